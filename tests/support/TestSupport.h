@@ -1,0 +1,14 @@
+#pragma once
+// Small helpers shared by the test executables.
+#include <QByteArray>
+#include <QString>
+
+namespace brim::test {
+
+// Absolute path of a fixture below tests/.
+QString FixturePath(const QString &relative);
+// Writes bytes to a file, creating its folder. Returns false on failure.
+bool WriteFile(const QString &path, const QByteArray &bytes);
+QByteArray ReadFile(const QString &path);
+
+} // namespace brim::test
