@@ -1,6 +1,7 @@
 # Generates the message-identifier enumeration and its name table from the key
 # list (one key per line), so the two can never drift apart.
 #   cmake -DIN=MessageIDs.txt -DOUT_H=UMessageIDList.h -DOUT_CPP=UMessageIDNames.cpp -P GenMessageIDs.cmake
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${IN}" lines ENCODING UTF-8)
 set(keys)
 foreach(line IN LISTS lines)
@@ -11,12 +12,15 @@ foreach(line IN LISTS lines)
   if(NOT key MATCHES "^[A-Za-z][A-Za-z0-9_]*$")
     message(FATAL_ERROR "Invalid message key '${key}' in ${IN}")
   endif()
-  if(key IN_LIST keys)
-    message(FATAL_ERROR "Duplicate message key '${key}' in ${IN}")
-  endif()
   list(APPEND keys "${key}")
 endforeach()
 list(LENGTH keys count)
+set(unique ${keys})
+list(REMOVE_DUPLICATES unique)
+list(LENGTH unique uniqueCount)
+if(NOT uniqueCount EQUAL count)
+  message(FATAL_ERROR "Duplicate message keys in ${IN}")
+endif()
 
 set(h "// Generated from MessageIDs.txt at build time. Do not edit.\n#pragma once\n\n")
 string(APPEND h "// Every user-visible text; identifiers are \"msg\" followed by the key.\n")

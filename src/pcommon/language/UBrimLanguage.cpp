@@ -212,6 +212,7 @@ static const QStringList &LocaleList(TBrimLanguageLocale locale)
 TLanguageManager::TLanguageManager(std::shared_ptr<ILanguageFactory> factory)
 {
     AssertTrue(factory != nullptr, QStringLiteral("AFactory is nil"));
+    FObservable = NewObservable();
     FConfig = factory->CreateConfig();
     FLanguageListLoader = factory->CreateListLoader(this);
     FMessageLoader = factory->CreateMessageLoader(this, this);
@@ -304,6 +305,7 @@ void TLanguageManager::ApplyLanguage(const TBrimLanguageID &id)
     FCurrentLanguageLocale = mslEnglish;
     FConfig->SaveDefaultLanguage(FCurrenLanguage);
     Q_EMIT LanguageChanged();
+    FObservable->NotifyObservers(new TLanguageChangedMessage, true);
 }
 
 bool TLanguageManager::LoadDefaultLanguage()
@@ -332,8 +334,11 @@ bool TLanguageManager::LoadDefaultLanguage()
             id = FLanguageListLoader->GetLanguageID(key);
         }
         ApplyLanguage(id);
-        if (!FLastErrorInfo.isEmpty())
-            ShowMissingTexts(FLastErrorInfo);
+        if (!FLastErrorInfo.isEmpty()) {
+            const QString report = FLastErrorInfo;
+            FLastErrorInfo.clear();
+            ShowMissingTexts(report);
+        }
         return true;
     } catch (const std::exception &e) {
         HandleLoadError(e);
@@ -352,9 +357,10 @@ bool TLanguageManager::SwitchLanguage(const TBrimLanguageID &languageID)
 {
     try {
         ApplyLanguage(languageID);
-        if (!FLastErrorInfo.isEmpty())
-            ShowMissingTexts(FLastErrorInfo);
+        const QString report = FLastErrorInfo;
         FLastErrorInfo.clear();
+        if (!report.isEmpty())
+            ShowMissingTexts(report);
         return true;
     } catch (const std::exception &e) {
         FLastErrorInfo.clear();

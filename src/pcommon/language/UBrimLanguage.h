@@ -79,9 +79,12 @@ public:
     // The languages offered in the language menu: built-in English ones.
     TBrimLanguageIDs GetApplyLanugageList();
     QString LastErrorInfo() const { return FLastErrorInfo; }
+    // Observers told after every language change (with a TLanguageChangedMessage).
+    IObservable *Observable() const { return FObservable.get(); }
 
 Q_SIGNALS:
-    // Sent after every language change; listeners re-read their texts.
+    // Sent after every language change, before the observers are told;
+    // listeners re-read their texts from MessageStrs.
     void LanguageChanged();
 
 protected:
@@ -96,6 +99,7 @@ private:
     void ApplyLanguage(const TBrimLanguageID &id);
     TBrimLangCode DetectSystemLangCode() const;
 
+    std::shared_ptr<IObservable> FObservable;
     std::shared_ptr<ILanguageConfig> FConfig;
     std::shared_ptr<ILanguageMessageLoader> FMessageLoader;
     std::shared_ptr<ILanguageListLoader> FLanguageListLoader;

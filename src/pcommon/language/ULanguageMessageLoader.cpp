@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-static void InitLanguageTables()
+void RegisterLanguageTables()
 {
     // The tables live in a static library: register them explicitly.
     static const bool done = [] {
@@ -43,7 +43,7 @@ QString TLanguageMessageLoader::GetLanguageFileName(const QString &languageKey) 
 
 QByteArray TLanguageMessageLoader::GetLanguageResourceStream(const QString &languageKey) const
 {
-    InitLanguageTables();
+    RegisterLanguageTables();
     QString name = QStringLiteral("language_") + languageKey;
     name.replace(QLatin1Char('-'), QLatin1Char('_'));
     const QDir dir(QStringLiteral(":/language"));

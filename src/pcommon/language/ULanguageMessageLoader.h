@@ -9,6 +9,10 @@
 
 class TProperties;
 
+// Registers the built-in tables (":/language/LANGUAGE_EN_US"...); the loader
+// does it on first use.
+void RegisterLanguageTables();
+
 class TLanguageMessageLoader : public ILanguageMessageLoader
 {
 public:

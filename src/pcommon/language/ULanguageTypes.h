@@ -3,6 +3,7 @@
 // error texts and the interfaces between the language manager and its parts.
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikTypes.h"
 
 #include <QString>
 #include <QList>
@@ -56,7 +57,7 @@ QString FormatKeywordMissing(const QString &key);
 bool IsValidLanguageKey(const QString &key);
 
 // Sent after every language change; carries nothing.
-class TLanguageChangedMessage
+class TLanguageChangedMessage : public TMessageBase
 {
 };
 
