@@ -236,15 +236,16 @@ private:
 
 } // namespace
 
-nlohmann::ordered_json TAppBase::AsJSONObject()
+nlohmann::ordered_json TAppBase::AsJSONObject() const
 {
     json out = json::object();
     TOptionWriter w(out);
-    Visit(w);
+    // The writer only reads the members.
+    const_cast<TAppBase *>(this)->Visit(w);
     return out;
 }
 
-QString TAppBase::AsJSON(bool ident)
+QString TAppBase::AsJSON(bool ident) const
 {
     return QString::fromStdString(AsJSONObject().dump(ident ? 2 : -1, ' ', true));
 }

@@ -27,8 +27,8 @@ public:
     // writing, so the two cannot disagree).
     virtual void Visit(TOptionVisitor &visitor) = 0;
 
-    nlohmann::ordered_json AsJSONObject();
-    QString AsJSON(bool ident = false);
+    nlohmann::ordered_json AsJSONObject() const;
+    QString AsJSON(bool ident = false) const;
 };
 
 struct TMapBean

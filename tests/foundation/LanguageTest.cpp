@@ -5,11 +5,13 @@
 #include "pcommon/language/ULanguageMessageLoader.h"
 #include "resources/UAppUtils.h"
 #include "support/TestSupport.h"
+#include "talvik/TalvikFileReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -144,9 +146,10 @@ TEST_F(LanguageTest, BuiltInEnglishTableIsComplete)
     EXPECT_TRUE(empty.isEmpty()) << empty.join(QLatin1Char(' ')).toStdString();
 
     // Every line of the table is a comment or a known key.
-    const QString text = QString::fromUtf8(BuiltInEnglish());
-    ASSERT_TRUE(text.startsWith(QChar(0xFEFF)));
-    for (const QString &line : text.mid(1).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    const QByteArray bytes = BuiltInEnglish();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // UTF-8 with its mark
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1Char(';')))
             continue;
         TBrimMessageID id{};

@@ -160,7 +160,7 @@ TEST_F(OptionFileTest, TextCipher)
     EXPECT_EQ(TSecurityOptionBase::DecryptText(hex), QStringLiteral("pässwörd 日本"));
     EXPECT_EQ(TSecurityOptionBase::DecryptText(hex.toUpper()), QStringLiteral("pässwörd 日本"));
     EXPECT_NE(TSecurityOptionBase::EncryptText(QStringLiteral("x")), TSecurityOptionBase::EncryptText(QStringLiteral("x")));
-    for (const QString &bad : {QStringLiteral("zz"), QString(), hex.left(hex.size() - 2), hex.left(hex.size() - 1),
+    for (const QString &bad : QStringList{QStringLiteral("zz"), QString(), hex.left(hex.size() - 2), hex.left(hex.size() - 1),
                                QStringLiteral("00") + hex.mid(2)})
         EXPECT_EQ(TSecurityOptionBase::DecryptText(bad), QString()) << bad.left(20).toStdString();
     EXPECT_EQ(TSecurityOptionBase::DecryptText(TSecurityOptionBase::EncryptText(QString())), QString());

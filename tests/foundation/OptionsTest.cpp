@@ -129,21 +129,21 @@ TEST_F(OptionsTest, PartialFilesKeepDefaults)
         std::function<void(const TAppOption &)> check;
     } cases[] = {
         {"{}", [](const TAppOption &o) { EXPECT_EQ(o.AsJSONObject(), TAppOption().AsJSONObject()); }},
-        {R"({"worker":{"GridSize":20}})",
+        {R"J({"worker":{"GridSize":20}})J",
          [](const TAppOption &o) {
              TAppOption d;
              d.Worker.GridSize = 20;
              EXPECT_EQ(o.AsJSONObject(), d.AsJSONObject());
          }},
-        {R"({"ComponentSkinType":"BcSketch"})", [](const TAppOption &o) { EXPECT_EQ(o.ComponentSkinType, BcWireframe); }},
-        {R"({"worker":{"IsShowShellFrame":"False"}})", [](const TAppOption &o) { EXPECT_TRUE(o.Worker.IsShowShellFrame); }},
-        {R"({"worker":{"RulerMode":"rmNoSuchMode","GridSize":"x","IsSnapAlign":17}})",
+        {R"J({"ComponentSkinType":"BcSketch"})J", [](const TAppOption &o) { EXPECT_EQ(o.ComponentSkinType, BcWireframe); }},
+        {R"J({"worker":{"IsShowShellFrame":"False"}})J", [](const TAppOption &o) { EXPECT_TRUE(o.Worker.IsShowShellFrame); }},
+        {R"J({"worker":{"RulerMode":"rmNoSuchMode","GridSize":"x","IsSnapAlign":17}})J",
          [](const TAppOption &o) {
              EXPECT_EQ(o.Worker.RulerMode, rmPixel); // unknown name: the first value
              EXPECT_EQ(o.Worker.GridSize, 10);
              EXPECT_TRUE(o.Worker.IsSnapAlign);
          }},
-        {R"({"isshowad":"false","CropSize":"(7, 8)","worker":[1]})",
+        {R"J({"isshowad":"false","CropSize":"(7, 8)","worker":[1]})J",
          [](const TAppOption &o) {
              EXPECT_FALSE(o.IsShowAD);
              EXPECT_EQ(o.CropSize, QSize(7, 8));
@@ -257,7 +257,7 @@ TEST_F(OptionsTest, SecretsAreNeverStoredInTheClear)
 
     // A value from an older file without the prefix is read as plain text;
     // one that cannot be decrypted reads as empty.
-    ASSERT_TRUE(WriteFile(file, R"({"proxy":{"ProxyPassword":"legacy"},"design":{"LastToken":"enc:00ff"}})"));
+    ASSERT_TRUE(WriteFile(file, R"J({"proxy":{"ProxyPassword":"legacy"},"design":{"LastToken":"enc:00ff"}})J"));
     const auto legacy = TAppOption::LoadFromFile(file);
     EXPECT_EQ(legacy->Proxy.ProxyPassword, QStringLiteral("legacy"));
     EXPECT_EQ(legacy->Design.LastToken, QString());
@@ -287,11 +287,11 @@ TEST_F(OptionsTest, AtomicWriteKeepsTheOldFileOnFailure)
 
 TEST_F(OptionsTest, MigrationCopiesOnlyWhatExists)
 {
-    ASSERT_TRUE(WriteFile(OldFile(), R"({"app":{"isShowRuler":true}})"));
+    ASSERT_TRUE(WriteFile(OldFile(), R"J({"app":{"isShowRuler":true}})J"));
     ASSERT_TRUE(NeedMigrateOptions());
     ASSERT_TRUE(MigrateOptions());
-    EXPECT_EQ(ReadJson(NewFile()), json::parse(R"({"worker":{"IsShowRuler":"True"}})"));
-    EXPECT_EQ(ReadFile(OldFile()), QByteArray(R"({"app":{"isShowRuler":true}})")); // untouched
+    EXPECT_EQ(ReadJson(NewFile()), json::parse(R"J({"worker":{"IsShowRuler":"True"}})J"));
+    EXPECT_EQ(ReadFile(OldFile()), QByteArray(R"J({"app":{"isShowRuler":true}})J")); // untouched
 }
 
 TEST_F(OptionsTest, MigrationConvertsIntegersToNames)
@@ -326,11 +326,11 @@ TEST_F(OptionsTest, MigrationConvertsIntegersToNames)
 
 TEST_F(OptionsTest, MigrationOfPointsSizesAndCase)
 {
-    ASSERT_TRUE(WriteFile(OldFile(), R"({"APP":{"previewcontrollerquicktoolbarposx":15,"PreviewControllerQuickToolbarPosY":-4,
+    ASSERT_TRUE(WriteFile(OldFile(), R"J({"APP":{"previewcontrollerquicktoolbarposx":15,"PreviewControllerQuickToolbarPosY":-4,
         "openFilename":"/p/a.bl","proxyType":"PtHttpProxy"},
         "crop":{"size":{"width":64,"height":48}},
-        "project":{"export":{"zoomScale":2},"exportHtml":{"BackgroundColor":4278190080}}})"));
-    ASSERT_TRUE(WriteFile(NewFile(), R"({"preview":{"controllerquicktoolbarpos":"(1,1)"},"keep":1})"));
+        "project":{"export":{"zoomScale":2},"exportHtml":{"BackgroundColor":4278190080}}})J"));
+    ASSERT_TRUE(WriteFile(NewFile(), R"J({"preview":{"controllerquicktoolbarpos":"(1,1)"},"keep":1})J"));
     ASSERT_TRUE(MigrateOptions());
     const json j = ReadJson(NewFile());
     EXPECT_EQ(j["preview"]["controllerquicktoolbarpos"], "(15,-4)"); // existing spelling kept
@@ -344,7 +344,7 @@ TEST_F(OptionsTest, MigrationOfPointsSizesAndCase)
 
 TEST_F(OptionsTest, MigratedProxyPasswordIsEncrypted)
 {
-    ASSERT_TRUE(WriteFile(OldFile(), R"({"app":{"proxyPassord":"p@ss-Old"}})"));
+    ASSERT_TRUE(WriteFile(OldFile(), R"J({"app":{"proxyPassord":"p@ss-Old"}})J"));
     TAppOption *o = GetAppOption();
     EXPECT_EQ(o->Proxy.ProxyPassword, QStringLiteral("p@ss-Old"));
     EXPECT_FALSE(ReadFile(NewFile()).contains("p@ss-Old"));
@@ -354,7 +354,7 @@ TEST_F(OptionsTest, MigratedProxyPasswordIsEncrypted)
 // away, so a later start does not copy the old settings over newer ones.
 TEST_F(OptionsTest, MigrationRunsOnlyOnce)
 {
-    ASSERT_TRUE(WriteFile(OldFile(), R"({"pageworker":{"gridSize":15},"update":{}})"));
+    ASSERT_TRUE(WriteFile(OldFile(), R"J({"pageworker":{"gridSize":15},"update":{}})J"));
     TAppOption *o = GetAppOption();
     EXPECT_EQ(o->Worker.GridSize, 15);
     EXPECT_TRUE(o->Update.IsCheckUpdate); // absent in the old file: the default
@@ -374,15 +374,15 @@ TEST_F(OptionsTest, MigrationCheck)
     {
         const char *text;
         bool need;
-    } cases[] = {{R"({"Version":"1.0"})", false}, {R"({"version":"2"})", false}, {R"({"Version":""})", true},
-                 {R"({"Version":1})", true},      {"{}", true},                    {"not json", false}};
+    } cases[] = {{R"J({"Version":"1.0"})J", false}, {R"J({"version":"2"})J", false}, {R"J({"Version":""})J", true},
+                 {R"J({"Version":1})J", true},      {"{}", true},                    {"not json", false}};
     for (const Case &c : cases) {
         ASSERT_TRUE(WriteFile(NewFile(), c.text));
         EXPECT_EQ(NeedMigrateOptions(), c.need) << c.text;
     }
     // A versioned file is never migrated again, even with the old file present.
-    ASSERT_TRUE(WriteFile(OldFile(), R"({"pageworker":{"gridSize":15}})"));
-    ASSERT_TRUE(WriteFile(NewFile(), R"({"Version":"1.0","worker":{"GridSize":12}})"));
+    ASSERT_TRUE(WriteFile(OldFile(), R"J({"pageworker":{"gridSize":15}})J"));
+    ASSERT_TRUE(WriteFile(NewFile(), R"J({"Version":"1.0","worker":{"GridSize":12}})J"));
     EXPECT_EQ(GetAppOption()->Worker.GridSize, 12);
 }
 
