@@ -8,6 +8,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikOptionBase.h"
 #include "talvik/TalvikSecurityOption.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ class TOptionWriter : public TOptionVisitor
 public:
     explicit TOptionWriter(json &target) : J(target) {}
 
-    void Bool(const char *name, bool &value) override { J[name] = value ? "True" : "False"; }
+    void Bool(const char *name, bool &value) override { J[name] = BoolToStr(value).toStdString(); }
     void Int(const char *name, int &value) override { J[name] = value; }
     void Color(const char *name, quint32 &value) override { J[name] = value; }
     void Single(const char *name, float &value) override { J[name] = OptionFloatToJson(value); }
@@ -81,7 +82,7 @@ public:
     {
         json arr = json::array();
         for (const TMapBooleanBean &b : value.Items)
-            arr.push_back(json{{"Key", b.Key.toStdString()}, {"Value", b.Value ? "True" : "False"}});
+            arr.push_back(json{{"Key", b.Key.toStdString()}, {"Value", BoolToStr(b.Value).toStdString()}});
         J[name] = std::move(arr);
     }
     void PageList(const char *name, QList<TProjectLastOpenPageBean> &value) override

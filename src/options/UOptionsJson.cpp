@@ -1,5 +1,7 @@
 #include "options/UOptionsJson.h"
 
+#include "talvik/TalvikSystemUtils.h"
+
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -38,18 +40,7 @@ bool OptionJsonToBool(const json &value, bool &out)
         out = value.get<bool>();
         return true;
     }
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-            out = true;
-            return true;
-        }
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-            out = false;
-            return true;
-        }
-    }
-    return false;
+    return value.is_string() && TryStrToBool(QString::fromStdString(value.get<std::string>()), out);
 }
 
 bool OptionJsonToInt(const json &value, int &out)

@@ -12,8 +12,8 @@ const nlohmann::ordered_json *FindMemberCI(const nlohmann::ordered_json &object,
 // the value (keeping its spelling and position).
 void SetMemberCI(nlohmann::ordered_json &object, const QString &name, nlohmann::ordered_json value);
 
-// A JSON Boolean, or the texts "True"/"False" in any case; false when the
-// value is neither (out untouched).
+// A JSON Boolean, or a text TryStrToBool reads ("True"/"False" in any
+// case); false when the value is neither (out untouched).
 bool OptionJsonToBool(const nlohmann::ordered_json &value, bool &out);
 // An integral JSON number; false otherwise.
 bool OptionJsonToInt(const nlohmann::ordered_json &value, int &out);

@@ -4,6 +4,7 @@
 #include "options/UOptionsJson.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikOptionBase.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -242,7 +243,7 @@ void ApplyRule(const json &old, json &fresh, const TCopyRule &rule)
     case ckBool: {
         bool b = false;
         if (ReadOldBool(*v, b))
-            SetNew(fresh, rule.NewGroup, rule.NewMember, b ? "True" : "False");
+            SetNew(fresh, rule.NewGroup, rule.NewMember, BoolToStr(b).toStdString());
         break;
     }
     case ckStr: {

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 void RegisterLanguageTables()
 {
@@ -151,15 +150,8 @@ bool TLanguageMessageLoader::SaveOriginLanguage(const TBrimLanguageID &languageI
         TMemoryIniFile ini(QStringConverter::Utf16);
         for (int i = 0; i < BrimMessageIDCount; ++i)
             ini.WriteString(QStringLiteral("Messages"), GetMsgKey(TBrimMessageID(i)), strs[size_t(i)]);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        ini.SaveToStream(buffer);
-        buffer.close();
-        QSaveFile out(fileName);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            return false;
-        return out.commit();
+        ini.SaveToFile(fileName); // written beside and renamed into place
+        return true;
     } catch (...) {
         return false;
     }
