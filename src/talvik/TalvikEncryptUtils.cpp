@@ -226,7 +226,11 @@ QByteArray LoadOrCreateSecret(const QString &fileName)
         TLogger::GetInstance()->Error(QStringLiteral("Option key file unusable, set aside as ") + aside);
     }
     const QFileInfo info(fileName);
-    brim::platform::MakePrivateDir(GetUserDataDir());
+    // New folders above the key are the user's alone; an existing folder
+    // (the key file may be pointed elsewhere) keeps its permissions.
+    for (const QString &dir : {GetUserDataDir(), info.absolutePath()})
+        if (!QFileInfo::exists(dir))
+            brim::platform::MakePrivateDir(dir);
     QDir().mkpath(info.absolutePath());
     QByteArray secret;
     if (!RandomBytes(secret, 32))
