@@ -48,8 +48,11 @@ public:
 protected:
     QByteArray GetLanguageResourceStream(const QString &key) const override
     {
-        if (key == QLatin1String("en-US"))
+        if (key == QLatin1String("en-US")) {
+            if (FEnglish.isNull())
+                throw EResourceNotFound(QStringLiteral("Resource language_en_US not found"));
             return FEnglish;
+        }
         return TLanguageMessageLoader::GetLanguageResourceStream(key);
     }
 
@@ -286,6 +289,16 @@ TEST_F(LanguageTest, IncompleteBuiltInTableRefusesToLoad)
     EXPECT_TRUE(m.CurrentLanguageID().LangKey.isEmpty());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(QFileInfo::exists(TLanguageConfig::ConfigFileName()));
+}
+
+// A failure that is not the program's own error shows the general text.
+TEST_F(LanguageTest, MissingBuiltInTableShowsTheGeneralError)
+{
+    TRecordingLanguageManager m(std::make_shared<TPatchedFactory>(QByteArray()));
+    EXPECT_FALSE(m.LoadDefaultLanguage());
+    EXPECT_EQ(m.Messages, QStringList{QStringLiteral("Error loading default language.")});
+    EXPECT_TRUE(m.MissingTexts.isEmpty());
+    EXPECT_TRUE(MessageStrs[msgOK].isEmpty());
 }
 
 // The other built-in tables are partial: they are completed from English
