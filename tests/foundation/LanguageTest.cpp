@@ -93,6 +93,12 @@ QByteArray BuiltInEnglish()
     return f.readAll();
 }
 
+TBrimLanguageIDs BuiltInLanguageIDsForTest()
+{
+    const auto &b = BuiltInLanguages();
+    return TBrimLanguageIDs(b.begin(), b.end());
+}
+
 class LanguageTest : public ::testing::Test
 {
 protected:
@@ -311,6 +317,21 @@ TEST_F(LanguageTest, PartialBuiltInTableIsCompletedFromEnglish)
     EXPECT_EQ(MessageStrs[msgCancel], QStringLiteral("取消"));
     EXPECT_EQ(MessageStrs[msgBrimlakeBrandWords], QStringLiteral("Brimlake - design interactive prototypes"));
     EXPECT_TRUE(m->MissingTexts.isEmpty());
+}
+
+TEST_F(LanguageTest, LanguageListKeepsOnlyFurtherLanguages)
+{
+    auto m = NewManager();
+    TLanguageListLoader loader(m.get());
+    TBrimLanguageIDs list = BuiltInLanguageIDsForTest();
+    list.append(TBrimLanguageID{zh_CN, QStringLiteral("fr-FR"), QStringLiteral("Français")});
+    loader.SaveLanguageTypes(list);
+    const QByteArray xml = ReadFile(GetLanguageDir() + QStringLiteral("/language.xml"));
+    EXPECT_TRUE(xml.contains("langKey=\"fr-FR\""));
+    EXPECT_FALSE(xml.contains("en-US"));
+    const TBrimLanguageIDs back = loader.GetApplyLanguages();
+    ASSERT_EQ(back.size(), 5);
+    EXPECT_EQ(back.last().LangDisplay, QStringLiteral("Français"));
 }
 
 TEST_F(LanguageTest, LanguageListFallsBackWhenUnreadable)
