@@ -8,6 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+bool IsConfirmWord(const QString &typed, const QString &word)
+{
+    return typed.trimmed().compare(word.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 TFrm_Input::TFrm_Input(QWidget *parent) : TFrm_Dialog(parent)
 {
     setWindowTitle(KitStr(TKitTextID::msgText));
@@ -34,7 +39,7 @@ TFrm_Input::TFrm_Input(QWidget *parent) : TFrm_Dialog(parent)
     Edit->hide();
     connect(Edit, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!FResultText.isEmpty())
-            ButtonOK()->setEnabled(t.compare(FResultText, Qt::CaseInsensitive) == 0);
+            ButtonOK()->setEnabled(IsConfirmWord(t, FResultText));
     });
     resize(580, 410);
     DoCreateInitia({TDialogButtonType::BtOk, TDialogButtonType::BtCancel},

@@ -5,6 +5,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
+// Whether the typed text is the confirmation word: any letter case, blanks
+// around either ignored.
+bool IsConfirmWord(const QString &typed, const QString &word);
+
 // One line or a memo of text; optionally a word the user must type to confirm.
 class TFrm_Input : public TFrm_Dialog
 {

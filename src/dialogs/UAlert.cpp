@@ -123,7 +123,7 @@ QString TAlert::InputText(const QString &AText, const QString &LabelText, const 
     dlg->SetLabelText(LabelText);
     dlg->SetFormHeight(230);
     dlg->SetResultText(ResultText);
-    dlg->ButtonOK()->setEnabled(AText.compare(ResultText, Qt::CaseInsensitive) == 0 && !ResultText.isEmpty());
+    dlg->ButtonOK()->setEnabled(ResultText.isEmpty() || IsConfirmWord(AText, ResultText));
     dlg->SetTitle(OrPrompt(Caption));
     dlg->exec();
     ModalResult = dlg->result();

@@ -190,9 +190,25 @@ bool TFrmDialogBase::eventFilter(QObject *obj, QEvent *e)
 {
     // Every key and mouse press inside the dialog is announced first, whichever
     // control takes it.
+    if (e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonRelease) {
+        FLastEvent = nullptr;
+        FLastType = QEvent::None;
+    }
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) {
+        // An event a child ignores travels up its parents through this filter
+        // again; announce it once.
+        // Key events travel as the same object, mouse events as copies with
+        // the same time stamp; a release ends the press either way.
+        const auto *ie = static_cast<QInputEvent *>(e);
+        const bool seen = e->type() == QEvent::KeyPress ? e == FLastEvent
+                                                         : (FLastType == e->type() && ie->timestamp() == FLastStamp);
+        if (seen)
+            return QDialog::eventFilter(obj, e);
         auto *w = qobject_cast<QWidget *>(obj);
         if (w && w->window() == this && (w == this || isAncestorOf(w))) {
+            FLastEvent = e;
+            FLastStamp = ie->timestamp();
+            FLastType = e->type();
             if (e->type() == QEvent::KeyPress) {
                 auto *ke = static_cast<QKeyEvent *>(e);
                 const QChar ch = ke->text().isEmpty() ? QChar() : ke->text().at(0);

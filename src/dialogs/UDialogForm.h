@@ -6,6 +6,7 @@
 #include "libs/vxlib/kit/URootUI.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <initializer_list>
 
 class QFrame;
@@ -115,6 +116,9 @@ protected:
 
 private:
     bool FWatching = false;
+    const QEvent *FLastEvent = nullptr;
+    quint64 FLastStamp = 0;
+    QEvent::Type FLastType = QEvent::None;
 };
 
 class TFrm_Dialog : public TFrmDialogBase

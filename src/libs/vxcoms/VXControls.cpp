@@ -16,7 +16,7 @@
 
 QColor ApplyOpacity(QColor c, double p)
 {
-    c.setAlpha(int(std::lround(p * 255)));
+    c.setAlpha(int(std::lrint(p * 255)));
     return c;
 }
 
@@ -171,10 +171,10 @@ void TVXSpeedButton::paintEvent(QPaintEvent *)
     if (FBitmap.isNull() || FBitmap.height() <= 0)
         return;
     const QImage &glyph = (FIsChecked && !FCheckBitmap.isNull()) ? FCheckBitmap : FBitmap;
-    const int h = glyph.width() == 0 ? 0 : int(std::lround(double(glyph.height()) * FBitmapSize / glyph.width()));
+    const int h = glyph.width() == 0 ? 0 : int(std::lrint(double(glyph.height()) * FBitmapSize / glyph.width()));
     const int extra = FArrowVisible ? 15 : 0;
-    const int x = int(std::lround((width() - FBitmapSize - extra) / 2.0));
-    const int y = int(std::lround((height() - h) / 2.0));
+    const int x = int(std::lrint((width() - FBitmapSize - extra) / 2.0));
+    const int y = int(std::lrint((height() - h) / 2.0));
     if (FArrowVisible) {
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF d(x + FBitmapSize + 8, std::round((height() - 4) / 2.0));

@@ -259,7 +259,7 @@ void TVxProgressBar::UpdateBar()
 {
     const int available = width() - 2;
     // No bar (instead of a division by zero) when the maximum is 0.
-    FBarWidth = FMaxValue > 0 ? qMin(available, int(std::lround(FValue / FMaxValue * available))) : 0;
+    FBarWidth = FMaxValue > 0 ? qMin(available, int(std::lrint(FValue / FMaxValue * available))) : 0;
     FBarWidth = qMax(0, FBarWidth);
     const double f = FMaxValue > 0 ? FValue / FMaxValue * 100 : 0;
     FValueText = ProgressPercentText(f);
@@ -480,7 +480,7 @@ QWidget *TVXSplitter::FindTarget() const
     }
     for (QObject *o : parent->children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w == this || !w->isVisible() || w->isWindow())
+        if (!w || w == this || !w->isVisibleTo(parent) || w->isWindow())
             continue;
         QRectF b = w->geometry();
         // A collapsed sibling still counts: widen it by 1 towards the probe.
@@ -537,7 +537,7 @@ void TVXSplitter::mousePressEvent(QMouseEvent *e)
         double others = 0;
         for (QObject *o : parent->children()) {
             auto *w = qobject_cast<QWidget *>(o);
-            if (!w || !w->isVisible() || w->isWindow())
+            if (!w || !w->isVisibleTo(parent) || w->isWindow())
                 continue;
             if (w->geometry().bottom() < y() || w->geometry().top() > y() + height())
                 continue;
@@ -565,7 +565,7 @@ void TVXSplitter::mouseMoveEvent(QMouseEvent *e)
     const double current = IsVerticalAlign(FAlign) ? FControl->width() : FControl->height();
     if (size != current) {
         const bool managed = parentWidget() && parentWidget()->layout();
-        const int s = int(std::lround(size));
+        const int s = int(std::lrint(size));
         QRect g = FControl->geometry();
         switch (FAlign) {
         case TAlignLayout::Top: g.setHeight(s); break;

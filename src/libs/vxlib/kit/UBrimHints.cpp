@@ -177,7 +177,7 @@ void THintManager::MouseEnter(QWidget *c)
         x = form->width() - bw - 5;
     double offset = qMax<double>(12, r.left() - x);
     if (x + offset + kCalloutWidth / 2.0 > r.right() + 1)
-        x = int(std::lround(r.center().x() + 0.5 - kCalloutWidth / 2.0 - offset));
+        x = int(std::lrint(r.center().x() + 0.5 - kCalloutWidth / 2.0 - offset));
     bool above = false;
     if (y + bh > form->height()) {
         y = y - bh - 25;

@@ -55,7 +55,7 @@ void TToast::Setup(const QString &text, bool center, int duration)
     const int lines = text.isEmpty() ? 1 : int(fm.horizontalAdvance(text) / labelWidth) + 2;
     const double lineHeight = fm.height();
     if (height() - 40 < lines * lineHeight + 40)
-        resize(width(), int(std::lround(lines * lineHeight + 40)));
+        resize(width(), int(std::lrint(lines * lineHeight + 40)));
     FLabel->setGeometry(20, 20, width() - 40, height() - 40);
     FTimer.setInterval(FDuration);
 }
@@ -171,8 +171,8 @@ void TPromptMessage::ShowPrompt(QWidget *AOwner, const QString &AMsg, QColor ABa
     w = qMin(w, double(form->width() - x + 10));
     const QRectF measured = fm.boundingRect(QRectF(0, 0, std::ceil(fontSize / 3 + w), 1000),
                                             Qt::TextWordWrap | Qt::AlignLeft, AMsg);
-    const int h = int(std::lround(measured.height() + 18));
-    const int bw = int(std::lround(fontSize / 3 + 5 + w + 5));
+    const int h = int(std::lrint(measured.height() + 18));
+    const int bw = int(std::lrint(fontSize / 3 + 5 + w + 5));
     p->setGeometry(x, y, bw, h);
     p->FText->setGeometry(5, 12, bw - 10, h - 17);
     p->show();
@@ -328,6 +328,8 @@ void TFullScreenAlertWindow::SetCanCancel(bool Value)
 void TFullScreenAlertWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    if (!FPanel)
+        return;
     FPanel->move((width() - FPanel->width()) / 2, (height() - FPanel->height()) / 2);
     FStopBtn->move(FPanel->width() - 10 - 10 - FStopBtn->width(), FPanel->height() - 10 - FStopBtn->height());
 }

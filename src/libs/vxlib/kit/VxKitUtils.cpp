@@ -26,8 +26,8 @@ QWidget *GetActiveForm()
 
 QImage ControlToImage(QWidget *control, QSizeF scale)
 {
-    const int w = int(std::lround(control->width() * scale.width()));
-    const int h = int(std::lround(control->height() * scale.height()));
+    const int w = int(std::lrint(control->width() * scale.width()));
+    const int h = int(std::lrint(control->height() * scale.height()));
     QImage img(qMax(1, w), qMax(1, h), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
