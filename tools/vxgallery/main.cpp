@@ -277,7 +277,10 @@ QWidget *BuildGallery(QWidget *page)
     overlayLayout->addStretch(1);
     grid->addWidget(Section(QStringLiteral("Full-window overlay and toast"), overlayLayout), 4, 0, 1, 2);
     page->adjustSize();
-    QApplication::processEvents();
+    // Toasts go to the active form.
+    page->activateWindow();
+    for (int i = 0; i < 20 && !QApplication::activeWindow(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     {
         SetMainForm(mini);
         auto *overlay = new TFullScreenAlertWindow(mini);
