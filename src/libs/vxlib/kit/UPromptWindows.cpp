@@ -30,6 +30,7 @@ TToast::TToast(QWidget *parent) : QWidget(parent)
     pal.setColor(QPalette::WindowText, Qt::white);
     FLabel->setPalette(pal);
     FTimer.setSingleShot(true);
+    FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TToast::FadeOut);
 }
 
