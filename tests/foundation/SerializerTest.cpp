@@ -3,8 +3,10 @@
 #include "talvik/serial/TalvikRttiUtils.h"
 #include "talvik/serial/TalvikSerial.h"
 #include "talvik/serial/TalvikSerialJson.h"
+#include "talvik/serial/TalvikSerialXml.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 // ---- fixture types -------------------------------------------------------------
 
@@ -334,7 +336,7 @@ TEST_P(SerializerRoundTrip, ObjectListIsClearedThenFilled)
     EXPECT_EQ(back->Numbers()->Items, QList<int>({4, 5, 6}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SerializerRoundTrip, ::testing::Values(1),
+INSTANTIATE_TEST_SUITE_P(Formats, SerializerRoundTrip, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "Xml" : "Json"; });
 
 // ---- JSON form --------------------------------------------------------------------
@@ -410,6 +412,55 @@ TEST(JsonSerializer, UnreadableDocumentRaises)
     }
 }
 
+// ---- XML form --------------------------------------------------------------------
+
+TEST(XmlSerializer, WritesRootNamedByAttributeAndChildElements)
+{
+    TExample e;
+    e.Name = QStringLiteral("a/b");
+    e.Count = 3;
+    e.Visible = true;
+    e.Origin = QPointF(1.5, 2);
+    e.Items = {TKeyItem{QStringLiteral("k")}};
+    TXmlSerializer s(QMetaType::fromType<TExample *>());
+    auto stream = s.Serialize(QVariant::fromValue(&e));
+    EXPECT_EQ(stream->pos(), stream->size());
+    stream->seek(0);
+    const QString text = QString::fromUtf8(stream->readAll()).remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<TExample><Name>a/b</Name><Count>3</Count><Visible>True</Visible>"
+                                             "<Origin>(1.5,2)</Origin><Items><item><Key>k</Key></item></Items>"
+                                             "</TExample>")))
+        << qPrintable(text);
+}
+
+TEST(XmlSerializer, UnknownElementsIgnoredWrongTypesKeepDefaults)
+{
+    const QByteArray doc = "<options><Unknown>5</Unknown><Name>n</Name><Count>abc</Count><Ratio>1,5</Ratio>"
+                           "<Visible>yes</Visible><proxy><Port>x</Port><Host>h</Host></proxy>"
+                           "<Items><item><Key>1</Key></item><other><Key>2</Key></other></Items></options>";
+    auto back = Load<TTestOptions>(*Make(0), doc);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Name, QStringLiteral("n"));
+    EXPECT_EQ(back->Count, 1);
+    EXPECT_EQ(back->Ratio, 0.5);
+    EXPECT_FALSE(back->Visible);
+    EXPECT_EQ(back->Proxy()->Port, 8080);
+    EXPECT_EQ(back->Proxy()->Host, QStringLiteral("h"));
+    // Items are taken by position whatever their element names.
+    ASSERT_EQ(back->Items.size(), 2);
+    EXPECT_EQ(back->Items[1].Key, QStringLiteral("2"));
+}
+
+TEST(XmlSerializer, DamagedOrDoctypeDocumentRaises)
+{
+    for (const char *bad : {"<options><Name>", "", "<!DOCTYPE x [<!ENTITY e \"v\">]><options/>"}) {
+        QBuffer b;
+        b.setData(bad);
+        b.open(QIODevice::ReadOnly);
+        EXPECT_THROW(Make(0)->Deserialize(b), EXmlSerializationError) << bad;
+    }
+}
+
 // ---- mapping rules -------------------------------------------------------------------
 
 TEST(SerializerMapping, FamilyAttributeOtherThanIgnoreOrElementRaises)
@@ -429,6 +480,7 @@ TEST(SerializerMapping, TypeThatHoldsItselfIsRefused)
 
 TEST(SerializerMapping, FormatNumberSelectsBackEnd)
 {
+    EXPECT_NE(dynamic_cast<TXmlSerializer *>(Make(0).get()), nullptr);
     EXPECT_NE(dynamic_cast<TJsonSerializer *>(Make(1).get()), nullptr);
     EXPECT_THROW(Make(2), EBrimError);
 }

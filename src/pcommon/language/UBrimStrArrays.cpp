@@ -1,6 +1,6 @@
 #include "pcommon/language/UBrimStrArrays.h"
 
-#include <QDebug>
+#include "talvik/TalvikLogger.h"
 
 const std::vector<TEnumStrType> &EnumStrTable()
 {
@@ -111,7 +111,7 @@ void TEnumStrManager::OnLanguageChanged()
     try {
         LoadEnumStrs();
     } catch (const EBrimError &e) {
-        qWarning().noquote() << "Enumeration texts:" << e.Message();
+        TLogger::GetInstance()->Error(QStringLiteral("TEnumStrManager.OnLanguageChanged: ") + e.Message());
     }
 }
 
@@ -156,6 +156,19 @@ TEnumStrManager &EnumStrManager()
         return m;
     }();
     return *manager;
+}
+
+int EnumValueOfName(const QMetaEnum &type, const QString &name)
+{
+    for (int i = 0; i < type.keyCount(); ++i)
+        if (name.compare(QLatin1String(type.key(i)), Qt::CaseInsensitive) == 0)
+            return type.value(i);
+    return type.keyCount() > 0 ? type.value(0) : 0;
+}
+
+QString EnumNameOfValue(const QMetaEnum &type, int value)
+{
+    return QString::fromLatin1(type.valueToKey(value));
 }
 
 QString GetEnumNameStr(const QMetaEnum &type, int value)

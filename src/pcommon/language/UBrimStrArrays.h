@@ -50,12 +50,15 @@ public:
     }
     int Count() const { return int(FEnumStrMap.size()); }
 
+    // Rebuilds every text from the language now loaded; raises on the first
+    // value whose text is empty (the types before it keep their new texts).
+    void LoadEnumStrs();
+
 public Q_SLOTS:
-    // Rebuilds every text from the language now loaded.
+    // LoadEnumStrs on a language change; a failure is logged, not raised.
     void OnLanguageChanged();
 
 private:
-    void LoadEnumStrs();
     void RegisterEnumType(const TEnumStrType &type);
     void AddEnumStr(const QString &key, const QString &text);
     void CheckEnumType(const TEnumStrType &type) const;
@@ -75,6 +78,11 @@ template <typename T> QString GetEnumNameStr(T value)
     return EnumStrManager().GetEnumNameStr(value);
 }
 
+// The value of the identifier (without regard to letter case), or the first
+// value of the enumeration when no identifier matches.
+int EnumValueOfName(const QMetaEnum &type, const QString &name);
+QString EnumNameOfValue(const QMetaEnum &type, int value);
+
 // Identifier names of the values of an enumeration declared with Q_ENUM or
 // Q_ENUM_NS. Names compare without regard to letter case; a name that is no
 // identifier gives the first value.
@@ -83,16 +91,6 @@ template <typename T> class TEnumHelper
     static_assert(QtPrivate::IsQEnumHelper<T>::Value, "TEnumHelper needs an enumeration declared with Q_ENUM");
 
 public:
-    static T StrToEnum(const QString &name)
-    {
-        const QMetaEnum me = QMetaEnum::fromType<T>();
-        for (int i = 0; i < me.keyCount(); ++i)
-            if (name.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0)
-                return static_cast<T>(me.value(i));
-        return static_cast<T>(me.keyCount() > 0 ? me.value(0) : 0);
-    }
-    static QString EnumToStr(T value)
-    {
-        return QString::fromLatin1(QMetaEnum::fromType<T>().valueToKey(int(value)));
-    }
+    static T StrToEnum(const QString &name) { return static_cast<T>(EnumValueOfName(QMetaEnum::fromType<T>(), name)); }
+    static QString EnumToStr(T value) { return EnumNameOfValue(QMetaEnum::fromType<T>(), int(value)); }
 };

@@ -1,6 +1,8 @@
 #include "talvik/serial/TalvikSerial.h"
 
 #include "talvik/serial/TalvikSerialJson.h"
+#include "talvik/serial/TalvikSerialXml.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QRegularExpression>
 #include <QSequentialIterable>
@@ -36,21 +38,10 @@ bool IsTextRecord(const QMetaType &type)
 
 QString FloatToJsonText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return FloatToStrInv(value);
 }
 
 namespace {
-
-QString PairText(double a, double b)
-{
-    return u'(' + FloatToJsonText(a) + u',' + FloatToJsonText(b) + u')';
-}
-
-QString RectText(double l, double t, double r, double b)
-{
-    return u'(' + FloatToJsonText(l) + u',' + FloatToJsonText(t) + u',' + FloatToJsonText(r) + u',' +
-           FloatToJsonText(b) + u')';
-}
 
 // Cuts the text at every ",", "(" and ")", drops the piece before the first
 // cut and reads the next `count` pieces as invariant numbers.
@@ -60,18 +51,10 @@ bool ReadPieces(const QString &text, int count, double *out)
     const QStringList pieces = text.split(cut);
     if (pieces.size() < count + 1)
         return false;
-    for (int i = 0; i < count; ++i) {
-        bool ok = false;
-        out[i] = pieces[i + 1].trimmed().toDouble(&ok);
-        if (!ok)
+    for (int i = 0; i < count; ++i)
+        if (!TryStrToFloatInv(pieces[i + 1].trimmed(), out[i]))
             return false;
-    }
     return true;
-}
-
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v)); // the default rounding mode sends halves to the even neighbour
 }
 
 } // namespace
@@ -79,29 +62,22 @@ int RoundEven(double v)
 QString TextRecordToStr(const QVariant &value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::QSize: {
-        const QSize s = value.toSize();
-        return QStringLiteral("(%1,%2)").arg(s.width()).arg(s.height());
-    }
+    case QMetaType::QSize:
+        return SizeToStr(value.toSize());
     case QMetaType::QSizeF: {
         const QSizeF s = value.toSizeF();
-        return PairText(s.width(), s.height());
+        return PointFToStr(QPointF(s.width(), s.height()));
     }
-    case QMetaType::QPoint: {
-        const QPoint p = value.toPoint();
-        return PairText(p.x(), p.y());
-    }
-    case QMetaType::QPointF: {
-        const QPointF p = value.toPointF();
-        return PairText(p.x(), p.y());
-    }
-    case QMetaType::QRect: {
-        const QRect r = value.toRect();
-        return RectText(r.left(), r.top(), double(r.left()) + r.width(), double(r.top()) + r.height());
-    }
+    case QMetaType::QPoint:
+        return PointFToStr(QPointF(value.toPoint()));
+    case QMetaType::QPointF:
+        return PointFToStr(value.toPointF());
+    case QMetaType::QRect:
+        return RectToStr(value.toRect());
     case QMetaType::QRectF: {
         const QRectF r = value.toRectF();
-        return RectText(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        return u'(' + FloatToStrInv(r.left()) + u',' + FloatToStrInv(r.top()) + u',' +
+               FloatToStrInv(r.left() + r.width()) + u',' + FloatToStrInv(r.top() + r.height()) + u')';
     }
     default:
         return {};
@@ -110,40 +86,27 @@ QString TextRecordToStr(const QVariant &value)
 
 QVariant StrToTextRecord(const QMetaType &type, const QString &text)
 {
-    double v[4] = {0, 0, 0, 0};
     switch (type.id()) {
-    case QMetaType::QSize: {
-        const QString inner = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
-        const qsizetype comma = inner.indexOf(u',');
-        bool ok1 = false, ok2 = false;
-        const int cx = comma < 0 ? 0 : inner.left(comma).trimmed().toInt(&ok1);
-        const int cy = comma < 0 ? 0 : inner.mid(comma + 1).trimmed().toInt(&ok2);
-        if (!ok1 || !ok2)
-            throw EConvertError(QStringLiteral("'%1' is not a valid size").arg(text));
-        return QSize(cx, cy);
+    case QMetaType::QSize:
+        return StrToSize(text);
+    case QMetaType::QSizeF: {
+        const QPointF p = StrToPointF(text);
+        return QSizeF(p.x(), p.y());
     }
-    case QMetaType::QSizeF:
-        if (!ReadPieces(text, 2, v))
-            v[0] = v[1] = 0;
-        return QSizeF(v[0], v[1]);
     case QMetaType::QPointF:
-        if (!ReadPieces(text, 2, v))
-            v[0] = v[1] = 0;
-        return QPointF(v[0], v[1]);
-    case QMetaType::QPoint:
-        if (!ReadPieces(text, 2, v))
-            v[0] = v[1] = 0;
-        return QPoint(int(std::trunc(v[0])), int(std::trunc(v[1])));
-    case QMetaType::QRectF:
-        if (!ReadPieces(text, 4, v))
-            v[0] = v[1] = v[2] = v[3] = 0;
-        return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
-    case QMetaType::QRect: {
-        if (!ReadPieces(text, 4, v))
-            v[0] = v[1] = v[2] = v[3] = 0;
-        const int l = RoundEven(v[0]), t = RoundEven(v[1]), r = RoundEven(v[2]), b = RoundEven(v[3]);
-        return QRect(l, t, r - l, b - t);
+        return StrToPointF(text);
+    case QMetaType::QPoint: {
+        const QPointF p = StrToPointF(text);
+        return QPoint(int(std::trunc(p.x())), int(std::trunc(p.y())));
     }
+    case QMetaType::QRectF: {
+        double v[4] = {0, 0, 0, 0};
+        if (!ReadPieces(text, 4, v))
+            return QRectF();
+        return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+    }
+    case QMetaType::QRect:
+        return StrToRect(text);
     default:
         return {};
     }
@@ -304,7 +267,7 @@ std::unique_ptr<TSerializerBase> CreateSerializer(int format, const QMetaType &t
 {
     switch (format) {
     case 0:
-        return nullptr; // XML_PENDING
+        return std::make_unique<TXmlSerializer>(type);
     case 1:
         return std::make_unique<TJsonSerializer>(type);
     default:
