@@ -3,6 +3,7 @@
 // enumerations that properties and page parameters are made of (stored in
 // files by their identifier names), the project parameters, the range value
 // of numeric properties, undo values and a few messages.
+#include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikTypes.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <initializer_list>
 
 // Unscoped, as everywhere in the program: values are used unqualified
 // (MtMobile) or qualified (TBrimPlatform::MtMobile).
@@ -150,28 +150,9 @@ Q_ENUM_NS(TTableInsertMode)
 using namespace UBrimTypes;
 
 // Sets of enumeration values.
-template <typename E> class TBrimSet
-{
-public:
-    constexpr TBrimSet() = default;
-    constexpr TBrimSet(std::initializer_list<E> values)
-    {
-        for (E v : values)
-            Include(v);
-    }
-    constexpr void Include(E v) { FBits |= Bit(v); }
-    constexpr void Exclude(E v) { FBits &= ~Bit(v); }
-    constexpr bool Contains(E v) const { return (FBits & Bit(v)) != 0; }
-    constexpr bool IsEmpty() const { return FBits == 0; }
-    constexpr bool operator==(const TBrimSet &) const = default;
-
-private:
-    static constexpr quint64 Bit(E v) { return quint64(1) << static_cast<int>(v); }
-    quint64 FBits = 0;
-};
-using TBrimPlatforms = TBrimSet<TBrimPlatform>;
-using TShapeBorderModes = TBrimSet<TShapeBorderMode>;
-using TBrimComAssistActionKinds = TBrimSet<TBrimComAssistActionKind>;
+using TBrimPlatforms = TEnumSet<TBrimPlatform>;
+using TShapeBorderModes = TEnumSet<TShapeBorderMode>;
+using TBrimComAssistActionKinds = TEnumSet<TBrimComAssistActionKind>;
 
 // "[bmLeft,bmTop]" in declaration order; the empty set gives "[]".
 QString ShapeBorderModesToStr(const TShapeBorderModes &modes);

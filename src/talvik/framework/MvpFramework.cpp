@@ -112,13 +112,43 @@ void TPurgatory::StopTimer()
 
 // ---- presenter ----------------------------------------------------------------------------
 
-TMvpPresenter::TMvpPresenter(QObject *owner) : QObject(owner), FBindingList(std::make_unique<TBindingList>(this))
+TPresenterBase::TPresenterBase(QObject *owner, TPurgatory *(*purgatory)()) : QObject(owner), FPurgatory(purgatory)
+{
+}
+
+void TPresenterBase::Release()
+{
+    if (FCallingFreeNotify)
+        return;
+    TPurgatory *p = FPurgatory();
+    if (!p)
+        throw EInvalidOperation(QStringLiteral("Invalid operation: the presenter cannot be released any more"));
+    p->Add(this);
+    FCallingRelease = true;
+}
+
+bool TPresenterBase::Released() const
+{
+    return FCallingFreeNotify || FCallingRelease;
+}
+
+void TPresenterBase::GoBack()
+{
+    delete this;
+}
+
+bool TPresenterBase::CanExecuteKeyEvent(TMVPKeyType)
+{
+    return true;
+}
+
+TMvpPresenter::TMvpPresenter(QObject *owner) : TPresenterBase(owner, &Purgatory), FBindingList(std::make_unique<TBindingList>(this))
 {
 }
 
 TMvpPresenter::~TMvpPresenter()
 {
-    FCallingFreeNotify = true;
+    BeginDestroy();
     for (int i = int(FViewList.size()) - 1; i >= 0; --i) {
         disconnect(FViewList[i].Freed);
         delete FViewList[i].Control;
@@ -171,7 +201,7 @@ void TMvpPresenter::AttachView(IMvpView *view, QWidget *parent)
 
 void TMvpPresenter::ViewFreed(QObject *control)
 {
-    if (FCallingFreeNotify)
+    if (Destroying())
         return;
     for (int i = int(FViewList.size()) - 1; i >= 0; --i) {
         if (FViewList[i].Control == control) {
@@ -255,30 +285,4 @@ void TMvpPresenter::NotifyPropertyChanged(const QString &presenterPropName)
 {
     if (FBindingList)
         FBindingList->PresenterPropertyChanged(presenterPropName);
-}
-
-void TMvpPresenter::Release()
-{
-    if (FCallingFreeNotify)
-        return;
-    TPurgatory *p = Purgatory();
-    if (!p)
-        throw EInvalidOperation(QStringLiteral("Invalid operation: the presenter cannot be released any more"));
-    p->Add(this);
-    FCallingRelease = true;
-}
-
-bool TMvpPresenter::Released() const
-{
-    return FCallingFreeNotify || FCallingRelease;
-}
-
-void TMvpPresenter::GoBack()
-{
-    delete this;
-}
-
-bool TMvpPresenter::CanExecuteKeyEvent(TMVPKeyType)
-{
-    return true;
 }

@@ -72,7 +72,33 @@ private:
 // The purgatory of the presenters; nullptr once the application has ended.
 TPurgatory *Purgatory();
 
-class TMvpPresenter : public QObject
+// What every presenter has: it ends at once (GoBack, its owner) or, from
+// inside an event of its own view, deferred through a purgatory (Release).
+class TPresenterBase : public QObject
+{
+    Q_OBJECT
+public:
+    // Hands the presenter to the purgatory; EInvalidOperation once the
+    // purgatory is gone (the presenter stays alive).
+    void Release();
+    // Being destroyed or handed to the purgatory; event handlers check it
+    // before calling Release.
+    bool Released() const;
+    virtual void GoBack();
+    virtual bool CanExecuteKeyEvent(TMVPKeyType key);
+
+protected:
+    TPresenterBase(QObject *owner, TPurgatory *(*purgatory)());
+    void BeginDestroy() { FCallingFreeNotify = true; }
+    bool Destroying() const { return FCallingFreeNotify; }
+
+private:
+    bool FCallingFreeNotify = false;
+    bool FCallingRelease = false;
+    TPurgatory *(*FPurgatory)();
+};
+
+class TMvpPresenter : public TPresenterBase
 {
     Q_OBJECT
 public:
@@ -93,11 +119,6 @@ public:
     TPropertyBinding *BindingProperty(QObject *source, const QString &sourcePropName,
                                       const QString &presenterPropName, TBindingMode mode,
                                       std::unique_ptr<TConverterValue> converter = nullptr);
-
-    void Release();
-    bool Released() const;
-    virtual void GoBack();
-    virtual bool CanExecuteKeyEvent(TMVPKeyType key);
 
     int ViewCount() const { return int(FViewList.size()); }
     IMvpView *View(int index) const { return FViewList.at(index).View; }
@@ -121,8 +142,6 @@ private:
     void ViewFreed(QObject *control);
     void ConnectActions(QWidget *control);
 
-    bool FCallingFreeNotify = false;
-    bool FCallingRelease = false;
     std::unique_ptr<TBindingList> FBindingList;
     QList<TViewEntry> FViewList;
     QList<QPointer<QAction>> FActionList;

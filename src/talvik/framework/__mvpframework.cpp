@@ -27,13 +27,13 @@ TPurgatory *MVPPurgatory()
     return GlobalMVPPurgatory();
 }
 
-TMVPPresenter::TMVPPresenter(QObject *owner) : QObject(owner), FBindingList(std::make_unique<TBindingList>(this))
+TMVPPresenter::TMVPPresenter(QObject *owner) : TPresenterBase(owner, &MVPPurgatory), FBindingList(std::make_unique<TBindingList>(this))
 {
 }
 
 TMVPPresenter::~TMVPPresenter()
 {
-    FCallingFreeNotify = true;
+    BeginDestroy();
     FBindingList.reset();
     disconnect(FViewFreed);
     QObject *view = FViewObject;
@@ -106,32 +106,6 @@ void TMVPPresenter::NotifyPropertyChanged(const QString &presenterPropName)
         throw EAssertionFailed(QStringLiteral("Assertion failed: property name"));
     if (FBindingList)
         FBindingList->PropertyChanged(presenterPropName);
-}
-
-void TMVPPresenter::Release()
-{
-    if (FCallingFreeNotify)
-        return;
-    TPurgatory *p = MVPPurgatory();
-    if (!p)
-        throw EInvalidOperation(QStringLiteral("Invalid operation: the presenter cannot be released any more"));
-    p->Add(this);
-    FCallingRelease = true;
-}
-
-bool TMVPPresenter::Released() const
-{
-    return FCallingFreeNotify || FCallingRelease;
-}
-
-void TMVPPresenter::GoBack()
-{
-    delete this;
-}
-
-bool TMVPPresenter::CanExecuteKeyEvent(TMVPKeyType)
-{
-    return true;
 }
 
 // ---- click events ------------------------------------------------------------------

@@ -28,7 +28,7 @@ public:
 // The single-view presenters' own deferred-free queue.
 TPurgatory *MVPPurgatory();
 
-class TMVPPresenter : public QObject, public IMVPPresenter
+class TMVPPresenter : public TPresenterBase, public IMVPPresenter
 {
     Q_OBJECT
 public:
@@ -41,11 +41,6 @@ public:
     void CloseView();
     TPropertyBinding *Binding(QObject *source, const QString &sourcePropPath, const QString &presenterPropName,
                               std::unique_ptr<TConverterValue> converter = nullptr);
-
-    void Release();
-    bool Released() const;
-    virtual void GoBack();
-    virtual bool CanExecuteKeyEvent(TMVPKeyType key);
 
     IMVPView *View() const { return FView; }
     QObject *ViewObject() const { return FViewObject; }
@@ -63,8 +58,6 @@ private:
     IMVPView *FView = nullptr;
     QObject *FViewObject = nullptr;
     QMetaObject::Connection FViewFreed;
-    bool FCallingFreeNotify = false;
-    bool FCallingRelease = false;
     std::unique_ptr<TBindingList> FBindingList;
 };
 

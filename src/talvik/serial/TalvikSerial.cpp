@@ -112,6 +112,23 @@ QVariant StrToTextRecord(const QMetaType &type, const QString &text)
     }
 }
 
+qint64 TextToInt(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+double TextToFloat(const QString &text)
+{
+    double v = 0;
+    if (!TryStrToFloatInv(text.trimmed(), v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
 bool IsListType(const QMetaType &type)
 {
     if (!type.isValid())

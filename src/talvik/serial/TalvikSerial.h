@@ -101,6 +101,9 @@ QString TextRecordToStr(const QVariant &value);
 // Parses the text form of a text record; EConvertError for a bad TSize.
 QVariant StrToTextRecord(const QMetaType &type, const QString &text);
 QString FloatToJsonText(double value); // general form, 15 significant digits
+// Numbers of a document; EConvertError for a text that is none.
+qint64 TextToInt(const QString &text);
+double TextToFloat(const QString &text);
 bool IsListType(const QMetaType &type);
 QMetaType ListItemType(const QMetaType &type);
 QString XmlSafeName(const QString &name);
@@ -156,8 +159,21 @@ protected:
     virtual void WriteIntValue(TNode node, const QString &name, qint64 value, bool asAttribute) = 0;
     virtual void WriteFloatValue(TNode node, const QString &name, double value, bool asAttribute) = 0;
     virtual void WriteTextValue(TNode node, const QString &name, const QString &value, bool asAttribute) = 0;
-    virtual std::optional<qint64> ReadIntValue(TNode node, const QString &name, int index, bool asAttribute) = 0;
-    virtual std::optional<double> ReadFloatValue(TNode node, const QString &name, int index, bool asAttribute) = 0;
+    // The text read as a number; EConvertError when it is none.
+    virtual std::optional<qint64> ReadIntValue(TNode node, const QString &name, int index, bool asAttribute)
+    {
+        auto t = ReadTextValue(node, name, index, asAttribute);
+        if (!t)
+            return std::nullopt;
+        return TalvikSerial::TextToInt(*t);
+    }
+    virtual std::optional<double> ReadFloatValue(TNode node, const QString &name, int index, bool asAttribute)
+    {
+        auto t = ReadTextValue(node, name, index, asAttribute);
+        if (!t)
+            return std::nullopt;
+        return TalvikSerial::TextToFloat(*t);
+    }
     virtual std::optional<QString> ReadTextValue(TNode node, const QString &name, int index, bool asAttribute) = 0;
     virtual void LoadDocument(QIODevice &stream) = 0;
     virtual std::unique_ptr<QIODevice> SaveDocument() = 0;

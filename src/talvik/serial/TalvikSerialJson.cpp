@@ -210,30 +210,6 @@ std::optional<QString> TJsonSerializer::ReadTextValue(TNode node, const QString 
     return TextOf(*v);
 }
 
-std::optional<qint64> TJsonSerializer::ReadIntValue(TNode node, const QString &name, int index, bool asAttribute)
-{
-    auto t = ReadTextValue(node, name, index, asAttribute);
-    if (!t)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = t->trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(*t));
-    return v;
-}
-
-std::optional<double> TJsonSerializer::ReadFloatValue(TNode node, const QString &name, int index, bool asAttribute)
-{
-    auto t = ReadTextValue(node, name, index, asAttribute);
-    if (!t)
-        return std::nullopt;
-    bool ok = false;
-    const double v = t->trimmed().toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(*t));
-    return v;
-}
-
 void TJsonSerializer::LoadDocument(QIODevice &stream)
 {
     if (!stream.isSequential())

@@ -31,8 +31,6 @@ protected:
     void WriteIntValue(TNode node, const QString &name, qint64 value, bool asAttribute) override;
     void WriteFloatValue(TNode node, const QString &name, double value, bool asAttribute) override;
     void WriteTextValue(TNode node, const QString &name, const QString &value, bool asAttribute) override;
-    std::optional<qint64> ReadIntValue(TNode node, const QString &name, int index, bool asAttribute) override;
-    std::optional<double> ReadFloatValue(TNode node, const QString &name, int index, bool asAttribute) override;
     std::optional<QString> ReadTextValue(TNode node, const QString &name, int index, bool asAttribute) override;
     void LoadDocument(QIODevice &stream) override;
     std::unique_ptr<QIODevice> SaveDocument() override;

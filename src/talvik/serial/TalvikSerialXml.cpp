@@ -102,29 +102,6 @@ std::optional<QString> TXmlSerializer::ReadTextValue(TNode node, const QString &
     return ReadChildStr(node, name);
 }
 
-std::optional<qint64> TXmlSerializer::ReadIntValue(TNode node, const QString &name, int index, bool asAttribute)
-{
-    auto t = ReadTextValue(node, name, index, asAttribute);
-    if (!t)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = t->trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(*t));
-    return v;
-}
-
-std::optional<double> TXmlSerializer::ReadFloatValue(TNode node, const QString &name, int index, bool asAttribute)
-{
-    auto t = ReadTextValue(node, name, index, asAttribute);
-    if (!t)
-        return std::nullopt;
-    double v = 0;
-    if (!TryStrToFloatInv(*t, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(*t));
-    return v;
-}
-
 void TXmlSerializer::LoadDocument(QIODevice &stream)
 {
     if (!stream.isSequential())
