@@ -143,14 +143,21 @@ quint32 GetNextPaletteColor(quint32 avoid1, quint32 avoid2, int &position)
     return result;
 }
 
+static void InitAppResources()
+{
+    Q_INIT_RESOURCE(UAppRes);
+}
+
 const QImage &SyncStateNoneBitmap()
 {
+    InitAppResources();
     static const QImage image = LoadBitmapFromResourceKey(QStringLiteral("sync_state_none"));
     return image;
 }
 
 const QImage &SyncStateExceptBitmap()
 {
+    InitAppResources();
     static const QImage image = LoadBitmapFromResourceKey(QStringLiteral("sync_state_except"));
     return image;
 }

@@ -215,6 +215,15 @@ template <typename T> std::unique_ptr<T> Load(TSerializerBase &s, const QByteArr
     return std::unique_ptr<T>(qobject_cast<T *>(TSvRttiInfo::ObjectOf(v)));
 }
 
+void FillExample(TExample &e)
+{
+    e.Name = QStringLiteral("a/b");
+    e.Count = 3;
+    e.Visible = true;
+    e.Origin = QPointF(1.5, 2);
+    e.Items = {TKeyItem{QStringLiteral("k")}};
+}
+
 void FillOptions(TTestOptions &o)
 {
     o.Name = QStringLiteral("Ünïcode/\"quoted\"\n\ttab");
@@ -344,11 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SerializerRoundTrip, ::testing::Values(0, 1),
 TEST(JsonSerializer, WritesMembersInOrderCompactAndEscaped)
 {
     TExample e;
-    e.Name = QStringLiteral("a/b");
-    e.Count = 3;
-    e.Visible = true;
-    e.Origin = QPointF(1.5, 2);
-    e.Items = {TKeyItem{QStringLiteral("k")}};
+    FillExample(e);
     TJsonSerializer s(QMetaType::fromType<TExample *>());
     auto stream = s.Serialize(QVariant::fromValue(&e));
     EXPECT_EQ(stream->pos(), 0);
@@ -417,11 +422,7 @@ TEST(JsonSerializer, UnreadableDocumentRaises)
 TEST(XmlSerializer, WritesRootNamedByAttributeAndChildElements)
 {
     TExample e;
-    e.Name = QStringLiteral("a/b");
-    e.Count = 3;
-    e.Visible = true;
-    e.Origin = QPointF(1.5, 2);
-    e.Items = {TKeyItem{QStringLiteral("k")}};
+    FillExample(e);
     TXmlSerializer s(QMetaType::fromType<TExample *>());
     auto stream = s.Serialize(QVariant::fromValue(&e));
     EXPECT_EQ(stream->pos(), stream->size());

@@ -257,6 +257,13 @@ TEST(ColorNames, NextPaletteColorSkipsAvoidedAndWraps)
     EXPECT_EQ(pos, 12);
 }
 
+TEST(ResourceManager, SyncStateBitmapsAreBuiltIn)
+{
+    EXPECT_FALSE(SyncStateNoneBitmap().isNull());
+    EXPECT_FALSE(SyncStateExceptBitmap().isNull());
+    EXPECT_EQ(SyncStateExceptBitmap().size(), QSize(16, 16));
+}
+
 TEST(ResourceManager, CachesAndReplaces)
 {
     TResourceManager m;
