@@ -233,7 +233,7 @@ TEST_F(PresenterTest, RegistryDecidesTheDefaultView)
 
     ViewBindingManager().Add(&TTestView::staticMetaObject, &TOtherPresenter::staticMetaObject);
     EXPECT_THROW(ViewBindingManager().Add(&TTestView::staticMetaObject, &TOtherPresenter::staticMetaObject),
-                 ETalvikError);
+                 EBrimError);
     TOtherPresenter with;
     with.CreateBinding(FParent.get());
     EXPECT_EQ(with.ViewCount(), 1);

@@ -1,6 +1,7 @@
 #include "talvik/framework/MvpBindingList.h"
 
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
 #include "talvik/serial/TalvikSvSerializerRtti.h"
 
 #include <QFont>
@@ -173,8 +174,15 @@ void TPropertyBinding::Build()
 void TPropertyBinding::ValueChanged()
 {
     // A change signal raised by our own write into the control is no user edit.
-    if (FBindMode == TBindingMode::bmTwoWay && !FWritingSource)
+    if (FBindMode != TBindingMode::bmTwoWay || FWritingSource)
+        return;
+    // Called from the control's signal: a failure must not unwind through the
+    // event loop; it is logged instead.
+    try {
         FBindingList->SourcePropertyChanged(this);
+    } catch (const std::exception &e) {
+        TLogger::GetInstance()->Error(QStringLiteral("TPropertyBinding.ValueChanged: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TPropertyBinding::CopyPresenterToSource()

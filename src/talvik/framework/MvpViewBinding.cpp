@@ -1,6 +1,7 @@
 #include "talvik/framework/MvpViewBinding.h"
 
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
 
 TViewBindingManager &ViewBindingManager()
 {
@@ -13,7 +14,7 @@ void TViewBindingManager::Add(const QMetaObject *viewClass, const QMetaObject *p
     if (!viewClass || !presenterClass)
         throw EAssertionFailed(QStringLiteral("Assertion failed: view and presenter class"));
     if (FHashMap.contains(presenterClass))
-        throw ETalvikError(QStringLiteral("已注册对[%1]的绑定").arg(QString::fromLatin1(presenterClass->className())));
+        RaiseError(QStringLiteral("已注册对[%1]的绑定").arg(QString::fromLatin1(presenterClass->className())));
     FHashMap.insert(presenterClass, viewClass);
 }
 
