@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UBrimStrArrays.h"
+#include "pcommon/language/UMessageID.h"
+#include "resources/UAppUtils.h"
 #include "resources/UBrimTypes.h"
 #include "resources/UGlobalTypes.h"
 
+#include <QDir>
 #include <QMap>
 
 namespace {
@@ -128,4 +132,41 @@ TEST(EnumStrManager, EmptyTextStopsTheRebuildAtThatType)
     EXPECT_EQ(m.GetEnumNameStr(HaCenter), QStringLiteral("en:msgMiddle")); // after: old texts
     // Through the notification the failure is logged, not raised.
     EXPECT_NO_THROW(m.OnLanguageChanged());
+}
+
+namespace {
+// Records instead of opening windows.
+class TQuietLanguageManager : public TLanguageManager
+{
+public:
+    using TLanguageManager::TLanguageManager;
+
+protected:
+    void ShowMissingTexts(const QString &) override {}
+    void ShowErrorMessage(const QString &) override {}
+};
+} // namespace
+
+TEST(EnumStrManager, DisplayTextsFollowTheLanguageManager)
+{
+    QDir(GetUserDataDir()).removeRecursively();
+    TQuietLanguageManager languages(std::make_shared<TLanguageFactory>());
+    TEnumStrManager m; // texts of the loaded language
+    m.Subscribe(&languages);
+    ASSERT_TRUE(languages.LoadDefaultLanguage());
+    EXPECT_EQ(m.GetEnumNameStr(HaCenter), MessageStrs[msgMiddle]);
+    EXPECT_FALSE(m.GetEnumNameStr(HaCenter).isEmpty());
+    const QString english = m.GetEnumNameStr(MtWeb);
+
+    ASSERT_TRUE(languages.SwitchLanguage(QStringLiteral("zh-CN")));
+    EXPECT_EQ(m.GetEnumNameStr(MtWeb), MessageStrs[msgNewProjectWeb]);
+    EXPECT_EQ(m.GetEnumNameStr(QStringLiteral("TMindMapAction"), QStringLiteral("maDelete")), QStringLiteral("删除"));
+    EXPECT_EQ(m.GetEnumNameStr(TBrimAvatarStyle::Doctor), QStringLiteral("Doctor"));
+
+    ASSERT_TRUE(languages.SwitchLanguage(QStringLiteral("en-US")));
+    EXPECT_EQ(m.GetEnumNameStr(MtWeb), english);
+    EXPECT_EQ(m.GetEnumNameStr(QStringLiteral("TMindMapAction"), QStringLiteral("maDelete")), MessageStrs[msgDelete]);
+    EXPECT_NE(MessageStrs[msgDelete], QStringLiteral("删除"));
+    MessageStrs = TBrimMessageStrs();
+    QDir(GetUserDataDir()).removeRecursively();
 }

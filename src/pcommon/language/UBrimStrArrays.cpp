@@ -1,5 +1,7 @@
 #include "pcommon/language/UBrimStrArrays.h"
 
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikLogger.h"
 
 const std::vector<TEnumStrType> &EnumStrTable()
@@ -70,9 +72,27 @@ const std::vector<TEnumStrType> &EnumStrTable()
     return table;
 }
 
-TEnumStrManager::TEnumStrManager(TTextLookup lookup, QObject *parent) : QObject(parent), FLookup(std::move(lookup))
+namespace {
+
+// The text of a message in the language now loaded.
+QString LanguageText(const QString &messageName)
+{
+    TBrimMessageID id{};
+    return BrimMessageIDFromName(messageName, id) ? MessageStrs[size_t(id)] : QString();
+}
+
+} // namespace
+
+TEnumStrManager::TEnumStrManager(TTextLookup lookup, QObject *parent)
+    : QObject(parent), FLookup(lookup ? std::move(lookup) : TTextLookup(LanguageText))
 {
     FEnumStrMap.reserve(200);
+}
+
+void TEnumStrManager::Subscribe(TLanguageManager *languageManager)
+{
+    connect(languageManager, &TLanguageManager::LanguageChanged, this, &TEnumStrManager::OnLanguageChanged,
+            Qt::UniqueConnection);
 }
 
 void TEnumStrManager::SetTextLookup(TTextLookup lookup)
@@ -152,7 +172,9 @@ TEnumStrManager &EnumStrManager()
 {
     static TEnumStrManager *manager = [] {
         auto *m = new TEnumStrManager;
-        // WIRING: language manager text lookup and language-changed subscription.
+        m->Subscribe(LanguageManager.Get());
+        if (!MessageStrs[msgOK].isEmpty())
+            m->OnLanguageChanged();
         return m;
     }();
     return *manager;

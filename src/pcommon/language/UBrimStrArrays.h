@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class TLanguageManager;
+
 // One row of the registration table: a value and the message giving its
 // text (or, for a few values, a fixed text).
 struct TEnumStrValue
@@ -40,6 +42,8 @@ public:
     // Without a lookup the texts of the loaded interface language are used.
     explicit TEnumStrManager(TTextLookup lookup = {}, QObject *parent = nullptr);
     void SetTextLookup(TTextLookup lookup);
+    // Rebuilds the texts on every language change of the manager.
+    void Subscribe(TLanguageManager *languageManager);
 
     // The registered text; raises when the key is not registered.
     QString GetEnumNameStr(const QString &typeName, const QString &valueName) const;
@@ -69,7 +73,8 @@ private:
     TTextLookup FLookup;
 };
 
-// The process-wide registry, subscribed to the language manager.
+// The process-wide registry, subscribed to the language manager (and filled
+// at once when a language is already loaded).
 TEnumStrManager &EnumStrManager();
 
 QString GetEnumNameStr(const QMetaEnum &type, int value);
