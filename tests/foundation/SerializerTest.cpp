@@ -434,6 +434,18 @@ TEST(XmlSerializer, WritesRootNamedByAttributeAndChildElements)
         << qPrintable(text);
 }
 
+TEST(XmlSerializer, DocumentIsIndentedXmlWithDeclaration)
+{
+    TTestOptions o;
+    FillOptions(o);
+    const QByteArray doc = Save(*Make(0), &o);
+    EXPECT_TRUE(doc.startsWith("<?xml version=\"1.0\"")) << doc.left(60).constData();
+    EXPECT_TRUE(doc.contains("\n  <Name>")) << doc.constData();
+    EXPECT_TRUE(doc.contains("<Sides>[sdLeft,sdBottom]</Sides>")) << doc.constData();
+    EXPECT_TRUE(doc.contains("<Size>(640,480)</Size>")) << doc.constData();
+    EXPECT_TRUE(doc.contains("<Ratio>0.1</Ratio>")) << doc.constData();
+}
+
 TEST(XmlSerializer, UnknownElementsIgnoredWrongTypesKeepDefaults)
 {
     const QByteArray doc = "<options><Unknown>5</Unknown><Name>n</Name><Count>abc</Count><Ratio>1,5</Ratio>"

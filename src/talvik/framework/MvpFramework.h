@@ -14,13 +14,6 @@
 
 class TMvpPresenter;
 
-// An operation that is not allowed in the object's present state.
-class EInvalidOperation : public EBrimError
-{
-public:
-    using EBrimError::EBrimError;
-};
-
 enum class TMVPKeyType { ktHardwareBack };
 
 // How a view is placed in its parent.
