@@ -177,6 +177,17 @@ TEST_F(PresenterTest, QueuedPresenterFreedByOwnerIsDroppedFromQueue)
     QTest::qWait(30); // a tick would free it a second time
 }
 
+TEST_F(PresenterTest, GoBackFreesAtOnce)
+{
+    QPointer<TTestPresenter> p = new TTestPresenter;
+    QPointer<QWidget> view = dynamic_cast<QWidget *>(p->BindingView(&TTestView::staticMetaObject, FParent.get()));
+    EXPECT_TRUE(p->CanExecuteKeyEvent(TMVPKeyType::ktHardwareBack));
+    EXPECT_FALSE(p->Released());
+    p->GoBack();
+    EXPECT_TRUE(p.isNull());
+    EXPECT_TRUE(view.isNull());
+}
+
 TEST_F(PresenterTest, FreedViewLeavesListAndShowShowsTheRest)
 {
     TTestPresenter p;

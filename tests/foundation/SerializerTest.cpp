@@ -474,6 +474,25 @@ TEST(XmlSerializer, DamagedOrDoctypeDocumentRaises)
     }
 }
 
+TEST(SerializerRecords, RecordRootRoundTrips)
+{
+    TWindowRecord w;
+    w.Bounds = QRect(5, 6, 7, 8);
+    w.Maximized = true;
+    w.Monitor = 0;
+    for (int format : {0, 1}) {
+        auto s = CreateSerializer(format, QMetaType::fromType<TWindowRecord>());
+        auto stream = s->Serialize(QVariant::fromValue(w));
+        stream->seek(0);
+        QBuffer b;
+        b.setData(stream->readAll());
+        b.open(QIODevice::ReadOnly);
+        const QVariant back = CreateSerializer(format, QMetaType::fromType<TWindowRecord>())->Deserialize(b);
+        ASSERT_EQ(back.metaType(), QMetaType::fromType<TWindowRecord>()) << format;
+        EXPECT_EQ(back.value<TWindowRecord>(), w) << format;
+    }
+}
+
 // ---- mapping rules -------------------------------------------------------------------
 
 TEST(SerializerMapping, FamilyAttributeOtherThanIgnoreOrElementRaises)
