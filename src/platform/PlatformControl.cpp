@@ -1,0 +1,606 @@
+#include "platform/PlatformControl.h"
+
+#include <QEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+
+// Paints the control's AfterPaint above its children. Created once the control
+// has children; before that AfterPaint runs right after Paint.
+class TControl::TAfterPaintLayer : public QGraphicsItem
+{
+public:
+    explicit TAfterPaintLayer(TControl *owner) : QGraphicsItem(owner), FOwnerControl(owner)
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+        setZValue(1e9);
+    }
+    QRectF boundingRect() const override { return FOwnerControl->boundingRect(); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        TCanvas canvas(painter);
+        FOwnerControl->AfterPaint(canvas);
+    }
+    void GeometryChanging() { prepareGeometryChange(); }
+
+private:
+    TControl *FOwnerControl;
+};
+
+TControl::TControl(TControl *AOwner)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    if (AOwner)
+        AOwner->AddOwned(this);
+    const QSizeF def(50, 50);
+    FWidth = static_cast<float>(def.width());
+    FHeight = static_cast<float>(def.height());
+    UpdateTransform();
+}
+
+TControl::~TControl()
+{
+    Destroying();
+    // Tell whoever asked, while this control is still whole as a TControl.
+    const auto notifies = FFreeNotifies;
+    FFreeNotifies.clear();
+    for (const QPointer<TControl> &p : notifies)
+        if (p)
+            p->Notification(this, TOperation::opRemove);
+    // Children last to first, then owned controls that are still alive.
+    while (!FControls.empty())
+        delete FControls.back();
+    while (!FOwned.empty())
+        delete FOwned.back();
+    if (FParent)
+        FParent->RemoveControl(this);
+    if (FOwner)
+        FOwner->RemoveOwned(this);
+}
+
+void TControl::AddOwned(TControl *AChild)
+{
+    FOwned.push_back(AChild);
+    AChild->FOwner = this;
+}
+
+void TControl::RemoveOwned(TControl *AChild)
+{
+    auto it = std::find(FOwned.begin(), FOwned.end(), AChild);
+    if (it != FOwned.end())
+        FOwned.erase(it);
+    AChild->FOwner = nullptr;
+}
+
+void TControl::SetParentControl(TControl *AParent)
+{
+    if (AParent == FParent)
+        return;
+    if (AParent)
+        AParent->InsertControl(AParent->ControlsCount(), this);
+    else if (FParent)
+        FParent->RemoveControl(this);
+}
+
+int TControl::IndexOfControl(const TControl *AChild) const
+{
+    auto it = std::find(FControls.begin(), FControls.end(), AChild);
+    return it == FControls.end() ? -1 : static_cast<int>(it - FControls.begin());
+}
+
+void TControl::InsertControl(int AIndex, TControl *AChild)
+{
+    if (!AChild || AChild == this)
+        return;
+    if (AChild->FParent == this) {
+        MoveControl(AChild, AIndex);
+        return;
+    }
+    if (AChild->FParent)
+        AChild->FParent->RemoveControl(AChild);
+    AIndex = std::clamp(AIndex, 0, ControlsCount());
+    FControls.insert(FControls.begin() + AIndex, AChild);
+    AChild->FParent = this;
+    AChild->setParentItem(this);
+    if (!FAfterPaintLayer)
+        FAfterPaintLayer = new TAfterPaintLayer(this);
+    ApplyChildOrder();
+    if (AChild->FAlign != TAlignLayout::None)
+        Realign();
+}
+
+void TControl::RemoveControl(TControl *AChild)
+{
+    const int i = IndexOfControl(AChild);
+    if (i < 0)
+        return;
+    FControls.erase(FControls.begin() + i);
+    AChild->FParent = nullptr;
+    if (!AChild->IsDestroying()) {
+        // Keep it where it was on the scene only as long as someone re-parents it.
+        AChild->setParentItem(nullptr);
+        if (AChild->scene())
+            AChild->scene()->removeItem(AChild);
+    }
+    ApplyChildOrder();
+}
+
+void TControl::MoveControl(TControl *AChild, int ANewIndex)
+{
+    const int i = IndexOfControl(AChild);
+    if (i < 0)
+        return;
+    ANewIndex = std::clamp(ANewIndex, 0, ControlsCount() - 1);
+    if (i == ANewIndex)
+        return;
+    FControls.erase(FControls.begin() + i);
+    FControls.insert(FControls.begin() + ANewIndex, AChild);
+    ApplyChildOrder();
+}
+
+void TControl::ApplyChildOrder()
+{
+    for (size_t i = 0; i < FControls.size(); ++i)
+        FControls[i]->setZValue(static_cast<qreal>(i));
+    update();
+}
+
+void TControl::BringToFront()
+{
+    if (FParent)
+        FParent->MoveControl(this, FParent->ControlsCount() - 1);
+}
+
+void TControl::SendToBack()
+{
+    if (FParent)
+        FParent->MoveControl(this, 0);
+}
+
+void TControl::FreeNotification(TControl *AObject)
+{
+    if (!AObject || AObject == this)
+        return;
+    FComponentState |= TComponentStateFlag::csFreeNotification;
+    const bool known = std::any_of(FFreeNotifies.begin(), FFreeNotifies.end(),
+                                   [&](const QPointer<TControl> &p) { return p == AObject; });
+    if (!known)
+        FFreeNotifies.emplace_back(AObject);
+    if (AObject->FOwner != FOwner)
+        AObject->FreeNotification(this);
+}
+
+void TControl::RemoveFreeNotification(TControl *AObject)
+{
+    FFreeNotifies.erase(std::remove_if(FFreeNotifies.begin(), FFreeNotifies.end(),
+                                       [&](const QPointer<TControl> &p) { return p == AObject || !p; }),
+                        FFreeNotifies.end());
+}
+
+void TControl::SetComponentStateFlag(TComponentStateFlag AFlag, bool AOn)
+{
+    FComponentState.setFlag(AFlag, AOn);
+}
+
+void TControl::Release()
+{
+    if (FReleased)
+        return;
+    FReleased = true;
+    deleteLater();
+}
+
+void TControl::SetPosition(const QPointF &APos)
+{
+    if (APos == pos())
+        return;
+    setPos(APos);
+}
+
+void TControl::SetWidth(float AValue)
+{
+    SetSize(AValue, FHeight);
+}
+
+void TControl::SetHeight(float AValue)
+{
+    SetSize(FWidth, AValue);
+}
+
+void TControl::SetSize(float AWidth, float AHeight)
+{
+    AWidth = std::max(0.0f, AWidth);
+    AHeight = std::max(0.0f, AHeight);
+    if (AWidth == FWidth && AHeight == FHeight)
+        return;
+    prepareGeometryChange();
+    if (FAfterPaintLayer)
+        static_cast<TAfterPaintLayer *>(FAfterPaintLayer)->GeometryChanging();
+    FWidth = AWidth;
+    FHeight = AHeight;
+    UpdateTransform();
+    Realign();
+    Resize();
+    if (FParent && FAlign != TAlignLayout::None && !FParent->FRealigning)
+        FParent->Realign();
+}
+
+void TControl::SetAlign(TAlignLayout AValue)
+{
+    if (FAlign == AValue)
+        return;
+    FAlign = AValue;
+    if (FParent)
+        FParent->Realign();
+}
+
+void TControl::SetMargins(const QMarginsF &AValue)
+{
+    FMargins = AValue;
+    if (FParent && FAlign != TAlignLayout::None)
+        FParent->Realign();
+}
+
+void TControl::SetPadding(const QMarginsF &AValue)
+{
+    FPadding = AValue;
+    Realign();
+}
+
+void TControl::Realign()
+{
+    if (FUpdating > 0 || FRealigning)
+        return;
+    FRealigning = true;
+    try {
+        DoRealign();
+    } catch (...) {
+        FRealigning = false;
+        throw;
+    }
+    FRealigning = false;
+}
+
+void TControl::DoRealign()
+{
+    QRectF r = LocalRect().marginsRemoved(FPadding);
+    auto place = [](TControl *c, const QRectF &box) {
+        c->SetPosition(box.topLeft());
+        c->SetSize(static_cast<float>(std::max<qreal>(0, box.width())),
+                   static_cast<float>(std::max<qreal>(0, box.height())));
+    };
+    for (TControl *c : FControls) {
+        const QMarginsF m = c->FMargins;
+        switch (c->FAlign) {
+        case TAlignLayout::Top: {
+            const qreal h = c->FHeight;
+            place(c, QRectF(r.left() + m.left(), r.top() + m.top(), r.width() - m.left() - m.right(), h));
+            r.setTop(r.top() + h + m.top() + m.bottom());
+            break;
+        }
+        case TAlignLayout::Bottom: {
+            const qreal h = c->FHeight;
+            place(c, QRectF(r.left() + m.left(), r.bottom() - m.bottom() - h,
+                            r.width() - m.left() - m.right(), h));
+            r.setBottom(r.bottom() - h - m.top() - m.bottom());
+            break;
+        }
+        case TAlignLayout::Left: {
+            const qreal w = c->FWidth;
+            place(c, QRectF(r.left() + m.left(), r.top() + m.top(), w, r.height() - m.top() - m.bottom()));
+            r.setLeft(r.left() + w + m.left() + m.right());
+            break;
+        }
+        case TAlignLayout::Right: {
+            const qreal w = c->FWidth;
+            place(c, QRectF(r.right() - m.right() - w, r.top() + m.top(), w,
+                            r.height() - m.top() - m.bottom()));
+            r.setRight(r.right() - w - m.left() - m.right());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (TControl *c : FControls) {
+        const QMarginsF m = c->FMargins;
+        switch (c->FAlign) {
+        case TAlignLayout::Client:
+            place(c, r.marginsRemoved(m));
+            break;
+        case TAlignLayout::Contents:
+            place(c, LocalRect().marginsRemoved(m));
+            break;
+        case TAlignLayout::Center:
+            c->SetPosition(QPointF(r.left() + (r.width() - c->FWidth) / 2, r.top() + (r.height() - c->FHeight) / 2));
+            break;
+        case TAlignLayout::VertCenter:
+            place(c, QRectF(r.left() + m.left(), r.top() + (r.height() - c->FHeight) / 2,
+                            r.width() - m.left() - m.right(), c->FHeight));
+            break;
+        case TAlignLayout::HorzCenter:
+            place(c, QRectF(r.left() + (r.width() - c->FWidth) / 2, r.top() + m.top(), c->FWidth,
+                            r.height() - m.top() - m.bottom()));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TControl::UpdateTransform()
+{
+    // Scale about the origin, then rotate about the (scaled) rotation centre;
+    // the position stays the top-left corner of the unrotated control.
+    const qreal cx = FRotationCenter.x() * FWidth * FScale.x();
+    const qreal cy = FRotationCenter.y() * FHeight * FScale.y();
+    QTransform rot;
+    rot.rotate(FRotationAngle);
+    const QTransform m = QTransform::fromScale(FScale.x(), FScale.y()) * QTransform::fromTranslate(-cx, -cy) *
+                         rot * QTransform::fromTranslate(cx, cy);
+    setTransform(m);
+}
+
+void TControl::SetRotationAngle(float AValue)
+{
+    if (FRotationAngle == AValue)
+        return;
+    FRotationAngle = AValue;
+    UpdateTransform();
+}
+
+void TControl::SetRotationCenter(const QPointF &AValue)
+{
+    if (FRotationCenter == AValue)
+        return;
+    FRotationCenter = AValue;
+    UpdateTransform();
+}
+
+void TControl::SetScale(const QPointF &AValue)
+{
+    if (FScale == AValue)
+        return;
+    FScale = AValue;
+    UpdateTransform();
+}
+
+void TControl::SetOpacity(float AValue)
+{
+    setOpacity(std::clamp(AValue, 0.0f, 1.0f));
+}
+
+void TControl::SetVisible(bool AValue)
+{
+    FVisible = AValue;
+    setVisible(AValue);
+}
+
+void TControl::SetHitTest(bool AValue)
+{
+    FHitTest = AValue;
+}
+
+bool TControl::PointInObjectLocal(float X, float Y) const
+{
+    return X >= 0 && Y >= 0 && X <= FWidth && Y <= FHeight;
+}
+
+TControl *TControl::ObjectAtPoint(const QPointF &AAbsolute)
+{
+    if (!FVisible || IsDestroying())
+        return nullptr;
+    const QPointF local = AbsoluteToLocal(AAbsolute);
+    const bool inside = PointInObjectLocal(static_cast<float>(local.x()), static_cast<float>(local.y()));
+    if (!FClipChildren || inside) {
+        for (auto it = FControls.rbegin(); it != FControls.rend(); ++it)
+            if (TControl *hit = (*it)->ObjectAtPoint(AAbsolute))
+                return hit;
+    }
+    return FHitTest && inside ? this : nullptr;
+}
+
+void TControl::SetClipChildren(bool AValue)
+{
+    FClipChildren = AValue;
+    setFlag(QGraphicsItem::ItemClipsChildrenToShape, AValue);
+}
+
+void TControl::SetCanFocus(bool AValue)
+{
+    FCanFocus = AValue;
+    setFlag(QGraphicsItem::ItemIsFocusable, AValue);
+}
+
+void TControl::SetFocus()
+{
+    if (FCanFocus)
+        setFocus(Qt::OtherFocusReason);
+}
+
+QRectF TControl::AbsoluteRect() const
+{
+    return QRectF(LocalToAbsolute(QPointF(0, 0)), LocalToAbsolute(QPointF(FWidth, FHeight))).normalized();
+}
+
+void TControl::BeginUpdate()
+{
+    ++FUpdating;
+    for (TControl *c : FControls)
+        c->BeginUpdate();
+}
+
+void TControl::EndUpdate()
+{
+    if (FUpdating == 0)
+        return;
+    for (TControl *c : FControls)
+        c->EndUpdate();
+    if (--FUpdating == 0) {
+        Realign();
+        Repaint();
+    }
+}
+
+void TControl::Repaint()
+{
+    update();
+    if (FAfterPaintLayer)
+        FAfterPaintLayer->update();
+}
+
+QRectF TControl::boundingRect() const
+{
+    return LocalRect();
+}
+
+QPainterPath TControl::shape() const
+{
+    QPainterPath p;
+    p.addRect(LocalRect());
+    return p;
+}
+
+void TControl::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    TCanvas canvas(painter);
+    Paint(canvas);
+    if (!FAfterPaintLayer)
+        AfterPaint(canvas);
+}
+
+// --- TControlScene
+
+TShiftState TControlScene::ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons)
+{
+    TShiftState s;
+    s.setFlag(TShiftStateFlag::ssShift, AModifiers & Qt::ShiftModifier);
+    s.setFlag(TShiftStateFlag::ssAlt, AModifiers & Qt::AltModifier);
+    s.setFlag(TShiftStateFlag::ssCtrl, AModifiers & Qt::ControlModifier);
+    s.setFlag(TShiftStateFlag::ssLeft, AButtons & Qt::LeftButton);
+    s.setFlag(TShiftStateFlag::ssRight, AButtons & Qt::RightButton);
+    s.setFlag(TShiftStateFlag::ssMiddle, AButtons & Qt::MiddleButton);
+    return s;
+}
+
+namespace {
+
+TMouseButton ToMouseButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::RightButton: return TMouseButton::mbRight;
+    case Qt::MiddleButton: return TMouseButton::mbMiddle;
+    default: return TMouseButton::mbLeft;
+    }
+}
+
+} // namespace
+
+TControl *TControlScene::ControlAtPoint(const QPointF &AAbsolute) const
+{
+    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : all) {
+        if (item->parentItem())
+            continue;
+        if (auto *c = dynamic_cast<TControl *>(item))
+            if (TControl *hit = c->ObjectAtPoint(AAbsolute))
+                return hit;
+    }
+    return nullptr;
+}
+
+void TControlScene::UpdateHover(TControl *ATarget)
+{
+    if (FHovered == ATarget)
+        return;
+    QPointer<TControl> old = FHovered;
+    FHovered = ATarget;
+    if (old)
+        old->DoMouseLeave();
+    if (FHovered && FHovered == ATarget)
+        FHovered->DoMouseEnter();
+}
+
+void TControlScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QPointer<TControl> target = FCaptured ? FCaptured.data() : ControlAtPoint(event->scenePos());
+    if (!target) {
+        QGraphicsScene::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!FCaptured)
+        UpdateHover(target);
+    if (!target)
+        return;
+    FCaptured = target;
+    const QPointF p = target->AbsoluteToLocal(event->scenePos());
+    target->MouseDown(ToMouseButton(event->button()), ShiftStateOf(event->modifiers(), event->buttons()),
+                      static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void TControlScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    QPointer<TControl> target = FCaptured ? FCaptured.data() : ControlAtPoint(event->scenePos());
+    if (!target) {
+        QGraphicsScene::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    FCaptured = target;
+    const QPointF p = target->AbsoluteToLocal(event->scenePos());
+    target->MouseDown(ToMouseButton(event->button()),
+                      ShiftStateOf(event->modifiers(), event->buttons()) | TShiftStateFlag::ssDouble,
+                      static_cast<float>(p.x()), static_cast<float>(p.y()));
+    if (target)
+        target->DblClick();
+}
+
+void TControlScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    if (FCaptured) {
+        event->accept();
+        const QPointF p = FCaptured->AbsoluteToLocal(event->scenePos());
+        FCaptured->MouseMove(shift, static_cast<float>(p.x()), static_cast<float>(p.y()));
+        return;
+    }
+    QPointer<TControl> target = ControlAtPoint(event->scenePos());
+    UpdateHover(target);
+    if (!target) {
+        QGraphicsScene::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    const QPointF p = target->AbsoluteToLocal(event->scenePos());
+    target->MouseMove(shift, static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void TControlScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QPointer<TControl> target = FCaptured;
+    if (!target) {
+        QGraphicsScene::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const QPointF p = target->AbsoluteToLocal(event->scenePos());
+    const float x = static_cast<float>(p.x()), y = static_cast<float>(p.y());
+    if (event->buttons() == Qt::NoButton)
+        FCaptured = nullptr;
+    target->MouseUp(ToMouseButton(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), x, y);
+    if (target && event->button() == Qt::LeftButton && target->PointInObjectLocal(x, y))
+        target->Click();
+    if (!FCaptured)
+        UpdateHover(ControlAtPoint(event->scenePos()));
+}
+
+bool TControlScene::event(QEvent *event)
+{
+    if ((event->type() == QEvent::Leave || event->type() == QEvent::GraphicsSceneLeave) && !FCaptured)
+        UpdateHover(nullptr);
+    return QGraphicsScene::event(event);
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include "platform/PlatformControl.h"
+
+#include <QCoreApplication>
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QStringList>
+
+namespace {
+
+// A control that logs its input and fills itself with a colour.
+class TProbe : public TControl
+{
+public:
+    TProbe(const QString &name, QStringList *log, TControl *parent = nullptr, QRectF bounds = {})
+        : FName(name), FLog(log)
+    {
+        if (parent)
+            SetParentControl(parent);
+        if (!bounds.isNull()) {
+            SetPosition(bounds.topLeft());
+            SetSize(static_cast<float>(bounds.width()), static_cast<float>(bounds.height()));
+        }
+    }
+    TAlphaColor FillColor = 0;
+    bool AfterFill = false;
+
+    void MouseDown(TMouseButton, TShiftState s, float x, float y) override
+    {
+        Log(QStringLiteral("down(%1,%2)%3").arg(x).arg(y).arg(s.testFlag(TShiftStateFlag::ssDouble) ? "dbl" : ""));
+    }
+    void MouseMove(TShiftState, float x, float y) override { Log(QStringLiteral("move(%1,%2)").arg(x).arg(y)); }
+    void MouseUp(TMouseButton, TShiftState, float x, float y) override
+    {
+        Log(QStringLiteral("up(%1,%2)").arg(x).arg(y));
+    }
+    void Click() override { Log(QStringLiteral("click")); }
+    void DblClick() override { Log(QStringLiteral("dblclick")); }
+    void DoMouseEnter() override
+    {
+        TControl::DoMouseEnter();
+        Log(QStringLiteral("enter"));
+    }
+    void DoMouseLeave() override
+    {
+        TControl::DoMouseLeave();
+        Log(QStringLiteral("leave"));
+    }
+
+protected:
+    void Paint(TCanvas &c) override
+    {
+        if (FillColor && !AfterFill)
+            c.FillRect(LocalRect(), 0, 0, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, FillColor));
+    }
+    void AfterPaint(TCanvas &c) override
+    {
+        if (FillColor && AfterFill)
+            c.FillRect(LocalRect(), 0, 0, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, FillColor));
+    }
+
+private:
+    void Log(const QString &what)
+    {
+        if (FLog)
+            FLog->append(FName + QLatin1Char(':') + what);
+    }
+    QString FName;
+    QStringList *FLog;
+};
+
+void SendMouse(QGraphicsScene &scene, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QGraphicsSceneMouseEvent ev(type);
+    ev.setScenePos(at);
+    ev.setButton(button);
+    ev.setButtons(buttons);
+    QCoreApplication::sendEvent(&scene, &ev);
+}
+
+void Press(QGraphicsScene &s, QPointF p)
+{
+    SendMouse(s, QEvent::GraphicsSceneMousePress, p, Qt::LeftButton, Qt::LeftButton);
+}
+void Move(QGraphicsScene &s, QPointF p, Qt::MouseButtons b = Qt::NoButton)
+{
+    SendMouse(s, QEvent::GraphicsSceneMouseMove, p, Qt::NoButton, b);
+}
+void Release(QGraphicsScene &s, QPointF p)
+{
+    SendMouse(s, QEvent::GraphicsSceneMouseRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+// root R (0,0 100x100) > A (10,10 50x50, hit test off) > B (10,10 20x20)
+struct TInputTree
+{
+    TControlScene Scene;
+    QStringList Log;
+    TProbe *R = new TProbe(QStringLiteral("R"), &Log, nullptr, QRectF(0, 0, 100, 100));
+    TProbe *A = new TProbe(QStringLiteral("A"), &Log, R, QRectF(10, 10, 50, 50));
+    TProbe *B = new TProbe(QStringLiteral("B"), &Log, A, QRectF(10, 10, 20, 20));
+
+    TInputTree()
+    {
+        A->SetHitTest(false);
+        Scene.addItem(R);
+    }
+};
+
+TEST(ControlInput, PressGoesToDeepestHitTestableControl)
+{
+    struct TCase
+    {
+        QPointF At;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {{25, 25}, "B:down(5,5)"},  // B inside A, whose own hit test is off
+        {{50, 50}, "R:down(50,50)"}, // inside A only: A is skipped, not its parent
+        {{95, 95}, "R:down(95,95)"},
+    };
+    for (const TCase &c : cases) {
+        TInputTree t;
+        Press(t.Scene, c.At);
+        ASSERT_FALSE(t.Log.isEmpty()) << c.At.x();
+        EXPECT_EQ(t.Log.filter(QStringLiteral(":down")), QStringList{c.Expected});
+    }
+}
+
+TEST(ControlInput, CaptureKeepsPressedControlUntilRelease)
+{
+    TInputTree t;
+    Press(t.Scene, {25, 25});
+    Move(t.Scene, {90, 90}, Qt::LeftButton);
+    Release(t.Scene, {90, 90});
+    EXPECT_EQ(t.Log.join(' ').toStdString(), "B:enter B:down(5,5) B:move(70,70) B:up(70,70) B:leave R:enter");
+}
+
+TEST(ControlInput, ClickOnlyWhenReleasedOverThePressedControl)
+{
+    TInputTree t;
+    Press(t.Scene, {25, 25});
+    Release(t.Scene, {26, 26});
+    EXPECT_TRUE(t.Log.contains("B:click"));
+}
+
+TEST(ControlInput, EnterAndLeaveFollowTheHitControl)
+{
+    TInputTree t;
+    Move(t.Scene, {25, 25});
+    Move(t.Scene, {26, 26});
+    Move(t.Scene, {80, 80});
+    Move(t.Scene, {200, 200});
+    EXPECT_EQ(t.Log.join(' ').toStdString(),
+              "B:enter B:move(5,5) B:move(6,6) B:leave R:enter R:move(80,80) R:leave");
+    EXPECT_FALSE(t.R->IsMouseOver());
+}
+
+TEST(ControlInput, DoubleClickIsAPressWithDoubleThenDblClick)
+{
+    TInputTree t;
+    SendMouse(t.Scene, QEvent::GraphicsSceneMouseDoubleClick, {25, 25}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(t.Log.contains("B:down(5,5)dbl"));
+    EXPECT_EQ(t.Log.last(), "B:dblclick");
+}
+
+TEST(ControlInput, HiddenClippedAndReorderedControls)
+{
+    TInputTree t;
+    // B hidden: the press falls through to R (A does not hit test).
+    t.B->SetVisible(false);
+    EXPECT_EQ(t.Scene.ControlAtPoint({25, 25}), t.R);
+    t.B->SetVisible(true);
+
+    // A child sticking out of a clipping parent is not hit outside it.
+    auto *out = new TProbe(QStringLiteral("O"), &t.Log, t.A, QRectF(40, 40, 30, 30)); // scene 50..80
+    EXPECT_EQ(t.Scene.ControlAtPoint({75, 75}), out);
+    t.A->SetClipChildren(true);
+    EXPECT_EQ(t.Scene.ControlAtPoint({75, 75}), t.R);
+    EXPECT_EQ(t.Scene.ControlAtPoint({55, 55}), out);
+
+    // Overlapping siblings: the later one is on top until sent to back.
+    auto *c1 = new TProbe(QStringLiteral("C1"), &t.Log, t.R, QRectF(70, 0, 20, 20));
+    auto *c2 = new TProbe(QStringLiteral("C2"), &t.Log, t.R, QRectF(70, 0, 20, 20));
+    EXPECT_EQ(t.Scene.ControlAtPoint({80, 10}), c2);
+    c2->SendToBack();
+    EXPECT_EQ(t.R->IndexOfControl(c2), 0);
+    EXPECT_EQ(t.Scene.ControlAtPoint({80, 10}), c1);
+    c2->BringToFront();
+    EXPECT_EQ(t.Scene.ControlAtPoint({80, 10}), c2);
+}
+
+TEST(ControlInput, ControlFreedDuringItsPressLeavesNoCapture)
+{
+    TInputTree t;
+    QPointer<TProbe> b = t.B;
+    Press(t.Scene, {25, 25});
+    delete t.B;
+    Move(t.Scene, {30, 30}, Qt::LeftButton);
+    Release(t.Scene, {30, 30});
+    EXPECT_FALSE(b);
+    EXPECT_EQ(t.Scene.Captured(), nullptr);
+}
+
+TEST(ControlTree, FreeNotificationMarksAndTellsOnDestruction)
+{
+    struct TWatcher : TControl
+    {
+        TControl *Removed = nullptr;
+        void Notification(TControl *c, TOperation op) override
+        {
+            if (op == TOperation::opRemove)
+                Removed = c;
+        }
+    } watcher;
+    auto *c = new TControl();
+    EXPECT_FALSE(c->ComponentState().testFlag(TComponentStateFlag::csFreeNotification));
+    c->FreeNotification(&watcher);
+    EXPECT_TRUE(c->ComponentState().testFlag(TComponentStateFlag::csFreeNotification));
+    delete c;
+    EXPECT_EQ(watcher.Removed, c);
+}
+
+TEST(ControlTree, ChildrenAreFreedLastToFirstWhileParentIsDestroying)
+{
+    QStringList order;
+    struct TChild : TControl
+    {
+        QString Name;
+        QStringList *Order;
+        TChild(QString n, QStringList *o, TControl *p) : Name(std::move(n)), Order(o) { SetParentControl(p); }
+        ~TChild() override
+        {
+            Destroying();
+            Order->append(Name + (ParentControl() && ParentControl()->IsDestroying() ? "+" : "-"));
+        }
+    };
+    auto *p = new TControl();
+    new TChild("a", &order, p);
+    new TChild("b", &order, p);
+    new TChild("c", &order, p);
+    delete p;
+    EXPECT_EQ(order, (QStringList{"c+", "b+", "a+"}));
+}
+
+TEST(ControlTree, OwnerFreesOwnedControls)
+{
+    auto *owner = new TControl();
+    QPointer<TControl> owned = new TControl(owner);
+    EXPECT_EQ(owned->Owner(), owner);
+    delete owner;
+    EXPECT_FALSE(owned);
+}
+
+TEST(ControlGeometry, AlignMarginsAndPaddingLayOutChildren)
+{
+    TControl parent;
+    parent.SetSize(200, 100);
+    parent.SetPadding(QMarginsF(5, 5, 5, 5));
+    TControl top, left, client;
+    top.SetSize(10, 20);
+    left.SetSize(30, 10);
+    top.SetParentControl(&parent);
+    left.SetParentControl(&parent);
+    client.SetParentControl(&parent);
+    top.SetAlign(TAlignLayout::Top);
+    left.SetAlign(TAlignLayout::Left);
+    left.SetMargins(QMarginsF(2, 0, 3, 0));
+    client.SetAlign(TAlignLayout::Client);
+    EXPECT_EQ(top.BoundsRect(), QRectF(5, 5, 190, 20));
+    EXPECT_EQ(left.BoundsRect(), QRectF(7, 25, 30, 70));
+    EXPECT_EQ(client.BoundsRect(), QRectF(40, 25, 155, 70));
+    parent.SetSize(300, 100);
+    EXPECT_EQ(client.BoundsRect(), QRectF(40, 25, 255, 70));
+    // Children must leave before the stack objects they live beside go.
+    client.SetParentControl(nullptr);
+    left.SetParentControl(nullptr);
+    top.SetParentControl(nullptr);
+}
+
+TEST(ControlGeometry, RotationScaleAndCoordinateMapping)
+{
+    TControlScene scene;
+    auto *root = new TControl();
+    scene.addItem(root);
+    root->SetSize(400, 400);
+    auto *c = new TControl();
+    c->SetParentControl(root);
+    c->SetPosition({100, 50});
+    c->SetSize(40, 20);
+    EXPECT_EQ(c->LocalToAbsolute({0, 0}), QPointF(100, 50));
+    c->SetRotationAngle(90); // about the centre (120, 60)
+    const QPointF tl = c->LocalToAbsolute({0, 0});
+    EXPECT_NEAR(tl.x(), 130, 1e-6);
+    EXPECT_NEAR(tl.y(), 40, 1e-6);
+    const QPointF back = c->AbsoluteToLocal(tl);
+    EXPECT_NEAR(back.x(), 0, 1e-6);
+    EXPECT_NEAR(back.y(), 0, 1e-6);
+    EXPECT_NEAR(c->AbsoluteRect().width(), 20, 1e-6);
+    c->SetRotationAngle(0);
+    c->SetScale({2, 2});
+    EXPECT_EQ(c->LocalToAbsolute({40, 20}), QPointF(180, 90));
+    EXPECT_EQ(scene.ControlAtPoint({170, 85}), c);
+}
+
+TEST(ControlPaint, OpacityIsSetOnceClipAndRotationApply)
+{
+    TControlScene scene;
+    auto *root = new TProbe(QStringLiteral("root"), nullptr, nullptr, QRectF(0, 0, 160, 100));
+    scene.addItem(root);
+    auto *p = new TProbe(QStringLiteral("p"), nullptr, root, QRectF(20, 20, 40, 40));
+    p->FillColor = 0xFF0000FF;
+    p->SetOpacity(0.5f);
+    p->SetClipChildren(true);
+    auto *c = new TProbe(QStringLiteral("c"), nullptr, p, QRectF(30, 30, 40, 40)); // scene 50..90
+    c->FillColor = 0xFFFF0000;
+    auto *r = new TProbe(QStringLiteral("r"), nullptr, root, QRectF(100, 0, 40, 20));
+    r->FillColor = 0xFF00FF00;
+    r->SetRotationAngle(90); // spans x 110..130, y -10..30
+
+    QImage img(160, 100, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        scene.render(&painter, QRectF(0, 0, 160, 100), QRectF(0, 0, 160, 100));
+    }
+    auto near = [](QRgb got, QRgb want) {
+        return std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3 &&
+               std::abs(qBlue(got) - qBlue(want)) <= 3;
+    };
+    // blue at 0.5 over white (0.25, multiplied twice, would give 191,191,255)
+    EXPECT_TRUE(near(img.pixel(30, 30), qRgb(127, 127, 255))) << std::hex << img.pixel(30, 30);
+    // red at the parent's 0.5 over the half-blue parent (0.25 would give 159,95,191)
+    EXPECT_TRUE(near(img.pixel(55, 55), qRgb(191, 63, 127))) << std::hex << img.pixel(55, 55);
+    EXPECT_TRUE(near(img.pixel(70, 70), qRgb(255, 255, 255))) << std::hex << img.pixel(70, 70);
+    EXPECT_TRUE(near(img.pixel(120, 25), qRgb(0, 255, 0))) << std::hex << img.pixel(120, 25);
+    EXPECT_TRUE(near(img.pixel(105, 10), qRgb(255, 255, 255))) << std::hex << img.pixel(105, 10);
+}
+
+TEST(ControlPaint, AfterPaintDrawsAboveChildren)
+{
+    TControlScene scene;
+    auto *p = new TProbe(QStringLiteral("p"), nullptr, nullptr, QRectF(0, 0, 20, 20));
+    scene.addItem(p);
+    p->FillColor = 0xFF0000FF;
+    p->AfterFill = true;
+    auto *c = new TProbe(QStringLiteral("c"), nullptr, p, QRectF(0, 0, 20, 20));
+    c->FillColor = 0xFFFF0000;
+    QImage img(20, 20, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        scene.render(&painter, QRectF(0, 0, 20, 20), QRectF(0, 0, 20, 20));
+    }
+    EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 255));
+}
+
+TEST(Canvas, RoundedRectangleWithChosenCorners)
+{
+    QImage img(40, 40, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        TCanvas canvas(&painter);
+        canvas.FillRect(QRectF(0, 0, 40, 40), 15, 15, TCorner::TopLeft | TCorner::BottomRight, 1,
+                        TBrush(TBrushKind::Solid, 0xFF000000));
+    }
+    EXPECT_EQ(img.pixel(1, 1), qRgb(255, 255, 255));   // rounded away
+    EXPECT_EQ(img.pixel(38, 38), qRgb(255, 255, 255)); // rounded away
+    EXPECT_EQ(img.pixel(38, 1), qRgb(0, 0, 0));        // square corner
+    EXPECT_EQ(img.pixel(1, 38), qRgb(0, 0, 0));        // square corner
+}
+
+TEST(Canvas, BitmapOpacityIsSetNotMultiplied)
+{
+    QImage src(10, 10, QImage::Format_ARGB32);
+    src.fill(Qt::black);
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        painter.setOpacity(0.5); // left over from an outer drawing step
+        TCanvas canvas(&painter);
+        canvas.DrawBitmap(src, QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10), 0.5f);
+    }
+    EXPECT_NEAR(qRed(img.pixel(5, 5)), 127, 2);
+}
+
+TEST(Canvas, TextWrapsInsideTheRectangle)
+{
+    TTextLayoutParams t;
+    t.Text = QStringLiteral("one two three four five six");
+    t.Font.setPixelSize(12);
+    t.WordWrap = true;
+    const QSizeF oneLine = TCanvas::TextSize(t, 0);
+    const QSizeF wrapped = TCanvas::TextSize(t, oneLine.width() / 2);
+    EXPECT_GT(wrapped.height(), oneLine.height() * 1.5);
+    EXPECT_LE(wrapped.width(), oneLine.width() / 2 + 1);
+}
+
+} // namespace
