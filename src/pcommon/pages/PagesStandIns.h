@@ -19,10 +19,10 @@
 #include <sstream>
 
 // --- errors and assertions ---------------------------------------------------
-inline void AssertTrue(bool condition, const QString &message = QString())
+inline void AssertTrue(bool condition, const QString &message)
 {
     if (!condition)
-        throw EAssertionFailed(message.isEmpty() ? QStringLiteral("Assertion failure") : message);
+        throw EAssertionFailed(message);
 }
 [[noreturn]] inline void RaiseError(const QString &message) { throw EBrimError(message); }
 [[noreturn]] inline void RaiseUnknownError() { RaiseError(QStringLiteral("UnKnown Error.")); }
@@ -49,7 +49,7 @@ inline QString NewGUIDString()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
-inline bool IsValidFileName(const QString &text, bool noDot)
+inline bool IsValidFileName(const QString &text, bool noDot = false)
 {
     if (text.startsWith(u'.') || text.endsWith(u'.'))
         return false;
@@ -92,10 +92,10 @@ inline qint64 ReadAttrInt64(const pugi::xml_node &node, const QString &name, qin
     qint64 v = ReadAttrStr(node, name, QString()).trimmed().toLongLong(&ok);
     return ok ? v : def;
 }
-inline double ReadAttrFloat(const pugi::xml_node &node, const QString &name, double def)
+inline float ReadAttrFloat(const pugi::xml_node &node, const QString &name, float def)
 {
     bool ok = false;
-    double v = ReadAttrStr(node, name, QString()).trimmed().toDouble(&ok);
+    float v = ReadAttrStr(node, name, QString()).trimmed().toFloat(&ok);
     return ok ? v : def;
 }
 inline bool ReadAttrBool(const pugi::xml_node &node, const QString &name, bool def)
@@ -117,11 +117,11 @@ inline void WriteAttrStr(pugi::xml_node node, const QString &name, const QString
         a = node.append_attribute(n.constData());
     a.set_value(value.toUtf8().constData());
 }
-inline void WriteAttrInt(pugi::xml_node node, const QString &name, qint64 value)
+inline void WriteAttrInt(pugi::xml_node node, const QString &name, int value)
 {
     WriteAttrStr(node, name, QString::number(value));
 }
-inline void WriteAttrFloat(pugi::xml_node node, const QString &name, double value)
+inline void WriteAttrFloat(pugi::xml_node node, const QString &name, float value)
 {
     WriteAttrStr(node, name, QString::number(value, 'g', 9));
 }
@@ -160,25 +160,40 @@ inline void CopyXmlNode(pugi::xml_node target, const pugi::xml_node &source)
     for (pugi::xml_node c : source.children())
         target.append_copy(c);
 }
-// Parses XML bytes; raises on malformed input and refuses a DOCTYPE.
-inline void LoadXmlDocument(pugi::xml_document &doc, const QByteArray &bytes)
+inline bool LoadXmlDocument(pugi::xml_document &doc, const QByteArray &bytes, QString *error = nullptr)
 {
     pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
                                                pugi::parse_default | pugi::parse_doctype);
-    if (!r)
-        throw EConvertError(QStringLiteral("XML error: %1").arg(QString::fromUtf8(r.description())));
+    bool ok = bool(r);
+    QString reason = QString::fromUtf8(r.description());
     for (pugi::xml_node n : doc.children())
-        if (n.type() == pugi::node_doctype) {
-            doc.reset();
-            throw EConvertError(QStringLiteral("XML error: DOCTYPE is not allowed."));
+        if (ok && n.type() == pugi::node_doctype) {
+            ok = false;
+            reason = QStringLiteral("DOCTYPE is not allowed");
         }
+    if (!ok) {
+        doc.reset();
+        if (error)
+            *error = reason;
+    }
+    return ok;
 }
-inline QByteArray SaveXmlDocument(const pugi::xml_document &doc)
+
+#include <QImage>
+#include <QPainter>
+inline QImage ResizeBitmap(const QImage &bitmap, const QSize &size)
 {
-    std::ostringstream os;
-    doc.save(os, "  ", pugi::format_indent | pugi::format_write_bom | pugi::format_no_declaration,
-             pugi::encoding_utf8);
-    return QByteArray::fromStdString(os.str());
+    if (bitmap.isNull() || size.isEmpty())
+        return QImage();
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    QSizeF fit = bitmap.size();
+    if (fit.width() > size.width() || fit.height() > size.height())
+        fit.scale(size, Qt::KeepAspectRatio);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF((size.width() - fit.width()) / 2.0, (size.height() - fit.height()) / 2.0), fit), bitmap);
+    return target;
 }
 
 // --- shared enumerations and records ---------------------------------------------

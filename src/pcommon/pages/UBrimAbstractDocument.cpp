@@ -620,7 +620,7 @@ TBrimMasterPage *TBrimAbstractDocument::AddMaster(const QString &ATitle)
 
 void TBrimAbstractDocument::RefreshMasterReferenceInPage(TBrimPage *APage)
 {
-    AssertTrue(APage != nullptr);
+    AssertTrue(APage != nullptr, QStringLiteral("No page to refresh."));
     const QHash<QString, int> counts = APage->PageDocument()->GetMasterReference();
     const QString pageID = APage->ID();
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -648,7 +648,7 @@ void TBrimAbstractDocument::RemoveMasterReferenceByRemovePageID(const QString &A
 
 void TBrimAbstractDocument::CleanLinkPageReferenceWhenRemovePage(TBrimAbstractPage *APage)
 {
-    AssertTrue(APage != nullptr);
+    AssertTrue(APage != nullptr, QStringLiteral("No page to clean."));
     const QString targetID = APage->ID();
     const QList<TBrimComLinkSource *> entries = APage->LinkSources()->Items();
     for (TBrimComLinkSource *entry : entries) {

@@ -153,7 +153,7 @@ TBrimAbstractNode *TBrimAbstractNode::GetRootNode() const
 
 void TBrimAbstractNode::AssignFrom(TBrimAbstractNode *ASource)
 {
-    AssertTrue(ASource != nullptr);
+    AssertTrue(ASource != nullptr, QStringLiteral("Nothing to copy from."));
     FTitle = ASource->FTitle;
     FIsExpanded = ASource->FIsExpanded;
     FPageStatus = ASource->FPageStatus;
@@ -379,7 +379,7 @@ void DetachForTrash(TBrimAbstractDocument *doc, TBrimAbstractNode *node, QList<T
         TBrimAbstractNode *child = children.at(i);
         DetachForTrash(doc, child, collected);
         if (child->IsPageOrMaster()) {
-            AssertTrue(child->AllNodeItems().isEmpty());
+            AssertTrue(child->AllNodeItems().isEmpty(), QStringLiteral("A page keeps children on its way to the trash."));
             collected.append(child);
             if (doc)
                 doc->Notification()->NotifyMoveToTrashNode(child, true);
@@ -465,21 +465,21 @@ int TBrimAbstractNode::GetAllVisibleNodeCount(bool IsIncludeSelf, TNodeDataTypes
 TBrimAbstractNode *TBrimAbstractNode::GetFirstNode(TNodeDataType ADataType) const
 {
     TBrimAbstractDocument *doc = GetDocument();
-    AssertTrue(doc != nullptr);
+    AssertTrue(doc != nullptr, QStringLiteral("The node belongs to no document."));
     return doc->Finder()->GetFirstNode(ADataType, const_cast<TBrimAbstractNode *>(this));
 }
 
 TBrimAbstractNode *TBrimAbstractNode::GetFirstVisibleNode(TNodeDataType ADataType) const
 {
     TBrimAbstractDocument *doc = GetDocument();
-    AssertTrue(doc != nullptr);
+    AssertTrue(doc != nullptr, QStringLiteral("The node belongs to no document."));
     return doc->Finder()->GetFirstVisibleNode(ADataType, const_cast<TBrimAbstractNode *>(this));
 }
 
 TBrimAbstractNode *TBrimAbstractNode::GetLastNode(TNodeDataType ADataType) const
 {
     TBrimAbstractDocument *doc = GetDocument();
-    AssertTrue(doc != nullptr);
+    AssertTrue(doc != nullptr, QStringLiteral("The node belongs to no document."));
     return doc->Finder()->GetLastNode(ADataType, const_cast<TBrimAbstractNode *>(this));
 }
 

@@ -4,7 +4,7 @@
 
 void TBrimPageParam::Assign(const TBrimPageParam *APageParam)
 {
-    AssertTrue(APageParam != nullptr);
+    AssertTrue(APageParam != nullptr, QStringLiteral("Nothing to assign."));
     Version = APageParam->Version;
     MinAllowVersion = APageParam->MinAllowVersion;
 }
@@ -16,7 +16,7 @@ bool TBrimPageParam::IsEqual(const TBrimPageParam *APageParam) const
 
 void TBrimProjectParam::Assign(const TBrimProjectParam *AParam)
 {
-    AssertTrue(AParam != nullptr);
+    AssertTrue(AParam != nullptr, QStringLiteral("Nothing to assign."));
     ID = AParam->ID;
     Title = AParam->Title;
     Version = AParam->Version;
@@ -45,7 +45,7 @@ void TBrimColorParams::Clear()
 
 void TBrimColorParams::Assign(const TBrimColorParams *AParams)
 {
-    AssertTrue(AParams != nullptr);
+    AssertTrue(AParams != nullptr, QStringLiteral("Nothing to assign."));
     FVersion = AParams->FVersion;
     for (const TColorValue *c : AParams->FFavoriteColors)
         FFavoriteColors.append(c->Clone());
@@ -64,7 +64,7 @@ bool TBrimColorParams::IsEqual(const TBrimColorParams *AColorParams) const
 
 void TBrimPreviewParam::Assign(const TBrimPreviewParam *AParam)
 {
-    AssertTrue(AParam != nullptr);
+    AssertTrue(AParam != nullptr, QStringLiteral("Nothing to assign."));
     FIsDisplayComment = AParam->FIsDisplayComment;
     FIsDisplayLink = AParam->FIsDisplayLink;
     FIsDisplayRemark = AParam->FIsDisplayRemark;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <sstream>
 
 namespace {
 
@@ -20,6 +21,13 @@ void WriteBytes(QIODevice &stream, const QByteArray &bytes)
 
 QString FloatText(double v) { return QString::number(v, 'g', 9); }
 
+void LoadOrRaise(pugi::xml_document &doc, const QByteArray &bytes)
+{
+    QString error;
+    if (!LoadXmlDocument(doc, bytes, &error))
+        throw EConvertError(QStringLiteral("XML error: ") + error);
+}
+
 } // namespace
 
 // --- TBrimAbstractPageDocument ---------------------------------------------------
@@ -36,7 +44,7 @@ pugi::xml_node TBrimAbstractPageDocument::GetControlsData() const { return Root(
 
 void TBrimAbstractPageDocument::SaveToStream(QIODevice &AStream) const
 {
-    WriteBytes(AStream, SaveXmlDocument(*FXmlDocument));
+    WriteBytes(AStream, ProjectXmlBytes(*FXmlDocument));
 }
 
 void TBrimAbstractPageDocument::TraversalAllLink(
@@ -77,7 +85,15 @@ void TBrimAbstractPageDocument::LoadFromBytes(const QByteArray &bytes)
     LoadFromStream(buffer);
 }
 
-QByteArray TBrimAbstractPageDocument::SaveToBytes() const { return SaveXmlDocument(*FXmlDocument); }
+QByteArray TBrimAbstractPageDocument::SaveToBytes() const { return ProjectXmlBytes(*FXmlDocument); }
+
+QByteArray ProjectXmlBytes(const pugi::xml_document &doc)
+{
+    std::ostringstream os;
+    doc.save(os, "  ", pugi::format_indent | pugi::format_write_bom | pugi::format_no_declaration,
+             pugi::encoding_utf8);
+    return QByteArray::fromStdString(os.str());
+}
 
 // --- TBrimPageDocument -------------------------------------------------------------
 
@@ -94,7 +110,7 @@ void TBrimPageDocument::LoadFromStream(QIODevice &AStream)
 {
     // Parsed into a fresh document so that a damaged page leaves the old one intact.
     auto doc = std::make_unique<pugi::xml_document>();
-    LoadXmlDocument(*doc, ReadAllFromStart(AStream));
+    LoadOrRaise(*doc, ReadAllFromStart(AStream));
     if (!doc->document_element())
         throw EConvertError(QStringLiteral("The page data has no root element."));
     FXmlDocument = std::move(doc);
@@ -375,10 +391,17 @@ void TBrimMasterDocument::CreateNew()
 void TBrimMasterDocument::LoadFromStream(QIODevice &AStream)
 {
     auto doc = std::make_unique<pugi::xml_document>();
-    LoadXmlDocument(*doc, ReadAllFromStart(AStream));
+    LoadOrRaise(*doc, ReadAllFromStart(AStream));
     if (!doc->document_element())
         throw EConvertError(QStringLiteral("The master data has no root element."));
     FXmlDocument = std::move(doc);
+}
+
+void TBrimMasterDocument::SaveToStream(QIODevice &AStream) const
+{
+    if (!AStream.isSequential())
+        AStream.seek(0);
+    TBrimAbstractPageDocument::SaveToStream(AStream);
 }
 
 pugi::xml_node TBrimMasterDocument::MasterCtrlData()
@@ -393,6 +416,6 @@ pugi::xml_node TBrimMasterDocument::MasterCtrlData()
 void TBrimMasterDocument::LoadFromXml(const QString &AXmlStr)
 {
     pugi::xml_document parsed;
-    LoadXmlDocument(parsed, AXmlStr.toUtf8());
+    LoadOrRaise(parsed, AXmlStr.toUtf8());
     CopyXmlNode(MasterCtrlData(), parsed.document_element());
 }

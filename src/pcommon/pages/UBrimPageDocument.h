@@ -13,6 +13,10 @@
 
 inline const QString BrimPageFormatVersion = QStringLiteral("5.3");
 
+// XML entries of a project: UTF-8 with byte-order mark, no declaration,
+// indented by two blanks, LF line ends.
+QByteArray ProjectXmlBytes(const pugi::xml_document &doc);
+
 class TBrimAbstractPageDocument
 {
 public:
@@ -105,6 +109,7 @@ public:
 
     void CreateNew() override;
     void LoadFromStream(QIODevice &AStream) override;
+    void SaveToStream(QIODevice &AStream) const override;
 
     pugi::xml_node MasterCtrlData();
     void LoadFromXml(const QString &AXmlStr);

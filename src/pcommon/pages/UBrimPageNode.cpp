@@ -5,25 +5,6 @@
 #include <QBuffer>
 #include <QPainter>
 
-namespace {
-
-// The image drawn into a square of the thumbnail size: scaled down to fit,
-// never enlarged, centred on a transparent background.
-QImage FitIntoThumb(const QImage &source)
-{
-    QImage target(BrimThumbSize, BrimThumbSize, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
-    QSizeF size = source.size();
-    if (size.width() > BrimThumbSize || size.height() > BrimThumbSize)
-        size.scale(BrimThumbSize, BrimThumbSize, Qt::KeepAspectRatio);
-    QRectF rect(QPointF((BrimThumbSize - size.width()) / 2.0, (BrimThumbSize - size.height()) / 2.0), size);
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect, source);
-    return target;
-}
-
-} // namespace
 
 // --- TBrimAbstractPage ----------------------------------------------------------------
 
@@ -207,7 +188,7 @@ void TBrimAbstractPage::SetThumb(const QImage &Value)
     if (Value.width() == BrimThumbSize && Value.height() == BrimThumbSize)
         FThumb = Value.copy();
     else
-        FThumb = FitIntoThumb(Value);
+        FThumb = ResizeBitmap(Value, QSize(BrimThumbSize, BrimThumbSize));
     FIsLoadedThumb = true;
     if (DocumentCanUpdate())
         FThumbCode = FRandomCode;
