@@ -1,5 +1,6 @@
 #include "PagesFixture.h"
 
+#include <QMetaEnum>
 #include <gtest/gtest.h>
 
 TEST(DocumentParams, AuthorNameFallsBackAndTakesFirstOfSameID)
@@ -67,4 +68,11 @@ TEST(DocumentParams, ColorParamsCompareInOrderAndAssignClones)
     c.Assign(&a);
     EXPECT_TRUE(c.IsEqual(&a));
     EXPECT_NE(c.FavoriteColors().first(), a.FavoriteColors().first());
+}
+
+TEST(DocumentParams, EnumerationsCarryTheirValueNames)
+{
+    EXPECT_STREQ(QMetaEnum::fromType<TBrimPageStatus>().valueToKey(psGray), "psGray");
+    EXPECT_STREQ(QMetaEnum::fromType<TNodeDataType>().valueToKey(ndtMainRecoveryModuleData), "ndtMainRecoveryModuleData");
+    EXPECT_EQ(QMetaEnum::fromType<TDocumentOpenMode>().keyToValue("omReadWrite"), int(omReadWrite));
 }

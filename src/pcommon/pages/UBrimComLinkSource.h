@@ -1,12 +1,12 @@
 #pragma once
 // Which components on which pages link to one page or master.
+#include "UBrimDocumentParams.h"
+
 #include <QList>
 #include <QString>
 
 class TBrimAbstractNode;
 class TBrimComLinkSources;
-
-enum TBrimComLinkType { cltPageLink, cltComLink };
 
 struct TBrimLinkSourceQueryParameter
 {

@@ -13,15 +13,6 @@
 class TBrimAbstractDocument;
 class TBrimAbstractPage;
 
-enum TNodeDataType {
-    ndtPageData,
-    ndtMasterPageData,
-    ndtModuleData,
-    ndtMainModuleData,
-    ndtMasterModuleData,
-    ndtMainRecoveryModuleData
-};
-
 // A set of node kinds.
 class TNodeDataTypes
 {

@@ -7,18 +7,43 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
+// The enumerations of the document model, with value names for the stored files.
+namespace BrimDocumentEnums {
+Q_NAMESPACE
 enum TDocumentType { dtNormal, dtBackup, dtFragment };
+Q_ENUM_NS(TDocumentType)
 enum TDocumentOpenPlatform { opDesktop, opMobile };
+Q_ENUM_NS(TDocumentOpenPlatform)
 enum TDocumentOpenMode { omRead, omReadWrite };
+Q_ENUM_NS(TDocumentOpenMode)
 enum TBrimPageStatus { psWhite, psBlue, psGreen, psRed, psYellow, psGray };
+Q_ENUM_NS(TBrimPageStatus)
 enum TBackupMode { bmNormal, bmProjectCovert, bmAdjustment, bmSynchronize };
+Q_ENUM_NS(TBackupMode)
 enum TDocumentUpdateEventType { etDocumentUpgradeData, etDocumentReadData };
+Q_ENUM_NS(TDocumentUpdateEventType)
+enum TNodeDataType {
+    ndtPageData,
+    ndtMasterPageData,
+    ndtModuleData,
+    ndtMainModuleData,
+    ndtMasterModuleData,
+    ndtMainRecoveryModuleData
+};
+Q_ENUM_NS(TNodeDataType)
+enum TPageDataManagementWorkerMode { wmAutoManagement, wmManualManagement };
+Q_ENUM_NS(TPageDataManagementWorkerMode)
+enum TBrimComLinkType { cltPageLink, cltComLink };
+Q_ENUM_NS(TBrimComLinkType)
+} // namespace BrimDocumentEnums
+using namespace BrimDocumentEnums;
 
 // A team member as the team workspace reports it.
 struct TEnterpriseMemberInfo

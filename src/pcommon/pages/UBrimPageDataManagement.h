@@ -1,13 +1,13 @@
 #pragma once
 // The list of loaded page documents, with optional unloading of the least
 // recently used pages beyond a limit.
+#include "UBrimDocumentParams.h"
+
 #include <QList>
 #include <QRecursiveMutex>
 #include <functional>
 
 class TBrimAbstractPage;
-
-enum TPageDataManagementWorkerMode { wmAutoManagement, wmManualManagement };
 
 // Hands a page over to be written back and recycled.
 using TCleanPageDataEvent = std::function<void(TBrimAbstractPage *)>;
