@@ -393,7 +393,8 @@ void DetachForTrash(TBrimAbstractDocument *doc, TBrimAbstractNode *node, QList<T
 
 void TBrimAbstractNode::MoveToTrash()
 {
-    if (IsTrashNode())
+    // Root modules belong to their document and never move.
+    if (IsTrashNode() || IsRootNode())
         return;
     TBrimAbstractDocument *doc = GetDocument();
     if (!doc || !doc->TrashModule())
