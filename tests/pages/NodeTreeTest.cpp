@@ -362,3 +362,61 @@ TEST(NodeTree, AddNodeMisuseIsAnAssertion)
     EXPECT_THROW(doc.MainModule()->AddNode(nullptr, true, true), EAssertionFailed);
     EXPECT_THROW(TBrimPage(nullptr, QString()), EAssertionFailed);
 }
+
+TEST(NodeTree, TeamLocksAndVisibleWalksSkipDeletedNodes)
+{
+    ProjectTypeGuard guard;
+    TTestDocument doc;
+    doc.ProjectParam()->ProjectType = ptTeamProject;
+    SetCurrentProjectType(ptTeamProject);
+    RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("42"), QStringLiteral("me"), QString()}; });
+    auto notify = std::make_shared<TRecordingNotify>();
+    doc.RegisterDocumentNotify(notify);
+
+    TBrimModule *f = doc.AddModule(doc.MainModule(), QStringLiteral("F"));
+    TBrimPage *a = doc.AddPage(f, QStringLiteral("A"));
+    TBrimPage *b = doc.AddPage(f, QStringLiteral("B"));
+    TBrimPage *c = doc.AddPage(f, QStringLiteral("C"));
+    TEnterprisePageLockInfo other;
+    other.PageID = b->ID();
+    other.UserID = 7;
+    b->SetLockEidtorInfo(other);
+    c->SetDefaultLockInfo(true);
+    EXPECT_TRUE(notify->Events.contains(QStringLiteral("lock:B")));
+    EXPECT_TRUE(notify->Events.contains(QStringLiteral("lock:C")));
+
+    EXPECT_TRUE(a->IsLockedEditor());
+    EXPECT_FALSE(b->IsLockedEditor());
+    EXPECT_TRUE(a->CanLockCurrentPage());
+    EXPECT_FALSE(b->CanLockCurrentPage());
+    EXPECT_FALSE(f->CanLockCurrentPage()); // a page below is locked
+    EXPECT_EQ(f->GetAllVisibleMyLockNodesID(true), f->ID() + u',' + a->ID());
+    EXPECT_EQ(f->GetAllVisibleNoLockNodesID(false), c->ID());
+
+    a->SetIsDeleted(true);
+    EXPECT_EQ(doc.Finder()->GetFirstVisibleNode(ndtPageData), b);
+    EXPECT_EQ(Titles(f->GetAllVisibleNodes(false)).join(u','), QStringLiteral("B,C"));
+    EXPECT_EQ(f->GetAllVisibleNodeCount(true, {ndtModuleData}), 1);
+    EXPECT_EQ(doc.GetAllPageCount(), 2);
+    f->SetIsDeleted(true);
+    EXPECT_EQ(doc.Finder()->GetFirstVisibleNode(ndtPageData), nullptr);
+    EXPECT_EQ(doc.FindPageByID(b->ID()), nullptr); // under a deleted folder
+}
+
+TEST(NodeTree, MastersSortByCreationDay)
+{
+    TTestDocument doc;
+    TBrimMasterPage *newer = doc.AddMaster(QStringLiteral("newer"));
+    TBrimMasterPage *older = doc.AddMaster(QStringLiteral("older"));
+    newer->SetCreateDate(QDateTime::currentDateTime());
+    older->SetCreateDate(QDateTime::currentDateTime().addDays(-3));
+    doc.MasterModule()->SetSortType(stSortByDate);
+    EXPECT_EQ(TitlesOf(doc.MasterModule()->ToArray()).join(u','), QStringLiteral("older,newer"));
+    TBrimPage *p = doc.AddPage(doc.MainModule(), QStringLiteral("P"));
+    newer->AddPageReference(p->ID(), 1);
+    older->AddPageReference(QStringLiteral("gone"), 1);
+    older->CleanupPageReferences();
+    EXPECT_TRUE(older->PageReferences().isEmpty());
+    doc.RemoveMasterReferenceByRemovePageID(p->ID());
+    EXPECT_TRUE(newer->PageReferences().isEmpty());
+}
