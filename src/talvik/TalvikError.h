@@ -78,3 +78,10 @@ class EAssertionFailed : public EBrimError
 public:
     using EBrimError::EBrimError;
 };
+
+// A built-in resource that must exist does not.
+class EResourceNotFound : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};
