@@ -53,6 +53,7 @@ public:
 
 protected:
     TBrimAbstractPageDocument();
+    void ReplaceFromStream(QIODevice &AStream);
     pugi::xml_node Root() const { return FXmlDocument->document_element(); }
     std::unique_ptr<pugi::xml_document> FXmlDocument;
 };
