@@ -17,6 +17,14 @@ inline const QString BrimPageFormatVersion = QStringLiteral("5.3");
 // indented by two blanks, LF line ends.
 QByteArray ProjectXmlBytes(const pugi::xml_document &doc);
 
+// One guide line of a page.
+struct TGuideLineValue
+{
+    bool IsHori = true;
+    bool IsLocked = false;
+    float Value = 0;
+};
+
 class TBrimAbstractPageDocument
 {
 public:
