@@ -10,7 +10,7 @@ struct ProjectTypeGuard
 {
     ~ProjectTypeGuard()
     {
-        SetCurrentProjectType(ptPersonalProject);
+        CurrentProjectType = ptPersonalProject;
         RegisterCurrentUserProvider(nullptr);
     }
 };
@@ -258,7 +258,7 @@ TEST(NodeTree, TeamProjectRulesUseDeletedFlagsAndOldPositions)
     ProjectTypeGuard guard;
     TTestDocument doc;
     doc.ProjectParam()->ProjectType = ptTeamProject;
-    SetCurrentProjectType(ptTeamProject);
+    CurrentProjectType = ptTeamProject;
     RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("42"), QStringLiteral("me"), QStringLiteral("me@x")}; });
 
     TBrimPage *a = doc.AddPage(doc.MainModule(), QStringLiteral("A"));
@@ -369,7 +369,7 @@ TEST(NodeTree, TeamLocksAndVisibleWalksSkipDeletedNodes)
     ProjectTypeGuard guard;
     TTestDocument doc;
     doc.ProjectParam()->ProjectType = ptTeamProject;
-    SetCurrentProjectType(ptTeamProject);
+    CurrentProjectType = ptTeamProject;
     RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("42"), QStringLiteral("me"), QString()}; });
     auto notify = std::make_shared<TRecordingNotify>();
     doc.RegisterDocumentNotify(notify);

@@ -1,5 +1,7 @@
 #include "UBrimAbstractDocument.h"
 
+#include "pcommon/language/UMessageID.h"
+
 #include <QMutexLocker>
 
 namespace {

@@ -44,10 +44,6 @@ std::optional<TBrimNodeUser> CurrentNodeUser()
     return UserProvider() ? UserProvider()() : std::nullopt;
 }
 
-TBrimProjectType GetCurrentProjectType() { return CurrentProjectTypeRef(); }
-void SetCurrentProjectType(TBrimProjectType AType) { CurrentProjectTypeRef() = AType; }
-bool GetIsPreviewAppMode() { return IsPreviewAppModeRef(); }
-void SetIsPreviewAppMode(bool AValue) { IsPreviewAppModeRef() = AValue; }
 
 // --- construction ------------------------------------------------------------------
 
@@ -230,7 +226,7 @@ bool TBrimAbstractNode::IsTrashNode() const
 
 const QList<TBrimAbstractNode *> &TBrimAbstractNode::NodeItems() const
 {
-    if (GetCurrentProjectType() != ptTeamProject)
+    if (CurrentProjectType != ptTeamProject)
         return FNodeItems;
     FGetNodeList.clear();
     for (TBrimAbstractNode *n : FNodeItems)
@@ -241,7 +237,7 @@ const QList<TBrimAbstractNode *> &TBrimAbstractNode::NodeItems() const
 
 const QList<TBrimAbstractNode *> &TBrimAbstractNode::NodeItemsWithoutHide() const
 {
-    const bool team = GetCurrentProjectType() == ptTeamProject;
+    const bool team = CurrentProjectType == ptTeamProject;
     FGetNodeList.clear();
     for (TBrimAbstractNode *n : FNodeItems) {
         if (!n->IsShowNodeInTree())
@@ -582,7 +578,7 @@ void TBrimAbstractNode::SetDefaultLockInfo(bool IsNotified)
 
 void TBrimAbstractNode::SetLockInfoIsMine()
 {
-    if (GetIsPreviewAppMode() || !DocumentIsTeam())
+    if (IsPreviewAppMode || !DocumentIsTeam())
         return;
     FLockEditor.PageID = FID;
     if (std::optional<TBrimNodeUser> user = CurrentNodeUser()) {
@@ -599,7 +595,7 @@ void TBrimAbstractNode::SetLockInfoIsMine()
 
 bool TBrimAbstractNode::IsLockedEditor() const
 {
-    if (GetCurrentProjectType() != ptTeamProject || GetIsPreviewAppMode())
+    if (CurrentProjectType != ptTeamProject || IsPreviewAppMode)
         return true;
     std::optional<TBrimNodeUser> user = CurrentNodeUser();
     return user && QString::number(FLockEditor.UserID) == user->MemberID;

@@ -48,11 +48,6 @@ struct TBrimNodeUser
 using TBrimCurrentUserProvider = std::function<std::optional<TBrimNodeUser>()>;
 void RegisterCurrentUserProvider(TBrimCurrentUserProvider AProvider);
 std::optional<TBrimNodeUser> CurrentNodeUser();
-// The application-wide project type, set when a document opens.
-TBrimProjectType GetCurrentProjectType();
-void SetCurrentProjectType(TBrimProjectType AType);
-bool GetIsPreviewAppMode();
-void SetIsPreviewAppMode(bool AValue);
 
 // Sent to a node's observers when the node is freed.
 class TBrimNodeReleaseMessage : public TMessageBase

@@ -2,7 +2,11 @@
 // The parameter objects of a project document, the enumerations the document
 // model shares, and the interfaces through which a document reaches its
 // storage, its prompts and its upgrade progress.
-#include "PagesStandIns.h"
+#include "libs/vxlib/USysUtils.h"
+#include "resources/UBrimTypes.h"
+#include "resources/UGlobalTypes.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QDateTime>
 #include <QIODevice>

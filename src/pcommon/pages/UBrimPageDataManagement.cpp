@@ -1,6 +1,6 @@
 #include "UBrimPageDataManagement.h"
 
-#include "PagesStandIns.h"
+#include "talvik/TalvikSystemUtils.h"
 #include "UBrimPageNode.h"
 
 TBrimDocumentPageDataManagement::~TBrimDocumentPageDataManagement()

@@ -1,5 +1,7 @@
 #include "UBrimPageDocument.h"
 
+#include "pcommon/language/UBrimStrArrays.h"
+
 #include <QBuffer>
 #include <QRegularExpression>
 #include <sstream>
@@ -128,13 +130,11 @@ pugi::xml_node TBrimPageDocument::ParamData()
 
 TBrimPlatform TBrimPageDocument::BrimPlatform() const
 {
-    TBrimPlatform p = MtMobile;
-    if (!PlatformFromName(ReadAttrStr(Root(), QStringLiteral("platform"), QString()), p))
-        return MtMobile;
-    return p;
+    // An unknown name reads as the first value, MtMobile.
+    return TEnumHelper<TBrimPlatform>::StrToEnum(ReadAttrStr(Root(), QStringLiteral("platform"), QString()));
 }
 
-void TBrimPageDocument::SetBrimPlatform(TBrimPlatform Value) { WriteAttrStr(Root(), QStringLiteral("platform"), PlatformName(Value)); }
+void TBrimPageDocument::SetBrimPlatform(TBrimPlatform Value) { WriteAttrStr(Root(), QStringLiteral("platform"), TEnumHelper<TBrimPlatform>::EnumToStr(Value)); }
 
 QSize TBrimPageDocument::PageSize() const
 {

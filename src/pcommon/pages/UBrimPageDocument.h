@@ -1,6 +1,6 @@
 #pragma once
 // The XML documents of one page ("brimup") and one master ("master").
-#include "PagesStandIns.h"
+#include "UBrimDocumentParams.h"
 
 #include <QHash>
 #include <QIODevice>

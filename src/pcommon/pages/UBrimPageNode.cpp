@@ -1,6 +1,7 @@
 #include "UBrimPageNode.h"
 
 #include "UBrimAbstractDocument.h"
+#include "libs/vxlib/UGraphicsUtils.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QBuffer>

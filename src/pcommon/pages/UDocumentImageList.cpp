@@ -1,6 +1,6 @@
 #include "UDocumentImageList.h"
 
-#include "PagesStandIns.h"
+#include "talvik/TalvikSystemUtils.h"
 
 TDocumentImageList::TDocumentImageList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) { FHashMap.reserve(10); }
 
