@@ -1,0 +1,356 @@
+#include "UBrimPageNode.h"
+
+#include "UBrimAbstractDocument.h"
+#include "libs/vxlib/UGraphicsUtils.h"
+#include "talvik/TalvikLogger.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+
+// --- TBrimAbstractPage ----------------------------------------------------------------
+
+TBrimAbstractPage::TBrimAbstractPage(TBrimAbstractNode *AParentNode, const QString &AID)
+    : TBrimAbstractNode(AParentNode, AID),
+      FLinkSources(std::make_unique<TBrimComLinkSources>(this)),
+      FImageList(std::make_unique<TDocumentImageList>(false))
+{
+}
+
+TBrimAbstractPage::~TBrimAbstractPage()
+{
+    // A freed page must not stay on the loaded-page list of its document.
+    if (FTrackedBy)
+        FTrackedBy->RemoveLoadedPage(this);
+}
+
+IDocumentPageDataManagement *TBrimAbstractPage::Management() const
+{
+    TBrimAbstractDocument *doc = GetDocument();
+    return doc ? doc->PageDataManagement() : nullptr;
+}
+
+IDocumentDataStore *TBrimAbstractPage::DataStore() const
+{
+    TBrimAbstractDocument *doc = GetDocument();
+    return doc ? doc->GetDocumentDataStore() : nullptr;
+}
+
+void TBrimAbstractPage::Track(bool AOnList)
+{
+    IDocumentPageDataManagement *m = AOnList ? Management() : FTrackedBy;
+    if (!m)
+        m = Management();
+    if (!m)
+        return;
+    TLoadPageDataBracket bracket(m);
+    if (AOnList) {
+        FTrackedBy = m;
+        m->AddLoadedPage(this);
+    } else {
+        m->RemoveLoadedPage(this);
+        FTrackedBy = nullptr;
+    }
+}
+
+TBrimAbstractPageDocument *TBrimAbstractPage::AbstractPageDocument()
+{
+    if (!FIsLoaded && !FAbstractPageDocument)
+        LoadPage();
+    return FAbstractPageDocument.get();
+}
+
+void TBrimAbstractPage::AssignFrom(TBrimAbstractNode *ASource)
+{
+    TBrimAbstractNode::AssignFrom(ASource);
+    AssertTrue(ASource->IsPageOrMaster(), QStringLiteral("A page can only take the content of a page."));
+    auto *source = static_cast<TBrimAbstractPage *>(ASource);
+    if (!source->Thumb().isNull())
+        FThumb = source->FThumb.copy();
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    source->AbstractPageDocument()->SaveToStream(buffer);
+    std::unique_ptr<TBrimAbstractPageDocument> doc = CreatePageDocument();
+    doc->LoadFromStream(buffer);
+    // A copy under a new ID must not carry the source's ID inside its data.
+    doc->SetID(FID);
+    FAbstractPageDocument = std::move(doc);
+    FIsLoaded = true;
+    FIsLoadedThumb = true;
+    FImageList->Clear();
+    FImageList->AddRange(*source->FImageList);
+}
+
+void TBrimAbstractPage::LoadPage()
+{
+    if (FIsLoaded)
+        return;
+    IDocumentDataStore *store = DataStore();
+    const QString path = GetPath();
+    if (store && store->IsExist(path)) {
+        const QByteArray bytes = DataStoreRead(*store, path);
+        std::unique_ptr<TBrimAbstractPageDocument> doc = CreatePageDocument();
+        try {
+            doc->LoadFromBytes(bytes);
+        } catch (const std::exception &e) {
+            // The bytes stay in the data store, so the page is saved as it was read.
+            const QString message = QStringLiteral("The page \"%1\" can not be read: %2")
+                                        .arg(FTitle, QString::fromUtf8(e.what()));
+            TLogger::GetInstance()->Error(QStringLiteral("TBrimAbstractPage.LoadPage ") + path + u' ' + message);
+            throw ETalvikError(message);
+        }
+        // Only a page that parsed gives up its stored bytes.
+        store->RemoveResource(path);
+        FAbstractPageDocument = std::move(doc);
+        FAbstractPageDocument->SetID(FID);
+        if (TBrimAbstractDocument *d = GetDocument())
+            d->ResolvePageImagePaths(this);
+        FIsLoaded = true;
+    } else {
+        CreateNew();
+    }
+    if (IsTrackedByManager())
+        Track(true);
+}
+
+void TBrimAbstractPage::RecyclePage()
+{
+    if (!FIsLoaded)
+        return;
+    IDocumentDataStore *store = DataStore();
+    if (!store || !store->IsExist(GetPath()))
+        RaiseError(QStringLiteral("You must before save page data to data store."));
+    FAbstractPageDocument.reset();
+    FIsModified = false;
+    FIsLoaded = false;
+    if (IsTrackedByManager())
+        Track(false);
+}
+
+void TBrimAbstractPage::LoadThumb()
+{
+    if (!FIsLoadedThumb) {
+        try {
+            IDocumentDataStore *store = DataStore();
+            const QString path = GetThumbPath();
+            if (store && store->IsExist(path)) {
+                const QByteArray bytes = DataStoreRead(*store, path);
+                store->RemoveResource(path);
+                QImage image;
+                if (image.loadFromData(bytes))
+                    FThumb = image;
+            }
+        } catch (...) {
+            // A page without a readable thumbnail simply gets a new one later.
+        }
+    }
+    FIsLoadedThumb = true;
+}
+
+void TBrimAbstractPage::InitNewPageDocument()
+{
+    FAbstractPageDocument.reset();
+    FAbstractPageDocument = CreatePageDocument();
+    FAbstractPageDocument->SetPageVersion(BrimPageFormatVersion);
+    FAbstractPageDocument->SetMinAllowVersion(BrimPageFormatVersion);
+    FAbstractPageDocument->SetID(FID);
+    FIsModified = true;
+    FIsLoaded = true;
+    FIsLoadedThumb = true;
+    if (DocumentIsTeam())
+        InitTeamCreation(false);
+}
+
+void TBrimAbstractPage::CreateNew() { InitNewPageDocument(); }
+
+void TBrimAbstractPage::SaveToStream(QIODevice &AStream)
+{
+    if (FAbstractPageDocument) {
+        FAbstractPageDocument->SaveToStream(AStream);
+        return;
+    }
+    if (!AStream.isSequential())
+        AStream.seek(0);
+    IDocumentDataStore *store = DataStore();
+    AssertTrue(store != nullptr, QStringLiteral("The page has no data store."));
+    store->LoadResource(GetPath(), AStream);
+}
+
+QString TBrimAbstractPage::GetThumbPath() const { return BrimThumbFolder + u'/' + FID + QStringLiteral(".png"); }
+
+const QImage &TBrimAbstractPage::Thumb()
+{
+    if (!FIsLoadedThumb)
+        LoadThumb();
+    return FThumb;
+}
+
+void TBrimAbstractPage::SetThumb(const QImage &Value)
+{
+    if (Value.isNull()) {
+        FThumb = QImage();
+        return;
+    }
+    if (Value.width() == BrimThumbSize && Value.height() == BrimThumbSize)
+        FThumb = Value.copy();
+    else
+        FThumb = ResizeBitmap(Value, QSize(BrimThumbSize, BrimThumbSize));
+    FIsLoadedThumb = true;
+    if (DocumentCanUpdate())
+        FThumbCode = FRandomCode;
+}
+
+bool TBrimAbstractPage::IsNeedMakeThumb() { return Thumb().isNull() || FThumbCode != FRandomCode; }
+
+void TBrimAbstractPage::SetIsLoadToWorker(bool Value)
+{
+    FIsLoadToWorker = Value;
+    AssertTrue(FIsLoaded, QStringLiteral("Only a loaded page can be opened in the editor."));
+    IDocumentPageDataManagement *m = Management();
+    if (!m)
+        return;
+    TLoadPageDataBracket bracket(m);
+    if (Value) {
+        m->RemoveLoadedPage(this);
+        FTrackedBy = nullptr;
+    } else {
+        FTrackedBy = m;
+        m->AddLoadedPage(this);
+    }
+}
+
+// --- TBrimPage --------------------------------------------------------------------------
+
+TBrimPage::TBrimPage(TBrimAbstractNode *AParentNode, const QString &AID) : TBrimAbstractPage(AParentNode, AID)
+{
+    FNodeDataType = ndtPageData;
+    FPageStatus = psWhite;
+}
+
+TBrimAbstractNode *TBrimPage::NewInstance(TBrimAbstractNode *AParentNode, const QString &AID) const
+{
+    return new TBrimPage(AParentNode, AID);
+}
+
+QString TBrimPage::GetPath() const { return QStringLiteral("BBX/") + FID + QStringLiteral(".bbx"); }
+
+std::unique_ptr<TBrimAbstractPageDocument> TBrimPage::CreatePageDocument() const
+{
+    auto doc = std::make_unique<TBrimPageDocument>();
+    doc->CreateNew();
+    return doc;
+}
+
+void TBrimPage::CreateNew()
+{
+    InitNewPageDocument();
+    TBrimPageDocument *doc = static_cast<TBrimPageDocument *>(FAbstractPageDocument.get());
+    if (TBrimAbstractDocument *d = GetDocument()) {
+        const TBrimProjectParams &p = d->ProjectParam()->Params;
+        doc->SetPageVersion(BrimPageFormatVersion);
+        doc->SetBrimPlatform(p.BrimPlatform);
+        doc->SetDefaultPageSize(p.FDefaultPageSize);
+        doc->SetPageSize(p.FDefaultPageSize);
+        if (p.BrimPlatform == MtMobile || p.BrimPlatform == MtPad) {
+            doc->SetScreenOrientation(p.ScreenOrientation);
+            doc->SetMobilePageRatio(p.PageRatio);
+        }
+        doc->SetBackgroundColor(p.FBackgroundColor);
+        doc->SetFontSize(p.FDefaultFontSize);
+        doc->SetFontFamily(p.FDefaultFontFamily);
+    }
+    SetLockInfoIsMine();
+}
+
+void TBrimPage::AfterUpdateData()
+{
+    if (TBrimAbstractDocument *d = GetDocument())
+        d->RefreshMasterReferenceInPage(this);
+}
+
+void TBrimPage::SetIsLastOpen(bool Value)
+{
+    FIsLastOpen = Value;
+    if (Value)
+        if (TBrimAbstractDocument *d = GetDocument())
+            d->PageBecameLastOpen(this);
+}
+
+TBrimPageDocument *TBrimPage::PageDocument() { return static_cast<TBrimPageDocument *>(AbstractPageDocument()); }
+
+QList<TBrimMasterPage *> TBrimPage::GetUsingMasters()
+{
+    QList<TBrimMasterPage *> masters;
+    TBrimAbstractDocument *d = GetDocument();
+    if (!d || !d->MasterModule())
+        return masters;
+    for (const QString &id : PageDocument()->GetAllRefMasterID()) {
+        TBrimAbstractNode *n = d->MasterModule()->FindNodeByID(id);
+        if (n && n->NodeDataType() == ndtMasterPageData)
+            masters.append(static_cast<TBrimMasterPage *>(n));
+    }
+    return masters;
+}
+
+// --- TBrimMasterPage ----------------------------------------------------------------------
+
+TBrimMasterPage::TBrimMasterPage(TBrimAbstractNode *AParentNode, const QString &AID)
+    : TBrimAbstractPage(AParentNode, AID)
+{
+    FNodeDataType = ndtMasterPageData;
+}
+
+TBrimAbstractNode *TBrimMasterPage::NewInstance(TBrimAbstractNode *AParentNode, const QString &AID) const
+{
+    return new TBrimMasterPage(AParentNode, AID);
+}
+
+QString TBrimMasterPage::GetPath() const { return QStringLiteral("Master/") + FID + QStringLiteral(".bbx"); }
+
+std::unique_ptr<TBrimAbstractPageDocument> TBrimMasterPage::CreatePageDocument() const
+{
+    auto doc = std::make_unique<TBrimMasterDocument>();
+    doc->CreateNew();
+    return doc;
+}
+
+void TBrimMasterPage::CreateNew()
+{
+    InitNewPageDocument();
+    FCreateDate = QDateTime::currentDateTime();
+}
+
+void TBrimMasterPage::AssignFrom(TBrimAbstractNode *ASource)
+{
+    TBrimAbstractPage::AssignFrom(ASource);
+    if (ASource->NodeDataType() == ndtMasterPageData)
+        FPageReferences = static_cast<TBrimMasterPage *>(ASource)->FPageReferences;
+}
+
+TBrimMasterDocument *TBrimMasterPage::MasterDocument()
+{
+    return static_cast<TBrimMasterDocument *>(AbstractPageDocument());
+}
+
+void TBrimMasterPage::AddPageReference(const QString &APageID, int ARefCount)
+{
+    FPageReferences.insert(APageID, ARefCount);
+    SetIsModified(true);
+}
+
+void TBrimMasterPage::RemovePageReference(const QString &APageID)
+{
+    if (FPageReferences.remove(APageID) > 0)
+        SetIsModified(true);
+}
+
+void TBrimMasterPage::CleanupPageReferences()
+{
+    TBrimAbstractDocument *d = GetDocument();
+    if (!d || !d->MainModule())
+        return;
+    const QStringList ids = FPageReferences.keys();
+    for (const QString &id : ids)
+        if (!d->MainModule()->FindNodeByID(id))
+            FPageReferences.remove(id);
+}
