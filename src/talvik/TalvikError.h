@@ -85,3 +85,10 @@ class EResourceNotFound : public EBrimError
 public:
     using EBrimError::EBrimError;
 };
+
+// An index outside a list ("List index out of bounds (N)").
+class EListError : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};
