@@ -150,10 +150,10 @@ TEST(NumberEdits, TypingFollowsTheFilter)
 
 TEST(NumberEdits, ReturnCorrectsAndReports)
 {
+    std::vector<bool> reports; // outlives the window, which commits as it goes
     QWidget w;
     auto *e = new TNumberEdit(&w);
     ASSERT_TRUE(vxtest::ShowActive(&w));
-    std::vector<bool> reports;
     e->SetOnVerify([&](QObject *, bool ok) { reports.push_back(ok); });
     e->setFocus();
     QTest::keyClicks(e, QStringLiteral("150"));
@@ -237,11 +237,11 @@ TEST(NumberEdits, FloatEditKeepsItsFractionOnEnter)
 
 TEST(NumberEdits, ChangeHandlerParkedWhileExitDoesNotCommit)
 {
+    int changes = 0;
     QWidget w;
     auto *e = new TNumberEdit(&w);
     auto *other = new QLineEdit(&w);
     ASSERT_TRUE(vxtest::ShowActive(&w));
-    int changes = 0;
     e->SetIsAcceptExit(false);
     e->OnChange() = [&](QObject *) { ++changes; };
     e->setFocus();
@@ -261,11 +261,11 @@ TEST(NumberEdits, ChangeHandlerParkedWhileExitDoesNotCommit)
 
 TEST(NumberEdits, LeavingCommitsAndRaisesChangeOnce)
 {
+    int changes = 0;
     QWidget w;
     auto *e = new TNumberEdit(&w);
     auto *other = new QLineEdit(&w);
     ASSERT_TRUE(vxtest::ShowActive(&w));
-    int changes = 0;
     e->OnChange() = [&](QObject *s) {
         ++changes;
         EXPECT_EQ(s, e);

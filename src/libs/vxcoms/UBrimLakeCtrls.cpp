@@ -25,8 +25,8 @@ protected:
     {
         QPainter p(this);
         p.setOpacity(0.8);
-        p.fillRect(rect(), Argb(0xFFF3F3F3));
-        p.setPen(Argb(0xFF393939));
+        p.fillRect(rect(), Argb(VxTheme::ZoomerFill));
+        p.setPen(Argb(VxTheme::ZoomerStroke));
         p.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
     }
 };

@@ -13,7 +13,7 @@ using VxTheme::Argb;
 
 TBrimDrawerTitle::TBrimDrawerTitle(QWidget *parent)
     : QWidget(parent), FText(QStringLiteral("Title")), FTextColor(Argb(0xFF000000)), FFill(Argb(0xFFFFFFFF)),
-      FArrowColor(Argb(0xFF1A1A1A)), FStroke(Argb(0xFFFC272A))
+      FArrowColor(Argb(VxTheme::DarkText)), FStroke(Argb(VxTheme::DrawerTitleStroke))
 {
     setCursor(Qt::PointingHandCursor);
 }

@@ -55,9 +55,9 @@ void TVxAccordionItemBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const double W = width(), H = height();
-    const QPen line(Argb(0xFFB9B9B9), 1);
+    const QPen line(Argb(VxTheme::AccordionLine), 1);
     if (FIsExpand)
-        p.fillRect(rect(), Argb(0xFFF9F9F9));
+        p.fillRect(rect(), Argb(VxTheme::AccordionBar));
     p.setPen(line);
     p.drawLine(QPointF(0, 0.5), QPointF(W, 0.5));
     FDrewBottom = FIsExpand || FSection->IsLast;
@@ -80,11 +80,11 @@ void TVxAccordionItemBar::paintEvent(QPaintEvent *)
     f.setPixelSize(12);
     f.setBold(true);
     p.setFont(f);
-    p.setPen(Argb(0xFF1A1A1A));
+    p.setPen(Argb(VxTheme::DarkText));
     p.drawText(QRectF(titleLeft, 0, W - titleLeft, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FTitle);
 
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = Argb(0xFF1A1A1A);
+    const QColor ink = Argb(VxTheme::DarkText);
     if (icon == TButtonIcon::biArrow) {
         QPolygonF tri;
         if (FIsExpand)
@@ -290,7 +290,7 @@ void TVxAccordion::SectionChanged(TVxAccordionItem *section)
 void TVxAccordion::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Argb(0xFFD0D0D0));
+    p.fillRect(rect(), Argb(VxTheme::AccordionBack));
 }
 
 void TVxAccordion::resizeEvent(QResizeEvent *e)

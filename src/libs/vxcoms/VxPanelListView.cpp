@@ -66,7 +66,7 @@ double TPanelListViewItem::MeasureWidth() const
 void TPanelListViewItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), FSelected ? Argb(0xFF41C7D6) : Argb(0x00FFFFFF));
+    p.fillRect(rect(), FSelected ? Argb(VxTheme::Accent) : Argb(0x00FFFFFF));
     const QRectF img(ItemImageMargin, ItemImageMargin, ImageWidth(), ImageWidth());
     if (!FBitmap.isNull()) {
         const QSizeF s = QSizeF(FBitmap.size()).boundedTo(img.size());
@@ -146,7 +146,7 @@ void TPanelListView::resizeEvent(QResizeEvent *e)
 void TPanelListView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Argb(0xFFF3F3F1));
+    p.fillRect(rect(), Argb(VxTheme::PanelListFill));
 }
 
 // ---------------------------------------------------------------------------

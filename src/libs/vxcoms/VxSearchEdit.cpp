@@ -215,7 +215,7 @@ void TSearchListView::resizeEvent(QResizeEvent *e)
 
 // ---------------------------------------------------------------------------
 TSearchButton::TSearchButton(QWidget *parent)
-    : QWidget(parent), FMouseOverColor(VxTheme::Argb(0xFFD8D8D8)), FCheckedColor(VxTheme::Argb(0xFFC0C0C0)),
+    : QWidget(parent), FMouseOverColor(VxTheme::Argb(VxTheme::PageButtonOver)), FCheckedColor(VxTheme::Argb(VxTheme::PromptGrey)),
       FFill(Qt::white)
 {
 }
@@ -279,12 +279,12 @@ void TSearchButton::changeEvent(QEvent *e)
 
 // ---------------------------------------------------------------------------
 TVxSearchEdit::TVxSearchEdit(QWidget *parent)
-    : QLineEdit(parent), FDropBackgoundColor(VxTheme::Argb(0xFFF0F0F0)), FDropBorderColor(VxTheme::Argb(0xFFD3D3D3)),
+    : QLineEdit(parent), FDropBackgoundColor(VxTheme::Argb(VxTheme::DropFill)), FDropBorderColor(VxTheme::Argb(VxTheme::DropBorder)),
       FTimer(new QTimer(this))
 {
     FPrompt = new QLabel(this);
     FPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FPrompt->setStyleSheet(QStringLiteral("color:#C0C0C0;background:transparent;"));
+    FPrompt->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(VxTheme::Argb(VxTheme::PromptGrey).name()));
 
     FPopup = new TSearchPopup(this);
     FPopup->OnClosePopup = [this] { ResetResult(); };

@@ -312,9 +312,9 @@ void TVxTabArrowButton::mouseReleaseEvent(QMouseEvent *e)
 // ---------------------------------------------------------------------------
 TVxTabButtonBar::TVxTabButtonBar(QWidget *parent)
     : QWidget(parent), SelLineColor(Argb(0xFF41C7D6)), Color(Argb(0xFFF0F0F0)), BottomLineColor(Argb(0xFF41C7D6)),
-      TabLineColor(Argb(0xFF41C7D6)), FSelColor(Argb(0xFF41C7D6)), FHoverColor(Argb(0xFF2EADBC)),
-      FBorderColor(Argb(0xFF606060)), FTextColor(Argb(0xFF1A1A1A)), FItemOverColor(Argb(0xFFEEEEEE)),
-      FBackgroundColor(Argb(0xFFF0F0F0)), FItemColor(Argb(0xFFF0F0F0))
+      TabLineColor(Argb(0xFF41C7D6)), FSelColor(Argb(VxTheme::Accent)), FHoverColor(Argb(VxTheme::TabHoverText)),
+      FBorderColor(Argb(VxTheme::TabBorder)), FTextColor(Argb(VxTheme::DarkText)), FItemOverColor(Argb(VxTheme::TabItemOver)),
+      FBackgroundColor(Argb(VxTheme::TabItem)), FItemColor(Argb(VxTheme::TabItem))
 {
     resize(100, 30);
     FPopupMenu = new QMenu(this);
