@@ -2,7 +2,7 @@
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/VxTheme.h"
-#include "platform/ShellLauncher.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +28,7 @@ TFrmAlert::TFrmAlert(QWidget *parent) : TFrm_Dialog(parent)
     l->addWidget(Layout2);
     connect(Text_Link, &TVxlabel::clicked, this, [this] {
         if (!FLinkURL.isEmpty())
-            brim::platform::OpenExternal(FLinkURL);
+            OpenURL(FLinkURL);
     });
 }
 

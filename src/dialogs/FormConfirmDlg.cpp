@@ -1,6 +1,6 @@
 #include "FormConfirmDlg.h"
 
-#include "libs/vxlib/kit/UKitTexts.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,7 +19,7 @@ TFrm_ConfirmDlg::TFrm_ConfirmDlg(QWidget *parent) : TFrm_Dialog(parent)
               QStringLiteral("Information Text"), QStringLiteral("Confirm"));
 }
 
-void TFrm_ConfirmDlg::InitStringResource() { setWindowTitle(KitStr(TKitTextID::msgConfirm)); }
+void TFrm_ConfirmDlg::InitStringResource() { setWindowTitle(MessageStrs[msgConfirm]); }
 
 void TFrm_ConfirmDlg::ConfigDlg(TDialogButtonTypes AType, const QString &AText, const QString &ATitle)
 {

@@ -1,6 +1,6 @@
 #include "FormMemStrInput.h"
 
-#include "libs/vxlib/kit/UKitTexts.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +15,7 @@ bool IsConfirmWord(const QString &typed, const QString &word)
 
 TFrm_Input::TFrm_Input(QWidget *parent) : TFrm_Dialog(parent)
 {
-    setWindowTitle(KitStr(TKitTextID::msgText));
+    setWindowTitle(MessageStrs[msgText]);
     auto *l = new QVBoxLayout(ClientArea());
     l->setContentsMargins(24, 12, 24, 0);
     Text1 = new QLabel(ClientArea());

@@ -1,8 +1,8 @@
 #include "FormPromptAgain.h"
 
 #include "libs/vxcoms/VXControls.h"
-#include "libs/vxlib/kit/UKitTexts.h"
-#include "platform/ShellLauncher.h"
+#include "pcommon/language/UMessageID.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,11 +27,18 @@ TFrm_PromptAgain::TFrm_PromptAgain(QWidget *parent) : TFrm_Dialog(parent)
     Lay_Help->hide();
     connect(Lab_Help, &TVxlabel::clicked, this, [this] {
         if (!FHelpUrl.isEmpty())
-            brim::platform::OpenExternal(FHelpUrl);
+            OpenURL(FHelpUrl);
     });
 }
 
-void TFrm_PromptAgain::InitStringResource() { setWindowTitle(KitStr(TKitTextID::msgPrompt)); }
+void TFrm_PromptAgain::InitStringResource() { setWindowTitle(MessageStrs[msgPrompt]); }
+
+void TFrm_PromptAgain::ApplyLanguageTexts()
+{
+    TFrm_Dialog::ApplyLanguageTexts();
+    if (FCheckBox)
+        FCheckBox->SetText(MessageStrs[msgDontPromptAgain]);
+}
 
 void TFrm_PromptAgain::ConfigDlg(TDialogButtonTypes AType)
 {
@@ -39,7 +46,7 @@ void TFrm_PromptAgain::ConfigDlg(TDialogButtonTypes AType)
     delete FCheckBox;
     FCheckBox = new TVxCheckBox(BottomBar());
     FCheckBox->SetIsAutoSize(true);
-    FCheckBox->SetText(KitStr(TKitTextID::msgDontPromptAgain));
+    FCheckBox->SetText(MessageStrs[msgDontPromptAgain]);
     FCheckBox->setChecked(false);
     BottomBarLayout()->insertWidget(0, FCheckBox);
     // A ticked box means: do not prompt again.

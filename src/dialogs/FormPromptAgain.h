@@ -12,6 +12,7 @@ class TFrm_PromptAgain : public TFrm_Dialog
 public:
     explicit TFrm_PromptAgain(QWidget *parent = nullptr);
     void InitStringResource() override;
+    void ApplyLanguageTexts() override;
     void ConfigDlg(TDialogButtonTypes AType);
 
     QString HelpUrl() const { return FHelpUrl; }

@@ -1,11 +1,11 @@
+#include "libs/vxlib/USysUtils.h"
 #include "UAlert.h"
 
 #include "FormAlert.h"
 #include "FormConfirmDlg.h"
 #include "FormMemStrInput.h"
 #include "FormPromptAgain.h"
-#include "libs/vxlib/kit/UKitTexts.h"
-#include "libs/vxlib/kit/VxKitUtils.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +16,7 @@ TFrm_PromptAgain *TAlert::FPromptAgainDlg = nullptr;
 
 namespace {
 
-QString OrPrompt(const QString &title) { return title.isEmpty() ? KitStr(TKitTextID::msgPrompt) : title; }
+QString OrPrompt(const QString &title) { return title.isEmpty() ? MessageStrs[msgPrompt] : title; }
 
 QString TrimLow(const QString &s)
 {
@@ -75,7 +75,7 @@ int TAlert::YesNoCanel(const QString &AText, const QString &ATitle)
 int TAlert::Ok(const QString &AText, const QString &ATitle, int Width, int Height)
 {
     CancelResult = mrOk;
-    return _doShowAlert(TDialogButtonType::BtOk, AText, OrPrompt(ATitle), Width, Height);
+    return _doShowAlert({TDialogButtonType::BtOk}, AText, OrPrompt(ATitle), Width, Height);
 }
 
 int TAlert::OkCanel(const QString &AText, const QString &ATitle)
@@ -86,16 +86,16 @@ int TAlert::OkCanel(const QString &AText, const QString &ATitle)
 void TAlert::Ok(const QString &AText, const QString &ALinkText, const QString &ALinURL, const QString &ATitle)
 {
     std::unique_ptr<TFrmAlert> dlg(new TFrmAlert(nullptr));
-    dlg->ConfigDlg(TDialogButtonType::BtOk, AText, OrPrompt(ATitle), ALinkText, ALinURL);
+    dlg->ConfigDlg({TDialogButtonType::BtOk}, AText, OrPrompt(ATitle), ALinkText, ALinURL);
     dlg->exec();
 }
 
 QString TAlert::InputText(bool IsMultiLine, const QString &AText, const QString &LabelText, const QString &Caption)
 {
     delete FInputDlg;
-    FInputDlg = new TFrm_Input(MainForm());
+    FInputDlg = new TFrm_Input(GetMainForm());
     std::unique_ptr<TFrm_Input> dlg(FInputDlg);
-    dlg->SetTitle(KitStr(TKitTextID::msgPleaseInput));
+    dlg->SetTitle(MessageStrs[msgPleaseInput]);
     dlg->SetIsMultiLine(IsMultiLine);
     dlg->SetText(AText);
     if (!LabelText.isEmpty()) {
@@ -115,9 +115,9 @@ QString TAlert::InputText(const QString &AText, const QString &LabelText, const 
                           const QString &Caption)
 {
     delete FInputDlg;
-    FInputDlg = new TFrm_Input(MainForm());
+    FInputDlg = new TFrm_Input(GetMainForm());
     std::unique_ptr<TFrm_Input> dlg(FInputDlg);
-    dlg->SetTitle(KitStr(TKitTextID::msgPleaseInput));
+    dlg->SetTitle(MessageStrs[msgPleaseInput]);
     dlg->SetIsMultiLine(false);
     dlg->SetText(AText);
     dlg->SetLabelText(LabelText);
@@ -143,7 +143,7 @@ int TAlert::PromptAgain(TDialogButtonTypes DlgBtnTypes, const QString &AText, bo
                         const QString &HelpURL, const QString &ATitle)
 {
     delete FPromptAgainDlg;
-    FPromptAgainDlg = new TFrm_PromptAgain(MainForm());
+    FPromptAgainDlg = new TFrm_PromptAgain(GetMainForm());
     std::unique_ptr<TFrm_PromptAgain> dlg(FPromptAgainDlg);
     dlg->Text1->setText(AText);
     dlg->SetHelpText(HelpText);

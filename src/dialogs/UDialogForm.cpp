@@ -1,9 +1,10 @@
+#include "libs/vxlib/USysUtils.h"
 #include "UDialogForm.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UFormMessages.h"
-#include "libs/vxlib/kit/UKitTexts.h"
-#include "libs/vxlib/kit/VxKitUtils.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
 #include "libs/vxlib/kit/VxTheme.h"
 
 #include <QApplication>
@@ -60,10 +61,10 @@ TFrmDialogBase::TFrmDialogBase(QWidget *parent) : QDialog(parent)
     FFormLayout->addWidget(FLay_Bottom);
 
     // Left to right: No, Yes, OK, Cancel (Cancel sits at the right edge).
-    FBtnNo = MakeButton(FLay_Btns, KitStr(TKitTextID::msgNo), 86, mrNo, QStringLiteral("buttonstyle"), this);
-    FBtnYes = MakeButton(FLay_Btns, KitStr(TKitTextID::msgYes), 66, mrYes, QStringLiteral("ButtonRedstyle"), this);
-    FBtnOk = MakeButton(FLay_Btns, KitStr(TKitTextID::msgOK), 66, mrOk, QStringLiteral("ButtonRedstyle"), this);
-    FBtnCancel = MakeButton(FLay_Btns, KitStr(TKitTextID::msgCancel), 86, mrCancel, QStringLiteral("buttonstyle"), this);
+    FBtnNo = MakeButton(FLay_Btns, MessageStrs[msgNo], 86, mrNo, QStringLiteral("buttonstyle"), this);
+    FBtnYes = MakeButton(FLay_Btns, MessageStrs[msgYes], 66, mrYes, QStringLiteral("ButtonRedstyle"), this);
+    FBtnOk = MakeButton(FLay_Btns, MessageStrs[msgOK], 66, mrOk, QStringLiteral("ButtonRedstyle"), this);
+    FBtnCancel = MakeButton(FLay_Btns, MessageStrs[msgCancel], 86, mrCancel, QStringLiteral("buttonstyle"), this);
     FBtnCancel->hide();
     FBtnNo->setObjectName(QStringLiteral("BtnNo"));
     FBtnYes->setObjectName(QStringLiteral("BtnYes"));
@@ -71,6 +72,17 @@ TFrmDialogBase::TFrmDialogBase(QWidget *parent) : QDialog(parent)
     FBtnCancel->setObjectName(QStringLiteral("BtnCancel"));
 
     FFormUIManager = new TFormUIManager;
+    connect(LanguageManager.Get(), &TLanguageManager::LanguageChanged, this,
+            &TFrmDialogBase::ApplyLanguageTexts);
+}
+
+void TFrmDialogBase::ApplyLanguageTexts()
+{
+    FBtnOk->setText(MessageStrs[msgOK]);
+    FBtnCancel->setText(MessageStrs[msgCancel]);
+    FBtnYes->setText(MessageStrs[msgYes]);
+    FBtnNo->setText(MessageStrs[msgNo]);
+    InitStringResource();
 }
 
 TFrmDialogBase::~TFrmDialogBase()
@@ -115,7 +127,10 @@ void TFrmDialogBase::ArrangeButtons()
     while (FBtnsLayout->count() > 0)
         delete FBtnsLayout->takeAt(0);
     int total = 0;
-    const bool single = FButtonTypes.Count() == 1;
+    int shownCount = 0;
+    for (const Entry &e : entries)
+        shownCount += FButtonTypes.Contains(e.type) ? 1 : 0;
+    const bool single = shownCount == 1;
     for (const Entry &e : entries) {
         const bool shown = FButtonTypes.Contains(e.type);
         e.button->setVisible(shown);
@@ -399,7 +414,7 @@ void TFrm_Dialog::showEvent(QShowEvent *e)
 {
     TFrmDialogBase::showEvent(e);
     if (IsCenterAlign) {
-        QScreen *screen = MainForm() ? MainForm()->screen() : QGuiApplication::primaryScreen();
+        QScreen *screen = GetMainForm() ? GetMainForm()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
             move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);

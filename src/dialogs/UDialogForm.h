@@ -3,11 +3,11 @@
 // rectangle with a shadow, a title bar with a close button, an optional bottom
 // bar of OK / Yes / No / Cancel buttons, Escape and Return, moving by the
 // title bar, an optional resize grip, and centring on the main display.
+#include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/URootUI.h"
 
 #include <QDialog>
 #include <QEvent>
-#include <initializer_list>
 
 class QFrame;
 class QHBoxLayout;
@@ -15,28 +15,6 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TVXSpeedButton;
-
-// A small set of enumeration values.
-template <typename E>
-class TEnumSet
-{
-public:
-    TEnumSet() = default;
-    TEnumSet(std::initializer_list<E> l)
-    {
-        for (E e : l)
-            Include(e);
-    }
-    TEnumSet(E e) { Include(e); }
-    void Include(E e) { FBits |= 1u << unsigned(e); }
-    bool Contains(E e) const { return FBits & (1u << unsigned(e)); }
-    bool IsEmpty() const { return FBits == 0; }
-    int Count() const { return __builtin_popcount(FBits); }
-    bool operator==(const TEnumSet &o) const { return FBits == o.FBits; }
-
-private:
-    unsigned FBits = 0;
-};
 
 enum class TDialogSkin { DsDefault, DsLight, DsDark };
 enum class TDialogButtonType { BtYes, BtNo, BtOk, BtCancel };
@@ -86,6 +64,9 @@ public:
 
     // Whether Return may close the dialog with OK now.
     virtual bool CanAcceptReturn() const { return true; }
+
+    // Re-reads the texts of the current language (after a language switch).
+    virtual void ApplyLanguageTexts();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -86,6 +86,13 @@ public:
     using EBrimError::EBrimError;
 };
 
+// An operation that is not allowed in the object's present state.
+class EInvalidOperation : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};
+
 // An index outside a list ("List index out of bounds (N)").
 class EListError : public EBrimError
 {

@@ -243,4 +243,38 @@ TEST(ButtonGroup, ItemsMultiSelectAndSelection)
     EXPECT_EQ(multi.SelectedIndex(), -1);
 }
 
+TEST(SpeedButton, CalloutPanelPointsAtTheButton)
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto *b = new TVXSpeedButton(&host);
+    b->setGeometry(100, 10, 24, 24);
+    auto *panel = new TCalloutRectangle(&host);
+    panel->setGeometry(40, 40, 200, 100);
+    panel->SetCalloutWidth(12);
+    host.show();
+    b->SetCalloutPanel(panel);
+    // Button centre x 112 is 72 into the panel; the tip starts half its width before.
+    EXPECT_DOUBLE_EQ(panel->CalloutOffset(), 72 - 6);
+    b->move(150, 10);
+    EXPECT_DOUBLE_EQ(panel->CalloutOffset(), 122 - 6);
+    panel->SetCalloutPosition(TCalloutPosition::Left);
+    b->RefreshPanelCalloutOffset();
+    EXPECT_DOUBLE_EQ(panel->CalloutOffset(), (10 + 12 - 40) - 6);
+}
+
+TEST(CheckBox, AutoSizeFollowsTheText)
+{
+    QWidget host;
+    auto *c = new TVxCheckBox(&host);
+    c->resize(300, 20);
+    c->SetText(QStringLiteral("x"));
+    EXPECT_EQ(c->width(), 300); // not auto-sized yet
+    c->SetIsAutoSize(true);
+    const int small = c->width();
+    EXPECT_LT(small, 300);
+    c->SetText(QStringLiteral("a much longer caption for the box"));
+    EXPECT_GT(c->width(), small);
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UFormMessages.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +87,7 @@ TEST(Dialogs, CloseButtonGivesZero)
 TEST(Dialogs, FormCanCloseBlocksClosing)
 {
     TFrm_ConfirmDlg dlg;
-    dlg.ConfigDlg(BT::BtOk, QStringLiteral("x"), QStringLiteral("t"));
+    dlg.ConfigDlg({BT::BtOk}, QStringLiteral("x"), QStringLiteral("t"));
     int seen = -1;
     WhenModal([&](QWidget *w) {
         auto *d = static_cast<TFrm_ConfirmDlg *>(w);
@@ -103,7 +105,7 @@ TEST(Dialogs, FormCanCloseBlocksClosing)
 TEST(Dialogs, ButtonArrangement)
 {
     TFrm_ConfirmDlg dlg;
-    dlg.ConfigDlg(BT::BtOk, QStringLiteral("x"), QStringLiteral("t"));
+    dlg.ConfigDlg({BT::BtOk}, QStringLiteral("x"), QStringLiteral("t"));
     EXPECT_EQ(dlg.ButtonOK()->width(), 86);
     EXPECT_TRUE(dlg.ButtonOK()->isVisibleTo(&dlg));
     EXPECT_FALSE(dlg.ButtonYes()->isVisibleTo(&dlg));
@@ -229,6 +231,21 @@ TEST(Dialogs, PromptAgainReturnsTheFlag)
         EXPECT_EQ(TAlert::PromptAgain({BT::BtOk}, QStringLiteral("Hello"), flag), 1);
         EXPECT_EQ(flag, c.expected);
     }
+}
+
+TEST(Dialogs, LanguageSwitchRenamesTheButtons)
+{
+    TFrm_PromptAgain dlg;
+    dlg.ConfigDlg({BT::BtOk, BT::BtCancel});
+    EXPECT_EQ(dlg.ButtonOK()->text(), QStringLiteral("OK"));
+    const TBrimMessageStrs saved = MessageStrs;
+    MessageStrs[msgOK] = QStringLiteral("Oui");
+    MessageStrs[msgDontPromptAgain] = QStringLiteral("Plus jamais");
+    Q_EMIT LanguageManager->LanguageChanged();
+    MessageStrs = saved;
+    EXPECT_EQ(dlg.ButtonOK()->text(), QStringLiteral("Oui"));
+    EXPECT_EQ(dlg.CheckBox()->text(), QStringLiteral("Plus jamais"));
+    EXPECT_EQ(dlg.ButtonCancel()->text(), QStringLiteral("Cancel"));
 }
 
 } // namespace

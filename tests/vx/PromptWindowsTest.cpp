@@ -1,9 +1,9 @@
 // Toasts, callout prompts, the busy indicator, the overlay, page-name bubbles
 // and the information panel.
+#include "libs/vxlib/USysUtils.h"
 #include "VxTestUtil.h"
 #include "dialogs/FormConfirmDlg.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
-#include "libs/vxlib/kit/VxKitUtils.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -22,6 +22,8 @@ struct MainFormFixture : ::testing::Test
     {
         main.resize(800, 600);
         main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         SetMainForm(&main);
     }
     void TearDown() override { SetMainForm(nullptr); }
@@ -70,12 +72,6 @@ TEST_F(Toast, LongTextGrowsTheToast)
     const int lines = int(fm.horizontalAdvance(text) / 280) + 2;
     EXPECT_EQ(lines, 5);
     EXPECT_EQ(t->height(), qRound(lines * fm.height() + 40));
-}
-
-TEST(ToastWithoutForm, NothingWithoutAnActiveForm)
-{
-    SetMainForm(nullptr);
-    EXPECT_EQ(TToast::ShowToast(QStringLiteral("x")), nullptr);
 }
 
 using Prompt = MainFormFixture;

@@ -1,6 +1,7 @@
 // Shows every control of the kit on one page. With --out FILE.png the page is
 // rendered off screen to FILE.png and the program fails when the picture is
 // blank.
+#include "libs/vxlib/USysUtils.h"
 #include "dialogs/FormAlert.h"
 #include "dialogs/FormConfirmDlg.h"
 #include "dialogs/FormMemStrInput.h"
@@ -10,7 +11,7 @@
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxlib/kit/VxCallout.h"
-#include "libs/vxlib/kit/VxKitUtils.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "libs/vxlib/kit/VxTheme.h"
 
 #include <QApplication>
@@ -280,7 +281,10 @@ QWidget *BuildGallery(QWidget *page)
     overlayLayout->addStretch(1);
     grid->addWidget(Section(QStringLiteral("Full-window overlay and toast"), overlayLayout), 4, 0, 1, 2);
     page->adjustSize();
-    QApplication::processEvents();
+    // Toasts go to the active form.
+    page->activateWindow();
+    for (int i = 0; i < 20 && !QApplication::activeWindow(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     {
         SetMainForm(mini);
         auto *overlay = new TFullScreenAlertWindow(mini);
@@ -319,6 +323,8 @@ int main(int argc, char **argv)
     if (!out.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!LanguageManager->LoadDefaultLanguage())
+        return 1;
     TBrimForm page;
     page.setWindowTitle(QStringLiteral("Control kit gallery"));
     page.setAutoFillBackground(true);

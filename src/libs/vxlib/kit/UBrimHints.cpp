@@ -29,6 +29,8 @@ void THintManager::SetHelpButtonDownBitmap(const QImage &) {}
 THintManager::THintManager(QObject *parent) : QObject(parent)
 {
     FTimer.setSingleShot(true);
+    // Coarse timers may fire a little early; the delay is a promise to the user.
+    FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &THintManager::OnTimer);
 }
 

@@ -1,8 +1,9 @@
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/UGraphicsUtils.h"
 #include "UPromptWindows.h"
 
 #include "UFormMessages.h"
-#include "UKitTexts.h"
-#include "VxKitUtils.h"
+#include "pcommon/language/UMessageID.h"
 #include "VxTheme.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ TToast::TToast(QWidget *parent) : QWidget(parent)
     pal.setColor(QPalette::WindowText, Qt::white);
     FLabel->setPalette(pal);
     FTimer.setSingleShot(true);
+    FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TToast::FadeOut);
 }
 
@@ -158,16 +160,17 @@ void TPromptMessage::ShowPrompt(QWidget *AOwner, const QString &AMsg, QColor ABa
     p->SetFill(ABackground);
     p->SetStroke(ABorderColor);
     QPalette pal = p->FText->palette();
-    pal.setColor(QPalette::WindowText, IsLightColor(ABackground) ? Qt::black : Qt::white);
+    pal.setColor(QPalette::WindowText, IsLightColor(ABackground.rgba()) ? Qt::black : Qt::white);
     p->FText->setPalette(pal);
     p->FText->setText(AMsg);
-    const QPoint corner = AOwner->mapTo(form, QPoint(0, AOwner->height()));
-    const int x = corner.x() - 10;
-    const int y = corner.y();
+    const QPointF corner =
+        RoundPointF(QPointF(AOwner->mapTo(form, QPoint(0, AOwner->height()))) - QPointF(p->CalloutOffset(), 0));
+    const int x = int(corner.x());
+    const int y = int(corner.y());
     const QFontMetricsF fm(p->FText->font());
     const double fontSize = p->FText->font().pixelSize() > 0 ? p->FText->font().pixelSize()
-                                                               : p->FText->font().pointSizeF() * 4 / 3;
-    double w = fm.horizontalAdvance(AMsg) + fontSize / 3;
+                                                               : p->FText->font().pointSizeF();
+    double w = TextWidthPadded(p->FText->font(), AMsg);
     w = qMin(w, double(form->width() - x + 10));
     const QRectF measured = fm.boundingRect(QRectF(0, 0, std::ceil(fontSize / 3 + w), 1000),
                                             Qt::TextWordWrap | Qt::AlignLeft, AMsg);
@@ -267,7 +270,7 @@ TProgressIndicator *ProgressIndicator()
 
 TFullScreenAlertWindow::TFullScreenAlertWindow(QWidget *AOwner) : QWidget(AOwner)
 {
-    QWidget *main = MainForm() ? MainForm() : AOwner;
+    QWidget *main = GetMainForm() ? GetMainForm() : AOwner;
     if (main) {
         // A frozen picture of the window: it is not refreshed while the overlay lives.
         BackgroundBitmap = main->grab().toImage();
@@ -301,7 +304,7 @@ TFullScreenAlertWindow::TFullScreenAlertWindow(QWidget *AOwner) : QWidget(AOwner
     FPromptDetail->setStyleSheet(QStringLiteral("font-size:12px;color:%1;margin:0 10px;").arg(dark));
     l->addWidget(FPromptDetail);
     l->addStretch(1);
-    FStopBtn = new QPushButton(KitStr(TKitTextID::msgCancel), FPanel);
+    FStopBtn = new QPushButton(MessageStrs[msgCancel], FPanel);
     FStopBtn->setFixedSize(66, 24);
     FStopBtn->hide();
     connect(FStopBtn, &QPushButton::clicked, this, [this] {
