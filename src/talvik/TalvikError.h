@@ -92,3 +92,10 @@ class EInvalidOperation : public EBrimError
 public:
     using EBrimError::EBrimError;
 };
+
+// An index outside a list ("List index out of bounds (N)").
+class EListError : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};

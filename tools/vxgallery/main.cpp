@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+QWidget *BuildKitTwoGallery();
+
 namespace {
 
 QImage Glyph(const QString &kind, QColor c)
@@ -233,6 +235,8 @@ QWidget *BuildGallery(QWidget *page)
     calloutLayout->addWidget(calloutHost);
     grid->addWidget(Section(QStringLiteral("Hint bubble, prompt, page-name bubble, busy indicator"), calloutLayout), 2,
                     1);
+    // The second half of the kit (lists, drawers, tabs, edits, accordion).
+    grid->addWidget(BuildKitTwoGallery(), 5, 0, 1, 2);
     page->show();
     QApplication::processEvents();
 

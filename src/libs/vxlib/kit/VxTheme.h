@@ -43,3 +43,26 @@ QString CheckStyleSheet();
 QImage TitleGlyph(const QString &name, int size);
 
 } // namespace VxTheme
+
+// ---------------------------------------------------------------------------
+// Looks of the lists, drawers, search box, tab bars, overflow toolbar,
+// accordion and icon zoomer (colours they start with, 0xAARRGGBB).
+namespace VxTheme {
+
+constexpr quint32 DropFill = 0xFFF0F0F0;          // search drop-down
+constexpr quint32 DropBorder = 0xFFD3D3D3;
+constexpr quint32 PromptGrey = 0xFFC0C0C0;        // search placeholder, pressed page button
+constexpr quint32 PageButtonOver = 0xFFD8D8D8;
+constexpr quint32 DrawerTitleStroke = 0xFFFC272A;
+constexpr quint32 TabBorder = 0xFF606060;
+constexpr quint32 TabHoverText = 0xFF2EADBC;
+constexpr quint32 TabItemOver = 0xFFEEEEEE;
+constexpr quint32 TabItem = 0xFFF0F0F0;           // also the classic bar's background
+constexpr quint32 AccordionBack = 0xFFD0D0D0;
+constexpr quint32 AccordionBar = 0xFFF9F9F9;
+constexpr quint32 AccordionLine = 0xFFB9B9B9;
+constexpr quint32 PanelListFill = 0xFFF3F3F1;     // overflow list
+constexpr quint32 ZoomerFill = 0xFFF3F3F3;
+constexpr quint32 ZoomerStroke = 0xFF393939;
+
+} // namespace VxTheme
