@@ -1,6 +1,7 @@
 // Requests to the product's web service, run against the stand-in server.
 #include "resources/UHttpUtilsEx.h"
 #include "support/ServiceStandIn.h"
+#include "support/Socks5StandIn.h"
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikHttpUtils.h"
@@ -545,4 +546,24 @@ TEST_F(RequestTest, ErrorLogLineCarriesNoToken)
     EXPECT_TRUE(all.contains("HttpRequest error. URL = " + Url("/v6/nowhere") + " info = http response code = 404"))
         << all.toStdString();
     EXPECT_FALSE(all.contains("tok-42"));
+}
+
+TEST_F(RequestTest, SocksProxyCarriesTheRequest)
+{
+    brim::test::Socks5StandIn socks;
+    ASSERT_TRUE(socks.Start());
+    FServer.OnEnvelope("/v6/via-socks", "socks ok");
+    TProxyParams proxy;
+    proxy.ProxyType = PtSocksProxy;
+    proxy.IpAddress = QStringLiteral("127.0.0.1");
+    proxy.Port = socks.Port();
+    THttpRequestSetting::I().SetProxyParams(&proxy);
+    TCallLog log;
+    Call(nullptr, "/v6/via-socks", log)->Get();
+    const bool ended = QTest::qWaitFor([&] { return log.Total() > 0; }, 5000);
+    THttpRequestSetting::I().SetProxyParams(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(log.Successes, 1);
+    EXPECT_EQ(log.Reply.value("payload").toString(), "socks ok");
+    EXPECT_EQ(socks.Targets(), QStringList{QStringLiteral("127.0.0.1:%1").arg(FServer.Port())});
 }
