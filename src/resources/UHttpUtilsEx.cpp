@@ -195,6 +195,7 @@ void THTTP::DoReply(const QString &AReply)
         return;
     }
     HideBusy();
+    const QPointer<THTTP> self(this); // a handler may free the owner, and this with it
     try {
         const QJsonObject reply = ParseEnvelope(AReply);
         const qint64 code = EnvelopeCode(reply);
@@ -205,16 +206,20 @@ void THTTP::DoReply(const QString &AReply)
             onSuccess(reply);
         }
     } catch (const std::exception &e) {
-        Fail(QString::fromUtf8(e.what()), -2);
+        if (self)
+            Fail(QString::fromUtf8(e.what()), -2);
     }
-    Release();
+    if (self)
+        Release();
 }
 
 void THTTP::DoFailure(THttpError AError)
 {
     HideBusy();
+    const QPointer<THTTP> self(this);
     Fail(FailureText(AError), -1);
-    Release();
+    if (self)
+        Release();
 }
 
 void THTTP::Fail(const QString &AText, int ACode)
@@ -257,15 +262,17 @@ void TFileDownload::Download(const QString &AURL, const QString &AFileName,
         if (AProgress)
             AProgress(APercent);
     };
-    d->OnCompleteProc = [this, ASuccess] {
+    d->OnCompleteProc = [self = QPointer<TFileDownload>(this), ASuccess, AFileName] {
         if (ASuccess)
-            ASuccess(FFileName);
-        deleteLater();
+            ASuccess(AFileName);
+        if (self)
+            self->deleteLater();
     };
-    d->OnFailedProc = [this, AFail] {
+    d->OnFailedProc = [self = QPointer<TFileDownload>(this), AFail] {
         if (AFail)
             AFail(RequestText(rtDownload));
-        deleteLater();
+        if (self)
+            self->deleteLater();
     };
     FFileDownload = d;
     d->Start();
@@ -308,7 +315,7 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
         if (AProgress)
             AProgress(APercent);
     };
-    u->OnCompleteProc = [this, u, ASuccess, AFail] {
+    u->OnCompleteProc = [self = QPointer<TFileUpload>(this), u, ASuccess, AFail] {
         try {
             const QJsonObject reply = ParseEnvelope(u->Response());
             if (EnvelopeCode(reply) != 0) {
@@ -322,13 +329,15 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
             if (AFail)
                 AFail(QString::fromUtf8(e.what()));
         }
-        deleteLater();
+        if (self)
+            self->deleteLater();
     };
-    u->OnFailedProc = [this, AFail] {
+    u->OnFailedProc = [self = QPointer<TFileUpload>(this), AFail] {
         HideBusy();
         if (AFail)
             AFail(RequestText(rtNetwork));
-        deleteLater();
+        if (self)
+            self->deleteLater();
     };
     FUploader = u;
     u->Start();
@@ -354,17 +363,18 @@ void TMemoryDownloader::Download(const QString &AURL, std::function<void(const Q
         if (AProgress)
             AProgress(APercent);
     };
-    d->OnCompleteProc = [this, d, ASuccess] {
+    d->OnCompleteProc = [self = QPointer<TMemoryDownloader>(this), d, ASuccess] {
         if (ASuccess)
             ASuccess(d->GetMemoryStream());
-        deleteLater();
+        if (self)
+            self->deleteLater();
     };
-    d->OnFailedProc = [this, AFail] {
+    d->OnFailedProc = [self = QPointer<TMemoryDownloader>(this), AFail] {
         if (AFail)
             AFail(RequestText(rtDownload));
         // Stays until its owner frees it; without an owner nobody would.
-        if (!parent())
-            deleteLater();
+        if (self && !self->parent())
+            self->deleteLater();
     };
     FDownloader = d;
     d->Start();
@@ -391,18 +401,20 @@ void TImageLoader::Load(const QString &AURL, std::function<void(const QImage &)>
     };
     auto *d = new TMemoryDownload(AURL);
     d->AddFreeNotifySelf(this);
-    d->OnCompleteProc = [this, d, ASuccess, fail] {
+    d->OnCompleteProc = [self = QPointer<TImageLoader>(this), d, ASuccess, fail] {
         const QImage image = QImage::fromData(d->GetMemoryStream());
         // Bytes that are no picture are a failed download for the caller.
         if (image.isNull())
             fail();
         else if (ASuccess)
             ASuccess(image);
-        deleteLater();
+        if (self)
+            self->deleteLater();
     };
-    d->OnFailedProc = [this, fail] {
+    d->OnFailedProc = [self = QPointer<TImageLoader>(this), fail] {
         fail();
-        deleteLater();
+        if (self)
+            self->deleteLater();
     };
     FLoader = d;
     d->Start();

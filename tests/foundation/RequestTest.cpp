@@ -567,3 +567,106 @@ TEST_F(RequestTest, SocksProxyCarriesTheRequest)
     EXPECT_EQ(log.Reply.value("payload").toString(), "socks ok");
     EXPECT_EQ(socks.Targets(), QStringList{QStringLiteral("127.0.0.1:%1").arg(FServer.Port())});
 }
+
+TEST_F(RequestTest, HandlerThatFreesTheOwnerEndsTheCallCleanly)
+{
+    FServer.OnEnvelope("/v6/ok", QJsonValue());
+    FServer.OnEnvelope("/v6/bad", QJsonValue(), 5, "bad");
+    for (const char *path : {"/v6/ok", "/v6/bad"}) {
+        SCOPED_TRACE(path);
+        auto *owner = new QObject;
+        QPointer<QObject> ownerGuard(owner);
+        int codes = 0;
+        THTTP *http = new THTTP(owner, Url(path));
+        http->ShowIndicator = false;
+        http->OnSuccess = [&](const QJsonObject &) { delete ownerGuard.data(); };
+        http->OnFail = [&](const QString &) { delete ownerGuard.data(); };
+        http->OnErrorCode = [&](const QString &, int) { ++codes; }; // a copy taken before OnFail ran
+        http->Get();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ownerGuard.isNull(); }, 5000));
+        EXPECT_EQ(codes, QString(path) == "/v6/bad" ? 1 : 0);
+        ASSERT_TRUE(WaitForNoRequests());
+    }
+}
+
+TEST_F(RequestTest, BodyTypesShapeThePostBody)
+{
+    struct TCase
+    {
+        TBodyType Type;
+        QByteArray ContentType;
+        QByteArray Body;
+    };
+    const TCase cases[] = {
+        {btFormUrlencoded, "application/x-www-form-urlencoded; charset=UTF-8", "a=x+y&b=1%262"},
+        {btRaw, "application/json", "a=x+y&b=1%262"},
+    };
+    FServer.OnEnvelope("/v6/form", QJsonValue());
+    for (const auto &c : cases) {
+        bool done = false;
+        auto *request = new THttpRequest(Url("/v6/form"));
+        request->SetMethod(HmPOST);
+        request->SetBodyType(c.Type);
+        request->AddFormHeader(QStringLiteral("a"), QStringLiteral("x y"), FhText);
+        request->AddFormHeader(QStringLiteral("b"), QStringLiteral("1&2"), FhText);
+        request->SuccessProc = [&](const QString &) { done = true; };
+        request->Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+        EXPECT_EQ(FServer.Last().Header("Content-Type"), c.ContentType);
+        EXPECT_EQ(FServer.Last().Body, c.Body);
+    }
+    // A stream set on the request is the body as it stands.
+    bool done = false;
+    auto *put = new THttpRequest(Url("/v6/form"));
+    put->SetMethod(HmPut);
+    put->SetBodyType(btRaw);
+    put->SetStream(R"({"k":1})");
+    put->SuccessProc = [&](const QString &) { done = true; };
+    put->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_EQ(FServer.Last().Method, "PUT");
+    EXPECT_EQ(FServer.Last().Body, R"({"k":1})");
+}
+
+TEST_F(RequestTest, SynchronousRequestCallsBackBeforeStartReturns)
+{
+    FServer.OnEnvelope("/v6/sync", "now");
+    QString reply;
+    auto *request = new THttpRequest(Url("/v6/sync"));
+    request->SetRequestMode(dmSynchronize);
+    request->SuccessProc = [&](const QString &r) { reply = r; };
+    request->Start();
+    EXPECT_TRUE(reply.contains("now"));
+}
+
+TEST(UrlConnectionTest, ReadsTheHostRootWhileTheCallerWaits)
+{
+    // The caller blocks, so the server answers from a thread of its own.
+    QThread serverThread;
+    serverThread.start();
+    auto *server = new ServiceStandIn;
+    server->moveToThread(&serverThread);
+    QString base;
+    QMetaObject::invokeMethod(
+        server,
+        [&] {
+            server->On("/", [](const TRecordedRequest &) {
+                TStandInReply r;
+                r.ContentType = "text/plain";
+                r.Body = "alive";
+                return r;
+            });
+            if (server->Start())
+                base = server->BaseURL();
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(THttpService::TestURLConnection(base + "/v6/anything?x=1"), "alive");
+    QString path;
+    QMetaObject::invokeMethod(
+        server, [&] { path = server->Count() ? server->Last().Path : QString(); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(path, "/");
+    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+}
