@@ -1,9 +1,14 @@
 // The Brimlake desktop application.
+#include "platform/PlatformPaths.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikLogger.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +19,16 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    // Logging comes first, so that everything after it can be traced. The
+    // user data folder and its "logs" folder are private to the user.
+    const QString logsDir = GetUserDataDir() + QStringLiteral("/logs");
+    brim::platform::MakePrivateDir(GetUserDataDir());
+    brim::platform::MakePrivateDir(logsDir);
+    SetLogDirectory(logsDir);
+    SetDefaultLevel(TLevel::Info());
+    SetProcessId(qint32(::getpid()));
+    TLogger::GetInstance()->Info(QStringLiteral("application start."));
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimlake"));
     QApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));

@@ -74,4 +74,15 @@ bool OpenExternal(const QString &target)
     return QDesktopServices::openUrl(url);
 }
 
+bool RevealInFolder(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || !IsOwnPath(path))
+        return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(canonical(path)).absolutePath());
+    if (g_hook)
+        return g_hook(url.toString());
+    return QDesktopServices::openUrl(url);
+}
+
 } // namespace brim::platform

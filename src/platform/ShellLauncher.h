@@ -18,7 +18,12 @@ bool IsOpenableAddress(const QString &text);
 // opens nothing) for anything else.
 bool OpenExternal(const QString &target);
 
-// Test hook: when set, OpenExternal calls it instead of the desktop.
+// Shows a file the program wrote in its folder (the folder is handed to the
+// desktop). False (nothing opened) for any other path.
+bool RevealInFolder(const QString &path);
+
+// Test hook: when set, OpenExternal and RevealInFolder call it instead of
+// the desktop.
 using OpenHook = bool (*)(const QString &resolvedUrl);
 void SetOpenHookForTests(OpenHook hook);
 

@@ -1,6 +1,7 @@
 #include "talvik/TalvikClientRequest.h"
 
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -108,7 +109,7 @@ void THttpClientRequest::MakeRequest(IRequest *ARequest)
             for (int i = 0; i < form->Count(); ++i) {
                 const auto &p = form->GetPairs(i);
                 if (p.HeaderType != FhText && p.HeaderType != FhFile && p.HeaderType != FhStream)
-                    throw ETalvikError(QStringLiteral("UnKnown Error."));
+                    RaiseUnknownError();
                 FFormFields.push_back(p);
             }
         }

@@ -2,8 +2,8 @@
 
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -101,8 +101,8 @@ void TDownloader::DoDownload()
         const QString info = QString::fromUtf8(e.what());
         SetErrorText(info);
         if (!FIsCancel)
-            qWarning().noquote() << QStringLiteral("Download error. URL = ") + RedactURL(URL())
-                                        + QStringLiteral(" info = ") + info;
+            TLogger::GetInstance()->Error(QStringLiteral("Download error. URL = ") + RedactURL(URL())
+                                          + QStringLiteral(" info = ") + info);
         FIsWorking = false;
         DispatchFailed();
     }

@@ -79,6 +79,13 @@ public:
     using EBrimError::EBrimError;
 };
 
+// A built-in resource that must exist does not.
+class EResourceNotFound : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};
+
 // A network exchange that could not be made (refused, unreachable, aborted).
 class ENetworkConnectionError : public ETalvikError
 {

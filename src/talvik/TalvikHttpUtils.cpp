@@ -2,11 +2,10 @@
 
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDebug>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
 
@@ -19,7 +18,7 @@ TServiceSettingsProvider GSettingsProvider;
 
 void LogError(const QString &AText)
 {
-    qWarning().noquote() << AText;
+    TLogger::GetInstance()->Error(AText);
 }
 
 bool IsBlankChar(QChar c)
@@ -532,7 +531,7 @@ void THttpRequest::Execute()
                 AddFormHeader(setting.SignatureKey, signature.SignatureURI(FFormHeader), FhText);
                 break;
             case HmHeader:
-                throw ETalvikError(QStringLiteral("UnKnown Error."));
+                RaiseUnknownError();
             }
         }
         MakeClientRequest();
@@ -558,7 +557,7 @@ void THttpRequest::Execute()
                 break;
             }
             if (FSignatureMode == smSignParameterAndContent && !signature.IsValidSignature(reply))
-                throw ETalvikError(QStringLiteral("UnKnown Error."));
+                RaiseUnknownError();
         }
         FreeClientRequest();
     } catch (const std::exception &e) {
@@ -613,8 +612,7 @@ QString TMD5Signature::Signature(const QString &ASource, const QString &ASecret)
 {
     if (TrimBlanks(ASource).isEmpty() || ASecret.isEmpty())
         return {};
-    const QString text = ASource + QStringLiteral("&key=") + ASecret;
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return StringMD5(ASource + QStringLiteral("&key=") + ASecret);
 }
 
 QString TSortSignatureSource::SortUriSource(const TParamHeaders &AHeaders)
@@ -655,7 +653,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void Fail() { throw ETalvikError(QStringLiteral("UnKnown Error.")); }
+    [[noreturn]] static void Fail() { RaiseUnknownError(); }
 
     void SkipBlanks()
     {
@@ -838,7 +836,7 @@ QString TSortSignatureSource::SortJsonSource(const QString &ASource, QString &Si
     if (root.Kind == TJsonNode::Array)
         return ArrayText(root);
     if (root.Kind != TJsonNode::Object)
-        throw ETalvikError(QStringLiteral("UnKnown Error."));
+        RaiseUnknownError();
     const QString key = THttpRequestSetting::I().SignatureKey;
     auto &m = root.Members;
     for (auto it = m.begin(); it != m.end();) {
@@ -856,11 +854,7 @@ QString TSortSignatureSource::SortJsonSource(const QString &ASource, QString &Si
 
 QString TSignature::BuildRandcode()
 {
-    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString out;
-    for (int i = 0; i < 10; ++i)
-        out += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof(chars) - 1))]);
-    return out;
+    return RandomString(10);
 }
 
 QString TSignature::SignatureURI(const TParamHeaders &AHeaders) const

@@ -1,9 +1,10 @@
 #include "talvik/UExecutor.h"
 
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 void TTaskEntity::TaskRuning()
 {
@@ -24,7 +25,7 @@ void RunDone(const IWorkerTaskPtr &ATask)
     try {
         ATask->TaskDone();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Executor done procedure error:" << e.what();
+        TLogger::GetInstance()->Error(QStringLiteral("Executor done procedure error. info = ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -51,8 +52,7 @@ TBrimThreadPool::~TBrimThreadPool()
 
 void TBrimThreadPool::AddTask(const IWorkerTaskPtr &ATask)
 {
-    if (!ATask)
-        throw EAssertionFailed(QStringLiteral("Assertion failed: task is not assigned"));
+    AssertTrue(ATask != nullptr, QStringLiteral("The task is not assigned."));
     {
         std::lock_guard lock(FWorkerGuard);
         ATask->SetState(stWaiting);

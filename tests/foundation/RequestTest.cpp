@@ -5,6 +5,7 @@
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikHttpUtils.h"
+#include "talvik/TalvikLogger.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -192,8 +193,8 @@ TEST(SignatureTest, JsonSourceAndReplyVerification)
     QString untouched = QStringLiteral("keep");
     EXPECT_EQ(sort.SortJsonSource(QStringLiteral("[1, \"two\", null]"), untouched), "1,two,null");
     EXPECT_EQ(untouched, "keep");
-    EXPECT_THROW(sort.SortJsonSource(QStringLiteral("42"), code), ETalvikError);
-    EXPECT_THROW(sort.SortJsonSource(QStringLiteral("{\"a\":"), code), ETalvikError);
+    EXPECT_THROW(sort.SortJsonSource(QStringLiteral("42"), code), EBrimError);
+    EXPECT_THROW(sort.SortJsonSource(QStringLiteral("{\"a\":"), code), EBrimError);
 
     const TSignature signature(KSecret);
     const QString good = QStringLiteral(R"({"code":0,"payload":"p","sign":"%1"})")
@@ -530,19 +531,27 @@ TEST_F(RequestTest, RequestHeadersPassExceptTheUserAgent)
 
 TEST_F(RequestTest, ErrorLogLineCarriesNoToken)
 {
-    QStringList lines;
-    static QStringList *sink = nullptr;
-    sink = &lines;
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        if (sink)
-            *sink << m;
-    });
+    // Collects what the request layer writes to the application log.
+    class TCollect : public TAppender
+    {
+    public:
+        void DoAppend(const TLoggingEvent *AEvent) override
+        {
+            std::lock_guard lock(Lock);
+            Lines << AEvent->Level()->ToString() + ": " + AEvent->Msg();
+        }
+        std::mutex Lock;
+        QStringList Lines;
+    };
+    auto collect = std::make_shared<TCollect>();
+    collect->SetName(QStringLiteral("request-test"));
+    TLogger::GetInstance()->AddAppender(collect);
     TCallLog log;
     Call(nullptr, "/v6/nowhere?Token=tok-42&x=1", log)->Get();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 5000));
-    qInstallMessageHandler(previous);
-    sink = nullptr;
-    const QString all = lines.join('\n');
+    TLogger::GetInstance()->RemoveAppender(QStringLiteral("request-test"));
+    std::lock_guard lock(collect->Lock);
+    const QString all = collect->Lines.join('\n');
     EXPECT_TRUE(all.contains("HttpRequest error. URL = " + Url("/v6/nowhere") + " info = http response code = 404"))
         << all.toStdString();
     EXPECT_FALSE(all.contains("tok-42"));
