@@ -26,33 +26,24 @@ TDownloader::~TDownloader()
 
 void TDownloader::MakeClientRequest()
 {
-    auto transport = NewClientRequest(FWorkMode, smNone, FConnectTimeout, FReadTimeout,
-                                      THttpRequestSetting::I().ProxyParams());
-    transport->SetCancel(FIsCancel);
-    transport->ReceiveDataCallBack = [this](int APercent) { DispatchProgress(APercent); };
-    transport->MakeRequest(this);
-    std::lock_guard lock(FRequestLock);
-    FRequest = std::move(transport);
+    // Downloads are never signed.
+    MakeTransport(FWorkMode, smNone, [this](int APercent) { DispatchProgress(APercent); });
 }
 
 void TDownloader::FreeClientRequest()
 {
-    std::unique_ptr<TAbstractClientRequest> old;
-    std::lock_guard lock(FRequestLock);
-    old = std::move(FRequest);
+    FreeTransport();
 }
 
 void TDownloader::DoCancel()
 {
+    CancelTransport();
     OnProgress = nullptr;
     OnFailed = nullptr;
     OnComplete = nullptr;
     OnProgressProc = nullptr;
     OnFailedProc = nullptr;
     OnCompleteProc = nullptr;
-    std::lock_guard lock(FRequestLock);
-    if (FRequest)
-        FRequest->SetCancel(true);
 }
 
 std::unique_ptr<QBuffer> TDownloader::CreateDownloadStream()
@@ -71,7 +62,7 @@ void TDownloader::BeforeTransfer()
 
 void TDownloader::Transfer()
 {
-    FRequest->Get(FDownloadStream.get());
+    Transport()->Get(FDownloadStream.get());
 }
 
 void TDownloader::AfterTransfer()
@@ -213,5 +204,5 @@ TFileUploader::~TFileUploader()
 
 void TFileUploader::Transfer()
 {
-    FResponse = FRequest->Post(nullptr);
+    FResponse = Transport()->Post(nullptr);
 }

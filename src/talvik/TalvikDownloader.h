@@ -45,8 +45,6 @@ protected:
     void DispatchComplete();
     void DispatchFailed();
 
-    std::unique_ptr<TAbstractClientRequest> FRequest;
-    std::mutex FRequestLock;
     std::unique_ptr<QBuffer> FDownloadStream;
     TServiceWorkMode FWorkMode = wmRead;
 };

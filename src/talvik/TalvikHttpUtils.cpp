@@ -74,13 +74,6 @@ QString RedactURL(const QString &AURL)
     return AURL.left(cut);
 }
 
-void QueueToThreadOf(QObject *AContext, std::function<void()> AProc)
-{
-    if (!AContext)
-        return;
-    QMetaObject::invokeMethod(AContext, std::move(AProc), Qt::QueuedConnection);
-}
-
 // URL encoding shared by queries (blank as %20) and form bodies (blank as "+").
 QString EncodeURLComponent(const QString &Value, bool APlusForBlank)
 {
@@ -414,6 +407,34 @@ void TBaseRequest::Cancel()
     }
 }
 
+TAbstractClientRequest *TBaseRequest::MakeTransport(TServiceWorkMode AWorkMode, TSignatureMode ASignatureMode,
+                                                   TRequestReceiveDataCallBack AProgress)
+{
+    auto transport = NewClientRequest(AWorkMode, ASignatureMode, FConnectTimeout, FReadTimeout,
+                                      THttpRequestSetting::I().ProxyParams());
+    transport->ReceiveDataCallBack = std::move(AProgress);
+    transport->MakeRequest(this);
+    std::lock_guard lock(FTransportLock);
+    // Set under the lock, so a cancel cannot fall between making and keeping.
+    transport->SetCancel(FIsCancel);
+    FTransport = std::move(transport);
+    return FTransport.get();
+}
+
+void TBaseRequest::FreeTransport()
+{
+    std::unique_ptr<TAbstractClientRequest> old;
+    std::lock_guard lock(FTransportLock);
+    old = std::move(FTransport);
+}
+
+void TBaseRequest::CancelTransport()
+{
+    std::lock_guard lock(FTransportLock);
+    if (FTransport)
+        FTransport->SetCancel(true);
+}
+
 void TBaseRequest::DoFinished()
 {
     TNetworkServiceGroup::I().RemoveRequest(this);
@@ -479,28 +500,17 @@ void THttpRequest::SetStream(const QByteArray &AStream)
 
 void THttpRequest::MakeClientRequest()
 {
-    auto transport = NewClientRequest(wmRead, FSignatureMode, FConnectTimeout, FReadTimeout,
-                                      THttpRequestSetting::I().ProxyParams());
-    transport->SetCancel(FIsCancel);
-    transport->MakeRequest(this);
-    std::lock_guard lock(FRequestLock);
-    FRequest = std::move(transport);
+    MakeTransport(wmRead, FSignatureMode);
 }
 
 void THttpRequest::FreeClientRequest()
 {
-    std::unique_ptr<TAbstractClientRequest> old;
-    std::lock_guard lock(FRequestLock);
-    old = std::move(FRequest);
+    FreeTransport();
 }
 
 void THttpRequest::DoCancel()
 {
-    {
-        std::lock_guard lock(FRequestLock);
-        if (FRequest)
-            FRequest->SetCancel(true);
-    }
+    CancelTransport();
     // The worker never calls these once the cancel flag is set; clearing them
     // here only drops what they hold.
     OnLoadSuccess = nullptr;
@@ -536,7 +546,7 @@ void THttpRequest::Execute()
         }
         MakeClientRequest();
         if (!FIsCancel) {
-            TAbstractClientRequest *t = FRequest.get();
+            TAbstractClientRequest *t = Transport();
             const QByteArray *stream = FStream ? &*FStream : nullptr;
             switch (FMethod) {
             case HmPOST:

@@ -186,6 +186,13 @@ protected:
     void SetErrorText(const QString &AText);
     // The signing secret, captured on the UI thread at Start.
     QString SignatureSecret() const { return FSignatureSecret; }
+    // Makes and keeps the transport of the running exchange: the request's
+    // time-outs, the process proxy, its cancel flag; hands it the request.
+    TAbstractClientRequest *MakeTransport(TServiceWorkMode AWorkMode, TSignatureMode ASignatureMode,
+                                          TRequestReceiveDataCallBack AProgress = {});
+    void FreeTransport();
+    void CancelTransport();
+    TAbstractClientRequest *Transport() const { return FTransport.get(); }
 
     QPointer<QObject> FOwnerComponent;
     QString FURL;
@@ -208,6 +215,8 @@ private:
     mutable std::mutex FStateLock;
     std::shared_ptr<TSyncState> FPendingSync;
     QString FErrorText;
+    std::unique_ptr<TAbstractClientRequest> FTransport;
+    std::mutex FTransportLock;
 };
 
 class THttpRequest : public TBaseRequest
@@ -244,8 +253,6 @@ private:
     void DispatchSuccess(const QString &WebSource);
     void DispatchError(THttpError HttpError);
 
-    std::unique_ptr<TAbstractClientRequest> FRequest;
-    std::mutex FRequestLock;
     THttpMethod FMethod = HmGET;
     std::optional<QByteArray> FStream;
     TSignatureMode FSignatureMode = smNone;
@@ -342,5 +349,3 @@ public:
 
 // AURL without its query and fragment: what may appear in a log line.
 QString RedactURL(const QString &AURL);
-// Runs AProc on the thread of AContext unless AContext is gone by then.
-void QueueToThreadOf(QObject *AContext, std::function<void()> AProc);
