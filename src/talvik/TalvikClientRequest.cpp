@@ -15,8 +15,6 @@
 
 #include <cmath>
 
-QString EncodeURLComponent(const QString &Value, bool APlusForBlank);
-
 namespace {
 
 const QByteArray KFixedUserAgent =

@@ -347,5 +347,8 @@ public:
     static QString TestURLConnection(const QString &AURL);
 };
 
+// URL encoding of a value: unreserved characters kept, an existing "%XX"
+// kept as it is, a blank as "%20" (or "+" for form bodies), the rest "%XX".
+QString EncodeURLComponent(const QString &Value, bool APlusForBlank);
 // AURL without its query and fragment: what may appear in a log line.
 QString RedactURL(const QString &AURL);
