@@ -204,12 +204,14 @@ TEST_F(TransferTest, UploadSendsTheMultipartFieldsInOrder)
     QString response;
     u->OnComplete = [&](TDownloader *ASender) { response = static_cast<TFileUploader *>(ASender)->Response(); };
     TOutcome outcome;
-    u->OnFailedProc = [&] { ++outcome.Failed; };
-    u->OnCompleteProc = [&] { ++outcome.Completed; };
+    Watch(u, outcome);
     u->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 10000));
     EXPECT_EQ(outcome.Completed, 1);
     EXPECT_TRUE(response.contains("stored"));
+    // Sending and then receiving the reply each reach 100.
+    EXPECT_GE(outcome.Progress.count(100), 1);
+    EXPECT_FALSE(outcome.ProgressAfterEnd);
     const auto parts = FServer.Last().Parts();
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0].Name, "name");
