@@ -1,5 +1,6 @@
 #include "resources/UHttpUtilsEx.h"
 
+#include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,12 @@ enum TRequestText { rtUnknown, rtTimeout, rtNotFound, rtNetwork, rtDownload, rtI
 QString RequestText(TRequestText AText)
 {
     switch (AText) {
-    case rtUnknown: return QStringLiteral("Unknown error");
-    case rtTimeout: return QStringLiteral("Connection timeout");
-    case rtNotFound: return QStringLiteral("The requested URL was not found");
-    case rtNetwork: return QStringLiteral("Network connection error.");
-    case rtDownload: return QStringLiteral("File download failed");
-    case rtImage: return QStringLiteral("Failed to download image.");
+    case rtUnknown: return MessageStrs[msgRequestUnKownError];
+    case rtTimeout: return MessageStrs[msgRequestConnectTimeOut];
+    case rtNotFound: return MessageStrs[msgRequestURLNotFound];
+    case rtNetwork: return MessageStrs[msgConnectionNetworkError];
+    case rtDownload: return MessageStrs[msgRequestFileDownloadError];
+    case rtImage: return MessageStrs[msgImportDesignDownloadImageError];
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "talvik/TalvikHttpUtils.h"
 
+#include "options/UBrimLakeOptions.h"
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
@@ -13,8 +14,29 @@
 
 namespace {
 
-std::mutex GSettingsLock;
-TServiceSettingsProvider GSettingsProvider;
+std::mutex &SettingsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+TServiceSettingsProvider &SettingsProvider()
+{
+    static TServiceSettingsProvider provider;
+    return provider;
+}
+
+TServiceSettings SettingsFromOptions()
+{
+    TServiceSettings s;
+    if (const TAppOption *options = GetAppOption()) {
+        s.MainlandApiHost = options->Service.ApiHostMainland;
+        s.InternationalApiHost = options->Service.ApiHostInternational;
+        s.JapaneseApiHost = options->Service.ApiHostJapan;
+        s.SignatureSecret = options->Service.SignSecret;
+    }
+    return s;
+}
 
 void LogError(const QString &AText)
 {
@@ -47,18 +69,18 @@ bool IsHexDigit(char c)
 
 void SetServiceSettingsProvider(TServiceSettingsProvider AProvider)
 {
-    std::lock_guard lock(GSettingsLock);
-    GSettingsProvider = std::move(AProvider);
+    std::lock_guard lock(SettingsLock());
+    SettingsProvider() = std::move(AProvider);
 }
 
 TServiceSettings GetServiceSettings()
 {
     TServiceSettingsProvider provider;
     {
-        std::lock_guard lock(GSettingsLock);
-        provider = GSettingsProvider;
+        std::lock_guard lock(SettingsLock());
+        provider = SettingsProvider();
     }
-    return provider ? provider() : TServiceSettings();
+    return provider ? provider() : SettingsFromOptions();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -233,6 +255,20 @@ std::optional<TProxyParams> THttpRequestSetting::ProxyParams() const
 {
     std::lock_guard lock(FLock);
     return FProxyParams;
+}
+
+void THttpRequestSetting::LoadProxyOptions()
+{
+    const TAppOption *options = GetAppOption();
+    if (!options)
+        return;
+    TProxyParams params;
+    params.ProxyType = options->Proxy.ProxyType;
+    params.IpAddress = options->Proxy.ProxyIpAdress;
+    params.Port = options->Proxy.ProxyPort;
+    params.UserName = options->Proxy.ProxyUsername;
+    params.Password = options->Proxy.ProxyPassword;
+    SetProxyParams(&params);
 }
 
 void THttpRequestSetting::SetProxyParams(const TProxyParams *Value)

@@ -3,6 +3,8 @@
 // runs on a worker thread of its own and delivers its callbacks on the UI
 // thread, then frees itself. Freeing the object it is tied to cancels it
 // without any callback.
+#include "options/UOptionEnums.h" // TProxyType, shared with the options file
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,7 +30,6 @@ enum TServiceWorkMode { wmRead, wmWrite };
 enum TDownloaderSaveType { dmMemoryCache, dmImmediatelySave };
 enum TRequestMode { dmAsynchronous, dmSynchronize };
 enum TSignatureMode { smNone, smSignParameter, smSignParameterAndContent };
-enum TProxyType { PtNone, PtHttpProxy, PtSocksProxy };
 
 using TOnLoadSuccess = std::function<void(const QString &WebSource)>;
 using TOnLoadFailed = std::function<void(THttpError Error)>;
@@ -60,7 +61,8 @@ struct TServiceSettings
 };
 
 using TServiceSettingsProvider = std::function<TServiceSettings()>;
-// Replaces the source of the settings (null restores the built-in defaults).
+// Replaces the source of the settings; null restores the default source, the
+// group "Service" of the application options (hosts and signing secret).
 void SetServiceSettingsProvider(TServiceSettingsProvider AProvider);
 TServiceSettings GetServiceSettings();
 
@@ -297,6 +299,9 @@ public:
 
     std::optional<TProxyParams> ProxyParams() const;
     void SetProxyParams(const TProxyParams *Value);
+    // Takes the proxy of the application options (at start-up and after the
+    // proxy dialog changed it).
+    void LoadProxyOptions();
 
     const QString SignatureKey = QStringLiteral("sign");
     const QString SignatureNonceStr = QStringLiteral("nonceStr");

@@ -1,6 +1,7 @@
 // Requests to the product's web service, run against the stand-in server.
 #include "resources/UHttpUtilsEx.h"
 #include "support/ServiceStandIn.h"
+#include "support/TestSupport.h"
 #include "support/Socks5StandIn.h"
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
@@ -70,6 +71,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FServer.Start());
+        brim::test::EnsureInterfaceTexts();
         SetServiceSettingsProvider([] {
             TServiceSettings s;
             s.SignatureSecret = KSecret;

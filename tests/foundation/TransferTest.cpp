@@ -62,6 +62,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FServer.Start());
+        brim::test::EnsureInterfaceTexts();
         ASSERT_TRUE(FDir.isValid());
     }
     void TearDown() override { EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000)); }
