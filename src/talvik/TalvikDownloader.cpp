@@ -3,17 +3,23 @@
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikOptionBase.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
-void WriteFileAtomically(const QString &APath, const QByteArray &ABytes)
+namespace {
+
+// Through a temporary file renamed into place: a failure leaves any earlier
+// file as it was.
+void SaveWhole(const QString &APath, const QByteArray &ABytes)
 {
-    QSaveFile file(APath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(APath, file.errorString()));
+    QString error;
+    if (!WriteFileAtomic(APath, ABytes, &error))
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(APath, error));
 }
+
+} // namespace
 
 // ---------------------------------------------------------------- downloader
 
@@ -159,7 +165,7 @@ void TFileDownloader::SaveResult()
         throw EInOutError(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
     const QByteArray &bytes = FDownloadStream->data();
     try {
-        WriteFileAtomically(SavePath, bytes);
+        SaveWhole(SavePath, bytes);
         return;
     } catch (const EInOutError &) {
         if (!AutoRename || !target.exists())
@@ -174,7 +180,7 @@ void TFileDownloader::SaveResult()
         if (!QFileInfo::exists(candidate))
             break;
     }
-    WriteFileAtomically(candidate, bytes);
+    SaveWhole(candidate, bytes);
     SavePath = candidate;
 }
 

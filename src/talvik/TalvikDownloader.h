@@ -89,7 +89,3 @@ protected:
 private:
     QString FResponse;
 };
-
-// Writes ABytes to APath through a temporary file renamed into place; raises
-// EInOutError and leaves any earlier file untouched on failure.
-void WriteFileAtomically(const QString &APath, const QByteArray &ABytes);

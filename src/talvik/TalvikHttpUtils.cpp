@@ -33,6 +33,16 @@ TServiceSettings SettingsFromOptions()
         s.MainlandApiHost = options->Service.ApiHostMainland;
         s.InternationalApiHost = options->Service.ApiHostInternational;
         s.JapaneseApiHost = options->Service.ApiHostJapan;
+        s.MainlandWebSite = options->Service.WebSiteMainland;
+        s.InternationalWebSite = options->Service.WebSiteInternational;
+        s.MainlandDocSite = options->Service.DocSiteMainland;
+        s.InternationalDocSite = options->Service.DocSiteInternational;
+        s.MainlandSupportMail = options->Service.SupportMailMainland;
+        s.InternationalSupportMail = options->Service.SupportMailInternational;
+        s.MainlandDemoHost = options->Service.DemoHostMainland;
+        s.InternationalDemoHost = options->Service.DemoHostInternational;
+        s.MainlandHandoffURL = options->Service.HandoffHostMainland;
+        s.InternationalHandoffURL = options->Service.HandoffHostInternational;
         s.SignatureSecret = options->Service.SignSecret;
     }
     return s;

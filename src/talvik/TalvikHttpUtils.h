@@ -43,21 +43,20 @@ struct TServiceSettings
     // Shared with the service; never built into the program.
     QString SignatureSecret;
     // Hosts of the service and its web sites, per region: a host name (the
-    // address is "https://" + host) or an address with its own scheme. The
-    // defaults are placeholders on a reserved domain.
-    QString MainlandApiHost = QStringLiteral("cn.api.brimlake.example");
-    QString InternationalApiHost = QStringLiteral("api.brimlake.example");
-    QString JapaneseApiHost = QStringLiteral("jp.api.brimlake.example");
-    QString MainlandWebSite = QStringLiteral("cn.www.brimlake.example");
-    QString InternationalWebSite = QStringLiteral("www.brimlake.example");
-    QString MainlandDocSite = QStringLiteral("cn.docs.brimlake.example");
-    QString InternationalDocSite = QStringLiteral("help.brimlake.example");
-    QString MainlandSupportMail = QStringLiteral("support@cn.brimlake.example");
-    QString InternationalSupportMail = QStringLiteral("support@brimlake.example");
-    QString MainlandDemoHost = QStringLiteral("cn.demo.brimlake.example");
-    QString InternationalDemoHost = QStringLiteral("demo.brimlake.example");
-    QString MainlandHandoffURL = QStringLiteral("cn.handoff.brimlake.example");
-    QString InternationalHandoffURL = QStringLiteral("handoff.brimlake.example");
+    // address is "https://" + host) or an address with its own scheme.
+    QString MainlandApiHost;
+    QString InternationalApiHost;
+    QString JapaneseApiHost;
+    QString MainlandWebSite;
+    QString InternationalWebSite;
+    QString MainlandDocSite;
+    QString InternationalDocSite;
+    QString MainlandSupportMail;
+    QString InternationalSupportMail;
+    QString MainlandDemoHost;
+    QString InternationalDemoHost;
+    QString MainlandHandoffURL;
+    QString InternationalHandoffURL;
 };
 
 using TServiceSettingsProvider = std::function<TServiceSettings()>;

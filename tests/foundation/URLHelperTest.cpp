@@ -94,9 +94,15 @@ TEST(ServiceSettingsTest, HostsSecretAndProxyComeFromTheOptions)
     const TServiceData savedService = options->Service;
     const TProxyData savedProxy = options->Proxy;
     options->Service.ApiHostInternational = "options.api.test";
+    options->Service.DocSiteMainland = "docs.options.test";
     options->Service.SignSecret = "from-options";
     const TServiceSettings s = GetServiceSettings();
     EXPECT_EQ(s.InternationalApiHost, "options.api.test");
+    EXPECT_EQ(s.MainlandDocSite, "docs.options.test");
+    TURLHelper::LoadURLs(mslChinese);
+    EXPECT_EQ(TURLHelper::DocumentationBase(), "https://docs.options.test");
+    TURLHelper::LoadURLs(mslEnglish);
+    EXPECT_EQ(TURLHelper::ApiBase(), "https://options.api.test/v6");
     EXPECT_EQ(s.SignatureSecret, "from-options");
     EXPECT_EQ(s.ClientVersion, "3.6.1.6");
 
