@@ -86,6 +86,13 @@ public:
     using EBrimError::EBrimError;
 };
 
+// An operation that is not allowed in the object's present state.
+class EInvalidOperation : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};
+
 // A network exchange that could not be made (refused, unreachable, aborted).
 class ENetworkConnectionError : public ETalvikError
 {
