@@ -690,6 +690,16 @@ void TServiceData::Visit(TOptionVisitor &v)
     v.Str("ApiHostMainland", ApiHostMainland);
     v.Str("ApiHostInternational", ApiHostInternational);
     v.Str("ApiHostJapan", ApiHostJapan);
+    v.Str("WebSiteMainland", WebSiteMainland);
+    v.Str("WebSiteInternational", WebSiteInternational);
+    v.Str("DocSiteMainland", DocSiteMainland);
+    v.Str("DocSiteInternational", DocSiteInternational);
+    v.Str("SupportMailMainland", SupportMailMainland);
+    v.Str("SupportMailInternational", SupportMailInternational);
+    v.Str("DemoHostMainland", DemoHostMainland);
+    v.Str("DemoHostInternational", DemoHostInternational);
+    v.Str("HandoffHostMainland", HandoffHostMainland);
+    v.Str("HandoffHostInternational", HandoffHostInternational);
     v.Secret("SignSecret", SignSecret);
 }
 

@@ -460,6 +460,17 @@ public:
     QString ApiHostMainland = QStringLiteral("cn.api.brimlake.example");
     QString ApiHostInternational = QStringLiteral("api.brimlake.example");
     QString ApiHostJapan = QStringLiteral("jp.api.brimlake.example");
+    // The product's web pages per region (the endpoint table's other bases).
+    QString WebSiteMainland = QStringLiteral("cn.www.brimlake.example");
+    QString WebSiteInternational = QStringLiteral("www.brimlake.example");
+    QString DocSiteMainland = QStringLiteral("cn.docs.brimlake.example");
+    QString DocSiteInternational = QStringLiteral("help.brimlake.example");
+    QString SupportMailMainland = QStringLiteral("support@cn.brimlake.example");
+    QString SupportMailInternational = QStringLiteral("support@brimlake.example");
+    QString DemoHostMainland = QStringLiteral("cn.demo.brimlake.example");
+    QString DemoHostInternational = QStringLiteral("demo.brimlake.example");
+    QString HandoffHostMainland = QStringLiteral("cn.handoff.brimlake.example");
+    QString HandoffHostInternational = QStringLiteral("handoff.brimlake.example");
     QString SignSecret; // stored encrypted
 };
 

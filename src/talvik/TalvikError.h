@@ -99,3 +99,28 @@ class EListError : public EBrimError
 public:
     using EBrimError::EBrimError;
 };
+
+// A network exchange that could not be made (refused, unreachable, aborted).
+class ENetworkConnectionError : public ETalvikError
+{
+public:
+    using ETalvikError::ETalvikError;
+};
+
+// A network exchange that ran past its connect or read time-out.
+class ENetworkTimeoutError : public ENetworkConnectionError
+{
+public:
+    using ENetworkConnectionError::ENetworkConnectionError;
+};
+
+// A reply whose HTTP status is not the expected one.
+class EHttpStatusError : public ENetworkServerError
+{
+public:
+    EHttpStatusError(QString message, int status) : ENetworkServerError(std::move(message)), FStatus(status) {}
+    int Status() const noexcept { return FStatus; }
+
+private:
+    int FStatus;
+};

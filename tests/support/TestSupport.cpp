@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "pcommon/language/UBrimLanguage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,12 @@ QByteArray ReadFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+void EnsureInterfaceTexts()
+{
+    if (MessageStrs[msgOK].isEmpty())
+        LanguageManager->LoadDefaultLanguage();
 }
 
 } // namespace brim::test

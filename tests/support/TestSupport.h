@@ -10,5 +10,7 @@ QString FixturePath(const QString &relative);
 // Writes bytes to a file, creating its folder. Returns false on failure.
 bool WriteFile(const QString &path, const QByteArray &bytes);
 QByteArray ReadFile(const QString &path);
+// Loads the English interface texts unless a language is loaded already.
+void EnsureInterfaceTexts();
 
 } // namespace brim::test

@@ -1,0 +1,422 @@
+#include "resources/UHttpUtilsEx.h"
+
+#include "pcommon/language/UMessageID.h"
+#include "talvik/TalvikError.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+QString GToken;
+std::shared_ptr<IRequestIndicator> GIndicator;
+QPointer<QObject> GDefaultOwner;
+
+enum TRequestText { rtUnknown, rtTimeout, rtNotFound, rtNetwork, rtDownload, rtImage };
+
+QString RequestText(TRequestText AText)
+{
+    switch (AText) {
+    case rtUnknown: return MessageStrs[msgRequestUnKownError];
+    case rtTimeout: return MessageStrs[msgRequestConnectTimeOut];
+    case rtNotFound: return MessageStrs[msgRequestURLNotFound];
+    case rtNetwork: return MessageStrs[msgConnectionNetworkError];
+    case rtDownload: return MessageStrs[msgRequestFileDownloadError];
+    case rtImage: return MessageStrs[msgImportDesignDownloadImageError];
+    }
+    return {};
+}
+
+QString FailureText(THttpError AError)
+{
+    switch (AError) {
+    case hEConnectionTimeout: return RequestText(rtTimeout);
+    case hEIdException: return RequestText(rtNotFound);
+    case hEConnectionFailed: return RequestText(rtNetwork);
+    case hEUnKnown: break;
+    }
+    return RequestText(rtUnknown);
+}
+
+QObject *OwnerOrDefault(QObject *AOwner)
+{
+    return AOwner ? AOwner : GDefaultOwner.data();
+}
+
+void ShowBusy(QObject *AOwner)
+{
+    if (GIndicator)
+        GIndicator->Show(AOwner && AOwner->isWidgetType() ? AOwner : nullptr);
+}
+
+void HideBusy()
+{
+    if (GIndicator)
+        GIndicator->Hide();
+}
+
+// The endpoint part of a URL; empty means the call cannot be made.
+QString EndpointOf(const QString &AURL)
+{
+    return AURL.left(AURL.indexOf(QLatin1Char('?')) < 0 ? AURL.size() : AURL.indexOf(QLatin1Char('?')));
+}
+
+// Parses the reply envelope; raises when it is not a JSON object.
+QJsonObject ParseEnvelope(const QString &AReply)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(AReply.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw EConvertError(error.errorString());
+    if (!doc.isObject())
+        throw EConvertError(QStringLiteral("The reply is not a JSON object."));
+    return doc.object();
+}
+
+qint64 EnvelopeCode(const QJsonObject &AReply)
+{
+    return AReply.value(QStringLiteral("code")).toVariant().toLongLong();
+}
+
+QString EnvelopeMessage(const QJsonObject &AReply)
+{
+    return AReply.value(QStringLiteral("message")).toString();
+}
+
+} // namespace
+
+namespace UHttpUtilsEx {
+
+void SetToken(const QString &AToken)
+{
+    GToken = AToken;
+}
+
+QString Token()
+{
+    return GToken;
+}
+
+THeaderParam MakeHeaderParam(const QString &AKey, const QVariant &AValue, TFormHeaderType AHeaderType)
+{
+    return THeaderParam{AKey, AValue, AHeaderType};
+}
+
+void SetIndicator(std::shared_ptr<IRequestIndicator> AIndicator)
+{
+    GIndicator = std::move(AIndicator);
+}
+
+void SetDefaultOwner(QObject *AOwner)
+{
+    GDefaultOwner = AOwner;
+}
+
+} // namespace UHttpUtilsEx
+
+// ---------------------------------------------------------------- THTTP
+
+THTTP::THTTP(QObject *AOwner, const QString &AURL, const THeaderParams &AParams)
+    : QObject(OwnerOrDefault(AOwner)), FURL(AURL), FParams(AParams)
+{
+}
+
+THTTP::~THTTP()
+{
+    FIsDisposed = true;
+    if (FRequest)
+        FRequest->Cancel();
+}
+
+void THTTP::Get()
+{
+    DoExecute(HmGET);
+}
+
+void THTTP::Post()
+{
+    DoExecute(HmPOST);
+}
+
+void THTTP::DoExecute(THttpMethod AMethod)
+{
+    if (EndpointOf(FURL).isEmpty()) {
+        Fail(RequestText(rtNetwork), 0);
+        Release();
+        return;
+    }
+    THttpRequest *request = nullptr;
+    try {
+        request = new THttpRequest();
+        request->SetSignatureMode(SignatureMode);
+        request->SetMethod(AMethod);
+        request->SuccessProc = [this](const QString &AReply) { DoReply(AReply); };
+        request->FailProc = [this](THttpError AError) { DoFailure(AError); };
+        request->SetURL(FURL);
+        // Parameters go in one by one instead of being joined into the query
+        // text, so a value holding "&" or "=" stays whole.
+        auto addQuery = [request](const QString &AKey, const QString &AValue) {
+            TParamHeaders *query = request->GetParameter();
+            for (int i = 0; i < query->Count(); ++i)
+                if (query->GetPairs(i).Header == AKey && query->GetPairs(i).Value == AValue)
+                    return;
+            request->AddParameter(AKey, AValue);
+        };
+        for (const THeaderParam &p : FParams) {
+            if (p.Key.isEmpty())
+                continue;
+            if (AMethod == HmPOST)
+                request->AddFormHeader(p.Key, p.Value.toString(), p.HeaderType);
+            else
+                addQuery(p.Key, p.Value.toString());
+        }
+        if (!GToken.isEmpty())
+            addQuery(QStringLiteral("Token"), GToken);
+        addQuery(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
+        // Freeing this wrapper (with its owner) cancels the request.
+        request->AddFreeNotifySelf(this);
+    } catch (const std::exception &) {
+        delete request;
+        DoFailure(hEUnKnown);
+        return;
+    }
+    FRequest = request;
+    if (ShowIndicator)
+        ShowBusy(parent());
+    else
+        HideBusy();
+    request->Start();
+}
+
+void THTTP::DoReply(const QString &AReply)
+{
+    if (AReply.trimmed().isEmpty()) {
+        DoFailure(hEUnKnown);
+        return;
+    }
+    HideBusy();
+    const QPointer<THTTP> self(this); // a handler may free the owner, and this with it
+    try {
+        const QJsonObject reply = ParseEnvelope(AReply);
+        const qint64 code = EnvelopeCode(reply);
+        if (code != 0) {
+            Fail(EnvelopeMessage(reply), int(code));
+        } else if (OnSuccess) {
+            const auto onSuccess = OnSuccess;
+            onSuccess(reply);
+        }
+    } catch (const std::exception &e) {
+        if (self)
+            Fail(QString::fromUtf8(e.what()), -2);
+    }
+    if (self)
+        Release();
+}
+
+void THTTP::DoFailure(THttpError AError)
+{
+    HideBusy();
+    const QPointer<THTTP> self(this);
+    Fail(FailureText(AError), -1);
+    if (self)
+        Release();
+}
+
+void THTTP::Fail(const QString &AText, int ACode)
+{
+    const auto onFail = OnFail;
+    const auto onErrorCode = OnErrorCode;
+    if (onFail)
+        onFail(AText);
+    if (onErrorCode)
+        onErrorCode(AText, ACode);
+}
+
+void THTTP::Release()
+{
+    if (!FIsDisposed)
+        deleteLater();
+}
+
+// ---------------------------------------------------------------- file download
+
+TFileDownload::TFileDownload(QObject *AOwner) : QObject(OwnerOrDefault(AOwner)) {}
+
+TFileDownload::~TFileDownload()
+{
+    if (FFileDownload)
+        FFileDownload->Cancel();
+}
+
+void TFileDownload::Download(const QString &AURL, const QString &AFileName,
+                             std::function<void(const QString &)> ASuccess, std::function<void(const QString &)> AFail,
+                             std::function<void(int)> AProgress)
+{
+    FFileName = AFileName;
+    auto *d = new TFileDownloader(AURL);
+    d->AddParameter(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
+    d->DownloaderSaveType = dmMemoryCache;
+    d->SavePath = AFileName;
+    d->AddFreeNotifySelf(this);
+    d->OnProgressProc = [AProgress](int APercent) {
+        if (AProgress)
+            AProgress(APercent);
+    };
+    d->OnCompleteProc = [self = QPointer<TFileDownload>(this), ASuccess, AFileName] {
+        if (ASuccess)
+            ASuccess(AFileName);
+        if (self)
+            self->deleteLater();
+    };
+    d->OnFailedProc = [self = QPointer<TFileDownload>(this), AFail] {
+        if (AFail)
+            AFail(RequestText(rtDownload));
+        if (self)
+            self->deleteLater();
+    };
+    FFileDownload = d;
+    d->Start();
+}
+
+// ---------------------------------------------------------------- file upload
+
+TFileUpload::TFileUpload(QObject *AOwner) : QObject(OwnerOrDefault(AOwner)) {}
+
+TFileUpload::~TFileUpload()
+{
+    if (FUploader)
+        FUploader->Cancel();
+}
+
+void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
+                         std::function<void(const QJsonObject &)> ASuccess, std::function<void(const QString &)> AFail,
+                         std::function<void(int)> AProgress)
+{
+    if (EndpointOf(AURL).isEmpty()) {
+        if (AFail)
+            AFail(RequestText(rtNetwork));
+        deleteLater();
+        return;
+    }
+    auto *u = new TFileUploader(AURL);
+    for (const THeaderParam &p : AParams) {
+        if (p.Key.trimmed().isEmpty())
+            continue;
+        u->AddFormHeader(p.Key, p.Value.toString(), p.HeaderType == FhFile ? FhFile : FhText);
+    }
+    if (!UHttpUtilsEx::Token().isEmpty())
+        u->AddParameter(QStringLiteral("Token"), UHttpUtilsEx::Token());
+    u->AddParameter(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
+    u->AddFreeNotifySelf(this);
+    if (ShowIndicator)
+        ShowBusy(parent());
+    u->OnProgressProc = [AProgress](int APercent) {
+        HideBusy();
+        if (AProgress)
+            AProgress(APercent);
+    };
+    u->OnCompleteProc = [self = QPointer<TFileUpload>(this), u, ASuccess, AFail] {
+        try {
+            const QJsonObject reply = ParseEnvelope(u->Response());
+            if (EnvelopeCode(reply) != 0) {
+                if (AFail)
+                    AFail(EnvelopeMessage(reply));
+            } else if (ASuccess) {
+                ASuccess(reply);
+            }
+        } catch (const std::exception &e) {
+            // Not an envelope: a failure the caller can show.
+            if (AFail)
+                AFail(QString::fromUtf8(e.what()));
+        }
+        if (self)
+            self->deleteLater();
+    };
+    u->OnFailedProc = [self = QPointer<TFileUpload>(this), AFail] {
+        HideBusy();
+        if (AFail)
+            AFail(RequestText(rtNetwork));
+        if (self)
+            self->deleteLater();
+    };
+    FUploader = u;
+    u->Start();
+}
+
+// ---------------------------------------------------------------- memory download
+
+TMemoryDownloader::TMemoryDownloader(QObject *AOwner) : QObject(OwnerOrDefault(AOwner)) {}
+
+TMemoryDownloader::~TMemoryDownloader()
+{
+    if (FDownloader)
+        FDownloader->Cancel();
+}
+
+void TMemoryDownloader::Download(const QString &AURL, std::function<void(const QByteArray &)> ASuccess,
+                                 std::function<void(const QString &)> AFail, std::function<void(int)> AProgress)
+{
+    auto *d = new TMemoryDownload(AURL);
+    d->AddParameter(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
+    d->AddFreeNotifySelf(this);
+    d->OnProgressProc = [AProgress](int APercent) {
+        if (AProgress)
+            AProgress(APercent);
+    };
+    d->OnCompleteProc = [self = QPointer<TMemoryDownloader>(this), d, ASuccess] {
+        if (ASuccess)
+            ASuccess(d->GetMemoryStream());
+        if (self)
+            self->deleteLater();
+    };
+    d->OnFailedProc = [self = QPointer<TMemoryDownloader>(this), AFail] {
+        if (AFail)
+            AFail(RequestText(rtDownload));
+        // Stays until its owner frees it; without an owner nobody would.
+        if (self && !self->parent())
+            self->deleteLater();
+    };
+    FDownloader = d;
+    d->Start();
+}
+
+// ---------------------------------------------------------------- image loader
+
+TImageLoader::TImageLoader(QObject *AOwner) : QObject(OwnerOrDefault(AOwner)) {}
+
+TImageLoader::~TImageLoader()
+{
+    if (FLoader)
+        FLoader->Cancel();
+}
+
+void TImageLoader::Load(const QString &AURL, std::function<void(const QImage &)> ASuccess,
+                        std::function<void(const QString &)> AFail)
+{
+    auto fail = [AFail] {
+        if (AFail)
+            AFail(RequestText(rtImage));
+        else if (GIndicator)
+            GIndicator->ShowToast(RequestText(rtImage));
+    };
+    auto *d = new TMemoryDownload(AURL);
+    d->AddFreeNotifySelf(this);
+    d->OnCompleteProc = [self = QPointer<TImageLoader>(this), d, ASuccess, fail] {
+        const QImage image = QImage::fromData(d->GetMemoryStream());
+        // Bytes that are no picture are a failed download for the caller.
+        if (image.isNull())
+            fail();
+        else if (ASuccess)
+            ASuccess(image);
+        if (self)
+            self->deleteLater();
+    };
+    d->OnFailedProc = [self = QPointer<TImageLoader>(this), fail] {
+        fail();
+        if (self)
+            self->deleteLater();
+    };
+    FLoader = d;
+    d->Start();
+}
