@@ -420,3 +420,31 @@ TEST(NodeTree, MastersSortByCreationDay)
     doc.RemoveMasterReferenceByRemovePageID(p->ID());
     EXPECT_TRUE(newer->PageReferences().isEmpty());
 }
+
+TEST(NodeTree, ObserversHearWhenANodeIsFreedBottomUp)
+{
+    struct Watcher : IObserver
+    {
+        QStringList *log;
+        TBrimAbstractNode *node;
+        void DoObserverNotify(TMessageBase *m) override
+        {
+            auto *release = dynamic_cast<TBrimNodeReleaseMessage *>(m);
+            ASSERT_TRUE(release);
+            *log << release->Value->Title();
+            node->Observable()->UnRegObserver(this);
+        }
+    };
+    TTestDocument doc;
+    TBrimModule *f = doc.AddModule(doc.MainModule(), QStringLiteral("F"));
+    TBrimPage *p = doc.AddPage(f, QStringLiteral("P"));
+    QStringList log;
+    Watcher wf, wp;
+    wf.log = wp.log = &log;
+    wf.node = f;
+    wp.node = p;
+    f->Observable()->RegObserver(&wf);
+    p->Observable()->RegObserver(&wp);
+    doc.MainModule()->RemoveNode(f, true);
+    EXPECT_EQ(log.join(u','), QStringLiteral("F,P")); // the node tells first, then frees its children
+}

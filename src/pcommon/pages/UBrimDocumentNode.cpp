@@ -64,9 +64,22 @@ TBrimAbstractNode::TBrimAbstractNode(TBrimAbstractNode *AParentNode, const QStri
 
 TBrimAbstractNode::~TBrimAbstractNode()
 {
+    if (FObservable) {
+        FObservable->NotifyObservers(new TBrimNodeReleaseMessage(this), true);
+        // Every observer must let go of a released node.
+        Q_ASSERT(FObservable->GetObserverCount() == 0);
+    }
     const QList<TBrimAbstractNode *> children = FNodeItems;
     FNodeItems.clear();
     qDeleteAll(children);
+}
+
+IObservable *TBrimAbstractNode::Observable()
+{
+    QMutexLocker lock(&FObservableLock);
+    if (!FObservable)
+        FObservable = NewObservable();
+    return FObservable.get();
 }
 
 // --- attributes --------------------------------------------------------------------

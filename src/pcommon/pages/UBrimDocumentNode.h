@@ -2,6 +2,7 @@
 // The node tree of an open project: pages and folders under the main module,
 // the trash, and the masters.
 #include "UBrimDocumentParams.h"
+#include "talvik/TalvikTypes.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,6 +13,7 @@
 
 class TBrimAbstractDocument;
 class TBrimAbstractPage;
+class TBrimAbstractNode;
 
 // A set of node kinds.
 class TNodeDataTypes
@@ -51,6 +53,14 @@ TBrimProjectType GetCurrentProjectType();
 void SetCurrentProjectType(TBrimProjectType AType);
 bool GetIsPreviewAppMode();
 void SetIsPreviewAppMode(bool AValue);
+
+// Sent to a node's observers when the node is freed.
+class TBrimNodeReleaseMessage : public TMessageBase
+{
+public:
+    explicit TBrimNodeReleaseMessage(TBrimAbstractNode *ANode) : Value(ANode) {}
+    TBrimAbstractNode *Value;
+};
 
 class TBrimAbstractNode
 {
@@ -96,6 +106,8 @@ public:
     const TEnterprisePageLockInfo &LockEidtorInfo() const { return FLockEditor; }
     void SetLockEidtorInfo(const TEnterprisePageLockInfo &Value);
     bool IsLockRequest() const { return FIsLockRequest; }
+    // Observers hear when the node is freed; the list is made on first use.
+    IObservable *Observable();
     void SetIsLockRequest(bool Value) { FIsLockRequest = Value; }
 
     virtual void SetTitle(const QString &Value);
@@ -172,6 +184,8 @@ protected:
     // Team bookkeeping shared by new folders, pages and clones.
     void InitTeamCreation(bool SetModifiedFlag);
 
+    std::shared_ptr<IObservable> FObservable;
+    QMutex FObservableLock;
     QString FID;
     QString FTitle;
     QDateTime FCreateDate;

@@ -1,6 +1,7 @@
 #include "UBrimPageNode.h"
 
 #include "UBrimAbstractDocument.h"
+#include "talvik/TalvikLogger.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -90,8 +91,10 @@ void TBrimAbstractPage::LoadPage()
             doc->LoadFromBytes(bytes);
         } catch (const std::exception &e) {
             // The bytes stay in the data store, so the page is saved as it was read.
-            throw ETalvikError(QStringLiteral("The page \"%1\" can not be read: %2")
-                                   .arg(FTitle, QString::fromUtf8(e.what())));
+            const QString message = QStringLiteral("The page \"%1\" can not be read: %2")
+                                        .arg(FTitle, QString::fromUtf8(e.what()));
+            TLogger::GetInstance()->Error(QStringLiteral("TBrimAbstractPage.LoadPage ") + path + u' ' + message);
+            throw ETalvikError(message);
         }
         // Only a page that parsed gives up its stored bytes.
         store->RemoveResource(path);
