@@ -58,10 +58,18 @@ void TBrimZipFile::Open(const QByteArray &ABytes, bool AWritable)
     FSourceBytes = ABytes;
     zip_error_t error;
     zip_error_init(&error);
-    // The source reads our copy of the bytes; it never frees them.
-    FSource = zip_source_buffer_create(FSourceBytes.isEmpty() ? nullptr : FSourceBytes.constData(),
-                                       zip_uint64_t(FSourceBytes.size()), 0, &error);
+    // The library owns its copy of the bytes: writing in place may hand the
+    // buffer's memory over to the written archive and free it later.
+    void *data = nullptr;
+    if (!FSourceBytes.isEmpty()) {
+        data = std::malloc(size_t(FSourceBytes.size()));
+        if (!data)
+            throw ETalvikError(QStringLiteral("Out of memory."));
+        std::memcpy(data, FSourceBytes.constData(), size_t(FSourceBytes.size()));
+    }
+    FSource = zip_source_buffer_create(data, zip_uint64_t(FSourceBytes.size()), data ? 1 : 0, &error);
     if (!FSource) {
+        std::free(data);
         const QString reason = ZipErrorText(&error);
         zip_error_fini(&error);
         throw ETalvikError(QStringLiteral("The project file can not be opened (%1).").arg(reason));
@@ -151,6 +159,7 @@ QByteArray TBrimZipFile::Close()
 
 void TBrimZipFile::Discard()
 {
+    FWritable = false;
     if (FZip) {
         zip_discard(FZip);
         FZip = nullptr;

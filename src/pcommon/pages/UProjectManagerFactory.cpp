@@ -118,6 +118,9 @@ void TProjectDefaultDocumentStrategy::AfterSave()
     std::unique_ptr<TBrimZipFile> zip = std::move(FZipFile);
     QIODevice *stream = FStream;
     FStream = nullptr;
+    // A discarded archive leaves the stream as it was.
+    if (!zip->IsOpen())
+        return;
     const bool writable = zip->IsWritable();
     // The stream keeps its old bytes unless the whole archive was written.
     const QByteArray bytes = zip->Close();
