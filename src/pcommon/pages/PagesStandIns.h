@@ -96,12 +96,6 @@ public:
     }
 };
 
-struct TGuideLineValue
-{
-    bool IsHori = true;
-    bool IsLocked = false;
-    float Value = 0;
-};
 
 // The application-wide project type and preview-app mode.
 inline TBrimProjectType &CurrentProjectTypeRef()

@@ -111,28 +111,28 @@ TBrimAbstractNode *TBrimDocumentFinder::LastBelow(const TBrimAbstractNode *ANode
     return nullptr;
 }
 
-TBrimAbstractNode *TBrimDocumentFinder::GetFirstNode(TNodeDataType ADataType, TBrimAbstractNode *AFindNode) const
+TBrimAbstractNode *TBrimDocumentFinder::FirstOfKind(TNodeDataType ADataType, TBrimAbstractNode *AFindNode,
+                                                    TBrimAbstractNode *(*ASearch)(const TBrimAbstractNode *,
+                                                                                  TNodeDataType)) const
 {
     CheckSearchKind(ADataType);
     if (ADataType == ndtPageData || ADataType == ndtModuleData) {
         TBrimAbstractNode *start = AFindNode ? AFindNode : FDocument->MainModule();
-        return start ? FirstBelow(start, ADataType) : nullptr;
+        return start ? ASearch(start, ADataType) : nullptr;
     }
     if (AFindNode)
-        return FirstBelow(AFindNode, ADataType);
+        return ASearch(AFindNode, ADataType);
     return FDocument->MasterModule() ? LastBelow(FDocument->MasterModule(), ndtMasterPageData) : nullptr;
+}
+
+TBrimAbstractNode *TBrimDocumentFinder::GetFirstNode(TNodeDataType ADataType, TBrimAbstractNode *AFindNode) const
+{
+    return FirstOfKind(ADataType, AFindNode, &FirstBelow);
 }
 
 TBrimAbstractNode *TBrimDocumentFinder::GetFirstVisibleNode(TNodeDataType ADataType, TBrimAbstractNode *AFindNode) const
 {
-    CheckSearchKind(ADataType);
-    if (ADataType == ndtPageData || ADataType == ndtModuleData) {
-        TBrimAbstractNode *start = AFindNode ? AFindNode : FDocument->MainModule();
-        return start ? FirstVisibleBelow(start, ADataType) : nullptr;
-    }
-    if (AFindNode)
-        return FirstVisibleBelow(AFindNode, ADataType);
-    return FDocument->MasterModule() ? LastBelow(FDocument->MasterModule(), ndtMasterPageData) : nullptr;
+    return FirstOfKind(ADataType, AFindNode, &FirstVisibleBelow);
 }
 
 TBrimAbstractNode *TBrimDocumentFinder::GetLastNode(TNodeDataType ADataType, TBrimAbstractNode *AFindNode) const

@@ -80,6 +80,9 @@ public:
     static TBrimAbstractNode *LastBelow(const TBrimAbstractNode *ANode, TNodeDataType ADataType);
 
 private:
+    // Without a start node a master search answers the last master.
+    TBrimAbstractNode *FirstOfKind(TNodeDataType ADataType, TBrimAbstractNode *AFindNode,
+                                   TBrimAbstractNode *(*ASearch)(const TBrimAbstractNode *, TNodeDataType)) const;
     TBrimAbstractDocument *FDocument;
 };
 

@@ -77,6 +77,16 @@ std::unique_ptr<QSet<QString>> TBrimAbstractPageDocument::GetAllComIds() const
     }
 }
 
+void TBrimAbstractPageDocument::ReplaceFromStream(QIODevice &AStream)
+{
+    // Parsed into a fresh document so that damaged data leaves the old one intact.
+    auto doc = std::make_unique<pugi::xml_document>();
+    LoadOrRaise(*doc, ReadAllFromStart(AStream));
+    if (!doc->document_element())
+        throw EConvertError(QStringLiteral("The page data has no root element."));
+    FXmlDocument = std::move(doc);
+}
+
 void TBrimAbstractPageDocument::LoadFromBytes(const QByteArray &bytes)
 {
     QByteArray copy = bytes;
@@ -106,15 +116,7 @@ void TBrimPageDocument::CreateNew()
     FXmlDocument = std::move(doc);
 }
 
-void TBrimPageDocument::LoadFromStream(QIODevice &AStream)
-{
-    // Parsed into a fresh document so that a damaged page leaves the old one intact.
-    auto doc = std::make_unique<pugi::xml_document>();
-    LoadOrRaise(*doc, ReadAllFromStart(AStream));
-    if (!doc->document_element())
-        throw EConvertError(QStringLiteral("The page data has no root element."));
-    FXmlDocument = std::move(doc);
-}
+void TBrimPageDocument::LoadFromStream(QIODevice &AStream) { ReplaceFromStream(AStream); }
 
 pugi::xml_node TBrimPageDocument::ExistingParam() const { return Root().child("param"); }
 
@@ -388,14 +390,7 @@ void TBrimMasterDocument::CreateNew()
     FXmlDocument = std::move(doc);
 }
 
-void TBrimMasterDocument::LoadFromStream(QIODevice &AStream)
-{
-    auto doc = std::make_unique<pugi::xml_document>();
-    LoadOrRaise(*doc, ReadAllFromStart(AStream));
-    if (!doc->document_element())
-        throw EConvertError(QStringLiteral("The master data has no root element."));
-    FXmlDocument = std::move(doc);
-}
+void TBrimMasterDocument::LoadFromStream(QIODevice &AStream) { ReplaceFromStream(AStream); }
 
 void TBrimMasterDocument::SaveToStream(QIODevice &AStream) const
 {

@@ -17,6 +17,14 @@ inline const QString BrimPageFormatVersion = QStringLiteral("5.3");
 // indented by two blanks, LF line ends.
 QByteArray ProjectXmlBytes(const pugi::xml_document &doc);
 
+// One guide line of a page.
+struct TGuideLineValue
+{
+    bool IsHori = true;
+    bool IsLocked = false;
+    float Value = 0;
+};
+
 class TBrimAbstractPageDocument
 {
 public:
@@ -53,6 +61,7 @@ public:
 
 protected:
     TBrimAbstractPageDocument();
+    void ReplaceFromStream(QIODevice &AStream);
     pugi::xml_node Root() const { return FXmlDocument->document_element(); }
     std::unique_ptr<pugi::xml_document> FXmlDocument;
 };
