@@ -2,6 +2,7 @@
 // inflating every entry of the same file.
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UBrimZipFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -160,8 +161,14 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-    std::printf("project: %d pages x %d controls, %lld bytes\n", PageCount, ControlsPerPage,
-                static_cast<long long>(GeneratedProject().size()));
+    TBrimZipFile zip;
+    zip.Open(GeneratedProject(), false);
+    qint64 inflated = 0;
+    for (const TBrimZipEntryInfo &entry : zip.Entries())
+        inflated += entry.Size;
+    std::printf("project: %d pages x %d controls, %lld entries, %lld bytes stored, %lld bytes inflated\n",
+                PageCount, ControlsPerPage, static_cast<long long>(zip.Entries().size()),
+                static_cast<long long>(GeneratedProject().size()), static_cast<long long>(inflated));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
