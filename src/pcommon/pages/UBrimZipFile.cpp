@@ -133,6 +133,8 @@ QByteArray TBrimZipFile::Close()
     }
     FZip = nullptr;
     FIndex.clear();
+    FPending.clear();
+    FDropped.clear();
     QByteArray result;
     zip_source_t *source = FSource;
     FSource = nullptr;
@@ -169,6 +171,8 @@ void TBrimZipFile::Discard()
         FSource = nullptr;
     }
     FIndex.clear();
+    FPending.clear();
+    FDropped.clear();
 }
 
 qint64 TBrimZipFile::Locate(const QString &AName) const
@@ -185,6 +189,8 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
     const qint64 index = Locate(AName);
     if (index < 0)
         throw ETalvikError(QStringLiteral("The project has no entry \"%1\".").arg(AName));
+    if (auto it = FPending.constFind(FoldName(AName)); it != FPending.constEnd())
+        return *it;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0)
@@ -224,26 +230,25 @@ void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes)
     if (!FZip || !FWritable)
         throw EBrimError(QStringLiteral("zip object is not opened for writing."));
     Remove(AName);
-    // The library frees this copy once the archive is written.
-    void *copy = std::malloc(size_t(ABytes.size()) + 1);
-    if (!copy)
-        throw ETalvikError(QStringLiteral("Out of memory."));
-    if (!ABytes.isEmpty())
-        std::memcpy(copy, ABytes.constData(), size_t(ABytes.size()));
-    zip_source_t *source = zip_source_buffer(FZip, copy, zip_uint64_t(ABytes.size()), 1);
+    const QString folded = FoldName(AName);
+    // The pending copy keeps the bytes alive until the archive is written.
+    const QByteArray &kept = *FPending.insert(folded, ABytes);
+    zip_source_t *source = zip_source_buffer(FZip, kept.isEmpty() ? nullptr : kept.constData(),
+                                             zip_uint64_t(kept.size()), 0);
     if (!source) {
-        std::free(copy);
+        FPending.remove(folded);
         RaiseZipError(QStringLiteral("The entry \"%1\" can not be stored").arg(AName));
     }
     const QByteArray name = AName.toUtf8();
     const zip_int64_t index = zip_file_add(FZip, name.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
+        FPending.remove(folded);
         RaiseZipError(QStringLiteral("The entry \"%1\" can not be stored").arg(AName));
     }
     if (zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
         RaiseZipError(QStringLiteral("The entry \"%1\" can not be compressed").arg(AName));
-    FIndex.insert(FoldName(AName), index);
+    FIndex.insert(folded, index);
 }
 
 void TBrimZipFile::Remove(const QString &AName)
@@ -257,6 +262,12 @@ void TBrimZipFile::Remove(const QString &AName)
     if (zip_delete(FZip, zip_uint64_t(index)) != 0)
         RaiseZipError(QStringLiteral("The entry \"%1\" can not be removed").arg(AName));
     FIndex.remove(folded);
+    // The library may still hold a source over pending bytes of a deleted
+    // entry until the archive is written: keep them alive until then.
+    if (auto it = FPending.find(folded); it != FPending.end()) {
+        FDropped << *it;
+        FPending.erase(it);
+    }
 }
 
 QStringList TBrimZipFile::FileNames() const

@@ -65,4 +65,8 @@ private:
     zip_source *FSource = nullptr;
     bool FWritable = false;
     QHash<QString, qint64> FIndex;
+    // Bytes written since opening: the library reads them when the archive
+    // is written, and an entry written in this session is read back from here.
+    QHash<QString, QByteArray> FPending;
+    QList<QByteArray> FDropped;
 };
