@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory document for the document-model tests: a data store over a
 // hash of byte arrays and a document that writes pages back into it.
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
 
 #include <QBuffer>
@@ -53,6 +54,9 @@ class TTestDocument : public TBrimAbstractDocument
 public:
     TTestDocument()
     {
+        // Default titles come from the interface texts.
+        if (MessageStrs[msgPage].isEmpty())
+            LanguageManager->LoadDefaultLanguage();
         SuspendNotification();
         FMain = std::make_unique<TBrimMainModule>(this);
         FMain->SetTitle(QStringLiteral("Project"));

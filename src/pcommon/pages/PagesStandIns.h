@@ -6,6 +6,7 @@
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -109,14 +110,3 @@ inline bool &IsPreviewAppModeRef()
     return value;
 }
 
-// Default titles of new nodes.
-enum TBrimMessageID { msgPage, msgModule, msgMaster };
-inline QString MessageStr(TBrimMessageID id)
-{
-    switch (id) {
-    case msgPage: return QStringLiteral("Page");
-    case msgModule: return QStringLiteral("Folder");
-    case msgMaster: return QStringLiteral("Master");
-    }
-    return QString();
-}

@@ -603,19 +603,19 @@ void CheckPageParent(TBrimAbstractNode *AParentNode)
 TBrimPage *TBrimAbstractDocument::AddPage(TBrimAbstractNode *AParentNode, const QString &ATitle)
 {
     CheckPageParent(AParentNode);
-    return AddNodeOf<TBrimPage>(AParentNode, ATitle, MessageStr(msgPage));
+    return AddNodeOf<TBrimPage>(AParentNode, ATitle, MessageStrs[msgPage]);
 }
 
 TBrimModule *TBrimAbstractDocument::AddModule(TBrimAbstractNode *AParentNode, const QString &ATitle)
 {
     CheckPageParent(AParentNode);
-    return AddNodeOf<TBrimModule>(AParentNode, ATitle, MessageStr(msgModule));
+    return AddNodeOf<TBrimModule>(AParentNode, ATitle, MessageStrs[msgModule]);
 }
 
 TBrimMasterPage *TBrimAbstractDocument::AddMaster(const QString &ATitle)
 {
     AssertTrue(MasterModule() != nullptr, QStringLiteral("The document has no master module."));
-    return AddNodeOf<TBrimMasterPage>(MasterModule(), ATitle, MessageStr(msgMaster));
+    return AddNodeOf<TBrimMasterPage>(MasterModule(), ATitle, MessageStrs[msgMaster]);
 }
 
 void TBrimAbstractDocument::RefreshMasterReferenceInPage(TBrimPage *APage)
