@@ -1,5 +1,6 @@
 #include "UBrimDocumentReader.h"
 
+#include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QBuffer>
@@ -145,20 +146,36 @@ void WriteTombstones(pugi::xml_node AElement, const QList<TBrimDeletedNodeData *
 
 // --- texts, versions, keys, dates and names ----------------------------------------------
 
+namespace {
+
+// The text of the current language; the English one until a language is loaded.
+QString MessageText(TBrimMessageID AID, const char *AEnglish)
+{
+    const QString &text = MessageStrs[AID];
+    return text.isEmpty() ? QString::fromUtf8(AEnglish) : text;
+}
+
+} // namespace
+
 QString MsgProjectOpenErrorByHighVersion()
 {
-    return QStringLiteral("This file is made by a higher version of Brimlake. Please upgrade your copy of "
-                          "Brimlake and re-open it.");
+    return MessageText(msgProjectOpenErrorByHighVersion,
+                       "This file is made by a higher version of Brimlake. Please upgrade your copy of Brimlake and "
+                       "re-open it.");
 }
 
 QString MsgProjectOpenErrorByConfigInfo()
 {
-    return QStringLiteral("Error in configuration information. Please contact us for a solution.");
+    return MessageText(msgProjectOpenErrorByConfigInfo,
+                       "Error in configuration information. Please contact us for a solution.");
 }
 
-QString MsgProjectReadFileError() { return QStringLiteral("Failed to read file!"); }
+QString MsgProjectReadFileError() { return MessageText(msgProjectReadFileError, "Failed to read file!"); }
 
-QString MsgProjectOpenErrorByExtractImage() { return QStringLiteral("Failed to load image. "); }
+QString MsgProjectOpenErrorByExtractImage()
+{
+    return MessageText(msgProjectOpenErrorByExtractImage, "Failed to load image. ");
+}
 
 int CompareVersion(const QString &A, const QString &B)
 {
