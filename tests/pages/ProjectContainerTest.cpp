@@ -55,6 +55,7 @@ TEST_F(ProjectFileTest, NewProjectHasTheLayoutAndTheIndexForm)
     EXPECT_FALSE(index.contains("<?xml"));
     EXPECT_FALSE(index.endsWith('\n'));
     EXPECT_FALSE(index.contains('\r'));
+    EXPECT_TRUE(index.contains("\n  <trash/>\n"));
     EXPECT_EQ(AttributeNames(index, "/project"), (QStringList{"version", "name", "ID"}));
     EXPECT_EQ(AttributeNames(index, "/project/params/projectParam"),
               (QStringList{"version", "minAllowVersion", "platform", "pageSize", "backgroundColor", "fontSize",

@@ -111,7 +111,7 @@ TEST_F(ProjectFileTest, ImageKeysAndUrlsCannotReachOutside)
                                      .toUtf8());
     bytes = WithEntry(bytes, page->GetPath(), pageXml);
     QByteArray index = Entry(bytes, QStringLiteral("Main.blk"));
-    index.replace("<images />", QStringLiteral("<images><image key=\"%1\"/><image key=\"/etc/passwd\"/></images>")
+    index.replace("<images/>", QStringLiteral("<images><image key=\"%1\"/><image key=\"/etc/passwd\"/></images>")
                                     .arg(relative)
                                     .toUtf8());
     bytes = WithEntry(bytes, QStringLiteral("Main.blk"), index);
@@ -309,4 +309,24 @@ TEST_F(ProjectFileTest, FileNameBecomesTheTitleOfPersonalProjects)
     auto converted = OpenBytes(WithEntry(bytes, QStringLiteral("Main.blk"), index), omRead, QStringLiteral("Old name"));
     EXPECT_EQ(converted->ProjectParam()->Title, QStringLiteral("Demo"));
     EXPECT_EQ(converted->MainModule()->Title(), QStringLiteral("Demo"));
+}
+
+TEST_F(ProjectFileTest, WritingThroughAFileReplacesItWhole)
+{
+    auto doc = NewWebDocument();
+    TBrimPage *page = doc->AddPage(doc->MainModule(), QStringLiteral("A"));
+    const QString path = FTemp.filePath(QStringLiteral("direct.bl"));
+    WriteProjectFile(path, WriteFull(*doc));
+    const QByteArray before = brim::test::ReadFile(path);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    auto opened = std::make_unique<TBrimDocument>();
+    opened->Open(file, omReadWrite, QStringLiteral("Demo"));
+    EXPECT_EQ(brim::test::ReadFile(path), before);
+    opened->FindPageByID(page->ID())->SetTitle(QStringLiteral("B"));
+    opened->Write(file, false, true);
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.readAll(), brim::test::ReadFile(path));
+    EXPECT_EQ(OpenBytes(brim::test::ReadFile(path))->FindPageByID(page->ID())->Title(), QStringLiteral("B"));
 }

@@ -213,6 +213,7 @@ void TBrimDocument::Open(QIODevice &AStream, TDocumentOpenMode AOpenMode, const 
         }
     }
     FDocumentStatus = dsNormal;
+    FOpenMode = omRead;
     RestartNotification();
     if (failure)
         std::rethrow_exception(failure);

@@ -266,6 +266,9 @@ QByteArray ProjectEntryBytes(const pugi::xml_document &ADoc)
     QByteArray bytes = ProjectXmlBytes(ADoc);
     while (bytes.endsWith('\n'))
         bytes.chop(1);
+    // Empty elements in the short form "<masters/>"; a ">" in text and
+    // attribute values is always escaped, so this is the tag's end only.
+    bytes.replace(" />", "/>");
     return bytes;
 }
 

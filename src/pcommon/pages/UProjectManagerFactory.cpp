@@ -1,9 +1,10 @@
 #include "UProjectManagerFactory.h"
 
+#include "UBrimProjectFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
-#include <QFileDevice>
+#include <QFile>
 
 namespace {
 
@@ -34,10 +35,13 @@ void ReplaceStreamContent(QIODevice &AStream, const QByteArray &ABytes)
         buffer->seek(0);
         return;
     }
-    if (auto *file = qobject_cast<QFileDevice *>(&AStream)) {
-        if (!file->resize(0) || !file->seek(0) || file->write(ABytes) != ABytes.size() || !file->flush())
-            throw ETalvikError(QStringLiteral("The project can not be written: ") + file->errorString());
-        file->seek(0);
+    if (auto *file = qobject_cast<QFile *>(&AStream); file && !file->fileName().isEmpty()) {
+        // A file is never rewritten in place: the new file replaces it whole.
+        const QIODevice::OpenMode mode = file->openMode();
+        file->close();
+        WriteProjectFile(file->fileName(), ABytes);
+        if (!file->open(mode & ~(QIODevice::Truncate | QIODevice::Append)))
+            throw ETalvikError(QStringLiteral("The project can not be reopened: ") + file->errorString());
         return;
     }
     throw EBrimError(QStringLiteral("The project stream can not be rewritten."));
