@@ -139,7 +139,7 @@ TEST_F(ProjectFileTest, OldCacheFilesAreExtractedAgain)
     AddImageControl(doc->AddPage(doc->MainModule(), QStringLiteral("A")), QStringLiteral("1"), picture);
     const QByteArray bytes = WriteFull(*doc);
     const QString cacheFile = TBrimDocument::ImageCacheDir() + u'/' + FileMD5(picture) + QStringLiteral(".png");
-    for (int days : {2, 4}) {
+    for (int days : {2, 4, -5}) { // days ago; a negative count lies in the future
         QFile file(cacheFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("stale");

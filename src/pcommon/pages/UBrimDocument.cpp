@@ -498,7 +498,8 @@ void TBrimDocument::ReadImagesIndex(pugi::xml_node ARoot)
         const QString path = cacheDir + u'/' + key;
         try {
             const QFileInfo info(path);
-            if (info.exists() && std::abs(info.lastModified().daysTo(QDateTime::currentDateTime())) > 3)
+            // Whole days between the file's time and now, in either direction.
+            if (info.exists() && std::abs(info.lastModified().secsTo(QDateTime::currentDateTime())) / 86400 > 3)
                 DeleteFile(path, false);
         } catch (...) {
             // A cache file that can not be checked is simply used.
