@@ -225,6 +225,7 @@ TEST(NodeTree, CloningRepointsLinksBetweenClonedPages)
 
     EXPECT_EQ(a2->Title(), QStringLiteral("A1"));
     EXPECT_NE(a2->ID(), a->ID());
+    EXPECT_EQ(static_cast<TBrimPage *>(a2)->PageDocument()->GetID(), a2->ID());
     QStringList targets;
     static_cast<TBrimPage *>(a2)->PageDocument()->TraversalAllLink(
         [&](const QString &id, pugi::xml_node link) { targets << id + u'>' + QString::fromUtf8(link.attribute("targetPageID").value()); });

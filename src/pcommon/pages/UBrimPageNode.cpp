@@ -71,6 +71,8 @@ void TBrimAbstractPage::AssignFrom(TBrimAbstractNode *ASource)
     source->AbstractPageDocument()->SaveToStream(buffer);
     std::unique_ptr<TBrimAbstractPageDocument> doc = CreatePageDocument();
     doc->LoadFromStream(buffer);
+    // A copy under a new ID must not carry the source's ID inside its data.
+    doc->SetID(FID);
     FAbstractPageDocument = std::move(doc);
     FIsLoaded = true;
     FIsLoadedThumb = true;
