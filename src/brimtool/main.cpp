@@ -1,6 +1,9 @@
 // brimtool: headless command-line access to the project libraries.
-#include <QCoreApplication>
+#include "BrimToolProject.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -9,16 +12,26 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Subcommand to run."));
-    parser.process(app);
-    const QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) {
-        std::fprintf(stderr, "brimtool: no command given (try --help)\n");
-        return 2;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        out << "usage: brimtool new FILE.bl [--platform P] [--size WxH]\n"
+               "       brimtool info FILE.bl\n"
+               "       brimtool roundtrip FILE.bl OUT.bl\n";
+        return args.isEmpty() ? 2 : 0;
     }
-    std::fprintf(stderr, "brimtool: unknown command '%s'\n", qPrintable(args.first()));
+    if (args.first() == QLatin1String("--version")) {
+        out << "brimtool " << BRIM_VERSION << '\n';
+        return 0;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("new"))
+        return BrimToolNew(args, out, err);
+    if (command == QLatin1String("info"))
+        return BrimToolInfo(args, out, err);
+    if (command == QLatin1String("roundtrip"))
+        return BrimToolRoundtrip(args, out, err);
+    err << "brimtool: unknown command '" << command << "'\n";
     return 2;
 }

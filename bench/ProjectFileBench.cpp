@@ -1,0 +1,177 @@
+// Opening and saving a large project, next to libzip alone reading and
+// inflating every entry of the same file.
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UBrimZipFile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+namespace {
+
+constexpr int PageCount = 500;
+constexpr int ControlsPerPage = 50;
+
+// One component as the component model stores it, of a plausible size.
+void AddControl(pugi::xml_node controls, int page, int index)
+{
+    pugi::xml_node c = controls.append_child("control");
+    const QByteArray id = QStringLiteral("C%1-%2").arg(page).arg(index).toUtf8();
+    c.append_attribute("controlID") = id.constData();
+    c.append_attribute("controlTypeID") = index % 3 == 0 ? "Label" : (index % 3 == 1 ? "Button" : "Rectangle");
+    c.append_attribute("x") = (index % 10) * 96;
+    c.append_attribute("y") = (index / 10) * 48;
+    c.append_attribute("w") = 88;
+    c.append_attribute("h") = 40;
+    c.append_attribute("zOrder") = index;
+    c.append_attribute("locked") = "False";
+    c.append_attribute("isHidden") = "False";
+    c.append_child("text").text() = QStringLiteral("Item %1 of page %2").arg(index).arg(page).toUtf8().constData();
+    c.append_child("textSize").text() = 14;
+    c.append_child("useDefaultTextSize").text() = "True";
+    pugi::xml_node font = c.append_child("font");
+    font.append_attribute("family") = "";
+    font.append_attribute("useDefaultFontFamily") = "True";
+    font.append_attribute("bold") = "False";
+    c.append_child("fillColor").text() = "4294967295";
+    c.append_child("strokeColor").text() = "4288256409";
+    c.append_child("strokeThickness").text() = "1";
+    c.append_child("cornerRadius").text() = "4";
+    c.append_child("opacity").text() = "1";
+    if (index == 0) {
+        pugi::xml_node link = c.append_child("links").append_child("link");
+        link.append_attribute("targetPageID") = "";
+    }
+}
+
+const QByteArray &GeneratedProject()
+{
+    static const QByteArray bytes = [] {
+        TBrimDocument doc;
+        doc.ProjectParam()->Title = QStringLiteral("Bench");
+        doc.ProjectParam()->Params.BrimPlatform = MtWeb;
+        doc.ProjectParam()->Params.FDefaultPageSize = QSize(1024, 800);
+        TBrimModule *folder = nullptr;
+        for (int p = 0; p < PageCount; ++p) {
+            if (p % 50 == 0)
+                folder = doc.AddModule(doc.MainModule(), QStringLiteral("Section %1").arg(p / 50));
+            TBrimPage *page = doc.AddPage(folder, QStringLiteral("Page %1").arg(p));
+            pugi::xml_node controls = page->PageDocument()->ControlsData();
+            for (int c = 0; c < ControlsPerPage; ++c)
+                AddControl(controls, p, c);
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        doc.Write(buffer, true, true);
+        return buffer.data();
+    }();
+    return bytes;
+}
+
+std::unique_ptr<TBrimDocument> OpenGenerated()
+{
+    auto doc = std::make_unique<TBrimDocument>();
+    QBuffer buffer;
+    buffer.setData(GeneratedProject());
+    buffer.open(QIODevice::ReadOnly);
+    doc->Open(buffer, omRead, QStringLiteral("Bench"));
+    return doc;
+}
+
+void BM_LibzipInflateAll(benchmark::State &state)
+{
+    const QByteArray &bytes = GeneratedProject();
+    std::vector<char> chunk(1 << 16);
+    for (auto _ : state) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        zip_t *za = zip_open_from_source(src, ZIP_RDONLY, &error);
+        qint64 total = 0;
+        const zip_int64_t n = zip_get_num_entries(za, 0);
+        for (zip_int64_t i = 0; i < n; ++i) {
+            zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
+            zip_int64_t r;
+            while ((r = zip_fread(f, chunk.data(), chunk.size())) > 0)
+                total += r;
+            zip_fclose(f);
+        }
+        zip_discard(za);
+        zip_error_fini(&error);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_Open(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto doc = OpenGenerated();
+        benchmark::DoNotOptimize(doc.get());
+    }
+}
+
+void BM_OpenAndLoadAllPages(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto doc = OpenGenerated();
+        for (TBrimAbstractPage *page : doc->AllPagesAndMasters())
+            benchmark::DoNotOptimize(page->AbstractPageDocument());
+    }
+}
+
+void BM_SaveFull(benchmark::State &state)
+{
+    auto doc = OpenGenerated();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        doc->Write(buffer, true, false);
+        benchmark::DoNotOptimize(buffer.data().size());
+    }
+}
+
+void BM_SaveIncrementalOnePage(benchmark::State &state)
+{
+    QBuffer buffer;
+    buffer.setData(GeneratedProject());
+    buffer.open(QIODevice::ReadWrite);
+    TBrimDocument doc;
+    doc.Open(buffer, omReadWrite, QStringLiteral("Bench"));
+    TBrimPage *page = doc.GetAllPages().at(PageCount / 2);
+    for (auto _ : state) {
+        page->SetIsModified(true);
+        doc.Write(buffer, false, true);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LibzipInflateAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndLoadAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveIncrementalOnePage)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    TBrimZipFile zip;
+    zip.Open(GeneratedProject(), false);
+    qint64 inflated = 0;
+    for (const TBrimZipEntryInfo &entry : zip.Entries())
+        inflated += entry.Size;
+    std::printf("project: %d pages x %d controls, %lld entries, %lld bytes stored, %lld bytes inflated\n",
+                PageCount, ControlsPerPage, static_cast<long long>(zip.Entries().size()),
+                static_cast<long long>(GeneratedProject().size()), static_cast<long long>(inflated));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TProjectManagerFactory::ReleaseInstance();
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "BrimToolProject.h"
+
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimProjectFile.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+void EnsureFactory()
+{
+    static bool registered = false;
+    if (!registered) {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        registered = true;
+    }
+}
+
+QString FirstLineOf(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(u'\n', u' ');
+    return line.trimmed();
+}
+
+bool ParsePlatform(const QString &AText, TBrimPlatform &APlatform)
+{
+    const QString wanted = AText.trimmed().toLower();
+    for (int i = MtMobile; i <= MtCustom; ++i) {
+        const QString name = PlatformToName(TBrimPlatform(i));
+        if (wanted == name.toLower() || wanted == name.mid(2).toLower()) {
+            APlatform = TBrimPlatform(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
+{
+    for (TBrimAbstractNode *child : ANode->AllNodeItems()) {
+        QString kind = child->NodeDataType() == ndtModuleData ? QStringLiteral("folder") : QStringLiteral("page");
+        if (child->NodeDataType() == ndtMasterPageData)
+            kind = QStringLiteral("master");
+        out << QString(ADepth * 2, u' ') << kind << ' ' << child->Title() << " [" << child->ID() << "]";
+        if (child->IsPageOrMaster()) {
+            const int images = static_cast<TBrimAbstractPage *>(child)->ImageList()->Count();
+            if (images > 0)
+                out << " images=" << images;
+        }
+        out << '\n';
+        PrintTree(out, child, ADepth + 1);
+    }
+}
+
+template <typename F> int Guard(QTextStream &err, F body)
+{
+    try {
+        return body();
+    } catch (const EBrimError &e) {
+        err << "brimtool: " << FirstLineOf(e.Message()) << '\n';
+    } catch (const std::exception &e) {
+        err << "brimtool: " << FirstLineOf(QString::fromUtf8(e.what())) << '\n';
+    }
+    return 1;
+}
+
+} // namespace
+
+int BrimToolNew(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    QString file;
+    TBrimPlatform platform = MtWeb;
+    QSize size;
+    for (int i = 0; i < AArgs.size(); ++i) {
+        const QString &a = AArgs.at(i);
+        if (a == QLatin1String("--platform") && i + 1 < AArgs.size()) {
+            if (!ParsePlatform(AArgs.at(++i), platform)) {
+                err << "brimtool: unknown platform '" << AArgs.at(i) << "'\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--size") && i + 1 < AArgs.size()) {
+            static const QRegularExpression wh(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+            const QRegularExpressionMatch m = wh.match(AArgs.at(++i));
+            if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0) {
+                err << "brimtool: the size must be WIDTHxHEIGHT, for example 1024x800\n";
+                return 2;
+            }
+            size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            err << "brimtool: unexpected argument '" << a << "'\n";
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty()) {
+        err << "brimtool: usage: brimtool new FILE.bl [--platform P] [--size WxH]\n";
+        return 2;
+    }
+    if (QFileInfo::exists(file)) {
+        err << "brimtool: " << file << " already exists\n";
+        return 1;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        if (!size.isValid())
+            size = PlatformDefaultPageSize(platform);
+        if (size.isEmpty()) {
+            err << "brimtool: a custom project needs --size\n";
+            return 2;
+        }
+        TBrimDocument doc;
+        TBrimProjectParam *p = doc.ProjectParam();
+        p->Title = QFileInfo(file).completeBaseName();
+        p->Params.FProjectTitle = p->Title;
+        p->Params.BrimPlatform = platform;
+        p->Params.FDefaultPageSize = size;
+        p->Params.FBackgroundColor = 0xFFFFFFFFu;
+        if (platform == MtMobile || platform == MtPad)
+            p->Params.FMobileType = platform == MtMobile ? mmtAndroid : mmtTablet;
+        doc.MainModule()->SetTitle(p->Title);
+        TBrimPage *home = doc.AddPage(doc.MainModule(), QStringLiteral("Home"));
+        home->SetIsLastOpen(true);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        doc.Write(buffer, true, true);
+        WriteProjectFile(file, buffer.data());
+        out << "created " << file << '\n';
+        return 0;
+    });
+}
+
+int BrimToolInfo(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    if (AArgs.size() != 1) {
+        err << "brimtool: usage: brimtool info FILE.bl\n";
+        return 2;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        const QByteArray bytes = ReadProjectFile(AArgs.first());
+        CheckProjectContainer(bytes);
+        TBrimDocument doc;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        doc.Open(buffer, omRead, QFileInfo(AArgs.first()).completeBaseName());
+        const TBrimProjectParam *p = doc.ProjectParam();
+        out << "title: " << p->Title << '\n';
+        out << "id: " << p->ID << '\n';
+        out << "index version: " << p->Version << ", page version: " << doc.PageParam()->Version << '\n';
+        out << "platform: " << PlatformToName(p->Params.BrimPlatform) << ", page size: "
+            << SizeToStr(p->Params.FDefaultPageSize) << ", type: " << ProjectTypeToName(p->ProjectType) << '\n';
+        out << "images: " << doc.ImageList()->Count() << '\n';
+        out << "pages:\n";
+        PrintTree(out, doc.MainModule(), 1);
+        out << "trash:\n";
+        PrintTree(out, doc.TrashModule(), 1);
+        out << "masters:\n";
+        PrintTree(out, doc.MasterModule(), 1);
+        return 0;
+    });
+}
+
+int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    if (AArgs.size() != 2) {
+        err << "brimtool: usage: brimtool roundtrip FILE.bl OUT.bl\n";
+        return 2;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        const QByteArray bytes = ReadProjectFile(AArgs.at(0));
+        CheckProjectContainer(bytes);
+        TBrimDocument doc;
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        doc.Open(in, omRead, QString());
+        QBuffer result;
+        result.open(QIODevice::ReadWrite);
+        doc.Write(result, true, true);
+        WriteProjectFile(AArgs.at(1), result.data());
+        out << "wrote " << AArgs.at(1) << '\n';
+        return 0;
+    });
+}

@@ -1,0 +1,892 @@
+#include "UBrimDocumentReader.h"
+
+#include "pcommon/language/UMessageID.h"
+#include "talvik/TalvikLogger.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <initializer_list>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+template <typename E> QString EnumName(E AValue, std::initializer_list<const char *> ANames)
+{
+    const int i = int(AValue);
+    if (i < 0 || i >= int(ANames.size()))
+        return QString::fromLatin1(*ANames.begin());
+    return QString::fromLatin1(ANames.begin()[i]);
+}
+
+template <typename E> E EnumValue(const QString &AName, std::initializer_list<const char *> ANames)
+{
+    int i = 0;
+    for (const char *n : ANames) {
+        if (AName == QLatin1String(n))
+            return E(i);
+        ++i;
+    }
+    return E(0);
+}
+
+#define PLATFORM_NAMES {"MtMobile", "MtPad", "MtWeb", "MtDesktop", "MtBlank", "MtCustom"}
+#define ORIENTATION_NAMES {"MoPortrait", "MoLandscape"}
+#define MOBILE_TYPE_NAMES {"mmtNone", "mmtAndroid", "mmtIOS", "mmtPad", "mmtTablet"}
+#define PROJECT_TYPE_NAMES {"ptPersonalProject", "ptTeamProject"}
+#define PAGE_STATUS_NAMES {"psWhite", "psBlue", "psGreen", "psRed", "psYellow", "psGray"}
+#define SHELL_DRAW_NAMES {"SmNormal", "SmWireframe", "SmNone"}
+#define FILL_KIND_NAMES {"ftSolid", "ftGradient"}
+#define LINK_TYPE_NAMES {"cltPageLink", "cltComLink"}
+
+QString Attr(const pugi::xml_node &ANode, const char *AName, const QString &ADefault = QString())
+{
+    return ReadAttrStr(ANode, QString::fromLatin1(AName), ADefault);
+}
+
+QDateTime AttrDate(const pugi::xml_node &ANode, const char *AName)
+{
+    return DocumentStrToDate(Attr(ANode, AName));
+}
+
+void SetAttr(pugi::xml_node ANode, const char *AName, const QString &AValue)
+{
+    WriteAttrStr(ANode, QString::fromLatin1(AName), AValue);
+}
+
+bool IsMobile(TBrimPlatform APlatform) { return APlatform == MtMobile || APlatform == MtPad; }
+
+// The file is refused only when both its version and the oldest version
+// allowed to read it are newer than this program's.
+void CheckVersion(const QString &AVersion, const QString &AMinAllowVersion, const QString &ACurrent)
+{
+    if (CompareVersion(AVersion, ACurrent) > 0 && CompareVersion(AMinAllowVersion, ACurrent) > 0)
+        throw EIngoreInfoError(MsgProjectOpenErrorByHighVersion());
+}
+
+QString ReadNodeID(const pugi::xml_node &AElement)
+{
+    const QString id = Attr(AElement, "ID").trimmed();
+    if (id.isEmpty())
+        throw ETalvikError(QStringLiteral("The project index is damaged: a node has no ID."));
+    if (!IsValidNodeID(id))
+        throw ETalvikError(QStringLiteral("The project index is damaged: the node ID \"%1\" is not valid.").arg(id));
+    return id;
+}
+
+QByteArray StreamBytes(QIODevice &AStream)
+{
+    if (!AStream.isSequential())
+        AStream.seek(0);
+    return AStream.readAll();
+}
+
+void WriteStreamBytes(QIODevice &AStream, const QByteArray &ABytes)
+{
+    if (!AStream.isSequential())
+        AStream.seek(0);
+    if (AStream.write(ABytes) != ABytes.size())
+        throw EInOutError(QStringLiteral("The configuration can not be written."));
+}
+
+void ReadTeamAttributes(TBrimAbstractNode *ANode, const pugi::xml_node &AElement)
+{
+    ANode->SetIsDataModified(ReadAttrBool(AElement, QStringLiteral("ismodified"), false));
+    ANode->SetModifiedDate(AttrDate(AElement, "modifieddate"));
+    ANode->SetCreateDate(AttrDate(AElement, "createdate"));
+    ANode->SetAuthor(ReadAttrInt(AElement, QStringLiteral("author"), 0));
+    ANode->SetIsDeleted(ReadAttrBool(AElement, QStringLiteral("isdeleted"), false));
+    ANode->SetSyncVersion(ReadAttrInt(AElement, QStringLiteral("syncversion"), 0));
+    ANode->SetLastEditor(ReadAttrInt(AElement, QStringLiteral("lasteditor"), 0));
+}
+
+void ReadTombstones(const pugi::xml_node &AElement, QList<TBrimDeletedNodeData *> &AItems, TNodeDataType AKind)
+{
+    AssertTrue(AItems.isEmpty(), QStringLiteral("The tombstone list must be empty before reading."));
+    for (pugi::xml_node child = AElement.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString id = Attr(child, "ID").trimmed();
+        if (TBrimDeletedNodesModule::FindNodeData(id, AItems))
+            continue;
+        auto *data = new TBrimDeletedNodeData;
+        data->ID = id;
+        data->Title = Attr(child, "name").trimmed();
+        data->IsFloder = ReadAttrBool(child, QStringLiteral("isfolder"), false);
+        data->IsDeleted = ReadAttrBool(child, QStringLiteral("isdeleted"), false);
+        data->IsModified = ReadAttrBool(child, QStringLiteral("ismodified"), false);
+        data->Author = ReadAttrInt(child, QStringLiteral("author"), 0);
+        data->SyncVersion = ReadAttrInt(child, QStringLiteral("syncversion"), 0);
+        data->LastEditor = ReadAttrInt(child, QStringLiteral("lasteditor"), 0);
+        data->CreatedateDate = AttrDate(child, "createdate");
+        data->ModifiedDate = AttrDate(child, "modifieddate");
+        data->NodeDataType = data->IsFloder ? ndtModuleData : AKind;
+        AItems << data;
+    }
+}
+
+void WriteTombstones(pugi::xml_node AElement, const QList<TBrimDeletedNodeData *> &AItems)
+{
+    for (TBrimDeletedNodeData *data : AItems) {
+        pugi::xml_node e = AElement.append_child("page");
+        SetAttr(e, "name", data->Title);
+        SetAttr(e, "ID", data->ID);
+        WriteAttrBool(e, QStringLiteral("isfolder"), data->IsFloder);
+        WriteAttrBool(e, QStringLiteral("isdeleted"), data->IsDeleted);
+        WriteAttrBool(e, QStringLiteral("ismodified"), data->IsModified);
+        WriteAttrInt(e, QStringLiteral("author"), data->Author);
+        WriteAttrInt(e, QStringLiteral("syncversion"), data->SyncVersion);
+        WriteAttrInt(e, QStringLiteral("lasteditor"), data->LastEditor);
+        SetAttr(e, "createdate", DocumentDateToStr(data->CreatedateDate));
+        SetAttr(e, "modifieddate", DocumentDateToStr(data->ModifiedDate));
+    }
+}
+
+} // namespace
+
+// --- texts, versions, keys, dates and names ----------------------------------------------
+
+namespace {
+
+// The text of the current language; the English one until a language is loaded.
+QString MessageText(TBrimMessageID AID, const char *AEnglish)
+{
+    const QString &text = MessageStrs[AID];
+    return text.isEmpty() ? QString::fromUtf8(AEnglish) : text;
+}
+
+} // namespace
+
+QString MsgProjectOpenErrorByHighVersion()
+{
+    return MessageText(msgProjectOpenErrorByHighVersion,
+                       "This file is made by a higher version of Brimlake. Please upgrade your copy of Brimlake and "
+                       "re-open it.");
+}
+
+QString MsgProjectOpenErrorByConfigInfo()
+{
+    return MessageText(msgProjectOpenErrorByConfigInfo,
+                       "Error in configuration information. Please contact us for a solution.");
+}
+
+QString MsgProjectReadFileError() { return MessageText(msgProjectReadFileError, "Failed to read file!"); }
+
+QString MsgProjectOpenErrorByExtractImage()
+{
+    return MessageText(msgProjectOpenErrorByExtractImage, "Failed to load image. ");
+}
+
+int CompareVersion(const QString &A, const QString &B)
+{
+    const QStringList a = A.trimmed().split(u'.');
+    const QStringList b = B.trimmed().split(u'.');
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString pa = i < a.size() ? a.at(i).trimmed() : QString();
+        const QString pb = i < b.size() ? b.at(i).trimmed() : QString();
+        bool okA = false, okB = false;
+        const qulonglong na = pa.isEmpty() ? (okA = true, 0) : pa.toULongLong(&okA);
+        const qulonglong nb = pb.isEmpty() ? (okB = true, 0) : pb.toULongLong(&okB);
+        if (okA && okB) {
+            if (na != nb)
+                return na < nb ? -1 : 1;
+            continue;
+        }
+        const int c = QString::compare(pa, pb);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+bool IsValidImageKey(const QString &AKey)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{32}(\\.[A-Za-z0-9]{1,10})?$"));
+    return pattern.match(AKey).hasMatch();
+}
+
+bool IsValidNodeID(const QString &AID)
+{
+    if (AID.isEmpty() || AID.contains(QStringLiteral("..")))
+        return false;
+    for (QChar c : AID)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+QString DocumentDateToStr(const QDateTime &AValue) { return AValue.toString(DateFormat).trimmed(); }
+
+QDateTime DocumentStrToDate(const QString &AText)
+{
+    const QDateTime value = QDateTime::fromString(AText.trimmed(), DateFormat);
+    return value.isValid() ? value : QDateTime::currentDateTime();
+}
+
+QString PlatformToName(TBrimPlatform AValue) { return EnumName(AValue, PLATFORM_NAMES); }
+TBrimPlatform NameToPlatform(const QString &AName) { return EnumValue<TBrimPlatform>(AName, PLATFORM_NAMES); }
+QString PageStatusToName(TBrimPageStatus AValue) { return EnumName(AValue, PAGE_STATUS_NAMES); }
+TBrimPageStatus NameToPageStatus(const QString &AName) { return EnumValue<TBrimPageStatus>(AName, PAGE_STATUS_NAMES); }
+QString ProjectTypeToName(TBrimProjectType AValue) { return EnumName(AValue, PROJECT_TYPE_NAMES); }
+TBrimProjectType NameToProjectType(const QString &AName)
+{
+    return EnumValue<TBrimProjectType>(AName, PROJECT_TYPE_NAMES);
+}
+
+QSize PlatformDefaultPageSize(TBrimPlatform APlatform)
+{
+    switch (APlatform) {
+    case MtWeb: return QSize(1100, 6000);
+    case MtBlank: return QSize(6000, 6000);
+    case MtDesktop: return QSize(800, 600);
+    case MtMobile:
+    case MtPad: return QSize(360, 640);
+    case MtCustom: break;
+    }
+    return QSize(0, 0);
+}
+
+pugi::xml_node FindOrAddChild(pugi::xml_node AParent, const char *AName)
+{
+    pugi::xml_node child = AParent.child(AName);
+    return child ? child : AParent.append_child(AName);
+}
+
+void LoadEntryXml(pugi::xml_document &ADoc, const QByteArray &ABytes, const QString &AEntryName)
+{
+    QString error;
+    if (!LoadXmlDocument(ADoc, ABytes, &error))
+        throw ETalvikError(QStringLiteral("The project file is damaged: \"%1\" is no readable XML (%2).")
+                               .arg(AEntryName, error));
+}
+
+QByteArray ProjectEntryBytes(const pugi::xml_document &ADoc)
+{
+    QByteArray bytes = ProjectXmlBytes(ADoc);
+    while (bytes.endsWith('\n'))
+        bytes.chop(1);
+    // Empty elements in the short form "<masters/>"; a ">" in text and
+    // attribute values is always escaped, so this is the tag's end only.
+    bytes.replace(" />", "/>");
+    return bytes;
+}
+
+// --- TAbstractDocumentIndexReader ---------------------------------------------------------
+
+TAbstractDocumentIndexReader::TAbstractDocumentIndexReader(TBrimParamBase *AParams, pugi::xml_node ARoot)
+    : FParams(AParams), FRoot(ARoot)
+{
+    AssertTrue(bool(ARoot), QStringLiteral("The index reader needs an element."));
+}
+
+// --- TBrimPageParamWrapper ------------------------------------------------------------------
+
+TBrimPageParamWrapper::TBrimPageParamWrapper(TBrimPageParam *AParams, pugi::xml_node ARoot)
+    : TAbstractDocumentIndexReader(AParams, ARoot)
+{
+    AssertTrue(AParams != nullptr, QStringLiteral("The page parameters are missing."));
+}
+
+void TBrimPageParamWrapper::ReadParams()
+{
+    pugi::xml_node e = FindOrAddChild(FindOrAddChild(FRoot, "params"), "pageParam");
+    Params()->Version = Attr(e, "version", QStringLiteral("1.0"));
+    Params()->MinAllowVersion = Attr(e, "minAllowVersion", BrimPageFormatVersion);
+    CheckVersion(Params()->Version, Params()->MinAllowVersion, BrimPageFormatVersion);
+}
+
+void TBrimPageParamWrapper::WriteParams()
+{
+    pugi::xml_node e = FindOrAddChild(FindOrAddChild(FRoot, "params"), "pageParam");
+    ClearXmlNode(e);
+    SetAttr(e, "version", BrimPageFormatVersion);
+    SetAttr(e, "minAllowVersion", BrimPageFormatVersion);
+}
+
+// --- TBrimProjectParamWrapper ---------------------------------------------------------------
+
+TBrimProjectParamWrapper::TBrimProjectParamWrapper(TBrimProjectParam *AParams, pugi::xml_node ARoot)
+    : TAbstractDocumentIndexReader(AParams, ARoot)
+{
+    AssertTrue(AParams != nullptr, QStringLiteral("The project parameters are missing."));
+}
+
+void TBrimProjectParamWrapper::ReadParams()
+{
+    TBrimProjectParam *p = Params();
+    pugi::xml_node e = FindOrAddChild(FindOrAddChild(FRoot, "params"), "projectParam");
+    p->Version = Attr(e, "version", QStringLiteral("1.0"));
+    p->MinAllowVersion = Attr(e, "minAllowVersion", BrimIndexFormatVersion);
+    CheckVersion(p->Version, p->MinAllowVersion, BrimIndexFormatVersion);
+
+    p->ID = Attr(FRoot, "ID").trimmed();
+    p->Title = Attr(FRoot, "name").trimmed();
+    p->Params.FProjectTitle = p->Title;
+
+    p->Params.BrimPlatform = NameToPlatform(Attr(e, "platform", QStringLiteral("MtMobile")));
+    if (IsMobile(p->Params.BrimPlatform)) {
+        p->Params.ScreenOrientation = EnumValue<TBrimScreenOrientation>(Attr(e, "orientation"), ORIENTATION_NAMES);
+        p->Params.PageRatio = ReadAttrFloat(e, QStringLiteral("mobileScreenScale"), 0);
+        p->Params.FMobileType = EnumValue<TBrimMobileType>(Attr(e, "mobileType"), MOBILE_TYPE_NAMES);
+    }
+    QSize size = StrToSize(Attr(e, "pageSize", QStringLiteral("(0,0)")));
+    if (size == QSize(0, 0))
+        size = PlatformDefaultPageSize(p->Params.BrimPlatform);
+    if (size == QSize(0, 0))
+        throw ETalvikError(MsgProjectOpenErrorByConfigInfo());
+    p->Params.FDefaultPageSize = size;
+    p->Params.FBackgroundColor = quint32(ReadAttrInt64(e, QStringLiteral("backgroundColor"), 0) & 0xFFFFFFFFLL);
+    p->Params.FDefaultFontSize = ReadAttrInt(e, QStringLiteral("fontSize"), 0);
+    p->Params.FDefaultFontFamily = Attr(e, "fontFamily");
+    p->ProjectType = NameToProjectType(Attr(e, "projectType", QStringLiteral("ptPersonalProject")));
+    p->Params.FIsShowIndexTitle = ReadAttrBool(e, QStringLiteral("isShowTitleIndex"), false);
+    p->Filename_2_2_8_version = Attr(e, "filename_2_2_8");
+}
+
+void TBrimProjectParamWrapper::WriteParams()
+{
+    const TBrimProjectParam *p = Params();
+    SetAttr(FRoot, "ID", p->ID);
+    SetAttr(FRoot, "name", p->Title);
+    SetAttr(FRoot, "version", BrimIndexFormatVersion);
+    pugi::xml_node e = FindOrAddChild(FindOrAddChild(FRoot, "params"), "projectParam");
+    ClearXmlNode(e);
+    SetAttr(e, "version", BrimIndexFormatVersion);
+    SetAttr(e, "minAllowVersion", BrimIndexFormatVersion);
+    SetAttr(e, "platform", PlatformToName(p->Params.BrimPlatform));
+    if (IsMobile(p->Params.BrimPlatform)) {
+        SetAttr(e, "orientation", EnumName(p->Params.ScreenOrientation, ORIENTATION_NAMES));
+        WriteAttrFloat(e, QStringLiteral("mobileScreenScale"), p->Params.PageRatio);
+        SetAttr(e, "mobileType", EnumName(p->Params.FMobileType, MOBILE_TYPE_NAMES));
+    }
+    SetAttr(e, "pageSize", SizeToStr(p->Params.FDefaultPageSize));
+    WriteAttrInt64(e, QStringLiteral("backgroundColor"), qint64(p->Params.FBackgroundColor));
+    WriteAttrInt(e, QStringLiteral("fontSize"), p->Params.FDefaultFontSize);
+    SetAttr(e, "fontFamily", p->Params.FDefaultFontFamily);
+    SetAttr(e, "projectType", ProjectTypeToName(p->ProjectType));
+    WriteAttrBool(e, QStringLiteral("isShowTitleIndex"), p->Params.FIsShowIndexTitle);
+    if (!p->Filename_2_2_8_version.isEmpty())
+        SetAttr(e, "filename_2_2_8", p->Filename_2_2_8_version);
+}
+
+// --- TBrimImagesWrapper ---------------------------------------------------------------------
+
+TBrimImagesWrapper::TBrimImagesWrapper(TDocumentImageList *AImageList, pugi::xml_node AParent)
+    : TAbstractDocumentIndexReader(nullptr, AParent), FImageList(AImageList)
+{
+    AssertTrue(AImageList != nullptr, QStringLiteral("The image list is missing."));
+}
+
+void TBrimImagesWrapper::ReadParams()
+{
+    pugi::xml_node images = FindOrAddChild(FRoot, "images");
+    for (pugi::xml_node child = images.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString key = Attr(child, "key");
+        if (key.isEmpty() || FImageList->Contain(key))
+            continue;
+        // A key names a file of the image cache: anything else is dropped.
+        if (!IsValidImageKey(key)) {
+            TLogger::GetInstance()->Warn(QStringLiteral("Ignored the image key \"%1\" of the project index.").arg(key));
+            continue;
+        }
+        auto *entity = new TImageCacheEntity;
+        entity->Key = key;
+        FImageList->Add(key, entity);
+    }
+}
+
+void TBrimImagesWrapper::WriteParams()
+{
+    pugi::xml_node images = FindOrAddChild(FRoot, "images");
+    ClearXmlNode(images);
+    QStringList keys = FImageList->Keys();
+    keys.sort();
+    for (const QString &key : keys)
+        SetAttr(images.append_child("image"), "key", key);
+}
+
+// --- TBrimEnterpriseInfoWrapper -------------------------------------------------------------
+
+TBrimEnterpriseInfoWrapper::TBrimEnterpriseInfoWrapper(TBrimEnterpriseParam *AParams, pugi::xml_node ARoot)
+    : TAbstractDocumentIndexReader(AParams, ARoot)
+{
+    AssertTrue(AParams != nullptr, QStringLiteral("The team parameters are missing."));
+}
+
+void TBrimEnterpriseInfoWrapper::ReadParams()
+{
+    pugi::xml_node e = FindOrAddChild(FRoot, "enterprise");
+    TBrimEnterpriseParam *p = Params();
+    p->SyncID = Attr(e, "syncid");
+    p->Author = ReadAttrInt(e, QStringLiteral("author"), 0);
+    p->SyncVersion = ReadAttrInt(e, QStringLiteral("syncversion"), 0);
+    p->IsModified = ReadAttrBool(e, QStringLiteral("ismodified"), false);
+    p->CreateTime = AttrDate(e, "createtime");
+    p->IsProjectTileModified = ReadAttrBool(e, QStringLiteral("istitlemodified"), false);
+}
+
+void TBrimEnterpriseInfoWrapper::WriteParams()
+{
+    pugi::xml_node e = FindOrAddChild(FRoot, "enterprise");
+    const TBrimEnterpriseParam *p = Params();
+    SetAttr(e, "syncid", p->SyncID);
+    WriteAttrInt(e, QStringLiteral("author"), p->Author);
+    WriteAttrInt(e, QStringLiteral("syncversion"), p->SyncVersion);
+    WriteAttrBool(e, QStringLiteral("ismodified"), p->IsModified);
+    SetAttr(e, "createtime", DocumentDateToStr(p->CreateTime));
+    WriteAttrBool(e, QStringLiteral("istitlemodified"), p->IsProjectTileModified);
+}
+
+// --- TBrimDeletedDataWrapper ----------------------------------------------------------------
+
+TBrimDeletedDataWrapper::TBrimDeletedDataWrapper(TBrimAbstractDocument *ADocument, pugi::xml_node ARoot)
+    : TAbstractDocumentIndexReader(nullptr, ARoot), FDocument(ADocument)
+{
+    AssertTrue(ADocument != nullptr, QStringLiteral("The document is missing."));
+}
+
+void TBrimDeletedDataWrapper::ReadParams()
+{
+    pugi::xml_node deletes = FindOrAddChild(FRoot, "deletes");
+    if (!FDocument->IsTeamProject())
+        return;
+    TBrimDeletedNodesModule *module = FDocument->DeletedModule();
+    ReadTombstones(deletes.child("pages"), module->PageItems, ndtPageData);
+    ReadTombstones(deletes.child("masters"), module->MasterItems, ndtMasterPageData);
+}
+
+void TBrimDeletedDataWrapper::WriteParams()
+{
+    pugi::xml_node deletes = FindOrAddChild(FRoot, "deletes");
+    ClearXmlNode(deletes);
+    if (!FDocument->IsTeamProject())
+        return;
+    TBrimDeletedNodesModule *module = FDocument->DeletedModule();
+    WriteTombstones(deletes.append_child("pages"), module->PageItems);
+    WriteTombstones(deletes.append_child("masters"), module->MasterItems);
+}
+
+// --- node trees -------------------------------------------------------------------------------
+
+TBrimDataWrapperBase::TBrimDataWrapperBase(TBrimAbstractDocument *ADocument, pugi::xml_node ARoot)
+    : TAbstractDocumentIndexReader(nullptr, ARoot), FDocument(ADocument)
+{
+    AssertTrue(ADocument != nullptr, QStringLiteral("The document is missing."));
+}
+
+bool TBrimDataWrapperBase::IsTeam() const { return FDocument->IsTeamProject(); }
+
+void TBrimDataWrapperBase::WriteImages(pugi::xml_node AElement, TBrimAbstractPage *APage)
+{
+    if (APage->ImageList()->Count() == 0)
+        return;
+    pugi::xml_node images = AElement.append_child("images");
+    QStringList keys = APage->ImageList()->Keys();
+    keys.sort();
+    for (const QString &key : keys)
+        SetAttr(images.append_child("image"), "key", key);
+}
+
+void TBrimDataWrapperBase::ReportImages(const pugi::xml_node &AElement, TBrimAbstractPage *APage,
+                                        const TImageReadCallback &AImageProc)
+{
+    if (!AImageProc)
+        return;
+    for (pugi::xml_node image = AElement.child("images").first_child(); image; image = image.next_sibling()) {
+        const QString key = Attr(image, "key");
+        if (!key.isEmpty())
+            AImageProc(key, APage);
+    }
+}
+
+TBrimMainDataWrapperBase::TBrimMainDataWrapperBase(TBrimAbstractDocument *ADocument, pugi::xml_node ARoot)
+    : TBrimDataWrapperBase(ADocument, ARoot)
+{
+}
+
+TBrimAbstractNode *TBrimMainDataWrapper::TargetRoot() const { return FDocument->MainModule(); }
+TBrimAbstractNode *TBrimMainRecoveryDataWrapper::TargetRoot() const { return FDocument->TrashModule(); }
+
+void TBrimMainDataWrapperBase::ReadParams(const TImageReadCallback &AImageProc)
+{
+    pugi::xml_node section = FindOrAddChild(FRoot, SectionName());
+    TBrimAbstractNode *root = TargetRoot();
+    AssertTrue(root->AllNodeItems().isEmpty(), QStringLiteral("The tree must be empty before it is read."));
+    QSet<QString> ids;
+    ReadChildren(section, root, ids, AImageProc);
+}
+
+void TBrimMainDataWrapperBase::ReadChildren(const pugi::xml_node &AElement, TBrimAbstractNode *AParent,
+                                            QSet<QString> &AIDs, const TImageReadCallback &AImageProc)
+{
+    const bool team = IsTeam();
+    for (pugi::xml_node child = AElement.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString name = QString::fromUtf8(child.name()).trimmed();
+        if (name == QLatin1String("images"))
+            continue;
+        if (name != QLatin1String("page"))
+            RaiseUnknownError();
+        const QString id = ReadNodeID(child);
+        const bool isFolder = ReadAttrBool(child, QStringLiteral("isfolder"), false);
+        std::unique_ptr<TBrimAbstractNode> node;
+        if (isFolder) {
+            node = std::make_unique<TBrimModule>(AParent, id);
+        } else {
+            auto page = std::make_unique<TBrimPage>(AParent, id);
+            const QString code = Attr(child, "code", RandomString(10));
+            page->SetRandomCode(code);
+            page->SetThumbCode(Attr(child, "thumbCode", NewRandomString(code, 10)));
+            if (ReadAttrBool(child, QStringLiteral("isLastOpen"), false))
+                page->SetIsLastOpen(true);
+            ReportImages(child, page.get(), AImageProc);
+            node = std::move(page);
+        }
+        node->SetTitle(Attr(child, "name").trimmed());
+        node->SetIsExpanded(ReadAttrBool(child, QStringLiteral("expanded"), false));
+        node->SetPageStatus(NameToPageStatus(Attr(child, "status")));
+        node->SetIsFolder(isFolder);
+        node->SetIsShowNode(ReadAttrBool(child, QStringLiteral("isshownode"), true));
+        if (team)
+            ReadTeamAttributes(node.get(), child);
+        if (child.child("page"))
+            ReadChildren(child, node.get(), AIDs, AImageProc);
+        // The first node of an ID wins; a repeated one is dropped with its subtree.
+        if (AIDs.contains(id))
+            continue;
+        AIDs.insert(id);
+        AParent->AddNode(node.release(), false, false);
+    }
+}
+
+void TBrimMainDataWrapperBase::WriteParams()
+{
+    pugi::xml_node section = FindOrAddChild(FRoot, SectionName());
+    ClearXmlNode(section);
+    for (TBrimAbstractNode *child : TargetRoot()->AllNodeItems())
+        WriteNode(section, child);
+}
+
+void TBrimMainDataWrapperBase::WriteNode(pugi::xml_node AParentElement, TBrimAbstractNode *ANode)
+{
+    const bool team = IsTeam();
+    if (!team && ANode->IsDeleted())
+        return;
+    pugi::xml_node e = AParentElement.append_child("page");
+    SetAttr(e, "name", ANode->Title());
+    SetAttr(e, "ID", ANode->ID());
+    WriteAttrBool(e, QStringLiteral("expanded"), ANode->IsExpanded());
+    if (ANode->NodeDataType() == ndtPageData) {
+        auto *page = static_cast<TBrimPage *>(ANode);
+        SetAttr(e, "code", page->RandomCode());
+        SetAttr(e, "thumbCode", page->ThumbCode());
+        if (page->IsLastOpen())
+            WriteAttrBool(e, QStringLiteral("isLastOpen"), true);
+        WriteImages(e, page);
+    }
+    SetAttr(e, "status", PageStatusToName(ANode->PageStatus()));
+    WriteAttrBool(e, QStringLiteral("isfolder"), ANode->NodeDataType() == ndtModuleData);
+    WriteAttrBool(e, QStringLiteral("isshownode"), ANode->IsShowNode());
+    if (team) {
+        WriteAttrInt(e, QStringLiteral("author"), ANode->Author());
+        SetAttr(e, "createdate", DocumentDateToStr(ANode->CreateDate()));
+        SetAttr(e, "modifieddate", DocumentDateToStr(ANode->ModifiedDate()));
+        WriteAttrBool(e, QStringLiteral("isdeleted"), ANode->IsDeleted());
+        WriteAttrBool(e, QStringLiteral("ismodified"), ANode->IsDataModified());
+        WriteAttrInt(e, QStringLiteral("syncversion"), ANode->SyncVersion());
+        WriteAttrInt(e, QStringLiteral("lasteditor"), ANode->LastEditor());
+    }
+    for (TBrimAbstractNode *child : ANode->AllNodeItems())
+        WriteNode(e, child);
+}
+
+void TBrimMasterDataWrapper::ReadParams(const TImageReadCallback &AImageProc)
+{
+    pugi::xml_node section = FindOrAddChild(FRoot, "masters");
+    TBrimMainMasterModule *root = FDocument->MasterModule();
+    AssertTrue(root->AllNodeItems().isEmpty(), QStringLiteral("The masters must be empty before they are read."));
+    const bool team = IsTeam();
+    for (pugi::xml_node child = section.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        auto master = std::make_unique<TBrimMasterPage>(root, ReadNodeID(child));
+        master->SetTitle(Attr(child, "name").trimmed());
+        master->SetRandomCode(Attr(child, "code", RandomString(10)));
+        master->SetPageStatus(NameToPageStatus(Attr(child, "status")));
+        master->SetCreateDate(AttrDate(child, "createDate"));
+        if (team) {
+            master->SetIsDataModified(ReadAttrBool(child, QStringLiteral("ismodified"), false));
+            master->SetModifiedDate(AttrDate(child, "modifieddate"));
+            master->SetAuthor(ReadAttrInt(child, QStringLiteral("author"), 0));
+            master->SetIsDeleted(ReadAttrBool(child, QStringLiteral("isdeleted"), false));
+            master->SetSyncVersion(ReadAttrInt(child, QStringLiteral("syncversion"), 0));
+            master->SetLastEditor(ReadAttrInt(child, QStringLiteral("lasteditor"), 0));
+        }
+        if (pugi::xml_node refs = child.child("refPages")) {
+            for (const QString &pageID : master->ToPageReferenceArray())
+                master->RemovePageReference(pageID);
+            for (pugi::xml_node ref = refs.first_child(); ref; ref = ref.next_sibling()) {
+                if (ref.type() != pugi::node_element)
+                    continue;
+                const QString pageID = Attr(ref, "ID");
+                const int count = ReadAttrInt(ref, QStringLiteral("refCount"), 0);
+                if (pageID.isEmpty() || count <= 0)
+                    continue;
+                if (master->PageReferences().contains(pageID))
+                    throw ETalvikError(QStringLiteral("The project index is damaged: the master \"%1\" lists the "
+                                                      "page \"%2\" twice.")
+                                           .arg(master->Title(), pageID));
+                master->AddPageReference(pageID, count);
+            }
+        }
+        ReportImages(child, master.get(), AImageProc);
+        root->AddNode(master.release(), false, false);
+    }
+}
+
+void TBrimMasterDataWrapper::WriteParams()
+{
+    pugi::xml_node section = FindOrAddChild(FRoot, "masters");
+    ClearXmlNode(section);
+    const bool team = IsTeam();
+    for (TBrimAbstractNode *node : FDocument->MasterModule()->AllNodeItems()) {
+        if (node->NodeDataType() != ndtMasterPageData)
+            continue;
+        auto *master = static_cast<TBrimMasterPage *>(node);
+        pugi::xml_node e = section.append_child("master");
+        SetAttr(e, "name", master->Title());
+        SetAttr(e, "ID", master->ID());
+        SetAttr(e, "code", master->RandomCode());
+        SetAttr(e, "status", PageStatusToName(master->PageStatus()));
+        SetAttr(e, "createDate", DocumentDateToStr(master->CreateDate()));
+        if (team) {
+            WriteAttrInt(e, QStringLiteral("author"), master->Author());
+            SetAttr(e, "modifieddate", DocumentDateToStr(master->ModifiedDate()));
+            WriteAttrBool(e, QStringLiteral("isdeleted"), master->IsDeleted());
+            WriteAttrBool(e, QStringLiteral("ismodified"), master->IsDataModified());
+            WriteAttrInt(e, QStringLiteral("syncversion"), master->SyncVersion());
+            WriteAttrInt(e, QStringLiteral("lasteditor"), master->LastEditor());
+        }
+        pugi::xml_node refs = e.append_child("refPages");
+        QStringList pageIDs = master->ToPageReferenceArray();
+        pageIDs.sort();
+        for (const QString &pageID : pageIDs) {
+            pugi::xml_node ref = refs.append_child("page");
+            SetAttr(ref, "ID", pageID);
+            WriteAttrInt(ref, QStringLiteral("refCount"), master->PageReferences().value(pageID));
+        }
+        WriteImages(e, master);
+    }
+}
+
+// --- TBrimPreviewParamWrapper ---------------------------------------------------------------
+
+TBrimPreviewParamWrapper::TBrimPreviewParamWrapper(TBrimPreviewParam *AParams) : FParams(AParams)
+{
+    AssertTrue(AParams != nullptr, QStringLiteral("The preview parameters are missing."));
+}
+
+void TBrimPreviewParamWrapper::ReadParams(QIODevice *AStream)
+{
+    if (!AStream)
+        return;
+    pugi::xml_document doc;
+    LoadEntryXml(doc, StreamBytes(*AStream), BrimPreviewEntry);
+    const pugi::xml_node root = doc.document_element();
+    FParams->SetIsDisplayLink(ReadChildBool(root, QStringLiteral("isDisplayLink"), false));
+    FParams->SetIsDisplayHoverLink(ReadChildBool(root, QStringLiteral("isDisplayHoverLink"), false));
+    FParams->SetIsDisplayRemark(ReadChildBool(root, QStringLiteral("isDisplayRemark"), false));
+    FParams->SetIsDisplayComment(ReadChildBool(root, QStringLiteral("isDisplayComment"), false));
+    FParams->SetBackgroundColor(quint32(ReadChildInt64(root, QStringLiteral("backgroundColor"), 0) & 0xFFFFFFFFLL));
+    FParams->SetIsShowControllerPanel(ReadChildBool(root, QStringLiteral("isShowControllerPanel"), true));
+    FParams->SetIsShowPreviewTools(ReadChildBool(root, QStringLiteral("isShowPreviewTools"), true));
+    FParams->SetShellDrawMode(
+        EnumValue<TShellDrawMode>(ReadChildStr(root, QStringLiteral("shellDrawModel"), QStringLiteral("SmNormal")),
+                                  SHELL_DRAW_NAMES));
+}
+
+void TBrimPreviewParamWrapper::WriteParams(QIODevice &AStream)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("previews");
+    SetAttr(root, "version", FParams->Version);
+    WriteChildBool(root, QStringLiteral("isDisplayLink"), FParams->IsDisplayLink());
+    WriteChildBool(root, QStringLiteral("isDisplayHoverLink"), FParams->IsDisplayHoverLink());
+    WriteChildBool(root, QStringLiteral("isDisplayRemark"), FParams->IsDisplayRemark());
+    WriteChildBool(root, QStringLiteral("isDisplayComment"), FParams->IsDisplayComment());
+    WriteChildInt64(root, QStringLiteral("backgroundColor"), qint64(FParams->BackgroundColor()));
+    WriteChildBool(root, QStringLiteral("isShowControllerPanel"), FParams->IsShowControllerPanel());
+    WriteChildBool(root, QStringLiteral("isShowPreviewTools"), FParams->IsShowPreviewTools());
+    WriteChildStr(root, QStringLiteral("shellDrawModel"), EnumName(FParams->ShellDrawMode(), SHELL_DRAW_NAMES));
+    WriteStreamBytes(AStream, ProjectEntryBytes(doc));
+}
+
+// --- TBrimColorParamWrapper -----------------------------------------------------------------
+
+TBrimColorParamWrapper::TBrimColorParamWrapper(TBrimColorParams *AParams) : FParams(AParams)
+{
+    AssertTrue(AParams != nullptr, QStringLiteral("The colour parameters are missing."));
+}
+
+void TBrimColorParamWrapper::ReadParams(QIODevice *AStream)
+{
+    if (!AStream)
+        return;
+    pugi::xml_document doc;
+    LoadEntryXml(doc, StreamBytes(*AStream), BrimColorsEntry);
+    const pugi::xml_node root = doc.document_element();
+    // Read everything first, so that a bad colour leaves the list as it was.
+    QList<TColorValue *> colors;
+    try {
+        for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            auto color = std::make_unique<TColorValue>();
+            qint64 value = 0;
+            if (!TryStrToInt64(Attr(child, "color", QStringLiteral("0")), value))
+                throw EConvertError(QStringLiteral("The project file is damaged: \"%1\" holds a colour that is no "
+                                                   "number.")
+                                        .arg(BrimColorsEntry));
+            color->Color = quint32(value & 0xFFFFFFFFLL);
+            color->FillKind = EnumValue<TColorFillKind>(Attr(child, "fillKind"), FILL_KIND_NAMES);
+            const pugi::xml_node g = child.child("gradient");
+            color->Gradient.Color = quint32(ReadAttrInt64(g, QStringLiteral("startColor"), 0) & 0xFFFFFFFFLL);
+            color->Gradient.Color1 = quint32(ReadAttrInt64(g, QStringLiteral("endColor"), 0) & 0xFFFFFFFFLL);
+            color->Gradient.ColorRatio = ReadAttrFloat(g, QStringLiteral("startRatio"), 0);
+            color->Gradient.ColorRatio1 = ReadAttrFloat(g, QStringLiteral("endRatio"), 0);
+            color->Gradient.Angle = ReadAttrInt(g, QStringLiteral("angle"), 0);
+            colors << color.release();
+        }
+    } catch (...) {
+        qDeleteAll(colors);
+        throw;
+    }
+    FParams->SetVersion(Attr(root, "version"));
+    FParams->Clear();
+    FParams->FavoriteColors() << colors;
+}
+
+void TBrimColorParamWrapper::WriteParams(QIODevice &AStream)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("colors");
+    SetAttr(root, "version", BrimColorParamVersion);
+    for (const TColorValue *color : FParams->FavoriteColors()) {
+        pugi::xml_node e = root.append_child("favoriteColor");
+        WriteAttrInt64(e, QStringLiteral("color"), qint64(color->Color));
+        SetAttr(e, "fillKind", EnumName(color->FillKind, FILL_KIND_NAMES));
+        pugi::xml_node g = e.append_child("gradient");
+        WriteAttrInt64(g, QStringLiteral("startColor"), qint64(color->Gradient.Color));
+        WriteAttrInt64(g, QStringLiteral("endColor"), qint64(color->Gradient.Color1));
+        WriteAttrFloat(g, QStringLiteral("startRatio"), float(color->Gradient.ColorRatio));
+        WriteAttrFloat(g, QStringLiteral("endRatio"), float(color->Gradient.ColorRatio1));
+        WriteAttrInt(g, QStringLiteral("angle"), int(color->Gradient.Angle));
+    }
+    WriteStreamBytes(AStream, ProjectEntryBytes(doc));
+}
+
+// --- TBrimComLinkSourceWrapper --------------------------------------------------------------
+
+TBrimComLinkSourceWrapper::TBrimComLinkSourceWrapper(TBrimAbstractDocument *ADocument) : FDocument(ADocument)
+{
+    AssertTrue(ADocument != nullptr, QStringLiteral("The document is missing."));
+}
+
+void TBrimComLinkSourceWrapper::ReadParams(QIODevice *AStream)
+{
+    if (!AStream) {
+        Rebuild();
+        return;
+    }
+    pugi::xml_document doc;
+    LoadEntryXml(doc, StreamBytes(*AStream), BrimComLinkSourceEntry);
+    const pugi::xml_node root = doc.document_element();
+    if (CompareVersion(Attr(root, "version", QStringLiteral("1.0")), BrimComLinkSourceVersion) < 0) {
+        Rebuild();
+        return;
+    }
+    for (pugi::xml_node target = root.first_child(); target; target = target.next_sibling()) {
+        if (target.type() != pugi::node_element)
+            continue;
+        const QString id = Attr(target, "ID");
+        TBrimAbstractPage *page = FDocument->FindPageByID(id);
+        if (!page)
+            page = FDocument->FindMasterByID(id);
+        if (!page)
+            continue;
+        TBrimComLinkSources *sources = page->LinkSources();
+        for (pugi::xml_node s = target.first_child(); s; s = s.next_sibling()) {
+            if (s.type() != pugi::node_element)
+                continue;
+            TBrimComLinkSource *source = sources->CreateComLinkSource();
+            source->SetSourcePageID(Attr(s, "sourcePageID"));
+            source->SetComID(Attr(s, "comID"));
+            source->SetComLinkType(EnumValue<TBrimComLinkType>(Attr(s, "comLinkType"), LINK_TYPE_NAMES));
+        }
+        sources->CheckAndCleanEqualLinkSource();
+    }
+}
+
+void TBrimComLinkSourceWrapper::Rebuild()
+{
+    FDocument->TraverseAllNodes(
+        [this](TBrimAbstractNode *node) {
+            auto *page = static_cast<TBrimAbstractPage *>(node);
+            TBrimAbstractPageDocument *pageDoc = nullptr;
+            try {
+                pageDoc = page->AbstractPageDocument();
+            } catch (const std::exception &e) {
+                // A page that can not be read adds no links; it keeps its stored bytes.
+                TLogger::GetInstance()->Warn(QStringLiteral("Link sources of page %1 skipped: %2")
+                                                 .arg(page->ID(), QString::fromUtf8(e.what())));
+                return;
+            }
+            if (!pageDoc)
+                return;
+            pageDoc->TraversalAllLink([&](const QString &comID, pugi::xml_node link) {
+                TBrimPage *target = FDocument->FindPageByID(Attr(link, "targetPageID"));
+                if (!target)
+                    return;
+                TBrimComLinkSource *source =
+                    target->LinkSources()->GetComLinkSource(TBrimLinkSourceQueryParameter{page->ID(), comID});
+                source->SetSourcePageID(page->ID());
+                source->SetComID(comID);
+                target->LinkSources()->CheckAndCleanEqualLinkSource();
+            });
+        },
+        TNodeDataTypes{ndtPageData, ndtMasterPageData}, true);
+}
+
+void TBrimComLinkSourceWrapper::WriteParams(QIODevice &AStream)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("LinkSources");
+    SetAttr(root, "version", BrimComLinkSourceVersion);
+    qint64 sourceCount = 0;
+    qint64 pageCount = 0;
+    FDocument->TraverseAllNodes(
+        [&](TBrimAbstractNode *node) {
+            TBrimComLinkSources *sources = static_cast<TBrimAbstractPage *>(node)->LinkSources();
+            sources->CheckAndCleanEqualLinkSource();
+            sourceCount += sources->Items().size();
+            ++pageCount;
+            if (!sources->HaveSourceLink())
+                return;
+            pugi::xml_node e = root.append_child("page");
+            SetAttr(e, "ID", node->ID());
+            for (const TBrimComLinkSource *source : sources->Items()) {
+                pugi::xml_node s = e.append_child("linkSource");
+                SetAttr(s, "sourcePageID", source->SourcePageID());
+                SetAttr(s, "comID", source->ComID());
+                SetAttr(s, "comLinkType", EnumName(source->ComLinkType(), LINK_TYPE_NAMES));
+            }
+        },
+        TNodeDataTypes{ndtPageData, ndtMasterPageData}, true);
+    if (pageCount * 30 < sourceCount)
+        throw EIngoreInfoError(QStringLiteral("trigger raise exception not save com link source."));
+    WriteStreamBytes(AStream, ProjectEntryBytes(doc));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Project files on disk: read whole into memory, and written whole beside the
+// old file and renamed over it, so that a failed or killed save leaves the old
+// file as it was.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// The file's bytes; raises EIngoreInfoError "Failed to read file!" and the
+// system's message when it can not be read.
+QByteArray ReadProjectFile(const QString &AFileName);
+// Raises ETalvikError when the bytes are no ZIP holding "Main.blk".
+void CheckProjectContainer(const QByteArray &ABytes);
+// Writes the bytes to a temporary file in the same folder, flushes it and
+// renames it over the target. Raises ETalvikError naming the file on failure;
+// the target is then untouched.
+void WriteProjectFile(const QString &AFileName, const QByteArray &ABytes);
+
+// Tests only: called after each chunk written to the temporary file with the
+// number of bytes written so far; it may raise or end the process.
+void SetProjectFileWriteProbe(std::function<void(qint64 AWritten)> AProbe);

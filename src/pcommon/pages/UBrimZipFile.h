@@ -1,0 +1,72 @@
+#pragma once
+// A ZIP archive held in memory: opened over a copy of the container's bytes,
+// read entry by entry, updated in place (an entry is replaced by deleting it
+// and appending the new bytes) and closed into new bytes. Entries are written
+// with deflate and UTF-8 names; names are looked up without regard to the case
+// of ASCII letters.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+struct zip;
+struct zip_source;
+
+// The stored form of one entry, for callers that compare containers.
+struct TBrimZipEntryInfo
+{
+    QString Name;
+    quint32 Crc = 0;
+    qint64 Size = 0;
+    qint64 CompressedSize = 0;
+};
+
+class TBrimZipFile
+{
+public:
+    TBrimZipFile() = default;
+    ~TBrimZipFile();
+    TBrimZipFile(const TBrimZipFile &) = delete;
+    TBrimZipFile &operator=(const TBrimZipFile &) = delete;
+
+    // Empty bytes open as a new, empty archive when writable. Raises
+    // ETalvikError when the bytes are no ZIP archive.
+    void Open(const QByteArray &ABytes, bool AWritable);
+    bool IsOpen() const { return FZip != nullptr; }
+    bool IsWritable() const { return FWritable; }
+    // Writes the archive and answers its bytes (read-only: the bytes it was
+    // opened over). The archive is closed also when writing fails (raises).
+    QByteArray Close();
+    // Drops the archive and every change.
+    void Discard();
+
+    bool IsExist(const QString &AName) const;
+    // The entry's inflated bytes; raises when it is missing or damaged.
+    QByteArray Read(const QString &AName) const;
+    // Replaces an entry of that name (any letter case) by a new one at the end.
+    void Write(const QString &AName, const QByteArray &ABytes);
+    // Nothing when there is no such entry.
+    void Remove(const QString &AName);
+    // Entry names in the archive's order.
+    QStringList FileNames() const;
+    QList<TBrimZipEntryInfo> Entries() const;
+    // The raw stored (compressed) bytes of an entry, for comparisons.
+    QByteArray RawData(const QString &AName) const;
+
+    static QString FoldName(const QString &AName);
+
+private:
+    qint64 Locate(const QString &AName) const;
+    void BuildIndex();
+    [[noreturn]] void RaiseZipError(const QString &AWhat) const;
+
+    QByteArray FSourceBytes;
+    zip *FZip = nullptr;
+    zip_source *FSource = nullptr;
+    bool FWritable = false;
+    QHash<QString, qint64> FIndex;
+    // Bytes written since opening: the library reads them when the archive
+    // is written, and an entry written in this session is read back from here.
+    QHash<QString, QByteArray> FPending;
+    QList<QByteArray> FDropped;
+};

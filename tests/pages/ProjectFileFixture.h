@@ -1,0 +1,106 @@
+#pragma once
+// Helpers for the project-file tests: documents built in memory, written into
+// byte arrays and opened again, and a look inside the containers.
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimZipFile.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class ProjectFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TProjectManagerFactory::ReleaseInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        SetCurrentProjectType(ptPersonalProject);
+        QDir(TBrimDocument::ImageCacheDir()).removeRecursively();
+    }
+    void TearDown() override { TProjectManagerFactory::ReleaseInstance(); }
+
+    // A personal web project of 1024 by 800 with a white background.
+    static std::unique_ptr<TBrimDocument> NewWebDocument()
+    {
+        auto doc = std::make_unique<TBrimDocument>();
+        TBrimProjectParam *p = doc->ProjectParam();
+        p->Title = QStringLiteral("Demo");
+        p->Params.BrimPlatform = MtWeb;
+        p->Params.FDefaultPageSize = QSize(1024, 800);
+        p->Params.FBackgroundColor = 0xFFFFFFFFu;
+        return doc;
+    }
+
+    static QByteArray WriteFull(TBrimDocument &doc)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        doc.Write(buffer, true, true);
+        return buffer.data();
+    }
+
+    static std::unique_ptr<TBrimDocument> OpenBytes(const QByteArray &bytes, TDocumentOpenMode mode = omRead,
+                                                    const QString &name = QString())
+    {
+        auto doc = std::make_unique<TBrimDocument>();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        doc->Open(buffer, mode, name);
+        return doc;
+    }
+
+    static QByteArray Entry(const QByteArray &container, const QString &name)
+    {
+        TBrimZipFile zip;
+        zip.Open(container, false);
+        return zip.Read(name);
+    }
+
+    static QStringList EntryNames(const QByteArray &container)
+    {
+        TBrimZipFile zip;
+        zip.Open(container, false);
+        return zip.FileNames();
+    }
+
+    // Replaces one entry of a container (or adds it).
+    static QByteArray WithEntry(const QByteArray &container, const QString &name, const QByteArray &bytes)
+    {
+        TBrimZipFile zip;
+        zip.Open(container, true);
+        zip.Write(name, bytes);
+        return zip.Close();
+    }
+
+    static QByteArray WithoutEntry(const QByteArray &container, const QString &name)
+    {
+        TBrimZipFile zip;
+        zip.Open(container, true);
+        zip.Remove(name);
+        return zip.Close();
+    }
+
+    // Adds a control with a "URL" child holding the text.
+    static void AddImageControl(TBrimAbstractPage *page, const QString &id, const QString &url)
+    {
+        pugi::xml_node controls = page->AbstractPageDocument()->ControlsData();
+        pugi::xml_node control = controls.append_child("control");
+        control.append_attribute("controlID").set_value(id.toUtf8().constData());
+        control.append_child("URL").append_child(pugi::node_pcdata).set_value(url.toUtf8().constData());
+    }
+
+    static QStringList UrlTexts(TBrimAbstractPage *page)
+    {
+        QStringList texts;
+        for (const pugi::xpath_node &xn : page->AbstractPageDocument()->ControlsData().select_nodes(".//URL"))
+            texts << QString::fromUtf8(xn.node().text().get());
+        return texts;
+    }
+
+    QTemporaryDir FTemp;
+};
