@@ -18,7 +18,7 @@ protected:
     {
         TProjectManagerFactory::ReleaseInstance();
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        SetCurrentProjectType(ptPersonalProject);
+        CurrentProjectType = ptPersonalProject;
         QDir(TBrimDocument::ImageCacheDir()).removeRecursively();
     }
     void TearDown() override { TProjectManagerFactory::ReleaseInstance(); }

@@ -268,7 +268,7 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     TBrimPageParamWrapper(PageParam(), root).ReadParams();
     TBrimProjectParamWrapper(ProjectParam(), root).ReadParams();
     if (FDocumentType == dtNormal)
-        SetCurrentProjectType(ProjectParam()->ProjectType);
+        CurrentProjectType = ProjectParam()->ProjectType;
 
     // 6. stamp the current versions and upgrade the pages
     QStringList reloadIDs;
@@ -287,7 +287,7 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     }
 
     // 7. team data
-    if (GetCurrentProjectType() == ptTeamProject)
+    if (CurrentProjectType == ptTeamProject)
         TBrimEnterpriseInfoWrapper(EnterpriseParams(), root).ReadParams();
 
     // 8. images and the trees
@@ -305,7 +305,7 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     TBrimDeletedDataWrapper(this, root).ReadParams();
 
     // 9. the title follows the file name
-    if (GetCurrentProjectType() == ptPersonalProject)
+    if (CurrentProjectType == ptPersonalProject)
         ApplyFileNameAsTitle(AWithoutExtensionFilename);
 
     // 10.
