@@ -1,4 +1,5 @@
 // The Brimlake desktop application.
+#include "pcommon/language/UBrimLanguage.h"
 #include "platform/PlatformPaths.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
@@ -38,5 +39,12 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file to open."));
     parser.process(app);
+
+    // Every window reads its texts from the loaded language: without one the
+    // program cannot go on (the failure has been shown already).
+    if (!LanguageManager->LoadDefaultLanguage()) {
+        TLogger::GetInstance()->Error(QStringLiteral("load default language error."));
+        return 1;
+    }
     return 0;
 }

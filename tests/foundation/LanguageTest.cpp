@@ -1,0 +1,383 @@
+// Message identifiers, language tables, the message loader and the language
+// manager.
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UFrmLanguageStringError.h"
+#include "pcommon/language/ULanguageMessageLoader.h"
+#include "resources/UAppUtils.h"
+#include "support/TestSupport.h"
+#include "talvik/TalvikFileReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using brim::test::ReadFile;
+using brim::test::WriteFile;
+
+namespace {
+
+// A language manager that records what it would show instead of opening
+// modal windows.
+class TRecordingLanguageManager : public TLanguageManager
+{
+public:
+    using TLanguageManager::TLanguageManager;
+    QStringList MissingTexts;
+    QStringList Messages;
+
+protected:
+    void ShowMissingTexts(const QString &text) override { MissingTexts.append(text); }
+    void ShowErrorMessage(const QString &text) override { Messages.append(text); }
+};
+
+// Loads the built-in tables from given bytes, so a damaged built-in table
+// can be simulated.
+class TPatchedLoader : public TLanguageMessageLoader
+{
+public:
+    TPatchedLoader(ILanguageDefaultLocale *l, IMessageLoaderErrorCallback *c, QByteArray english)
+        : TLanguageMessageLoader(l, c), FEnglish(std::move(english))
+    {
+    }
+
+protected:
+    QByteArray GetLanguageResourceStream(const QString &key) const override
+    {
+        if (key == QLatin1String("en-US")) {
+            if (FEnglish.isNull())
+                throw EResourceNotFound(QStringLiteral("Resource language_en_US not found"));
+            return FEnglish;
+        }
+        return TLanguageMessageLoader::GetLanguageResourceStream(key);
+    }
+
+private:
+    QByteArray FEnglish;
+};
+
+class TPatchedFactory : public TLanguageFactory
+{
+public:
+    explicit TPatchedFactory(QByteArray english) : FEnglish(std::move(english)) {}
+    std::shared_ptr<ILanguageMessageLoader> CreateMessageLoader(ILanguageDefaultLocale *l,
+                                                                IMessageLoaderErrorCallback *c) override
+    {
+        return std::make_shared<TPatchedLoader>(l, c, FEnglish);
+    }
+
+private:
+    QByteArray FEnglish;
+};
+
+class TCountingObserver : public IObserver
+{
+public:
+    int Count = 0;
+    void DoObserverNotify(TMessageBase *message) override
+    {
+        if (dynamic_cast<TLanguageChangedMessage *>(message))
+            ++Count;
+    }
+};
+
+QByteArray BuiltInEnglish()
+{
+    RegisterLanguageTables();
+    QFile f(QStringLiteral(":/language/LANGUAGE_EN_US"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TBrimLanguageIDs BuiltInLanguageIDsForTest()
+{
+    const auto &b = BuiltInLanguages();
+    return TBrimLanguageIDs(b.begin(), b.end());
+}
+
+class LanguageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(GetUserDataDir()).removeRecursively();
+        MessageStrs = TBrimMessageStrs();
+    }
+    void TearDown() override
+    {
+        QDir(GetUserDataDir()).removeRecursively();
+        MessageStrs = TBrimMessageStrs();
+    }
+
+    static std::unique_ptr<TRecordingLanguageManager> NewManager()
+    {
+        return std::make_unique<TRecordingLanguageManager>(std::make_shared<TLanguageFactory>());
+    }
+
+    static void WriteLanguageList(const QByteArray &languages)
+    {
+        WriteFile(GetLanguageDir() + QStringLiteral("/language.xml"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<languages>" + languages + "</languages>");
+    }
+};
+
+TEST_F(LanguageTest, MessageKeysFollowTheIdentifiers)
+{
+    EXPECT_EQ(BrimMessageIDCount, 1967);
+    TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
+    TLanguageMessageLoader loader(&m, &m);
+    EXPECT_EQ(loader.GetMsgKey(msgOK), QStringLiteral("OK"));
+    EXPECT_EQ(loader.GetMsgKey(msgYesIKnow), QStringLiteral("YesIKnow"));
+    EXPECT_EQ(loader.GetMsgKey(msgBrimlakeBrandWords), QStringLiteral("BrimlakeBrandWords"));
+    EXPECT_EQ(int(msgOK), 0);
+    EXPECT_EQ(int(msgBrimlakeBrandWords), BrimMessageIDCount - 1);
+    TBrimMessageID id{};
+    ASSERT_TRUE(BrimMessageIDFromName(QStringLiteral("msgCancel"), id));
+    EXPECT_EQ(id, msgCancel);
+}
+
+// The program refuses to start when one English text is empty, so every
+// identifier must have one.
+TEST_F(LanguageTest, BuiltInEnglishTableIsComplete)
+{
+    TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
+    TLanguageMessageLoader loader(&m, &m);
+    const TBrimMessageStrs raw =
+        loader.LoadOrignLanguage(TBrimLanguageID{en_US, QStringLiteral("en-US"), QStringLiteral("English")});
+    QStringList empty;
+    for (int i = 0; i < BrimMessageIDCount; ++i)
+        if (raw[size_t(i)].trimmed().isEmpty())
+            empty.append(BrimMessageIDName(TBrimMessageID(i)));
+    EXPECT_TRUE(empty.isEmpty()) << empty.join(QLatin1Char(' ')).toStdString();
+
+    // Every line of the table is a comment or a known key.
+    const QByteArray bytes = BuiltInEnglish();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // UTF-8 with its mark
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char(';')))
+            continue;
+        TBrimMessageID id{};
+        EXPECT_TRUE(BrimMessageIDFromName(QStringLiteral("msg") + line.section(QLatin1Char('='), 0, 0), id))
+            << line.toStdString();
+    }
+}
+
+TEST_F(LanguageTest, FirstStartLoadsEnglishAndStoresIt)
+{
+    auto m = NewManager();
+    QSignalSpy changed(m.get(), &TLanguageManager::LanguageChanged);
+    TCountingObserver observer;
+    m->Observable()->RegObserver(&observer);
+
+    ASSERT_TRUE(m->LoadDefaultLanguage());
+    EXPECT_EQ(MessageStrs[msgOK], QStringLiteral("OK"));
+    EXPECT_EQ(MessageStrs[msgYesIKnow], QStringLiteral("OK, got it"));
+    EXPECT_EQ(MessageStrs[msgInteractionNotSupportPopupPanelUnique],
+              QStringLiteral("Component \"%s\" has been linked to this panel."));
+    // "\r\n" in a table value is a line break in the text.
+    EXPECT_TRUE(MessageStrs[msgProjectSaveError].contains(QStringLiteral("found.\r\nTo ensure")));
+    EXPECT_EQ(m->CurrentLanguageID().LangKey, QStringLiteral("en-US"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(observer.Count, 1);
+    EXPECT_TRUE(m->MissingTexts.isEmpty());
+
+    TProperties stored;
+    stored.LoadFromFile(TLanguageConfig::ConfigFileName());
+    EXPECT_EQ(stored.GetProperty(QStringLiteral("langKey")), QStringLiteral("en-US"));
+    EXPECT_EQ(stored.GetProperty(QStringLiteral("langDisplay")), QStringLiteral("English"));
+
+    // Switching to the language already loaded does nothing.
+    EXPECT_TRUE(m->SwitchLanguage(QStringLiteral("en-US")));
+    EXPECT_EQ(changed.count(), 1);
+    m->Observable()->UnRegObserver(&observer);
+}
+
+TEST_F(LanguageTest, StoredChineseIsNotUsed)
+{
+    WriteFile(TLanguageConfig::ConfigFileName(), "langKey=zh-CN\r\nlangDisplay=简体中文\r\n");
+    auto m = NewManager();
+    ASSERT_TRUE(m->LoadDefaultLanguage());
+    EXPECT_EQ(m->CurrentLanguageID().LangKey, QStringLiteral("en-US"));
+    EXPECT_TRUE(ReadFile(TLanguageConfig::ConfigFileName()).startsWith("langKey=en-US"));
+}
+
+TEST_F(LanguageTest, OldIniIsConvertedOnce)
+{
+    struct Case
+    {
+        const char *oldKey;
+        const char *expected;
+    } cases[] = {{"ChineseTraditional", "zh-TW"}, {"Chinese", "zh-CN"}, {"English", "en-US"}, {" English ", "en-US"}};
+    for (const Case &c : cases) {
+        QDir(GetUserDataDir()).removeRecursively();
+        WriteFile(TLanguageConfig::OldConfigFileName(),
+                  QByteArray("[Default]\r\nlangKey=") + c.oldKey + "\r\nlangDisplay=Old\r\n");
+        TLanguageConfig config;
+        EXPECT_EQ(config.GetDefaultLanguageID().LangKey, QString::fromLatin1(c.expected)) << c.oldKey;
+        EXPECT_EQ(config.GetDefaultLanguageID().LangDisplay, QStringLiteral("Old"));
+    }
+    // An existing property file is never replaced by the conversion.
+    WriteFile(TLanguageConfig::ConfigFileName(), "langKey=fr-FR\r\n");
+    TLanguageConfig again;
+    EXPECT_EQ(again.GetDefaultLanguageID().LangKey, QStringLiteral("fr-FR"));
+}
+
+TEST_F(LanguageTest, LanguageFileWithMissingKeysFallsBackToEnglish)
+{
+    WriteLanguageList("<language langKey=\"fr-FR\" langDisplay=\"Français\"/>"
+                      "<language langKey=\"../../evil\" langDisplay=\"bad\"/>"
+                      "<language langKey=\"\" langDisplay=\"empty\"/>");
+    // Every key of the English table, with a few entries altered.
+    QString table = QString::fromUtf8(BuiltInEnglish());
+    table.replace(QStringLiteral("\r\nOK=OK\r\n"), QStringLiteral("\r\nOK=D'accord\r\n"));
+    table.replace(QStringLiteral("\r\nCancel=Cancel\r\n"), QStringLiteral("\r\nCancel=\r\n"));          // empty
+    table.replace(QStringLiteral("\r\nYes=Yes\r\n"), QStringLiteral("\r\n"));                          // absent
+    table.replace(QStringLiteral("\r\nNo=No\r\n"), QStringLiteral("\r\nNo=  __IgnoreDataValue__ \r\n")); // marker
+    table.replace(QStringLiteral("\r\nFinish=Finish\r\n"), QStringLiteral("\r\nFinish=Terminer\t\r\n"));
+    table.replace(QStringLiteral("\r\nHelp=Help\r\n"), QStringLiteral("\r\nHelp=a\\r\\nb\\r\\nc\r\nNotAKey=x\r\n"));
+    table.replace(QStringLiteral("\r\nBrimlakeBrandWords="), QStringLiteral("\r\nXBrimlakeBrandWords="));
+    WriteFile(GetLanguageDir() + QStringLiteral("/fr-FR.property"), table.toUtf8());
+
+    auto m = NewManager();
+    ASSERT_TRUE(m->LoadDefaultLanguage());
+    const TBrimLanguageIDs list = m->LanguageList();
+    ASSERT_EQ(list.size(), 5); // the invalid and empty keys are dropped
+    EXPECT_EQ(list.last().LangKey, QStringLiteral("fr-FR"));
+    ASSERT_EQ(m->GetApplyLanugageList().size(), 1);
+    EXPECT_EQ(m->GetApplyLanugageList().first().LangKey, QStringLiteral("en-US"));
+
+    ASSERT_TRUE(m->SwitchLanguage(QStringLiteral("fr-FR")));
+    EXPECT_EQ(MessageStrs[msgOK], QStringLiteral("D'accord"));
+    EXPECT_EQ(MessageStrs[msgCancel], QStringLiteral("Cancel")); // from English
+    EXPECT_EQ(MessageStrs[msgYes], QStringLiteral("Yes"));
+    EXPECT_EQ(MessageStrs[msgNo], QString());
+    EXPECT_EQ(MessageStrs[msgFinish], QStringLiteral("Terminer"));
+    EXPECT_EQ(MessageStrs[msgHelp], QStringLiteral("a\r\nb\r\nc"));
+    ASSERT_EQ(m->MissingTexts.size(), 1);
+    EXPECT_EQ(m->MissingTexts.first(), QStringLiteral("Keyword: Cancel is missing\r\nKeyword: Yes is missing\r\n"
+                                                      "Keyword: BrimlakeBrandWords is missing\r\n"));
+    EXPECT_TRUE(m->LastErrorInfo().isEmpty());
+}
+
+TEST_F(LanguageTest, UnknownKeyAndMissingFileFailWithoutHarm)
+{
+    auto m = NewManager();
+    ASSERT_TRUE(m->LoadDefaultLanguage());
+    const QString ok = MessageStrs[msgOK];
+    EXPECT_FALSE(m->SwitchLanguage(QStringLiteral("xx-YY")));
+    EXPECT_TRUE(m->Messages.isEmpty());
+
+    // Listed but without a file: "Language file not found.", nothing changes.
+    WriteLanguageList("<language langKey=\"de-DE\" langDisplay=\"Deutsch\"/>");
+    auto m2 = NewManager();
+    ASSERT_TRUE(m2->LoadDefaultLanguage());
+    EXPECT_FALSE(m2->SwitchLanguage(QStringLiteral("de-DE")));
+    EXPECT_EQ(m2->Messages, QStringList{QStringLiteral("Language file not found.")});
+    EXPECT_EQ(m2->CurrentLanguageID().LangKey, QStringLiteral("en-US"));
+    EXPECT_EQ(MessageStrs[msgOK], ok);
+}
+
+// With one empty English text the start-up load fails and reports the key.
+TEST_F(LanguageTest, IncompleteBuiltInTableRefusesToLoad)
+{
+    QByteArray english = BuiltInEnglish();
+    english.replace("\r\nCancel=Cancel\r\n", "\r\nCancel=\r\n");
+    TRecordingLanguageManager m(std::make_shared<TPatchedFactory>(english));
+    QSignalSpy changed(&m, &TLanguageManager::LanguageChanged);
+    EXPECT_FALSE(m.LoadDefaultLanguage());
+    EXPECT_EQ(m.MissingTexts, QStringList{QStringLiteral("Keyword: Cancel is missing\r\n")});
+    EXPECT_TRUE(MessageStrs[msgOK].isEmpty());
+    EXPECT_TRUE(m.CurrentLanguageID().LangKey.isEmpty());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(TLanguageConfig::ConfigFileName()));
+}
+
+// A failure that is not the program's own error shows the general text.
+TEST_F(LanguageTest, MissingBuiltInTableShowsTheGeneralError)
+{
+    TRecordingLanguageManager m(std::make_shared<TPatchedFactory>(QByteArray()));
+    EXPECT_FALSE(m.LoadDefaultLanguage());
+    EXPECT_EQ(m.Messages, QStringList{QStringLiteral("Error loading default language.")});
+    EXPECT_TRUE(m.MissingTexts.isEmpty());
+    EXPECT_TRUE(MessageStrs[msgOK].isEmpty());
+}
+
+// The other built-in tables are partial: they are completed from English
+// without a report.
+TEST_F(LanguageTest, PartialBuiltInTableIsCompletedFromEnglish)
+{
+    auto m = NewManager();
+    ASSERT_TRUE(m->LoadDefaultLanguage());
+    ASSERT_TRUE(m->SwitchLanguage(QStringLiteral("zh-CN")));
+    EXPECT_EQ(MessageStrs[msgCancel], QStringLiteral("取消"));
+    EXPECT_EQ(MessageStrs[msgBrimlakeBrandWords], QStringLiteral("Brimlake - design interactive prototypes"));
+    EXPECT_TRUE(m->MissingTexts.isEmpty());
+}
+
+TEST_F(LanguageTest, LanguageListKeepsOnlyFurtherLanguages)
+{
+    auto m = NewManager();
+    TLanguageListLoader loader(m.get());
+    TBrimLanguageIDs list = BuiltInLanguageIDsForTest();
+    list.append(TBrimLanguageID{zh_CN, QStringLiteral("fr-FR"), QStringLiteral("Français")});
+    loader.SaveLanguageTypes(list);
+    const QByteArray xml = ReadFile(GetLanguageDir() + QStringLiteral("/language.xml"));
+    EXPECT_TRUE(xml.contains("langKey=\"fr-FR\""));
+    EXPECT_FALSE(xml.contains("en-US"));
+    const TBrimLanguageIDs back = loader.GetApplyLanguages();
+    ASSERT_EQ(back.size(), 5);
+    EXPECT_EQ(back.last().LangDisplay, QStringLiteral("Français"));
+}
+
+TEST_F(LanguageTest, LanguageListFallsBackWhenUnreadable)
+{
+    WriteFile(GetLanguageDir() + QStringLiteral("/language.xml"), "<languages><language");
+    auto m = NewManager();
+    EXPECT_EQ(m->LanguageList().size(), 4);
+    EXPECT_TRUE(m->LoadDefaultLanguage());
+}
+
+TEST_F(LanguageTest, SavedLanguageFileReadsBack)
+{
+    TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
+    TLanguageMessageLoader loader(&m, &m);
+    const TBrimLanguageID en{en_US, QStringLiteral("en-US"), QStringLiteral("English")};
+    const TBrimLanguageID eo{zh_CN, QStringLiteral("eo"), QStringLiteral("Esperanto")};
+    TBrimMessageStrs texts = loader.LoadOrignLanguage(en);
+    texts[msgOK] = QStringLiteral("Bone");
+    ASSERT_TRUE(loader.SaveOriginLanguage(eo, texts));
+    const QByteArray bytes = ReadFile(GetLanguageDir() + QStringLiteral("/eo.property"));
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE")); // UTF-16 with its mark
+    const TBrimMessageStrs back = loader.LoadOrignLanguage(eo);
+    EXPECT_EQ(back[msgOK], QStringLiteral("Bone"));
+    EXPECT_EQ(back[msgProjectSaveError], texts[msgProjectSaveError]); // escapes kept raw
+    // A key that is not a language tag never becomes a file name.
+    EXPECT_FALSE(loader.SaveOriginLanguage(TBrimLanguageID{zh_CN, QStringLiteral("../x"), QString()}, texts));
+}
+
+TEST_F(LanguageTest, MissingTextsFormListsTheReport)
+{
+    TFrmLanguageStringError form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("String resource is missing"));
+    EXPECT_EQ(form.Btn_Ok->text(), QStringLiteral("确定"));
+    form.SetErrorText(QStringLiteral("Keyword: A is missing\r\nKeyword: B is missing\r\n"));
+    QTimer::singleShot(0, &form, [&] { form.Btn_Ok->click(); });
+    EXPECT_EQ(form.exec(), int(QDialog::Accepted));
+    EXPECT_EQ(form.MemoLines(), (QStringList{QStringLiteral("Keyword: A is missing"),
+                                             QStringLiteral("Keyword: B is missing"), QString()}));
+}
+
+TEST_F(LanguageTest, LanguageKeysThatMayBecomeFileNames)
+{
+    for (const char *good : {"en-US", "fr-FR", "eo", "zh-Hant"})
+        EXPECT_TRUE(IsValidLanguageKey(QString::fromLatin1(good))) << good;
+    for (const char *bad : {"", "../x", "a/b", "en-US-x", "en_US", "-en", "en-", "e n", "fr-FR.property"})
+        EXPECT_FALSE(IsValidLanguageKey(QString::fromLatin1(bad))) << bad;
+}
+
+} // namespace
