@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -130,6 +131,13 @@ public:
             if (FItems[i].get() == item)
                 return static_cast<int>(i);
         return -1;
+    }
+    // Takes ownership; the index is clamped to the list.
+    T *Insert(int index, T *item)
+    {
+        index = std::clamp(index, 0, Count());
+        FItems.emplace(FItems.begin() + index, item);
+        return item;
     }
     // Frees the item at the index.
     void Delete(int index) { FItems.erase(FItems.begin() + index); }

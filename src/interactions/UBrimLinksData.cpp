@@ -1,15 +1,11 @@
 #include "interactions/UBrimLinksData.h"
 
 #include "libs/vxlib/USysUtils.h"
+#include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
 namespace {
-
-QString DefaultLinkTitle()
-{
-    return QStringLiteral("Link");
-}
 
 void WriteArea(pugi::xml_node node, const TBrimLinkArea &area)
 {
@@ -23,7 +19,7 @@ void WriteArea(pugi::xml_node node, const TBrimLinkArea &area)
 
 // ====================================================================== one link
 
-TBrimLink::TBrimLink() : Title(DefaultLinkTitle()) {}
+TBrimLink::TBrimLink() : Title(MessageStrs[msgLink]) {}
 
 void TBrimLink::SetTargetPageID(const QString &AValue)
 {

@@ -138,3 +138,28 @@ TEST(InteractionData, TerminateCommandIsFoundByResolvedTarget)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InteractionData, FloatAnimationEndsOnceWhetherRunningOrNot)
+{
+    QObject holder;
+    holder.setProperty("v", 0.0);
+    for (bool running : {false, true}) {
+        TBrimFloatAni ani;
+        ani.setTargetObject(&holder);
+        ani.setPropertyName("v");
+        ani.setStartValue(0.0);
+        ani.setEndValue(1.0);
+        ani.setDuration(100000);
+        QList<bool> ends;
+        ani.OnFinish = [&](TBrimFloatAni *sender) { ends << sender->IsFinishByTernimate; };
+        if (running)
+            ani.start();
+        ani.Ternimate();
+        EXPECT_EQ(ends, QList<bool>({true})) << running;
+        EXPECT_EQ(ani.state(), QAbstractAnimation::Stopped);
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "interactions/UBrimLinksData.h"
 
 #include "libs/vxlib/USysUtils.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikError.h"
 
@@ -136,6 +137,7 @@ TEST(Links, MissingAndUnknownValuesReadAsDefaults)
 
 TEST(Links, ClearAndTargetChangeHandler)
 {
+    ASSERT_TRUE(LanguageManager->LoadDefaultLanguage());
     TBrimLink link;
     EXPECT_EQ(link.Title, "Link");
     int fired = 0;
