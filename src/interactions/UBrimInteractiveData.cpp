@@ -397,14 +397,6 @@ const QString kVarInt = QStringLiteral("3");
 const QString kVarInt64 = QStringLiteral("20");
 const QString kVarString = QStringLiteral("256");
 
-void WriteArea(pugi::xml_node node, const TBrimLinkArea &area)
-{
-    WriteAttrInt(node, QStringLiteral("shape"), static_cast<int>(area.Shape));
-    WriteAttrStr(node, QStringLiteral("alt"), area.Alt);
-    WriteAttrStr(node, QStringLiteral("ID"), area.ID);
-    WriteAttrStr(node, QStringLiteral("coords"), AreaCoordsToStr(area.Coords));
-}
-
 QString ReadDecoded(const pugi::xml_node &node, const QString &name)
 {
     return URLDecode(ReadAttrStr(node, name));
@@ -478,12 +470,8 @@ std::unique_ptr<TInteractiveEntry> ReadEntry(const pugi::xml_node &node)
 {
     auto entry = std::make_unique<TInteractiveEntry>();
     entry->Title = ReadDecoded(node, QStringLiteral("title"));
-    if (const pugi::xml_node area = GetChildNode(node, QStringLiteral("area"))) {
-        entry->Area.Shape = static_cast<TBrimLinkAreaShape>(ReadAttrInt(area, QStringLiteral("shape"), 0));
-        entry->Area.Alt = ReadAttrStr(area, QStringLiteral("alt"));
-        entry->Area.ID = ReadAttrStr(area, QStringLiteral("ID"));
-        entry->Area.Coords = AreaCoordsFromStr(ReadAttrStr(area, QStringLiteral("coords")));
-    }
+    if (const pugi::xml_node area = GetChildNode(node, QStringLiteral("area")))
+        ReadLinkAreaXml(area, entry->Area);
     if (const pugi::xml_node events = GetChildNode(node, QStringLiteral("events"))) {
         entry->Data.Title = ReadDecoded(events, QStringLiteral("title"));
         entry->Data.EventItems.Clear();
@@ -573,7 +561,7 @@ void TInteractiveEntries::ExportXml(pugi::xml_node AXmlNode, const QString &ComI
     for (const auto &entry : Items) {
         pugi::xml_node en = AddChild(AXmlNode, "entry");
         WriteAttrStr(en, QStringLiteral("title"), URLEncode(entry->Title));
-        WriteArea(AddChild(en, "area"), entry->Area);
+        WriteLinkAreaXml(AddChild(en, "area"), entry->Area);
         pugi::xml_node events = AddChild(en, "events");
         WriteAttrStr(events, QStringLiteral("title"), URLEncode(entry->Data.Title));
         for (const auto &event : entry->Data.EventItems) {

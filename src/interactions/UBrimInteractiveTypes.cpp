@@ -46,6 +46,22 @@ void TBrimLinkArea::Assign(const TBrimLinkArea &source)
     Alt = source.Alt;
 }
 
+void WriteLinkAreaXml(pugi::xml_node ANode, const TBrimLinkArea &AArea)
+{
+    WriteAttrInt(ANode, QStringLiteral("shape"), static_cast<int>(AArea.Shape));
+    WriteAttrStr(ANode, QStringLiteral("alt"), AArea.Alt);
+    WriteAttrStr(ANode, QStringLiteral("ID"), AArea.ID);
+    WriteAttrStr(ANode, QStringLiteral("coords"), AreaCoordsToStr(AArea.Coords));
+}
+
+void ReadLinkAreaXml(const pugi::xml_node &ANode, TBrimLinkArea &AArea)
+{
+    AArea.Coords = AreaCoordsFromStr(ReadAttrStr(ANode, QStringLiteral("coords")));
+    AArea.Alt = ReadAttrStr(ANode, QStringLiteral("alt"));
+    AArea.ID = ReadAttrStr(ANode, QStringLiteral("ID"));
+    AArea.Shape = static_cast<TBrimLinkAreaShape>(ReadAttrInt(ANode, QStringLiteral("shape"), 0));
+}
+
 TBrimFloatAni::TBrimFloatAni(QObject *parent) : QPropertyAnimation(parent)
 {
     connect(this, &QAbstractAnimation::finished, this, [this] {

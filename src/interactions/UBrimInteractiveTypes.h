@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <pugixml.hpp>
+
 // Unscoped, as everywhere in the program: values are used unqualified.
 namespace UBrimInteractiveTypes {
 Q_NAMESPACE
@@ -102,6 +104,12 @@ public:
     QRectF Coords;
     QString Alt;
 };
+
+// The "shape", "alt", "ID" and "coords" attributes of an "area" element,
+// shared by interaction entries and page links. Reading leaves absent
+// attributes at 0 or empty text (also the ID).
+void WriteLinkAreaXml(pugi::xml_node ANode, const TBrimLinkArea &AArea);
+void ReadLinkAreaXml(const pugi::xml_node &ANode, TBrimLinkArea &AArea);
 
 // An owning list of the interaction tree: freeing the list frees the items.
 // Look-ups return the first match in list order.

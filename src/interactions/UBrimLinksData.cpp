@@ -5,18 +5,6 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
-namespace {
-
-void WriteArea(pugi::xml_node node, const TBrimLinkArea &area)
-{
-    WriteAttrInt(node, QStringLiteral("shape"), static_cast<int>(area.Shape));
-    WriteAttrStr(node, QStringLiteral("alt"), area.Alt);
-    WriteAttrStr(node, QStringLiteral("ID"), area.ID);
-    WriteAttrStr(node, QStringLiteral("coords"), AreaCoordsToStr(area.Coords));
-}
-
-} // namespace
-
 // ====================================================================== one link
 
 TBrimLink::TBrimLink() : Title(MessageStrs[msgLink]) {}
@@ -146,7 +134,7 @@ void TBrimLinks::ExportToXML(pugi::xml_node AXmlNode) const
         WriteAttrStr(ln, QStringLiteral("linkType"), InteractiveEnumName(l->LinkType));
         WriteAttrBool(ln, QStringLiteral("isApplyIncludePage"), l->IsApplyIncludePage);
         WriteAttrStr(ln, QStringLiteral("title"), URLEncode(l->Title));
-        WriteArea(ln.append_child("area"), l->Area);
+        WriteLinkAreaXml(ln.append_child("area"), l->Area);
     }
 }
 
@@ -169,14 +157,10 @@ void TBrimLinks::ImportFromXML(const pugi::xml_node &AXmlNode)
         link->Title = URLDecode(ReadAttrStr(ln, QStringLiteral("title")));
         link->EventType = FEventType;
         link->AnimateAutoDelay = FAnimateAutoDelay;
-        if (const pugi::xml_node area = GetChildNode(ln, QStringLiteral("area"))) {
-            link->Area.Coords = AreaCoordsFromStr(ReadAttrStr(area, QStringLiteral("coords")));
-            link->Area.Alt = ReadAttrStr(area, QStringLiteral("alt"));
-            link->Area.ID = ReadAttrStr(area, QStringLiteral("ID"));
-            link->Area.Shape = static_cast<TBrimLinkAreaShape>(ReadAttrInt(area, QStringLiteral("shape"), 0));
-        } else {
+        if (const pugi::xml_node area = GetChildNode(ln, QStringLiteral("area")))
+            ReadLinkAreaXml(area, link->Area);
+        else
             link->Area.Coords = QRectF();
-        }
         Items.Add(std::move(link));
     }
 }
