@@ -207,8 +207,11 @@ void TMemoryIniFile::WriteString(const QString &section, const QString &key, con
     if (i >= 0) {
         s->Lines[i] = line;
     } else {
+        // Appending keeps the index valid: rebuilding it per new key made
+        // writing a whole table quadratic.
         s->Lines << line;
-        s->IndexValid = false;
+        if (s->IndexValid)
+            s->Index.insert(Fold(key), int(s->Lines.size() - 1));
     }
 }
 

@@ -1,0 +1,7 @@
+#include "UFormMessages.h"
+
+TFormMessageHub *FormMessages()
+{
+    static TFormMessageHub hub;
+    return &hub;
+}

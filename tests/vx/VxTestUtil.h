@@ -1,0 +1,33 @@
+#pragma once
+// Driving modal dialogs from a test: the action runs once the dialog is up.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace vxtest {
+
+// Runs action(dialog) as soon as a modal dialog is showing.
+inline void WhenModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // A test that fails to close its dialog must not hang the run.
+        if (auto *d = qobject_cast<QDialog *>(w))
+            QTimer::singleShot(15000, d, [d] {
+                if (d->isVisible())
+                    d->done(-1);
+            });
+        action(w);
+    });
+    timer->start();
+}
+
+} // namespace vxtest
