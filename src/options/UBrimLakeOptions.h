@@ -68,12 +68,6 @@ public:
     QList<TMapBooleanBean> Items;
 };
 
-struct TProjectLastOpenPageBean
-{
-    QString ProjectID;
-    QString PageID;
-};
-
 // The reading and writing side of a member walk.
 class TOptionVisitor
 {

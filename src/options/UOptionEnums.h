@@ -1,31 +1,16 @@
 #pragma once
-// Enumerations the options file stores by identifier name. They are the
-// shared enumerations of the system; the options declare the ones they store
-// until the shared type units carry them (then this header includes those).
+// Enumerations the options file stores by identifier name: the options' own
+// and the names of the shared ones they store.
 #include <QString>
 #include <QStringList>
 
-enum TBrimComponentSkinType { BcNone, BcSketch, BcWireframe };
+#include "resources/UGlobalTypes.h"
+
+// The options' own enumerations; the shared ones come from the shared type units.
 enum TProxyType { PtNone, PtHttpProxy, PtSocksProxy };
-enum TProjectTreeScope { esSelNodes, esWhole };
-enum TBrimPlatform { MtMobile, MtPad, MtWeb, MtDesktop, MtBlank, MtCustom };
-enum TBrimLinkAnimateType {
-    AmNone, AmPushLeft, AmPushRight, AmPushUp, AmPushDown,
-    AmSlideLeft, AmSlideRight, AmSlideUp, AmSlideDown, AmFade, AmIris
-};
-enum TShellOS { SoIOS, SoAndroid };
-enum TShellDrawMode { SmNormal, SmWireframe, SmNone };
-enum TBrimRulerMode { rmPixel, rmPercent };
-enum TFreezeState { FsInvisible, FsLightVisible, FsVisible };
-enum TMultiComAdjustBoundMode { csmPerCom, csmWhole };
-enum TBrimComPropPanelType { PtProperty, PtInteraction, PtLink };
-enum TLibsExpandState { esNormal, esMin, esMax };
 enum TFlowChartShowMode { smAutoLineWarp, smFixedRowPageSize };
 enum TShowLinkLineMode { lmShowAll, lmShowSelectPage, lmNone };
 enum TShellStyle { sSimulation, sWireframe };
-enum TPagePropsApplyRang { paAll, paCurrent };
-enum TAutoFitType { ftText, ftImage };
-enum TAssetSortType { stSortByName, stSortByDate };
 
 // Identifier names of an enumeration's values, in declaration order.
 template <typename E>

@@ -85,3 +85,10 @@ class EResourceNotFound : public EBrimError
 public:
     using EBrimError::EBrimError;
 };
+
+// An operation that is not allowed in the object's present state.
+class EInvalidOperation : public EBrimError
+{
+public:
+    using EBrimError::EBrimError;
+};
