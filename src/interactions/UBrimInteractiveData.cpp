@@ -1,6 +1,7 @@
 #include "interactions/UBrimInteractiveData.h"
 
 #include "libs/vxlib/USysUtils.h"
+#include "pcommon/language/UBrimStrArrays.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -429,7 +430,7 @@ void ReadTarget(const pugi::xml_node &node, TInteractiveTarget &target)
     target.IsChecked = ReadAttrBool(node, QStringLiteral("isChecked"));
     target.IsAutoRecovery = ReadAttrBool(node, QStringLiteral("isAutoRecovery"));
     target.IsLoop = ReadAttrBool(node, QStringLiteral("isLoop"));
-    target.ExecMode = InteractiveEnumFromName<TInteractiveExecuteMode>(ReadAttrStr(node, QStringLiteral("execMode")));
+    target.ExecMode = TEnumHelper<TInteractiveExecuteMode>::StrToEnum(ReadAttrStr(node, QStringLiteral("execMode")));
     for (pugi::xml_node cn = node.first_child(); cn; cn = cn.next_sibling())
         if (cn.type() == pugi::node_element)
             ReadCommand(cn, *target.CommandItems.Add(new TInteractiveCommand));
@@ -443,7 +444,7 @@ void ReadBehaviour(const pugi::xml_node &node, TInteractiveBehaviour &behaviour)
     behaviour.IsLoop = ReadAttrBool(node, QStringLiteral("isLoop"));
     // Absent reads as the first mode, not the in-memory default.
     behaviour.ExecMode =
-        InteractiveEnumFromName<TInteractiveExecuteMode>(ReadAttrStr(node, QStringLiteral("execMode")));
+        TEnumHelper<TInteractiveExecuteMode>::StrToEnum(ReadAttrStr(node, QStringLiteral("execMode")));
     for (pugi::xml_node tn = node.first_child(); tn; tn = tn.next_sibling())
         if (tn.type() == pugi::node_element)
             ReadTarget(tn, *behaviour.TargetItems.Add(new TInteractiveTarget));
@@ -576,7 +577,7 @@ void TInteractiveEntries::ExportXml(pugi::xml_node AXmlNode, const QString &ComI
                 WriteAttrBool(bn, QStringLiteral("isChecked"), b->IsChecked);
                 WriteAttrBool(bn, QStringLiteral("isWait"), b->IsWait);
                 WriteAttrBool(bn, QStringLiteral("isLoop"), b->IsLoop);
-                WriteAttrStr(bn, QStringLiteral("execMode"), InteractiveEnumName(b->ExecMode));
+                WriteAttrStr(bn, QStringLiteral("execMode"), TEnumHelper<TInteractiveExecuteMode>::EnumToStr(b->ExecMode));
                 for (const auto &t : b->TargetItems) {
                     pugi::xml_node tn = AddChild(bn, "target");
                     WriteAttrStr(tn, QStringLiteral("targetID"), t->TargetID);
@@ -585,7 +586,7 @@ void TInteractiveEntries::ExportXml(pugi::xml_node AXmlNode, const QString &ComI
                     WriteAttrBool(tn, QStringLiteral("isChecked"), t->IsChecked);
                     WriteAttrBool(tn, QStringLiteral("isAutoRecovery"), t->IsAutoRecovery);
                     WriteAttrBool(tn, QStringLiteral("isLoop"), t->IsLoop);
-                    WriteAttrStr(tn, QStringLiteral("execMode"), InteractiveEnumName(t->ExecMode));
+                    WriteAttrStr(tn, QStringLiteral("execMode"), TEnumHelper<TInteractiveExecuteMode>::EnumToStr(t->ExecMode));
                     for (const auto &c : t->CommandItems) {
                         pugi::xml_node cn = AddChild(tn, "command");
                         WriteAttrStr(cn, QStringLiteral("name"), c->CmdName);

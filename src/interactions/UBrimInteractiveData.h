@@ -4,8 +4,8 @@
 // commands hold parameters. Every list owns its items; component references
 // are resolved at run time and never owned or stored. Names are compared
 // exactly, and look-ups answer the first match in list order.
-#include "interactions/UBrimInteractiveCompat.h"
 #include "interactions/UBrimInteractiveTypes.h"
+#include "resources/UBrimTypes.h"
 
 #include <QList>
 #include <QString>

@@ -60,23 +60,6 @@ Q_ENUM_NS(TEventCategory)
 } // namespace UBrimInteractiveTypes
 using namespace UBrimInteractiveTypes;
 
-// Names of stored enumeration values and back (letter case ignored on
-// reading; any other text gives the first value).
-template <typename T>
-T InteractiveEnumFromName(const QString &name)
-{
-    const QMetaEnum me = QMetaEnum::fromType<T>();
-    for (int i = 0; i < me.keyCount(); ++i)
-        if (name.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0)
-            return static_cast<T>(me.value(i));
-    return static_cast<T>(me.keyCount() > 0 ? me.value(0) : 0);
-}
-template <typename T>
-QString InteractiveEnumName(T value)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<T>().valueToKey(int(value)));
-}
-
 // The run-time component a target, source or command refers to. Never owned
 // and never stored; defined by the component core.
 class TBrimComponent;

@@ -1,6 +1,7 @@
 #include "interactions/UBrimLinksData.h"
 
 #include "libs/vxlib/USysUtils.h"
+#include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -124,14 +125,14 @@ bool TBrimLinks::HasAvailabelSkipPageLink() const
 void TBrimLinks::ExportToXML(pugi::xml_node AXmlNode) const
 {
     ClearXmlNode(AXmlNode);
-    WriteAttrStr(AXmlNode, QStringLiteral("eventType"), InteractiveEnumName(FEventType));
-    WriteAttrStr(AXmlNode, QStringLiteral("animate"), InteractiveEnumName(FAnimate));
+    WriteAttrStr(AXmlNode, QStringLiteral("eventType"), TEnumHelper<TPageLinkEventType>::EnumToStr(FEventType));
+    WriteAttrStr(AXmlNode, QStringLiteral("animate"), TEnumHelper<TBrimLinkAnimateType>::EnumToStr(FAnimate));
     WriteAttrInt(AXmlNode, QStringLiteral("animateAutoDelay"), FAnimateAutoDelay);
     WriteAttrInt(AXmlNode, QStringLiteral("animateDuration"), FAnimateDuration);
     for (const auto &l : Items) {
         pugi::xml_node ln = AXmlNode.append_child("link");
         WriteAttrStr(ln, QStringLiteral("targetPageID"), l->TargetPageID());
-        WriteAttrStr(ln, QStringLiteral("linkType"), InteractiveEnumName(l->LinkType));
+        WriteAttrStr(ln, QStringLiteral("linkType"), TEnumHelper<TBrimLinkType>::EnumToStr(l->LinkType));
         WriteAttrBool(ln, QStringLiteral("isApplyIncludePage"), l->IsApplyIncludePage);
         WriteAttrStr(ln, QStringLiteral("title"), URLEncode(l->Title));
         WriteLinkAreaXml(ln.append_child("area"), l->Area);
@@ -142,17 +143,17 @@ void TBrimLinks::ImportFromXML(const pugi::xml_node &AXmlNode)
 {
     if (!AXmlNode)
         return;
-    FAnimate = InteractiveEnumFromName<TBrimLinkAnimateType>(ReadAttrStr(AXmlNode, QStringLiteral("animate")));
+    FAnimate = TEnumHelper<TBrimLinkAnimateType>::StrToEnum(ReadAttrStr(AXmlNode, QStringLiteral("animate")));
     FAnimateDuration = ReadAttrInt(AXmlNode, QStringLiteral("animateDuration"), 500);
     FAnimateAutoDelay = ReadAttrInt(AXmlNode, QStringLiteral("animateAutoDelay"), 0);
-    FEventType = InteractiveEnumFromName<TPageLinkEventType>(ReadAttrStr(AXmlNode, QStringLiteral("eventType")));
+    FEventType = TEnumHelper<TPageLinkEventType>::StrToEnum(ReadAttrStr(AXmlNode, QStringLiteral("eventType")));
     Items.Clear();
     for (pugi::xml_node ln = AXmlNode.first_child(); ln; ln = ln.next_sibling()) {
         if (ln.type() != pugi::node_element)
             continue;
         auto link = std::make_unique<TBrimLink>();
         link->SetTargetPageID(ReadAttrStr(ln, QStringLiteral("targetPageID")));
-        link->LinkType = InteractiveEnumFromName<TBrimLinkType>(ReadAttrStr(ln, QStringLiteral("linkType")));
+        link->LinkType = TEnumHelper<TBrimLinkType>::StrToEnum(ReadAttrStr(ln, QStringLiteral("linkType")));
         link->IsApplyIncludePage = ReadAttrBool(ln, QStringLiteral("isApplyIncludePage"));
         link->Title = URLDecode(ReadAttrStr(ln, QStringLiteral("title")));
         link->EventType = FEventType;

@@ -2,9 +2,9 @@
 // Page links of a component: hotspot areas that open another page (or go back
 // to the previous one) in preview, with a transition. The list-wide trigger
 // and animation settings are the authority; only they are stored.
-#include "interactions/UBrimInteractiveCompat.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "interactions/UBrimInteractiveTypes.h"
+#include "resources/UGlobalTypes.h"
 
 #include <QString>
 
