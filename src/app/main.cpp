@@ -2,6 +2,7 @@
 #include "pcommon/language/UBrimLanguage.h"
 #include "platform/PlatformPaths.h"
 #include "resources/UAppUtils.h"
+#include "talvik/TalvikFonts.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QApplication>
@@ -20,19 +21,20 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    // Logging comes first, so that everything after it can be traced. The
-    // user data folder and its "logs" folder are private to the user.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brimlake"));
+    QApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
+
+    // Logging before anything else can fail, so that everything after it can
+    // be traced. The user data folder and its "logs" folder are private.
     const QString logsDir = GetUserDataDir() + QStringLiteral("/logs");
     brim::platform::MakePrivateDir(GetUserDataDir());
     brim::platform::MakePrivateDir(logsDir);
     SetLogDirectory(logsDir);
     SetDefaultLevel(TLevel::Info());
     SetProcessId(qint32(::getpid()));
+    GetFontManager()->Load();
     TLogger::GetInstance()->Info(QStringLiteral("application start."));
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brimlake"));
-    QApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -267,8 +267,9 @@ void ExpectSameOptions(const TTestOptions &a, const TTestOptions &b)
     EXPECT_EQ(a.Proxy()->Port, b.Proxy()->Port);
     EXPECT_EQ(a.Proxy()->Kind, b.Proxy()->Kind);
     ASSERT_EQ(a.Backup == nullptr, b.Backup == nullptr);
-    if (a.Backup)
+    if (a.Backup) {
         EXPECT_EQ(a.Backup->Host, b.Backup->Host);
+    }
     EXPECT_EQ(a.Window, b.Window);
 }
 

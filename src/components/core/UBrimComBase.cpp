@@ -1,0 +1,1284 @@
+#include "components/core/UBrimComBase.h"
+
+#include "editor/messages/UBrimDispatchMessage.h"
+#include "libs/vxlib/USysUtils.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimStrArrays.h"
+#include "pcommon/language/UMessageID.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QUrl>
+
+#include <cmath>
+
+// ---------------------------------------------------------------- small helpers
+
+namespace {
+
+float RangeValue(const TRange *r)
+{
+    return r ? r->Value() : 0.0f;
+}
+
+void CopyRange(TRange *dest, const TRange *src)
+{
+    if (dest && src && dest != src)
+        dest->CopyFrom(src);
+}
+
+QString WorkerLinkAnimateName(bool ALastType)
+{
+    return ALastType ? TEnumHelper<TBrimLinkAnimateType>::EnumToStr(GetAppOption()->Worker.LastLinkAnimateType) : QStringLiteral("AmNone");
+}
+
+bool WorkerShowsLinkFlags()
+{
+    return GetAppOption()->Worker.IsShowComLinkFlag;
+}
+
+// Variant kinds as stored in the "varType" attribute of a state.
+int StateVarType(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+        return 3;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return 4;
+    case QMetaType::Bool:
+        return 11;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        return 20;
+    default:
+        return 256;
+    }
+}
+
+bool IsUrlEncodedStateProp(const QString &APropName)
+{
+    return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
+}
+
+TAlphaColor ColorOfInt(qint64 v)
+{
+    return static_cast<TAlphaColor>(static_cast<quint64>(v) & 0xFFFFFFFFu);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComTypeID,
+                               IPageWorkerLayer *APageLayer, int AZOrder)
+    : TBrimDispatcherControl(nullptr), FParentGroup(AParentGroup),
+      FParentGroupCom(AParentGroup ? AParentGroup->AsComponent() : nullptr), FConstructZOrder(AZOrder),
+      FPageLayer(APageLayer), FTypeID(AComTypeID)
+{
+    FSizeModes = TDirections{SmHori, SmVert};
+    FNormalSizeMode = FSizeModes;
+    FStatus = MsEnabled;
+    FXmlNode = FXmlDocument.append_child("control");
+    FStates = std::make_unique<TBrimComStateList>(this);
+
+    FVerticalProgress = NewRange(10, 0, 100, 0);
+    FHorizontalProgress = NewRange(10, 0, 100, 0);
+    FAlpha = NewRange(0.1f, 0, 1, 1);
+    FAlpha100 = NewRange(10, 0, 100, 100);
+    FRotation = NewRange(1, -360, 360, 0);
+    FLinkAniDuration = NewRange(100, 0, 1000000, 400);
+    FLinkAniAutoDelay = NewRange(100, 0, 1000000, 0);
+    FShadowOffset = NewRange(1, 0, 10, 3);
+    FShadowAngle = NewRange(45, 0, 360, 45);
+    FShadowBlur = NewRange(0.1f, 0, 1, 0.5f);
+
+    FSelStroke = TStrokeBrush(TBrushKind::Solid, 0xFF41C7D6);
+    FNoShowStroke = TStrokeBrush(TBrushKind::Solid, 0x30000000);
+    FNoShowStroke.Dash = TStrokeDash::Dash;
+    FNoShowFill = TBrush(TBrushKind::Solid, 0x30FFFF00);
+    FSelFill = TBrush(TBrushKind::Solid, 0xFF41C7D6);
+    TControl::SetSize(60, 60);
+}
+
+std::unique_ptr<TRange> TBrimComponent::NewRange(float AFrequency, float AMin, float AMax, float AValue)
+{
+    return std::make_unique<TRange>(AValue, AMin, AMax, AFrequency);
+}
+
+void TBrimComponent::RunConstruction()
+{
+    try {
+        InitializeCom();
+        AfterConstruction();
+    } catch (...) {
+        FIsCreateRunning = false;
+        RemoveFromParentGroup();
+        throw;
+    }
+}
+
+void TBrimComponent::InitializeCom()
+{
+    FIsCreateRunning = true;
+    FIsCanTransToOtherCom = true;
+    if (FTypeID.isEmpty())
+        RaiseError(QStringLiteral("Com type ID error. "));
+
+    FColor = 0xFFFFFFFF;
+    FBorderColor = 0xFF666666;
+    FIsShowInParent = true;
+    FModel = FindComModel(FTypeID);
+    FCaption = GetDisplayName();
+    FIsDrawNoShowState = true;
+
+    if (FParentGroup) {
+        FID = NewGUIDString();
+        QList<TBrimComponent *> &items = FParentGroup->GetComItems();
+        int index = -1;
+        if (FConstructZOrder == -1)
+            index = static_cast<int>(items.size());
+        else if (FConstructZOrder >= 0)
+            index = std::min(FConstructZOrder, static_cast<int>(items.size()));
+        if (index >= 0) {
+            // The framework children follow the item order; other controls of
+            // the group (flags, handles) keep their places.
+            const int before = index < items.size() ? FParentGroupCom->IndexOfControl(items[index]) : -1;
+            items.insert(index, this);
+            FParentGroupCom->InsertControl(before >= 0 ? before : FParentGroupCom->ControlsCount(), this);
+            FZOrder = index;
+        }
+    } else {
+        FID = RootGroupID;
+    }
+
+    FIsSupportSetAsSource = true;
+    FIsSupportSetAsTarget = true;
+    FIsShow = true;
+    FHitTestChangedByIsShow = true;
+    FIsSizingProportionAllowed = true;
+    FIsAutoDrawlSkin = true;
+    FSizeLocked = false;
+    FCanDrawModelSkin = true;
+    FHintVisible = true;
+    FBoundGap = 1;
+    FRectRatiosInGroup = TRectRatios();
+    FBorderVisible = true;
+    FIsFillSelectedBackground = true;
+    FIsActualBorderVisible = true;
+    FBackgroundColor = 0xFFFFFFFF;
+
+    // Links and interaction entries.
+    FLinkFlagVisible = WorkerShowsLinkFlags();
+    FInteractiveFlagVisible = FLinkFlagVisible;
+    FRemarkTextFlagVisible = FLinkFlagVisible;
+    FLinks = CreateComLinks(this, WorkerLinkAnimateName(!FParentGroup || IsMobilePlatform()));
+    FInteractiveEntries = CreateComInteractiveEntries(this);
+    InitInteractiveCmdsSupported();
+
+    // States.
+    FStatesSupported = {{StateMouseOver, MessageStrs[msgStateMouseOver]},
+                        {StateMouseDown, MessageStrs[msgStateMouseDown]}};
+
+    FXmlReader = CreateComXmlReader(FTypeID);
+
+    InitFromModel();
+
+    FMinSize = QSizeF(4, 4);
+    FSizeModes = TDirections{SmHori, SmVert};
+    FStatus = MsEnabled;
+    FCanMove = true;
+    FIsCommentCom = ImplementsCommentCom();
+    FDblClickCount = 0;
+    FLeftBtnPress = false;
+    FCanEdited = true;
+    FIsUseShadowEffect = false;
+}
+
+void TBrimComponent::AfterConstruction()
+{
+    FNormalSizeMode = FSizeModes;
+    DoAfterConstruction();
+    FIsCreateRunning = false;
+}
+
+TBrimComponent::~TBrimComponent()
+{
+    Destroying();
+    if (OnBeforeDestroy)
+        OnBeforeDestroy(this);
+    // A group that is being freed manages its own item list.
+    if (FParentGroup && FParentGroupCom && !FParentGroupCom->IsDestroying())
+        FParentGroup->GetComItems().removeOne(this);
+    if (FStates)
+        FStates->DisposeAll();
+}
+
+void TBrimComponent::RemoveFromParentGroup()
+{
+    if (!FParentGroup || !FParentGroupCom || FParentGroupCom->IsDestroying())
+        return;
+    FParentGroup->GetComItems().removeOne(this);
+    FParentGroupCom->RemoveControl(this);
+}
+
+QString TBrimComponent::GetDisplayName() const
+{
+    return FModel ? FModel->GetDisplayName() : QString();
+}
+
+void TBrimComponent::InitFromModel()
+{
+    if (!FModel)
+        return;
+    FCanvasPadding = FModel->GetCanvasPadding();
+    const QSize measured = FModel->GetMeasuredSize(FPageLayer ? FPageLayer->GetPageDocumentPlatform() : MtBlank);
+    FMeasuredW = measured.width();
+    FMeasuredH = measured.height();
+}
+
+bool TBrimComponent::CanCreateChildOfType(const QString &ATypeID)
+{
+    if (ATypeID == QLatin1String("Master"))
+        return IsRootGroup();
+    if (IsRootGroup() && !IsInPopupParent(this))
+        return true;
+    static const QStringList popupTypes = {QStringLiteral("PopupPanel"), QStringLiteral("PopupMenu"),
+                                           QStringLiteral("SlidingDrawer"), QStringLiteral("AlertWindow"),
+                                           QStringLiteral("HoverPanel")};
+    return !popupTypes.contains(ATypeID);
+}
+
+// ---------------------------------------------------------------- order and place
+
+void TBrimComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
+{
+    if (!FParentGroup || !FParentGroupCom)
+        return;
+    QList<TBrimComponent *> &items = FParentGroup->GetComItems();
+    int oldIndex = FZOrder;
+    if (oldIndex < 0 || oldIndex >= items.size() || items[oldIndex] != this)
+        oldIndex = static_cast<int>(items.indexOf(this));
+    if (oldIndex < 0 || items.isEmpty())
+        return;
+    const int oldZOrder = FZOrder;
+    ANewIndex = std::clamp(ANewIndex, 0, static_cast<int>(items.size()) - 1);
+    FParentGroupCom->BeginUpdate();
+    FParentGroupCom->MoveControl(this, ANewIndex);
+    FParentGroupCom->EndUpdate();
+    items.move(oldIndex, ANewIndex);
+    FZOrder = ANewIndex;
+    FParentGroup->ReorderChildZOrders();
+    Repaint();
+    if (AIsAddUndo && FPageLayer) {
+        try {
+            FPageLayer->AddOrderUndo(this, oldZOrder, ANewIndex);
+        } catch (...) {
+            // An undo record that cannot be added is dropped silently.
+        }
+    }
+}
+
+void TBrimComponent::BringtoFrontSelf()
+{
+    if (FParentGroup)
+        DoChangeZOrder(static_cast<int>(FParentGroup->GetComItems().size()) - 1, false);
+}
+
+void TBrimComponent::SendToBackSelf()
+{
+    DoChangeZOrder(0, false);
+}
+
+void TBrimComponent::BringForwardBy(int ADelta)
+{
+    if (!FParentGroup || FZOrder >= FParentGroup->GetComItems().size() - 1)
+        return;
+    DoChangeZOrder(FZOrder + ADelta, false);
+}
+
+void TBrimComponent::SendBackwardBy(int ADelta)
+{
+    if (!FParentGroup || FZOrder <= 0)
+        return;
+    DoChangeZOrder(FZOrder + ADelta, false);
+}
+
+TBrimComponent *TBrimComponent::GetGroupGroup()
+{
+    TBrimComponent *c = this;
+    while (c) {
+        if (c->IsRootGroup() && dynamic_cast<IBrimComGroup *>(c))
+            return c;
+        if (!c->FParentGroupCom)
+            break;
+        c = c->FParentGroupCom;
+    }
+    // The top-most group stands for the page's root when the fixed ID is
+    // not in use (a quick-render layer).
+    if (c && c != this && dynamic_cast<IBrimComGroup *>(c))
+        return c;
+    if (c == this && dynamic_cast<IBrimComGroup *>(c))
+        return c;
+    RaiseError(QStringLiteral("Root group can not be found."));
+}
+
+void TBrimComponent::GetGroupPathToRootGroup(QString &APath) const
+{
+    QStringList ids;
+    for (TBrimComponent *g = FParentGroupCom; g && g->ID() != RootGroupID; g = g->FParentGroupCom)
+        ids.prepend(g->ID());
+    APath = ids.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------- geometry
+
+void TBrimComponent::SetWidth(float AValue)
+{
+    const QSizeF m = GetMinSize();
+    if (m.width() != 0 && m.height() != 0 && AValue < m.width())
+        return;
+    TControl::SetSize(AValue, Height());
+}
+
+void TBrimComponent::SetHeight(float AValue)
+{
+    const QSizeF m = GetMinSize();
+    if (m.width() != 0 && m.height() != 0 && AValue < m.height())
+        return;
+    TControl::SetSize(Width(), AValue);
+}
+
+void TBrimComponent::SetSize(float AWidth, float AHeight)
+{
+    TControl::SetSize(AWidth, AHeight);
+}
+
+QRectF TBrimComponent::GetValidBound() const
+{
+    return QRectF(Position(), QSizeF(Width(), Height()));
+}
+
+bool TBrimComponent::IntersectsWith(const QRectF &R) const
+{
+    return GetValidBound().intersects(R);
+}
+
+QRectF TBrimComponent::GetAbsoluteRect() const
+{
+    const QRectF r = AbsoluteRect();
+    const qreal gx = FBoundGap * GetScaleX();
+    const qreal gy = FBoundGap * GetScaleY();
+    return r.adjusted(-gx, -gy, gx, gy);
+}
+
+bool TBrimComponent::PointInObjectLocal(float X, float Y) const
+{
+    if (TControl::PointInObjectLocal(X, Y))
+        return true;
+    // The strips of FBoundGap around the local rect.
+    return X >= -FBoundGap && Y >= -FBoundGap && X <= Width() + FBoundGap && Y <= Height() + FBoundGap;
+}
+
+void TBrimComponent::GetContentRect(QRectF &ARect) const
+{
+    ARect = LocalRect().marginsRemoved(FCanvasPadding);
+}
+
+bool TBrimComponent::IsMobilePlatform() const
+{
+    if (!FPageLayer)
+        return false;
+    const TBrimPlatform p = FPageLayer->GetPageDocumentPlatform();
+    return p == MtMobile || p == MtPad;
+}
+
+bool TBrimComponent::IsWebPlatform() const
+{
+    return FPageLayer && FPageLayer->GetPageDocumentPlatform() == MtWeb;
+}
+
+bool TBrimComponent::IsLandscape() const
+{
+    return FPageLayer && FPageLayer->GetIsLandscape();
+}
+
+float TBrimComponent::GetDefaultButtonHeight() const
+{
+    return IsMobilePlatform() ? 48 : 28;
+}
+
+float TBrimComponent::GetDefaultCheckBoxSize() const
+{
+    return IsMobilePlatform() ? 36 : IsWebPlatform() ? 19 : 16;
+}
+
+float TBrimComponent::GetDefaultInputHeight() const
+{
+    return IsMobilePlatform() ? 39 : 24;
+}
+
+float TBrimComponent::GetDefaultListItemHeight() const
+{
+    return IsMobilePlatform() ? 48 : 25;
+}
+
+int TBrimComponent::GetDefaultTextSize() const
+{
+    return IsMobilePlatform() || IsWebPlatform() ? 14 : 12;
+}
+
+// ---------------------------------------------------------------- visibility, locking, size
+
+void TBrimComponent::SetIsShow(bool AValue)
+{
+    FIsShow = AValue;
+    bool showInParent = AValue;
+    if (FParentGroupCom)
+        showInParent = showInParent && FParentGroupCom->IsShowInParent();
+    DoSetIsShowInParent(showInParent);
+    DoSetIsShow(AValue);
+    Repaint();
+}
+
+void TBrimComponent::DoSetIsShowInParent(bool AValue)
+{
+    FIsShowInParent = AValue && FIsShow;
+    if (FIsPreview && FHitTestChangedByIsShow)
+        SetHitTest(FIsShowInParent);
+}
+
+void TBrimComponent::SetHitTest(bool AValue)
+{
+    // In preview a hidden component never takes the pointer.
+    if (FIsPreview && FHitTestChangedByIsShow && !FIsShowInParent)
+        AValue = false;
+    TControl::SetHitTest(AValue);
+}
+
+void TBrimComponent::SetIsLocked(bool AValue, bool AIsUpdateSel)
+{
+    FIsLocked = AValue;
+    if (!FIsPreview && FParentGroup && FParentGroup->GetIsInEditMode())
+        SetHitTest(!AValue);
+    if (AIsUpdateSel && FParentGroup) {
+        if (AValue)
+            FParentGroup->ClearSelection(true);
+        else
+            FParentGroup->SelectOnly(this);
+    }
+    NotifyPropertyChange(QStringLiteral("Locked"), AValue);
+    DispatchEvent(new TBrimComPropertyChangeMessage(QStringLiteral("Locked"), AValue, nullptr, false), true);
+}
+
+void TBrimComponent::DoSetSizeLocked(bool AValue)
+{
+    if (AValue == FSizeLocked)
+        return;
+    FSizeLocked = AValue;
+    if (AValue) {
+        FNormalSizeMode = FSizeModes;
+        FSizeModes = TDirections();
+    } else if (!FIsAutoSize) {
+        FSizeModes = FNormalSizeMode;
+    }
+    DispatchEvent(new TBrimComPropertyChangeMessage(QStringLiteral("SizeLocked"), AValue, nullptr, false), true);
+    if (HasPublishedProperty(QStringLiteral("SizeLocked")) && FPageLayer)
+        if (IWorkerEditor *editor = FPageLayer->GetWorkerEditor())
+            editor->NotifyPropertiesChange(this, {QStringLiteral("SizeLocked")}, false);
+    EnablePropInInspector(QStringLiteral("IsAutoSize"), !AValue);
+    EnablePropInInspector(QStringLiteral("Width"), !AValue);
+    EnablePropInInspector(QStringLiteral("Height"), !AValue);
+}
+
+void TBrimComponent::SetIsAutoSize(bool AValue)
+{
+    FIsAutoSize = AValue;
+    DoSetIsAutoSize(AValue);
+    EnablePropInInspector(QStringLiteral("SizeLocked"), !AValue);
+    EnablePropInInspector(QStringLiteral("Width"), !AValue);
+    EnablePropInInspector(QStringLiteral("Height"), !AValue);
+}
+
+void TBrimComponent::SetSizeModes(TDirections AValue)
+{
+    if (AValue == FSizeModes)
+        return;
+    FSizeModes = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetIsEditing(bool AValue)
+{
+    FIsEditing = AValue;
+    SetCanFocus(AValue);
+    if (AValue)
+        SetFocus();
+    doSetIsEditing(AValue);
+}
+
+void TBrimComponent::SetCanMove(bool AValue)
+{
+    if (AValue == FCanMove)
+        return;
+    FCanMove = AValue;
+    Repaint();
+}
+
+// ---------------------------------------------------------------- look
+
+void TBrimComponent::SetAlias(const QString &AValue)
+{
+    FAlias = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetRemarkText(const QString &AValue)
+{
+    FRemarkText = AValue;
+    UpdateRemarkFlag();
+    Repaint();
+}
+
+void TBrimComponent::SetExternalURL(const QString &AValue)
+{
+    if (AValue.isEmpty()) {
+        FExternalURL.clear();
+        return;
+    }
+    QString slashed = AValue;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (AValue.startsWith(QLatin1String("file:///"))) {
+        FExternalURL = slashed;
+        return;
+    }
+    if (QFileInfo::exists(slashed)) {
+        // An absolute path already starts with "/".
+        FExternalURL = QStringLiteral("file:///") + (slashed.startsWith(QLatin1Char('/')) ? slashed.mid(1) : slashed);
+        return;
+    }
+    const QUrl url(AValue, QUrl::StrictMode);
+    FExternalURL = url.isValid() ? AValue : QStringLiteral("http://") + AValue;
+}
+
+void TBrimComponent::SetIsCommentCom(bool AValue)
+{
+    FIsCommentCom = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetColor(TAlphaColor AValue)
+{
+    if (AValue == FColor)
+        return;
+    FColor = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetBorderColor(TAlphaColor AValue)
+{
+    if (AValue == FBorderColor)
+        return;
+    FBorderColor = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetBorderVisible(bool AValue)
+{
+    if (AValue == FBorderVisible)
+        return;
+    FBorderVisible = AValue;
+    DoSetBorderVisible(AValue);
+}
+
+void TBrimComponent::SetStatus(TBrimComStatus2 AValue)
+{
+    if (AValue == FStatus)
+        return;
+    FStatus = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetAlpha(TRange *AValue)
+{
+    CopyRange(FAlpha.get(), AValue);
+    SetOpacity(RangeValue(FAlpha.get()));
+    Repaint();
+}
+
+TRange *TBrimComponent::GetAlpha100()
+{
+    FAlpha100->SetValue(FAlpha->Value() * 100);
+    FAlpha100->SetMin(FAlpha->Min() * 100);
+    FAlpha100->SetMax(FAlpha->Max() * 100);
+    FAlpha100->SetFrequency(FAlpha->Frequency() * 100);
+    return FAlpha100.get();
+}
+
+void TBrimComponent::SetAlpha100(TRange *AValue)
+{
+    if (!AValue)
+        return;
+    FAlpha->SetValue(AValue->Value() / 100);
+    SetAlpha(FAlpha.get());
+}
+
+void TBrimComponent::SetRotation(TRange *AValue)
+{
+    CopyRange(FRotation.get(), AValue);
+    SetRotationAngle(RangeValue(FRotation.get()));
+}
+
+void TBrimComponent::SetShowHorizontalScrollBar(bool AValue)
+{
+    FIsShowHorizontalBar = AValue;
+    SetPropInitiaToInspector();
+    Repaint();
+}
+
+void TBrimComponent::SetShowVerticalScrollBar(bool AValue)
+{
+    FIsShowVerticalbar = AValue;
+    SetPropInitiaToInspector();
+    Repaint();
+}
+
+void TBrimComponent::SetHScrollProgress(TRange *AValue)
+{
+    CopyRange(FHorizontalProgress.get(), AValue);
+    Repaint();
+}
+
+void TBrimComponent::SetVScrollProgress(TRange *AValue)
+{
+    CopyRange(FVerticalProgress.get(), AValue);
+    Repaint();
+}
+
+void TBrimComponent::SetHorizontalScrollBarRect(const QRectF &ARect)
+{
+    FHorizontalScrollBarRectF = ARect;
+    FIsUseNewHorizontalRectF = true;
+}
+
+void TBrimComponent::SetVerticalScrollBarRect(const QRectF &ARect)
+{
+    FVerticalScrollBarRectF = ARect;
+    FIsUseNewVerticalRectF = true;
+}
+
+void TBrimComponent::SetUseShadowEffect(bool AValue)
+{
+    FIsUseShadowEffect = AValue;
+    Repaint();
+}
+
+void TBrimComponent::SetShadowColor(TAlphaColor AValue)
+{
+    FShadowColor = AValue;
+    Repaint();
+}
+
+// ---------------------------------------------------------------- links
+
+QString TBrimComponent::GetLinkEvent() const
+{
+    return FLinks ? FLinks->GetEventTypeName() : QString();
+}
+
+void TBrimComponent::SetLinkEvent(const QString &AValue)
+{
+    if (FLinks)
+        FLinks->SetEventTypeName(AValue);
+}
+
+TRange *TBrimComponent::GetLinkAniDuration()
+{
+    if (FLinks)
+        FLinkAniDuration->SetValue(static_cast<float>(FLinks->GetAnimateDuration()));
+    return FLinkAniDuration.get();
+}
+
+void TBrimComponent::SetLinkAniDuration(TRange *AValue)
+{
+    if (!AValue)
+        return;
+    if (FLinks)
+        FLinks->SetAnimateDuration(static_cast<int>(std::lround(AValue->Value())));
+    CopyRange(FLinkAniDuration.get(), AValue);
+}
+
+QString TBrimComponent::GetLinkContent() const
+{
+    return FLinks ? FLinks->ToXmlStr() : QString();
+}
+
+// ---------------------------------------------------------------- property panel
+
+void TBrimComponent::DisplayPropInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce)
+{
+    if (FPageLayer)
+        if (IWorkerEditor *editor = FPageLayer->GetWorkerEditor())
+            editor->DisplayPropertiesInInspector(APropName, AIsShow, AIsUpdateAtOnce);
+}
+
+void TBrimComponent::EnablePropInInspector(const QString &APropName, bool AIsEnabled)
+{
+    if (FPageLayer)
+        if (IWorkerEditor *editor = FPageLayer->GetWorkerEditor())
+            editor->EnabledPropertiesInInspector(APropName, AIsEnabled);
+}
+
+void TBrimComponent::DoSetPropInitiaToInspector()
+{
+    EnablePropInInspector(QStringLiteral("SizeLocked"), !FIsAutoSize);
+    EnablePropInInspector(QStringLiteral("IsAutoSize"), !FSizeLocked);
+    EnablePropInInspector(QStringLiteral("VScrollProgress"), FIsShowVerticalbar);
+    EnablePropInInspector(QStringLiteral("HScrollProgress"), FIsShowHorizontalBar);
+}
+
+// ---------------------------------------------------------------- property change notification
+
+void TBrimComponent::PropChangedProc(const QMetaProperty &APropInfo, const QVariant &AValue,
+                                     const QVariant &AUndoValue, TBrimComState *AState)
+{
+    const QString name = QString::fromLatin1(APropInfo.name());
+    if (OnPropChanged)
+        OnPropChanged(this, name, AValue, AState, AUndoValue, false);
+    QVariant passed = AValue;
+    if (APropInfo.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        passed = QVariant::fromValue(reinterpret_cast<qintptr>(AValue.value<QObject *>()));
+    NotifyPropertyChange(name, passed);
+}
+
+void TBrimComponent::NotifyPropertyChange(const QString &APropName, const QVariant &AValue)
+{
+    const auto listeners = FPropertyChangeEventList;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        (*it)(this, APropName, AValue);
+}
+
+void TBrimComponent::AddPropertyChangeNotify(const TBrimComPropertyChangeEvent &AEvent)
+{
+    if (std::find(FPropertyChangeEventList.begin(), FPropertyChangeEventList.end(), AEvent) ==
+        FPropertyChangeEventList.end())
+        FPropertyChangeEventList.push_back(AEvent);
+}
+
+void TBrimComponent::RemovePropertyChangeNotify(const TBrimComPropertyChangeEvent &AEvent)
+{
+    auto it = std::find(FPropertyChangeEventList.begin(), FPropertyChangeEventList.end(), AEvent);
+    if (it != FPropertyChangeEventList.end())
+        FPropertyChangeEventList.erase(it);
+}
+
+// ---------------------------------------------------------------- generic property access
+
+namespace {
+
+// Index of a property published by TBrimComponent or a subclass; the control
+// layers below publish nothing of their own that counts.
+int PublishedIndex(const QObject *obj, const QString &name)
+{
+    const QMetaObject *mo = obj->metaObject();
+    const int i = mo->indexOfProperty(name.toLatin1().constData());
+    return i >= TBrimComponent::staticMetaObject.propertyOffset() ? i : -1;
+}
+
+bool IsIconEnum(const QObject *obj)
+{
+    return obj->inherits("TIconEnum");
+}
+
+// First enumeration or set property of a wrapped enumeration object.
+int FirstEnumProperty(const QObject *obj, bool wantFlags, bool either)
+{
+    const QMetaObject *mo = obj->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (p.isEnumType() && (either || p.isFlagType() == wantFlags))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool TBrimComponent::HasPublishedProperty(const QString &APropName) const
+{
+    return PublishedIndex(this, APropName) >= 0;
+}
+
+QStringList TBrimComponent::PublishedPropertyNames() const
+{
+    QStringList names;
+    const QMetaObject *mo = metaObject();
+    for (int i = TBrimComponent::staticMetaObject.propertyOffset(); i < mo->propertyCount(); ++i)
+        names.append(QString::fromLatin1(mo->property(i).name()));
+    return names;
+}
+
+QVariant TBrimComponent::GetComponentPropValue(const QString &APropName)
+{
+    const int index = PublishedIndex(this, APropName);
+    if (index < 0)
+        return QVariant();
+    try {
+        const QMetaProperty p = metaObject()->property(index);
+        QVariant v = p.read(this);
+        if (p.isEnumType()) {
+            const QMetaEnum e = p.enumerator();
+            const int n = v.toInt();
+            v = p.isFlagType() ? QString::fromLatin1(e.valueToKeys(n)) : QString::fromLatin1(e.valueToKey(n));
+        }
+        if (p.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            v = GetPropObjectValue(p, v);
+        return v;
+    } catch (const std::exception &) {
+        TLogger::GetInstance()->Error(QStringLiteral("GetComponentPropValue error: TypeID = ") + FTypeID
+                                      + QStringLiteral(" PropName = ") + APropName);
+        return QVariant();
+    }
+}
+
+QVariant TBrimComponent::GetPropObjectValue(const QMetaProperty &APropInfo, const QVariant &APropObject)
+{
+    if (!APropInfo.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return APropObject;
+    QObject *obj = APropObject.value<QObject *>();
+    if (!obj)
+        return QVariant();
+    if (auto *undo = dynamic_cast<IUndoObject *>(obj))
+        return undo->ToValue();
+    if (IsIconEnum(obj)) {
+        const int i = FirstEnumProperty(obj, false, true);
+        if (i >= 0) {
+            const QMetaProperty p = obj->metaObject()->property(i);
+            const QMetaEnum e = p.enumerator();
+            const int n = p.read(obj).toInt();
+            return p.isFlagType() ? QString::fromLatin1(e.valueToKeys(n)) : QString::fromLatin1(e.valueToKey(n));
+        }
+        return QVariant();
+    }
+    RaiseError(QStringLiteral("please check TypeID: ") + FTypeID + QStringLiteral(", PropName: ")
+               + QString::fromLatin1(APropInfo.name()));
+}
+
+void TBrimComponent::SetComponentPropValue(const QString &APropName, const QVariant &AValue)
+{
+    const int index = PublishedIndex(this, APropName);
+    if (index < 0 || !AValue.isValid())
+        return;
+    struct TInspectorFlag
+    {
+        IPageWorkerLayer *Layer;
+        explicit TInspectorFlag(IPageWorkerLayer *l) : Layer(l)
+        {
+            if (Layer)
+                Layer->SetIsValueFromInspector(true);
+        }
+        ~TInspectorFlag()
+        {
+            if (Layer)
+                Layer->SetIsValueFromInspector(false);
+        }
+    } flag(FPageLayer);
+    try {
+        const QMetaProperty p = metaObject()->property(index);
+        if (p.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+            const QVariant current = p.read(this);
+            QObject *obj = current.value<QObject *>();
+            if (!obj)
+                return;
+            if (auto *undo = dynamic_cast<IUndoObject *>(obj)) {
+                undo->ParseValue(AValue);
+            } else if (IsIconEnum(obj)) {
+                int i = FirstEnumProperty(obj, true, false);
+                if (i < 0)
+                    i = FirstEnumProperty(obj, false, false);
+                if (i >= 0)
+                    obj->metaObject()->property(i).write(obj, AValue.toString());
+            } else {
+                return;
+            }
+            // Hand the same object back so that the setter runs.
+            p.write(this, current);
+        } else if (p.metaType().id() == QMetaType::UInt) {
+            // Colours: the low 32 bits of the value.
+            p.write(this, QVariant::fromValue(ColorOfInt(AValue.toLongLong())));
+        } else {
+            QVariant v = AValue;
+            if (!p.isEnumType() && v.metaType() != p.metaType() && !v.convert(p.metaType()))
+                return;
+            p.write(this, v);
+        }
+    } catch (...) {
+        // A state or interaction for a property that cannot take the value
+        // changes nothing.
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TBrimComponent::ResumeDrawing()
+{
+    if (FSuspendDrawingCounter > 0)
+        --FSuspendDrawingCounter;
+    if (FSuspendDrawingCounter == 0) {
+        DoAfterResumeDrawing();
+        Repaint();
+    }
+}
+
+void TBrimComponent::Paint(TCanvas &Canvas)
+{
+    if (!IsDrawingEnabled())
+        return;
+    DrawCom(Canvas);
+}
+
+// ---------------------------------------------------------------- states
+
+void TBrimComponent::ApplyState(const QString &AStateType)
+{
+    if (FPageLayer && FPageLayer->GetIsLoadingContentPanelData())
+        return;
+    if (IsCompositeCom())
+        return;
+    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    for (TBrimComState *s : states) {
+        if (s->StateType() == AStateType && s->IsChecked()) {
+            SetComponentPropValue(s->PropName(), s->Value());
+            FIsInState = true;
+        }
+    }
+}
+
+void TBrimComponent::RestoreState(const QString &AStateType)
+{
+    if (IsCompositeCom())
+        return;
+    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    for (TBrimComState *s : states)
+        if (s->StateType() == AStateType && s->IsChecked())
+            SetComponentPropValue(s->PropName(), s->OldValue());
+    FIsInState = false;
+}
+
+void TBrimComponent::SaveStateOldValues()
+{
+    if (IsCompositeCom())
+        return;
+    for (TBrimComState *s : *FStates)
+        if (s->IsChecked())
+            s->SetOldValue(GetComponentPropValue(s->PropName()));
+    FIsInState = false;
+}
+
+void TBrimComponent::RestoreAllStates()
+{
+    if (IsCompositeCom())
+        return;
+    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    for (TBrimComState *s : states)
+        if (s->IsChecked())
+            SetComponentPropValue(s->PropName(), s->OldValue());
+    FIsInState = false;
+}
+
+bool TBrimComponent::HasAllStatesChecked() const
+{
+    if (FStates->IsEmpty())
+        return false;
+    for (const TBrimComState *s : *FStates)
+        if (!s->IsChecked())
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- XML persistence
+
+QString TBrimComponent::ReadPropString(const QString &AName)
+{
+    return FXmlReader->ReadXmlString(AName);
+}
+
+bool TBrimComponent::ReadPropBool(const QString &AName)
+{
+    return FXmlReader->ReadXmlBoolean(AName);
+}
+
+qint64 TBrimComponent::ReadPropInt(const QString &AName)
+{
+    return FXmlReader->ReadXmlInteger(AName);
+}
+
+float TBrimComponent::ReadPropFloat(const QString &AName)
+{
+    return FXmlReader->ReadXmlFloat(AName);
+}
+
+void TBrimComponent::WritePropString(const QString &AName, const QString &AValue)
+{
+    FXmlReader->WriteXmlString(AName, AValue);
+}
+
+void TBrimComponent::WritePropBool(const QString &AName, bool AValue)
+{
+    FXmlReader->WriteXmlBoolean(AName, AValue);
+}
+
+void TBrimComponent::WritePropInt(const QString &AName, qint64 AValue)
+{
+    FXmlReader->WriteXmlInteger(AName, AValue);
+}
+
+void TBrimComponent::WritePropFloat(const QString &AName, float AValue)
+{
+    FXmlReader->WriteXmlFloat(AName, AValue);
+}
+
+void TBrimComponent::WriteStates(pugi::xml_node AComNode)
+{
+    pugi::xml_node states = GetChildNode(AComNode, QStringLiteral("states"));
+    if (!states)
+        states = AComNode.append_child("states");
+    ClearXmlNode(states);
+    for (const TBrimComState *s : *FStates) {
+        pugi::xml_node n = states.append_child("state");
+        const QVariant &v = s->Value();
+        const int varType = StateVarType(v);
+        QString text = varType == 4 ? FloatToStrInv(v.toDouble()) : VarToStrInv(v);
+        if (IsUrlEncodedStateProp(s->PropName()))
+            text = URLEncode(text);
+        WriteAttrStr(n, QStringLiteral("propName"), s->PropName());
+        WriteAttrStr(n, QStringLiteral("stateType"), s->StateType());
+        WriteAttrBool(n, QStringLiteral("isChecked"), s->IsChecked());
+        WriteAttrStr(n, QStringLiteral("value"), text);
+        WriteAttrInt(n, QStringLiteral("varType"), varType);
+    }
+}
+
+void TBrimComponent::ReadStates(const pugi::xml_node &AStatesNode)
+{
+    for (pugi::xml_node n = AStatesNode.child("state"); n; n = n.next_sibling("state")) {
+        auto state = std::make_unique<TBrimComState>(ReadAttrStr(n, QStringLiteral("propName")),
+                                                     ReadAttrStr(n, QStringLiteral("stateType")));
+        state->SetIsChecked(ReadAttrBool(n, QStringLiteral("isChecked"), false));
+        QString text = ReadAttrStr(n, QStringLiteral("value"));
+        if (IsUrlEncodedStateProp(state->PropName()))
+            text = URLDecode(text);
+        const int varType = ReadAttrInt(n, QStringLiteral("varType"), 0);
+        QVariant value;
+        switch (varType) {
+        case 3: {
+            int i = 0;
+            if (!TryStrToInt(text, i))
+                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            value = i;
+            break;
+        }
+        case 20: {
+            qint64 i = 0;
+            if (!TryStrToInt64(text, i))
+                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            value = i;
+            break;
+        }
+        case 11: {
+            bool b = false;
+            if (!TryStrToBool(text, b))
+                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+            value = b;
+            break;
+        }
+        case 4:
+            value = StrToFloatInv(text); // raises on bad text
+            break;
+        default:
+            value = text;
+            break;
+        }
+        if (state->PropName() == QLatin1String("Alpha100") && varType != 4)
+            value = static_cast<double>(FAlpha->Value() * 100);
+        state->SetValue(value);
+        FStates->Add(state.release());
+    }
+}
+
+void TBrimComponent::PropertyToXML(pugi::xml_node AComNode)
+{
+    ClearXmlNode(AComNode);
+    WriteAttrStr(AComNode, QStringLiteral("controlID"), FID);
+    WriteAttrStr(AComNode, QStringLiteral("controlTypeID"), FTypeID);
+    WriteAttrInt64(AComNode, QStringLiteral("x"), RoundHalfEven(X()));
+    WriteAttrInt64(AComNode, QStringLiteral("y"), RoundHalfEven(Y()));
+    WriteAttrInt64(AComNode, QStringLiteral("w"), RoundHalfEven(Width()));
+    WriteAttrInt64(AComNode, QStringLiteral("h"), RoundHalfEven(Height()));
+    WriteAttrInt(AComNode, QStringLiteral("zOrder"), FZOrder);
+    if (!FRepeatID.isEmpty())
+        WriteAttrStr(AComNode, QStringLiteral("repeatID"), FRepeatID);
+
+    FXmlReader->SetComXmlNode(AComNode);
+    if (!FStates->IsEmpty())
+        WriteStates(AComNode);
+
+    WritePropBool(QStringLiteral("isShow"), FIsShow);
+    if (FCaption != GetDisplayName())
+        WritePropString(QStringLiteral("caption"), URLEncode(FCaption));
+    WritePropBool(QStringLiteral("locked"), FIsLocked);
+    WritePropBool(QStringLiteral("sizeLocked"), FSizeLocked);
+    WritePropInt(QStringLiteral("color"), static_cast<quint32>(GetColor()));
+    WritePropInt(QStringLiteral("borderColor"), static_cast<quint32>(FBorderColor));
+    WritePropBool(QStringLiteral("borderVisible"), FBorderVisible);
+    WritePropBool(QStringLiteral("isAutoSize"), FIsAutoSize);
+    WritePropString(QStringLiteral("status"), TEnumHelper<TBrimComStatus2>::EnumToStr(FStatus));
+    WritePropFloat(QStringLiteral("opacity"), FAlpha->Value());
+    WritePropBool(QStringLiteral("isCommentCom"), FIsCommentCom);
+    WritePropBool(QStringLiteral("canMove"), FCanMove);
+    WritePropString(QStringLiteral("alias"), URLEncode(FAlias));
+    WritePropFloat(QStringLiteral("rotation"), FRotation->Value());
+    WritePropString(QStringLiteral("externalURL"), URLEncode(FExternalURL));
+    WritePropString(QStringLiteral("remarkText"), URLEncode(FRemarkText));
+    WritePropBool(QStringLiteral("verticalScrollbarShow"), FIsShowVerticalbar);
+    WritePropInt(QStringLiteral("verticalScrollbarProgress"), static_cast<qint64>(std::trunc(FVerticalProgress->Value())));
+    WritePropBool(QStringLiteral("horizontalScrollbarShow"), FIsShowHorizontalBar);
+    WritePropInt(QStringLiteral("horizontalScrollbarProgress"),
+                 static_cast<qint64>(std::trunc(FHorizontalProgress->Value())));
+    WritePropBool(QStringLiteral("UseShadowEffect"), FIsUseShadowEffect);
+    WritePropInt(QStringLiteral("ShadowColor"), static_cast<quint32>(FShadowColor));
+    WritePropFloat(QStringLiteral("ShadowOffset"), FShadowOffset->Value());
+    WritePropFloat(QStringLiteral("ShadowAngle"), FShadowAngle->Value());
+    WritePropFloat(QStringLiteral("ShadowBlur"), FShadowBlur->Value());
+
+    if (FLinks && FLinks->HasAvailablePageLink()) {
+        pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links"));
+        if (!links)
+            links = AComNode.append_child("links");
+        FLinks->ExportToXML(links);
+    }
+    if (FInteractiveEntries && FInteractiveEntries->HasAvailableEntry()) {
+        pugi::xml_node data = GetChildNode(AComNode, QStringLiteral("interactiveData"));
+        if (data)
+            ClearXmlNode(data);
+        else
+            data = AComNode.append_child("interactiveData");
+        FInteractiveEntries->ExportXml(data, FID);
+    }
+}
+
+void TBrimComponent::XMLToProperty(pugi::xml_node AComNode)
+{
+    const int x = ReadAttrInt(AComNode, QStringLiteral("x"), 0);
+    const int y = ReadAttrInt(AComNode, QStringLiteral("y"), 0);
+    int w = ReadAttrInt(AComNode, QStringLiteral("w"), 0);
+    int h = ReadAttrInt(AComNode, QStringLiteral("h"), 0);
+    FRepeatID = ReadAttrStr(AComNode, QStringLiteral("repeatID"));
+    FZOrder = ReadAttrInt(AComNode, QStringLiteral("zOrder"), 0);
+
+    FXmlReader->SetComXmlNode(AComNode);
+    FIsLocked = ReadPropBool(QStringLiteral("locked"));
+    FCaption = URLDecode(ReadPropString(QStringLiteral("caption")));
+    if (FCaption.isEmpty())
+        FCaption = GetDisplayName();
+    FIsShow = ReadPropBool(QStringLiteral("isShow"));
+    FIsShowInParent = FIsShow && (!FParentGroupCom || FParentGroupCom->IsShowInParent());
+    SetSizeLocked(ReadPropBool(QStringLiteral("sizeLocked")));
+    SetHitTest(true);
+    SetColor(ColorOfInt(ReadPropInt(QStringLiteral("color"))));
+    SetBorderColor(ColorOfInt(ReadPropInt(QStringLiteral("borderColor"))));
+    SetBorderVisible(ReadPropBool(QStringLiteral("borderVisible")));
+    SetIsAutoSize(ReadPropBool(QStringLiteral("isAutoSize")));
+    FStatus = TEnumHelper<TBrimComStatus2>::StrToEnum(ReadPropString(QStringLiteral("status")));
+
+    FAlpha->SetFrequency(0.1f);
+    FAlpha->SetMax(1);
+    FAlpha->SetMin(0);
+    FAlpha->SetValue(ReadPropFloat(QStringLiteral("opacity")));
+    SetAlpha(FAlpha.get());
+    FRotation->SetFrequency(1);
+    FRotation->SetMax(360);
+    FRotation->SetMin(-360);
+    FRotation->SetValue(ReadPropFloat(QStringLiteral("rotation")));
+    SetRotationAngle(FRotation->Value());
+
+    const pugi::xml_node states = GetChildNode(AComNode, QStringLiteral("states"));
+    if (states)
+        ReadStates(states);
+
+    FIsCommentCom = ReadPropBool(QStringLiteral("isCommentCom"));
+    FCanMove = ReadPropBool(QStringLiteral("canMove"));
+    FAlias = URLDecode(ReadPropString(QStringLiteral("alias")));
+    SetExternalURL(URLDecode(ReadPropString(QStringLiteral("externalURL"))));
+    FRemarkText = URLDecode(ReadPropString(QStringLiteral("remarkText")));
+
+    FIsShowVerticalbar = ReadPropBool(QStringLiteral("verticalScrollbarShow"));
+    FVerticalProgress->SetValue(static_cast<float>(ReadPropInt(QStringLiteral("verticalScrollbarProgress"))));
+    FIsShowHorizontalBar = ReadPropBool(QStringLiteral("horizontalScrollbarShow"));
+    FHorizontalProgress->SetValue(static_cast<float>(ReadPropInt(QStringLiteral("horizontalScrollbarProgress"))));
+
+    SetShadowColor(ColorOfInt(ReadPropInt(QStringLiteral("ShadowColor"))));
+    FShadowOffset->SetValue(ReadPropFloat(QStringLiteral("ShadowOffset")));
+    FShadowAngle->SetValue(ReadPropFloat(QStringLiteral("ShadowAngle")));
+    FShadowBlur->SetValue(ReadPropFloat(QStringLiteral("ShadowBlur")));
+    SetUseShadowEffect(ReadPropBool(QStringLiteral("UseShadowEffect")));
+
+    if (const pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links")); links && FLinks) {
+        FLinks->ImportFromXML(links);
+        if (!IsMobilePlatform())
+            FLinks->SetAnimateName(QStringLiteral("AmNone"));
+    }
+    if (const pugi::xml_node data = GetChildNode(AComNode, QStringLiteral("interactiveData"));
+        data && FInteractiveEntries)
+        FInteractiveEntries->ImportXml(data, FID);
+
+    if (w == -1)
+        w = FMeasuredW;
+    if (h == -1)
+        h = FMeasuredH;
+    SetWidth(static_cast<float>(w));
+    SetHeight(static_cast<float>(h));
+    SetX(static_cast<float>(x));
+    SetY(static_cast<float>(y));
+
+    UpdateRemarkFlag();
+    Repaint();
+}
+
+pugi::xml_node TBrimComponent::GetXmlNode()
+{
+    PropertyToXML(FXmlNode);
+    return FXmlNode;
+}
+
+void TBrimComponent::SetXmlNode(const pugi::xml_node &AValue)
+{
+    if (ReadAttrStr(AValue, QStringLiteral("controlTypeID")) != FTypeID)
+        RaiseError(QStringLiteral("Type different, cannot set this value to component xml data."));
+    // Copied through a scratch document: the source may be our own element.
+    pugi::xml_document scratch;
+    scratch.append_copy(AValue);
+    CopyXmlNode(FXmlNode, scratch.first_child());
+    WriteAttrStr(FXmlNode, QStringLiteral("controlID"), FID);
+    WriteAttrStr(FXmlNode, QStringLiteral("controlTypeID"), FTypeID);
+    BeginUpdate();
+    SuspendDrawing();
+    try {
+        XMLToProperty(FXmlNode);
+    } catch (...) {
+        ResumeDrawing();
+        EndUpdate();
+        throw;
+    }
+    ResumeDrawing();
+    EndUpdate();
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "components/core/UBrimDelayFreeQueue.h"
+
+#include <QStringList>
+
+namespace {
+
+// Objects that record the order in which they are freed.
+struct TFreed
+{
+    QStringList Order;
+
+    QList<QObject *> Batch(const QString &prefix, int count, QObject *parent = nullptr)
+    {
+        QList<QObject *> list;
+        for (int i = 0; i < count; ++i) {
+            auto *o = new QObject(parent);
+            const QString name = prefix + QString::number(i);
+            QObject::connect(o, &QObject::destroyed, [this, name] { Order << name; });
+            list << o;
+        }
+        return list;
+    }
+};
+
+TEST(DelayFreeQueue, EachTickFreesTheOldestBatchAndTrimsTheBacklogToTwo)
+{
+    struct TCase
+    {
+        int Batches;
+        QList<int> WaitingAfterTicks;
+    };
+    for (const TCase &c : {TCase{3, {2, 1, 0}}, TCase{5, {2, 1, 0}}, TCase{1, {0}}}) {
+        TFreed freed;
+        TBrimComponentDelayFreeQueue q;
+        for (int b = 0; b < c.Batches; ++b)
+            q.PushDelayFreeQueue(freed.Batch(QString(QChar('a' + b)), 2));
+        EXPECT_TRUE(q.IsTimerActive());
+        for (int waiting : c.WaitingAfterTicks) {
+            q.DoTimer();
+            EXPECT_EQ(q.BatchCount(), waiting) << c.Batches;
+        }
+        EXPECT_FALSE(q.IsTimerActive());
+        // Pushed order, oldest batch first, each batch front to back.
+        QStringList expected;
+        for (int b = 0; b < c.Batches; ++b)
+            expected << QString(QChar('a' + b)) + "0" << QString(QChar('a' + b)) + "1";
+        EXPECT_EQ(freed.Order, expected);
+    }
+}
+
+TEST(DelayFreeQueue, EmptyPushDoesNothingAndSameTimeKeepsTimer)
+{
+    TBrimComponentDelayFreeQueue q;
+    q.PushDelayFreeQueue({});
+    EXPECT_EQ(q.BatchCount(), 0);
+    EXPECT_FALSE(q.IsTimerActive());
+    q.SetDelayFreeTime(3000);
+    EXPECT_FALSE(q.IsTimerActive());
+    q.SetDelayFreeTime(10);
+    EXPECT_EQ(q.DelayFreeTime(), 10);
+}
+
+TEST(DelayFreeQueue, DestroyingAndClearingFreeEverythingWaiting)
+{
+    TFreed freed;
+    {
+        TBrimComponentDelayFreeQueue q;
+        q.PushDelayFreeQueue(freed.Batch("a", 2));
+        q.PushDelayFreeQueue(freed.Batch("b", 1));
+    }
+    EXPECT_EQ(freed.Order, (QStringList{"a0", "a1", "b0"}));
+
+    TBrimComponentDelayFreeQueue q;
+    q.PushDelayFreeQueue(freed.Batch("c", 1));
+    q.Clear();
+    EXPECT_EQ(q.BatchCount(), 0);
+    EXPECT_FALSE(q.IsTimerActive());
+    EXPECT_EQ(freed.Order.last(), "c0");
+}
+
+TEST(DelayFreeQueue, AnObjectFreedWithAnEarlierOneIsNotFreedTwice)
+{
+    TFreed freed;
+    TBrimComponentDelayFreeQueue q;
+    QList<QObject *> parent = freed.Batch("p", 1);
+    QList<QObject *> child = freed.Batch("c", 1, parent[0]); // freed with its parent
+    q.PushDelayFreeQueue(parent);
+    q.PushDelayFreeQueue(child);
+    q.DoTimer();
+    q.DoTimer();
+    EXPECT_EQ(freed.Order, (QStringList{"p0", "c0"}));
+    EXPECT_EQ(q.BatchCount(), 0);
+}
+
+} // namespace
