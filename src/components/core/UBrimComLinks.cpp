@@ -1,0 +1,226 @@
+// The page links and interaction entries of a component: link 0 and entry 0
+// cover the whole component; components with items keep link i and entry i
+// over item i.
+// Built once the component base declares these members (its class body
+// includes UBrimComBaseInteraction.inc).
+#if __has_include("components/core/UBrimComBase.h")
+#include "components/core/UBrimComBase.h"
+#endif
+#ifdef BRIM_COM_INTERACTION_DECLARED
+#include "components/core/UBrimComInteraction.h"
+
+#include "pcommon/language/UBrimStrArrays.h"
+#include "talvik/TalvikSystemUtils.h"
+
+// ====================================================================== the lists behind the hooks
+
+QString TBrimComLinkList::GetEventTypeName() const
+{
+    return TEnumHelper<TPageLinkEventType>::EnumToStr(List.EventType());
+}
+
+void TBrimComLinkList::SetEventTypeName(const QString &AValue)
+{
+    List.SetEventType(TEnumHelper<TPageLinkEventType>::StrToEnum(AValue));
+}
+
+void TBrimComLinkList::SetAnimateName(const QString &AValue)
+{
+    List.SetAnimate(TEnumHelper<TBrimLinkAnimateType>::StrToEnum(AValue));
+}
+
+void TBrimComLinkList::WatchLinks()
+{
+    TBrimComponent *owner = Owner;
+    for (const auto &l : List.Items)
+        l->OnLinkChange = [owner](TBrimLink *) { owner->Repaint(); };
+}
+
+namespace {
+
+TBrimLink *AppendLink(TBrimComponent *ACom, TBrimLinks &AList, const QString &ATargetPageID, const QRectF *AArea)
+{
+    auto *link = new TBrimLink;
+    link->SetTargetPageID(ATargetPageID);
+    link->Area.Coords = AArea ? *AArea : ACom->LocalRect();
+    link->OnLinkChange = [ACom](TBrimLink *) { ACom->Repaint(); };
+    AList.Items.Add(link);
+    ACom->InitNewLink(link);
+    return link;
+}
+
+TInteractiveEntry *AppendEntry(TBrimComponent *ACom, TInteractiveEntries &AList, const QRectF *AArea)
+{
+    auto *entry = new TInteractiveEntry;
+    entry->Area.Coords = AArea ? *AArea : ACom->LocalRect();
+    return AList.Items.Add(entry);
+}
+
+const bool LinkFactoryRegistered = [] {
+    RegisterComLinkFactory(TBrimComLinkFactory{
+        [](TBrimComponent *ACom, const QString &AAnimateName) -> std::unique_ptr<IBrimComLinks> {
+            auto links = std::make_unique<TBrimComLinkList>(ACom);
+            links->List.SetAnimate(TEnumHelper<TBrimLinkAnimateType>::StrToEnum(AAnimateName));
+            AppendLink(ACom, links->List, QString(), nullptr);
+            return links;
+        },
+        [](TBrimComponent *ACom) -> std::unique_ptr<IBrimComInteractiveEntries> {
+            auto entries = std::make_unique<TBrimComEntryList>();
+            AppendEntry(ACom, entries->List, nullptr);
+            return entries;
+        }});
+    return true;
+}();
+
+} // namespace
+
+// ====================================================================== component side
+
+TBrimLinks *TBrimComponent::LinkList() const
+{
+    auto *list = dynamic_cast<TBrimComLinkList *>(FLinks.get());
+    return list ? &list->List : nullptr;
+}
+
+TInteractiveEntries *TBrimComponent::EntryList() const
+{
+    auto *list = dynamic_cast<TBrimComEntryList *>(FInteractiveEntries.get());
+    return list ? &list->List : nullptr;
+}
+
+TBrimComInputState &TBrimComponent::InputState() const
+{
+    if (!FInputState)
+        FInputState = std::make_unique<TBrimComInputState>();
+    return *FInputState;
+}
+
+void TBrimComponent::InitNewLink(TBrimLink *ALink)
+{
+    ALink->LinkType = ltPageLink;
+}
+
+TBrimLink *TBrimComponent::AddLink(const QString &ATargetPageID, const QRectF *AArea)
+{
+    TBrimLinks *links = LinkList();
+    return links ? AppendLink(this, *links, ATargetPageID, AArea) : nullptr;
+}
+
+TInteractiveEntry *TBrimComponent::AddEntry(const QRectF *AArea)
+{
+    TInteractiveEntries *entries = EntryList();
+    return entries ? AppendEntry(this, *entries, AArea) : nullptr;
+}
+
+void TBrimComponent::EmptyLink(const QString &ALinkTargetPageID)
+{
+    TBrimLinks *links = LinkList();
+    if (ALinkTargetPageID.isEmpty() || !links)
+        return;
+    for (const auto &l : links->Items)
+        if (l->TargetPageID() == ALinkTargetPageID) {
+            l->SetTargetPageID(QString());
+            l->Area.Coords = QRectF();
+        }
+    Repaint();
+}
+
+void TBrimComponent::SyncInteractiveEntryArea(int AIndex)
+{
+    TBrimLinks *links = LinkList();
+    TInteractiveEntries *entries = EntryList();
+    if (!links || !entries || AIndex < 0 || AIndex >= links->Count() || AIndex >= entries->Count())
+        RaiseError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
+    TInteractiveEntry *entry = entries->Items[AIndex];
+    const TBrimLink *link = links->Items[AIndex];
+    entry->Area.Coords = link->Area.Coords;
+    entry->Area.Shape = link->Area.Shape;
+}
+
+void TBrimComponent::SyncWholeComponentAreas()
+{
+    QRectF padded;
+    GetPaddedRect(padded);
+    if (TBrimLinks *links = LinkList(); links && links->HasLinks())
+        links->Items[0]->Area.Coords = padded;
+    if (TInteractiveEntries *entries = EntryList(); entries && entries->Count() > 0)
+        entries->Items[0]->Area.Coords = padded;
+}
+
+void TBrimComponent::Resize()
+{
+    TBrimDispatcherControl::Resize();
+    // Hit tests between a resize and the next paint must see the new size.
+    SyncWholeComponentAreas();
+}
+
+TBrimLink *TBrimComponent::GetPageLinkByPoint(const QPointF &APoint) const
+{
+    const TBrimLinks *links = LinkList();
+    return links ? links->GetLinkByPoint(APoint) : nullptr;
+}
+
+int TBrimComponent::GetLinkIndexAt(const QPointF &APoint) const
+{
+    if (const TBrimLinks *links = LinkList())
+        for (int i = 0; i < links->Count(); ++i)
+            if (links->Items[i]->ContainsPoint(APoint))
+                return i;
+    return -1;
+}
+
+QRectF TBrimComponent::GetHoverLinkArea() const
+{
+    if (const TBrimLink *link = GetPageLinkByPoint(FMousePos))
+        return link->Area.Coords;
+    return QRectF();
+}
+
+void TBrimComponent::FillTrigger(TTriggerRecord &ATrigger, const QPointF &APos) const
+{
+    const TInteractiveEntries *entries = EntryList();
+    ATrigger.Entry = entries ? entries->GetEntryByMousePoint(APos) : nullptr;
+    ATrigger.Link = GetPageLinkByPoint(APos);
+    if (ATrigger.Link) {
+        ATrigger.Link->AnimateDuration = LinkList()->AnimateDuration();
+        ATrigger.Link->Animate = LinkList()->Animate();
+    }
+}
+
+bool TBrimComponent::HasPageLinkOrComInteraction(const TTriggerRecord &ATrigger) const
+{
+    return (ATrigger.Link && ATrigger.Link->IsValidLink() && ATrigger.Link->LinkType == ltPageLink)
+           || (ATrigger.Entry && ATrigger.Entry->IsValidEntry());
+}
+
+bool TBrimComponent::HasSkipPageLink() const
+{
+    const TBrimLinks *links = LinkList();
+    return links && links->HasAvailabelSkipPageLink();
+}
+
+bool TBrimComponent::HasAvailableEntry() const
+{
+    const TInteractiveEntries *entries = EntryList();
+    return entries && entries->HasAvailableEntry();
+}
+
+QString TBrimComponent::GetLinkListXMLStr() const
+{
+    const TBrimLinks *links = LinkList();
+    return links ? links->ToXmlStr() : QString();
+}
+
+void TBrimComponent::SetXMLStrToLinkList(const QString &AValue)
+{
+    TBrimLinks *links = LinkList();
+    if (!links)
+        return;
+    links->ImportFromXMLStr(AValue);
+    static_cast<TBrimComLinkList *>(FLinks.get())->WatchLinks();
+    if (FPageLayer)
+        if (IWorkerEditor *editor = FPageLayer->GetWorkerEditor())
+            editor->NotifyPropertiesChange(this, {QStringLiteral("LinkContent")}, false);
+}
+
+#endif // BRIM_COM_INTERACTION_DECLARED
