@@ -1,9 +1,6 @@
 // Links, interaction areas, preview input and the editor marks of the
 // component base.
-#if __has_include("ComFakes.h")
 #include "ComFakes.h"
-#endif
-#ifdef BRIM_COM_INTERACTION_DECLARED
 
 #include "components/core/UBrimComInteraction.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -502,4 +499,3 @@ TEST_F(ComInteractionTest, SupportedEventsFollowThePlatform)
 
 } // namespace
 
-#endif // BRIM_COM_INTERACTION_DECLARED

@@ -939,12 +939,6 @@ void TBrimComponent::ResumeDrawing()
     }
 }
 
-void TBrimComponent::Paint(TCanvas &Canvas)
-{
-    if (!IsDrawingEnabled())
-        return;
-    DrawCom(Canvas);
-}
 
 // ---------------------------------------------------------------- states
 

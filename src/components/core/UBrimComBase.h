@@ -9,6 +9,7 @@
 // chain (InitializeCom, base steps first) and AfterConstruction. A failure
 // there removes the half-built component from its parent and frees it.
 #include "components/core/UBrimComHooks.h"
+#include "components/core/UBrimComInteraction.h"
 #include "components/core/UBrimComStates.h"
 #include "editor/messages/UBrimDispatcher.h"
 #include "libs/vxlib/USysUtils.h"
@@ -500,4 +501,6 @@ private:
     QString FRepeatID;
     int FSuspendDrawingCounter = 0;
     bool FIsShowInParent = true;
+
+#include "components/core/UBrimComBaseInteraction.inc"
 };

@@ -1,12 +1,7 @@
 // How a component paints: its model skin, the widget body, scroll bars, the
 // placeholder of a hidden component, selection and hover frames, the link and
 // interaction flags in the editor and the coloured areas in preview.
-// Built once the component base declares these members (its class body
-// includes UBrimComBaseInteraction.inc).
-#if __has_include("components/core/UBrimComBase.h")
 #include "components/core/UBrimComBase.h"
-#endif
-#ifdef BRIM_COM_INTERACTION_DECLARED
 #include "components/core/UBrimComInteraction.h"
 
 #include "libs/vxlib/USysUtils.h"
@@ -408,4 +403,3 @@ QImage TBrimComponent::MakeShotFeatureBitmap()
     return image;
 }
 
-#endif // BRIM_COM_INTERACTION_DECLARED

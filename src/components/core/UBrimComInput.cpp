@@ -1,12 +1,7 @@
 // Input of a component in the editor and in preview: selection and hovering
 // in the editor; clicks, double clicks, right clicks, long presses and
 // hovering in preview, which follow page links or start interactions.
-// Built once the component base declares these members (its class body
-// includes UBrimComBaseInteraction.inc).
-#if __has_include("components/core/UBrimComBase.h")
 #include "components/core/UBrimComBase.h"
-#endif
-#ifdef BRIM_COM_INTERACTION_DECLARED
 #include "components/core/UBrimComInteraction.h"
 
 #include "pcommon/language/UMessageID.h"
@@ -699,4 +694,3 @@ bool TBrimComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry, c
     return true;
 }
 
-#endif // BRIM_COM_INTERACTION_DECLARED

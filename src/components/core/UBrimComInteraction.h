@@ -4,7 +4,6 @@
 // the link and entry lists behind the base's hooks, the per-component input
 // state kept between events, the timing of preview input, and the small
 // interfaces the page editor and the interaction runtime register.
-#if __has_include("components/core/UBrimComHooks.h")
 #include "components/core/UBrimComHooks.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "interactions/UBrimLinksData.h"
@@ -220,5 +219,3 @@ struct TBrimComInputState
     TComNotifyEvent OnInteractionFinish;
     TComNotifyEvent OnBeforeStopPreviewFinished;
 };
-
-#endif

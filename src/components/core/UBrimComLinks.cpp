@@ -1,12 +1,7 @@
 // The page links and interaction entries of a component: link 0 and entry 0
 // cover the whole component; components with items keep link i and entry i
 // over item i.
-// Built once the component base declares these members (its class body
-// includes UBrimComBaseInteraction.inc).
-#if __has_include("components/core/UBrimComBase.h")
 #include "components/core/UBrimComBase.h"
-#endif
-#ifdef BRIM_COM_INTERACTION_DECLARED
 #include "components/core/UBrimComInteraction.h"
 
 #include "pcommon/language/UBrimStrArrays.h"
@@ -223,4 +218,3 @@ void TBrimComponent::SetXMLStrToLinkList(const QString &AValue)
             editor->NotifyPropertiesChange(this, {QStringLiteral("LinkContent")}, false);
 }
 
-#endif // BRIM_COM_INTERACTION_DECLARED
