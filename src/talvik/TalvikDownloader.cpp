@@ -3,7 +3,7 @@
 #include "talvik/TalvikClientRequest.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
-#include "talvik/TalvikOptionBase.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

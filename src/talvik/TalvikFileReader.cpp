@@ -1,10 +1,10 @@
 #include "talvik/TalvikFileReader.h"
 
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -131,10 +131,9 @@ QByteArray TProperties::Encode() const
 
 void TProperties::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = Encode();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!WriteFileAtomic(fileName, Encode(), &reason))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 void TProperties::SaveToStream(QIODevice &stream) const

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 namespace {
@@ -152,10 +151,9 @@ void TCusIniFile::SaveToFile(const QString &fileName)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     DoSaveToStream(buffer);
-    QSaveFile file(fileName);
-    const QByteArray &bytes = buffer.data();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!WriteFileAtomic(fileName, buffer.data(), &reason))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,15 +1,13 @@
 #pragma once
 // Small option files holding a free JSON object (recent projects, the user
 // profile...). A subclass names the file and its default content.
+#include "talvik/TalvikSystemUtils.h"
 #include <QByteArray>
 #include <QString>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
-// Writes bytes to a file atomically (temporary file renamed into place): a
-// crash or a full disk never leaves a half-written or empty file.
-bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
 // Renames an unreadable file out of the way (never deletes it) so the program
 // can go on with defaults. Returns the new name, or an empty text.
 QString SetAsideDamagedFile(const QString &fileName);

@@ -159,6 +159,28 @@ void ForceFileDirectory(const QString &fileName)
         ForceDirectories(folder);
 }
 
+bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        if (error)
+            *error = out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 void CopyFile(const QString &source, const QString &dest)
 {
     if (source == dest)

@@ -65,6 +65,9 @@ QString ExpandPath(const QString &path);
 // are equal. Raises EInOutError with the system's message.
 void CopyFile(const QString &source, const QString &dest);
 void CopyDirectory(const QString &sourceDir, const QString &destDir);
+// Writes bytes to a file atomically (temporary file renamed into place): a
+// crash or a full disk never leaves a half-written or empty file.
+bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
 // Nothing when the file does not exist. With raiseError a failure raises
 // EInOutError, otherwise it is swallowed.
 void DeleteFile(const QString &fileName, bool raiseError = false);

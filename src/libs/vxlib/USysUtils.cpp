@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QUuid>
@@ -105,11 +104,9 @@ QByteArray SaveXmlDocument(const pugi::xml_document &doc)
 
 bool SaveXmlDocumentToFile(const pugi::xml_document &doc, const QString &fileName, QString *error)
 {
-    QSaveFile f(fileName);
-    f.setDirectWriteFallback(false);
-    const QByteArray bytes = SaveXmlDocument(doc);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        SetError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+    QString reason;
+    if (!WriteFileAtomic(fileName, SaveXmlDocument(doc), &reason)) {
+        SetError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
         return false;
     }
     return true;

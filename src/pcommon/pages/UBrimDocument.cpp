@@ -3,13 +3,13 @@
 #include "UProjectManagerFactory.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -510,10 +510,9 @@ void TBrimDocument::ReadImagesIndex(pugi::xml_node ARoot)
             auto writeOnce = [&]() -> QString {
                 if (QFileInfo::exists(path))
                     return QString();
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                    return file.errorString();
-                return QString();
+                QString reason;
+                WriteFileAtomic(path, bytes, &reason);
+                return reason;
             };
             QString error = writeOnce();
             if (!error.isEmpty()) {
