@@ -168,11 +168,13 @@ TEST_F(ImportImageTest, WrongTypesAndOversizedRepliesAreRefusedOnEveryPath)
         {"over the cap through Enter", "/big.png", true, false},
         {"over the cap through the button", "/big.png", false, false},
         {"missing address", "/nothing.png", true, false},
+        {"no web address", "file:///etc/hostname", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Dlg->Img_Web->SetBitmap(QImage());
-        Dlg->Edt_Web->setText(Url(QString::fromLatin1(c.path)));
+        const QString path = QString::fromLatin1(c.path);
+        Dlg->Edt_Web->setText(path.startsWith(QLatin1Char('/')) ? Url(path) : path);
         if (c.enter) {
             Dlg->Edt_Web->setFocus();
             QTest::keyClick(Dlg->Edt_Web, Qt::Key_Return);

@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -715,6 +716,13 @@ void TFrm_ImportImage::StartWebDownload(bool checkFirst)
     Lab_Web_info->setText(QString());
     Lab_Web_info->show();
     Img_Web->hide();
+    // Only web addresses: the field must not reach local files or resources.
+    const QUrl url(Edt_Web->text().trimmed());
+    if (!url.isValid() || (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
+                           && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)) {
+        WebFailed();
+        return;
+    }
     if (checkFirst)
         DoBeforeDownload();
     else
