@@ -701,6 +701,9 @@ void TServiceData::Visit(TOptionVisitor &v)
     v.Str("HandoffHostMainland", HandoffHostMainland);
     v.Str("HandoffHostInternational", HandoffHostInternational);
     v.Secret("SignSecret", SignSecret);
+    v.Str("ImageSearchApiHost", ImageSearchApiHost);
+    v.Str("ImageSearchPhotoHost", ImageSearchPhotoHost);
+    v.Secret("ImageSearchKey", ImageSearchKey);
 }
 
 // ------------------------------------------------------------------ the options object

@@ -472,6 +472,11 @@ public:
     QString HandoffHostMainland = QStringLiteral("cn.handoff.brimlake.example");
     QString HandoffHostInternational = QStringLiteral("handoff.brimlake.example");
     QString SignSecret; // stored encrypted
+    // The outside image-search service ("%1" in the photo host is the farm
+    // number) and the application's key for it.
+    QString ImageSearchApiHost = QStringLiteral("api.imagesearch.brimlake.example");
+    QString ImageSearchPhotoHost = QStringLiteral("farm%1.images.brimlake.example");
+    QString ImageSearchKey; // stored encrypted
 };
 
 class TAppOption : public TAppBase

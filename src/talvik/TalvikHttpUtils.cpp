@@ -44,6 +44,9 @@ TServiceSettings SettingsFromOptions()
         s.MainlandHandoffURL = options->Service.HandoffHostMainland;
         s.InternationalHandoffURL = options->Service.HandoffHostInternational;
         s.SignatureSecret = options->Service.SignSecret;
+        s.ImageSearchApiHost = options->Service.ImageSearchApiHost;
+        s.ImageSearchPhotoHost = options->Service.ImageSearchPhotoHost;
+        s.ImageSearchKey = options->Service.ImageSearchKey;
     }
     return s;
 }

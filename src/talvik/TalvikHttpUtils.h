@@ -57,6 +57,12 @@ struct TServiceSettings
     QString InternationalDemoHost;
     QString MainlandHandoffURL;
     QString InternationalHandoffURL;
+    // The outside image-search service of the import image dialog: its REST
+    // host, its static photo host ("%1" stands for the farm number) and the
+    // application's key for it.
+    QString ImageSearchApiHost;
+    QString ImageSearchPhotoHost;
+    QString ImageSearchKey;
 };
 
 using TServiceSettingsProvider = std::function<TServiceSettings()>;

@@ -29,6 +29,7 @@
 #include <cstdio>
 
 QWidget *BuildKitTwoGallery();
+QWidget *BuildColorGallery();
 
 namespace {
 
@@ -237,6 +238,8 @@ QWidget *BuildGallery(QWidget *page)
                     1);
     // The second half of the kit (lists, drawers, tabs, edits, accordion).
     grid->addWidget(BuildKitTwoGallery(), 5, 0, 1, 2);
+    // The colour box and a picture of its popup.
+    grid->addWidget(BuildColorGallery(), 6, 0, 1, 2);
     page->show();
     QApplication::processEvents();
 

@@ -1,0 +1,181 @@
+#include "properties/image/UBrimUtils.h"
+
+#include "dialogs/UAlert.h"
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "options/UBrimLakeOptions.h"
+#include "properties/image/FormImportImage.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+namespace {
+
+bool GImportShowing = false;
+
+// The extension as written: from the last dot after the last separator.
+QString FileExt(const QString &fileName)
+{
+    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? fileName.mid(dot) : QString();
+}
+
+bool IsWebAddress(const QString &url)
+{
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// ".png" when the address's extension begins with ".png"; an address that
+// is no valid file path (a query part, wildcards) counts as ".jpg".
+QString WebPictureExt(const QString &url)
+{
+    static const QString invalid = QStringLiteral("?*\"<>|");
+    for (QChar c : invalid)
+        if (url.contains(c))
+            return QStringLiteral(".jpg");
+    return FileExt(url).toLower().startsWith(QLatin1String(".png")) ? QStringLiteral(".png") : QStringLiteral(".jpg");
+}
+
+QByteArray EncodeBitmap(const QImage &bitmap, const QString &ext)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (bitmap.isNull() || !bitmap.save(&buf, ext == QLatin1String(".png") ? "PNG" : "JPG"))
+        return QByteArray();
+    return bytes;
+}
+
+struct TShowingGuard
+{
+    TShowingGuard() { GImportShowing = true; }
+    ~TShowingGuard() { GImportShowing = false; }
+};
+
+} // namespace
+
+QString CopyFileToTemp(const QString &fileName)
+{
+    try {
+        const QString target = GetTempDir() + QLatin1Char('/') + FileMD5(fileName) + FileExt(fileName);
+        DeleteFile(target, false);
+        CopyFile(fileName, target);
+        return target;
+    } catch (const EInOutError &e) {
+        TAlert::Ok(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return QString();
+}
+
+QByteArray RemoveSvgSizeAttributes(const QByteArray &svg)
+{
+    if (svg.isEmpty())
+        return svg;
+    pugi::xml_document doc;
+    QString error;
+    if (!LoadXmlDocument(doc, svg, &error))
+        throw EConvertError(error);
+    pugi::xml_node root = doc.document_element();
+    for (const char *name : {"width", "height", "viewBox"})
+        root.remove_attribute(name);
+    const QString text = QString::fromUtf8(SaveXmlDocument(doc));
+    // ASCII output: other characters become character references.
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t cp = text[i].isHighSurrogate() && i + 1 < text.size()
+                                ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                                : char32_t(text[i].unicode());
+        if (cp > 0xFFFF)
+            ++i;
+        if (cp < 0x80)
+            out += char(cp);
+        else
+            out += "&#x" + QByteArray::number(quint32(cp), 16).toUpper() + ';';
+    }
+    out.replace("encoding=\"UTF-8\"", "encoding=\"us-ascii\"");
+    return out;
+}
+
+QString GetShortCutHint(const TAcrossAction *action)
+{
+    if (!action)
+        return QString();
+    const QString text = action->ShortCutText();
+    return text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')');
+}
+
+bool IsImportImageShowing()
+{
+    return GImportShowing;
+}
+
+void ImportImage(bool IsMoilbeProject, QImage &ABitmap, QString &AFileName, bool &AIsOriginSize, bool IsCompress,
+                 QSizeF CompressSize)
+{
+    ABitmap = QImage();
+    AFileName.clear();
+    if (GImportShowing)
+        return;
+    const TShowingGuard guard;
+    TFrm_ImportImage dlg(GetMainForm());
+    dlg.SetIsCompress(IsCompress);
+    dlg.CompressSize = CompressSize;
+    dlg.SetIsMoilbeProject(IsMoilbeProject);
+    if (dlg.exec() != mrOk)
+        return;
+    QImage bitmap = dlg.GetImageBitmap();
+    const QString url = dlg.GetImageURL();
+    AIsOriginSize = dlg.GetIsOriginSize();
+    if (TAppOption *o = GetAppOption())
+        o->Worker.IsImportImageComIsOriginSize = AIsOriginSize;
+    QString fileName;
+    if (!url.isEmpty()) {
+        if (IsWebAddress(url)) {
+            const QString ext = WebPictureExt(url);
+            const QString target = GetTempDir() + QLatin1Char('/') + RandomString(10) + ext;
+            const QByteArray bytes = EncodeBitmap(bitmap, ext);
+            try {
+                ForceDirectories(GetTempDir());
+            } catch (...) {
+            }
+            if (!bytes.isEmpty() && WriteFileAtomic(target, bytes)) {
+                fileName = target;
+            } else {
+                bitmap = QImage();
+            }
+        } else if (QFileInfo::exists(url)) {
+            if (dlg.WasCompressed()) {
+                // The shrunk picture is what the component shows, so it is
+                // also what the temp copy holds (named after its contents).
+                const QString ext = FileExt(url).toLower() == QLatin1String(".png") ? QStringLiteral(".png")
+                                                                                      : QStringLiteral(".jpg");
+                const QByteArray bytes = EncodeBitmap(bitmap, ext);
+                const QString target =
+                    GetTempDir() + QLatin1Char('/')
+                    + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper())
+                    + ext;
+                try {
+                    ForceDirectories(GetTempDir());
+                } catch (...) {
+                }
+                if (!bytes.isEmpty() && WriteFileAtomic(target, bytes))
+                    fileName = target;
+                else
+                    bitmap = QImage();
+            } else {
+                fileName = CopyFileToTemp(url);
+                if (fileName.isEmpty())
+                    bitmap = QImage();
+            }
+        }
+    }
+    ABitmap = bitmap;
+    AFileName = fileName;
+}
