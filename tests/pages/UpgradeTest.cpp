@@ -296,6 +296,10 @@ TEST_F(UpgradeTest, AnAreaThatIsNoNumberFailsOnlyItsPage)
                            "</controlProperties></control></controls></brimup>";
     bool updated = false;
     EXPECT_THROW(TComDataUpdateManager::UpgradePageBytes(bad, updated), EConvertError);
+    // Nesting far beyond any page is refused before a step walks it.
+    const QByteArray deep = "<brimup version=\"2.0\">" + QByteArray("<control>").repeated(5000)
+                            + QByteArray("</control>").repeated(5000) + "</brimup>";
+    EXPECT_THROW(TComDataUpdateManager::UpgradePageBytes(deep, updated), EConvertError);
 
     TMemoryStrategy strategy;
     const QByteArray good = "<brimup version=\"4.9\"><controls/></brimup>";
@@ -384,4 +388,63 @@ TEST_F(UpgradeTest, OpeningAnOlderProjectConvertsItAndKeepsADamagedPage)
     ASSERT_NE(opened, nullptr);
     opened->LoadPage();
     EXPECT_EQ(opened->AbstractPageDocument()->ControlsData().select_nodes("control").size(), 2u);
+}
+
+namespace {
+
+class TProgressNotify : public IDocumentUpdateNotify
+{
+public:
+    QStringList Events;
+    void PrepareUpdate(bool IsMajorVersion) override { Events << QStringLiteral("prepare:%1").arg(IsMajorVersion); }
+    void StartUpdate() override { Events << QStringLiteral("start"); }
+    void EndUpdate() override { Events << QStringLiteral("end"); }
+    void ProgressUpdate(TDocumentUpdateEventType AType, int APercent) override
+    {
+        Events << QStringLiteral("%1:%2").arg(AType == etDocumentUpgradeData ? "upgrade" : "read").arg(APercent);
+    }
+};
+
+} // namespace
+
+// A converted page that now shows a picture written beside the project:
+// the picture becomes an image of the project.
+TEST_F(UpgradeTest, PicturesWrittenByTheUpgradeAreTakenIntoTheProject)
+{
+    InstallDocumentUpgrade();
+    // 2.4: the index ladder converts the pages; 2.6: the document's page upgrade does.
+    for (const char *indexVersion : {"2.4", "2.6"}) {
+        SCOPED_TRACE(indexVersion);
+        auto source = NewWebDocument();
+        TBrimPage *page = source->AddPage(source->MainModule(), QStringLiteral("Help"));
+        const QString path = page->GetPath(), id = page->ID();
+        QByteArray bytes = WriteFull(*source);
+        QByteArray index = Entry(bytes, QStringLiteral("Main.blk"));
+        index.replace("<pageParam version=\"5.3\" minAllowVersion=\"5.3\"",
+                      "<pageParam version=\"2.0\" minAllowVersion=\"2.0\"");
+        index.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                      QByteArray(QByteArray("<projectParam version=\"") + indexVersion + "\" minAllowVersion=\"2.1\""));
+        bytes = WithEntry(bytes, QStringLiteral("Main.blk"), index);
+        bytes = WithEntry(bytes, path,
+                          "<brimup version=\"3.8\"><controls><control controlID=\"H\" controlTypeID=\"HelpButton\">"
+                          "<controlProperties/></control></controls></brimup>");
+        QBuffer stream;
+        stream.setData(bytes);
+        stream.open(QIODevice::ReadWrite);
+        auto notify = std::make_shared<TProgressNotify>();
+        TBrimDocument doc;
+        doc.RegisterUpdateNotify(notify);
+        doc.Open(stream, omReadWrite, QStringLiteral("Demo"));
+
+        EXPECT_EQ(doc.ImageList()->Count(), 1);
+        EXPECT_EQ(doc.FindPageByID(id)->ImageList()->Count(), 1);
+        EXPECT_TRUE(TakeDamagedPageEntries().isEmpty());
+        // The stored page names the image by its key, never by a path.
+        const QByteArray stored = Entry(stream.data(), path);
+        EXPECT_FALSE(stored.contains(GetTempDir().toUtf8())) << stored.toStdString();
+        // Page version 2.0 is a major upgrade; the pages report into the first band.
+        EXPECT_EQ(notify->Events.mid(0, 2), (QStringList{"prepare:1", "start"}));
+        EXPECT_TRUE(notify->Events.contains(QStringLiteral("upgrade:52")));
+        EXPECT_EQ(notify->Events.mid(notify->Events.size() - 2), (QStringList{"read:100", "end"}));
+    }
 }

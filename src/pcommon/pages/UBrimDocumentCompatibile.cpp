@@ -9,15 +9,26 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
 using Node = pugi::xml_node;
 
 QStringList &DamagedEntries()
+{
+    static QStringList list;
+    return list;
+}
+
+// Pages of the index step that converts the page entries which now refer to
+// pictures outside the project; handed on with the document's own page
+// upgrade so that they are loaded and their pictures taken in.
+QStringList &PendingReloadIDs()
 {
     static QStringList list;
     return list;
@@ -74,6 +85,101 @@ bool ParseEntry(IDocumentStrategy *AStrategy, const QString &APath, pugi::xml_do
         return true;
     ReportDamaged(APath, error.isEmpty() ? QStringLiteral("no root element") : error, AMethod);
     return false;
+}
+
+// The index of the open that runs the page upgrade, when one is known.
+pugi::xml_document *&OpenIndex()
+{
+    static pugi::xml_document *index = nullptr;
+    return index;
+}
+
+// The index element of the page or master with that ID, found node by node.
+Node FindIndexNode(Node ARoot, const QString &AID)
+{
+    for (const char *section : {"pages", "trash", "masters"}) {
+        std::vector<Node> stack{ARoot.child(section)};
+        while (!stack.empty()) {
+            Node n = stack.back();
+            stack.pop_back();
+            for (Node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element)
+                    continue;
+                const QLatin1String name(c.name());
+                if ((name == QLatin1String("page") || name == QLatin1String("master")) && Attr(c, "ID") == AID)
+                    return c;
+                if (name == QLatin1String("page"))
+                    stack.push_back(c);
+            }
+        }
+    }
+    return Node();
+}
+
+void AddImageKey(Node AParent, const QString &AKey)
+{
+    Node images = FindOrAddChild(AParent, "images");
+    for (Node image : images.children("image"))
+        if (Attr(image, "key") == AKey)
+            return;
+    SetAttr(images.append_child("image"), "key", AKey);
+}
+
+// Pictures a step wrote beside the project become images of the container,
+// referred to by key as every stored page does; the index learns the keys.
+// Answers false when a picture could not be taken in.
+bool TakeInPictures(IDocumentStrategy *AStrategy, pugi::xml_document &AIndex, const QString &AID, QByteArray &APage)
+{
+    pugi::xml_document page;
+    if (!LoadXmlDocument(page, APage))
+        return false;
+    bool complete = true;
+    QStringList keys;
+    for (Node url : [&] {
+             std::vector<Node> nodes;
+             std::vector<Node> stack{page.document_element()};
+             while (!stack.empty()) {
+                 Node n = stack.back();
+                 stack.pop_back();
+                 for (Node c = n.last_child(); c; c = c.previous_sibling())
+                     if (c.type() == pugi::node_element) {
+                         if (QLatin1String(c.name()) == QLatin1String("URL"))
+                             nodes.push_back(c);
+                         stack.push_back(c);
+                     }
+             }
+             return nodes;
+         }()) {
+        const QString path = XmlNodeText(url);
+        if (!TComDataUpdateManager::IsUpgradePicture(path))
+            continue;
+        try {
+            const QString key = FileMD5(path) + QStringLiteral(".png");
+            const QString entry = BrimImageFolder + u'/' + key;
+            if (!AStrategy->IsExist(entry)) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw EInOutError(file.errorString());
+                WriteEntry(AStrategy, entry, file.readAll());
+            }
+            url.remove_children();
+            url.append_child(pugi::node_pcdata).set_value(key.toUtf8().constData());
+            keys << key;
+        } catch (const EBrimError &e) {
+            Log()->Error(QStringLiteral("UpgradeDocumentPages: a picture of page ") + AID + QStringLiteral(" could not be taken in: ")
+                         + e.Message());
+            complete = false;
+        }
+    }
+    const Node root = AIndex.document_element();
+    const Node node = FindIndexNode(root, AID);
+    for (const QString &key : keys) {
+        AddImageKey(root, key);
+        if (node)
+            AddImageKey(node, key);
+    }
+    APage = ProjectXmlBytes(page);
+    return complete;
 }
 
 bool IsPageEntry(const QString &APath) { return APath.endsWith(QLatin1String(".bbx"), Qt::CaseInsensitive); }
@@ -299,7 +405,15 @@ void Index_2_3(TIndexStep &s)
     SetAttr(projectParam, "projectType", s.Root.child("enterprise") ? S("ptTeamProject") : S("ptPersonalProject"));
 }
 
-void Index_2_5(TIndexStep &s) { UpgradeDocumentPages(s.Strategy, nullptr); }
+QStringList UpgradePagesOf(IDocumentStrategy *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
+                           pugi::xml_document *AIndex);
+
+void Index_2_5(TIndexStep &s)
+{
+    for (const QString &id : UpgradePagesOf(s.Strategy, nullptr, &s.Index))
+        if (!PendingReloadIDs().contains(id))
+            PendingReloadIDs() << id;
+}
 
 void Index_2_8(TIndexStep &) {}
 
@@ -424,7 +538,10 @@ void UpgradeIndexData(pugi::xml_document &AIndex, TDocumentType ADocumentType, T
     }
 }
 
-QStringList UpgradeDocumentPages(IDocumentStrategy *AStrategy, TDocumentUpdateProgressCallback AProgress)
+namespace {
+
+QStringList UpgradePagesOf(IDocumentStrategy *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
+                           pugi::xml_document *AIndex)
 {
     AssertTrue(AStrategy != nullptr, QStringLiteral("The page upgrade needs a storage strategy."));
     QStringList entries;
@@ -451,15 +568,26 @@ QStringList UpgradeDocumentPages(IDocumentStrategy *AStrategy, TDocumentUpdatePr
             ReportDamaged(path, QString::fromUtf8(e.what()), "UpgradeDocumentPages");
             continue;
         }
+        const QString name = QFileInfo(path).fileName();
+        const QString id = name.left(name.size() - 4);
+        // With the index at hand the pictures are taken in at once; otherwise
+        // the page is named for loading.
+        if (updated && AIndex && TakeInPictures(AStrategy, *AIndex, id, upgraded))
+            updated = false;
         WriteEntry(AStrategy, path, upgraded);
-        if (updated) {
-            const QString name = QFileInfo(path).fileName();
-            reload << name.left(name.size() - 4);
-        }
+        if (updated)
+            reload << id;
     }
     if (AProgress)
         AProgress(0, total, total);
     return reload;
+}
+
+} // namespace
+
+QStringList UpgradeDocumentPages(IDocumentStrategy *AStrategy, TDocumentUpdateProgressCallback AProgress)
+{
+    return UpgradePagesOf(AStrategy, AProgress, nullptr);
 }
 
 void UpgradeLegacyPageEntries(IDocumentStrategy *AStrategy)
@@ -529,11 +657,22 @@ void InstallDocumentUpgrade()
     routines.UpgradeIndexData = [](pugi::xml_document &AIndex, TDocumentType AType, TDocumentOpenMode AMode,
                                    const QString &AFileName, IDocumentStrategy *AStrategy) {
         // A new open starts a new report.
+        OpenIndex() = nullptr;
         TakeDamagedPageEntries();
+        PendingReloadIDs().clear();
         UpgradeIndexData(AIndex, AType, AMode, AFileName, AStrategy);
+        // The document keeps this index until its open ends; its page
+        // upgrade, when the pages are older, follows within the same open.
+        const QString pages = ReadAttrStr(AIndex.document_element().child("params").child("pageParam"),
+                                          QStringLiteral("version"), QStringLiteral("1.0"));
+        OpenIndex() = CompareVersion(pages, BrimPageFormatVersion) < 0 ? &AIndex : nullptr;
     };
     routines.UpgradeDocumentPages = [](IDocumentStrategy *AStrategy, TDocumentUpdateProgressCallback AProgress) {
-        return UpgradeDocumentPages(AStrategy, std::move(AProgress));
+        QStringList reload = UpgradePagesOf(AStrategy, AProgress, std::exchange(OpenIndex(), nullptr));
+        for (const QString &id : std::exchange(PendingReloadIDs(), {}))
+            if (!reload.contains(id))
+                reload << id;
+        return reload;
     };
     routines.UpgradeLegacyPageEntries = [](IDocumentStrategy *AStrategy) { UpgradeLegacyPageEntries(AStrategy); };
     RegisterDocumentUpgradeRoutines(std::move(routines));

@@ -14,6 +14,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <cmath>
 #include <initializer_list>
@@ -173,12 +175,21 @@ QString MessageText(TBrimMessageID AID, const char *AEnglish)
 
 // A picture written for a component beside the project: a new file in the
 // temp folder, or empty when it could not be written.
+QSet<QString> &WrittenPictures()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
 QString SavePicture(const std::function<bool(const QString &)> &AWrite)
 {
     const QString dir = GetTempDir();
     QDir().mkpath(dir);
     const QString path = dir + u'/' + NewGUIDString() + QStringLiteral(".png");
-    return AWrite(path) ? path : QString();
+    if (!AWrite(path))
+        return QString();
+    WrittenPictures().insert(path);
+    return path;
 }
 
 void SetUpdateFlag(Node ARoot) { SetAttr(ARoot, PageUpdateFlagAttr, S("True")); }
@@ -1279,7 +1290,32 @@ QString IndentedText(const pugi::xml_document &ADoc)
     return QString::fromStdString(os.str());
 }
 
+// The steps walk the tree recursively; a document nested deeper than any
+// page the program writes is refused instead of exhausting the stack.
+constexpr int MaxNesting = 1000;
+
+void CheckNesting(pugi::xml_document &ADoc)
+{
+    struct TDepth : pugi::xml_tree_walker
+    {
+        int Max = 0;
+        bool for_each(pugi::xml_node &) override
+        {
+            Max = std::max(Max, depth());
+            return Max <= MaxNesting;
+        }
+    } walker;
+    ADoc.traverse(walker);
+    if (walker.Max > MaxNesting)
+        throw EConvertError(QStringLiteral("The component data is nested too deeply."));
+}
+
 } // namespace
+
+bool TComDataUpdateManager::IsUpgradePicture(const QString &APath)
+{
+    return WrittenPictures().contains(APath) && QFileInfo(APath).isFile();
+}
 
 void TComDataUpdateManager::SetPngIconLookup(TPngIconLookup ALookup) { IconLookup() = std::move(ALookup); }
 
@@ -1324,6 +1360,7 @@ QByteArray TComDataUpdateManager::UpgradePageBytes(const QByteArray &ABytes, boo
     Node root = doc.document_element();
     if (!root)
         throw ETalvikError(QStringLiteral("The page data has no root element."));
+    CheckNesting(doc);
     UpgradeNodeByVersion(Attr(root, "version"), root, RootPlatform(root));
     SetAttr(root, "version", BrimPageFormatVersion);
     SetAttr(root, "minAllowVersion", BrimPageFormatVersion);
@@ -1345,6 +1382,7 @@ void TComDataUpdateManager::UpgradeXMLString(const QString &AXML, int AKind, QSt
 {
     pugi::xml_document doc;
     LoadEntryXml(doc, AXML.toUtf8(), QStringLiteral("component data"));
+    CheckNesting(doc);
     Node root = doc.document_element();
     const QString version = Attr(root, "version");
     bool run = false;

@@ -40,6 +40,10 @@ public:
     static QStringList StepVersions();
     static bool RunStep(const QString &AStep, pugi::xml_node ARoot, std::optional<TBrimPlatform> APlatform);
 
+    // Whether the file is a picture that a step of this process wrote for a
+    // component (the only outside files an upgraded page may take in).
+    static bool IsUpgradePicture(const QString &APath);
+
     // The PNG icons of the icon libraries by ID; the icon library registers
     // it. Without it library icons stay as they are.
     using TPngIconLookup = std::function<QImage(const QString &AIconID)>;
