@@ -613,14 +613,7 @@ void UpgradeLegacyPageEntries(IDocumentStrategy *AStrategy)
                     animate.trimmed().toInt(&isNumber);
                     // Numbers stay for the page upgrade, which maps them to names.
                     if (!isNumber) {
-                        static const char *const names[] = {"AmNone",     "AmPushLeft",  "AmPushRight",
-                                                            "AmPushUp",   "AmPushDown",  "AmSlideLeft",
-                                                            "AmSlideRight", "AmSlideUp", "AmSlideDown",
-                                                            "AmFade",     "AmIris"};
-                        QString value = S("AmNone");
-                        for (const char *n : names)
-                            if (animate == QLatin1String(n))
-                                value = animate;
+                        const QString value = IsLinkAnimateName(animate) ? animate : S("AmNone");
                         SetAttr(c, "animate", value);
                     }
                 }

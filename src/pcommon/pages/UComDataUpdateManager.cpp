@@ -7,6 +7,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppRes.h"
 #include "resources/UAppUtils.h"
+#include "resources/UGlobalTypes.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QMetaEnum>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
@@ -203,17 +205,16 @@ struct TStep
 
 // --- steps up to 3.8 ------------------------------------------------------------------------------
 
-const char *const AnimateNames[] = {"AmNone",      "AmPushLeft", "AmPushRight", "AmPushUp",
-                                    "AmPushDown",  "AmSlideLeft", "AmSlideRight", "AmSlideUp",
-                                    "AmSlideDown", "AmFade",     "AmIris"};
+} // namespace
 
-bool IsAnimateName(const QString &AText)
+bool IsLinkAnimateName(const QString &AText)
 {
-    for (const char *n : AnimateNames)
-        if (AText == QLatin1String(n))
-            return true;
-    return false;
+    bool ok = false;
+    QMetaEnum::fromType<TBrimLinkAnimateType>().keyToValue(AText.toLatin1().constData(), &ok);
+    return ok && !AText.isEmpty() && !AText.at(0).isDigit();
 }
+
+namespace {
 
 void Step_2_1(TStep &s)
 {
@@ -225,7 +226,7 @@ void Step_2_1(TStep &s)
         }
         const QString text = Attr(links, "animate");
         // An animation already stored by name keeps it.
-        if (IsAnimateName(text))
+        if (IsLinkAnimateName(text))
             continue;
         static const char *const names[] = {"AmNone",      "AmSlideLeft", "AmSlideRight", "AmSlideUp",
                                             "AmSlideDown", "AmNone",      "AmFade"};

@@ -19,6 +19,9 @@
 // written outside the project.
 inline constexpr const char *PageUpdateFlagAttr = "___page__update__flag__";
 
+// A stored link animation name ("AmFade"); numbers and other texts are not.
+bool IsLinkAnimateName(const QString &AText);
+
 class TComDataUpdateManager
 {
 public:
