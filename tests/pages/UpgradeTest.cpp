@@ -442,6 +442,10 @@ TEST_F(UpgradeTest, PicturesWrittenByTheUpgradeAreTakenIntoTheProject)
         // The stored page names the image by its key, never by a path.
         const QByteArray stored = Entry(stream.data(), path);
         EXPECT_FALSE(stored.contains(GetTempDir().toUtf8())) << stored.toStdString();
+        // Opened again as it was left, the project still knows the picture.
+        const auto reopened = OpenBytes(stream.data());
+        EXPECT_EQ(reopened->ImageList()->Count(), 1);
+        EXPECT_EQ(reopened->FindPageByID(id)->ImageList()->Count(), 1);
         // Page version 2.0 is a major upgrade; the pages report into the first band.
         EXPECT_EQ(notify->Events.mid(0, 2), (QStringList{"prepare:1", "start"}));
         EXPECT_TRUE(notify->Events.contains(QStringLiteral("upgrade:52")));

@@ -406,7 +406,7 @@ void Index_2_3(TIndexStep &s)
 }
 
 QStringList UpgradePagesOf(IDocumentStrategy *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
-                           pugi::xml_document *AIndex);
+                           pugi::xml_document *AIndex, bool *AIndexChanged = nullptr);
 
 void Index_2_5(TIndexStep &s)
 {
@@ -541,7 +541,7 @@ void UpgradeIndexData(pugi::xml_document &AIndex, TDocumentType ADocumentType, T
 namespace {
 
 QStringList UpgradePagesOf(IDocumentStrategy *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
-                           pugi::xml_document *AIndex)
+                           pugi::xml_document *AIndex, bool *AIndexChanged)
 {
     AssertTrue(AStrategy != nullptr, QStringLiteral("The page upgrade needs a storage strategy."));
     QStringList entries;
@@ -572,8 +572,12 @@ QStringList UpgradePagesOf(IDocumentStrategy *AStrategy, const TDocumentUpdatePr
         const QString id = name.left(name.size() - 4);
         // With the index at hand the pictures are taken in at once; otherwise
         // the page is named for loading.
-        if (updated && AIndex && TakeInPictures(AStrategy, *AIndex, id, upgraded))
-            updated = false;
+        if (updated && AIndex) {
+            if (AIndexChanged)
+                *AIndexChanged = true;
+            if (TakeInPictures(AStrategy, *AIndex, id, upgraded))
+                updated = false;
+        }
         WriteEntry(AStrategy, path, upgraded);
         if (updated)
             reload << id;
@@ -661,7 +665,13 @@ void InstallDocumentUpgrade()
         OpenIndex() = CompareVersion(pages, BrimPageFormatVersion) < 0 ? &AIndex : nullptr;
     };
     routines.UpgradeDocumentPages = [](IDocumentStrategy *AStrategy, TDocumentUpdateProgressCallback AProgress) {
-        QStringList reload = UpgradePagesOf(AStrategy, AProgress, std::exchange(OpenIndex(), nullptr));
+        pugi::xml_document *index = std::exchange(OpenIndex(), nullptr);
+        bool indexChanged = false;
+        QStringList reload = UpgradePagesOf(AStrategy, AProgress, index, &indexChanged);
+        // The document stored the index before its pages were upgraded; the
+        // keys of pictures taken in since must reach the container too.
+        if (indexChanged)
+            WriteEntry(AStrategy, BrimMainIndexEntry, ProjectEntryBytes(*index));
         for (const QString &id : std::exchange(PendingReloadIDs(), {}))
             if (!reload.contains(id))
                 reload << id;
