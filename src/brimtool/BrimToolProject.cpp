@@ -1,6 +1,7 @@
 #include "BrimToolProject.h"
 
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimDocumentCompatibile.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -16,6 +17,7 @@ void EnsureFactory()
     static bool registered = false;
     if (!registered) {
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        InstallDocumentUpgrade();
         registered = true;
     }
 }
@@ -188,6 +190,34 @@ int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &e
         doc.Write(result, true, true);
         WriteProjectFile(AArgs.at(1), result.data());
         out << "wrote " << AArgs.at(1) << '\n';
+        return 0;
+    });
+}
+
+int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    if (AArgs.size() != 2) {
+        err << "brimtool: usage: brimtool upgrade FILE.bl OUT.bl\n";
+        return 2;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        const QByteArray bytes = ReadProjectFile(AArgs.at(0));
+        CheckProjectContainer(bytes);
+        TBrimDocument doc;
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadWrite);
+        // Opening for writing is what converts an older project.
+        doc.Open(in, omReadWrite, QFileInfo(AArgs.at(0)).completeBaseName());
+        for (const QString &entry : TakeDamagedPageEntries())
+            err << "brimtool: warning: " << entry << " is damaged and was left as it was\n";
+        QBuffer result;
+        result.open(QIODevice::ReadWrite);
+        doc.Write(result, true, true);
+        WriteProjectFile(AArgs.at(1), result.data());
+        out << "wrote " << AArgs.at(1) << " (upgraded from index " << doc.ProjectParam()->Version << ", pages "
+            << doc.PageParam()->Version << ")\n";
         return 0;
     });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The project subcommands of brimtool: new, info and roundtrip.
+// The project subcommands of brimtool: new, info, roundtrip and upgrade.
 #include <QStringList>
 #include <QTextStream>
 
@@ -7,3 +7,5 @@
 int BrimToolNew(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 int BrimToolInfo(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &err);
+// Opens an older project for writing (which converts it) and writes it to OUT.
+int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err);

@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         out << "usage: brimtool new FILE.bl [--platform P] [--size WxH]\n"
                "       brimtool info FILE.bl\n"
-               "       brimtool roundtrip FILE.bl OUT.bl\n";
+               "       brimtool roundtrip FILE.bl OUT.bl\n"
+               "       brimtool upgrade FILE.bl OUT.bl\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
         return BrimToolInfo(args, out, err);
     if (command == QLatin1String("roundtrip"))
         return BrimToolRoundtrip(args, out, err);
+    if (command == QLatin1String("upgrade"))
+        return BrimToolUpgrade(args, out, err);
     err << "brimtool: unknown command '" << command << "'\n";
     return 2;
 }
