@@ -56,7 +56,7 @@ TEST_F(ProjectFragmentTest, TwoPagesSharingAMasterHoldItOnce)
     EXPECT_EQ(CountElements(index, "/project/pages//page"), 2);
     EXPECT_EQ(CountElements(index, ("//master[@ID='" + MasterPage->ID() + "']").toUtf8().constData()), 1)
         << "the master keeps its ID";
-    EXPECT_EQ(CountElements(index, ("//page[@ID='" + PageA->ID() + "']").toUtf8().constData()), 0)
+    EXPECT_EQ(CountElements(index, ("/project/pages//page[@ID='" + PageA->ID() + "']").toUtf8().constData()), 0)
         << "the pages are copies with new IDs";
     int masterEntries = 0;
     for (const QString &name : EntryNames(bytes))

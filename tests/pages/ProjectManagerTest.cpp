@@ -90,7 +90,7 @@ TEST_F(ProjectManagerTest, AReadOnlyFileKeepsItsFlag)
     ASSERT_EQ(Alerts().size(), 1);
     EXPECT_TRUE(Alerts().constFirst().contains("read only"));
     EXPECT_TRUE(UI->Reports.isEmpty()) << "an expected condition makes no error report";
-    EXPECT_FALSE(QFileInfo(path).isWritable()) << "the user's flag is not cleared";
+    EXPECT_TRUE(TProjectManager::IsReadOnlyFile(path)) << "the user's flag is not cleared";
 
     // Opened for reading only, the file stays as it is and can not be saved over.
     m->SetIsReadOnly(true);

@@ -13,7 +13,7 @@ QString IndexText(const QByteArray &AIndex)
     pugi::xml_document doc;
     LoadEntryXml(doc, AIndex, "Main.blk");
     std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
     return QString::fromStdString(out.str());
 }
 

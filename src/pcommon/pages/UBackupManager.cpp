@@ -140,6 +140,9 @@ void RestoreBackupFile(const QString &ABackupFile, const QString &ATarget)
         throw ETalvikError(ProjectMsg(msgBackupFileHasBeenDamaged, "Backup files have been damaged."));
     if (HasTeamData(bytes))
         bytes = DetachTeamProjectStream(bytes);
+    if (TProjectManager::IsReadOnlyFile(ATarget))
+        throw EIngoreInfoError(ProjectMsg(msgProjectSaveErrorByPermission,
+                                          "File cannot be saved because you don't have permission."));
     ForceFileDirectory(ATarget);
     WriteProjectFile(ATarget, bytes);
 }

@@ -65,6 +65,26 @@ QString TProjectManager::GetDefaultHomePageName() { return ProjectMsg(msgHome, "
 
 QString TProjectManager::DemoProjectFileName() { return GetDemoDir() + QStringLiteral("/Demo.bl"); }
 
+bool TProjectManager::IsReadOnlyFile(const QString &AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (!info.exists())
+        return false;
+    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+namespace {
+
+// A project file the user made read-only is never written over.
+void CheckTargetWritable(const QString &AFileName)
+{
+    if (TProjectManager::IsReadOnlyFile(AFileName))
+        throw EIngoreInfoError(ProjectMsg(msgProjectSaveErrorByPermission,
+                                          "File cannot be saved because you don't have permission."));
+}
+
+} // namespace
+
 QString TProjectManager::Name() const { return FDocument ? FDocument->ProjectParam()->Title : GetDefaultProjectName(); }
 
 QString TProjectManager::ID() const { return FDocument ? FDocument->ProjectParam()->ID : QString(); }
@@ -256,7 +276,7 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
         throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
                            + QStringLiteral("The file \"%1\" does not exist.").arg(info.fileName()));
     // A file the user made read-only stays so: it is not opened for editing.
-    if (!FReadonly && !info.isWritable())
+    if (!FReadonly && IsReadOnlyFile(AFileName))
         throw EIngoreInfoError(ProjectMsg(msgProjectReadErrorByReadonly,
                                           "File cannot be opened because it is read only. Please remove the "
                                           "read-only attribute and try again."));
@@ -507,6 +527,7 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
         }};
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         FProjectDisplay->BeforeSave();
+        CheckTargetWritable(FFileName);
         bool rebuild = !FMemoryStream || !ValidateFileFormat(FMemoryStream->data());
         if (!rebuild) {
             try {
@@ -552,6 +573,7 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         if (FProjectDisplay)
             FProjectDisplay->BeforeSave();
         // An existing target is replaced only once the new file is complete.
+        CheckTargetWritable(AFileName);
         ForceFileDirectory(AFileName);
         if (AStorageType != sstProjectUpgrade) {
             TBrimProjectParam *param = FDocument->ProjectParam();

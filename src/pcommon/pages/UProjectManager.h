@@ -85,6 +85,9 @@ public:
     static bool ValidateEnterpriseFileFormat(TBrimZipFile &AZip);
     static QString GetDefaultProjectName();
     static QString GetDefaultHomePageName();
+    // The user's read-only flag: no write permission for the owner. The bits
+    // count, not only the access check, which a privileged user always passes.
+    static bool IsReadOnlyFile(const QString &AFileName);
     // The demo project in the user data folder; it opens for reading only.
     static QString DemoProjectFileName();
 
