@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QMetaEnum>
 #include <QFile>
 #include <QPainter>
@@ -33,20 +34,6 @@ std::function<QDateTime()> &Clock()
 }
 
 QDateTime Now() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
-
-QString ErrorText(const std::exception &e)
-{
-    if (auto *b = dynamic_cast<const EBrimError *>(&e))
-        return b->Message();
-    return QString::fromUtf8(e.what());
-}
-
-template <typename F> struct TFinally
-{
-    F Action;
-    ~TFinally() { Action(); }
-};
-template <typename F> TFinally(F) -> TFinally<F>;
 
 QString ModeName(TBackupMode AMode) { return QString::fromLatin1(QMetaEnum::fromType<TBackupMode>().valueToKey(AMode)); }
 
@@ -199,7 +186,7 @@ bool TBackupEntry::LoadProject()
         doc.SetDocumentType(dtBackup);
         doc.SuspendNotification();
         {
-            TFinally restart{[&] { doc.RestartNotification(); }};
+            auto restart = qScopeGuard([&] { doc.RestartNotification(); });
             QBuffer buffer;
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly);
@@ -338,7 +325,7 @@ void TBackupManager::AddEntry(TBackupEntry *AEntry)
 TBackupEntry *TBackupManager::ForceBackup(TBackupMode ABackupMode)
 {
     SetBackupEnable(false);
-    TFinally enable{[this] { SetBackupEnable(true); }};
+    auto enable = qScopeGuard([this] { SetBackupEnable(true); });
     return DoCreateBackupEntry(true, ABackupMode);
 }
 
@@ -347,7 +334,7 @@ void TBackupManager::TimerTick()
     if (!FManager || FManager->WorkerStatus() != TWorkerStatus::psNormal)
         return;
     SetBackupEnable(false);
-    TFinally enable{[this] { SetBackupEnable(true); }};
+    auto enable = qScopeGuard([this] { SetBackupEnable(true); });
     DoCreateBackupEntry(false, bmNormal);
 }
 
@@ -372,10 +359,10 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool AIsForce, TBackupMode ABa
                 FManager->SetWorkerStatus(TWorkerStatus::psBackuping);
                 marked = true;
             }
-            TFinally normal{[&] {
+            auto normal = qScopeGuard([&] {
                 if (marked)
                     FManager->SetWorkerStatus(TWorkerStatus::psNormal);
-            }};
+            });
             QByteArray stream;
             FBackupCallback(stream);
             entry = NewEntry(path, ABackupMode);
@@ -428,7 +415,7 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool AIsForce, TBackupMode ABa
 TBackupEntry *TBackupManager::ForceBackup(const QString &AFileName)
 {
     SetBackupEnable(false);
-    TFinally enable{[this] { SetBackupEnable(true); }};
+    auto enable = qScopeGuard([this] { SetBackupEnable(true); });
     QByteArray stream = ReadProjectFile(AFileName);
     return SaveBackupStream(stream, bmProjectCovert);
 }
@@ -603,7 +590,7 @@ void TBackupManager::WriteBackupToProject(TBackupEntry *AEntry, bool AIsMakeBack
         return;
     SetBackupEnable(false);
     FManager->SetWorkerStatus(TWorkerStatus::psRestore);
-    TFinally normal{[this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); }};
+    auto normal = qScopeGuard([this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); });
     try {
         // Always the open project's own file, never a path named inside the backup.
         RestoreBackupFile(backupFile, FManager->FileName());

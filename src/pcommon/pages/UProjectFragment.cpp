@@ -11,23 +11,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <pugixml.hpp>
 
 namespace {
-
-QString ErrorText(const std::exception &e)
-{
-    if (auto *b = dynamic_cast<const EBrimError *>(&e))
-        return b->Message();
-    return QString::fromUtf8(e.what());
-}
-
-template <typename F> struct TFinally
-{
-    F Action;
-    ~TFinally() { Action(); }
-};
-template <typename F> TFinally(F) -> TFinally<F>;
 
 bool IsMobileOrPad(TBrimPlatform APlatform) { return APlatform == MtMobile || APlatform == MtPad; }
 
@@ -113,7 +100,7 @@ QByteArray TProjectFragment::WriteFragment(TBrimDocument &AFragment) const
 void TProjectFragment::ExportFragmentThrowError(const QString &AFileName)
 {
     FManager->SetWorkerStatus(TWorkerStatus::psWorking);
-    TFinally normal{[this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); }};
+    auto normal = qScopeGuard([this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); });
     IProjectDisplay *display = FManager->Display();
     TBrimDocument *source = FManager->Document();
     if (!display || !source)
@@ -128,10 +115,10 @@ void TProjectFragment::ExportFragmentThrowError(const QString &AFileName)
     source->SuspendNotification();
     source->CloneHubs()->BeforeClone();
     {
-        TFinally restore{[source] {
+        auto restore = qScopeGuard([source] {
             source->CloneHubs()->AfterClone();
             source->RestartNotification();
-        }};
+        });
         auto addClone = [&](TBrimAbstractNode *node) {
             TBrimAbstractNode *clone = node->Clone(true, true);
             if (!clone)
@@ -196,15 +183,15 @@ void TProjectFragment::ExportEveryPageFragment(TBrimZipFile &AZip)
     try {
         for (TBrimPage *page : PackagePageOrder()) {
             FManager->SetWorkerStatus(TWorkerStatus::psWorking);
-            TFinally normal{[this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); }};
+            auto normal = qScopeGuard([this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); });
             std::unique_ptr<TBrimDocument> fragment = NewFragmentDocument();
             {
                 source->SuspendNotification();
                 source->CloneHubs()->BeforeClone();
-                TFinally restore{[source] {
+                auto restore = qScopeGuard([source] {
                     source->CloneHubs()->AfterClone();
                     source->RestartNotification();
-                }};
+                });
                 TBrimAbstractNode *clone = page->Clone(false, true);
                 if (!clone)
                     RaiseUnknownError();
@@ -316,7 +303,7 @@ void TProjectFragment::DoImportFragment(const QString &AFilePath)
         return;
 
     FManager->SetWorkerStatus(TWorkerStatus::psWorking);
-    TFinally normal{[this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); }};
+    auto normal = qScopeGuard([this] { FManager->SetWorkerStatus(TWorkerStatus::psNormal); });
     display->BeforeImportFragment();
     QList<TBrimAbstractNode *> remembered;
     bool told = false;
@@ -369,7 +356,7 @@ void TProjectFragment::DoImportFragment(const QString &AFilePath)
         }
 
         fragment->CloneHubs()->BeforeClone();
-        TFinally closeHubs{[&] { fragment->CloneHubs()->AfterClone(); }};
+        auto closeHubs = qScopeGuard([&] { fragment->CloneHubs()->AfterClone(); });
         for (TBrimAbstractNode *node : fragment->MasterModule()->AllNodeItems()) {
             if (source->FindMasterByID(node->ID()))
                 continue;

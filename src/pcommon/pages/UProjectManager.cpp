@@ -11,27 +11,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <pugixml.hpp>
 
 namespace {
 
 TLogger *Log() { return TLogger::GetInstance(); }
-
-QString ErrorText(const std::exception &e)
-{
-    if (auto *b = dynamic_cast<const EBrimError *>(&e))
-        return b->Message();
-    return QString::fromUtf8(e.what());
-}
-
-// Runs the action when the scope ends, also on an exception.
-template <typename F> struct TFinally
-{
-    F Action;
-    ~TFinally() { Action(); }
-};
-template <typename F> TFinally(F) -> TFinally<F>;
 
 QString BaseNameOf(const QString &APath) { return QFileInfo(APath).completeBaseName().trimmed(); }
 
@@ -334,7 +320,7 @@ void TProjectManager::DoCreateBackupManager()
     FBackupManager->SetBackupCallback([this](QByteArray &AStream) {
         TBrimProjectParam *param = FDocument->ProjectParam();
         const TBrimProjectType old = param->ProjectType;
-        TFinally restore{[&] { param->ProjectType = old; }};
+        auto restore = qScopeGuard([&] { param->ProjectType = old; });
         // A copy never carries team data: it opens as a personal project.
         param->ProjectType = ptPersonalProject;
         QBuffer buffer(&AStream);
@@ -395,11 +381,11 @@ void TProjectManager::DoOpenProject(QWidget *ATreeParent, QWidget *AMasterParent
     if (FPromptAlert && FPromptAlert->IsOpenProjectShowPrompt(AFileName))
         FPromptAlert->ShowOpenPropInfo(ProjectMsg(msgProjectLoadingProjectAlert, "Loading project. Please wait..."));
     SetWorkerStatus(TWorkerStatus::psOpening);
-    TFinally done{[this] {
+    auto done = qScopeGuard([this] {
         if (FPromptAlert)
             FPromptAlert->HideOpenPropInfo();
         SetWorkerStatus(TWorkerStatus::psNormal);
-    }};
+    });
     try {
         LoadProjectFileToMemory(AFileName);
         CreateDocument();
@@ -519,12 +505,12 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
         return;
     SetWorkerStatus(TWorkerStatus::psSaving);
     {
-        TFinally done{[&] {
+        auto done = qScopeGuard([&] {
             if (FProjectDisplay)
                 FProjectDisplay->AfterSave();
             FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
             SetWorkerStatus(TWorkerStatus::psNormal);
-        }};
+        });
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         FProjectDisplay->BeforeSave();
         CheckTargetWritable(FFileName);
@@ -562,13 +548,13 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
     SetBackupEnable(false);
     SetWorkerStatus(TWorkerStatus::psSaving);
     {
-        TFinally done{[&] {
+        auto done = qScopeGuard([&] {
             if (FProjectDisplay)
                 FProjectDisplay->AfterSave();
             FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
             SetWorkerStatus(TWorkerStatus::psNormal);
             SetBackupEnable(true);
-        }};
+        });
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         if (FProjectDisplay)
             FProjectDisplay->BeforeSave();
@@ -754,7 +740,7 @@ void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
 void TProjectManager::DoReopenProject()
 {
     FEventsAdapter->DoProjectReloadEvent(evtBeforeReload);
-    TFinally done{[this] { FEventsAdapter->DoProjectReloadEvent(evtAfterReload); }};
+    auto done = qScopeGuard([this] { FEventsAdapter->DoProjectReloadEvent(evtAfterReload); });
     std::unique_ptr<TAbstractMemento> trashState;
     if (FTrashDisplay)
         trashState = FTrashDisplay->SaveStateToMemento();
@@ -779,7 +765,7 @@ void TProjectManager::SetPageItemModifiedChange(TBrimAbstractNode *ANode)
         if (root != main && root != FDocument->MasterModule() && root != FDocument->TrashModule())
             RaiseUnknownError();
         FIsReceivingModifyChange = false;
-        TFinally restore{[this] { FIsReceivingModifyChange = true; }};
+        auto restore = qScopeGuard([this] { FIsReceivingModifyChange = true; });
         if (ANode->IsModified() && root != ANode)
             root->SetIsModified(true);
         if (root == main && FProjectDisplay)
@@ -872,7 +858,7 @@ void TProjectManager::UploadTemplate(TBrimTemplateType ATemplateType)
         QString zipPath;
         {
             ui->ShowBusy(ProjectMsg(msgExporting, "Exporting..."));
-            TFinally hide{[ui] { ui->HideBusy(); }};
+            auto hide = qScopeGuard([ui] { ui->HideBusy(); });
             try {
                 zipPath = FFragment->BuildTemplatePackage();
             } catch (const EIngoreInfoError &) {

@@ -1,5 +1,7 @@
 #include "UProjectMessages.h"
 
+#include "talvik/TalvikError.h"
+
 #include <QStringList>
 
 QString ProjectMsg(TBrimMessageID AID, const char *AEnglish)
@@ -22,4 +24,11 @@ QString FormatMsg(const QString &AText, const QStringList &AArgs)
         result += AText[i];
     }
     return result;
+}
+
+QString ErrorText(const std::exception &AError)
+{
+    if (auto *brim = dynamic_cast<const EBrimError *>(&AError))
+        return brim->Message();
+    return QString::fromUtf8(AError.what());
 }
