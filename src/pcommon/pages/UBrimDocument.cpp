@@ -75,6 +75,8 @@ void RegisterDocumentUpgradeRoutines(TBrimDocumentUpgradeRoutines ARoutines)
     UpgradeRoutines() = std::move(ARoutines);
 }
 
+const TBrimDocumentUpgradeRoutines &DocumentUpgradeRoutines() { return UpgradeRoutines(); }
+
 // --- construction ---------------------------------------------------------------------------
 
 TBrimDocument::TBrimDocument()

@@ -7,6 +7,7 @@
 #include "UBrimDocumentReader.h"
 #include "UDocumentImageList.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QStringList>
 #include <functional>
@@ -25,8 +26,11 @@ struct TBrimDocumentUpgradeRoutines
     std::function<QStringList(IDocumentStrategy *AStrategy, TDocumentUpdateProgressCallback AProgress)>
         UpgradeDocumentPages;
     std::function<void(IDocumentStrategy *AStrategy)> UpgradeLegacyPageEntries;
+    // Moves the deleted nodes of a team index into its tombstone section.
+    std::function<void(pugi::xml_document &AIndex)> ExtractDeletedNodes;
 };
 void RegisterDocumentUpgradeRoutines(TBrimDocumentUpgradeRoutines ARoutines);
+const TBrimDocumentUpgradeRoutines &DocumentUpgradeRoutines();
 
 class TBrimDocument : public TBrimAbstractDocument
 {
@@ -71,6 +75,18 @@ public:
     static QString ImageEntryPath(const QString &AKey) { return BrimImageFolder + u'/' + AKey; }
     // Every page and master of the three trees, deleted ones included, in pre-order.
     QList<TBrimAbstractPage *> AllPagesAndMasters() const;
+
+    // Team data exchange (UBrimDocumentTeamData.cpp): the containers named by
+    // the streams are opened through the storage strategy and closed again.
+    void ExtractPagesData(QIODevice &AStream, const QStringList &APageArray, const QStringList &AMasterArray);
+    void EnterpriseUpdatePagesData(QIODevice &AStream, QIODevice &AUpdateStream, bool AIsIndexFile,
+                                   const QStringList &ARemovePages);
+    void EnterpriseUpdateIndexData(QIODevice &AStream, QBuffer &AIndexStream);
+    // Null when the container has no readable index.
+    std::unique_ptr<QBuffer> EnterpriseGetMainIndexFilePath(QIODevice &AStream);
+    void MergeLocalTrash(QBuffer &AIndexStream);
+    static void ExtractDeleteData(QBuffer &AIndexStream);
+    void ClearIndexTeamInfo() {}
 
     // Image steps, also used by fragments and backups.
     void ReadImagesIndex(pugi::xml_node ARoot);

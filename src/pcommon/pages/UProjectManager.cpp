@@ -1,0 +1,888 @@
+#include "UProjectManager.h"
+
+#include "UBackupManager.h"
+#include "UBrimProjectFile.h"
+#include "UHistoryProjectManager.h"
+#include "UProjectFragment.h"
+#include "UProjectManagerFactory.h"
+#include "UProjectMessages.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikLogger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <cerrno>
+#include <pugixml.hpp>
+
+namespace {
+
+TLogger *Log() { return TLogger::GetInstance(); }
+
+QString BaseNameOf(const QString &APath) { return QFileInfo(APath).completeBaseName().trimmed(); }
+
+} // namespace
+
+// --- construction -----------------------------------------------------------------------------
+
+TProjectManager::TProjectManager(void *)
+    : FProperities(std::make_unique<TProjectPropertities>(this)),
+      FFragment(std::make_unique<TProjectFragment>(this)),
+      FEventsAdapter(std::make_unique<TProjectEventAdapter>(this))
+{
+    FPromptAlert = TProjectManagerFactory::GetInstance()->CreateProjectAlert();
+}
+
+TProjectManager::~TProjectManager()
+{
+    SetBackupEnable(false);
+    ClearProject();
+    FEventsAdapter.reset();
+    FFragment.reset();
+    FProperities.reset();
+    FPromptAlert.reset();
+}
+
+// --- properties -----------------------------------------------------------------------------------
+
+QString TProjectManager::GetDefaultProjectName() { return ProjectMsg(msgProject, "Project"); }
+
+QString TProjectManager::GetDefaultHomePageName() { return ProjectMsg(msgHome, "Home"); }
+
+QString TProjectManager::DemoProjectFileName() { return GetDemoDir() + QStringLiteral("/Demo.bl"); }
+
+bool TProjectManager::IsReadOnlyFile(const QString &AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (!info.exists())
+        return false;
+    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+namespace {
+
+// A project file the user made read-only is never written over.
+void CheckTargetWritable(const QString &AFileName)
+{
+    if (TProjectManager::IsReadOnlyFile(AFileName))
+        throw EIngoreInfoError(ProjectMsg(msgProjectSaveErrorByPermission,
+                                          "File cannot be saved because you don't have permission."));
+}
+
+} // namespace
+
+QString TProjectManager::Name() const { return FDocument ? FDocument->ProjectParam()->Title : GetDefaultProjectName(); }
+
+QString TProjectManager::ID() const { return FDocument ? FDocument->ProjectParam()->ID : QString(); }
+
+bool TProjectManager::IsTeamProject() const
+{
+    return FDocument && FDocument->ProjectParam()->ProjectType == ptTeamProject;
+}
+
+QString TProjectManager::FileNameWithoutExtension() const
+{
+    return FFileName.isEmpty() ? GetDefaultProjectName() : BaseNameOf(FFileName);
+}
+
+void TProjectManager::SetWorkerStatus(TWorkerStatus AValue)
+{
+    // A running operation is only ended by its own end.
+    if (AValue == TWorkerStatus::psNormal || FWorkerStatus == TWorkerStatus::psNormal)
+        FWorkerStatus = AValue;
+}
+
+QByteArray TProjectManager::MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
+
+void TProjectManager::Alert(const QString &AText) const
+{
+    if (FPromptAlert)
+        FPromptAlert->Alert(AText);
+}
+
+void TProjectManager::SetBackupEnable(bool AValue)
+{
+    if (FBackupManager)
+        FBackupManager->SetBackupEnable(AValue);
+}
+
+bool TProjectManager::CanSave() const { return !FDocument || FDocument->IsModified(); }
+
+bool TProjectManager::CanSaveAs() const { return FFileName.isEmpty() || !QFileInfo::exists(FFileName); }
+
+bool TProjectManager::CanOperate() const
+{
+    if (FWorkerStatus != TWorkerStatus::psNormal || !FProjectDisplay)
+        return false;
+    const TProjectStatus status = FProjectDisplay->GetProjectStatus();
+    return status == TProjectStatus::psNormal || status == TProjectStatus::psReadonly;
+}
+
+QString TProjectManager::GetProjectCaption() const
+{
+    if (CurrentProjectType == ptTeamProject)
+        return FDocument ? QStringLiteral("{ ") + FDocument->ProjectParam()->Title + QStringLiteral(" }") : QString();
+    return FileNameWithoutExtension();
+}
+
+void TProjectManager::SetFileName(const QString &AFileName, bool AIsTeamProject)
+{
+    // Team files are recorded by the team synchronisation itself.
+    if (AIsTeamProject)
+        return;
+    FFileName = AFileName;
+    if (FDocument)
+        FDocument->SetIsModified(true);
+}
+
+QPointF TProjectManager::GetMaxValidSize(const QList<TBrimAbstractNode *> &ANodes,
+                                         bool IsOnlyCalculationWorkerSpaceSize) const
+{
+    double w = 0, h = 0;
+    for (TBrimAbstractNode *node : ANodes) {
+        if (!node)
+            continue;
+        for (TBrimAbstractNode *n : node->GetAllNodes(true, {ndtPageData})) {
+            TBrimPageDocument *pd = static_cast<TBrimPage *>(n)->PageDocument();
+            if (!pd)
+                continue;
+            const QSizeF size = IsOnlyCalculationWorkerSpaceSize ? QSizeF(pd->PageSize())
+                                                                 : pd->GetValidRectWithXML().size();
+            w = std::max(w, size.width());
+            h = std::max(h, size.height());
+        }
+    }
+    return QPointF(w, h);
+}
+
+// --- checks -----------------------------------------------------------------------------------------
+
+bool TProjectManager::ValidateFileFormat(TBrimZipFile &AZip)
+{
+    try {
+        return AZip.IsExist(BrimMainIndexEntry);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TProjectManager::ValidateFileFormat(const QByteArray &ABytes)
+{
+    try {
+        TBrimZipFile zip;
+        zip.Open(ABytes, false);
+        return ValidateFileFormat(zip);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TProjectManager::ValidateFileFormat(QIODevice *AStream)
+{
+    if (!AStream)
+        return false;
+    try {
+        AStream->seek(0);
+        const QByteArray bytes = AStream->readAll();
+        AStream->seek(0);
+        return ValidateFileFormat(bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TProjectManager::ValidateFileFormat(const QString &AFileName)
+{
+    if (!QFileInfo(AFileName).isFile())
+        return false;
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log()->Error(QStringLiteral("ValidateFileFormat ") + file.errorString());
+        return false;
+    }
+    return ValidateFileFormat(file.readAll());
+}
+
+bool TProjectManager::ValidateEnterpriseFileFormat(TBrimZipFile &AZip)
+{
+    if (!ValidateFileFormat(AZip))
+        return false;
+    pugi::xml_document index;
+    LoadEntryXml(index, AZip.Read(BrimMainIndexEntry), BrimMainIndexEntry);
+    return bool(index.document_element().child("enterprise"));
+}
+
+bool TProjectManager::ValidateEnterpriseFileFormat(QIODevice *AStream)
+{
+    if (!AStream)
+        return false;
+    try {
+        AStream->seek(0);
+        TBrimZipFile zip;
+        zip.Open(AStream->readAll(), false);
+        AStream->seek(0);
+        return ValidateEnterpriseFileFormat(zip);
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- opening ----------------------------------------------------------------------------------------
+
+bool TProjectManager::OpenProject(QWidget *ATreeParent, QWidget *AMasterParent, const QString &AFileName,
+                                  bool IsAddHistory)
+{
+    Log()->Info(QStringLiteral("Open project. Filename: ") + AFileName);
+    try {
+        DoOpenProject(ATreeParent, AMasterParent, AFileName, IsAddHistory);
+        return true;
+    } catch (const std::exception &e) {
+        const QString message = ErrorText(e);
+        Log()->Error(QStringLiteral("Open project error. msg: ") + message + QStringLiteral(" Filename: ") + AFileName);
+        if (dynamic_cast<const EIngoreInfoError *>(&e)) {
+            Alert(message);
+        } else if (dynamic_cast<const ETalvikError *>(&e)) {
+            ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.OpenProject"), message);
+            Alert(message);
+        } else {
+            ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.OpenProject"), message);
+            Alert(ProjectMsg(msgProjectFileFormatInvalid,
+                             "Sorry. We find that the project file format invalid and you could restore the file "
+                             "to a previous one among the history projects."));
+        }
+    }
+    return false;
+}
+
+void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
+{
+    FMemoryStream.reset();
+    const QFileInfo info(AFileName);
+    if (!info.isFile())
+        throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
+                           + QStringLiteral("The file \"%1\" does not exist.").arg(info.fileName()));
+    // A file the user made read-only stays so: it is not opened for editing.
+    if (!FReadonly && IsReadOnlyFile(AFileName))
+        throw EIngoreInfoError(ProjectMsg(msgProjectReadErrorByReadonly,
+                                          "File cannot be opened because it is read only. Please remove the "
+                                          "read-only attribute and try again."));
+    const bool readOnly = FReadonly || AFileName.trimmed() == DemoProjectFileName();
+    QFile file(AFileName);
+    errno = 0;
+    if (!file.open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        const TLastErrorType kind =
+            file.error() == QFileDevice::PermissionsError ? ertPermissionError : GetLastErrorType();
+        if (kind == ertPermissionError)
+            throw EIngoreInfoError(ProjectMsg(msgProjectReadErrorByPermission,
+                                              "File cannot be opened because you don't have enough permission."));
+        if (kind == ertIsBeingUsed)
+            throw EIngoreInfoError(ProjectMsg(msgProjectReadErrorByFileIsOccupied,
+                                              "File cannot be opened because it is in use by another program. "));
+        throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
+                           + file.errorString());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
+                           + file.errorString());
+    file.close();
+    if (!ValidateFileFormat(bytes))
+        throw EBrimError(ProjectMsg(msgProjectFileFormatInvalid,
+                                    "Sorry. We find that the project file format invalid and you could restore the "
+                                    "file to a previous one among the history projects."));
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(bytes);
+    stream->open(QIODevice::ReadWrite);
+    FMemoryStream = std::move(stream);
+    FFileName = AFileName;
+}
+
+void TProjectManager::CreateDocument()
+{
+    FDocument.reset();
+    auto doc = std::make_unique<TBrimDocument>();
+    doc->ProjectParam()->ID = NewGUIDString();
+    doc->ProjectParam()->Title = GetDefaultProjectName();
+    doc->MainModule()->SetTitle(GetDefaultProjectName());
+    doc->TrashModule()->SetTitle(ProjectMsg(msgProjectPageTrash, "Recycle Bin "));
+    doc->ProjectParam()->ProjectType = CurrentProjectType;
+    doc->RegisterUpdateNotify(std::make_shared<TDocumentUpdateNotify>(this));
+    doc->RegisterDocumentNotify(std::make_shared<TDocumentNotify>(this));
+    doc->SuspendNotification();
+    FDocument = std::move(doc);
+}
+
+void TProjectManager::DoCreateBackupManager()
+{
+    FBackupManager.reset();
+    FBackupManager = TBackupFactory::CreateBackupManager(this);
+    FBackupManager->SetBackupEnable(false);
+    FBackupManager->SetBackupCallback([this](QByteArray &AStream) {
+        TBrimProjectParam *param = FDocument->ProjectParam();
+        const TBrimProjectType old = param->ProjectType;
+        auto restore = qScopeGuard([&] { param->ProjectType = old; });
+        // A copy never carries team data: it opens as a personal project.
+        param->ProjectType = ptPersonalProject;
+        QBuffer buffer(&AStream);
+        buffer.open(QIODevice::ReadWrite);
+        FDocument->Write(buffer, true, false);
+    });
+    FBackupManager->SetBackupAfterCallback([this](QByteArray &AStream) {
+        if (IsTeamProject())
+            AStream = DetachTeamProjectStream(AStream);
+    });
+    FBackupManager->SetLoadCompleteCallback([] {});
+}
+
+void TProjectManager::CreateDisplays(QWidget *ATreeParent, QWidget *AMasterParent, bool AIsShowAllNode)
+{
+    FTreeParent = ATreeParent;
+    FMasterParent = AMasterParent;
+    IProjectDisplayFactory *factory = ProjectDisplayFactory();
+    FProjectDisplay = factory->CreateProjectDisplay(this, ATreeParent);
+    if (FProjectDisplay)
+        FProjectDisplay->LoadProject(AIsShowAllNode);
+    if (ATreeParent)
+        FTrashDisplay = factory->CreateTrashDisplay(this, ATreeParent);
+    if (AMasterParent) {
+        FMasterDisplay = factory->CreateMasterDisplay(this, AMasterParent);
+        if (FMasterDisplay)
+            FMasterDisplay->RefreshMasters();
+    }
+}
+
+void TProjectManager::ApplyReadOnlyState()
+{
+    if (!FProjectDisplay)
+        return;
+    if (TextEquals(FFileName, DemoProjectFileName()))
+        FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+}
+
+void TProjectManager::ClearProject()
+{
+    SetBackupEnable(false);
+    FTrashDisplay.reset();
+    FMasterDisplay.reset();
+    FProjectDisplay.reset();
+    FDocument.reset();
+    FMemoryStream.reset();
+    FBackupManager.reset();
+    CloseProc = nullptr;
+}
+
+void TProjectManager::DoOpenProject(QWidget *ATreeParent, QWidget *AMasterParent, const QString &AFileName,
+                                    bool IsAddHistory)
+{
+    // Parents are kept before the old controls go: a reload passes its own.
+    QPointer<QWidget> treeParent(ATreeParent), masterParent(AMasterParent);
+    FEventsAdapter->DoProjectClearCurrentPageEvent();
+    ClearProject();
+    if (FPromptAlert && FPromptAlert->IsOpenProjectShowPrompt(AFileName))
+        FPromptAlert->ShowOpenPropInfo(ProjectMsg(msgProjectLoadingProjectAlert, "Loading project. Please wait..."));
+    SetWorkerStatus(TWorkerStatus::psOpening);
+    auto done = qScopeGuard([this] {
+        if (FPromptAlert)
+            FPromptAlert->HideOpenPropInfo();
+        SetWorkerStatus(TWorkerStatus::psNormal);
+    });
+    try {
+        LoadProjectFileToMemory(AFileName);
+        CreateDocument();
+        DoCreateBackupManager();
+        FDocument->SetOpenPlatform(opDesktop);
+        FMemoryStream->seek(0);
+        FDocument->Open(*FMemoryStream, omReadWrite, BaseNameOf(AFileName));
+        FBackupManager->LoadBackups();
+        if (FDocument->IsNeedUpgradePageData() || FDocument->IsNeedUpdateIndexData()) {
+            try {
+                SaveProjectToFile(FFileName, sstProjectUpgrade);
+            } catch (const std::exception &e) {
+                Log()->Error(QStringLiteral("Upgrade write failed: ") + ErrorText(e));
+                throw ETalvikError(ProjectMsg(msgProjectOpenErrorBySaveAs,
+                                              "Failed to load project. Please restart Brimlake and try again. "));
+            }
+            SetBackupEnable(false);
+        }
+        FDocument->PageParam()->Version = BrimPageFormatVersion;
+        FDocument->ProjectParam()->Version = BrimIndexFormatVersion;
+        CreateDisplays(treeParent, masterParent, true);
+        ApplyReadOnlyState();
+        if (IsAddHistory && (FFileName.endsWith(QStringLiteral("bl")) || FFileName.endsWith(QStringLiteral("blt"))))
+            THistoryProjectManager::Instance()->AddProject(FFileName);
+        FDocument->RestartNotification();
+        SetBackupEnable(true);
+    } catch (...) {
+        ClearProject();
+        throw;
+    }
+}
+
+// --- creating ---------------------------------------------------------------------------------------
+
+bool TProjectManager::CreateNew(QWidget *ATreeParent, QWidget *AMasterParent, const TBrimProjectParams &AParams)
+{
+    try {
+        DoCreateNew(ATreeParent, AMasterParent, AParams);
+        return true;
+    } catch (const std::exception &e) {
+        Alert(ProjectMsg(msgProjectCreateError, "Failed to create project!"));
+        ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.CreateNew"), ErrorText(e));
+        return false;
+    }
+}
+
+void TProjectManager::DoCreateNew(QWidget *ATreeParent, QWidget *AMasterParent, const TBrimProjectParams &AParams)
+{
+    QPointer<QWidget> treeParent(ATreeParent), masterParent(AMasterParent);
+    FEventsAdapter->DoProjectCloseEvent();
+    ClearProject();
+    try {
+        FFileName.clear();
+        CreateDocument();
+        FDocument->ProjectParam()->Params = AParams;
+        TBrimPage *home = FDocument->AddPage(FDocument->MainModule(), GetDefaultHomePageName());
+        if (FDocument->IsTeamProject()) {
+            home->SetLockInfoIsMine();
+            bool ok = false;
+            const std::optional<TBrimNodeUser> user = CurrentNodeUser();
+            const int author = user ? user->MemberID.toInt(&ok) : 0;
+            TBrimEnterpriseParam *team = FDocument->EnterpriseParams();
+            team->Author = ok ? author : 0;
+            team->SyncID.clear();
+            team->SyncVersion = 0;
+            team->IsModified = true;
+            team->CreateTime = QDateTime::currentDateTime();
+            FDocument->ProjectParam()->Title = AParams.FProjectTitle;
+            FDocument->MainModule()->SetTitle(AParams.FProjectTitle);
+        }
+        DoCreateBackupManager();
+        CreateDisplays(treeParent, masterParent, true);
+        FDocument->RestartNotification();
+        SetBackupEnable(true);
+    } catch (...) {
+        FFileName.clear();
+        ClearProject();
+        throw;
+    }
+}
+
+// --- closing ----------------------------------------------------------------------------------------
+
+TProjectCloseStatus TProjectManager::CloseProject()
+{
+    TProjectCloseStatus result;
+    if (!FProjectDisplay)
+        return result;
+    const TProjectStatus status = FProjectDisplay->GetProjectStatus();
+    if (status == TProjectStatus::psNormal || status == TProjectStatus::psReadonly) {
+        if (CanSave()) {
+            const int answer = ProjectUI()->YesNoCancel(
+                ProjectMsg(msgMainSaveProjectQuery, "Would you like to save the current project?"),
+                ProjectMsg(msgSave, "Save"));
+            if (answer == BrimResultYes || answer == BrimResultOK) {
+                if (Save(sstCloseProject))
+                    result = {pcsCloseOK, pcsCloseSave};
+            } else if (answer == BrimResultNo) {
+                result = {pcsCloseOK};
+            }
+        } else {
+            result = {pcsCloseOK, pcsCloseSave};
+        }
+        if (FProjectDisplay)
+            FProjectDisplay->UpdateLastOpenPage();
+    }
+    if (result.Contains(pcsCloseOK))
+        Log()->Info(QStringLiteral("close project. Filename: ") + FFileName);
+    return result;
+}
+
+// --- saving -----------------------------------------------------------------------------------------
+
+void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
+{
+    if (!CanOperate() || !CanSave())
+        return;
+    SetWorkerStatus(TWorkerStatus::psSaving);
+    {
+        auto done = qScopeGuard([&] {
+            if (FProjectDisplay)
+                FProjectDisplay->AfterSave();
+            FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
+            SetWorkerStatus(TWorkerStatus::psNormal);
+        });
+        FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
+        FProjectDisplay->BeforeSave();
+        CheckTargetWritable(FFileName);
+        bool rebuild = !FMemoryStream || !ValidateFileFormat(FMemoryStream->data());
+        if (!rebuild) {
+            try {
+                FDocument->Write(*FMemoryStream, false, true);
+            } catch (const std::exception &e) {
+                Log()->Warn(QStringLiteral("The project copy is written anew: ") + ErrorText(e));
+                rebuild = true;
+            }
+        }
+        if (rebuild) {
+            auto fresh = std::make_unique<QBuffer>();
+            fresh->open(QIODevice::ReadWrite);
+            FDocument->Write(*fresh, true, true);
+            FMemoryStream = std::move(fresh);
+        }
+        try {
+            // Written beside the file and renamed over it: a failed save leaves the old file whole.
+            WriteProjectFile(FFileName, FMemoryStream->data());
+        } catch (...) {
+            FDocument->RestoreBeforeSaveNodeModified();
+            throw;
+        }
+    }
+    if (!ValidateFileFormat(FFileName))
+        SaveProjectToFile(FFileName, AStorageType);
+}
+
+void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveStorageType AStorageType)
+{
+    if (!CanOperate() && FWorkerStatus != TWorkerStatus::psOpening)
+        return;
+    SetBackupEnable(false);
+    SetWorkerStatus(TWorkerStatus::psSaving);
+    {
+        auto done = qScopeGuard([&] {
+            if (FProjectDisplay)
+                FProjectDisplay->AfterSave();
+            FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
+            SetWorkerStatus(TWorkerStatus::psNormal);
+            SetBackupEnable(true);
+        });
+        FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
+        if (FProjectDisplay)
+            FProjectDisplay->BeforeSave();
+        // An existing target is replaced only once the new file is complete.
+        CheckTargetWritable(AFileName);
+        ForceFileDirectory(AFileName);
+        if (AStorageType != sstProjectUpgrade) {
+            TBrimProjectParam *param = FDocument->ProjectParam();
+            if (FDocument->IsTeamProject()) {
+                FDocument->MainModule()->SetTitle(param->Title.trimmed());
+            } else {
+                const QString title = BaseNameOf(AFileName);
+                param->Title = title;
+                param->Params.FProjectTitle = title;
+                FDocument->MainModule()->SetTitle(title);
+            }
+            param->Filename_2_2_8_version.clear();
+        }
+        QBuffer fresh;
+        fresh.open(QIODevice::ReadWrite);
+        FDocument->Write(fresh, true, true);
+        try {
+            WriteProjectFile(AFileName, fresh.data());
+        } catch (...) {
+            FDocument->RestoreBeforeSaveNodeModified();
+            throw;
+        }
+        LoadProjectFileToMemory(AFileName);
+    }
+    if (!ValidateFileFormat(FFileName))
+        throw ETalvikError(ProjectMsg(msgProjectSaveAsValidateFileError,
+                                      "Error occurs when saved as project. Please try again."));
+    if (AStorageType != sstProjectUpgrade)
+        THistoryProjectManager::Instance()->AddProject(FFileName);
+}
+
+bool TProjectManager::Save(TProjectSaveStorageType AStorageType)
+{
+    Log()->Info(QStringLiteral("project Save. Filename: ") + FFileName);
+    try {
+        if (CanSaveAs())
+            return SaveAs(AStorageType);
+        if (!CanOperate() || !CanSave())
+            return false;
+        SaveToCurrentFile(AStorageType);
+        return true;
+    } catch (const std::exception &e) {
+        HandleSaveError(e, QStringLiteral("TProjectManager.Save"));
+        return false;
+    }
+}
+
+bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
+{
+    Log()->Info(QStringLiteral("project SaveAs. Filename: ") + FFileName);
+    try {
+        const QString target = AskSaveAsFileName();
+        if (target.isEmpty())
+            return false;
+        if (!IsValidFileName(QFileInfo(target).completeBaseName())) {
+            Alert(ProjectMsg(msgEnterpriseProjectTreeRenameInvalid,
+                             "The name cannot contain the following characters: \\ / : * ? \" < > |, neither does "
+                             "it begin or end with a period."));
+            return false;
+        }
+        if (!CanOperate())
+            return false;
+        const QString previous = FFileName;
+        if (!FEventsAdapter->DoProjectBeforeSaveAs(target))
+            return false;
+        try {
+            SaveProjectToFile(target, AStorageType);
+        } catch (...) {
+            FEventsAdapter->DoProjectAfterSaveAs(previous);
+            throw;
+        }
+        FEventsAdapter->DoProjectAfterSaveAs(previous);
+        return true;
+    } catch (const std::exception &e) {
+        HandleSaveError(e, QStringLiteral("TProjectManager.SaveAs"));
+        return false;
+    }
+}
+
+QString TProjectManager::AskSaveAsFileName()
+{
+    const QString base = Name().isEmpty() ? GetDefaultProjectName()
+                                          : (FDocument ? FDocument->MainModule()->Title() : GetDefaultProjectName());
+    QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},
+                                                QStringLiteral(".bl"), base + QStringLiteral(".bl"));
+    if (name.isEmpty())
+        return {};
+    name = ExpandPath(name);
+    if (!name.endsWith(QStringLiteral(".bl"), Qt::CaseInsensitive))
+        name += QStringLiteral(".bl");
+    return name;
+}
+
+void TProjectManager::HandleSaveError(const std::exception &AError, const QString &AMethod)
+{
+    QString message;
+    if (auto *talvik = dynamic_cast<const ETalvikError *>(&AError)) {
+        message = talvik->Message();
+        if (!dynamic_cast<const EIngoreInfoError *>(&AError))
+            ProjectUI()->SubmitErrorReport(AMethod, message);
+    } else {
+        switch (GetLastErrorType()) {
+        case ertPermissionError:
+            message = ProjectMsg(msgProjectSaveErrorByPermission,
+                                 "File cannot be saved because you don't have permission.");
+            break;
+        case ertIsBeingUsed:
+            message = ProjectMsg(msgProjectSaveErrorByIsBeingUsed,
+                                 "File cannot be saved because it is in use by another program. ");
+            break;
+        case ertNotEnoughDiskSpace:
+            message = ProjectMsg(msgProjectSaveErrorByNotEnoughDiskSpace,
+                                 "File cannot be saved because there is not enough disk space.");
+            break;
+        case ertOutOfMemory:
+            message = ProjectMsg(msgProjectSaveErrorByOutOfMemory,
+                                 "File cannot be saved because there is not enough memory.");
+            break;
+        default: {
+            const QString text = ErrorText(AError);
+            ProjectUI()->SubmitErrorReport(AMethod, text);
+            Log()->Error(AMethod + u' ' + text);
+            ProjectUI()->OkWithLink(
+                ProjectMsg(msgProjectSaveError,
+                           "Sorry. Errors in saving project found.\r\nTo ensure that your data won't be seriously "
+                           "damaged, the design will continue after the software restarts."),
+                ProjectMsg(msgScanViewHelp, "View help"), ProjectSaveHelpAddress(), QString());
+            return;
+        }
+        }
+        ProjectUI()->SubmitErrorReport(AMethod, message);
+    }
+    if (!message.isEmpty()) {
+        Log()->Error(message);
+        Alert(message);
+    }
+}
+
+// --- reloading --------------------------------------------------------------------------------------
+
+bool TProjectManager::ReloadProject()
+{
+    try {
+        ReloadProjectThrowException(true);
+        return true;
+    } catch (const std::exception &e) {
+        ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.ReloadProject"), ErrorText(e));
+        Alert(ProjectMsg(msgProjectReloadError, "Reload project exception occurred!"));
+        return false;
+    }
+}
+
+void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
+{
+    if (CanSaveAs())
+        return;
+    FEventsAdapter->DoProjectPageChangeEvent(nullptr, PmOnlySave);
+    if (!ForceBackup) {
+        DoReopenProject();
+        return;
+    }
+    TBackupEntry *entry = FBackupManager ? FBackupManager->ForceBackup(bmSynchronize) : nullptr;
+    if (!entry) {
+        Alert(ProjectMsg(msgProjectReloadErrorByFailedBackup, "Errors in project backup. Failed to refresh."));
+        return;
+    }
+    // Reopening frees the backup manager and its entries.
+    const std::unique_ptr<TBackupEntry> safety = entry->Clone();
+    try {
+        DoReopenProject();
+    } catch (const std::exception &e) {
+        Log()->Error(QStringLiteral("Reload failed, the backup is written back: ") + ErrorText(e));
+        RestoreBackupFile(safety->BackupFilename(), FFileName);
+        DoReopenProject();
+    }
+}
+
+void TProjectManager::DoReopenProject()
+{
+    FEventsAdapter->DoProjectReloadEvent(evtBeforeReload);
+    auto done = qScopeGuard([this] { FEventsAdapter->DoProjectReloadEvent(evtAfterReload); });
+    std::unique_ptr<TAbstractMemento> trashState;
+    if (FTrashDisplay)
+        trashState = FTrashDisplay->SaveStateToMemento();
+    if (FProjectDisplay)
+        FProjectDisplay->UpdateLastOpenPage();
+    DoOpenProject(FTreeParent, FMasterParent, FFileName, true);
+    if (FTrashDisplay && trashState)
+        FTrashDisplay->RestoreStateByMemento(trashState.get());
+}
+
+// --- modified flags ---------------------------------------------------------------------------------
+
+void TProjectManager::SetPageItemModifiedChange(TBrimAbstractNode *ANode)
+{
+    if (!ANode || !FDocument)
+        return;
+    TBrimAbstractNode *main = FDocument->MainModule();
+    if (FIsReceivingModifyChange) {
+        if (FProjectDisplay)
+            FProjectDisplay->UpdatePageModified(ANode);
+        TBrimAbstractNode *root = ANode->RootNode();
+        if (root != main && root != FDocument->MasterModule() && root != FDocument->TrashModule())
+            RaiseUnknownError();
+        FIsReceivingModifyChange = false;
+        auto restore = qScopeGuard([this] { FIsReceivingModifyChange = true; });
+        if (ANode->IsModified() && root != ANode)
+            root->SetIsModified(true);
+        if (root == main && FProjectDisplay)
+            FProjectDisplay->UpdatePageModified(root);
+    }
+    if (ANode == main) {
+        FEventsAdapter->DoProjectModifiedChangeEvent();
+        if (IsTeamProject()) {
+            TBrimEnterpriseParam *team = FDocument->EnterpriseParams();
+            if (main->IsModified())
+                team->IsModified = true;
+            if (team->IsModified) {
+                FEnterpriseSyncState = psNeedSync;
+                if (OnSyncStateChange)
+                    OnSyncStateChange(psNeedSync);
+            }
+        }
+    }
+}
+
+// --- team data --------------------------------------------------------------------------------------
+
+void TProjectManager::UpgradePagesInStream(QIODevice &AStream)
+{
+    const TBrimDocumentUpgradeRoutines &upgrade = DocumentUpgradeRoutines();
+    if (!upgrade.UpgradeDocumentPages) {
+        Log()->Warn(QStringLiteral("Received pages are taken as they are: no page upgrade is installed."));
+        return;
+    }
+    auto strategy = std::make_shared<TProjectDefaultDocumentStrategy>();
+    strategy->BeforeSave(AStream, omReadWrite);
+    try {
+        upgrade.UpgradeDocumentPages(strategy.get(), nullptr);
+    } catch (...) {
+        if (auto *zip = dynamic_cast<TProjectDefaultDocumentStrategy *>(strategy.get()))
+            if (zip->ZipFile())
+                zip->ZipFile()->Discard();
+        strategy->AfterSave();
+        throw;
+    }
+    strategy->AfterSave();
+}
+
+bool TProjectManager::UpdatePagesData(const QString &AFileName, QIODevice &AStream, bool AIsIndexFile,
+                                      const QStringList &ARemovePages)
+{
+    AssertTrue(FDocument != nullptr, QStringLiteral("No project is open."));
+    QByteArray bytes = ReadProjectFile(AFileName);
+    QBuffer target(&bytes);
+    target.open(QIODevice::ReadWrite);
+    if (!AIsIndexFile)
+        UpgradePagesInStream(AStream);
+    FDocument->EnterpriseUpdatePagesData(target, AStream, AIsIndexFile, ARemovePages);
+    WriteProjectFile(FFileName, target.data());
+    return true;
+}
+
+QIODevice *TProjectManager::UpdatePagesDataToStream(QIODevice *AStream)
+{
+    if (!AStream)
+        return nullptr;
+    try {
+        UpgradePagesInStream(*AStream);
+        return AStream;
+    } catch (const std::exception &e) {
+        Log()->Error(QStringLiteral("UpdatePagesDataToStream ") + ErrorText(e));
+        return nullptr;
+    }
+}
+
+// --- template upload --------------------------------------------------------------------------------
+
+void TProjectManager::UploadTemplate(TBrimTemplateType ATemplateType)
+{
+    IProjectUserInterface *ui = ProjectUI();
+    try {
+        if (CanSaveAs() || (CanSave() && !Save()))
+            throw EIngoreInfoError(QStringLiteral("#上传项目前请先保存。"));
+        TTemplateUploadOptions options;
+        options.TemplateType = ATemplateType;
+        if (!ui->AskTemplateUpload(ATemplateType, options))
+            return;
+        const TBrimProjectParams &params = FDocument->ProjectParam()->Params;
+        options.TemplateType = ATemplateType;
+        options.TemplatePlatform = params.BrimPlatform;
+        options.TemplateWidth = params.FDefaultPageSize.width();
+        options.TemplateHeight = params.FDefaultPageSize.height();
+        options.TemplatePageCount = FDocument->GetAllPageCount();
+        options.IsLandscape = params.ScreenOrientation == MoLandscape;
+        QString zipPath;
+        {
+            ui->ShowBusy(ProjectMsg(msgExporting, "Exporting..."));
+            auto hide = qScopeGuard([ui] { ui->HideBusy(); });
+            try {
+                zipPath = FFragment->BuildTemplatePackage();
+            } catch (const EIngoreInfoError &) {
+                throw;
+            } catch (const std::exception &e) {
+                Log()->Error(QStringLiteral("UploadTemplate ") + ErrorText(e));
+                throw ETalvikError(QStringLiteral("The template package could not be built."));
+            }
+        }
+        ui->UploadTemplate(zipPath, options,
+                           [ui](const QString &AZipPath, const QString &AAddress, const TTemplateUploadResult &AResult) {
+                               if (AResult.Code != 0)
+                                   ui->Ok(AResult.ServerInfo, QString());
+                               else
+                                   ui->OpenAddress(AAddress);
+                               DeleteFile(AZipPath, false);
+                           });
+    } catch (const EIngoreInfoError &e) {
+        ui->Ok(e.Message(), QString());
+    } catch (const ETalvikError &e) {
+        ui->SubmitErrorReport(QStringLiteral("UploadTemplate"), e.Message());
+        ui->Ok(e.Message(), QString());
+    } catch (const std::exception &e) {
+        ui->SubmitErrorReport(QStringLiteral("UploadTemplate"), ErrorText(e));
+        ui->Ok(ProjectMsg(msgExportAppError, "Export demo project failed."), QString());
+    }
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The open project of the application: one document, the in-memory copy of
+// its file, its backups, the controls that show it and the events the main
+// window hears. Creates, opens, saves, reloads and closes projects; every
+// operation runs on the UI thread and one worker status keeps them apart.
+#include "UBrimDocument.h"
+#include "UBrimProjectDisplay.h"
+#include "UProjectEvents.h"
+#include "UBrimZipFile.h"
+#include "UProjectUserInterface.h"
+
+#include <QBuffer>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TBackupManager;
+class TProjectFragment;
+class TBackupEntry;
+
+enum class TWorkerStatus { psNormal, psOpening, psSaving, psBackuping, psRestore, psWorking };
+
+enum TProjectCloseState { pcsCloseOK, pcsCloseSave };
+class TProjectCloseStatus
+{
+public:
+    TProjectCloseStatus() = default;
+    TProjectCloseStatus(std::initializer_list<TProjectCloseState> AStates)
+    {
+        for (TProjectCloseState s : AStates)
+            FBits |= 1u << s;
+    }
+    bool Contains(TProjectCloseState s) const { return (FBits & (1u << s)) != 0; }
+    bool IsEmpty() const { return FBits == 0; }
+    bool operator==(const TProjectCloseStatus &o) const { return FBits == o.FBits; }
+
+private:
+    unsigned FBits = 0;
+};
+
+enum TEnterpriseProjectSyncState { psNone, psNeedSync };
+enum TEnterpriseProjectSyncOperation { psoNone, psoSync };
+
+class TProjectManager
+{
+public:
+    // The owner is not kept: whoever creates the manager frees it.
+    explicit TProjectManager(void *AOwner = nullptr);
+    virtual ~TProjectManager();
+    TProjectManager(const TProjectManager &) = delete;
+    TProjectManager &operator=(const TProjectManager &) = delete;
+
+    // --- project operations ---
+    bool CreateNew(QWidget *ATreeParent, QWidget *AMasterParent, const TBrimProjectParams &AParams);
+    bool OpenProject(QWidget *ATreeParent, QWidget *AMasterParent, const QString &AFileName, bool IsAddHistory);
+    bool Save() { return Save(sstNormal); }
+    bool SaveAs() { return SaveAs(sstNormal); }
+    bool CanSave() const;
+    bool CanSaveAs() const;
+    TProjectCloseStatus CloseProject();
+    bool ReloadProject();
+    void ReloadProjectThrowException(bool ForceBackup);
+    void SetFileName(const QString &AFileName, bool AIsTeamProject);
+    QString GetProjectCaption() const;
+    QPointF GetMaxValidSize(const QList<TBrimAbstractNode *> &ANodes, bool IsOnlyCalculationWorkerSpaceSize) const;
+    bool UpdatePagesData(const QString &AFileName, QIODevice &AStream, bool AIsIndexFile,
+                         const QStringList &ARemovePages);
+    QIODevice *UpdatePagesDataToStream(QIODevice *AStream);
+    void UploadTemplate(TBrimTemplateType ATemplateType);
+    virtual void SetPageItemModifiedChange(TBrimAbstractNode *ANode);
+
+    // Whole-project write to a named file (Save As, the upgrade while opening).
+    void SaveProjectToFile(const QString &AFileName, TProjectSaveStorageType AStorageType);
+    bool CanOperate() const;
+
+    // --- checks of project files ---
+    static bool ValidateFileFormat(TBrimZipFile &AZip);
+    static bool ValidateFileFormat(const QByteArray &ABytes);
+    static bool ValidateFileFormat(QIODevice *AStream);
+    static bool ValidateFileFormat(const QString &AFileName);
+    static bool ValidateEnterpriseFileFormat(QIODevice *AStream);
+    static bool ValidateEnterpriseFileFormat(TBrimZipFile &AZip);
+    static QString GetDefaultProjectName();
+    static QString GetDefaultHomePageName();
+    // The user's read-only flag: no write permission for the owner. The bits
+    // count, not only the access check, which a privileged user always passes.
+    static bool IsReadOnlyFile(const QString &AFileName);
+    // The demo project in the user data folder; it opens for reading only.
+    static QString DemoProjectFileName();
+
+    // --- properties ---
+    QString Name() const;
+    const QString &FileName() const { return FFileName; }
+    QString FileNameWithoutExtension() const;
+    QString ID() const;
+    TWorkerStatus WorkerStatus() const { return FWorkerStatus; }
+    void SetWorkerStatus(TWorkerStatus AValue);
+    TBrimDocument *Document() const { return FDocument.get(); }
+    bool IsUseBackup() const { return FIsUseBackup; }
+    void SetIsUseBackup(bool AValue) { FIsUseBackup = AValue; }
+    bool IsReadOnly() const { return FReadonly; }
+    void SetIsReadOnly(bool AValue) { FReadonly = AValue; }
+    TBackupManager *BackupManager() const { return FBackupManager.get(); }
+    IProjectDisplay *Display() const { return FProjectDisplay.get(); }
+    IMasterDisplay *Masters() const { return FMasterDisplay.get(); }
+    ITrashDisplay *TrashDisplay() const { return FTrashDisplay.get(); }
+    TProjectPropertities *Properities() const { return FProperities.get(); }
+    TProjectFragment *Fragment() const { return FFragment.get(); }
+    TProjectEventAdapter *Events() const { return FEventsAdapter.get(); }
+    IProjectAlert *PromptAlert() const { return FPromptAlert.get(); }
+    bool IsTeamProject() const;
+    std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
+    std::function<void()> CloseProc;
+    TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
+    TEnterpriseProjectSyncOperation SyncOperationState() const { return FSyncOperationState; }
+    void SetSyncOperationState(TEnterpriseProjectSyncOperation AValue) { FSyncOperationState = AValue; }
+    // The in-memory copy of the project file.
+    QByteArray MemoryCopy() const;
+    // Shows a text through the prompt alert (dropped without one).
+    void Alert(const QString &AText) const;
+
+    // Set while the manager itself passes a modified flag upward.
+    bool IsReceivingModifyChange() const { return FIsReceivingModifyChange; }
+
+protected:
+    bool Save(TProjectSaveStorageType AStorageType);
+    bool SaveAs(TProjectSaveStorageType AStorageType);
+
+private:
+    friend class TBackupManager;
+    void DoOpenProject(QWidget *ATreeParent, QWidget *AMasterParent, const QString &AFileName, bool IsAddHistory);
+    void DoCreateNew(QWidget *ATreeParent, QWidget *AMasterParent, const TBrimProjectParams &AParams);
+    void LoadProjectFileToMemory(const QString &AFileName);
+    void CreateDocument();
+    void DoCreateBackupManager();
+    void CreateDisplays(QWidget *ATreeParent, QWidget *AMasterParent, bool AIsShowAllNode);
+    void ApplyReadOnlyState();
+    void ClearProject();
+    void SaveToCurrentFile(TProjectSaveStorageType AStorageType);
+    QString AskSaveAsFileName();
+    void HandleSaveError(const std::exception &AError, const QString &AMethod);
+    void DoReopenProject();
+    void SetBackupEnable(bool AValue);
+    void UpgradePagesInStream(QIODevice &AStream);
+
+    QString FFileName;
+    std::unique_ptr<QBuffer> FMemoryStream;
+    // Where the controls of the open project live; a reload puts the new ones there.
+    QPointer<QWidget> FTreeParent;
+    QPointer<QWidget> FMasterParent;
+    TWorkerStatus FWorkerStatus = TWorkerStatus::psNormal;
+    std::unique_ptr<TBrimDocument> FDocument;
+    std::unique_ptr<TBackupManager> FBackupManager;
+    std::unique_ptr<IProjectDisplay> FProjectDisplay;
+    std::unique_ptr<IMasterDisplay> FMasterDisplay;
+    std::unique_ptr<ITrashDisplay> FTrashDisplay;
+    std::unique_ptr<TProjectPropertities> FProperities;
+    std::unique_ptr<TProjectFragment> FFragment;
+    std::shared_ptr<IProjectAlert> FPromptAlert;
+    bool FIsReceivingModifyChange = true;
+    bool FIsUseBackup = true;
+    std::unique_ptr<TProjectEventAdapter> FEventsAdapter;
+    bool FReadonly = false;
+    TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
+    TEnterpriseProjectSyncOperation FSyncOperationState = psoNone;
+};

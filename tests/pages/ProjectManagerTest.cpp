@@ -1,0 +1,241 @@
+// The project manager: new, open, save, close and reload through the manager.
+#include "ProjectManagerFixture.h"
+
+#include <QTest>
+
+TEST_F(ProjectManagerTest, NewProjectSavedClosedAndReopenedKeepsTreeAndPages)
+{
+    QStringList before;
+    {
+        auto m = NewManager();
+        ASSERT_TRUE(m->CreateNew(nullptr, nullptr, Params(MtMobile, QSize(375, 667))));
+        TBrimDocument *doc = m->Document();
+        TBrimAbstractNode *home = doc->MainModule()->NodeItems().constFirst();
+        EXPECT_EQ(home->Title(), "Home");
+        AddControl(static_cast<TBrimPage *>(home), "C-HOME-1");
+        TBrimModule *folder = doc->AddModule(doc->MainModule(), "Folder A");
+        TBrimPage *inner = doc->AddPage(folder, "Inner");
+        AddControl(inner, "C-INNER-1");
+        AddControl(inner, "C-INNER-2");
+        doc->AddPage(inner, "Child of inner");
+        before = TreeOf(doc->MainModule());
+
+        UI->SaveNames.enqueue(Path("First.bl"));
+        ASSERT_TRUE(m->Save());
+        EXPECT_EQ(m->FileName(), Path("First.bl"));
+        EXPECT_TRUE(Receiver.Events.contains("beforesaveas"));
+        // Nothing changed since: closing asks nothing and loses nothing.
+        UI->Questions.clear();
+        EXPECT_EQ(m->CloseProject(), (TProjectCloseStatus{pcsCloseOK, pcsCloseSave}));
+        EXPECT_TRUE(UI->Questions.isEmpty());
+    }
+    auto m = NewManager();
+    ASSERT_TRUE(m->OpenProject(nullptr, nullptr, Path("First.bl"), true)) << Alerts().join('|').toStdString();
+    EXPECT_EQ(TreeOf(m->Document()->MainModule()), before);
+    EXPECT_EQ(m->Name(), "First");
+    EXPECT_EQ(m->Document()->ProjectParam()->Params.FDefaultPageSize, QSize(375, 667));
+    EXPECT_TRUE(Log->All().contains("Open project. Filename: " + Path("First.bl")));
+}
+
+TEST_F(ProjectManagerTest, SavingIntoTheCurrentFileWritesOnlyWhenChanged)
+{
+    auto m = SavedProject("Save.bl");
+    ASSERT_TRUE(m->Document());
+    EXPECT_FALSE(m->Save()) << "an unchanged project with a file is not written";
+    TBrimPage *page = m->Document()->AddPage(m->Document()->MainModule(), "Second");
+    AddControl(page, "C-SECOND");
+    EXPECT_TRUE(m->Save());
+    auto again = NewManager();
+    ASSERT_TRUE(again->OpenProject(nullptr, nullptr, Path("Save.bl"), false));
+    TBrimPage *reread = again->Document()->FindPageByID(page->ID());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(ControlIDs(reread), QStringList{"C-SECOND"});
+}
+
+TEST_F(ProjectManagerTest, FilesThatAreNoProjectAreRefusedAndLeftUntouched)
+{
+    const QString invalidText = QStringLiteral("Sorry. We find that the project file format invalid and you could "
+                                               "restore the file to a previous one among the history projects.");
+    TBrimZipFile zip;
+    zip.Open(QByteArray(), true);
+    zip.Write("notes.txt", "not a project");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"nomain.bl", zip.Close()}, {"garbage.bl", QByteArray("PK\x03\x04 broken", 12)}, {"empty.bl", {}}};
+    for (const auto &c : cases) {
+        const QString path = Path(c.name);
+        ASSERT_TRUE(brim::test::WriteFile(path, c.bytes));
+        TRecordingFactory::Alert()->Texts.clear();
+        auto m = NewManager();
+        EXPECT_FALSE(m->OpenProject(nullptr, nullptr, path, true)) << c.name;
+        EXPECT_EQ(Alerts(), QStringList{invalidText}) << c.name;
+        EXPECT_EQ(m->Document(), nullptr);
+        EXPECT_EQ(m->Display(), nullptr);
+        EXPECT_TRUE(Log->All().contains("Open project error. msg: " + invalidText + " Filename: " + path)) << c.name;
+        EXPECT_EQ(brim::test::ReadFile(path), c.bytes) << c.name;
+    }
+    EXPECT_TRUE(THistoryProjectManager::Instance()->HistoryList().isEmpty());
+}
+
+TEST_F(ProjectManagerTest, AReadOnlyFileKeepsItsFlag)
+{
+    { auto m = SavedProject("Locked.bl"); }
+    const QString path = Path("Locked.bl");
+    const QByteArray bytes = brim::test::ReadFile(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    auto m = NewManager();
+    EXPECT_FALSE(m->OpenProject(nullptr, nullptr, path, true));
+    ASSERT_EQ(Alerts().size(), 1);
+    EXPECT_TRUE(Alerts().constFirst().contains("read only"));
+    EXPECT_TRUE(UI->Reports.isEmpty()) << "an expected condition makes no error report";
+    EXPECT_TRUE(TProjectManager::IsReadOnlyFile(path)) << "the user's flag is not cleared";
+
+    // Opened for reading only, the file stays as it is and can not be saved over.
+    m->SetIsReadOnly(true);
+    ASSERT_TRUE(m->OpenProject(nullptr, nullptr, path, true));
+    m->Document()->AddPage(m->Document()->MainModule(), "More");
+    EXPECT_FALSE(m->Save());
+    EXPECT_EQ(brim::test::ReadFile(path), bytes);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(ProjectManagerTest, SaveAsKeepsTheTargetUntilTheNewFileIsComplete)
+{
+    const QString target = Path("Other.bl");
+    ASSERT_TRUE(brim::test::WriteFile(target, "the user's other file"));
+    auto m = NewManager();
+    ASSERT_TRUE(m->CreateNew(nullptr, nullptr, Params(MtWeb, QSize(1024, 768))));
+    SetProjectFileWriteProbe([](qint64) { throw EInOutError("disk full"); });
+    UI->SaveNames.enqueue(target);
+    EXPECT_FALSE(m->SaveAs());
+    EXPECT_EQ(brim::test::ReadFile(target), "the user's other file");
+    EXPECT_TRUE(m->CanSave()) << "the nodes count as unsaved again";
+    SetProjectFileWriteProbe(nullptr);
+    UI->SaveNames.enqueue(target);
+    EXPECT_TRUE(m->SaveAs());
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(target));
+}
+
+TEST_F(ProjectManagerTest, SaveAsNeedsAReceiverAndAValidName)
+{
+    auto m = std::make_unique<TProjectManager>();
+    m->SetIsUseBackup(false);
+    ASSERT_TRUE(m->CreateNew(nullptr, nullptr, Params(MtMobile, QSize(375, 667))));
+    UI->SaveNames.enqueue(Path("NoReceiver.bl"));
+    EXPECT_FALSE(m->SaveAs());
+    EXPECT_FALSE(QFileInfo::exists(Path("NoReceiver.bl")));
+    m->Events()->RegisterEvents(&Receiver);
+    UI->SaveNames.enqueue(Path("bad|name.bl"));
+    EXPECT_FALSE(m->SaveAs());
+    ASSERT_EQ(Alerts().size(), 1);
+    EXPECT_TRUE(Alerts().constFirst().startsWith("The name cannot contain"));
+    EXPECT_FALSE(m->SaveAs()) << "a cancelled dialog saves nothing";
+}
+
+TEST_F(ProjectManagerTest, CloseProjectFollowsTheAnswer)
+{
+    const struct
+    {
+        int answer;
+        TProjectCloseStatus expected;
+    } cases[] = {{BrimResultYes, {pcsCloseOK, pcsCloseSave}}, {BrimResultNo, {pcsCloseOK}}, {BrimResultCancel, {}}};
+    for (const auto &c : cases) {
+        auto m = SavedProject("Close.bl");
+        m->Document()->AddPage(m->Document()->MainModule(), "Unsaved");
+        UI->Answers.enqueue(c.answer);
+        EXPECT_EQ(m->CloseProject(), c.expected) << c.answer;
+        EXPECT_EQ(m->CanSave(), c.answer != BrimResultYes);
+    }
+    auto m = SavedProject("Busy.bl");
+    m->Document()->AddPage(m->Document()->MainModule(), "Unsaved");
+    m->Display()->SetProjectStatus(TProjectStatus::psMoving);
+    UI->Questions.clear();
+    EXPECT_TRUE(m->CloseProject().IsEmpty());
+    EXPECT_TRUE(UI->Questions.isEmpty()) << "nothing is asked while the tree is busy";
+}
+
+TEST_F(ProjectManagerTest, ReloadReadsTheFileAgainAfterASafetyBackup)
+{
+    auto m = SavedProject("Reload.bl");
+    const QString id = m->ID();
+    m->Document()->AddPage(m->Document()->MainModule(), "Not saved");
+    EXPECT_TRUE(m->ReloadProject());
+    EXPECT_EQ(TreeOf(m->Document()->MainModule()).size(), 1) << "the unsaved page is gone from the project...";
+    bool backedUp = false;
+    for (const QString &f : GetFilesByExt(GetBackupDir(), BrimBackupExtension))
+        backedUp |= f.contains(id);
+    EXPECT_TRUE(backedUp) << "...but kept in the backup made first";
+    EXPECT_TRUE(Receiver.Events.contains("beforereload"));
+    EXPECT_TRUE(Receiver.Events.contains("afterreload"));
+
+    auto fresh = NewManager();
+    ASSERT_TRUE(fresh->CreateNew(nullptr, nullptr, Params(MtMobile, QSize(375, 667))));
+    EXPECT_TRUE(fresh->ReloadProject()) << "a project without a file has nothing to reload";
+}
+
+TEST_F(ProjectManagerTest, ModifiedFlagsReachTheModuleAndTheEvent)
+{
+    auto m = SavedProject("Flags.bl");
+    TBrimDocument *doc = m->Document();
+    TBrimPage *page = static_cast<TBrimPage *>(doc->MainModule()->NodeItems().constFirst());
+    Receiver.Events.clear();
+    page->SetIsModified(true);
+    EXPECT_TRUE(doc->MainModule()->IsModified());
+    EXPECT_TRUE(Receiver.Events.contains("modified"));
+
+    ASSERT_TRUE(m->Save());
+    Receiver.Events.clear();
+    TBrimPage *trashed = doc->AddPage(doc->MainModule(), "Trashed");
+    trashed->MoveToTrash();
+    ASSERT_TRUE(m->Save());
+    Receiver.Events.clear();
+    trashed->SetIsModified(true);
+    EXPECT_TRUE(doc->TrashModule()->IsModified());
+    EXPECT_FALSE(Receiver.Events.contains("modified")) << Receiver.Events.join(',').toStdString();
+}
+
+TEST_F(ProjectManagerTest, PagePropertiesApplyOnlyWhenTheyDiffer)
+{
+    auto m = SavedProject("Props.bl");
+    TBrimDocument *doc = m->Document();
+    const TBrimProjectParams &params = doc->ProjectParam()->Params;
+    TPageProperties same;
+    same.BackgroundColor = params.FBackgroundColor;
+    same.PageSize = params.FDefaultPageSize;
+    same.FontSize = params.FDefaultFontSize;
+    Receiver.Events.clear();
+    EXPECT_FALSE(m->Properities()->SetPagePropertites(same, true, {PageColor, PageSize}));
+    EXPECT_FALSE(m->Properities()->SetPagePropertites(same, true, {}));
+    EXPECT_TRUE(Receiver.Events.isEmpty()) << "nothing to apply, nothing said";
+
+    TBrimPage *second = doc->AddPage(doc->MainModule(), "Second");
+    TPageProperties wide = same;
+    wide.PageSize = QSize(414, 896);
+    wide.BackgroundColor = 0xFF112233u;
+    Receiver.Events.clear();
+    EXPECT_TRUE(m->Properities()->SetPagePropertites(wide, true, {PageSize}));
+    EXPECT_EQ(second->PageDocument()->PageSize(), QSize(414, 896));
+    EXPECT_EQ(second->PageDocument()->DefaultPageSize(), QSize(414, 896));
+    EXPECT_NE(second->PageDocument()->BackgroundColor(), 0xFF112233u) << "only the chosen properties";
+    EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(414, 896));
+    EXPECT_EQ(Receiver.Events.mid(0, 1), QStringList{"pagechange:1"});
+    EXPECT_EQ(Receiver.Events.last(), "pagechange:4");
+}
+
+TEST_F(ProjectManagerTest, RemovingAPageCleansItsMasterReferencesFirst)
+{
+    auto m = SavedProject("Refs.bl");
+    TBrimDocument *doc = m->Document();
+    TBrimMasterPage *master = doc->AddMaster("Bar");
+    TBrimPage *page = doc->AddPage(doc->MainModule(), "User");
+    AddControl(page, "C-USE", "Master", master->ID());
+    doc->RefreshMasterReferenceInPage(page);
+    ASSERT_TRUE(master->PageReferences().contains(page->ID()));
+    const QString id = page->ID();
+    Receiver.Events.clear();
+    doc->MainModule()->RemoveNode(page, true);
+    EXPECT_FALSE(master->PageReferences().contains(id));
+    EXPECT_TRUE(Receiver.Events.contains(QStringLiteral("page:%1:User").arg(int(evtRemovePage))));
+}
