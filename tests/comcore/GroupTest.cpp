@@ -613,6 +613,15 @@ TEST_F(GroupTest, RootGroupBasics)
     Root->UnLockAllComs();
     EXPECT_EQ(Worker.Undo, QStringList({"unlock:1"}));
     EXPECT_FALSE(ById("a")->Locked());
+    int finished = 0;
+    Root->OnBeforeStopPreviewAllFinished = [&](QObject *sender) {
+        EXPECT_EQ(sender, Root.get());
+        ++finished;
+    };
+    Root->BeforeStopPreviewAction();
+    EXPECT_EQ(finished, 3); // every descendant answered once
+    EXPECT_TRUE(Root->doBeforeSkipPage());
+
     QObject notALayer;
     try {
         TBrimRootGroup::CreateRoot(nullptr, &notALayer);
