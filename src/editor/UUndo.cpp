@@ -1,6 +1,7 @@
 #include "editor/UUndo.h"
 
 #include "components/core/UBrimComBase.h"
+#include "components/core/UBrimGroup.h"
 #include "editor/messages/UBrimDispatchMessage.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/USysUtils.h"
@@ -145,29 +146,9 @@ QString GetComXmlText(TBrimComponent *ACom)
     return ACom ? NodeText(ACom->GetXmlNode()) : QString();
 }
 
-TBrimComponent *GroupCom(IBrimComGroup *AGroup)
+TBrimGroup *ComAsGroup(TBrimComponent *ACom)
 {
-    return AGroup ? AGroup->AsComponent() : nullptr;
-}
-
-IBrimComGroup *ComAsGroup(TBrimComponent *ACom)
-{
-    return dynamic_cast<IBrimComGroup *>(ACom);
-}
-
-TBrimComponent *FindComByID(IBrimComGroup *AGroup, const QString &AComID, bool UseRecursion)
-{
-    if (!AGroup)
-        return nullptr;
-    const QList<TBrimComponent *> &items = AGroup->GetComItems();
-    for (TBrimComponent *c : items)
-        if (c && c->ID() == AComID)
-            return c;
-    if (UseRecursion)
-        for (TBrimComponent *c : items)
-            if (TBrimComponent *found = FindComByID(ComAsGroup(c), AComID, true))
-                return found;
-    return nullptr;
+    return dynamic_cast<TBrimGroup *>(ACom);
 }
 
 // ---------------------------------------------------------------- TCommandBase
@@ -246,10 +227,11 @@ void TAddCmd::DeleteEntries()
         TBrimComponent *com = w->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
         if (!com)
             continue;
-        w->DeleteCom2(FUseRootGroup ? w->GetRootGroup() : w->GetActiveGroup(), com, false, FAutoUnGroup, false);
+        if (TBrimGroup *group = FUseRootGroup ? w->GetRootGroup() : w->GetActiveGroup())
+            group->DeleteCom2(com, false, FAutoUnGroup, false);
     }
-    if (IBrimComGroup *active = w->GetActiveGroup())
-        active->ClearSelection(true);
+    if (TBrimGroup *active = w->GetActiveGroup())
+        active->SelNone(true);
 }
 
 void TAddCmd::CreateEntries()
@@ -257,27 +239,27 @@ void TAddCmd::CreateEntries()
     IUndoWorker *w = Worker();
     QList<TBrimComponent *> created;
     QStringList ids;
-    IBrimComGroup *group = nullptr;
+    QPointer<TBrimGroup> group;
     // Notifications come back on also when a payload fails half-way.
     TScopeExit restore([&] {
         if (group)
-            w->SetStopZOrderChangedNotify(group, false);
+            group->SetIsStopZOrdeChangedNotify(false);
     });
     for (size_t i = 0; i < FList.size(); ++i) {
         const TComEntry &e = FList[i];
         if (i == 0) {
             group = ComAsGroup(w->GetComByGroupIDPath(e.GroupPath, QString(), false));
             if (group)
-                w->SetStopZOrderChangedNotify(group, true);
+                group->SetIsStopZOrdeChangedNotify(true);
         }
         w->CreateComInSpecifiedGroup(e.GroupPath, DecompressUndoText(e.Source), &created);
         ids << e.ControlID;
     }
     restore.Release();
     if (group) {
-        w->NotificationComsAdd(group, created);
-        w->SetStopZOrderChangedNotify(group, false);
-        w->NotificationComsZOrderChanged(group);
+        group->NotificationComsAdd(created);
+        group->SetIsStopZOrdeChangedNotify(false);
+        group->NotificationComsZOrderChanged();
     }
     if (!ids.isEmpty())
         w->SelComsInSpecifiedGroup(FList.back().GroupPath, ids.join(QLatin1Char(',')));
@@ -372,6 +354,26 @@ void TGroupCmd::SetGroupCom(TBrimComponent *ACom)
     FGroupComKey = GetComKey(ACom);
 }
 
+void TGroupCmd::AddComponent(TBrimComponent *ACom, const QString &AContent)
+{
+    TComponentCommandBase::AddComponent(ACom, AContent);
+    if (ACom)
+        FMemberOrders.push_back({GetComGroupPath(ACom), ACom->ID(), ACom->ZOrder()});
+}
+
+void TGroupCmd::RestoreMemberOrders()
+{
+    // Dissolving puts the members side by side where the group was; members
+    // that were apart before grouping go back to their own places.
+    std::vector<TMemberOrder> orders = FMemberOrders;
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const TMemberOrder &a, const TMemberOrder &b) { return a.ZOrder < b.ZOrder; });
+    for (const TMemberOrder &m : orders)
+        if (TBrimComponent *com = Worker()->GetComByGroupIDPath(m.GroupPath, m.ControlID, false))
+            if (com->ZOrder() != m.ZOrder)
+                com->DoChangeZOrder(m.ZOrder, false);
+}
+
 void TGroupCmd::Execute()
 {
     switch (FGroupType) {
@@ -404,30 +406,32 @@ void TGroupCmd::Dissolve(bool AIsMaster)
     TBrimComponent *group = w->GetComByGroupIDPath(path, id, false);
     if (!group)
         return;
-    IBrimComGroup *active = w->GetActiveGroup();
-    active->ClearSelection(true);
-    active->SelectOnly(group);
+    TBrimGroup *active = w->GetActiveGroup();
+    active->SelNone(true);
+    active->SelOneItem(group);
     if (AIsMaster)
         w->UnMaster(false, true, nullptr);
     else
         w->UnGroup(false, true, nullptr);
+    if (FGroupType == GtGroup || FGroupType == GtMaster)
+        RestoreMemberOrders();
 }
 
 void TGroupCmd::Rebuild(bool AIsMaster)
 {
     IUndoWorker *w = Worker();
-    IBrimComGroup *active = w->GetActiveGroup();
-    active->ClearSelection(true);
+    TBrimGroup *active = w->GetActiveGroup();
+    active->SelNone(true);
     for (size_t i = 0; i < FList.size(); ++i) {
         TBrimComponent *com = w->GetComByGroupIDPath(FList[i].GroupPath, FList[i].ControlID, false);
         if (!com)
             return;
         if (i == 0)
-            active->SelectOnly(com);
+            active->SelOneItem(com);
         else
-            w->AddComToSelItems(active, com);
+            active->AddComToSelItems(com);
     }
-    w->SelCurrentItems(active);
+    active->SelCurrentItems();
     QString path, id;
     ParseKey(FGroupComKey, path, id);
     if (AIsMaster)
@@ -441,7 +445,7 @@ void TGroupCmd::EditKeyed(bool AEnter)
     IUndoWorker *w = Worker();
     QString path, id;
     ParseKey(FGroupComKey, path, id);
-    IBrimComGroup *group = ComAsGroup(w->GetComByGroupIDPath(path, id, false));
+    TBrimGroup *group = ComAsGroup(w->GetComByGroupIDPath(path, id, false));
     if (!group)
         return;
     if (AEnter)
@@ -468,7 +472,7 @@ void TEditGroupCmd::Enter(const QString &AKey)
         return;
     QString path, id;
     ParseKey(AKey, path, id);
-    if (IBrimComGroup *group = ComAsGroup(Worker()->GetComByGroupIDPath(path, id, false)))
+    if (TBrimGroup *group = ComAsGroup(Worker()->GetComByGroupIDPath(path, id, false)))
         Worker()->EditGroup(group, false, nullptr);
 }
 
@@ -478,7 +482,7 @@ void TEditGroupCmd::Leave(const QString &AKey)
         return;
     QString path, id;
     ParseKey(AKey, path, id);
-    if (IBrimComGroup *group = ComAsGroup(Worker()->GetComByGroupIDPath(path, id, false)))
+    if (TBrimGroup *group = ComAsGroup(Worker()->GetComByGroupIDPath(path, id, false)))
         Worker()->EndEditGroup(group, false, nullptr);
 }
 
@@ -508,7 +512,8 @@ void TLockCmd::DoLock(TBrimComponent *ACom)
 
 void TLockCmd::DoUnLock(TBrimComponent *ACom)
 {
-    Worker()->UnLockCom(Worker()->GetActiveGroup(), ACom, false);
+    if (TBrimGroup *active = Worker()->GetActiveGroup())
+        active->UnLockCom(ACom, false);
 }
 
 void TLockSizeCmd::DoLock(TBrimComponent *ACom)
@@ -519,7 +524,8 @@ void TLockSizeCmd::DoLock(TBrimComponent *ACom)
 
 void TLockSizeCmd::DoUnLock(TBrimComponent *ACom)
 {
-    Worker()->UnLockComSize(Worker()->GetActiveGroup(), ACom, false);
+    if (TBrimGroup *active = Worker()->GetActiveGroup())
+        active->UnLockComSize(ACom, false);
 }
 
 void TLockCmd::Apply(bool ARevert)
@@ -680,7 +686,8 @@ void TInteractiveCmd::RememberFocus(TBrimComponent *ACom)
 void TInteractiveCmd::Apply(const TInteractiveData &AData)
 {
     IUndoWorker *w = Worker();
-    TBrimComponent *com = FindComByID(w->GetRootGroup(), FComID, true);
+    TBrimGroup *root = w->GetRootGroup();
+    TBrimComponent *com = root ? root->GetComByID(FComID, true) : nullptr;
     if (!com)
         return;
     TInteractiveEntries *entries = com->EntryList();
@@ -701,10 +708,10 @@ void TInteractiveCmd::Apply(const TInteractiveData &AData)
         }
         com->InputState().LastInteractiveRec = rec;
     }
-    if (IBrimComGroup *parent = com->ParentGroupIntf()) {
-        const QList<TBrimComponent *> sel = w->GetSelItems(parent);
+    if (TBrimGroup *parent = com->ParentGroup()) {
+        const QList<TBrimComponent *> &sel = parent->SelItems();
         if (!(sel.size() == 1 && sel.first() == com))
-            parent->SelectOnly(com);
+            parent->SelOneItem(com);
     }
     w->UpdateInteractiveFaceData();
 }
@@ -728,7 +735,8 @@ void TMultiPanelAddCmd::AddComponent(TBrimComponent *ACom, const QString &AConte
 
 TBrimComponent *TMultiPanelAddCmd::FindMultiPanel() const
 {
-    return FindComByID(Worker()->GetRootGroup(), FParentGroupID, true);
+    TBrimGroup *root = Worker()->GetRootGroup();
+    return root ? root->GetComByID(FParentGroupID, true) : nullptr;
 }
 
 void TMultiPanelAddCmd::RemovePanels()
@@ -737,13 +745,15 @@ void TMultiPanelAddCmd::RemovePanels()
     TBrimComponent *multi = FindMultiPanel();
     if (!multi)
         return;
+    TBrimGroup *multiGroup = ComAsGroup(multi);
     for (const TComEntry &e : FList)
-        if (TBrimComponent *com = FindComByID(ComAsGroup(multi), e.ControlID, true))
-            w->DeleteCom2(com->ParentGroupIntf(), com, false, false, false);
+        if (TBrimComponent *com = multiGroup ? multiGroup->GetComByID(e.ControlID, true) : nullptr)
+            if (TBrimGroup *parent = com->ParentGroup())
+                parent->DeleteCom2(com, false, false, false);
     if (auto *panel = dynamic_cast<IContentPanelRefresh *>(multi))
         panel->Refresh();
-    if (IBrimComGroup *parent = multi->ParentGroupIntf()) {
-        parent->SelectOnly(multi);
+    if (TBrimGroup *parent = multi->ParentGroup()) {
+        parent->SelOneItem(multi);
         w->UpdateSelection(true);
     }
 }
@@ -754,19 +764,21 @@ void TMultiPanelAddCmd::CreatePanels()
     TBrimComponent *multi = FindMultiPanel();
     if (!multi)
         return;
-    IBrimComGroup *multiGroup = ComAsGroup(multi);
+    TBrimGroup *multiGroup = ComAsGroup(multi);
+    if (!multiGroup)
+        return;
     for (const TComEntry &e : FList) {
-        IBrimComGroup *target =
-            e.GroupPath == FParentGroupID ? multiGroup : ComAsGroup(FindComByID(multiGroup, e.GroupPath, true));
+        TBrimGroup *target =
+            e.GroupPath == FParentGroupID ? multiGroup : ComAsGroup(multiGroup->GetComByID(e.GroupPath, true));
         if (!target)
             continue;
-        w->CreateComInSpecifiedGroup(GetGroupIDPath(GroupCom(target)),
+        w->CreateComInSpecifiedGroup(GetGroupIDPath(target),
                                      DecompressUndoText(e.Source), nullptr);
     }
     if (auto *panel = dynamic_cast<IContentPanelRefresh *>(multi))
         panel->Refresh();
-    if (IBrimComGroup *parent = multi->ParentGroupIntf())
-        parent->SelectOnly(multi);
+    if (TBrimGroup *parent = multi->ParentGroup())
+        parent->SelOneItem(multi);
 }
 
 // ---------------------------------------------------------------- TTranstateToRepeaterCmd
@@ -779,48 +791,48 @@ TTranstateToRepeaterCmd::TTranstateToRepeaterCmd(const QString &ARepeatParentID,
 {
 }
 
-IBrimComGroup *TTranstateToRepeaterCmd::FindHoldingGroup(const QString &AID) const
+TBrimGroup *TTranstateToRepeaterCmd::FindHoldingGroup(const QString &AID) const
 {
-    IBrimComGroup *root = Worker()->GetRootGroup();
-    if (root && GroupCom(root)->ID() == AID)
+    TBrimGroup *root = Worker()->GetRootGroup();
+    if (!root || root->ID() == AID)
         return root;
-    return ComAsGroup(FindComByID(root, AID, true));
+    return ComAsGroup(root->GetComByID(AID, true));
 }
 
 void TTranstateToRepeaterCmd::RestoreEditedGroup(const QString &AID)
 {
     IUndoWorker *w = Worker();
-    IBrimComGroup *active = w->GetActiveGroup();
-    if (!active || GroupCom(active)->ID() == AID)
+    TBrimGroup *active = w->GetActiveGroup();
+    if (!active || active->ID() == AID)
         return;
-    IBrimComGroup *target = FindHoldingGroup(AID);
+    TBrimGroup *target = FindHoldingGroup(AID);
     if (!target)
         return;
-    TBrimComponent *targetCom = GroupCom(target);
     auto isInside = [](TBrimComponent *ACom, TBrimComponent *AOuter) {
         for (TBrimComponent *g = ACom ? ACom->ParentGroupCom() : nullptr; g; g = g->ParentGroupCom())
             if (g == AOuter)
                 return true;
         return false;
     };
-    if (isInside(GroupCom(active), targetCom)) {
+    if (isInside(active, target)) {
         // Each step must move outwards; a step that does not ends the walk.
-        while (GroupCom(w->GetActiveGroup())->ID() != AID) {
-            IBrimComGroup *before = w->GetActiveGroup();
+        while (w->GetActiveGroup() && w->GetActiveGroup()->ID() != AID) {
+            TBrimGroup *before = w->GetActiveGroup();
             w->EndEditGroup(before, false, nullptr);
             if (w->GetActiveGroup() == before)
                 break;
         }
         return;
     }
-    if (!isInside(targetCom, GroupCom(active)))
+    // Neither inside nor around the active group: nothing to walk.
+    if (!isInside(target, active))
         return;
-    while (GroupCom(w->GetActiveGroup())->ID() != AID) {
-        IBrimComGroup *before = w->GetActiveGroup();
-        TBrimComponent *next = targetCom;
-        while (next && next->ParentGroupCom() != GroupCom(before))
+    while (w->GetActiveGroup() && w->GetActiveGroup()->ID() != AID) {
+        TBrimGroup *before = w->GetActiveGroup();
+        TBrimComponent *next = target;
+        while (next && next->ParentGroupCom() != before)
             next = next->ParentGroupCom();
-        IBrimComGroup *nextGroup = ComAsGroup(next);
+        TBrimGroup *nextGroup = ComAsGroup(next);
         if (!nextGroup)
             break;
         w->EditGroup(nextGroup, false, nullptr);
@@ -832,47 +844,53 @@ void TTranstateToRepeaterCmd::RestoreEditedGroup(const QString &AID)
 void TTranstateToRepeaterCmd::Execute()
 {
     IUndoWorker *w = Worker();
-    if (IBrimComGroup *group = FindHoldingGroup(FGroupID)) {
-        if (TBrimComponent *repeater = FindComByID(group, FRepeatID, false))
-            w->DeleteCom2(group, repeater, false, false, false);
+    if (TBrimGroup *group = FindHoldingGroup(FGroupID)) {
+        if (TBrimComponent *repeater = group->GetComByID(FRepeatID, false))
+            group->DeleteCom2(repeater, false, false, false);
         QList<TBrimComponent *> created;
-        w->CreateComInSpecifiedGroup(GetGroupIDPath(GroupCom(group)),
-                                     FOldData, &created);
-        w->NotificationComsAdd(group, created);
+        w->CreateComInSpecifiedGroup(GetGroupIDPath(group), FOldData, &created);
+        group->NotificationComsAdd(created);
         RestoreEditedGroup(FOldEditGroupID);
     }
-    IBrimComGroup *active = w->GetActiveGroup();
-    active->ClearSelection(false);
-    for (TBrimComponent *c : active->GetComItems())
+    TBrimGroup *active = w->GetActiveGroup();
+    if (!active)
+        return;
+    active->SelNone(false);
+    for (TBrimComponent *c : active->Items())
         if (FSelComIDs.contains(c->ID()))
-            w->AddComToSelItems(active, c);
-    w->SelCurrentItems(active);
-    if (w->GetSelItems(active).isEmpty())
-        w->SelAll(active);
+            active->AddComToSelItems(c);
+    active->SelCurrentItems();
+    if (active->SelItems().isEmpty())
+        active->SelAll();
 }
 
 void TTranstateToRepeaterCmd::UnExecute()
 {
     IUndoWorker *w = Worker();
-    IBrimComGroup *group = FindHoldingGroup(FGroupID);
+    QPointer<TBrimGroup> group = FindHoldingGroup(FGroupID);
     RestoreEditedGroup(FGroupID);
     if (!group)
         return;
-    group->ClearSelection(false);
+    group->SelNone(false);
     QList<TBrimComponent *> doomed;
-    for (TBrimComponent *c : group->GetComItems())
+    for (TBrimComponent *c : group->Items())
         if (FSelComIDs.contains(c->ID()))
             doomed << c;
-    const bool allowEmpty = w->GetIsAllowEmpty(group);
-    w->SetIsAllowEmpty(group, true);
-    TScopeExit restore([&] { w->SetIsAllowEmpty(group, allowEmpty); });
     for (TBrimComponent *c : doomed)
-        w->DeleteCom2(group, c, false, false, false);
+        group->AddComToSelItems(c);
+    // The group may be left empty until the repeater arrives.
+    const bool allowEmpty = group->IsAllowEmpty();
+    group->SetIsAllowEmpty(true);
+    TScopeExit restore([&] {
+        if (group)
+            group->SetIsAllowEmpty(allowEmpty);
+    });
+    for (TBrimComponent *c : doomed)
+        group->DeleteCom2(c, false, false, false);
     QList<TBrimComponent *> created;
-    const QString path = GetGroupIDPath(GroupCom(group));
-    w->CreateComInSpecifiedGroup(path, FRepeatData, &created);
-    w->NotificationComsAdd(group, created);
-    w->SelAll(group);
+    w->CreateComInSpecifiedGroup(GetGroupIDPath(group), FRepeatData, &created);
+    group->NotificationComsAdd(created);
+    group->SelAll();
 }
 
 // ---------------------------------------------------------------- TUndoPage

@@ -22,14 +22,15 @@
 #include <vector>
 
 class TBrimComponent;
-class IBrimComGroup;
+class TBrimGroup;
 class TBrimAbstractPage;
 class TInteractiveData;
 class TInteractiveEntry;
 class TUndoManager;
 
-// What the undo manager and its commands need of the page worker. The page
-// worker implements it; groups are handled through their IBrimComGroup face.
+// What the undo manager and its commands need of the page worker; the page
+// worker implements it beside IPageWorkerLayer (the group getters have the
+// same signatures there).
 class IUndoWorker
 {
 public:
@@ -39,8 +40,8 @@ public:
     virtual TUndoManager *GetUndoManager() = 0;
     // The page node shown, or none.
     virtual TBrimAbstractPage *GetCurrentPage() = 0;
-    virtual IBrimComGroup *GetRootGroup() = 0;
-    virtual IBrimComGroup *GetActiveGroup() = 0;
+    virtual TBrimGroup *GetRootGroup() = 0;
+    virtual TBrimGroup *GetActiveGroup() = 0;
 
     // --- look-ups and selection by group path
     virtual TBrimComponent *GetComByGroupIDPath(const QString &AGroupIDPath, const QString &AComID,
@@ -53,31 +54,13 @@ public:
     virtual void UpdateSelection(bool AValue) = 0;
     virtual void UpdateInteractiveFaceData() = 0;
 
-    // --- group operations
-    virtual void DeleteCom2(IBrimComGroup *AGroup, TBrimComponent *ACom, bool IsAddUndo, bool AutoUnGroup,
-                            bool IsUpdateInteraction) = 0;
-    virtual void AddComToSelItems(IBrimComGroup *AGroup, TBrimComponent *ACom) = 0;
-    // Applies the group's selection list (an empty list deselects all).
-    virtual void SelCurrentItems(IBrimComGroup *AGroup) = 0;
-    virtual QList<TBrimComponent *> GetSelItems(IBrimComGroup *AGroup) = 0;
-    virtual void SelAll(IBrimComGroup *AGroup) = 0;
-    // Switches the group's z-order change notifications off (true) or on.
-    virtual void SetStopZOrderChangedNotify(IBrimComGroup *AGroup, bool AValue) = 0;
-    virtual void NotificationComsAdd(IBrimComGroup *AGroup, const QList<TBrimComponent *> &AComs) = 0;
-    virtual void NotificationComsZOrderChanged(IBrimComGroup *AGroup) = 0;
-    virtual void UnLockCom(IBrimComGroup *AGroup, TBrimComponent *ACom, bool IsAddUndo) = 0;
-    virtual void UnLockComSize(IBrimComGroup *AGroup, TBrimComponent *ACom, bool IsAddUndo) = 0;
-    // Lets a group's children be deleted down to none for a while.
-    virtual void SetIsAllowEmpty(IBrimComGroup *AGroup, bool AValue) = 0;
-    virtual bool GetIsAllowEmpty(IBrimComGroup *AGroup) = 0;
-
-    // --- grouping and group editing
-    virtual IBrimComGroup *Group(bool IsAddUndo, const QString &ANewGroupID) = 0;
+    // --- grouping and group editing, on the active group's selection
+    virtual TBrimGroup *Group(bool IsAddUndo, const QString &ANewGroupID) = 0;
     virtual void UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<TBrimComponent *> *AResult) = 0;
-    virtual IBrimComGroup *Master(bool IsAddUndo, const QString &ANewGroupID) = 0;
+    virtual TBrimGroup *Master(bool IsAddUndo, const QString &ANewGroupID) = 0;
     virtual void UnMaster(bool IsAddUndo, bool IsSelComsAfterUnMaster, QList<TBrimComponent *> *AResult) = 0;
-    virtual void EditGroup(IBrimComGroup *AGroup, bool IsAddUndo, IBrimComGroup *AUnGroup) = 0;
-    virtual void EndEditGroup(IBrimComGroup *AGroup, bool IsAddUndo, IBrimComGroup *AUnGroup) = 0;
+    virtual void EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup) = 0;
+    virtual void EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup) = 0;
 };
 
 // A content panel that redraws itself after panels were added or removed.
@@ -102,11 +85,8 @@ QString GetComGroupPath(TBrimComponent *ACom);
 QString GetGroupIDPath(TBrimComponent *AGroup);
 // The component's own XML element as text.
 QString GetComXmlText(TBrimComponent *ACom);
-// The group as a component (none for none).
-TBrimComponent *GroupCom(IBrimComGroup *AGroup);
-IBrimComGroup *ComAsGroup(TBrimComponent *ACom);
-// A child (or with recursion a descendant) of the group with that ID.
-TBrimComponent *FindComByID(IBrimComGroup *AGroup, const QString &AComID, bool UseRecursion);
+// The component as a group, or none.
+TBrimGroup *ComAsGroup(TBrimComponent *ACom);
 
 // --- commands
 
@@ -232,12 +212,22 @@ public:
     void SetGroupType(TGroupType AValue) { FGroupType = AValue; }
     void SetGroupCom(TBrimComponent *ACom);
     const QString &GroupComKey() const { return FGroupComKey; }
+    // Also remembers the member's z-order in its group at this moment.
+    void AddComponent(TBrimComponent *ACom, const QString &AContent = QString()) override;
     void Execute() override;
     void UnExecute() override;
     QString ClassName() const override { return QStringLiteral("TGroupCmd"); }
 
 private:
+    struct TMemberOrder
+    {
+        QString GroupPath;
+        QString ControlID;
+        int ZOrder;
+    };
     void Dissolve(bool AIsMaster);
+    void RestoreMemberOrders();
+    std::vector<TMemberOrder> FMemberOrders;
     void Rebuild(bool AIsMaster);
     void EditKeyed(bool AEnter);
     TGroupType FGroupType = GtGroup;
@@ -402,7 +392,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TTranstateToRepeaterCmd"); }
 
 private:
-    IBrimComGroup *FindHoldingGroup(const QString &AID) const;
+    TBrimGroup *FindHoldingGroup(const QString &AID) const;
     void RestoreEditedGroup(const QString &AID);
     QString FGroupID;
     QString FRepeatID;

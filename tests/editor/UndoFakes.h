@@ -19,31 +19,19 @@ public:
 
     TUndoManager *GetUndoManager() override { return Manager; }
     TBrimAbstractPage *GetCurrentPage() override { return Page; }
-    IBrimComGroup *GetRootGroup() override { return nullptr; }
-    IBrimComGroup *GetActiveGroup() override { return nullptr; }
+    TBrimGroup *GetRootGroup() override { return nullptr; }
+    TBrimGroup *GetActiveGroup() override { return nullptr; }
     TBrimComponent *GetComByGroupIDPath(const QString &, const QString &, bool) override { return nullptr; }
     void CreateComInSpecifiedGroup(const QString &, const QString &, QList<TBrimComponent *> *) override {}
     void SelComsInSpecifiedGroup(const QString &, const QString &) override {}
     void UpdateSelection(bool) override {}
     void UpdateInteractiveFaceData() override {}
-    void DeleteCom2(IBrimComGroup *, TBrimComponent *, bool, bool, bool) override {}
-    void AddComToSelItems(IBrimComGroup *, TBrimComponent *) override {}
-    void SelCurrentItems(IBrimComGroup *) override {}
-    QList<TBrimComponent *> GetSelItems(IBrimComGroup *) override { return {}; }
-    void SelAll(IBrimComGroup *) override {}
-    void SetStopZOrderChangedNotify(IBrimComGroup *, bool) override {}
-    void NotificationComsAdd(IBrimComGroup *, const QList<TBrimComponent *> &) override {}
-    void NotificationComsZOrderChanged(IBrimComGroup *) override {}
-    void UnLockCom(IBrimComGroup *, TBrimComponent *, bool) override {}
-    void UnLockComSize(IBrimComGroup *, TBrimComponent *, bool) override {}
-    void SetIsAllowEmpty(IBrimComGroup *, bool) override {}
-    bool GetIsAllowEmpty(IBrimComGroup *) override { return false; }
-    IBrimComGroup *Group(bool, const QString &) override { return nullptr; }
+    TBrimGroup *Group(bool, const QString &) override { return nullptr; }
     void UnGroup(bool, bool, QList<TBrimComponent *> *) override {}
-    IBrimComGroup *Master(bool, const QString &) override { return nullptr; }
+    TBrimGroup *Master(bool, const QString &) override { return nullptr; }
     void UnMaster(bool, bool, QList<TBrimComponent *> *) override {}
-    void EditGroup(IBrimComGroup *, bool, IBrimComGroup *) override {}
-    void EndEditGroup(IBrimComGroup *, bool, IBrimComGroup *) override {}
+    void EditGroup(TBrimGroup *, bool, TBrimGroup *) override {}
+    void EndEditGroup(TBrimGroup *, bool, TBrimGroup *) override {}
 };
 
 // What the test commands did, shared by all commands of one test.
