@@ -181,18 +181,8 @@ void TCommandBase::ParseKey(const QString &AKey, QString &AGroupPath, QString &A
 
 // ---------------------------------------------------------------- TComponentCommandBase
 
-void TComponentCommandBase::AddComponent(TBrimComponent *ACom, const QString &AContent)
+TComEntry TComponentCommandBase::MakeXmlEntry(const QString &AContent)
 {
-    if (!ACom)
-        return;
-    TComEntry entry;
-    entry.CtrlName = ACom->TypeID();
-    entry.GroupPath = GetComGroupPath(ACom);
-    entry.ControlID = ACom->ID();
-    if (AContent.isEmpty()) {
-        FList.push_back(std::move(entry));
-        return;
-    }
     pugi::xml_document source;
     QString error;
     if (!LoadXmlDocument(source, AContent.toUtf8(), &error))
@@ -203,11 +193,47 @@ void TComponentCommandBase::AddComponent(TBrimComponent *ACom, const QString &AC
         asset.append_copy(root);
     else
         asset.append_child("BrimAsset").append_copy(root);
-    entry.ZOrder = ReadAttrInt(GetChildNode(asset.document_element(), QStringLiteral("control")),
-                               QStringLiteral("zOrder"), 0);
+    const pugi::xml_node control = GetChildNode(asset.document_element(), QStringLiteral("control"));
+    TComEntry entry;
+    entry.CtrlName = ReadAttrStr(control, QStringLiteral("controlTypeID"));
+    entry.ControlID = ReadAttrStr(control, QStringLiteral("controlID"));
+    entry.ZOrder = ReadAttrInt(control, QStringLiteral("zOrder"), 0);
     entry.Source = CompressUndoText(DocumentText(asset));
-    auto pos = std::find_if(FList.begin(), FList.end(), [&](const TComEntry &e) { return e.ZOrder > entry.ZOrder; });
-    FList.insert(pos, std::move(entry));
+    return entry;
+}
+
+void TComponentCommandBase::InsertSorted(TComEntry AEntry)
+{
+    auto pos = std::find_if(FList.begin(), FList.end(), [&](const TComEntry &e) { return e.ZOrder > AEntry.ZOrder; });
+    FList.insert(pos, std::move(AEntry));
+}
+
+void TComponentCommandBase::AddComponent(TBrimComponent *ACom, const QString &AContent)
+{
+    if (!ACom)
+        return;
+    if (AContent.isEmpty()) {
+        TComEntry entry;
+        entry.CtrlName = ACom->TypeID();
+        entry.GroupPath = GetComGroupPath(ACom);
+        entry.ControlID = ACom->ID();
+        FList.push_back(std::move(entry));
+        return;
+    }
+    TComEntry entry = MakeXmlEntry(AContent);
+    entry.CtrlName = ACom->TypeID();
+    entry.GroupPath = GetComGroupPath(ACom);
+    entry.ControlID = ACom->ID();
+    InsertSorted(std::move(entry));
+}
+
+void TComponentCommandBase::AddComponentXml(const QString &AGroupPath, const QString &AContent)
+{
+    if (AContent.isEmpty())
+        return;
+    TComEntry entry = MakeXmlEntry(AContent);
+    entry.GroupPath = AGroupPath;
+    InsertSorted(std::move(entry));
 }
 
 // ---------------------------------------------------------------- TAddCmd

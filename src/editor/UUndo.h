@@ -139,8 +139,14 @@ public:
     // by z-order (after entries of equal z-order); without, it is appended.
     // Raises on XML that does not parse.
     virtual void AddComponent(TBrimComponent *ACom, const QString &AContent = QString());
+    // The same for a component known only by its element text (one already
+    // freed): type and ID come from the "control" element.
+    void AddComponentXml(const QString &AGroupPath, const QString &AContent);
 
 protected:
+    // Parses the text into a "BrimAsset" payload entry; raises on bad XML.
+    static TComEntry MakeXmlEntry(const QString &AContent);
+    void InsertSorted(TComEntry AEntry);
     std::vector<TComEntry> FList;
 };
 

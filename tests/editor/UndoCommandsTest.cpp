@@ -1,5 +1,7 @@
 #include "UndoWorkerFixture.h"
 
+#include "editor/UUndoRecorder.h"
+
 #include "interactions/UBrimInteractiveData.h"
 #include "talvik/TalvikError.h"
 
@@ -430,6 +432,49 @@ TEST(UndoCommandOrder, MissingComponentStopsTheOrderCommand)
     EXPECT_EQ(w.Com("A1")->ZOrder(), 0);
     EXPECT_TRUE(w.Selected.isEmpty());
     EXPECT_TRUE(w.Manager.CanRedo());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoRecorder, BatchIsOneStepAndFreedComponentsAreRecordedFromTheirText)
+{
+    TRealWorker w(QStringLiteral("UndoPage.xml"));
+    TUndoRecorder recorder(&w);
+    const QString before = w.PageXml();
+
+    // A deletion whose components are gone when it is recorded, plus a move
+    // of another component, as one step.
+    recorder.BeginBatch();
+    recorder.BeginBatch();
+    QList<TDeleteUndoEntry> entries{{nullptr, GetComXmlText(w.Com("C3"))}};
+    w.GroupOf("G1")->DeleteCom2(w.Com("C3"), false, false, false);
+    recorder.AddDeleteUndo(entries, QStringLiteral("G1"));
+    recorder.EndBatch(true);
+    EXPECT_FALSE(w.Manager.CanUndo());
+    recorder.AddOrderUndo(w.Com("E5"), 3, 0);
+    w.Com("E5")->DoChangeZOrder(0, false);
+    recorder.AddPropertyUndo({{w.Com("A1"), QStringLiteral("X"), 60, 10}});
+    w.Com("A1")->SetX(60);
+    recorder.EndBatch(true);
+    ASSERT_EQ(w.Manager.CurrentPage()->Count(), 1);
+    EXPECT_NE(dynamic_cast<TCmdArray *>(w.Manager.CurrentPage()->Command(0)), nullptr);
+
+    w.Manager.Undo();
+    EXPECT_EQ(w.PageXml().toStdString(), before.toStdString());
+
+    // A batch ended without recording leaves nothing; empty records are dropped.
+    recorder.BeginBatch();
+    recorder.AddLockUndo({w.Com("A1")}, LtLock);
+    recorder.EndBatch(false);
+    recorder.AddCreateUndo({});
+    recorder.AddOrdersUndo({{w.Com("A1"), 2, 2}});
+    EXPECT_EQ(w.Manager.CurrentPage()->Count(), 1);
+    recorder.AddLockSizeUndo({w.Com("B2")}, LtUnLock);
+    recorder.AddGroupUndo(w.Com("G1"), GtUnEditGroup, {});
+    EXPECT_EQ(w.Manager.CurrentPage()->Count(), 2);
+    EXPECT_TRUE(w.Manager.CanUndo());
 }
 
 } // namespace
