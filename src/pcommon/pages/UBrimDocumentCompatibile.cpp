@@ -678,5 +678,6 @@ void InstallDocumentUpgrade()
         return reload;
     };
     routines.UpgradeLegacyPageEntries = [](IDocumentStrategy *AStrategy) { UpgradeLegacyPageEntries(AStrategy); };
+    routines.ExtractDeletedNodes = [](pugi::xml_document &AIndex) { ExtractDeletedNodes(AIndex); };
     RegisterDocumentUpgradeRoutines(std::move(routines));
 }

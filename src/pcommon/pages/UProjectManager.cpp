@@ -1,6 +1,7 @@
 #include "UProjectManager.h"
 
 #include "UBackupManager.h"
+#include "UBrimDocumentCompatibile.h"
 #include "UBrimProjectFile.h"
 #include "UHistoryProjectManager.h"
 #include "UProjectFragment.h"
@@ -30,6 +31,8 @@ TProjectManager::TProjectManager(void *)
       FFragment(std::make_unique<TProjectFragment>(this)),
       FEventsAdapter(std::make_unique<TProjectEventAdapter>(this))
 {
+    // Whoever opens projects through the manager also opens older ones.
+    InstallDocumentUpgrade();
     FPromptAlert = TProjectManagerFactory::GetInstance()->CreateProjectAlert();
 }
 
