@@ -211,6 +211,7 @@ public:
     bool CanMove() const { return FCanMove; }
     void SetCanMove(bool AValue);
     bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
+    void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
     void SetHitTest(bool AValue) override;
 
     // --- look
@@ -274,6 +275,11 @@ public:
     bool IsIgnorenalHitTestCheckInPreview() const { return FIsIgnorenalHitTestCheckInPreview; }
     void SetIsIgnorenalHitTestCheckInPreview(bool AValue) { FIsIgnorenalHitTestCheckInPreview = AValue; }
     bool CanEdited() const { return FCanEdited; }
+    void SetCanEdited(bool AValue) { FCanEdited = AValue; }
+    bool IsSupportSetAsSource() const { return FIsSupportSetAsSource; }
+    void SetIsSupportSetAsSource(bool AValue) { FIsSupportSetAsSource = AValue; }
+    bool IsSupportSetAsTarget() const { return FIsSupportSetAsTarget; }
+    void SetIsSupportSetAsTarget(bool AValue) { FIsSupportSetAsTarget = AValue; }
     bool IsCanTransToOtherCom() const { return FIsCanTransToOtherCom; }
     bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
     bool IsProportionAlways() const { return FIsProportionAlways; }
