@@ -3,9 +3,13 @@
 // page editor, the model catalogue, the typed XML reader, the groups and the
 // page links implement them in their own units and register where a registry
 // is given here; this keeps the component core below all of them.
+#include "platform/PlatformControl.h"
 #include "resources/UBrimTypes.h"
 
+#include <QImage>
 #include <QList>
+#include <QPointF>
+#include <QVariant>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSize>
@@ -19,6 +23,31 @@
 
 class TBrimComponent;
 class TBrimGroup;
+class QObject;
+
+enum TPageWorkerStatus : int { WsInitialling, WsNormal, WsLoadingPage, WsClearingPage, WsPreview, WsDestroy, WsChangePage };
+enum TPageContentChangedType : int { CcComCreated, CcComDeleted, CcComDeletedAll, CcComProperyChanged, CcContentPropChanged, CcUndo };
+
+// Undo entries the groups hand to the page worker.
+struct TPropertyUndoEntry
+{
+    TBrimComponent *Com = nullptr;
+    QString PropName;
+    QVariant NewValue;
+    QVariant OldValue;
+};
+struct TOrderUndoEntry
+{
+    TBrimComponent *Com = nullptr;
+    int OldZOrder = 0;
+    int NewZOrder = 0;
+};
+// A deleted component with its element as text, so undo can re-create it.
+struct TDeleteUndoEntry
+{
+    TBrimComponent *Com = nullptr;
+    QString XmlText;
+};
 
 // --- page editor side
 
@@ -53,6 +82,53 @@ public:
     virtual void SetIsValueFromInspector(bool AValue) {}
     // Records a z-order change for undo (the page worker's order command).
     virtual void AddOrderUndo(TBrimComponent *ACom, int AOldZOrder, int ANewZOrder) {}
+
+    // --- what groups need of the page worker. A layer that is not the page
+    // worker keeps the defaults: no current page, no active group, no undo.
+    virtual TBrimGroup *GetRootGroup() { return nullptr; }
+    virtual TBrimGroup *GetActiveGroup() { return nullptr; }
+    virtual TPageWorkerStatus GetStatus() { return WsNormal; }
+    virtual bool HasCurrentPage() { return false; }
+    virtual void ContentChanged(QObject *ASender, TPageContentChangedType AType) {}
+    // Clamps a new component's position into the page.
+    virtual QPointF VerifyComPos(float AX, float AY, float AW, float AH) { return QPointF(AX, AY); }
+    virtual QRectF GetComsAvailablePositionArea() { return QRectF(0, 0, 1000000, 1000000); }
+    virtual void RecordComLayoutRatios(TBrimComponent *ACom, TBrimGroup *AGroup) {}
+    virtual void AdjustComBound(TBrimComponent *ACom, TBrimGroup *AGroup) {}
+    virtual void OffsetSelection(float AX, float AY, bool ADoChange) {}
+    virtual void RefreshSelectFrame() {}
+    virtual void EndEditGroup(TBrimGroup *AGroup, bool AIsAddUndo) {}
+    // Dissolves the selected groups of the active group / one group into its
+    // parent; the group is freed.
+    virtual void UnGroup(bool AIsAddUndo) {}
+    virtual void UnGroupItem(TBrimGroup *AGroup, bool AIsAddUndo) {}
+    virtual void CloseCurveAdjuster() {}
+    virtual void ClearTextInputer() {}
+    virtual void ClearInvalidInteractiveTarget(const QList<TBrimComponent *> &AComs) {}
+    // A press on a group's empty area, in absolute coordinates.
+    virtual void WorkerMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &APos) {}
+    virtual void CloseColorBoxPopup() {}
+    // The master control element of a master ID in the current page's
+    // project (null when there is none). The node stays valid during the
+    // call that asked for it.
+    virtual pugi::xml_node FindMasterControlNode(const QString &AMasterID) { return pugi::xml_node(); }
+    // Gives every control element below ANode a new ID, remapping references.
+    virtual void ResetNodeControlIDs(pugi::xml_node ANode) {}
+    // The copy sheet of components (empty when the list is empty).
+    virtual QString PackCopyData(const QList<TBrimComponent *> &AComs) { return QString(); }
+
+    // --- undo records. Everything recorded between BeginUndoBatch and
+    // EndUndoBatch is one step (dropped when ARecord is false).
+    virtual void BeginUndoBatch() {}
+    virtual void EndUndoBatch(bool ARecord) {}
+    virtual void AddPropertyUndo(const QList<TPropertyUndoEntry> &AEntries) {}
+    virtual void AddOrdersUndo(const QList<TOrderUndoEntry> &AEntries) {}
+    virtual void AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries) {}
+    virtual void AddCreateUndo(const QList<TBrimComponent *> &AComs) {}
+    virtual void AddLockUndo(const QList<TBrimComponent *> &AComs, TLockType AType) {}
+    virtual void AddLockSizeUndo(const QList<TBrimComponent *> &AComs) {}
+    virtual void AddGroupUndo(TBrimGroup *AGroup, TGroupType AType, const QList<TBrimComponent *> &AComs) {}
+    virtual void MarkCurrentPageChanged() {}
 };
 
 // --- parent group side
@@ -86,6 +162,8 @@ public:
     virtual QMarginsF GetCanvasPadding() const = 0;
     // Measured size for a page platform.
     virtual QSize GetMeasuredSize(TBrimPlatform APlatform) const = 0;
+    // The picture shown for components drawn as a labelled box (null when none).
+    virtual QImage GetThumbnail() const { return QImage(); }
 };
 
 // Finds the model of a type ID (nullptr when there is none). Without a

@@ -86,6 +86,8 @@ class IIncludePage
 {
 public:
     virtual ~IIncludePage() = default;
+    // Refreshes the content after the group loader created the children.
+    virtual void RefreshIncludeContent() {}
 };
 class IInnerInteractiveCom
 {

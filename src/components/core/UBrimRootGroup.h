@@ -1,0 +1,60 @@
+#pragma once
+// The group at the top of a page's component tree. Always in edit mode; takes
+// the types nested groups refuse (master instances, popups); collects removed
+// components for delayed freeing.
+#include "components/core/UBrimDelayFreeQueue.h"
+#include "components/core/UBrimGroup.h"
+
+class TBrimRootGroup : public TBrimGroup
+{
+    Q_OBJECT
+
+public:
+    // APageWorker must implement IPageWorkerLayer ("UnKnown Error." otherwise).
+    // Make it with TBrimRootGroup::CreateRoot.
+    TBrimRootGroup(TControl *AParent, QObject *APageWorker);
+    ~TBrimRootGroup() override;
+    static TBrimRootGroup *CreateRoot(TControl *AParent, QObject *APageWorker);
+    // For layers that are not QObjects (quick-render layers, tests).
+    static TBrimRootGroup *CreateRoot(TControl *AParent, IPageWorkerLayer *APageLayer);
+
+    int BaseID() const { return FBaseID; }
+    bool IsApplyColor() const { return FIsApplyColor; }
+    void SetIsApplyColor(bool AValue);
+    TBrimNotifyEvent OnBeforeStopPreviewAllFinished;
+    int BeforeStopPreviewActionCount = 0;
+
+    void PushComItemsToDelay(const QList<TBrimComponent *> &AList);
+    void DestroyDelayedFreeComs();
+    int DelayedItemCount() const { return static_cast<int>(FDelayFreeItems.size()); }
+    TBrimComponentDelayFreeQueue *DelayFreeQueue() const { return FDelayFreeeQueue; }
+    void UnLockAllComs();
+    QPointF CenterPoint() const { return QPointF(Width() / 2, Height() / 2); }
+
+    // Loads a page's "controls" element (z-orders as stored, IDs from the
+    // file) and writes the children back into one.
+    void LoadControls(pugi::xml_node AControlsNode);
+    void SaveControls(pugi::xml_node AControlsNode);
+
+    TBrimRootGroup(TControl *AParent, IPageWorkerLayer *APageLayer);
+
+protected:
+    void DoAfterConstruction() override;
+    QString GetDisplayName() const override;
+    void DrawCom(TCanvas &Canvas) override;
+    void DoAdjustChildrenLayout() override { TBrimGroup::DoAdjustChildrenLayout(); }
+
+private:
+    TControl *FFrameworkParent;
+    int FBaseID = 0;
+    bool FIsApplyColor = false;
+    TBrimComponentDelayFreeQueue *FDelayFreeeQueue = nullptr;
+    QList<QObject *> FDelayFreeItems;
+};
+
+// Sets every control element's "zOrder" to its position among its siblings,
+// through every "groupChildrenDescriptors".
+void RenumberControlZOrders(pugi::xml_node AControlsNode);
+// Gives every control element whose "controlID" already occurred earlier in
+// the page (document order, depth first) a new ID; answers how many changed.
+int RenewDuplicateControlIDs(pugi::xml_node AControlsNode);
