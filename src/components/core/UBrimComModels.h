@@ -74,6 +74,8 @@ public:
         return QSize(GetMeasureWidthByPlatform(APlatform), GetMeasureHeightByPlatform(APlatform));
     }
 
+    QImage GetThumbnail() const override { return FThumbBmp; }
+
     // IBrimComModelSkin: the background image and its nine-patch pieces.
     QImage GetSkinBitmap() const override { return FAssetBmp; }
     void GetSkinRects(QRectF ARects[8]) const override

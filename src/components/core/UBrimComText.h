@@ -4,26 +4,13 @@
 // the in-place text input contract and the text part of the page XML; and
 // the small painters and the text-markup conversion the text widgets share.
 #include "components/core/UBrimComBase.h"
+#include "components/core/UBrimComIntf.h"
 #include "talvik/UBasicFontInfo.h"
 
 #include <QFont>
 #include <QStringList>
 
 class QPainter;
-
-// The contract of the page editor's in-place text editor.
-class IComTextInputer
-{
-public:
-    virtual ~IComTextInputer() = default;
-    virtual bool IsMultiLineInput() = 0;
-    virtual QPointF GetInputPos() = 0;
-    virtual QString GetInputText() = 0;
-    virtual void SetInputText(const QString &AValue) = 0;
-    virtual QString GetInputPropName() = 0;
-    virtual bool CanInputText() = 0;
-    virtual bool IsPointInInputArea(float AX, float AY) = 0;
-};
 
 // Auto-sized components whose aligned edge stays in place when they resize.
 class IAutoResetPositionCom

@@ -23,6 +23,14 @@ void TBrimStaticComBase::InitializeCom()
     SetHitTestChangedByIsShow(false);
 }
 
+void TBrimStaticComBase::XMLToProperty(pugi::xml_node AComNode)
+{
+    TBrimComponent::XMLToProperty(AComNode);
+    // Reading turns the hit test on for every component; decoration stays
+    // out of reach of the mouse.
+    SetHitTest(false);
+}
+
 void TBrimBorder::InitializeCom()
 {
     FThickness = 1;

@@ -7,6 +7,7 @@ class TBrimStaticComBase : public TBrimComponent
     Q_OBJECT
 public:
     using TBrimComponent::TBrimComponent;
+    void XMLToProperty(pugi::xml_node AComNode) override;
 
 protected:
     void InitializeCom() override;

@@ -1,6 +1,7 @@
 #include "components/core/UComXmlHelper.h"
 
 #include "components/core/UBrimComXmlReader.h"
+#include "components/core/UBrimFactory.h"
 #include "components/core/UComDataDefault.h"
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UBrimStrArrays.h"
@@ -24,10 +25,7 @@ QString TypeOf(const pugi::xml_node &AControl)
 
 bool IsInvisualInteractiveType(const QString &ATypeID)
 {
-    static const QStringList types = {QStringLiteral("PopupPanel"),  QStringLiteral("HoverPanel"),
-                                      QStringLiteral("AlertWindow"), QStringLiteral("PopupMenu"),
-                                      QStringLiteral("SlidingDrawer"), QStringLiteral("Timer")};
-    return types.contains(ATypeID);
+    return BrimFactory->IsInvisualInteractiveCom(ATypeID);
 }
 
 pugi::xml_node FindOrAddChild(pugi::xml_node ANode, const char *AName)
