@@ -127,7 +127,7 @@ protected:
 
 TEST_F(LanguageTest, MessageKeysFollowTheIdentifiers)
 {
-    EXPECT_EQ(BrimMessageIDCount, 1967);
+    EXPECT_EQ(BrimMessageIDCount, 1969);
     TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
     TLanguageMessageLoader loader(&m, &m);
     EXPECT_EQ(loader.GetMsgKey(msgOK), QStringLiteral("OK"));

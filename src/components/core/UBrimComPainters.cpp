@@ -171,27 +171,15 @@ void DrawHScrollBar(TCanvas &ACanvas, const QRectF &ARect, float APercent, float
 
 void DrawVScrollBar(TCanvas &ACanvas, const QRectF &ARect, float APercent, float AOpacity)
 {
-    const TBrush white(TBrushKind::Solid, 0xFFFFFFFF);
-    const TBrush dark(TBrushKind::Solid, ScrollStroke);
-    TStrokeBrush stroke(TBrushKind::Solid, ScrollStroke);
-    stroke.Thickness = 1;
-    ACanvas.FillRect(ARect, 0, 0, AllCorners, AOpacity, white);
-    const qreal box = ARect.width();
-    const QRectF top(ARect.left(), ARect.top(), box, box);
-    const QRectF bottom(ARect.left(), ARect.bottom() - box, box, box);
-    ACanvas.FillRect(top, 0, 0, AllCorners, AOpacity, TBrush(TBrushKind::Solid, ScrollBox));
-    ACanvas.FillRect(bottom, 0, 0, AllCorners, AOpacity, TBrush(TBrushKind::Solid, ScrollBox));
-    ACanvas.DrawLine(top.bottomLeft(), top.bottomRight(), AOpacity, stroke);
-    ACanvas.DrawLine(bottom.topLeft(), bottom.topRight(), AOpacity, stroke);
-    QPointF c = top.center();
-    ACanvas.Fill = dark;
-    ACanvas.FillPolygon(QPolygonF({QPointF(c.x(), c.y() - 4), QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3)}),
-                        AOpacity);
-    c = bottom.center();
-    ACanvas.FillPolygon(QPolygonF({QPointF(c.x(), c.y() + 4), QPointF(c.x() - 4, c.y() - 3), QPointF(c.x() + 4, c.y() - 3)}),
-                        AOpacity);
-    ACanvas.DrawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, AOpacity, stroke);
-    ACanvas.FillRect(VScrollBarThumbRect(ARect, APercent), 0, 0, AllCorners, AOpacity, dark);
+    // The horizontal bar turned by 90 degrees: its start goes to the top.
+    QPainter *painter = ACanvas.Painter();
+    if (!painter)
+        return;
+    ACanvas.SaveState();
+    painter->translate(ARect.right(), ARect.top());
+    painter->rotate(90);
+    DrawHScrollBar(ACanvas, QRectF(0, 0, ARect.height(), ARect.width()), APercent, AOpacity);
+    ACanvas.RestoreState();
 }
 
 QString StripTextMarkup(const QString &AText)

@@ -188,6 +188,36 @@ void TComXmlHelper::RenewControlIDs(pugi::xml_node ANode)
 
 // ---------------------------------------------------------------- masters and included pages
 
+namespace {
+
+// For every control below the copies that includes a page not on the
+// visited list: a copy of that page's controls with new IDs is handed to
+// AAppend with the control's children element. The page stays on the list
+// while it is being inlined, which ends cycles; sibling controls that
+// include the same page each get their own copy.
+void InlineIncludedPages(IBrimComXmlProject &AProject, const QList<pugi::xml_node> &ACopies, QStringList &AVisited,
+                         const std::function<void(pugi::xml_node, pugi::xml_node)> &AAppend)
+{
+    for (const pugi::xml_node &copy : ACopies) {
+        for (pugi::xml_node control : DescendantControls(copy)) {
+            const QString pageID = TComXmlHelper::IncludedPageID(control);
+            if (pageID.isEmpty() || AVisited.contains(pageID))
+                continue;
+            const pugi::xml_node page = AProject.FindPageRoot(pageID);
+            if (!page)
+                continue;
+            AVisited.append(pageID);
+            pugi::xml_document included;
+            pugi::xml_node controls = included.append_copy(page.child("controls"));
+            TComXmlHelper::RenewControlIDs(controls);
+            AAppend(FindOrAddChild(control, ChildrenTag), controls);
+            AVisited.removeOne(pageID);
+        }
+    }
+}
+
+} // namespace
+
 void TComXmlHelper::ExpandMasterInstances(IBrimComXmlProject &AProject, pugi::xml_node AControls)
 {
     for (pugi::xml_node instance : DescendantControls(AControls)) {
@@ -216,26 +246,9 @@ void TComXmlHelper::AppendPageControls(IBrimComXmlProject &AProject, pugi::xml_n
         pugi::xml_node into = IsInvisualInteractiveType(TypeOf(child)) ? ATopControls : ATarget;
         copies.append(into.append_copy(child));
     }
-    for (const pugi::xml_node &copy : copies) {
-        for (pugi::xml_node control : DescendantControls(copy)) {
-            const QString pageID = IncludedPageID(control);
-            if (pageID.isEmpty() || AVisited.contains(pageID))
-                continue;
-            const pugi::xml_node page = AProject.FindPageRoot(pageID);
-            if (!page)
-                continue;
-            // The page stays on the list while it is being inlined, which
-            // ends cycles; sibling controls that include the same page get
-            // their own copy.
-            AVisited.append(pageID);
-            pugi::xml_node children = FindOrAddChild(control, ChildrenTag);
-            pugi::xml_document included;
-            pugi::xml_node controls = included.append_copy(page.child("controls"));
-            RenewControlIDs(controls);
-            AppendPageControls(AProject, ATopControls, children, controls, AVisited);
-            AVisited.removeOne(pageID);
-        }
-    }
+    InlineIncludedPages(AProject, copies, AVisited, [&](pugi::xml_node AChildren, pugi::xml_node AControls) {
+        AppendPageControls(AProject, ATopControls, AChildren, AControls, AVisited);
+    });
 }
 
 void TComXmlHelper::KeepSelectedContentPanels(pugi::xml_node ASource)
@@ -272,22 +285,9 @@ void TComXmlHelper::AppendFlowControls(IBrimComXmlProject &AProject, pugi::xml_n
     for (pugi::xml_node child = ASource.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element && !IsInvisualInteractiveType(TypeOf(child)))
             copies.append(ATarget.append_copy(child));
-    for (const pugi::xml_node &copy : copies) {
-        for (pugi::xml_node control : DescendantControls(copy)) {
-            const QString pageID = IncludedPageID(control);
-            if (pageID.isEmpty() || AVisited.contains(pageID))
-                continue;
-            const pugi::xml_node page = AProject.FindPageRoot(pageID);
-            if (!page)
-                continue;
-            AVisited.append(pageID);
-            pugi::xml_document included;
-            pugi::xml_node controls = included.append_copy(page.child("controls"));
-            RenewControlIDs(controls);
-            AppendFlowControls(AProject, FindOrAddChild(control, ChildrenTag), controls, AVisited);
-            AVisited.removeOne(pageID);
-        }
-    }
+    InlineIncludedPages(AProject, copies, AVisited, [&](pugi::xml_node AChildren, pugi::xml_node AControls) {
+        AppendFlowControls(AProject, AChildren, AControls, AVisited);
+    });
 }
 
 // ---------------------------------------------------------------- documents
