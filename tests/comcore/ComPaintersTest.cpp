@@ -81,6 +81,13 @@ TEST(ComPainters, ScrollBarThumbRunsTheWholeTrack)
     const QImage img = Paint(200, 14, [&](TCanvas &c) { DrawHScrollBar(c, bar, 100, 1); });
     EXPECT_LT(qGray(img.pixel(180, 7)), 128) << "thumb at the end";
     EXPECT_GT(qGray(img.pixel(60, 7)), 128) << "track empty at the start";
+    // The vertical bar is the same turned: arrow boxes at the ends, thumb
+    // moving down.
+    const QImage v = Paint(14, 200, [&](TCanvas &c) { DrawVScrollBar(c, vbar, 100, 1); });
+    EXPECT_LT(qGray(v.pixel(7, 180)), 128) << "thumb at the bottom";
+    EXPECT_GT(qGray(v.pixel(7, 60)), 128);
+    EXPECT_EQ(v.pixel(2, 5), qRgb(0xDD, 0xDD, 0xDD)) << "top arrow box";
+    EXPECT_EQ(v.pixel(2, 194), qRgb(0xDD, 0xDD, 0xDD)) << "bottom arrow box";
 }
 
 } // namespace
