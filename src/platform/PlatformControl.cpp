@@ -107,7 +107,7 @@ void TControl::InsertControl(int AIndex, TControl *AChild)
     AChild->setParentItem(this);
     if (!FAfterPaintLayer)
         FAfterPaintLayer = new TAfterPaintLayer(this);
-    ApplyChildOrder();
+    ApplyChildOrder(AIndex);
     if (AChild->FAlign != TAlignLayout::None)
         Realign();
 }
@@ -125,7 +125,7 @@ void TControl::RemoveControl(TControl *AChild)
         if (AChild->scene())
             AChild->scene()->removeItem(AChild);
     }
-    ApplyChildOrder();
+    ApplyChildOrder(i);
 }
 
 void TControl::MoveControl(TControl *AChild, int ANewIndex)
@@ -138,13 +138,16 @@ void TControl::MoveControl(TControl *AChild, int ANewIndex)
         return;
     FControls.erase(FControls.begin() + i);
     FControls.insert(FControls.begin() + ANewIndex, AChild);
-    ApplyChildOrder();
+    ApplyChildOrder(std::min(i, ANewIndex));
 }
 
-void TControl::ApplyChildOrder()
+void TControl::ApplyChildOrder(int AFrom)
 {
-    for (size_t i = 0; i < FControls.size(); ++i)
-        FControls[i]->setZValue(static_cast<qreal>(i));
+    // Only the children from the changed place on move; pages with
+    // thousands of children are built one insertion at a time.
+    for (size_t i = static_cast<size_t>(std::max(AFrom, 0)); i < FControls.size(); ++i)
+        if (FControls[i]->zValue() != static_cast<qreal>(i))
+            FControls[i]->setZValue(static_cast<qreal>(i));
     update();
 }
 

@@ -205,7 +205,7 @@ private:
     friend class TAfterPaintLayer;
 
     void UpdateTransform();
-    void ApplyChildOrder();
+    void ApplyChildOrder(int AFrom = 0);
     void DoRealign();
     void AddOwned(TControl *AChild);
     void RemoveOwned(TControl *AChild);

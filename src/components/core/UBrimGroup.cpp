@@ -444,8 +444,10 @@ void TBrimGroup::BeforeStopPreviewAction()
 {
     QList<TBrimComponent *> all;
     GetAllChildComs(all);
-    for (TBrimComponent *c : all)
-        ChildStopPreviewFinished(c);
+    for (TBrimComponent *c : all) {
+        c->InputState().OnBeforeStopPreviewFinished = [this](TBrimComponent *ACom) { ChildStopPreviewFinished(ACom); };
+        c->RunBeforeStopPreviewAction();
+    }
 }
 
 void TBrimGroup::ChildStopPreviewFinished(TBrimComponent *)
@@ -458,9 +460,8 @@ void TBrimGroup::ChildStopPreviewFinished(TBrimComponent *)
 bool TBrimGroup::doBeforeSkipPage()
 {
     for (TBrimComponent *c : FItems)
-        if (auto *g = dynamic_cast<TBrimGroup *>(c))
-            if (!g->doBeforeSkipPage())
-                return false;
+        if (!c->doBeforeSkipPage())
+            return false;
     return true;
 }
 
@@ -559,6 +560,14 @@ void TBrimGroup::DoSetLinkAreaOpacity()
     TBrimGroupBase::DoSetLinkAreaOpacity();
     for (TBrimComponent *c : FItems)
         c->SetLinkAreaOpacity(LinkAreaOpacity());
+}
+
+void TBrimGroup::DrawSelection(TCanvas &Canvas)
+{
+    // Only a group whose children are being edited shows its own frame.
+    TBrimGroup *parent = ParentGroup();
+    if (parent && parent->GetContentPanel() == parent && parent->IsEditing())
+        TBrimGroupBase::DrawSelection(Canvas);
 }
 
 void TBrimGroup::DoSetIsPreview(bool AValue)

@@ -242,7 +242,7 @@ public:
     void SetCanDisplayPopupMenu(bool Value);
     void BeforeStopPreviewAction();
     void ChildStopPreviewFinished(TBrimComponent *ACom);
-    virtual bool doBeforeSkipPage();
+    bool doBeforeSkipPage() override;
     void Clear() {}
     void ClearOtherHovers(TBrimComponent *AChild);
     void OnSelfDblClick(QObject *Sender);
@@ -311,9 +311,6 @@ public:
     void SetIsShowLinkAreaWhenHoverAll(bool AValue);
     void ApplyLinkAreaOpacity() { DoSetLinkAreaOpacity(); }
 
-    // Class tests the group code needs without knowing the widget classes.
-    virtual bool IsInvisualInteractive() const { return IsInvisualInteractiveCom(); }
-
 protected:
     void InitializeCom() override;
     QString GetDisplayName() const override;
@@ -322,6 +319,7 @@ protected:
     void doSetIsEditing(bool AValue) override;
     void DoSetIsPreview(bool AValue) override;
     void DoSetLinkAreaOpacity() override;
+    void DrawSelection(TCanvas &Canvas) override;
     void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
     void MouseMove(TShiftState Shift, float X, float Y) override;

@@ -65,6 +65,21 @@ QString ErrorText(std::exception_ptr AError)
     }
 }
 
+// Inside a repeater every copied element gets a fresh repeat ID; elsewhere
+// copies carry none.
+void RenewOrClearRepeatIDs(pugi::xml_node ANode, bool ARenew)
+{
+    for (pugi::xml_node e = ANode.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        if (ARenew)
+            WriteAttrStr(e, QStringLiteral("repeatID"), NewGUIDString());
+        else
+            e.remove_attribute("repeatID");
+        RenewOrClearRepeatIDs(GetChildNode(e, GroupChildrenName), ARenew);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- acceptance
@@ -362,9 +377,10 @@ void TBrimGroup::ImportCom(const QString &XMLDataStr, QList<TBrimComponent *> *L
     SelNone(true);
     if ((FEditMode == emCreateDeleteChildDeny && !FIsForceCreateChild) || XMLDataStr.isEmpty())
         return;
-    Q_UNUSED(Pos);
+    Q_UNUSED(Pos); // the page worker moved the copies into place already
     QList<TBrimComponent *> localList;
     QList<TBrimComponent *> *list = List ? List : &localList;
+    list->clear();
     FIsStopZOrderChangedNotify = true;
     auto finish = [&]() {
         NotificationComsAdd(*list);
@@ -379,7 +395,20 @@ void TBrimGroup::ImportCom(const QString &XMLDataStr, QList<TBrimComponent *> *L
                       true);
     };
     try {
-        CreateComItemsByXMLStr(XMLDataStr, list, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        pugi::xml_document doc;
+        QString error;
+        if (!LoadXmlDocument(doc, XMLDataStr.toUtf8(), &error))
+            RaiseError(error.isEmpty() ? QStringLiteral("Invalid XML text.") : error);
+        pugi::xml_node root = doc.document_element();
+        // New IDs; the copies go on top in their order.
+        if (PageLayer())
+            PageLayer()->ResetNodeControlIDs(root);
+        int z = static_cast<int>(FItems.size());
+        for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling())
+            if (e.type() == pugi::node_element)
+                WriteAttrInt(e, QStringLiteral("zOrder"), z++);
+        RenewOrClearRepeatIDs(root, !RepeatID().isEmpty() || TBrimFactory::IsRepeaterItemType(TypeID()));
+        CreateComItemsByXMLNode(root, list, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
         if (PageLayer())
             PageLayer()->ClearInvalidInteractiveTarget(*list);
     } catch (...) {
@@ -401,8 +430,16 @@ void TBrimGroup::CloneCom(const QPointF &Offset)
     SelNone(false);
     FIsStopZOrderChangedNotify = true;
     try {
+        pugi::xml_document doc;
+        if (!LoadXmlDocument(doc, text.toUtf8()))
+            RaiseError(QStringLiteral("Invalid XML text."));
+        pugi::xml_node root = doc.document_element();
+        if (!RepeatID().isEmpty())
+            RenewOrClearRepeatIDs(root, true);
+        if (PageLayer())
+            PageLayer()->ResetNodeControlIDs(root);
         QList<TBrimComponent *> list;
-        CreateComItemsByXMLStr(text, &list, Offset, TCreateComFromXMLZOrderMode::zmReferenceEx, false);
+        CreateComItemsByXMLNode(root, &list, Offset, TCreateComFromXMLZOrderMode::zmReferenceEx, false);
         if (PageLayer())
             PageLayer()->ClearInvalidInteractiveTarget(list);
         FSelItems.clear();
