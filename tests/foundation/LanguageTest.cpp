@@ -127,7 +127,13 @@ protected:
 
 TEST_F(LanguageTest, MessageKeysFollowTheIdentifiers)
 {
-    EXPECT_EQ(BrimMessageIDCount, 1970);
+    QFile keyList(QStringLiteral(BRIM_MESSAGE_ID_LIST));
+    ASSERT_TRUE(keyList.open(QIODevice::ReadOnly | QIODevice::Text));
+    int keys = 0;
+    while (!keyList.atEnd())
+        if (!keyList.readLine().trimmed().isEmpty())
+            ++keys;
+    EXPECT_EQ(BrimMessageIDCount, keys);
     TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
     TLanguageMessageLoader loader(&m, &m);
     EXPECT_EQ(loader.GetMsgKey(msgOK), QStringLiteral("OK"));

@@ -168,6 +168,8 @@ public:
     QSizeF MinSize() const { return GetMinSize(); }
     void SetMinSize(const QSizeF &AValue) { FMinSize = AValue; }
     TRectRatios &RectRatios() { return FRectRatiosInGroup; }
+    // The model's size for the page's platform (0 where it gives none).
+    QSize MeasuredSize() const { return QSize(FMeasuredW, FMeasuredH); }
     float BoundGap() const { return FBoundGap; }
 
     virtual QRectF GetValidBound() const;
@@ -211,6 +213,7 @@ public:
     bool CanMove() const { return FCanMove; }
     void SetCanMove(bool AValue);
     bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
+    void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
     void SetHitTest(bool AValue) override;
 
     // --- look

@@ -1,5 +1,8 @@
 #include "components/core/UBrimComHooks.h"
 
+#include "components/core/UBrimComModels.h"
+#include "components/core/UBrimComXmlReader.h"
+
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikError.h"
 
@@ -101,7 +104,9 @@ void RegisterComModelFinder(TBrimComModelFinder AFinder)
 
 IBrimComModel *FindComModel(const QString &ATypeID)
 {
-    return ModelFinder() ? ModelFinder()(ATypeID) : nullptr;
+    if (ModelFinder())
+        return ModelFinder()(ATypeID);
+    return ComModelManager().GetModel(ATypeID);
 }
 
 void RegisterComXmlReaderCreator(TBrimComXmlReaderCreator ACreator)
@@ -111,9 +116,9 @@ void RegisterComXmlReaderCreator(TBrimComXmlReaderCreator ACreator)
 
 std::unique_ptr<IBrimComXmlReader> CreateComXmlReader(const QString &ATypeID)
 {
-    if (!ReaderCreator())
-        throw EAssertionFailed(QStringLiteral("No component XML reader is registered"));
-    return ReaderCreator()(ATypeID);
+    if (ReaderCreator())
+        return ReaderCreator()(ATypeID);
+    return std::make_unique<TBrimComXmlReader>(ATypeID);
 }
 
 void RegisterComLinkFactory(TBrimComLinkFactory AFactory)

@@ -76,6 +76,9 @@ public:
     // The page worker's flags read and set by components; a layer that is not
     // the page worker answers false and ignores the set.
     virtual bool GetIsLoadingContentPanelData() { return false; }
+    // The page's own text size and family (0 and empty when it has none).
+    virtual int GetPageFontSize() { return 0; }
+    virtual QString GetPageFontFamily() { return QString(); }
     virtual void SetIsValueFromInspector(bool AValue) {}
     // Records a z-order change for undo (the page worker's order command).
     virtual void AddOrderUndo(TBrimComponent *ACom, int AOldZOrder, int ANewZOrder) {}
@@ -163,8 +166,9 @@ public:
     virtual QImage GetThumbnail() const { return QImage(); }
 };
 
-// Finds the model of a type ID (nullptr when there is none); registered by the
-// model catalogue.
+// Finds the model of a type ID (nullptr when there is none). Without a
+// registered finder the catalogue (ComModelManager) answers; tests register
+// their own.
 using TBrimComModelFinder = std::function<IBrimComModel *(const QString &ATypeID)>;
 void RegisterComModelFinder(TBrimComModelFinder AFinder);
 IBrimComModel *FindComModel(const QString &ATypeID);
@@ -190,7 +194,8 @@ public:
 
 using TBrimComXmlReaderCreator = std::function<std::unique_ptr<IBrimComXmlReader>(const QString &ATypeID)>;
 void RegisterComXmlReaderCreator(TBrimComXmlReaderCreator ACreator);
-// Raises an assertion failure when no reader is registered.
+// Without a registered creator, the core's reader over the default values
+// (TBrimComXmlReader).
 std::unique_ptr<IBrimComXmlReader> CreateComXmlReader(const QString &ATypeID);
 
 // --- page links and interaction entries

@@ -4,6 +4,7 @@
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimKeptXmlCom.h"
 #include "components/core/UBrimRootGroup.h"
+#include "components/core/UBrimStaticComs.h"
 #include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
@@ -150,7 +151,7 @@ const TBrimFactoryRow FactoryRows[] = {
         {"ContentPanel", nullptr},
         {"ImageCarousel", nullptr},
         {"ImageBackground", nullptr},
-        {"Border", nullptr},
+        {"Border", CreateCom<TBrimBorder>},
         {"TopField", nullptr},
         {"BottomField", nullptr},
         {"IPad2", nullptr},

@@ -1,0 +1,226 @@
+#include "components/core/UBrimIconAssets.h"
+
+#include "libs/vxlib/USysUtils.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <sstream>
+
+void RunOnMainThread(const std::function<void()> &AProc)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        AProc();
+        return;
+    }
+    QMetaObject::invokeMethod(app, AProc, Qt::BlockingQueuedConnection);
+}
+
+QByteArray RemoveSvgSizeAttributes(const QByteArray &ASvg)
+{
+    pugi::xml_document doc;
+    if (!LoadXmlDocument(doc, ASvg) || !doc.document_element())
+        return QByteArray();
+    pugi::xml_node root = doc.document_element();
+    for (const char *name : {"width", "height", "viewBox"})
+        root.remove_attribute(name);
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    return QByteArray::fromStdString(out.str());
+}
+
+namespace {
+
+// A new file name in the application's temp folder; empty when the folder
+// cannot be made.
+QString NewTempFile(const QString &AExt)
+{
+    const QString dir = GetTempDir();
+    if (!QDir().mkpath(dir))
+        return QString();
+    return QDir(dir).filePath(NewGUIDString() + AExt);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+void TBrimBaseIconAsset::Clear()
+{
+    FID.clear();
+    FInternalCode.clear();
+    Tags.clear();
+}
+
+void TBrimBaseIconAsset::Assign(const TBrimBaseIconAsset *ASource)
+{
+    if (!ASource || ASource == this)
+        return;
+    FID = ASource->FID;
+    FIconAssetLib = ASource->FIconAssetLib;
+    FInternalCode = ASource->FInternalCode;
+    Tags = ASource->Tags;
+}
+
+// ---------------------------------------------------------------- bitmap icon
+
+const QImage &TBrimIconAsset::Bitmap()
+{
+    if ((!FBitmap || FBitmap->isNull()) && !FID.isEmpty() && FIconAssetLib)
+        RunOnMainThread([this] { FIconAssetLib->CallLoadResource(this); });
+    static const QImage empty;
+    return FBitmap ? *FBitmap : empty;
+}
+
+QString TBrimIconAsset::URL()
+{
+    if (!FURL.isEmpty() && QFileInfo::exists(FURL))
+        return FURL;
+    FURL = NewTempFile(QStringLiteral(".png"));
+    if (FURL.isEmpty())
+        return FURL;
+    bool saved = false;
+    RunOnMainThread([this, &saved] {
+        const QImage &bmp = Bitmap();
+        saved = !bmp.isNull() && bmp.save(FURL, "PNG");
+    });
+    if (!saved)
+        FURL.clear();
+    return FURL;
+}
+
+void TBrimIconAsset::Load(const QByteArray *AStream)
+{
+    if (!AStream)
+        return;
+    if (!FBitmap)
+        FBitmap = std::make_unique<QImage>();
+    if (!FBitmap->loadFromData(*AStream))
+        FBitmap.reset();
+}
+
+void TBrimIconAsset::AddRecent()
+{
+    if (FIconAssetLib)
+        FIconAssetLib->AddRecent(this);
+}
+
+void TBrimIconAsset::Assign(const TBrimBaseIconAsset *ASource)
+{
+    TBrimBaseIconAsset::Assign(ASource);
+    auto *source = dynamic_cast<TBrimIconAsset *>(const_cast<TBrimBaseIconAsset *>(ASource));
+    if (!source || source == this)
+        return;
+    RunOnMainThread([this, source] {
+        if (!FBitmap)
+            FBitmap = std::make_unique<QImage>();
+        *FBitmap = source->Bitmap();
+    });
+}
+
+void TBrimIconAsset::Clear()
+{
+    TBrimBaseIconAsset::Clear();
+    FBitmap.reset();
+}
+
+// ---------------------------------------------------------------- SVG icon
+
+void TBrimSvgAsset::SetID(const QString &AValue)
+{
+    FInternalCode = AValue;
+    if (FIconAssetLib) {
+        const QString name = QFileInfo(AValue).completeBaseName();
+        bool ok = false;
+        const int code = name.toInt(&ok, 16);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(name));
+        FCode = code;
+    }
+    const QString lib = FIconAssetLib ? FIconAssetLib->GetName() : QString();
+    FID = lib.isEmpty() ? AValue : lib + "_" + AValue;
+}
+
+const QByteArray *TBrimSvgAsset::Contents()
+{
+    if (!FContents && !FID.isEmpty() && FIconAssetLib)
+        FIconAssetLib->CallLoadResource(this);
+    return FContents.get();
+}
+
+const QStringList &TBrimSvgAsset::GetSvg()
+{
+    if (!FSvg) {
+        const QByteArray *contents = Contents();
+        if (contents && !contents->isEmpty()) {
+            const QByteArray stripped = RemoveSvgSizeAttributes(*contents);
+            if (!stripped.isEmpty())
+                FSvg = std::make_unique<QStringList>(QString::fromUtf8(stripped).split(QLatin1Char('\n')));
+        }
+    }
+    return FSvg ? *FSvg : FEmptyLines;
+}
+
+QString TBrimSvgAsset::URL()
+{
+    if (!FURL.isEmpty() && QFileInfo::exists(FURL))
+        return FURL;
+    const QByteArray *contents = Contents();
+    if (!contents)
+        return FURL;
+    FURL = NewTempFile(QStringLiteral(".svg"));
+    QFile file(FURL);
+    if (FURL.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*contents) != contents->size()) {
+        FURL.clear();
+        TLogger::GetInstance()->Error(QStringLiteral("save icon font [name=%1, code=%2] error.")
+                                          .arg(FIconAssetLib ? FIconAssetLib->GetName() : QString())
+                                          .arg(FCode));
+    }
+    return FURL;
+}
+
+void TBrimSvgAsset::Load(const QByteArray *AStream)
+{
+    if (!AStream)
+        return;
+    FSvg.reset();
+    FContents = std::make_unique<QByteArray>(*AStream);
+}
+
+void TBrimSvgAsset::AddRecent()
+{
+    if (FIconAssetLib)
+        FIconAssetLib->AddRecent(this);
+}
+
+void TBrimSvgAsset::Assign(const TBrimBaseIconAsset *ASource)
+{
+    TBrimBaseIconAsset::Assign(ASource);
+    auto *source = dynamic_cast<TBrimSvgAsset *>(const_cast<TBrimBaseIconAsset *>(ASource));
+    if (!source || source == this)
+        return;
+    if (source->FContents) {
+        const QByteArray copy = *source->FContents;
+        Load(&copy);
+    } else if (source->FSvg) {
+        FSvg = std::make_unique<QStringList>(*source->FSvg);
+    }
+}
+
+void TBrimSvgAsset::Clear()
+{
+    TBrimBaseIconAsset::Clear();
+    FSearchIndex = -1;
+    FContents.reset();
+    FSvg.reset();
+    FCode = -1;
+    FURL.clear();
+}
