@@ -87,12 +87,12 @@ void TUndoRecorder::AddOrdersUndo(const QList<TOrderUndoEntry> &AEntries)
     });
 }
 
-void TUndoRecorder::AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries, const QString &AGroupPath)
+void TUndoRecorder::AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries)
 {
     Build([&] {
         auto cmd = std::make_unique<TDeleteCmd>();
         for (const TDeleteUndoEntry &e : AEntries)
-            cmd->AddComponentXml(AGroupPath, e.XmlText);
+            cmd->AddComponentXml(e.GroupPath, e.XmlText);
         return cmd;
     });
 }

@@ -24,7 +24,7 @@ public:
     void AddOrdersUndo(const QList<TOrderUndoEntry> &AEntries);
     // The entries' components may be gone already: only their element texts
     // are read, and the group path names the group they were deleted from.
-    void AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries, const QString &AGroupPath);
+    void AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries);
     void AddCreateUndo(const QList<TBrimComponent *> &AComs);
     void AddLockUndo(const QList<TBrimComponent *> &AComs, TLockType AType);
     void AddLockSizeUndo(const QList<TBrimComponent *> &AComs, TLockType AType);

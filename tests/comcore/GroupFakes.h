@@ -31,6 +31,7 @@ public:
     QStringList Undo;          // one line per record
     QList<TPropertyUndoEntry> Props;
     QList<TOrderUndoEntry> Orders;
+    QList<TDeleteUndoEntry> Deleted;
     QList<TBrimComponent *> Forwarded; // groups whose empty-area press reached the worker
     QPointF ForwardedPos;
     QRectF Area{0, 0, 1000, 800};
@@ -130,6 +131,7 @@ public:
     }
     void AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries) override
     {
+        Deleted += AEntries;
         Undo << QStringLiteral("delete:%1").arg(AEntries.size());
     }
     void AddCreateUndo(const QList<TBrimComponent *> &AComs) override

@@ -249,9 +249,14 @@ TEST_F(GroupTest, BadElementIsSkippedAloneAndItsSiblingsLoad)
     pugi::xml_node controls = out.append_child("controls");
     Root->SaveControls(controls);
     QStringList written;
-    for (pugi::xml_node n : controls.children())
+    QList<int> zOrders;
+    for (pugi::xml_node n : controls.children()) {
         written << ReadAttrStr(n, "controlID");
+        zOrders << ReadAttrInt(n, "zOrder", -1);
+    }
     EXPECT_EQ(written, QStringList({"OK1", "BAD1", "OK2", "BAD2", "OK3", "BAD3", "OK4"}));
+    // No two written elements share a z-order.
+    EXPECT_EQ(zOrders, QList<int>({0, 1, 2, 3, 4, 5, 6}));
     pugi::xml_document expected;
     ASSERT_TRUE(LoadXmlDocument(expected, Ctl("BAD2", "Shape", 0, 0, 5, 5, 3, badState).toUtf8()));
     EXPECT_EQ(RawXml(controls.find_child_by_attribute("controlID", "BAD2")), RawXml(expected.document_element()));
@@ -426,6 +431,12 @@ TEST_F(GroupTest, DeletingTwoOfThreeIsOneUndoStepThatDissolvesTheGroup)
     g->DeleteSelComs(true);
     EXPECT_EQ(Worker.Undo, QStringList({"begin", "delete:2", "endEdit", "groupUnEditGroup:0", "groupUnGroup:1",
                                         "ungroupItem", "end+record"}));
+    // The records outlive the freed components: path and text were taken first.
+    ASSERT_EQ(Worker.Deleted.size(), 2);
+    for (const TDeleteUndoEntry &e : Worker.Deleted) {
+        EXPECT_EQ(e.GroupPath, QStringLiteral("G"));
+        EXPECT_TRUE(e.XmlText.contains(QStringLiteral("controlTypeID=\"Shape\"")));
+    }
     EXPECT_EQ(GroupById("G"), nullptr);
     ASSERT_NE(ById("c"), nullptr);
     EXPECT_EQ(ById("c")->ParentGroup(), Root.get());

@@ -448,9 +448,9 @@ TEST(UndoRecorder, BatchIsOneStepAndFreedComponentsAreRecordedFromTheirText)
     // of another component, as one step.
     recorder.BeginBatch();
     recorder.BeginBatch();
-    QList<TDeleteUndoEntry> entries{{nullptr, GetComXmlText(w.Com("C3"))}};
+    QList<TDeleteUndoEntry> entries{TBrimGroup::DeleteUndoEntry(w.Com("C3"))};
     w.GroupOf("G1")->DeleteCom2(w.Com("C3"), false, false, false);
-    recorder.AddDeleteUndo(entries, QStringLiteral("G1"));
+    recorder.AddDeleteUndo(entries);
     recorder.EndBatch(true);
     EXPECT_FALSE(w.Manager.CanUndo());
     recorder.AddOrderUndo(w.Com("E5"), 3, 0);

@@ -43,9 +43,10 @@ struct TOrderUndoEntry
     int NewZOrder = 0;
 };
 // A deleted component with its element as text, so undo can re-create it.
+// Taken before the component is freed: the record outlives it.
 struct TDeleteUndoEntry
 {
-    TBrimComponent *Com = nullptr;
+    QString GroupPath; // IDs of the groups above it, below the root group
     QString XmlText;
 };
 

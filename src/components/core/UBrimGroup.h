@@ -120,6 +120,8 @@ class TBrimGroup : public TBrimGroupBase, public IBrimComGroup
     Q_PROPERTY(float Height READ GetHeight WRITE SetHeight)
 
 public:
+    // The undo record of a child about to be deleted.
+    static TDeleteUndoEntry DeleteUndoEntry(TBrimComponent *ACom);
     TBrimGroup(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer, int AZOrder);
     ~TBrimGroup() override;
 

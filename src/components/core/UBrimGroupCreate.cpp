@@ -512,11 +512,27 @@ void TBrimGroup::WriteChildrenXml(pugi::xml_node children)
         if (i < count)
             FItems[i]->PropertyToXML(children.append_child("control"));
     }
+    // Kept elements hold z-orders from before the live children were
+    // renumbered; number everything by its written place so no two collide.
+    if (!kept.empty()) {
+        int z = 0;
+        for (pugi::xml_node e = children.first_child(); e; e = e.next_sibling())
+            if (e.type() == pugi::node_element)
+                WriteAttrInt(e, QStringLiteral("zOrder"), z++);
+    }
 }
 
 void TBrimGroup::XMLToProperty(pugi::xml_node AComNode)
 {
     TBrimGroupBase::XMLToProperty(AComNode);
+}
+
+TDeleteUndoEntry TBrimGroup::DeleteUndoEntry(TBrimComponent *ACom)
+{
+    TDeleteUndoEntry entry;
+    ACom->GetGroupPathToRootGroup(entry.GroupPath);
+    entry.XmlText = ComXmlText(ACom);
+    return entry;
 }
 
 QString TBrimGroup::ComXmlText(TBrimComponent *ACom)

@@ -34,7 +34,7 @@ void TBrimGroup::RemoveAndFreeCom(TBrimComponent *ACom, bool IsAddUndo, bool Aut
 {
     IPageWorkerLayer *layer = PageLayer();
     if (IsAddUndo && layer)
-        layer->AddDeleteUndo({{ACom, ComXmlText(ACom)}});
+        layer->AddDeleteUndo({DeleteUndoEntry(ACom)});
     FSelItems.removeOne(ACom);
     FItems.removeOne(ACom);
     RemoveControl(ACom);
@@ -82,7 +82,7 @@ void TBrimGroup::DeleteOneByOne(bool IsAddUndo)
     const QList<TBrimComponent *> sel = FSelItems;
     QPointer<TBrimGroup> self(this);
     for (int i = static_cast<int>(sel.size()) - 1; i >= 0 && self; --i) {
-        entries.append({sel[i], ComXmlText(sel[i])});
+        entries.append(DeleteUndoEntry(sel[i]));
         RemoveAndFreeCom(sel[i], false, true);
     }
     if (IsAddUndo && layer)
@@ -143,7 +143,7 @@ void TBrimGroup::DeleteSelComs(bool IsAddUndo)
         QList<TDeleteUndoEntry> entries;
         const QList<TBrimComponent *> sel = FSelItems;
         for (int i = static_cast<int>(sel.size()) - 1; i >= 0; --i) {
-            entries.append({sel[i], ComXmlText(sel[i])});
+            entries.append(DeleteUndoEntry(sel[i]));
             RemoveAndFreeCom(sel[i], false, false);
         }
         if (layer) {
@@ -216,7 +216,7 @@ void TBrimGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
     for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
         TBrimComponent *c = items[i];
         if (IsAddUndo)
-            entries.append({c, ComXmlText(c)});
+            entries.append(DeleteUndoEntry(c));
         FItems.removeOne(c);
         if (ADelayFreeCom) {
             DetachForDelayFree(c);

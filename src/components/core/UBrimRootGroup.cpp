@@ -1,5 +1,6 @@
 #include "components/core/UBrimRootGroup.h"
 
+#include "components/core/UComXmlHelper.h"
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -116,17 +117,6 @@ void TBrimRootGroup::DrawCom(TCanvas &Canvas)
 
 // ---------------------------------------------------------------- a page's controls element
 
-void RenumberControlZOrders(pugi::xml_node AControlsNode)
-{
-    int i = 0;
-    for (pugi::xml_node e = AControlsNode.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element)
-            continue;
-        WriteAttrInt(e, QStringLiteral("zOrder"), i++);
-        RenumberControlZOrders(GetChildNode(e, QStringLiteral("groupChildrenDescriptors")));
-    }
-}
-
 namespace {
 
 void RenewDuplicates(pugi::xml_node ANode, QSet<QString> &ASeen, int &ARenewed)
@@ -159,7 +149,7 @@ int RenewDuplicateControlIDs(pugi::xml_node AControlsNode)
 
 void TBrimRootGroup::LoadControls(pugi::xml_node AControlsNode)
 {
-    RenumberControlZOrders(AControlsNode);
+    TComXmlHelper::RenumberZOrders(AControlsNode);
     RenewDuplicateControlIDs(AControlsNode);
     const bool stop = IsStopZOrdeChangedNotify();
     SetIsStopZOrdeChangedNotify(true);

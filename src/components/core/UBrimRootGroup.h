@@ -52,9 +52,6 @@ private:
     QList<QObject *> FDelayFreeItems;
 };
 
-// Sets every control element's "zOrder" to its position among its siblings,
-// through every "groupChildrenDescriptors".
-void RenumberControlZOrders(pugi::xml_node AControlsNode);
 // Gives every control element whose "controlID" already occurred earlier in
 // the page (document order, depth first) a new ID; answers how many changed.
 int RenewDuplicateControlIDs(pugi::xml_node AControlsNode);
