@@ -252,7 +252,9 @@ void TBrimSimpleProjectTree::UpdatePageItemIndex()
             QList<TBrimAbstractNode *> wanted;
             for (TBrimTreeViewItem *c : item->Items())
                 wanted << c->DataSource();
-            if (wanted != node->AllNodeItems()) {
+            const QList<TBrimAbstractNode *> &have = node->AllNodeItems();
+            // Compared by hand: comparing two empty lists hands a null buffer to memcmp.
+            if (wanted.size() != have.size() || !std::equal(wanted.cbegin(), wanted.cend(), have.cbegin())) {
                 const QList<TBrimAbstractNode *> old = node->AllNodeItems();
                 for (TBrimAbstractNode *n : old)
                     node->RemoveNode(n, false);
