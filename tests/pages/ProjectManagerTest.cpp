@@ -195,3 +195,47 @@ TEST_F(ProjectManagerTest, ModifiedFlagsReachTheModuleAndTheEvent)
     EXPECT_TRUE(doc->TrashModule()->IsModified());
     EXPECT_FALSE(Receiver.Events.contains("modified")) << Receiver.Events.join(',').toStdString();
 }
+
+TEST_F(ProjectManagerTest, PagePropertiesApplyOnlyWhenTheyDiffer)
+{
+    auto m = SavedProject("Props.bl");
+    TBrimDocument *doc = m->Document();
+    const TBrimProjectParams &params = doc->ProjectParam()->Params;
+    TPageProperties same;
+    same.BackgroundColor = params.FBackgroundColor;
+    same.PageSize = params.FDefaultPageSize;
+    same.FontSize = params.FDefaultFontSize;
+    Receiver.Events.clear();
+    EXPECT_FALSE(m->Properities()->SetPagePropertites(same, true, {PageColor, PageSize}));
+    EXPECT_FALSE(m->Properities()->SetPagePropertites(same, true, {}));
+    EXPECT_TRUE(Receiver.Events.isEmpty()) << "nothing to apply, nothing said";
+
+    TBrimPage *second = doc->AddPage(doc->MainModule(), "Second");
+    TPageProperties wide = same;
+    wide.PageSize = QSize(414, 896);
+    wide.BackgroundColor = 0xFF112233u;
+    Receiver.Events.clear();
+    EXPECT_TRUE(m->Properities()->SetPagePropertites(wide, true, {PageSize}));
+    EXPECT_EQ(second->PageDocument()->PageSize(), QSize(414, 896));
+    EXPECT_EQ(second->PageDocument()->DefaultPageSize(), QSize(414, 896));
+    EXPECT_NE(second->PageDocument()->BackgroundColor(), 0xFF112233u) << "only the chosen properties";
+    EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(414, 896));
+    EXPECT_EQ(Receiver.Events.mid(0, 1), QStringList{"pagechange:1"});
+    EXPECT_EQ(Receiver.Events.last(), "pagechange:4");
+}
+
+TEST_F(ProjectManagerTest, RemovingAPageCleansItsMasterReferencesFirst)
+{
+    auto m = SavedProject("Refs.bl");
+    TBrimDocument *doc = m->Document();
+    TBrimMasterPage *master = doc->AddMaster("Bar");
+    TBrimPage *page = doc->AddPage(doc->MainModule(), "User");
+    AddControl(page, "C-USE", "Master", master->ID());
+    doc->RefreshMasterReferenceInPage(page);
+    ASSERT_TRUE(master->PageReferences().contains(page->ID()));
+    const QString id = page->ID();
+    Receiver.Events.clear();
+    doc->MainModule()->RemoveNode(page, true);
+    EXPECT_FALSE(master->PageReferences().contains(id));
+    EXPECT_TRUE(Receiver.Events.contains(QStringLiteral("page:%1:User").arg(int(evtRemovePage))));
+}
