@@ -5,6 +5,8 @@
 #include "navigation/UBrimProjectTree.h"
 #include "pcommon/pages/UBrimPageDocument.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -369,4 +371,109 @@ TEST_F(ProjectTreeTest, SavePropAlertThresholds)
     EXPECT_TRUE(Tree()->IsSavePropAlert());
     doc->ProjectParam()->Params.BrimPlatform = MtMobile;
     EXPECT_FALSE(Tree()->IsSavePropAlert());
+}
+
+namespace {
+TBrimAbstractNode *TrashNode(TBrimDocument *doc, const QString &title)
+{
+    for (TBrimAbstractNode *n : doc->TrashModule()->AllNodeItems())
+        if (n->Title() == title)
+            return n;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ProjectTreeTest, APageDroppedBackFromTheTrashKeepsItsID)
+{
+    TBrimDocument *doc = Manager->Document();
+    Tree()->resize(300, 400);
+    Tree()->show();
+    const QString id = Item("B")->DataSource()->ID();
+    Answer(BrimResultYes);
+    Select({"B"});
+    Tree()->DeleteItem();
+    TBrimAbstractNode *trashed = TrashNode(doc, "B");
+    ASSERT_TRUE(trashed);
+
+    TBrimTreeViewItem *folder = Item("F");
+    Tree()->SetItemExpanded(folder, true);
+    const QRect r = Tree()->ItemRect(folder);
+    ASSERT_TRUE(Tree()->UpdateDragMarker(folder, QPoint(r.left() + 5 * Tree()->indentation(), r.bottom() - 1)));
+    ASSERT_EQ(Tree()->DragData().DragMarker, DmEnter);
+    ASSERT_TRUE(Tree()->PerformDrop(TDragSource{false, trashed}));
+    EXPECT_EQ(TreeLines().join('|'), QStringLiteral("Home|A|  A1|  A2|F|  B|  P1"));
+    TBrimAbstractNode *back = doc->MainModule()->FindNodeByID(id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Title(), QStringLiteral("B"));
+    EXPECT_FALSE(TrashNode(doc, "B"));
+    EXPECT_EQ(Tree()->GetCurrentOpenPage(), back);
+    EXPECT_EQ(SavedIndex().join('|'), TreeLines().join('|'));
+}
+
+TEST_F(ProjectTreeTest, APageDroppedBackWhoseIDIsTakenGetsANewOne)
+{
+    TBrimDocument *doc = Manager->Document();
+    Tree()->resize(300, 400);
+    Tree()->show();
+    const QString id = Item("B")->DataSource()->ID();
+    Answer(BrimResultYes);
+    Select({"B"});
+    Tree()->DeleteItem();
+    TBrimAbstractNode *trashed = TrashNode(doc, "B");
+    ASSERT_TRUE(trashed);
+    auto *taker = new TBrimPage(doc->MainModule(), id);
+    taker->SetTitle("Taker");
+    doc->MainModule()->AddNode(taker, true, true);
+    Tree()->LoadProject(false);
+
+    TBrimTreeViewItem *home = Item("Home");
+    const QRect r = Tree()->ItemRect(home);
+    ASSERT_TRUE(Tree()->UpdateDragMarker(home, QPoint(r.left() + 2, r.bottom() - 1)));
+    ASSERT_TRUE(Tree()->PerformDrop(TDragSource{false, trashed}));
+    TBrimAbstractNode *back = Item("B")->DataSource();
+    EXPECT_NE(back->ID(), id);
+    EXPECT_EQ(doc->MainModule()->FindNodeByID(id), taker);
+}
+
+TEST_F(ProjectTreeTest, DraggedItemsGoAfterTheMarkerOrIntoAFolder)
+{
+    Tree()->resize(300, 400);
+    Tree()->show();
+    (void)QTest::qWaitForWindowExposed(Tree());
+    int drags = 0;
+    Tree()->DragService = [&](const TBrimTreeItems &) { ++drags; };
+    auto drag = [&](const QStringList &titles) {
+        Select(titles);
+        const QPoint p = Tree()->ItemRect(Item(titles.first())).center();
+        QTest::mousePress(Tree()->viewport(), Qt::LeftButton, {}, p);
+        QMouseEvent move(QEvent::MouseMove, p + QPoint(8, 0), Tree()->viewport()->mapToGlobal(p + QPoint(8, 0)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(Tree()->viewport(), &move);
+        QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, p + QPoint(8, 0));
+    };
+    // into a collapsed folder: appended
+    drag({"Home", "A"});
+    ASSERT_EQ(drags, 1);
+    TBrimTreeViewItem *folder = Item("F");
+    Tree()->SetItemExpanded(folder, false);
+    QRect r = Tree()->ItemRect(folder);
+    ASSERT_TRUE(Tree()->UpdateDragMarker(folder, QPoint(5 * Tree()->indentation(), r.bottom() - 1)));
+    ASSERT_TRUE(Tree()->PerformDrop(TDragSource{true, nullptr}));
+    EXPECT_EQ(TreeLines().join('|'), QStringLiteral("F|  P1|  Home|  A|    A1|    A2|B"));
+    EXPECT_EQ(SavedIndex().join('|'), TreeLines().join('|'));
+
+    // into an expanded folder: at its top
+    drag({"B"});
+    Tree()->SetItemExpanded(Item("F"), true);
+    r = Tree()->ItemRect(Item("F"));
+    ASSERT_TRUE(Tree()->UpdateDragMarker(Item("F"), QPoint(5 * Tree()->indentation(), r.bottom() - 1)));
+    ASSERT_TRUE(Tree()->PerformDrop(TDragSource{true, nullptr}));
+    EXPECT_EQ(TreeLines().join('|'), QStringLiteral("F|  B|  P1|  Home|  A|    A1|    A2"));
+
+    // a folder cannot be dropped into itself
+    drag({"F"});
+    r = Tree()->ItemRect(Item("P1"));
+    ASSERT_TRUE(Tree()->UpdateDragMarker(Item("P1"), QPoint(5 * Tree()->indentation(), r.bottom() - 1)));
+    EXPECT_FALSE(Tree()->PerformDrop(TDragSource{true, nullptr}));
+    EXPECT_EQ(TreeLines().join('|'), QStringLiteral("F|  B|  P1|  Home|  A|    A1|    A2"));
 }
