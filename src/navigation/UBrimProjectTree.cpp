@@ -1,6 +1,8 @@
 #include "UBrimProjectTree.h"
 
+#include "FormProjectPaste.h"
 #include "libs/vxlib/USysUtils.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectFragment.h"
@@ -57,6 +59,69 @@ TBrimProjectTree::TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager) :
     SetIsDragEnabled(true);
     SetIsUseRepeatClickRename(true);
     SetMultiSelectionMode(MtSameParent);
+    FPageZoomer = new TPageZoomer(nullptr);
+}
+
+TBrimProjectTree::~TBrimProjectTree()
+{
+    delete FPageZoomer.data();
+}
+
+void TBrimProjectTree::SetPageZoomerParent(QWidget *AParent)
+{
+    if (FPageZoomer)
+        FPageZoomer->setParent(AParent);
+}
+
+void TBrimProjectTree::DisplayThumbInZoomer(TBrimAbstractPage *APage, const QRectF &ADenyRect)
+{
+    if (!FPageZoomer || !GetAppOption()->Project.IsShowPageThumb)
+        return;
+    if (!APage || APage->Thumb().isNull()) {
+        CloseZoomer();
+        return;
+    }
+    QWidget *host = FPageZoomer->parentWidget();
+    const int x = GetAppOption()->IsLeftPanelVisible ? width() + 6 : 6;
+    const int y = host ? mapTo(host->window(), QPoint(0, 0)).y() : 0;
+    const QRectF popup(QPointF(x, y), QSizeF(FPageZoomer->size()));
+    if (!ADenyRect.isNull() && popup.intersects(ADenyRect))
+        return;
+    FPageZoomer->SetIsTeam(IsTeam());
+    FPageZoomer->SetBitmap(APage->Thumb());
+    FPageZoomer->SetTitle(APage->Title());
+    FPageZoomer->move(x, y);
+}
+
+void TBrimProjectTree::CloseZoomer()
+{
+    if (FPageZoomer)
+        FPageZoomer->SetBitmap(QImage());
+}
+
+void TBrimProjectTree::mouseMoveEvent(QMouseEvent *e)
+{
+    TBrimSimpleProjectTree::mouseMoveEvent(e);
+    TBrimTreeViewItem *item = ItemAt(e->position().toPoint());
+    if (item && item->DataSource() && item->DataSource()->NodeDataType() == ndtPageData)
+        DisplayThumbInZoomer(static_cast<TBrimAbstractPage *>(item->DataSource()), QRectF());
+    else if (FPageZoomer)
+        FPageZoomer->SetBitmap(QImage());
+}
+
+void TBrimProjectTree::enterEvent(QEnterEvent *e)
+{
+    TBrimSimpleProjectTree::enterEvent(e);
+    if (FPageZoomer)
+        FPageZoomer->SetBitmap(QImage());
+    if (FProjectManager && FProjectManager->Events())
+        FProjectManager->Events()->DoProjectBuildPageThumbEvent();
+}
+
+void TBrimProjectTree::leaveEvent(QEvent *e)
+{
+    TBrimSimpleProjectTree::leaveEvent(e);
+    CloseZoomer();
 }
 
 bool TBrimProjectTree::IsTeam() const
@@ -963,10 +1028,18 @@ void TBrimProjectTree::DoPasteCut()
         ui->HideBusy();
 }
 
+QString TBrimProjectTree::AskPasteTarget(TClipboardType AType)
+{
+    if (ChoosePasteTarget)
+        return ChoosePasteTarget(AType);
+    TFrmProjectPaste dialog(window(), AType, this);
+    return dialog.exec() == mrOk ? dialog.ID() : QString();
+}
+
 void TBrimProjectTree::CopyTo()
 {
     Copy(true);
-    const QString id = ChoosePasteTarget ? ChoosePasteTarget(CtCopyBranch) : QString();
+    const QString id = AskPasteTarget(CtCopyBranch);
     if (TBrimAbstractNode *node = id.isEmpty() ? nullptr : Document()->FindNodeByID(id))
         if (TBrimTreeViewItem *item = FindTreeViewItem(node)) {
             ClearSelection();
@@ -979,7 +1052,7 @@ void TBrimProjectTree::CopyTo()
 void TBrimProjectTree::MoveTo()
 {
     Cut();
-    const QString id = ChoosePasteTarget ? ChoosePasteTarget(CtCut) : QString();
+    const QString id = AskPasteTarget(CtCut);
     if (TBrimAbstractNode *node = id.isEmpty() ? nullptr : Document()->FindNodeByID(id))
         if (TBrimTreeViewItem *item = FindTreeViewItem(node)) {
             FCurrentClickItem = item;

@@ -2,6 +2,9 @@
 // The editor's project tree: every page action of the menus, the project
 // panel, the context menu and the keyboard, with the rules that enable them.
 #include "UBrimSimpleProject.h"
+#include "UPageZoomer.h"
+
+#include <QPointer>
 
 class TBrimPage;
 class TBrimModule;
@@ -14,6 +17,7 @@ class TBrimProjectTree : public TBrimSimpleProjectTree
     Q_OBJECT
 public:
     TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager);
+    ~TBrimProjectTree() override;
 
     bool CanExecuteAction(TProjectAction AAction) override;
     void *ExecuteAction(TProjectAction AAction, void *AData) override;
@@ -23,6 +27,11 @@ public:
     void UpdatePageModified(TBrimAbstractNode *ANode) override;
     TBrimTreeViewItem *CreatePageItem(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex = -1) override;
     void CalcCurrentClickItem(TBrimTreeViewItem *AItem);
+    void DisplayThumbInZoomer(TBrimAbstractPage *APage, const QRectF &ADenyRect) override;
+    void CloseZoomer() override;
+    // The control that hosts the thumbnail popup (the main window).
+    void SetPageZoomerParent(QWidget *AParent);
+    TPageZoomer *PageZoomer() const { return FPageZoomer; }
     bool IsSavePropAlert() const;
 
     // --- rules ---
@@ -73,8 +82,10 @@ public:
     void MoveItemToPrivious() { MoveNodeUp(); }
     void MoveItemToNext() { MoveNodeDown(); }
 
-    // The target chooser of copy-to and move-to: answers a node ID or empty.
+    // The target chooser of copy-to and move-to (the paste dialog unless
+    // replaced): answers a node ID or empty.
     std::function<QString(TClipboardType)> ChoosePasteTarget;
+    QString AskPasteTarget(TClipboardType AType);
     // Shown when a rename is refused (the text of the bubble).
     std::function<void(TBrimTreeViewItem *, const QString &)> OnRenameAlert;
 
@@ -93,6 +104,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
 
 private:
     bool IsTeam() const;
@@ -106,6 +120,8 @@ private:
     void DoDropNode(TBrimAbstractNode *ANode);
     void Fail(const QString &AMethod, const QString &AText);
     void Finish();
+
+    QPointer<TPageZoomer> FPageZoomer;
 };
 
 // The project manager's maker of the editor tree (the master list and the

@@ -328,6 +328,9 @@ TBrimTreeView::TBrimTreeView(QWidget *AParent)
 TBrimTreeView::~TBrimTreeView()
 {
     FTimer_SlowDoubleClick.stop();
+    // Owners may already be half destroyed: no selection news from here on.
+    blockSignals(true);
+    FSyncing = true;
     setModel(nullptr);
     qDeleteAll(FTopItems);
     qDeleteAll(FPendingFree);

@@ -2,7 +2,10 @@
 // saved order after each of them.
 #include "pages/ProjectManagerFixture.h"
 
+#include "navigation/FormProjectPaste.h"
 #include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimPageDocument.h"
 
 #include <QApplication>
@@ -476,4 +479,38 @@ TEST_F(ProjectTreeTest, DraggedItemsGoAfterTheMarkerOrIntoAFolder)
     ASSERT_TRUE(Tree()->UpdateDragMarker(Item("P1"), QPoint(5 * Tree()->indentation(), r.bottom() - 1)));
     EXPECT_FALSE(Tree()->PerformDrop(TDragSource{true, nullptr}));
     EXPECT_EQ(TreeLines().join('|'), QStringLiteral("F|  B|  P1|  Home|  A|    A1|    A2"));
+}
+
+TEST_F(ProjectTreeTest, PasteDialogRefusesTheMovedPagesAndTheirSubtree)
+{
+    Select({"A"});
+    Tree()->Cut();
+    TFrmProjectPaste dialog(nullptr, CtCut, Tree());
+    EXPECT_EQ(dialog.Title(), MessageStrs[msgProjectMoveTo]);
+    auto pick = [&](const QString &title) {
+        TBrimTreeViewItem *item =
+            dialog.TreeView()->FindTreeViewItem(Manager->Document()->MainModule()->FindNodeByID(Item(title)->DataSource()->ID()));
+        dialog.TreeView()->SelectItems({item});
+        return dialog.UpdateOkState();
+    };
+    EXPECT_FALSE(pick("A"));
+    EXPECT_FALSE(pick("A2"));
+    EXPECT_TRUE(pick("F"));
+    dialog.Accept();
+    EXPECT_EQ(dialog.ID(), Item("F")->DataSource()->ID());
+    EXPECT_EQ(GetAppOption()->Project.LastMoveToPageID, dialog.ID());
+}
+
+TEST_F(ProjectTreeTest, MoveToAndCopyToPasteUnderTheChosenTarget)
+{
+    const QString folder = Item("F")->DataSource()->ID();
+    Tree()->ChoosePasteTarget = [&](TClipboardType) { return folder; };
+    Select({"B"});
+    ASSERT_TRUE(Tree()->CanExecuteAction(paMoveTo));
+    Tree()->ExecuteAction(paMoveTo, nullptr);
+    Select({"A2"});
+    Tree()->ExecuteAction(paCopyTo, nullptr);
+    EXPECT_EQ(TreeLines().join('|'), QStringLiteral("Home|A|  A1|  A2|F|  P1|  B|  A2"));
+    EXPECT_EQ(Tree()->ClipboardType(), CtNone);
+    EXPECT_EQ(SavedIndex().join('|'), TreeLines().join('|'));
 }

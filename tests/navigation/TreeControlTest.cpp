@@ -2,6 +2,7 @@
 #include "navigation/FormProjectRenameDlg.h"
 #include "navigation/UBrimProjectPageNavigation.h"
 #include "navigation/UBrimTreeView.h"
+#include "navigation/UPageZoomer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -199,4 +200,27 @@ TEST(TreeView, RemovingAClipboardItemEmptiesTheClipboard)
     EXPECT_EQ(f.Tree.MultiSelected().size(), 2);
     f.Tree.FreeItem(f.Root->Items().at(0));
     EXPECT_EQ(f.Tree.MultiSelected().size(), 1);
+}
+
+TEST(PageZoomer, SizesItselfToTheThumbnail)
+{
+    struct TCase
+    {
+        bool Team;
+        QSize Size;
+    };
+    for (const TCase &c : {TCase{false, QSize(224, 174)}, TCase{true, QSize(272, 222)}}) {
+        TPageZoomer zoomer;
+        zoomer.SetIsTeam(c.Team);
+        QImage thumb(200, 150, QImage::Format_ARGB32);
+        thumb.fill(Qt::red);
+        zoomer.SetBitmap(thumb);
+        EXPECT_EQ(zoomer.size(), c.Size);
+        EXPECT_EQ(zoomer.ThumbHeight(), 116);
+        EXPECT_FALSE(zoomer.isHidden());
+        thumb.fill(Qt::blue); // the popup keeps its own copy
+        EXPECT_EQ(zoomer.Bitmap().pixelColor(0, 0), QColor(Qt::red));
+        zoomer.SetBitmap(QImage());
+        EXPECT_TRUE(zoomer.isHidden());
+    }
 }
