@@ -154,7 +154,6 @@ TBrimTreeViewItem *TBrimProjectTree::CreatePageItem(TBrimAbstractNode *ANode, TB
     TBrimTreeViewItem *item = TBrimSimpleProjectTree::CreatePageItem(ANode, AParent, AIndex);
     item->OnItemRename = [this](TBrimTreeViewItem *i, const QString &t) { ItemRename(i, t); };
     item->OnItemBeforeRename = [this](TBrimTreeViewItem *, bool &can) { can = CanRename(); };
-    item->SetIsModified(ANode->IsModified() && !ANode->IsRootNode() && false);
     return item;
 }
 

@@ -3,6 +3,8 @@
 #include "pages/ProjectManagerFixture.h"
 
 #include "navigation/FormProjectPaste.h"
+#include "libs/vxcoms/VXControls.h"
+#include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
@@ -513,4 +515,26 @@ TEST_F(ProjectTreeTest, MoveToAndCopyToPasteUnderTheChosenTarget)
     EXPECT_EQ(TreeLines().join('|'), QStringLiteral("Home|A|  A1|  A2|F|  P1|  B|  A2"));
     EXPECT_EQ(Tree()->ClipboardType(), CtNone);
     EXPECT_EQ(SavedIndex().join('|'), TreeLines().join('|'));
+}
+
+TEST_F(ProjectTreeTest, PanelButtonsFollowTheTreeAndSearchListsEveryPage)
+{
+    TFrame_ProjectPanel panel;
+    EXPECT_FALSE(panel.Btn_NewPage->isEnabled()) << "no project, no commands";
+    panel.SetProjectManager(Manager.get());
+    Select({"Home"});
+    panel.SetButtonEnabledState();
+    EXPECT_TRUE(panel.Btn_NewPage->isEnabled());
+    EXPECT_FALSE(panel.Btn_ProjectMoveUp->isEnabled()) << "the first page cannot move up";
+    EXPECT_TRUE(panel.Btn_ProjectMoveDown->isEnabled());
+    panel.Btn_ProjectMoveDown->click();
+    EXPECT_EQ(TreeLines().first(), QStringLiteral("A"));
+    EXPECT_TRUE(panel.Btn_ProjectMoveUp->isEnabled());
+
+    panel.Adapter()->Refresh(Manager.get());
+    QStringList names;
+    for (int i = 0; i < panel.Adapter()->GetCount(); ++i)
+        names << panel.Adapter()->GetItem(i)->GetDisplayName();
+    EXPECT_EQ(names.size(), Manager->Document()->GetAllPageCount());
+    EXPECT_TRUE(names.contains(Item("A1")->DataSource()->GetTreePath("/")));
 }
