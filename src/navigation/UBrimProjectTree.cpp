@@ -1303,26 +1303,34 @@ void TBrimProjectTree::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    // The tree's clipboard never reaches the system clipboard, so the view's
+    // own copy key handling must not see these.
+    if (ctrl) {
+        switch (e->key()) {
+        case Qt::Key_C:
+            Copy(true);
+            e->accept();
+            return;
+        case Qt::Key_D:
+            CloneItems(true);
+            e->accept();
+            return;
+        case Qt::Key_V:
+            Paste();
+            e->accept();
+            return;
+        case Qt::Key_X:
+            Cut();
+            e->accept();
+            return;
+        default:
+            break;
+        }
+    }
     TBrimSimpleProjectTree::keyPressEvent(e);
     switch (e->key()) {
     case Qt::Key_Escape:
         ClearClipboard();
-        break;
-    case Qt::Key_C:
-        if (ctrl)
-            Copy(true);
-        break;
-    case Qt::Key_D:
-        if (ctrl)
-            CloneItems(true);
-        break;
-    case Qt::Key_V:
-        if (ctrl)
-            Paste();
-        break;
-    case Qt::Key_X:
-        if (ctrl)
-            Cut();
         break;
     case Qt::Key_F2:
         RenameItem(false);

@@ -11,6 +11,7 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -355,6 +356,11 @@ TEST_F(ProjectTreeTest, KeysRunTheirActions)
     EXPECT_EQ(Tree()->ClipboardType(), CtCut);
     QTest::keyClick(Tree(), Qt::Key_Escape);
     EXPECT_EQ(Tree()->ClipboardType(), CtNone);
+    QGuiApplication::clipboard()->setText("keep");
+    Select({"B"});
+    QTest::keyClick(Tree(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Tree()->ClipboardType(), CtCopyBranch);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep")) << "the system clipboard is not the tree's";
     Select({"B"});
     UI->Answers.enqueue(BrimResultYes);
     QTest::keyPress(Tree(), Qt::Key_Delete);
