@@ -544,3 +544,26 @@ TEST_F(ProjectTreeTest, PanelButtonsFollowTheTreeAndSearchListsEveryPage)
     EXPECT_EQ(names.size(), Manager->Document()->GetAllPageCount());
     EXPECT_TRUE(names.contains(Item("A1")->DataSource()->GetTreePath("/")));
 }
+
+TEST_F(ProjectTreeTest, DraggingMoreThanAHundredPagesIsRefusedWithTheLimit)
+{
+    TBrimDocument *doc = Manager->Document();
+    TBrimModule *folder = doc->AddModule(doc->MainModule(), "Many");
+    for (int i = 0; i < 101; ++i)
+        doc->AddPage(folder, QString());
+    Tree()->LoadProject(false);
+    TBrimTreeItems items = Tree()->FindTreeViewItem(folder)->Items();
+    for (int count : {100, 101}) {
+        SCOPED_TRACE(count);
+        UI->Messages.clear();
+        Tree()->SelectItems(items.mid(0, count));
+        Tree()->CopyMultiSelected();
+        EXPECT_EQ(Tree()->CanStartDrag(), count == 100);
+        EXPECT_EQ(UI->Messages.size(), count == 100 ? 0 : 1);
+        if (!UI->Messages.isEmpty())
+            EXPECT_EQ(UI->Messages.first(), QString(MessageStrs[msgProjectDragCountMoreThanSizeAlert]).replace("%d", "100"));
+    }
+    Tree()->SelectItems({Tree()->RootItem()});
+    Tree()->CopyMultiSelected();
+    EXPECT_FALSE(Tree()->CanStartDrag()) << "the project root never moves";
+}
