@@ -1,0 +1,203 @@
+#include "FrameProjectPanel.h"
+
+#include "UBrimProjectTree.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VxSearchEdit.h"
+#include "libs/vxlib/USysUtils.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+void TProjectSearchAdapter::Refresh(TProjectManager *AManager)
+{
+    FList.clear();
+    TBrimDocument *doc = AManager ? AManager->Document() : nullptr;
+    if (!doc)
+        return;
+    doc->TraverseAllPages([this](TBrimPage *APage) {
+        FList << std::make_shared<TSearchData>(APage->ID(), APage->GetTreePath(QStringLiteral("/")), APage->Title());
+    });
+}
+
+TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
+    : QWidget(AParent), FAdapter(std::make_shared<TProjectSearchAdapter>())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *toolbar = new QWidget(this);
+    toolbar->setAutoFillBackground(true);
+    QPalette pal = toolbar->palette();
+    pal.setColor(QPalette::Window, QColor(0xD9, 0xD9, 0xD9));
+    toolbar->setPalette(pal);
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    auto button = [&](bool toggle) {
+        auto *b = new TVXSpeedButton(toolbar);
+        b->setCheckable(toggle);
+        b->setFixedSize(24, 24);
+        bar->addWidget(b);
+        return b;
+    };
+    Btn_NewPage = button(false);
+    BtnNewFolder = button(false);
+    Btn_ProjectMoveDown = button(false);
+    Btn_ProjectMoveUp = button(false);
+    Btn_Search = button(true);
+    Btn_ChangePageStatus = button(false);
+    Btn_ShowIndexTitle = button(true);
+    Btn_HideNode = button(true);
+    bar->addStretch(1);
+    layout->addWidget(toolbar);
+    FLay_Tree = new QWidget(this);
+    auto *treeLayout = new QVBoxLayout(FLay_Tree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    Edt_Search = new TVxSearchEdit(FLay_Tree);
+    Edt_Search->SetDropDownCount(10);
+    Edt_Search->SetDropItemHeight(30);
+    Edt_Search->SetDropBackgoundColor(QColor(0xF0, 0xF0, 0xF0));
+    Edt_Search->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
+    Edt_Search->SetAdapter(FAdapter);
+    Edt_Search->hide();
+    treeLayout->addWidget(Edt_Search);
+    layout->addWidget(FLay_Tree, 1);
+
+    FPopup_ChangePageStatus = new QMenu(this);
+    static const QRgb colours[] = {0xFFFFFFFF, 0xFF0E98D3, 0xFF41C7D6, 0xFFE85C00, 0xFFE4BA0E, 0xFF999999};
+    for (int i = 0; i < 6; ++i) {
+        QPixmap swatch(84, 20);
+        swatch.fill(QColor::fromRgba(colours[i]));
+        FPopup_ChangePageStatus->addAction(QIcon(swatch), QString(), this, [this, i] {
+            TBrimPageStatus status = TBrimPageStatus(i);
+            if (FManager)
+                Run(paChangePageStatus, &status);
+        });
+    }
+
+    connect(Btn_NewPage, &QAbstractButton::clicked, this, [this] { Run(paNewPage); });
+    connect(BtnNewFolder, &QAbstractButton::clicked, this, [this] { Run(paNewModule); });
+    connect(Btn_ProjectMoveUp, &QAbstractButton::clicked, this, [this] { Run(paMovePrivious); });
+    connect(Btn_ProjectMoveDown, &QAbstractButton::clicked, this, [this] { Run(paMoveNext); });
+    connect(Btn_ChangePageStatus, &QAbstractButton::clicked, this, [this] {
+        FPopup_ChangePageStatus->popup(Btn_ChangePageStatus->mapToGlobal(QPoint(0, Btn_ChangePageStatus->height())));
+    });
+    connect(Btn_HideNode, &QAbstractButton::clicked, this, [this] {
+        bool show = !Btn_HideNode->isChecked();
+        Run(paShowNode, &show);
+        SetTexts();
+    });
+    connect(Btn_ShowIndexTitle, &QAbstractButton::toggled, this, [this](bool on) {
+        TBrimDocument *doc = FManager ? FManager->Document() : nullptr;
+        if (doc && doc->ProjectParam()->Params.FIsShowIndexTitle != on) {
+            doc->ProjectParam()->Params.FIsShowIndexTitle = on;
+            doc->SetIsModified(true);
+        }
+        if (FManager && FManager->Display())
+            FManager->Display()->UpdatePageIndexTile();
+        SetTexts();
+    });
+    connect(Btn_Search, &QAbstractButton::toggled, this, [this](bool on) {
+        Edt_Search->setVisible(on);
+        if (on) {
+            FAdapter->Refresh(FManager);
+            Edt_Search->setFocus();
+        }
+        GetAppOption()->Project.IsShowPageQuickSearch = on;
+    });
+    Edt_Search->OnSearchResult = [this](const ISearchDataPtr &AData) {
+        if (AData && FManager && FManager->Display())
+            FManager->Display()->OpenPage(AData->GetKey());
+    };
+    SetTexts();
+    SetButtonEnabledState();
+}
+
+TBrimProjectTree *TFrame_ProjectPanel::Tree() const
+{
+    return FManager ? dynamic_cast<TBrimProjectTree *>(FManager->Display()) : nullptr;
+}
+
+void TFrame_ProjectPanel::Run(int AAction, void *AData)
+{
+    if (FManager && FManager->Display())
+        FManager->Display()->ExecuteAction(TProjectAction(AAction), AData);
+    SetButtonEnabledState();
+}
+
+void TFrame_ProjectPanel::SetTexts()
+{
+    auto hint = [](TVXSpeedButton *b, const QString &text) { b->setToolTip(text); };
+    Edt_Search->SetPromptText(MessageStrs[msgSearch]);
+    hint(Btn_Search, MessageStrs[msgSearch]);
+    hint(Btn_NewPage, MessageStrs[msgProjectNewPage] + QStringLiteral("(Ctrl+Enter)"));
+    hint(BtnNewFolder, MessageStrs[msgProjectNewModule] + QStringLiteral("(Shift+Ctrl+Enter)"));
+    hint(Btn_ChangePageStatus, MessageStrs[msgProjectPageTag]);
+    hint(Btn_HideNode, MessageStrs[Btn_HideNode->isChecked() ? msgProjectPageClickToShow : msgProjectPageClickToHide]);
+    hint(Btn_ProjectMoveUp, MessageStrs[msgProjectMoveUp]);
+    hint(Btn_ProjectMoveDown, MessageStrs[msgProjectMoveDown]);
+    hint(Btn_ShowIndexTitle,
+         MessageStrs[Btn_ShowIndexTitle->isChecked() ? msgProjectPageHideNumber : msgProjectPageShowNumber]);
+}
+
+void TFrame_ProjectPanel::SetButtonEnabledState()
+{
+    IProjectDisplay *display = FManager ? FManager->Display() : nullptr;
+    auto can = [display](TProjectAction a) { return display && display->CanExecuteAction(a); };
+    Btn_NewPage->setEnabled(can(paNewPage));
+    BtnNewFolder->setEnabled(can(paNewModule));
+    Btn_ProjectMoveUp->setEnabled(can(paMovePrivious));
+    Btn_ProjectMoveDown->setEnabled(can(paMoveNext));
+    Btn_ChangePageStatus->setEnabled(can(paChangePageStatus));
+    Btn_HideNode->setEnabled(can(paChangePageStatus));
+}
+
+void TFrame_ProjectPanel::AfterCreateProjectAction()
+{
+    Btn_Search->setChecked(GetAppOption()->Project.IsShowPageQuickSearch);
+    IProjectDisplay *display = FManager ? FManager->Display() : nullptr;
+    Btn_HideNode->setChecked(display && !display->CanExecuteAction(paShowNode));
+    if (FManager && FManager->Document()) {
+        QSignalBlocker block(Btn_ShowIndexTitle);
+        Btn_ShowIndexTitle->setChecked(FManager->Document()->ProjectParam()->Params.FIsShowIndexTitle);
+    }
+    SetTexts();
+    SetButtonEnabledState();
+}
+
+void TFrame_ProjectPanel::OnPageChange(TBrimAbstractNode *ANode)
+{
+    if (!ANode)
+        return;
+    if (ANode->IsRootNode()) {
+        Btn_HideNode->setEnabled(false);
+        Btn_HideNode->setChecked(false);
+    } else {
+        Btn_HideNode->setChecked(!ANode->IsShowNode());
+    }
+    SetTexts();
+}
+
+void TFrame_ProjectPanel::OnPageSelectedChange(const QList<TBrimAbstractNode *> &APages)
+{
+    if (APages.isEmpty())
+        return;
+    Btn_HideNode->setChecked(std::none_of(APages.cbegin(), APages.cend(), [](TBrimAbstractNode *n) { return n->IsShowNode(); }));
+    SetTexts();
+}
+
+void TFrame_ProjectPanel::PagePrevious()
+{
+    if (TBrimProjectTree *tree = Tree(); tree && tree->PageNavigation()->CanPrevious())
+        tree->OpenPreviousPage();
+}
+
+void TFrame_ProjectPanel::PageNext()
+{
+    if (TBrimProjectTree *tree = Tree(); tree && tree->PageNavigation()->CanNext())
+        tree->OpenNextPage();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The frame on the left of the main window that hosts the project tree: a
+// toolbar of page commands, a page search box and the tree's area. The frame
+// edits nothing itself; its buttons ask the open project's display.
+#include "libs/vxlib/UBrimInterface.h"
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class TProjectManager;
+class TVXSpeedButton;
+class TVxSearchEdit;
+class TBrimAbstractNode;
+class TBrimProjectTree;
+class QMenu;
+
+// Feeds the search box with the pages of the open project.
+class TProjectSearchAdapter : public ISearchDataAdapter
+{
+public:
+    class TSearchData : public ISearchData
+    {
+    public:
+        TSearchData(const QString &AID, const QString &ADisplayName, const QString &ASearchContent)
+            : FID(AID), FDisplayName(ADisplayName), FSearchContent(ASearchContent) {}
+        QString GetMatchContent() override { return FSearchContent; }
+        QString GetDisplayName() override { return FDisplayName; }
+        QString GetKey() override { return FID; }
+        QImage GetBitmap() override { return QImage(); }
+
+    private:
+        QString FID, FDisplayName, FSearchContent;
+    };
+
+    int GetCount() override { return int(FList.size()); }
+    ISearchDataPtr GetItem(int AIndex) override { return FList.value(AIndex); }
+    void Refresh(TProjectManager *AManager);
+
+private:
+    QList<ISearchDataPtr> FList;
+};
+
+class TFrame_ProjectPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrame_ProjectPanel(QWidget *AParent = nullptr);
+
+    void SetProjectManager(TProjectManager *AManager) { FManager = AManager; }
+    // The area that receives the project tree.
+    QWidget *TreeArea() const { return FLay_Tree; }
+    void AfterCreateProjectAction();
+    void SetButtonEnabledState();
+    void OnPageChange(TBrimAbstractNode *ANode);
+    void OnPageSelectedChange(const QList<TBrimAbstractNode *> &APages);
+    void PagePrevious();
+    void PageNext();
+    void SetTexts();
+
+    TVXSpeedButton *Btn_NewPage = nullptr;
+    TVXSpeedButton *BtnNewFolder = nullptr;
+    TVXSpeedButton *Btn_ProjectMoveUp = nullptr;
+    TVXSpeedButton *Btn_ProjectMoveDown = nullptr;
+    TVXSpeedButton *Btn_Search = nullptr;
+    TVXSpeedButton *Btn_ChangePageStatus = nullptr;
+    TVXSpeedButton *Btn_ShowIndexTitle = nullptr;
+    TVXSpeedButton *Btn_HideNode = nullptr;
+    TVxSearchEdit *Edt_Search = nullptr;
+    std::shared_ptr<TProjectSearchAdapter> Adapter() const { return FAdapter; }
+
+private:
+    TBrimProjectTree *Tree() const;
+    void Run(int AAction, void *AData = nullptr);
+
+    TProjectManager *FManager = nullptr;
+    QWidget *FLay_Tree = nullptr;
+    QMenu *FPopup_ChangePageStatus = nullptr;
+    std::shared_ptr<TProjectSearchAdapter> FAdapter;
+};

@@ -1,0 +1,1372 @@
+#include "UBrimProjectTree.h"
+
+#include "FormProjectPaste.h"
+#include "libs/vxlib/USysUtils.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "pcommon/pages/UProjectFragment.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectMessages.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QKeyEvent>
+
+namespace {
+constexpr int MaxTitleLength = 60;
+
+// Resets the status when an operation ends, also on failure.
+class TStatusScope
+{
+public:
+    TStatusScope(TBrimSimpleProjectTree *ATree, TProjectStatus AStatus) : FTree(ATree)
+    {
+        FTree->SetProjectStatus(AStatus);
+    }
+    ~TStatusScope() { FTree->SetProjectStatus(TProjectStatus::psNormal); }
+
+private:
+    TBrimSimpleProjectTree *FTree;
+};
+
+bool IsFolderNode(const TBrimAbstractNode *ANode)
+{
+    return ANode->NodeDataType() == ndtModuleData || ANode->NodeDataType() == ndtMainModuleData;
+}
+
+// The wait panel shows for big documents and many pages involved.
+bool NeedsWait(int APageCount, int AInvolved)
+{
+    return (APageCount > 19 && AInvolved > 9) || (APageCount > 39 && AInvolved > 4);
+}
+
+QString TrimControl(const QString &AText)
+{
+    int b = 0, e = int(AText.size());
+    while (b < e && AText.at(b).unicode() < 33)
+        ++b;
+    while (e > b && AText.at(e - 1).unicode() < 33)
+        --e;
+    return AText.mid(b, e - b);
+}
+} // namespace
+
+TBrimProjectTree::TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager) : TBrimSimpleProjectTree(AOwner, AManager)
+{
+    SetIsDragEnabled(true);
+    SetIsUseRepeatClickRename(true);
+    SetMultiSelectionMode(MtSameParent);
+    FPageZoomer = new TPageZoomer(nullptr);
+}
+
+TBrimProjectTree::~TBrimProjectTree()
+{
+    delete FPageZoomer.data();
+}
+
+void TBrimProjectTree::SetPageZoomerParent(QWidget *AParent)
+{
+    if (FPageZoomer)
+        FPageZoomer->setParent(AParent);
+}
+
+void TBrimProjectTree::DisplayThumbInZoomer(TBrimAbstractPage *APage, const QRectF &ADenyRect)
+{
+    if (!FPageZoomer || !GetAppOption()->Project.IsShowPageThumb)
+        return;
+    if (!APage || APage->Thumb().isNull()) {
+        CloseZoomer();
+        return;
+    }
+    QWidget *host = FPageZoomer->parentWidget();
+    const int x = GetAppOption()->IsLeftPanelVisible ? width() + 6 : 6;
+    const int y = host ? mapTo(host->window(), QPoint(0, 0)).y() : 0;
+    const QRectF popup(QPointF(x, y), QSizeF(FPageZoomer->size()));
+    if (!ADenyRect.isNull() && popup.intersects(ADenyRect))
+        return;
+    FPageZoomer->SetIsTeam(IsTeam());
+    FPageZoomer->SetBitmap(APage->Thumb());
+    FPageZoomer->SetTitle(APage->Title());
+    FPageZoomer->move(x, y);
+}
+
+void TBrimProjectTree::CloseZoomer()
+{
+    if (FPageZoomer)
+        FPageZoomer->SetBitmap(QImage());
+}
+
+void TBrimProjectTree::mouseMoveEvent(QMouseEvent *e)
+{
+    TBrimSimpleProjectTree::mouseMoveEvent(e);
+    TBrimTreeViewItem *item = ItemAt(e->position().toPoint());
+    if (item && item->DataSource() && item->DataSource()->NodeDataType() == ndtPageData)
+        DisplayThumbInZoomer(static_cast<TBrimAbstractPage *>(item->DataSource()), QRectF());
+    else if (FPageZoomer)
+        FPageZoomer->SetBitmap(QImage());
+}
+
+void TBrimProjectTree::enterEvent(QEnterEvent *e)
+{
+    TBrimSimpleProjectTree::enterEvent(e);
+    if (FPageZoomer)
+        FPageZoomer->SetBitmap(QImage());
+    if (FProjectManager && FProjectManager->Events())
+        FProjectManager->Events()->DoProjectBuildPageThumbEvent();
+}
+
+void TBrimProjectTree::leaveEvent(QEvent *e)
+{
+    TBrimSimpleProjectTree::leaveEvent(e);
+    CloseZoomer();
+}
+
+bool TBrimProjectTree::IsTeam() const
+{
+    return Document() && Document()->IsTeamProject();
+}
+
+bool TBrimProjectTree::IsRoot(const TBrimTreeViewItem *AItem) const
+{
+    return AItem && AItem->DataSource() && AItem->DataSource()->NodeDataType() == ndtMainModuleData;
+}
+
+bool TBrimProjectTree::SameParent(const TBrimTreeItems &AItems) const
+{
+    if (AItems.isEmpty())
+        return false;
+    TBrimTreeViewItem *parent = AItems.first()->ParentItem();
+    return std::all_of(AItems.cbegin(), AItems.cend(), [parent](TBrimTreeViewItem *i) { return i->ParentItem() == parent; });
+}
+
+TBrimTreeViewItem *TBrimProjectTree::ClickedOrSelected()
+{
+    if (!FCurrentClickItem)
+        FCurrentClickItem = Selected();
+    return FCurrentClickItem;
+}
+
+TBrimTreeViewItem *TBrimProjectTree::CreatePageItem(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex)
+{
+    TBrimTreeViewItem *item = TBrimSimpleProjectTree::CreatePageItem(ANode, AParent, AIndex);
+    item->OnItemRename = [this](TBrimTreeViewItem *i, const QString &t) { ItemRename(i, t); };
+    item->OnItemBeforeRename = [this](TBrimTreeViewItem *, bool &can) { can = CanRename(); };
+    return item;
+}
+
+void TBrimProjectTree::CalcCurrentClickItem(TBrimTreeViewItem *AItem)
+{
+    FCurrentClickItem = AItem;
+    if (AItem && !MultiSelected().contains(AItem))
+        SelectItems({AItem});
+}
+
+bool TBrimProjectTree::IsSavePropAlert() const
+{
+    TBrimDocument *doc = Document();
+    if (!doc)
+        return false;
+    const int pages = doc->GetAllPageCount();
+    const TBrimPlatform platform = doc->ProjectParam()->Params.BrimPlatform;
+    return (platform == MtWeb || platform == MtBlank) ? pages > 59 : pages > 99;
+}
+
+void TBrimProjectTree::BeforeSave()
+{
+    SetProjectStatus(TProjectStatus::psSaving);
+    UpdatePageItemIndex();
+}
+
+void TBrimProjectTree::AfterSave()
+{
+    SetProjectStatus(TProjectStatus::psNormal);
+}
+
+void TBrimProjectTree::UpdatePageItemTitle(TBrimAbstractNode *ANode)
+{
+    if (TBrimTreeViewItem *item = FindTreeViewItem(ANode)) {
+        item->CalcShowText();
+        RefreshItem(item);
+    }
+}
+
+void TBrimProjectTree::UpdatePageModified(TBrimAbstractNode *ANode)
+{
+    if (TBrimTreeViewItem *item = FindTreeViewItem(ANode)) {
+        item->SetIsModified(ANode->IsModified());
+        RefreshItem(item);
+    }
+}
+
+// --- rules -------------------------------------------------------------------------------
+
+bool TBrimProjectTree::CanNewPage() const
+{
+    return !IsRunningWorker();
+}
+
+bool TBrimProjectTree::CanNewChildPage() const
+{
+    if (MultiSelected().size() > 1)
+        return false;
+    return !IsRunningWorker();
+}
+
+bool TBrimProjectTree::CanNewModule() const
+{
+    return !IsRunningWorker();
+}
+
+bool TBrimProjectTree::CanClassifyToNewModule() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    return !IsRunningWorker() && sel.contains(FCurrentClickItem) && sel.size() >= 2
+        && sel.first()->ItemType() != ItModule && SameParent(sel);
+}
+
+bool TBrimProjectTree::CanDelete() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    return !IsRunningWorker() && FCurrentClickItem && sel.contains(FCurrentClickItem)
+        && std::none_of(sel.cbegin(), sel.cend(), [this](TBrimTreeViewItem *i) { return IsRoot(i); });
+}
+
+bool TBrimProjectTree::CanRename() const
+{
+    if (IsRunningWorker() || MultiSelected().size() != 1 || !FCurrentClickItem)
+        return false;
+    if (!IsTeam())
+        return !IsRoot(FCurrentClickItem);
+    return IsRoot(FCurrentClickItem) || FCurrentClickItem->DataSource()->IsLockedEditor();
+}
+
+bool TBrimProjectTree::CanChangePageStatus() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    return !IsRunningWorker() && !sel.isEmpty() && !IsRoot(sel.first());
+}
+
+bool TBrimProjectTree::CanShowNode() const
+{
+    const TBrimTreeViewItem *item = FCurrentClickItem ? FCurrentClickItem : Selected();
+    return item && !IsRoot(item);
+}
+
+bool TBrimProjectTree::CanImportFragment() const
+{
+    return !IsRunningWorker() && MultiSelected().size() == 1;
+}
+
+bool TBrimProjectTree::IsShowNode() const
+{
+    if (IsRunningWorker() || !FCurrentClickItem || !FCurrentClickItem->DataSource())
+        return true;
+    return FCurrentClickItem->DataSource()->IsShowNode();
+}
+
+bool TBrimProjectTree::CanCopy() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    return !IsRunningWorker() && FCurrentClickItem && !sel.isEmpty() && SameParent(sel)
+        && std::none_of(sel.cbegin(), sel.cend(), [this](TBrimTreeViewItem *i) { return IsRoot(i); });
+}
+
+bool TBrimProjectTree::CanSingleCopy() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    if (IsRunningWorker() || !FCurrentClickItem || sel.isEmpty() || !SameParent(sel))
+        return false;
+    if (std::any_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) { return IsFolderNode(i->DataSource()); }))
+        return false;
+    return std::any_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) { return i->Count() > 0; });
+}
+
+bool TBrimProjectTree::CanClone() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    if (IsRunningWorker() || !FCurrentClickItem || IsRoot(FCurrentClickItem) || !sel.contains(FCurrentClickItem))
+        return false;
+    TBrimTreeViewItem *parent = FCurrentClickItem->ParentItem();
+    return std::all_of(sel.cbegin(), sel.cend(), [parent](TBrimTreeViewItem *i) { return i->ParentItem() == parent; });
+}
+
+bool TBrimProjectTree::CanSingleClone() const
+{
+    const TBrimTreeItems &sel = MultiSelected();
+    if (!CanClone() || sel.isEmpty() || !SameParent(sel))
+        return false;
+    if (std::any_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) { return IsFolderNode(i->DataSource()); }))
+        return false;
+    return std::any_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) { return i->Count() > 0; });
+}
+
+bool TBrimProjectTree::CanPaste() const
+{
+    const TBrimTreeItems &clip = ClipboardList();
+    TBrimTreeViewItem *target = FCurrentClickItem;
+    if (IsRunningWorker() || !target || clip.isEmpty() || !SameParent(clip))
+        return false;
+    for (TBrimTreeViewItem *item : clip) {
+        if (target->IsDescendantOf(item))
+            return false;
+        if (ClipboardType() == CtCut && target == item)
+            return false;
+    }
+    return true;
+}
+
+bool TBrimProjectTree::CanMovePrevious()
+{
+    return !IsRunningWorker() && FCurrentClickItem && CanMoveNodeUp();
+}
+
+bool TBrimProjectTree::CanMoveNext()
+{
+    return !IsRunningWorker() && FCurrentClickItem && CanMoveNodeDown();
+}
+
+bool TBrimProjectTree::CanMoveNodeUp()
+{
+    TBrimTreeItems sel = MultiSelected();
+    SortItemsByIndex(sel, true);
+    return !IsRunningWorker() && !sel.isEmpty() && SameParent(sel) && !IsRoot(sel.first()) && sel.first()->Index() > 0;
+}
+
+bool TBrimProjectTree::CanMoveNodeDown()
+{
+    TBrimTreeItems sel = MultiSelected();
+    SortItemsByIndex(sel, true);
+    if (IsRunningWorker() || sel.isEmpty() || !SameParent(sel) || IsRoot(sel.first()))
+        return false;
+    TBrimTreeViewItem *parent = sel.last()->ParentItem();
+    return parent && sel.last()->Index() < parent->Count() - 1;
+}
+
+bool TBrimProjectTree::CanHoverExpand(TBrimTreeViewItem *AItem)
+{
+    return TBrimTreeView::CanHoverExpand(AItem) && !IsRoot(AItem);
+}
+
+bool TBrimProjectTree::CanStartDrag()
+{
+    const TBrimTreeItems &sel = InternalMultiSelected();
+    if (sel.isEmpty() || IsRoot(sel.first()))
+        return false;
+    if (sel.size() > MaxDragCount) {
+        if (IProjectUserInterface *ui = ProjectUI())
+            ui->Ok(ProjectMsg(msgProjectDragCountMoreThanSizeAlert,
+                              "The number of dragged nodes should be no more than %d.")
+                       .replace(QStringLiteral("%d"), QString::number(MaxDragCount)),
+                   QString());
+        return false;
+    }
+    return true;
+}
+
+bool TBrimProjectTree::CanDrop()
+{
+    const TDragData &d = DragData();
+    if (!d.ParentItem || !d.DestItem)
+        return false;
+    if (d.DragSource.IsItemList) {
+        if (DragList().isEmpty())
+            return false;
+        for (TBrimTreeViewItem *item : DragList())
+            if (d.ParentItem == item || d.ParentItem->IsDescendantOf(item) || item == d.DestItem)
+                return false;
+        return true;
+    }
+    return d.DragSource.Node != nullptr;
+}
+
+// --- actions -----------------------------------------------------------------------------
+
+bool TBrimProjectTree::CanExecuteAction(TProjectAction AAction)
+{
+    if (!FIsFunctionEnabled && AAction != paShowNode)
+        return false;
+    switch (AAction) {
+    case paNewPage:
+    case paInsertPage:
+    case paNewPageFromTemplate:
+        return CanNewPage();
+    case paNewChildPage:
+    case paNewChildModule:
+        return CanNewChildPage();
+    case paNewModule:
+        return CanNewModule();
+    case paMoveNext:
+        return CanMoveNext();
+    case paMovePrivious:
+        return CanMovePrevious();
+    case paCloneSingle:
+        return CanSingleClone();
+    case paCopySingle:
+        return CanSingleCopy();
+    case paNewClassfiyModule:
+        return CanClassifyToNewModule();
+    case paDelete:
+        return CanDelete();
+    case paClone:
+    case paAddTemplate:
+        return CanClone();
+    case paRename:
+        return CanRename();
+    case paCopy:
+        return CanCopy();
+    case paPaste:
+        return CanPaste();
+    case paCut:
+    case paMoveTo:
+        return CanCut();
+    case paCopyTo:
+        return CanCopyTo();
+    case paChangePageStatus:
+        return CanChangePageStatus();
+    case paShowNode:
+        return IsShowNode();
+    case paLockPage:
+    case paUnLockPage:
+    case paUnlockAllPages:
+        // Page locks belong to team projects, which this tree does not serve yet.
+        return false;
+    case paImportTemplate:
+        return false;
+    case paCreateSpecialPage:
+        return true;
+    case paImportFragment:
+        return CanImportFragment();
+    }
+    RaiseUnknownError();
+}
+
+void *TBrimProjectTree::ExecuteAction(TProjectAction AAction, void *AData)
+{
+    switch (AAction) {
+    case paNewPage:
+    case paNewPageFromTemplate:
+        return CreateNewPage(cpAfter, cnpOpenNewPage);
+    case paInsertPage:
+        return CreateNewPage(cpInsert, cnpOpenNewPage);
+    case paNewChildPage:
+        return CreateNewChildPage(cpEnter, cnpOpenNewPage);
+    case paNewModule:
+        return CreateNewModule(cpAfter);
+    case paNewChildModule:
+        return CreateNewChildModule(cpEnter);
+    case paMoveNext:
+        MoveItemToNext();
+        return nullptr;
+    case paMovePrivious:
+        MoveItemToPrivious();
+        return nullptr;
+    case paCloneSingle:
+        CloneItems(false);
+        return nullptr;
+    case paCopySingle:
+        Copy(false);
+        return nullptr;
+    case paNewClassfiyModule:
+        CreateClassifyNewModule();
+        return nullptr;
+    case paDelete:
+        DeleteItem();
+        return nullptr;
+    case paClone:
+        CloneItems(true);
+        return nullptr;
+    case paRename:
+        RenameItem(false);
+        return nullptr;
+    case paCopy:
+        Copy(true);
+        return nullptr;
+    case paPaste:
+        Paste();
+        return nullptr;
+    case paCut:
+        Cut();
+        return nullptr;
+    case paCopyTo:
+        CopyTo();
+        return nullptr;
+    case paMoveTo:
+        MoveTo();
+        return nullptr;
+    case paChangePageStatus:
+        if (AData)
+            ChangePageStatus(*static_cast<TBrimPageStatus *>(AData));
+        return nullptr;
+    case paShowNode:
+        if (AData)
+            ShowNode(*static_cast<bool *>(AData));
+        return nullptr;
+    case paLockPage:
+    case paUnLockPage:
+    case paUnlockAllPages:
+        return nullptr;
+    case paImportTemplate:
+        if (AData && FProjectManager && FProjectManager->Fragment())
+            FProjectManager->Fragment()->ImportFragment(*static_cast<QString *>(AData));
+        return nullptr;
+    case paCreateSpecialPage:
+        return CreateSpecialNewPage();
+    case paImportFragment:
+        if (FProjectManager && FProjectManager->Fragment())
+            FProjectManager->Fragment()->ImportFragment();
+        return nullptr;
+    case paAddTemplate:
+        break;
+    }
+    RaiseUnknownError();
+}
+
+// --- creating ----------------------------------------------------------------------------
+
+TBrimPage *TBrimProjectTree::CreateNewPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                                           const std::function<void(TBrimPage *)> &AProc)
+{
+    if (!CanNewPage())
+        return nullptr;
+    TBrimTreeViewItem *clicked = ClickedOrSelected();
+    if (!clicked)
+        return nullptr;
+    TBrimPage *page = nullptr;
+    TBrimTreeViewItem *item = nullptr;
+    {
+        TStatusScope status(this, TProjectStatus::psNewing);
+        TBrimTreeViewItem *parent = nullptr;
+        const bool clickedIsPage = clicked->DataSource()->NodeDataType() == ndtPageData;
+        switch (APosition) {
+        case cpEnter:
+            parent = clicked;
+            break;
+        case cpAfter:
+        case cpInsert:
+            parent = clickedIsPage ? clicked->ParentItem() : clicked;
+            break;
+        default:
+            RaiseUnknownError();
+        }
+        page = Document()->AddPage(parent->DataSource(), QString());
+        const int index = (APosition == cpInsert && clickedIsPage) ? clicked->Index() : -1;
+        item = CreatePageItem(page, parent, index);
+        if (!parent->IsExpanded())
+            SetItemExpanded(parent, true);
+        if (AProc)
+            AProc(page);
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (AOpenType == cnpOpenNewPage) {
+        SelectItems({item});
+        SetOpenItem(item);
+        StartRename(item);
+    }
+    return page;
+}
+
+TBrimPage *TBrimProjectTree::CreateNewChildPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                                                const std::function<void(TBrimPage *)> &AProc)
+{
+    if (!CanNewChildPage())
+        return nullptr;
+    return CreateNewPage(APosition, AOpenType, AProc);
+}
+
+TBrimModule *TBrimProjectTree::CreateNewModule(TCreatePositionType APosition)
+{
+    if (!CanNewModule())
+        return nullptr;
+    TBrimTreeViewItem *clicked = ClickedOrSelected();
+    if (!clicked)
+        return nullptr;
+    TBrimModule *module = nullptr;
+    TBrimTreeViewItem *item = nullptr;
+    {
+        TStatusScope status(this, TProjectStatus::psNewing);
+        TBrimTreeViewItem *parent = nullptr;
+        switch (APosition) {
+        case cpEnter:
+            parent = clicked;
+            break;
+        case cpAfter:
+        case cpInsert:
+            parent = IsRoot(clicked) ? clicked : clicked->ParentItem();
+            break;
+        default:
+            RaiseUnknownError();
+        }
+        module = Document()->AddModule(parent->DataSource(), QString());
+        module->SetPageStatus(psGreen);
+        item = CreatePageItem(module, parent);
+        if (!parent->IsExpanded())
+            SetItemExpanded(parent, true);
+        SelectItems({item});
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    StartRename(item);
+    return module;
+}
+
+TBrimModule *TBrimProjectTree::CreateNewChildModule(TCreatePositionType APosition)
+{
+    if (!CanNewChildPage())
+        return nullptr;
+    return CreateNewModule(APosition);
+}
+
+TBrimPage *TBrimProjectTree::CreateSpecialNewPage()
+{
+    TBrimTreeViewItem *clicked = ClickedOrSelected();
+    if (!clicked)
+        return nullptr;
+    TStatusScope status(this, TProjectStatus::psNewing);
+    TBrimPage *page = Document()->AddPage(clicked->DataSource(), QString());
+    CreatePageItem(page, clicked);
+    if (!clicked->IsExpanded())
+        SetItemExpanded(clicked, true);
+    return page;
+}
+
+void TBrimProjectTree::CreateClassifyNewModule()
+{
+    if (!FCurrentClickItem || !CanClassifyToNewModule())
+        return;
+    TStatusScope status(this, TProjectStatus::psClassifing);
+    CopyMultiSelected();
+    TBrimTreeItems sel = InternalMultiSelected();
+    TBrimTreeViewItem *parentItem = FCurrentClickItem->ParentItem();
+    TBrimAbstractNode *parentNode = sel.first()->DataSource()->ParentNode();
+    TBrimModule *module = nullptr;
+    QList<int> indexes;
+    TBrimTreeItems moved;
+    TBrimTreeViewItem *newItem = nullptr;
+    try {
+        module = Document()->AddModule(parentNode, QString());
+        module->SetPageStatus(psGreen);
+        for (int i = int(sel.size()) - 1; i >= 0; --i) {
+            TBrimAbstractNode *n = sel.at(i)->DataSource();
+            n->ParentNode()->RemoveNode(n, false);
+            module->InsertNode(0, n, false, true);
+        }
+        BeginUpdate();
+        newItem = new TBrimTreeViewItem(this);
+        newItem->SetDataSource(module);
+        newItem->OnItemRename = [this](TBrimTreeViewItem *i, const QString &t) { ItemRename(i, t); };
+        newItem->OnItemBeforeRename = [this](TBrimTreeViewItem *, bool &can) { can = CanRename(); };
+        for (TBrimTreeViewItem *item : std::as_const(sel)) {
+            indexes << item->Index();
+            moved << item;
+            AddItem(newItem, item);
+        }
+        AddItem(parentItem, newItem);
+        newItem->SetIsExpanded(true);
+        EndUpdate();
+        module->SetIsModified(true);
+        UpdatePageItemIndex();
+        UpdatePageIndexTile();
+        SelectItems({newItem});
+        StartRename(newItem);
+    } catch (const std::exception &) {
+        BeginUpdate();
+        for (int i = 0; i < moved.size(); ++i)
+            AddItem(parentItem, moved.at(i), indexes.at(i));
+        if (newItem && !newItem->ParentItem())
+            delete newItem;
+        EndUpdate();
+        UpdatePageItemIndex();
+        if (IProjectUserInterface *ui = ProjectUI())
+            ui->Ok(ProjectMsg(msgProjectClassifyNewModuleError, "Classification failed."), QString());
+    }
+}
+
+// --- rename ------------------------------------------------------------------------------
+
+void TBrimProjectTree::StartRename(TBrimTreeViewItem *AItem)
+{
+    if (AItem && MultiSelected().size() == 1)
+        BeginRename(AItem);
+}
+
+void TBrimProjectTree::RenameItem(bool)
+{
+    if (!CanRename())
+        return;
+    StartRename(FCurrentClickItem);
+}
+
+void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText)
+{
+    if (!AItem || !CanRename())
+        return;
+    TBrimAbstractNode *node = AItem->DataSource();
+    if (!IsValidFileName(AText)) {
+        if (OnRenameAlert)
+            OnRenameAlert(AItem, ProjectMsg(msgProjectRenamePageErrorByFormat,
+                                            "Page title can't contain signs like \\ / : * ? \" , < > |"));
+        AItem->CalcShowText();
+        return;
+    }
+    if (AText.size() > MaxTitleLength) {
+        AItem->CalcShowText();
+        return;
+    }
+    node->SetTitle(TrimControl(AText));
+    node->SetIsSpecialModified(true);
+    if (node->NodeDataType() == ndtPageData && FProjectManager && FProjectManager->Events())
+        FProjectManager->Events()->DoProjectPageChangeEvent(static_cast<TBrimAbstractPage *>(node), PmRename);
+    AItem->CalcShowText();
+    RefreshItem(AItem);
+}
+
+// --- delete ------------------------------------------------------------------------------
+
+void TBrimProjectTree::DeleteItem()
+{
+    if (!CanDelete()) {
+        setFocus();
+        return;
+    }
+    IProjectUserInterface *ui = ProjectUI();
+    const int answer = ui ? ui->YesNo(ProjectMsg(msgSureWantToDeleteSingle,
+                                                 "Are you sure you want to delete the selected item(s)?"),
+                                      QString())
+                          : BrimResultYes;
+    if (answer != BrimResultYes && answer != BrimResultOK) {
+        setFocus();
+        return;
+    }
+    setFocus();
+    {
+        TStatusScope status(this, TProjectStatus::psDeleting);
+        CopyMultiSelected();
+        const TBrimTreeItems sel = InternalMultiSelected();
+        TBrimTreeViewItem *parentItem = sel.first()->ParentItem();
+        const int firstIndex = sel.first()->Index();
+        BeginUpdate();
+        for (TBrimTreeViewItem *item : sel) {
+            TBrimAbstractNode *node = item->DataSource();
+            if (item == OpenItem())
+                FOpenItem = nullptr;
+            auto removePage = [this](TBrimAbstractNode *n) {
+                if (n->NodeDataType() != ndtPageData)
+                    return;
+                if (FProjectManager && FProjectManager->Events())
+                    FProjectManager->Events()->DoProjectPageChangeEvent(static_cast<TBrimAbstractPage *>(n), PmRemove);
+                PageNavigation()->RemovePage(n->ID());
+                if (FOpenItem && FOpenItem->DataSource() == n)
+                    FOpenItem = nullptr;
+            };
+            removePage(node);
+            for (TBrimAbstractNode *n : node->GetAllNodes(false, {ndtPageData}))
+                removePage(n);
+            FreeItem(item);
+            node->MoveToTrash();
+        }
+        ClearSelection();
+        EndUpdate();
+        UpdatePageItemIndex();
+        UpdatePageIndexTile();
+        if (!OpenItem() && parentItem) {
+            TBrimTreeViewItem *candidate = nullptr;
+            if (firstIndex < parentItem->Count())
+                candidate = parentItem->Items().at(firstIndex);
+            else if (firstIndex - 1 >= 0 && firstIndex - 1 < parentItem->Count())
+                candidate = parentItem->Items().at(firstIndex - 1);
+            else
+                candidate = parentItem;
+            TBrimAbstractNode *target = nullptr;
+            if (candidate->DataSource()->NodeDataType() == ndtPageData)
+                target = candidate->DataSource();
+            else if ((target = candidate->DataSource()->GetNextNode(ndtPageData)) == nullptr
+                     && (target = candidate->DataSource()->GetPreviousNode(ndtPageData)) == nullptr)
+                target = Document()->GetFirstPage();
+            if (target)
+                OpenPage(static_cast<TBrimAbstractPage *>(target));
+        }
+    }
+    if (OpenItem()) {
+        SelectItems({OpenItem()});
+    } else {
+        FCurrentClickItem = RootItem();
+        SelectItems({RootItem()});
+        CreateNewPage(cpAfter, cnpOpenNewPage);
+        if (Selected())
+            SetOpenItem(Selected());
+    }
+    setFocus();
+}
+
+// --- show flag, status, history ----------------------------------------------------------
+
+void TBrimProjectTree::ShowNode(bool AIsShow)
+{
+    if (!CanShowNode())
+        return;
+    CopyMultiSelected();
+    for (TBrimTreeViewItem *item : InternalMultiSelected()) {
+        TBrimAbstractNode *node = item->DataSource();
+        if (node->IsShowNode() != AIsShow) {
+            node->SetIsShowNode(AIsShow);
+            node->SetIsModified(true);
+            RefreshItem(item);
+        }
+    }
+}
+
+void TBrimProjectTree::ChangePageStatus(TBrimPageStatus AValue)
+{
+    if (!CanChangePageStatus())
+        return;
+    RefreshSelectedPages();
+    for (TBrimAbstractNode *node : std::as_const(FSelectedPageItems)) {
+        node->SetPageStatus(AValue);
+        RefreshItem(FindTreeViewItem(node));
+    }
+}
+
+void TBrimProjectTree::OpenNextPage()
+{
+    const QString id = PageNavigation()->GetNextPageID();
+    TBrimAbstractPage *open = GetCurrentOpenPage();
+    if (id.isEmpty() || (open && open->ID() == id))
+        return;
+    TBrimAbstractNode *node = Document()->MainModule()->FindNodeByID(id);
+    if (node && node->NodeDataType() == ndtPageData)
+        OpenPage(static_cast<TBrimAbstractPage *>(node));
+}
+
+void TBrimProjectTree::OpenPreviousPage()
+{
+    const QString id = PageNavigation()->GetPreviousPageID();
+    TBrimAbstractPage *open = GetCurrentOpenPage();
+    if (id.isEmpty() || (open && open->ID() == id))
+        return;
+    TBrimAbstractNode *node = Document()->MainModule()->FindNodeByID(id);
+    if (!node || node->NodeDataType() != ndtPageData)
+        return;
+    const QString left = open ? open->ID() : QString();
+    OpenPage(static_cast<TBrimAbstractPage *>(node));
+    if (!left.isEmpty()) {
+        PageNavigation()->RemovePreviousPage(left, false);
+        PageNavigation()->SetNextOpenPage(left);
+    }
+}
+
+// --- clipboard ---------------------------------------------------------------------------
+
+void TBrimProjectTree::Copy(bool ACopyBranch)
+{
+    if (!CanCopy())
+        return;
+    ClearClipboard();
+    CopyMultiSelected();
+    FClipboardList = InternalMultiSelected();
+    SetClipboardType(ACopyBranch ? CtCopyBranch : CtCopySingle);
+}
+
+void TBrimProjectTree::Cut()
+{
+    if (!CanCut())
+        return;
+    ClearClipboard();
+    CopyMultiSelected();
+    FClipboardList = InternalMultiSelected();
+    SetClipboardType(CtCut);
+}
+
+QStringList TBrimProjectTree::GetClipboardItemIds() const
+{
+    QStringList ids;
+    for (TBrimTreeViewItem *item : ClipboardList())
+        ids << item->DataSource()->ID();
+    return ids;
+}
+
+void TBrimProjectTree::Paste()
+{
+    if (!CanPaste())
+        return;
+    TStatusScope status(this, TProjectStatus::psPasting);
+    switch (ClipboardType()) {
+    case CtCopyBranch:
+        DoPasteCopy(true);
+        break;
+    case CtCopySingle:
+        DoPasteCopy(false);
+        break;
+    case CtCut:
+        DoPasteCut();
+        break;
+    case CtNone:
+        break;
+    }
+    setFocus();
+}
+
+void TBrimProjectTree::Fail(const QString &AMethod, const QString &AText)
+{
+    TLogger::GetInstance()->Error(AMethod);
+    if (IProjectUserInterface *ui = ProjectUI()) {
+        ui->SubmitErrorReport(AMethod, QString());
+        ui->Ok(AText, QString());
+    }
+}
+
+void TBrimProjectTree::DoPasteCopy(bool ABranch)
+{
+    TBrimDocument *doc = Document();
+    int involved = 0;
+    for (TBrimTreeViewItem *item : ClipboardList())
+        involved += (item->DataSource()->NodeDataType() == ndtPageData ? 1 : 0)
+            + item->DataSource()->GetAllNodeCount(false, false, {ndtPageData});
+    IProjectUserInterface *ui = ProjectUI();
+    const bool wait = NeedsWait(doc->GetAllPageCount(), involved);
+    if (wait && ui)
+        ui->ShowBusy(ProjectMsg(msgProjectCopyingPage, "Copying page. Please wait..."));
+    TBrimTreeViewItem *anchor = MultiSelected().isEmpty() ? FCurrentClickItem : MultiSelected().last();
+    const bool afterAnchor = FCurrentClickItem->DataSource()->NodeDataType() == ndtPageData;
+    TBrimTreeViewItem *target = afterAnchor ? anchor->ParentItem() : anchor;
+    int insertAt = afterAnchor ? anchor->Index() + 1 : -1;
+    TBrimTreeItems clip = ClipboardList();
+    SortItemsByIndex(clip, true);
+    QList<TBrimAbstractNode *> clones;
+    TBrimTreeItems created;
+    TBrimTreeItems tops;
+    BeginUpdate();
+    try {
+        doc->CloneHubs()->BeforeClone();
+        try {
+            for (TBrimTreeViewItem *item : std::as_const(clip)) {
+                TBrimAbstractNode *clone = item->DataSource()->Clone(ABranch, true);
+                if (!clone)
+                    throw EBrimError(QStringLiteral("Page Item is nil"));
+                target->DataSource()->AddNode(clone, true, true);
+                clones << clone;
+            }
+        } catch (...) {
+            doc->CloneHubs()->AfterClone();
+            throw;
+        }
+        doc->CloneHubs()->AfterClone();
+        for (TBrimAbstractNode *clone : std::as_const(clones)) {
+            TBrimTreeViewItem *item = CreatePageItemTree(clone, target, afterAnchor ? insertAt++ : -1,
+                                                         [&created](TBrimTreeViewItem *i) { created << i; });
+            item->SetIsExpanded(false);
+            tops << item;
+        }
+        EndUpdate();
+        SelectItems(tops);
+        if (tops.size() == 1 && tops.first()->ItemType() == ItPage)
+            SetOpenItem(tops.first());
+    } catch (const std::exception &) {
+        for (int i = int(created.size()) - 1; i >= 0; --i)
+            if (!created.at(i)->ParentItem() || created.at(i)->ParentItem() == target)
+                FreeItem(created.at(i));
+        for (TBrimAbstractNode *clone : std::as_const(clones))
+            target->DataSource()->RemoveNode(clone, true);
+        EndUpdate();
+        Fail(QStringLiteral("TBrimProjectTree.DoPasteCopy"), ProjectMsg(msgProjectClonePageError, "Project clone failed."));
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (wait && ui)
+        ui->HideBusy();
+}
+
+void TBrimProjectTree::DoPasteCut()
+{
+    IProjectUserInterface *ui = ProjectUI();
+    int involved = 0;
+    for (TBrimTreeViewItem *item : ClipboardList())
+        involved += (item->DataSource()->NodeDataType() == ndtPageData ? 1 : 0)
+            + item->DataSource()->GetAllNodeCount(false, false, {ndtPageData});
+    const bool wait = NeedsWait(Document()->GetAllPageCount(), involved);
+    if (wait && ui)
+        ui->ShowBusy(ProjectMsg(msgProjectMovingPage, "Moving page. Please wait..."));
+    TBrimTreeViewItem *clicked = FCurrentClickItem;
+    const bool afterClicked = clicked->DataSource()->NodeDataType() == ndtPageData;
+    TBrimTreeViewItem *target = afterClicked ? clicked->ParentItem() : clicked;
+    TBrimTreeViewItem *sourceParent = ClipboardList().first()->ParentItem();
+    TBrimTreeItems items = ClipboardList();
+    SortItemsByIndex(items, true);
+    QList<int> oldIndexes;
+    for (TBrimTreeViewItem *item : std::as_const(items))
+        oldIndexes << item->Index();
+    BeginUpdate();
+    try {
+        // Take the items out first so that the anchor's index is final.
+        for (TBrimTreeViewItem *item : std::as_const(items))
+            DetachItem(item);
+        int next = afterClicked ? clicked->Index() + 1 : -1;
+        for (TBrimTreeViewItem *item : std::as_const(items)) {
+            AddItem(target, item, afterClicked ? next++ : -1);
+            target->DataSource()->SetIsModified(true);
+            item->DataSource()->SetIsModified(true);
+        }
+        sourceParent->DataSource()->SetIsModified(true);
+        EndUpdate();
+        SelectItems(items);
+    } catch (const std::exception &) {
+        for (TBrimTreeViewItem *item : std::as_const(items))
+            DetachItem(item);
+        for (int i = 0; i < items.size(); ++i)
+            AddItem(sourceParent, items.at(i), oldIndexes.at(i));
+        EndUpdate();
+        Fail(QStringLiteral("TBrimProjectTree.DoPasetCut"), ProjectMsg(msgProjectMovePageError, "Failed to paste."));
+    }
+    ClearClipboard();
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (wait && ui)
+        ui->HideBusy();
+}
+
+QString TBrimProjectTree::AskPasteTarget(TClipboardType AType)
+{
+    if (ChoosePasteTarget)
+        return ChoosePasteTarget(AType);
+    TFrmProjectPaste dialog(window(), AType, this);
+    return dialog.exec() == mrOk ? dialog.ID() : QString();
+}
+
+void TBrimProjectTree::CopyTo()
+{
+    Copy(true);
+    const QString id = AskPasteTarget(CtCopyBranch);
+    if (TBrimAbstractNode *node = id.isEmpty() ? nullptr : Document()->FindNodeByID(id))
+        if (TBrimTreeViewItem *item = FindTreeViewItem(node)) {
+            ClearSelection();
+            FCurrentClickItem = item;
+            Paste();
+        }
+    ClearClipboard();
+}
+
+void TBrimProjectTree::MoveTo()
+{
+    Cut();
+    const QString id = AskPasteTarget(CtCut);
+    if (TBrimAbstractNode *node = id.isEmpty() ? nullptr : Document()->FindNodeByID(id))
+        if (TBrimTreeViewItem *item = FindTreeViewItem(node)) {
+            FCurrentClickItem = item;
+            Paste();
+        }
+    ClearClipboard();
+}
+
+// --- clone -------------------------------------------------------------------------------
+
+void TBrimProjectTree::CloneItems(bool ACloneBranch)
+{
+    if (!CanClone())
+        return;
+    TBrimDocument *doc = Document();
+    IProjectUserInterface *ui = ProjectUI();
+    bool anyCreated = false;
+    {
+        TStatusScope status(this, TProjectStatus::psCloning);
+        const bool wait = NeedsWait(doc->GetAllPageCount(), GetSelectedPageCount());
+        if (wait && ui)
+            ui->ShowBusy(ProjectMsg(msgProjectCloningPage, "Cloning page. Please wait..."));
+        if (TBrimAbstractPage *open = GetCurrentOpenPage(); open && FProjectManager && FProjectManager->Events())
+            FProjectManager->Events()->DoProjectPageChangeEvent(open, PmOnlySave);
+        CopyMultiSelected();
+        TBrimTreeItems sel = InternalMultiSelected();
+        SortItemsByIndex(sel, true);
+        int insertAt = sel.last()->Index() + 1;
+        TBrimTreeViewItem *target = sel.first()->ParentItem();
+        QList<TBrimAbstractNode *> clones;
+        TBrimTreeItems created, tops;
+        BeginUpdate();
+        try {
+            doc->CloneHubs()->BeforeClone();
+            try {
+                for (TBrimTreeViewItem *item : std::as_const(sel)) {
+                    TBrimAbstractNode *clone = item->DataSource()->Clone(ACloneBranch, true);
+                    if (!clone)
+                        throw EBrimError(QStringLiteral("Page Item is nil"));
+                    clone->SetLockInfoIsMine();
+                    target->DataSource()->AddNode(clone, true, true);
+                    clones << clone;
+                }
+            } catch (...) {
+                doc->CloneHubs()->AfterClone();
+                throw;
+            }
+            doc->CloneHubs()->AfterClone();
+            for (TBrimAbstractNode *clone : std::as_const(clones)) {
+                TBrimTreeViewItem *item = CreatePageItemTree(clone, target, insertAt++,
+                                                             [&created](TBrimTreeViewItem *i) { created << i; });
+                item->SetIsExpanded(false);
+                item->CalcShowText();
+                tops << item;
+            }
+            EndUpdate();
+            if (wait && ui)
+                ui->HideBusy();
+            SelectItems(tops);
+            if (tops.size() == 1 && tops.first()->ItemType() == ItPage)
+                SetOpenItem(tops.first());
+            anyCreated = !tops.isEmpty();
+        } catch (const std::exception &) {
+            for (TBrimTreeViewItem *item : std::as_const(tops))
+                FreeItem(item);
+            for (TBrimAbstractNode *clone : std::as_const(clones))
+                target->DataSource()->RemoveNode(clone, true);
+            EndUpdate();
+            if (wait && ui)
+                ui->HideBusy();
+            Fail(QStringLiteral("TBrimProjectTree.CloneItems"), ProjectMsg(msgProjectCloneError, "Project clone failed."));
+        }
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (anyCreated)
+        StartRename(Selected());
+}
+
+// --- moving up and down ------------------------------------------------------------------
+
+void TBrimProjectTree::MoveNodeUp()
+{
+    if (!CanMoveNodeUp())
+        return;
+    {
+        TStatusScope status(this, TProjectStatus::psMoving);
+        CopyMultiSelected();
+        TBrimTreeItems sel = InternalMultiSelected();
+        SortItemsByIndex(sel, true);
+        TBrimTreeViewItem *parent = sel.first()->ParentItem();
+        TBrimTreeViewItem *neighbour = parent->Items().at(sel.first()->Index() - 1);
+        const int lastOld = sel.last()->Index();
+        BeginUpdate();
+        DetachItem(neighbour);
+        AddItem(parent, neighbour, lastOld);
+        EndUpdate();
+        SelectItems(sel);
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+}
+
+void TBrimProjectTree::MoveNodeDown()
+{
+    if (!CanMoveNodeDown())
+        return;
+    {
+        TStatusScope status(this, TProjectStatus::psMoving);
+        CopyMultiSelected();
+        TBrimTreeItems sel = InternalMultiSelected();
+        SortItemsByIndex(sel, true);
+        TBrimTreeViewItem *parent = sel.first()->ParentItem();
+        TBrimTreeViewItem *neighbour = parent->Items().at(sel.last()->Index() + 1);
+        const int firstOld = sel.first()->Index();
+        BeginUpdate();
+        DetachItem(neighbour);
+        AddItem(parent, neighbour, firstOld);
+        EndUpdate();
+        SelectItems(sel);
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+}
+
+// --- drop --------------------------------------------------------------------------------
+
+void TBrimProjectTree::DoDrop(const TDragSource &ASource)
+{
+    if (ASource.IsItemList)
+        DoDropTreeItems();
+    else if (ASource.Node)
+        DoDropNode(ASource.Node);
+}
+
+void TBrimProjectTree::DoDropTreeItems()
+{
+    const TDragData d = DragData();
+    TBrimTreeItems items = DragList();
+    SortItemsByIndex(items, true);
+    TBrimTreeViewItem *oldParent = items.first()->ParentItem();
+    QList<int> oldIndexes;
+    for (TBrimTreeViewItem *item : std::as_const(items))
+        oldIndexes << item->Index();
+    BeginUpdate();
+    try {
+        for (TBrimTreeViewItem *item : std::as_const(items))
+            DetachItem(item);
+        if (d.DragMarker == DmAfter && d.DestItem != d.ParentItem) {
+            for (int i = int(items.size()) - 1; i >= 0; --i)
+                AddItem(d.ParentItem, items.at(i), d.DestItem->Index() + 1);
+        } else if (d.DragMarker == DmEnter && d.DestItem->IsExpanded()) {
+            for (int i = int(items.size()) - 1; i >= 0; --i)
+                AddItem(d.ParentItem, items.at(i), 0);
+        } else {
+            for (TBrimTreeViewItem *item : std::as_const(items))
+                AddItem(d.ParentItem, item);
+        }
+    } catch (const std::exception &) {
+        for (TBrimTreeViewItem *item : std::as_const(items))
+            DetachItem(item);
+        for (int i = 0; i < items.size(); ++i)
+            AddItem(oldParent, items.at(i), oldIndexes.at(i));
+    }
+    if (oldParent && oldParent->Count() == 0)
+        oldParent->SetIsExpanded(false);
+    EndUpdate();
+    MoveItemsToParent(items, d.ParentItem);
+    SelectItems(items);
+}
+
+void TBrimProjectTree::MoveItemsToParent(const TBrimTreeItems &AItems, TBrimTreeViewItem *ATarget)
+{
+    for (TBrimTreeViewItem *item : AItems)
+        item->DataSource()->MoveToParent(ATarget->DataSource());
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (RootItem())
+        RootItem()->CalcShowText();
+    ClearClipboard();
+}
+
+// A page dragged in from the trash comes back. It keeps its ID (so links to
+// it work again) unless a live page took that ID meanwhile.
+void TBrimProjectTree::DoDropNode(TBrimAbstractNode *ANode)
+{
+    const TDragData d = DragData();
+    TBrimDocument *doc = Document();
+    TBrimAbstractNode *target = d.ParentItem->DataSource();
+    bool idTaken = false;
+    for (TBrimAbstractNode *n : ANode->GetAllNodes(true, TNodeDataTypes{ndtPageData, ndtModuleData, ndtMasterPageData}))
+        if (doc->MainModule()->FindNodeByID(n->ID()) || doc->FindMasterByID(n->ID()))
+            idTaken = true;
+    TBrimAbstractNode *node = nullptr;
+    if (ANode->IsTrashNode() && !idTaken) {
+        for (TBrimAbstractNode *n : ANode->GetAllNodes(true, TNodeDataTypes{ndtPageData, ndtModuleData}))
+            n->SetIsDeleted(false);
+        ANode->MoveToParent(target);
+        node = ANode;
+    } else {
+        doc->CloneHubs()->BeforeClone();
+        node = ANode->Clone(true, true);
+        doc->CloneHubs()->AfterClone();
+        if (!node)
+            return;
+        target->AddNode(node, true, true);
+    }
+    int index = -1;
+    if (d.DragMarker == DmAfter && d.DestItem != d.ParentItem)
+        index = d.DestItem->Index() + 1;
+    else if (d.DragMarker == DmEnter && d.DestItem->IsExpanded())
+        index = 0;
+    BeginUpdate();
+    CreatePageItemTree(node, d.ParentItem, index);
+    EndUpdate();
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (FProjectManager && FProjectManager->TrashDisplay())
+        FProjectManager->TrashDisplay()->EnableDragAndRemoveSelectedItems();
+    if (node->NodeDataType() == ndtPageData)
+        OpenPage(static_cast<TBrimAbstractPage *>(node));
+}
+
+// --- keys --------------------------------------------------------------------------------
+
+void TBrimProjectTree::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (m & Qt::AltModifier) {
+        if (e->key() == Qt::Key_Left && PageNavigation()->CanPrevious()) {
+            OpenPreviousPage();
+            setFocus();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Right && PageNavigation()->CanNext()) {
+            OpenNextPage();
+            setFocus();
+            e->accept();
+            return;
+        }
+    }
+    const bool ctrl = m & (Qt::ControlModifier | Qt::MetaModifier);
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && ctrl) {
+        if (m & Qt::ShiftModifier)
+            CreateNewModule(cpAfter);
+        else
+            CreateNewPage(cpAfter, cnpOpenNewPage);
+        e->accept();
+        return;
+    }
+    // The tree's clipboard never reaches the system clipboard, so the view's
+    // own copy key handling must not see these.
+    if (ctrl) {
+        switch (e->key()) {
+        case Qt::Key_C:
+            Copy(true);
+            e->accept();
+            return;
+        case Qt::Key_D:
+            CloneItems(true);
+            e->accept();
+            return;
+        case Qt::Key_V:
+            Paste();
+            e->accept();
+            return;
+        case Qt::Key_X:
+            Cut();
+            e->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    TBrimSimpleProjectTree::keyPressEvent(e);
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        ClearClipboard();
+        break;
+    case Qt::Key_F2:
+        RenameItem(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TBrimProjectTree::keyReleaseEvent(QKeyEvent *e)
+{
+    TBrimSimpleProjectTree::keyReleaseEvent(e);
+    if (e->key() == Qt::Key_Delete)
+        DeleteItem();
+}
+
+void TBrimProjectTree::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (TBrimTreeViewItem *item = ItemAt(e->position().toPoint()))
+        SetItemExpanded(item, !item->IsExpanded());
+}
+
+// --- factory -----------------------------------------------------------------------------
+
+std::unique_ptr<IProjectDisplay> TBrimProjectTreeFactory::CreateProjectDisplay(TProjectManager *AManager,
+                                                                               QWidget *AParent)
+{
+    return std::make_unique<TBrimProjectTree>(AParent, AManager);
+}
+
+std::unique_ptr<IMasterDisplay> TBrimProjectTreeFactory::CreateMasterDisplay(TProjectManager *, QWidget *AParent)
+{
+    return std::make_unique<TBasicMasterDisplay>(AParent);
+}
+
+std::unique_ptr<ITrashDisplay> TBrimProjectTreeFactory::CreateTrashDisplay(TProjectManager *, QWidget *AParent)
+{
+    return std::make_unique<TBasicTrashDisplay>(AParent);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The editor's project tree: every page action of the menus, the project
+// panel, the context menu and the keyboard, with the rules that enable them.
+#include "UBrimSimpleProject.h"
+#include "UPageZoomer.h"
+
+#include <QPointer>
+
+class TBrimPage;
+class TBrimModule;
+
+enum TCreatePositionType { cpAfter, cpEnter, cpInsert };
+enum TCreateNewPageAfterOpenType { cnpOpenNewPage, cnpNotOpenNewPage };
+
+class TBrimProjectTree : public TBrimSimpleProjectTree
+{
+    Q_OBJECT
+public:
+    TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager);
+    ~TBrimProjectTree() override;
+
+    bool CanExecuteAction(TProjectAction AAction) override;
+    void *ExecuteAction(TProjectAction AAction, void *AData) override;
+    void BeforeSave() override;
+    void AfterSave() override;
+    void UpdatePageItemTitle(TBrimAbstractNode *ANode) override;
+    void UpdatePageModified(TBrimAbstractNode *ANode) override;
+    TBrimTreeViewItem *CreatePageItem(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex = -1) override;
+    void CalcCurrentClickItem(TBrimTreeViewItem *AItem);
+    void DisplayThumbInZoomer(TBrimAbstractPage *APage, const QRectF &ADenyRect) override;
+    void CloseZoomer() override;
+    // The control that hosts the thumbnail popup (the main window).
+    void SetPageZoomerParent(QWidget *AParent);
+    TPageZoomer *PageZoomer() const { return FPageZoomer; }
+    bool IsSavePropAlert() const;
+
+    // --- rules ---
+    bool CanNewPage() const;
+    bool CanNewChildPage() const;
+    bool CanNewModule() const;
+    bool CanClassifyToNewModule() const;
+    bool CanDelete() const;
+    bool CanRename() const;
+    bool CanChangePageStatus() const;
+    bool CanShowNode() const;
+    bool CanImportFragment() const;
+    bool CanCopy() const;
+    bool CanCopyTo() const { return CanCopy(); }
+    bool CanCut() const { return CanCopy(); }
+    bool CanSingleCopy() const;
+    bool CanClone() const;
+    bool CanSingleClone() const;
+    bool CanPaste() const;
+    bool CanMovePrevious();
+    bool CanMoveNext();
+    bool IsShowNode() const;
+
+    // --- operations ---
+    TBrimPage *CreateNewPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                             const std::function<void(TBrimPage *)> &AProc = {});
+    TBrimPage *CreateNewChildPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                                  const std::function<void(TBrimPage *)> &AProc = {});
+    TBrimModule *CreateNewModule(TCreatePositionType APosition);
+    TBrimModule *CreateNewChildModule(TCreatePositionType APosition);
+    TBrimPage *CreateSpecialNewPage();
+    void CreateClassifyNewModule();
+    void RenameItem(bool IsMacEnterRename);
+    void ItemRename(TBrimTreeViewItem *AItem, const QString &AText);
+    void DeleteItem();
+    void ShowNode(bool AIsShow);
+    void ChangePageStatus(TBrimPageStatus AValue);
+    void OpenNextPage();
+    void OpenPreviousPage();
+
+    void Copy(bool ACopyBranch);
+    void Cut();
+    void Paste();
+    void CopyTo();
+    void MoveTo();
+    QStringList GetClipboardItemIds() const;
+    void CloneItems(bool ACloneBranch);
+    void MoveItemToPrivious() { MoveNodeUp(); }
+    void MoveItemToNext() { MoveNodeDown(); }
+
+    // The target chooser of copy-to and move-to (the paste dialog unless
+    // replaced): answers a node ID or empty.
+    std::function<QString(TClipboardType)> ChoosePasteTarget;
+    QString AskPasteTarget(TClipboardType AType);
+    // Shown when a rename is refused (the text of the bubble).
+    std::function<void(TBrimTreeViewItem *, const QString &)> OnRenameAlert;
+
+    // --- drag and drop, moves ---
+    bool CanHoverExpand(TBrimTreeViewItem *AItem) override;
+    bool CanStartDrag() override;
+    bool CanMoveNodeUp() override;
+    bool CanMoveNodeDown() override;
+    void MoveNodeUp() override;
+    void MoveNodeDown() override;
+    void MoveItemsToParent(const TBrimTreeItems &AItems, TBrimTreeViewItem *ATarget) override;
+    bool CanDrop() override;
+    void DoDrop(const TDragSource &ASource) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+
+private:
+    bool IsTeam() const;
+    bool IsRoot(const TBrimTreeViewItem *AItem) const;
+    bool SameParent(const TBrimTreeItems &AItems) const;
+    TBrimTreeViewItem *ClickedOrSelected();
+    void StartRename(TBrimTreeViewItem *AItem);
+    void DoPasteCopy(bool ABranch);
+    void DoPasteCut();
+    void DoDropTreeItems();
+    void DoDropNode(TBrimAbstractNode *ANode);
+    void Fail(const QString &AMethod, const QString &AText);
+    void Finish();
+
+    QPointer<TPageZoomer> FPageZoomer;
+};
+
+// The project manager's maker of the editor tree (the master list and the
+// trash stay headless until their panels exist).
+class TBrimProjectTreeFactory : public IProjectDisplayFactory
+{
+public:
+    std::unique_ptr<IProjectDisplay> CreateProjectDisplay(TProjectManager *AManager, QWidget *AParent) override;
+    std::unique_ptr<IMasterDisplay> CreateMasterDisplay(TProjectManager *AManager, QWidget *AParent) override;
+    std::unique_ptr<ITrashDisplay> CreateTrashDisplay(TProjectManager *AManager, QWidget *AParent) override;
+};

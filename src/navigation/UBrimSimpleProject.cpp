@@ -1,0 +1,321 @@
+#include "UBrimSimpleProject.h"
+
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "talvik/TalvikError.h"
+
+namespace {
+IPageEditorHost *GPageEditorHost = nullptr;
+}
+
+void RegisterPageEditorHost(IPageEditorHost *AHost) { GPageEditorHost = AHost; }
+IPageEditorHost *PageEditorHost() { return GPageEditorHost; }
+
+TBrimSimpleProjectTree::TBrimSimpleProjectTree(QWidget *AOwner, TProjectManager *AManager)
+    : TBrimTreeView(AOwner), FProjectManager(AManager)
+{
+    Q_ASSERT(AManager);
+    SetIsUseRepeatClickRename(false);
+    SetIsDragEnabled(false);
+    SetDragFlagColor(0xFF41C7D6);
+    SetDisableDragPromptColor(0xFF41C7D6);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &i) { ItemClick(TBrimTreeModel::ItemOf(i)); });
+}
+
+TBrimDocument *TBrimSimpleProjectTree::Document() const
+{
+    return FProjectManager ? FProjectManager->Document() : nullptr;
+}
+
+TBrimAbstractNode *TBrimSimpleProjectTree::NodeByID(const QString &AID) const
+{
+    TBrimDocument *doc = Document();
+    return doc ? doc->FindNodeByID(AID) : nullptr;
+}
+
+TBrimTreeViewItem *TBrimSimpleProjectTree::CreatePageItem(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent,
+                                                          int AIndex)
+{
+    auto *item = new TBrimTreeViewItem(this);
+    try {
+        item->SetDataSource(ANode);
+    } catch (...) {
+        delete item;
+        throw;
+    }
+    item->SetIsModified(false);
+    item->CalcShowText();
+    AddItem(AParent, item, AIndex);
+    return item;
+}
+
+TBrimTreeViewItem *TBrimSimpleProjectTree::CreatePageItemTree(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent,
+                                                              int AIndex,
+                                                              const std::function<void(TBrimTreeViewItem *)> &AProc)
+{
+    TBrimTreeViewItem *item = CreatePageItem(ANode, AParent, AIndex);
+    if (AProc)
+        AProc(item);
+    const QList<TBrimAbstractNode *> children = ANode->NodeItems();
+    for (TBrimAbstractNode *child : children)
+        CreatePageItemTree(child, item, -1, AProc);
+    return item;
+}
+
+void TBrimSimpleProjectTree::ItemClick(TBrimTreeViewItem *AItem)
+{
+    if (FProjectStatus == TProjectStatus::psSuspended || !Selected() || Selected()->ItemType() != ItPage)
+        return;
+    if (!IsUserControlClick) {
+        SetOpenItem(Selected());
+        setFocus();
+    } else if (OnItemClick) {
+        OnItemClick(AItem);
+    }
+}
+
+void TBrimSimpleProjectTree::LoadProject(bool AIsShowAllNode)
+{
+    TBrimDocument *doc = Document();
+    if (!doc)
+        return;
+    SetProjectStatus(TProjectStatus::psOpening);
+    struct TReset
+    {
+        TBrimSimpleProjectTree *Tree;
+        ~TReset() { Tree->SetProjectStatus(TProjectStatus::psNormal); }
+    } reset{this};
+    const bool team = doc->IsTeamProject();
+    QString lastID;
+    try {
+        const QString projectID = FProjectManager->ID();
+        for (const TProjectLastOpenPageBean &bean : GetAppOption()->Project.LastOpenPages)
+            if (bean.ProjectID.compare(projectID, Qt::CaseInsensitive) == 0)
+                lastID = bean.PageID;
+        if (TBrimPage *page = doc->FindPageByID(lastID))
+            if ((page->IsShowNode() || AIsShowAllNode) && (!team || (!page->IsDeleted() && !page->IsParentDeleted())))
+                page->SetIsLastOpen(true);
+    } catch (const std::exception &) {
+        throw ETalvikError(QStringLiteral("SetlastOpenPage Error!"));
+    }
+    try {
+        BeginUpdate();
+        ClearSelection();
+        ClearItems();
+        TBrimMainModule *root = doc->MainModule();
+        TBrimTreeViewItem *rootItem = CreatePageItem(root, nullptr);
+        rootItem->SetIsShowAllNode(AIsShowAllNode);
+        std::function<void(TBrimAbstractNode *, TBrimTreeViewItem *)> build = [&](TBrimAbstractNode *node,
+                                                                                 TBrimTreeViewItem *parent) {
+            const QList<TBrimAbstractNode *> children = node->AllNodeItems();
+            for (TBrimAbstractNode *child : children) {
+                TBrimTreeViewItem *item = CreatePageItem(child, parent);
+                item->SetIsShowAllNode(AIsShowAllNode);
+                if (child->NodeDataType() == ndtPageData && static_cast<TBrimPage *>(child)->IsLastOpen()
+                    && (!team || (!child->IsDeleted() && !child->IsParentDeleted())))
+                    SelectItems({item});
+                child->SetTitleIndex();
+                build(child, item);
+                item->SetIsExpanded(child->IsExpanded());
+                if ((team && child->IsDeleted()) || (!AIsShowAllNode && !child->IsShowNodeInTree())) {
+                    item->SetVisible(false);
+                    item->SetIsExpanded(false);
+                }
+            }
+        };
+        build(root, rootItem);
+        rootItem->SetIsExpanded(root->IsExpanded() || rootItem->Count() > 0);
+        UpdatePageIndexTile();
+        EndUpdate();
+    } catch (const std::exception &) {
+        if (IsUpdating())
+            EndUpdate();
+        throw ETalvikError(QStringLiteral("InitTreeView Error!"));
+    }
+    try {
+        auto selectFirstPage = [&] {
+            TBrimAbstractPage *first = team ? doc->GetFirstVisiblePage() : doc->GetFirstPage();
+            if (TBrimTreeViewItem *item = FindTreeViewItem(first))
+                SelectItems({item});
+        };
+        if (MultiSelected().isEmpty())
+            selectFirstPage();
+        if (MultiSelected().isEmpty()) {
+            SelectItems({RootItem()});
+            SetProjectStatus(TProjectStatus::psNormal);
+            ExecuteAction(paCreateSpecialPage, nullptr);
+            selectFirstPage();
+        }
+        if (Selected() && Selected()->ItemType() == ItPage)
+            OpenPage(static_cast<TBrimAbstractPage *>(Selected()->DataSource()));
+    } catch (const std::exception &) {
+        throw ETalvikError(QStringLiteral("SetSelectedAndOpenStatus Error!"));
+    }
+}
+
+void TBrimSimpleProjectTree::OpenPage(TBrimAbstractPage *APage)
+{
+    TBrimTreeViewItem *item = FindTreeViewItem(APage);
+    if (!item)
+        return;
+    if (item == OpenItem() && item == Selected()) {
+        scrollTo(TreeModel()->IndexOf(item));
+        return;
+    }
+    for (TBrimTreeViewItem *p = item->ParentItem(); p; p = p->ParentItem())
+        if (!p->IsExpanded())
+            SetItemExpanded(p, true);
+    if (Selected() != item)
+        SelectItems({item});
+    SetOpenItem(item);
+    scrollTo(TreeModel()->IndexOf(item));
+}
+
+void TBrimSimpleProjectTree::OpenPage(const QString &APageID)
+{
+    if (TBrimDocument *doc = Document())
+        OpenPage(doc->FindPageByID(APageID));
+}
+
+void TBrimSimpleProjectTree::EnsurePageVisualArea(TBrimAbstractPage *APage)
+{
+    OpenPage(APage ? APage : GetCurrentOpenPage());
+}
+
+void TBrimSimpleProjectTree::DoOpenPage()
+{
+    TBrimTreeView::DoOpenPage();
+    TBrimTreeViewItem *item = OpenItem();
+    if (!item || item->ItemType() != ItPage || !item->DataSource())
+        return;
+    auto *page = static_cast<TBrimAbstractPage *>(item->DataSource());
+    if (IsAssociationManagerStatus) {
+        if (FProjectManager && FProjectManager->Events())
+            FProjectManager->Events()->DoProjectPageChangeEvent(page, PmNone);
+        if (GPageEditorHost)
+            GPageEditorHost->OpenPageInEditor(page);
+        if (page->NodeDataType() == ndtPageData)
+            static_cast<TBrimPage *>(page)->SetIsLastOpen(true);
+    }
+    if (Selected() != item)
+        SelectItems({item});
+}
+
+int TBrimSimpleProjectTree::GetSelectedPageCount()
+{
+    RefreshSelectedPages();
+    int count = 0;
+    std::function<void(TBrimAbstractNode *)> walk = [&](TBrimAbstractNode *n) {
+        if (n->IsDeleted())
+            return;
+        if (n->NodeDataType() == ndtPageData)
+            ++count;
+        const QList<TBrimAbstractNode *> children = n->AllNodeItems();
+        for (TBrimAbstractNode *c : children)
+            walk(c);
+    };
+    for (TBrimAbstractNode *n : std::as_const(FSelectedPageItems))
+        walk(n);
+    return count;
+}
+
+int TBrimSimpleProjectTree::GetSelectedModuleWithoutChildCount()
+{
+    RefreshSelectedPages();
+    return int(std::count_if(FSelectedPageItems.cbegin(), FSelectedPageItems.cend(),
+                             [](TBrimAbstractNode *n) { return n->NodeDataType() == ndtModuleData; }));
+}
+
+TBrimAbstractPage *TBrimSimpleProjectTree::GetCurrentOpenPage()
+{
+    TBrimTreeViewItem *item = OpenItem();
+    if (!item || !item->DataSource() || !item->DataSource()->IsPageOrMaster())
+        return nullptr;
+    return static_cast<TBrimAbstractPage *>(item->DataSource());
+}
+
+// The tree is the authority on order: the document's child lists are rebuilt
+// from the items.
+void TBrimSimpleProjectTree::UpdatePageItemIndex()
+{
+    TBrimDocument *doc = Document();
+    if (!doc)
+        return;
+    doc->SuspendNotification();
+    try {
+        std::function<void(TBrimTreeViewItem *)> walk = [&](TBrimTreeViewItem *item) {
+            TBrimAbstractNode *node = item->DataSource();
+            node->SetIsExpanded(item->IsExpanded());
+            QList<TBrimAbstractNode *> wanted;
+            for (TBrimTreeViewItem *c : item->Items())
+                wanted << c->DataSource();
+            const QList<TBrimAbstractNode *> &have = node->AllNodeItems();
+            // Compared by hand: comparing two empty lists hands a null buffer to memcmp.
+            if (wanted.size() != have.size() || !std::equal(wanted.cbegin(), wanted.cend(), have.cbegin())) {
+                const QList<TBrimAbstractNode *> old = node->AllNodeItems();
+                for (TBrimAbstractNode *n : old)
+                    node->RemoveNode(n, false);
+                for (TBrimAbstractNode *n : std::as_const(wanted)) {
+                    if (n->ParentNode() && n->ParentNode() != node)
+                        n->ParentNode()->RemoveNode(n, false);
+                    node->AddNode(n, false, false);
+                }
+            }
+            for (TBrimTreeViewItem *c : item->Items()) {
+                c->DataSource()->SetTitleIndex();
+                walk(c);
+            }
+        };
+        if (TBrimTreeViewItem *root = RootItem())
+            walk(root);
+    } catch (...) {
+        doc->RestartNotification();
+        throw;
+    }
+    doc->RestartNotification();
+}
+
+void TBrimSimpleProjectTree::UpdatePageIndexTile()
+{
+    for (TBrimTreeViewItem *item : AllItems())
+        item->CalcShowText();
+    viewport()->update();
+}
+
+void TBrimSimpleProjectTree::SetProjectStatus(TProjectStatus AStatus)
+{
+    if (FProjectStatus == TProjectStatus::psReadonly)
+        return;
+    FProjectStatus = AStatus;
+}
+
+void TBrimSimpleProjectTree::RefreshSelectedPages()
+{
+    FSelectedPageItems = MultiSelectedDataSource();
+}
+
+void TBrimSimpleProjectTree::UpdateLastOpenPage()
+{
+    UpdatePageItemIndex();
+    try {
+        if (!FProjectManager || !OpenItem() || !OpenItem()->DataSource())
+            return;
+        QList<TProjectLastOpenPageBean> &list = GetAppOption()->Project.LastOpenPages;
+        const QString projectID = FProjectManager->ID();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const TProjectLastOpenPageBean &b) {
+                                      return b.ProjectID.compare(projectID, Qt::CaseInsensitive) == 0;
+                                  }),
+                   list.end());
+        TProjectLastOpenPageBean bean;
+        bean.ProjectID = projectID;
+        bean.PageID = OpenItem()->DataSource()->ID();
+        list.append(bean);
+        while (list.size() > 20)
+            list.removeFirst();
+    } catch (const std::exception &) {
+    }
+}

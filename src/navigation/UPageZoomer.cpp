@@ -1,0 +1,70 @@
+#include "UPageZoomer.h"
+
+#include <QPainter>
+
+TPageZoomer::TPageZoomer(QWidget *AParent) : QWidget(AParent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void TPageZoomer::SetBitmap(const QImage &ABitmap)
+{
+    if (ABitmap.isNull()) {
+        FBitmap = QImage();
+        hide();
+        return;
+    }
+    show();
+    FBitmap = ABitmap.copy();
+    const int m = FIsTeam ? 72 : 24;
+    if (FBitmap.width() == 0)
+        resize(m + 160, m + 160);
+    else
+        resize(FBitmap.width() + m, FBitmap.height() + m);
+    raise();
+    update();
+}
+
+void TPageZoomer::SetTitle(const QString &AText)
+{
+    FTitle = AText;
+    update();
+}
+
+void TPageZoomer::SetAuthor(const QString &AText)
+{
+    FAuthor = AText;
+    update();
+}
+
+void TPageZoomer::SetModifiedTime(const QDateTime &AValue)
+{
+    FModifiedTime = AValue;
+    update();
+}
+
+void TPageZoomer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setOpacity(0.8);
+    p.fillRect(rect(), QColor(0xF3, 0xF3, 0xF3));
+    p.setPen(QColor(0x39, 0x39, 0x39));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setOpacity(1.0);
+    if (FBitmap.width() <= 0 || FBitmap.height() <= 0)
+        return;
+    const int w = width(), h = height();
+    p.setPen(QColor(0, 0, 0));
+    p.drawText(QRect(12, 12, w - 24, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FTitle);
+    const int th = ThumbHeight();
+    const int tw = th * FBitmap.width() / FBitmap.height();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect((w - tw) / 2, 46, tw, th), FBitmap);
+    if (FIsTeam) {
+        const int top = 46 + th + 12;
+        p.drawText(QRect(12, top, w - 24, 16), Qt::AlignLeft | Qt::AlignVCenter, FAuthor);
+        p.drawText(QRect(12, top + 16, w - 24, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   FModifiedTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    }
+}
