@@ -72,6 +72,26 @@ template <typename F> int Guard(QTextStream &err, F body)
     return 1;
 }
 
+// Reads and checks a project file, then opens it from ABuffer (which must
+// outlive the document's use of it).
+void OpenProjectFile(TBrimDocument &ADoc, QBuffer &ABuffer, const QString &AFileName, TDocumentOpenMode AMode,
+                     const QString &AName)
+{
+    const QByteArray bytes = ReadProjectFile(AFileName);
+    CheckProjectContainer(bytes);
+    ABuffer.setData(bytes);
+    ABuffer.open(AMode == omRead ? QIODevice::ReadOnly : QIODevice::ReadWrite);
+    ADoc.Open(ABuffer, AMode, AName);
+}
+
+void SaveProjectAs(TBrimDocument &ADoc, const QString &AFileName)
+{
+    QBuffer result;
+    result.open(QIODevice::ReadWrite);
+    ADoc.Write(result, true, true);
+    WriteProjectFile(AFileName, result.data());
+}
+
 } // namespace
 
 int BrimToolNew(const QStringList &AArgs, QTextStream &out, QTextStream &err)
@@ -129,10 +149,7 @@ int BrimToolNew(const QStringList &AArgs, QTextStream &out, QTextStream &err)
         doc.MainModule()->SetTitle(p->Title);
         TBrimPage *home = doc.AddPage(doc.MainModule(), QStringLiteral("Home"));
         home->SetIsLastOpen(true);
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        doc.Write(buffer, true, true);
-        WriteProjectFile(file, buffer.data());
+        SaveProjectAs(doc, file);
         out << "created " << file << '\n';
         return 0;
     });
@@ -146,13 +163,9 @@ int BrimToolInfo(const QStringList &AArgs, QTextStream &out, QTextStream &err)
     }
     return Guard(err, [&] {
         EnsureFactory();
-        const QByteArray bytes = ReadProjectFile(AArgs.first());
-        CheckProjectContainer(bytes);
         TBrimDocument doc;
         QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        doc.Open(buffer, omRead, QFileInfo(AArgs.first()).completeBaseName());
+        OpenProjectFile(doc, buffer, AArgs.first(), omRead, QFileInfo(AArgs.first()).completeBaseName());
         const TBrimProjectParam *p = doc.ProjectParam();
         out << "title: " << p->Title << '\n';
         out << "id: " << p->ID << '\n';
@@ -178,17 +191,10 @@ int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &e
     }
     return Guard(err, [&] {
         EnsureFactory();
-        const QByteArray bytes = ReadProjectFile(AArgs.at(0));
-        CheckProjectContainer(bytes);
         TBrimDocument doc;
         QBuffer in;
-        in.setData(bytes);
-        in.open(QIODevice::ReadOnly);
-        doc.Open(in, omRead, QString());
-        QBuffer result;
-        result.open(QIODevice::ReadWrite);
-        doc.Write(result, true, true);
-        WriteProjectFile(AArgs.at(1), result.data());
+        OpenProjectFile(doc, in, AArgs.at(0), omRead, QString());
+        SaveProjectAs(doc, AArgs.at(1));
         out << "wrote " << AArgs.at(1) << '\n';
         return 0;
     });
@@ -202,20 +208,13 @@ int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err
     }
     return Guard(err, [&] {
         EnsureFactory();
-        const QByteArray bytes = ReadProjectFile(AArgs.at(0));
-        CheckProjectContainer(bytes);
         TBrimDocument doc;
         QBuffer in;
-        in.setData(bytes);
-        in.open(QIODevice::ReadWrite);
         // Opening for writing is what converts an older project.
-        doc.Open(in, omReadWrite, QFileInfo(AArgs.at(0)).completeBaseName());
+        OpenProjectFile(doc, in, AArgs.at(0), omReadWrite, QFileInfo(AArgs.at(0)).completeBaseName());
         for (const QString &entry : TakeDamagedPageEntries())
             err << "brimtool: warning: " << entry << " is damaged and was left as it was\n";
-        QBuffer result;
-        result.open(QIODevice::ReadWrite);
-        doc.Write(result, true, true);
-        WriteProjectFile(AArgs.at(1), result.data());
+        SaveProjectAs(doc, AArgs.at(1));
         out << "wrote " << AArgs.at(1) << " (upgraded from index " << doc.ProjectParam()->Version << ", pages "
             << doc.PageParam()->Version << ")\n";
         return 0;
