@@ -348,11 +348,8 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool AIsForce, TBackupMode ABa
     if (!needed)
         return nullptr;
     QString path;
-    std::unique_ptr<TBackupEntry> entry;
     try {
-        path = MakeBackupFileName(FManager ? FManager->ID() : QString(), FManager ? FManager->Name() : QString(), Now());
-        DeleteFile(path, true);
-        ForceDirectories(QFileInfo(path).absolutePath());
+        path = PrepareBackupPath();
         {
             bool marked = false;
             if (!AIsForce && FManager && FManager->WorkerStatus() == TWorkerStatus::psNormal) {
@@ -365,22 +362,7 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool AIsForce, TBackupMode ABa
             });
             QByteArray stream;
             FBackupCallback(stream);
-            entry = NewEntry(path, ABackupMode);
-            TBrimZipFile zip;
-            zip.Open(stream, true);
-            zip.Write(BrimBackupPropertyEntry, entry->PropertyText());
-            stream = zip.Close();
-            if (FBackupSuccessCallback)
-                FBackupSuccessCallback(stream);
-            QString reason;
-            if (!WriteFileAtomic(path, stream, &reason))
-                throw EInOutError(reason + u' ' + path);
-            if (!TProjectManager::ValidateFileFormat(path)) {
-                DeleteFile(path, false);
-                throw EBrimError(QStringLiteral("Check the backup file is abnormal. Filename: ") + path);
-            }
-            TBackupEntry *added = entry.release();
-            AddEntry(added);
+            TBackupEntry *added = WriteBackupFile(path, stream, ABackupMode, FBackupSuccessCallback);
             FLastBackupMainModuleRandomCode = code;
             Log()->Info(QStringLiteral("project name: ") + added->FProjectName
                         + QStringLiteral(" backup success. BackupMode=") + ModeName(ABackupMode));
@@ -422,21 +404,35 @@ TBackupEntry *TBackupManager::ForceBackup(const QString &AFileName)
 
 TBackupEntry *TBackupManager::SaveBackupStream(QByteArray &AStream, TBackupMode ABackupMode)
 {
+    return WriteBackupFile(PrepareBackupPath(), AStream, ABackupMode, {});
+}
+
+QString TBackupManager::PrepareBackupPath()
+{
     const QString path =
         MakeBackupFileName(FManager ? FManager->ID() : QString(), FManager ? FManager->Name() : QString(), Now());
     DeleteFile(path, true);
     ForceDirectories(QFileInfo(path).absolutePath());
-    std::unique_ptr<TBackupEntry> entry = NewEntry(path, ABackupMode);
+    return path;
+}
+
+TBackupEntry *TBackupManager::WriteBackupFile(const QString &APath, QByteArray &AStream, TBackupMode ABackupMode,
+                                              const std::function<void(QByteArray &)> &ABeforeWrite)
+{
+    std::unique_ptr<TBackupEntry> entry = NewEntry(APath, ABackupMode);
     TBrimZipFile zip;
     zip.Open(AStream, true);
     zip.Write(BrimBackupPropertyEntry, entry->PropertyText());
     AStream = zip.Close();
+    if (ABeforeWrite)
+        ABeforeWrite(AStream);
     QString reason;
-    if (!WriteFileAtomic(path, AStream, &reason))
-        throw EInOutError(reason + u' ' + path);
-    if (!TProjectManager::ValidateFileFormat(path)) {
-        DeleteFile(path, false);
-        throw EBrimError(QStringLiteral("Check the backup file is abnormal. Filename: ") + path);
+    if (!WriteFileAtomic(APath, AStream, &reason))
+        throw EInOutError(reason + u' ' + APath);
+    // Only a file that opens again counts as a backup.
+    if (!TProjectManager::ValidateFileFormat(APath)) {
+        DeleteFile(APath, false);
+        throw EBrimError(QStringLiteral("Check the backup file is abnormal. Filename: ") + APath);
     }
     TBackupEntry *added = entry.release();
     AddEntry(added);

@@ -118,6 +118,12 @@ public:
 private:
     TBackupEntry *DoCreateBackupEntry(bool AIsForce, TBackupMode ABackupMode);
     TBackupEntry *SaveBackupStream(QByteArray &AStream, TBackupMode ABackupMode);
+    // A fresh backup path for the open project, its folder created.
+    QString PrepareBackupPath();
+    // Stamps the backup's properties into AStream, writes it to APath and
+    // lists it once the file is known to open.
+    TBackupEntry *WriteBackupFile(const QString &APath, QByteArray &AStream, TBackupMode ABackupMode,
+                                  const std::function<void(QByteArray &)> &ABeforeWrite);
     std::unique_ptr<TBackupEntry> NewEntry(const QString &AFileName, TBackupMode ABackupMode) const;
     void AddEntry(TBackupEntry *AEntry);
     void ClearLists();
