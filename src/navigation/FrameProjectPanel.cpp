@@ -52,6 +52,7 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ChangePageStatus = button(false);
     Btn_ShowIndexTitle = button(true);
     Btn_HideNode = button(true);
+    Btn_ShowPageTrash = button(true);
     bar->addStretch(1);
     layout->addWidget(toolbar);
     FLay_Tree = new QWidget(this);
@@ -109,6 +110,15 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
         }
         GetAppOption()->Project.IsShowPageQuickSearch = on;
     });
+    connect(Btn_ShowPageTrash, &QAbstractButton::toggled, this, [this](bool on) {
+        if (ITrashDisplay *trash = FManager ? FManager->TrashDisplay() : nullptr) {
+            if (on)
+                trash->DisplayTrash();
+            else
+                trash->HideTrash();
+        }
+        SetTexts();
+    });
     Edt_Search->OnSearchResult = [this](const ISearchDataPtr &AData) {
         if (AData && FManager && FManager->Display())
             FManager->Display()->OpenPage(AData->GetKey());
@@ -140,6 +150,8 @@ void TFrame_ProjectPanel::SetTexts()
     hint(Btn_HideNode, MessageStrs[Btn_HideNode->isChecked() ? msgProjectPageClickToShow : msgProjectPageClickToHide]);
     hint(Btn_ProjectMoveUp, MessageStrs[msgProjectMoveUp]);
     hint(Btn_ProjectMoveDown, MessageStrs[msgProjectMoveDown]);
+    hint(Btn_ShowPageTrash,
+         MessageStrs[Btn_ShowPageTrash->isChecked() ? msgProjectHidePageTrash : msgProjectShowPageTrash]);
     hint(Btn_ShowIndexTitle,
          MessageStrs[Btn_ShowIndexTitle->isChecked() ? msgProjectPageHideNumber : msgProjectPageShowNumber]);
 }
@@ -165,6 +177,10 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
         QSignalBlocker block(Btn_ShowIndexTitle);
         Btn_ShowIndexTitle->setChecked(FManager->Document()->ProjectParam()->Params.FIsShowIndexTitle);
     }
+    // The bin's close button releases the toggle, which hides the bin.
+    if (ITrashDisplay *trash = FManager ? FManager->TrashDisplay() : nullptr)
+        trash->RegisterCloseCallback([this] { Btn_ShowPageTrash->setChecked(false); });
+    Btn_ShowPageTrash->setChecked(false);
     SetTexts();
     SetButtonEnabledState();
 }

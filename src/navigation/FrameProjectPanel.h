@@ -66,6 +66,7 @@ public:
     TVXSpeedButton *Btn_ChangePageStatus = nullptr;
     TVXSpeedButton *Btn_ShowIndexTitle = nullptr;
     TVXSpeedButton *Btn_HideNode = nullptr;
+    TVXSpeedButton *Btn_ShowPageTrash = nullptr;
     TVxSearchEdit *Edt_Search = nullptr;
     std::shared_ptr<TProjectSearchAdapter> Adapter() const { return FAdapter; }
 

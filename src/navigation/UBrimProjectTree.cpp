@@ -1,5 +1,8 @@
 #include "UBrimProjectTree.h"
 
+#include "FrameMasterDisplay.h"
+#include "FrameTrashDisplay.h"
+
 #include "FormProjectPaste.h"
 #include "libs/vxlib/USysUtils.h"
 #include "options/UBrimLakeOptions.h"
@@ -1234,31 +1237,36 @@ void TBrimProjectTree::MoveItemsToParent(const TBrimTreeItems &AItems, TBrimTree
     ClearClipboard();
 }
 
-// A page dragged in from the trash comes back. It keeps its ID (so links to
-// it work again) unless a live page took that ID meanwhile.
-void TBrimProjectTree::DoDropNode(TBrimAbstractNode *ANode)
+// A page comes back from the trash. It keeps its ID (so links to it work
+// again) unless a live page took that ID meanwhile; then a copy with new IDs
+// comes back and the original stays in the trash.
+TBrimAbstractNode *TBrimProjectTree::RestoreFromTrash(TBrimAbstractNode *ANode, TBrimAbstractNode *ATarget)
 {
-    const TDragData d = DragData();
     TBrimDocument *doc = Document();
-    TBrimAbstractNode *target = d.ParentItem->DataSource();
     bool idTaken = false;
     for (TBrimAbstractNode *n : ANode->GetAllNodes(true, TNodeDataTypes{ndtPageData, ndtModuleData, ndtMasterPageData}))
         if (doc->MainModule()->FindNodeByID(n->ID()) || doc->FindMasterByID(n->ID()))
             idTaken = true;
-    TBrimAbstractNode *node = nullptr;
     if (ANode->IsTrashNode() && !idTaken) {
         for (TBrimAbstractNode *n : ANode->GetAllNodes(true, TNodeDataTypes{ndtPageData, ndtModuleData}))
             n->SetIsDeleted(false);
-        ANode->MoveToParent(target);
-        node = ANode;
-    } else {
-        doc->CloneHubs()->BeforeClone();
-        node = ANode->Clone(true, true);
-        doc->CloneHubs()->AfterClone();
-        if (!node)
-            return;
-        target->AddNode(node, true, true);
+        ANode->MoveToParent(ATarget);
+        return ANode;
     }
+    doc->CloneHubs()->BeforeClone();
+    TBrimAbstractNode *node = ANode->Clone(true, true);
+    doc->CloneHubs()->AfterClone();
+    if (node)
+        ATarget->AddNode(node, true, true);
+    return node;
+}
+
+void TBrimProjectTree::DoDropNode(TBrimAbstractNode *ANode)
+{
+    const TDragData d = DragData();
+    TBrimAbstractNode *node = RestoreFromTrash(ANode, d.ParentItem->DataSource());
+    if (!node)
+        return;
     int index = -1;
     if (d.DragMarker == DmAfter && d.DestItem != d.ParentItem)
         index = d.DestItem->Index() + 1;
@@ -1273,6 +1281,23 @@ void TBrimProjectTree::DoDropNode(TBrimAbstractNode *ANode)
         FProjectManager->TrashDisplay()->EnableDragAndRemoveSelectedItems();
     if (node->NodeDataType() == ndtPageData)
         OpenPage(static_cast<TBrimAbstractPage *>(node));
+}
+
+// Pages imported or restored under a node get their items.
+void TBrimProjectTree::AfterImportFragment(TBrimAbstractNode *AParent, const QList<TBrimAbstractNode *> *ANodes)
+{
+    if (!AParent || !ANodes)
+        return;
+    TBrimTreeViewItem *parentItem = FindTreeViewItem(AParent);
+    if (!parentItem)
+        throw EBrimError(QStringLiteral("UnKnown Error."));
+    BeginUpdate();
+    for (TBrimAbstractNode *node : *ANodes)
+        if (node && !FindTreeViewItem(node))
+            CreatePageItemTree(node, parentItem, -1);
+    EndUpdate();
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
 }
 
 // --- keys --------------------------------------------------------------------------------
@@ -1361,12 +1386,13 @@ std::unique_ptr<IProjectDisplay> TBrimProjectTreeFactory::CreateProjectDisplay(T
     return std::make_unique<TBrimProjectTree>(AParent, AManager);
 }
 
-std::unique_ptr<IMasterDisplay> TBrimProjectTreeFactory::CreateMasterDisplay(TProjectManager *, QWidget *AParent)
+std::unique_ptr<IMasterDisplay> TBrimProjectTreeFactory::CreateMasterDisplay(TProjectManager *AManager,
+                                                                             QWidget *AParent)
 {
-    return std::make_unique<TBasicMasterDisplay>(AParent);
+    return std::make_unique<TFrame_MasterDisplay>(AParent, AManager);
 }
 
-std::unique_ptr<ITrashDisplay> TBrimProjectTreeFactory::CreateTrashDisplay(TProjectManager *, QWidget *AParent)
+std::unique_ptr<ITrashDisplay> TBrimProjectTreeFactory::CreateTrashDisplay(TProjectManager *AManager, QWidget *AParent)
 {
-    return std::make_unique<TBasicTrashDisplay>(AParent);
+    return std::make_unique<TFrame_TrashDisplay>(AParent, AManager);
 }

@@ -81,6 +81,10 @@ public:
     void CloneItems(bool ACloneBranch);
     void MoveItemToPrivious() { MoveNodeUp(); }
     void MoveItemToNext() { MoveNodeDown(); }
+    // Brings a trashed page back under ATarget; answers the node now in the
+    // tree (the page itself, or a copy when its ID was taken), or null.
+    TBrimAbstractNode *RestoreFromTrash(TBrimAbstractNode *ANode, TBrimAbstractNode *ATarget);
+    void AfterImportFragment(TBrimAbstractNode *AParent, const QList<TBrimAbstractNode *> *ANodes) override;
 
     // The target chooser of copy-to and move-to (the paste dialog unless
     // replaced): answers a node ID or empty.

@@ -33,7 +33,11 @@ TBrimDocument *TBrimSimpleProjectTree::Document() const
 TBrimAbstractNode *TBrimSimpleProjectTree::NodeByID(const QString &AID) const
 {
     TBrimDocument *doc = Document();
-    return doc ? doc->FindNodeByID(AID) : nullptr;
+    if (!doc)
+        return nullptr;
+    // Pages dragged out of the Recycle Bin arrive by ID too.
+    TBrimAbstractNode *node = doc->FindNodeByID(AID);
+    return node ? node : doc->TrashModule()->FindNodeByID(AID);
 }
 
 TBrimTreeViewItem *TBrimSimpleProjectTree::CreatePageItem(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent,
