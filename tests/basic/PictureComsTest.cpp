@@ -169,6 +169,13 @@ TEST_F(PictureComsTest, QuarterTurnsSwapTheSidesAroundTheCentreAndHalfTurnsKeepT
     ASSERT_NE(image->DrawingBmp(), nullptr);
     // The fitted bitmap is laid out before the turn: 200 x 100 again.
     EXPECT_EQ(image->DrawingBmp()->size(), QSize(200, 100));
+
+    // A turned image read from a page keeps its stored bounds.
+    const QList<TBrimComponent *> list =
+        Load("<control controlID=\"t1\" controlTypeID=\"Image\" x=\"10\" y=\"20\" w=\"200\" h=\"100\" zOrder=\"5\">"
+             "<rotationAngle>TdNinety</rotationAngle><horizontalScrollbarShow>True</horizontalScrollbarShow></control>");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first()->BoundsRect(), QRectF(10, 20, 200, 100));
 }
 
 TEST_F(PictureComsTest, MirroringHappensBeforeFittingOnlyForAPlainRectangle)

@@ -662,6 +662,8 @@ void TBrimImage::XMLToProperty(pugi::xml_node AComNode)
 {
     TBrimComponent::XMLToProperty(AComNode);
     XmlReader()->SetComXmlNode(AComNode);
+    // The stored size already is the turned one: reading must not swap it.
+    FHasInited = false;
     if (!RepeatID().isEmpty())
         SetIsAutoSize(false);
     SetRotationAngle(ComGraphicsEnumOf<TRotationAngle>(ReadPropString(QStringLiteral("rotationAngle"))));
