@@ -1,8 +1,12 @@
 #pragma once
 // Interfaces that components implement beside their class, asked by the
 // groups, the factory and the page editor.
+#include "resources/UBrimTypes.h"
+
+#include <QList>
 #include <QPointF>
 #include <QString>
+#include <QVariant>
 
 // Components that take in-place text input from the page editor.
 class IComTextInputer
@@ -42,6 +46,38 @@ class IComponentDelayReleaseNotify
 public:
     virtual ~IComponentDelayReleaseNotify() = default;
     virtual void DoComponentRemovedUINotification() = 0;
+};
+
+// Components that sample-content fill can fill: with a value, whether they
+// may be filled now, and the name of the filled property.
+class IAutoFitCom
+{
+public:
+    virtual ~IAutoFitCom() = default;
+    virtual void AutoFitWithValue(const QString &AValue) = 0;
+    virtual bool CanAutoFit() = 0;
+    virtual QString AutoFitPropName() = 0;
+};
+
+// Components whose picture can be fitted to its own size or proportions.
+class IImageFit
+{
+public:
+    virtual ~IImageFit() = default;
+    virtual void FitToWidth() = 0;
+    virtual void FitToHeight() = 0;
+    virtual void ActualSize() = 0;
+    virtual bool IsLoadImage() = 0;
+};
+
+// Components that offer actions on the floating assist toolbar.
+class IAssistToolbarCom
+{
+public:
+    virtual ~IAssistToolbarCom() = default;
+    virtual TBrimComAssistActionKinds AssistToolbar_GetKinds() = 0;
+    virtual void AssistToolbar_SetValue(TBrimComAssistActionKind AKind, const QVariant &AValue) = 0;
+    virtual QVariant AssistToolbar_GetValue(TBrimComAssistActionKind AKind) { return QVariant(); }
 };
 
 // IIncludePage is declared with the interaction neighbours (UBrimComInteraction.h).

@@ -31,6 +31,12 @@ void TBrimKeptXml::AppendTo(pugi::xml_node AParent) const
 
 void TBrimKeptXmlCom::PropertyToXML(pugi::xml_node AComNode)
 {
+    // One made new (a fixed part of a built container) has no element yet:
+    // it writes what it has, its alias above all.
+    if (!FKept.Root()) {
+        TBrimComponent::PropertyToXML(AComNode);
+        return;
+    }
     // The source may be our own element: copy through the kept document.
     FKept.CopyInto(AComNode);
     WriteAttrStr(AComNode, QStringLiteral("controlID"), ID());
@@ -51,6 +57,8 @@ void TBrimKeptXmlCom::XMLToProperty(pugi::xml_node AComNode)
     TControl::SetSize(static_cast<float>(std::max(w, 0)), static_cast<float>(std::max(h, 0)));
     SetPosition(QPointF(ReadAttrInt(AComNode, QStringLiteral("x"), 0), ReadAttrInt(AComNode, QStringLiteral("y"), 0)));
     SetZOrder(ReadAttrInt(AComNode, QStringLiteral("zOrder"), ZOrder()));
+    // Containers find their fixed parts by alias, built or not.
+    SetAlias(URLDecode(XmlNodeText(GetChildNode(AComNode, QStringLiteral("alias")))));
 }
 
 void TBrimKeptXmlCom::DrawCom(TCanvas &Canvas)

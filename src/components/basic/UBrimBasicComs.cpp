@@ -1,0 +1,32 @@
+#include "components/basic/UBrimBasicComs.h"
+
+#include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsImage.h"
+#include "components/basic/UBrimComRapid.h"
+#include "components/core/UBrimFactory.h"
+#include "components/core/UBrimGroup.h"
+
+namespace {
+
+template <class T>
+TBrimComponent *CreateBasicCom(TBrimGroup *AGroup, const QString &ATypeID, IPageWorkerLayer *APageLayer, int AZOrder)
+{
+    return TBrimComponent::Construct<T>(GroupIntf(AGroup), ATypeID, APageLayer, AZOrder);
+}
+
+} // namespace
+
+void RegisterBasicComponents()
+{
+    // The wireframe pictures of this library's components.
+    Q_INIT_RESOURCE(BasicComResources);
+    BrimFactory->RegisterCreator(QStringLiteral("Image"), CreateBasicCom<TBrimImage>);
+    BrimFactory->RegisterCreator(QStringLiteral("CoverFlow"), CreateBasicCom<TBrimCoverFlow>);
+    BrimFactory->RegisterCreator(QStringLiteral("Gif"), CreateBasicCom<TBrimGif>);
+    BrimFactory->RegisterCreator(QStringLiteral("Panel"), CreateBasicCom<TBrimPanel>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScrollArea"), CreateBasicCom<TBrimScrollArea>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScrollViewPort"), CreateBasicCom<TBrimScrollViewPort>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScrollView"), CreateBasicCom<TBrimScrollView>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScrollViewContentPanel"), CreateBasicCom<TBrimScrollViewPanelContent>);
+    BrimFactory->RegisterCreator(QStringLiteral("IconBar"), CreateBasicCom<TBrimIconbar>);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the factory's rows of the component types this library builds.
+void RegisterBasicComponents();
