@@ -583,3 +583,79 @@ TEST_F(WorkerTest, SelectionByGroupPathEntersTheGroup)
     Worker->EndEditAllGroup();
     EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
 }
+
+// ---------------------------------------------------------------- rubber band and page sizer
+
+namespace {
+
+const TShiftState Left(TShiftStateFlag::ssLeft);
+
+QStringList SelectedIDs(TBrimGroup *AGroup)
+{
+    QStringList ids;
+    for (TBrimComponent *c : AGroup->SelItems())
+        ids << c->ID();
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+TEST_F(WorkerTest, RubberBandSelectsByContainmentOrWithAltByIntersection)
+{
+    MakeWorker(MtDesktop, QSize(1024, 768));
+    TBrimPage *page = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    Worker->SetVisible(true);
+    GetAppOption()->Worker.IsSelectComIntersect = false;
+    TBrimGroup *root = Worker->RootGroup();
+    // The page sits at (8, 30) in the desktop window; the host shows the worker at (0, 0).
+    struct Case
+    {
+        TShiftState Shift;
+        QPointF From, To;
+        QStringList Selected;
+    };
+    const TShiftState alt = Left | TShiftStateFlag::ssAlt;
+    for (const Case &c : {Case{Left, {12, 35}, {130, 110}, {"A1", "B2"}},
+                          Case{Left, {20, 45}, {30, 50}, {}},
+                          Case{alt, {20, 45}, {30, 50}, {"A1"}},
+                          Case{Left | TShiftStateFlag::ssCtrl, {12, 35}, {130, 110}, {}},
+                          Case{Left | TShiftStateFlag::ssShift, {12, 35}, {130, 110}, {}}}) {
+        root->SelNone(false);
+        Worker->MouseDown(TMouseButton::mbLeft, c.Shift, static_cast<float>(c.From.x()), static_cast<float>(c.From.y()));
+        TBrimTopLayer *layer = Worker->TopLayer();
+        ASSERT_TRUE(layer->Visible());
+        ASSERT_EQ(layer->ParentControl(), Host.get());
+        layer->MouseMove(c.Shift, static_cast<float>(c.To.x()), static_cast<float>(c.To.y()));
+        layer->MouseUp(TMouseButton::mbLeft, c.Shift, static_cast<float>(c.To.x()), static_cast<float>(c.To.y()));
+        EXPECT_EQ(SelectedIDs(root), c.Selected) << c.From.x() << "," << c.From.y() << " shift " << int(c.Shift);
+        EXPECT_FALSE(layer->Visible());
+    }
+}
+
+TEST_F(WorkerTest, DraggingTheBottomEdgeResizesTheDesktopPage)
+{
+    MakeWorker(MtDesktop, QSize(1024, 500));
+    TBrimPage *page = MakePage("P1", QSize(1024, 500));
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    Worker->SetVisible(true);
+    ASSERT_EQ(Worker->Size(), QSizeF(1040, 538));
+    ASSERT_TRUE(Worker->IsInPageResizeZone(QPointF(500, 534)));
+    ASSERT_FALSE(Worker->IsInPageResizeZone(QPointF(500, 300)));
+    Worker->MouseDown(TMouseButton::mbLeft, Left, 500, 534);
+    TPageWorkerSizer *sizer = Worker->PageWorkerSizer();
+    ASSERT_TRUE(sizer->Visible());
+    EXPECT_TRUE(sizer->FCanSize_B);
+    sizer->MouseMove(Left, 500, 634);
+    EXPECT_FALSE(sizer->IsAutoGrowing());
+    sizer->MouseUp(TMouseButton::mbLeft, Left, 500, 634);
+    EXPECT_FALSE(sizer->Visible());
+    EXPECT_NEAR(Worker->GetContentSize().height(), 596, 1.0);
+    EXPECT_EQ(Worker->GetContentSize().width(), 1024);
+    // A drag far beyond the bound of 5,000 units does not size.
+    Worker->MouseDown(TMouseButton::mbLeft, Left, 500, static_cast<float>(Worker->Height() - 2));
+    sizer->MouseMove(Left, 500, 6000);
+    sizer->MouseUp(TMouseButton::mbLeft, Left, 500, 6000);
+    EXPECT_LT(Worker->Height(), 5000);
+}
