@@ -11,6 +11,7 @@
 #include "pcommon/pages/UBrimPageNode.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -152,6 +153,19 @@ void BM_WorkerFirstPaint2000(benchmark::State &state)
         PaintView(host, view);
 }
 
+// Counts the paints a widget receives.
+class TPaintCounter : public QObject
+{
+public:
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
 // One component moves by a pixel per step; the view repaints what changed,
 // as it does while the user drags.
 void RepaintWhileMoving(benchmark::State &state, bool AFilled)
@@ -162,12 +176,16 @@ void RepaintWhileMoving(benchmark::State &state, bool AFilled)
     worker->LoadPage(page.get(), false, false);
     worker->SetVisible(true);
     TBrimGroup *root = worker->RootGroup();
-    TBrimComponent *moving = root->Items().isEmpty() ? nullptr : root->Items().last();
+    // A top-level component inside the visible part of the page.
+    TBrimComponent *moving = root->Items().size() > GroupCount + 5 ? root->Items()[GroupCount + 5] : nullptr;
     QGraphicsView view(host.RenderScene());
     view.resize(1200, 800);
     view.setSceneRect(0, 0, 1200, 800);
+    TPaintCounter paints;
+    view.viewport()->installEventFilter(&paints);
     view.show();
     QApplication::processEvents();
+    paints.Count = 0;
     float x = 0;
     for (auto _ : state) {
         x = x > 300 ? 0 : x + 1;
@@ -178,6 +196,9 @@ void RepaintWhileMoving(benchmark::State &state, bool AFilled)
         // The scene reports the changed area; the view paints only that.
         QApplication::processEvents();
     }
+    if (paints.Count < state.iterations())
+        state.SkipWithError("the view did not repaint every step");
+    state.counters["paints"] = paints.Count;
 }
 
 void BM_RepaintWhileMoving2000(benchmark::State &state)
