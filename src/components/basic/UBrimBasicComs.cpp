@@ -2,6 +2,9 @@
 
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimComExtsImage.h"
+#include "components/basic/UBrimComExtsPageControl.h"
+#include "components/basic/UBrimComExtsShapes.h"
+#include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComRapid.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
@@ -29,4 +32,11 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("ScrollView"), CreateBasicCom<TBrimScrollView>);
     BrimFactory->RegisterCreator(QStringLiteral("ScrollViewContentPanel"), CreateBasicCom<TBrimScrollViewPanelContent>);
     BrimFactory->RegisterCreator(QStringLiteral("IconBar"), CreateBasicCom<TBrimIconbar>);
+    BrimFactory->RegisterCreator(QStringLiteral("HSlider"), CreateBasicCom<TBrimHSliderEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("VSlider"), CreateBasicCom<TBrimVSliderEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("PageControlEx"), CreateBasicCom<TBrimPageControl2>);
+    BrimFactory->RegisterCreator(QStringLiteral("PageControl"), CreateBasicCom<TBrimPageControl>);
+    BrimFactory->RegisterCreator(QStringLiteral("Shape"), CreateBasicCom<TBrimShape>);
+    BrimFactory->RegisterCreator(QStringLiteral("Circle"), CreateBasicCom<TBrimCircle>);
+    BrimFactory->RegisterCreator(QStringLiteral("Triangle"), CreateBasicCom<TBrimTriangle>);
 }

@@ -1,3 +1,4 @@
 #pragma once
-// Fills the factory's rows of the component types this library builds.
+// Puts the component classes of this library into the factory's type table.
+// Called once at start, before any page is loaded.
 void RegisterBasicComponents();

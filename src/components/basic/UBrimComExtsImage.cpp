@@ -1,5 +1,7 @@
 #include "components/basic/UBrimComExtsImage.h"
 
+#include "pcommon/language/UBrimStrArrays.h"
+
 #include "components/basic/UBrimImageCache.h"
 #include "components/core/UBrimComModels.h"
 #include "dialogs/UAlert.h"
@@ -379,7 +381,7 @@ void TBrimImage::RebuildDrawingBitmap()
             if (BorderVisible())
                 r.adjust(FBorderStroke.Thickness / 2, FBorderStroke.Thickness / 2, -FBorderStroke.Thickness / 2,
                          -FBorderStroke.Thickness / 2);
-            BuildShapePath(FShapeType, r, FRotationAngle, FClipMaskPath, FRadiusObject->UsedRadiusValue());
+            BuildShapePath(FShapeType, r, FRotationAngle, FRadiusObject->UsedRadiusValue(), FClipMaskPath);
             {
                 // Everything outside the outline becomes transparent.
                 QPainter p(clipped.get());
@@ -470,7 +472,7 @@ void TBrimImage::DrawPlaceholder(TCanvas &Canvas)
     }
     default: {
         QPainterPath path;
-        BuildShapePath(FShapeType, r, FRotationAngle, path, 0);
+        BuildShapePath(FShapeType, r, FRotationAngle, 0, path);
         Canvas.DrawPath(path, opacity, pen);
         break;
     }
@@ -608,9 +610,9 @@ void TBrimImage::AssistToolbar_SetValue(TBrimComAssistActionKind AKind, const QV
         return;
     case asRotation: {
         name = QStringLiteral("RotationAngle");
-        oldValue = ComGraphicsEnumName(FRotationAngle);
+        oldValue = RotationAngleToStr(FRotationAngle);
         SetRotationAngle(static_cast<TRotationAngle>((static_cast<int>(FRotationAngle) + 1) % 4));
-        newValue = ComGraphicsEnumName(FRotationAngle);
+        newValue = RotationAngleToStr(FRotationAngle);
         break;
     }
     case asHFlip:
@@ -647,14 +649,14 @@ bool TBrimImage::DoExecuteReturnKey()
 void TBrimImage::PropertyToXML(pugi::xml_node AComNode)
 {
     TBrimComponent::PropertyToXML(AComNode);
-    WritePropString(QStringLiteral("rotationAngle"), ComGraphicsEnumName(FRotationAngle));
-    WritePropString(QStringLiteral("clipShapeType"), ComGraphicsEnumName(FShapeType));
+    WritePropString(QStringLiteral("rotationAngle"), RotationAngleToStr(FRotationAngle));
+    WritePropString(QStringLiteral("clipShapeType"), ShapeTypeToStr(FShapeType));
     WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
     WritePropString(QStringLiteral("URL"), FURL);
     WritePropBool(QStringLiteral("flipHorizontal"), FFlipHorizontal);
     WritePropBool(QStringLiteral("flipVertical"), FFlipVertical);
-    WritePropString(QStringLiteral("fitMode"), ComGraphicsEnumName(FFitMode));
+    WritePropString(QStringLiteral("fitMode"), TEnumHelper<TImageFitMode>::EnumToStr(FFitMode));
     WritePropBool(QStringLiteral("showText"), FShowText);
 }
 
@@ -666,8 +668,8 @@ void TBrimImage::XMLToProperty(pugi::xml_node AComNode)
     FHasInited = false;
     if (!RepeatID().isEmpty())
         SetIsAutoSize(false);
-    SetRotationAngle(ComGraphicsEnumOf<TRotationAngle>(ReadPropString(QStringLiteral("rotationAngle"))));
-    FShapeType = ComGraphicsEnumOf<TShapeType>(ReadPropString(QStringLiteral("clipShapeType")));
+    SetRotationAngle(StrToRotationAngle(ReadPropString(QStringLiteral("rotationAngle"))));
+    FShapeType = StrToShapeType(ReadPropString(QStringLiteral("clipShapeType")));
     FShapeTypeEnum->SetShapeType(FShapeType);
     float radius = ReadPropFloat(QStringLiteral("radius"));
     if (!std::isfinite(radius) || radius < 0)
@@ -676,7 +678,7 @@ void TBrimImage::XMLToProperty(pugi::xml_node AComNode)
     FHasInited = true;
     FFlipHorizontal = ReadPropBool(QStringLiteral("flipHorizontal"));
     FFlipVertical = ReadPropBool(QStringLiteral("flipVertical"));
-    FFitMode = ComGraphicsEnumOf<TImageFitMode>(ReadPropString(QStringLiteral("fitMode")));
+    FFitMode = TEnumHelper<TImageFitMode>::StrToEnum(ReadPropString(QStringLiteral("fitMode")));
     FShowText = ReadPropBool(QStringLiteral("showText"));
     SetURL(ReadPropString(QStringLiteral("URL")));
     SetBorderVisible(false);

@@ -1,45 +1,36 @@
 #pragma once
-// Shape outlines, quarter-turn directions and picture fitting shared by the
-// picture components (and, later, the shape components).
+// The outline of a shape kind inside a rectangle, shared by the shape
+// drawing, the image mask and the crop tool, the two enumerations it is
+// parameterised with, and picture fitting.
 #include "components/core/UBrimComText.h"
 
 #include <QList>
-#include <QMetaEnum>
 #include <QObject>
 #include <QPainterPath>
 #include <QRectF>
+#include <QString>
 
 namespace UBrimComGraphics {
 Q_NAMESPACE
-
 enum TShapeType : int { SbEllipse, SbRectangle, SbDiamond, SbStar, SbParallelogram, SbTriangle };
 Q_ENUM_NS(TShapeType)
-
 enum TRotationAngle : int { TdZero, TdNinety, TdOneHundredEighty, TdTwoHundredSeventy };
 Q_ENUM_NS(TRotationAngle)
-
 } // namespace UBrimComGraphics
 using namespace UBrimComGraphics;
 
-// The closed outline of the kind in the rectangle. The radius is used only by
-// the rectangle, capped at half its shorter side.
-void BuildShapePath(TShapeType AKind, const QRectF &ARect, TRotationAngle ADirection, QPainterPath &APath,
-                    float ARadius);
+// Clears APath and adds the closed outline of the kind in ARect. ADirection
+// is used by SbTriangle only, ARadius by SbRectangle only. An unknown kind
+// leaves the path empty.
+void BuildShapePath(TShapeType AShapeType, const QRectF &ARect, TRotationAngle ADirection, float ARadius,
+                    QPainterPath &APath);
 
-// The identifier name of an enumeration value of this unit.
-template <class TEnum>
-QString ComGraphicsEnumName(TEnum AValue)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<TEnum>().valueToKey(static_cast<int>(AValue)));
-}
-// The value of an identifier name; an unknown name gives the first value.
-template <class TEnum>
-TEnum ComGraphicsEnumOf(const QString &AName)
-{
-    bool ok = false;
-    const int v = QMetaEnum::fromType<TEnum>().keyToValue(AName.toLatin1().constData(), &ok);
-    return ok && !AName.isEmpty() ? static_cast<TEnum>(v) : static_cast<TEnum>(0);
-}
+// Identifier names as written in page XML; an unknown name gives the first
+// value.
+QString ShapeTypeToStr(TShapeType AValue);
+TShapeType StrToShapeType(const QString &AName);
+QString RotationAngleToStr(TRotationAngle AValue);
+TRotationAngle StrToRotationAngle(const QString &AName);
 
 // The property panel's picker of the shape kind.
 class TShapeTypeEnum : public TBrimIconEnum
