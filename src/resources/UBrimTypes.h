@@ -130,6 +130,9 @@ enum TBrimAvatarShapeStyle : int { asRect, asCircle };
 Q_ENUM_NS(TBrimAvatarShapeStyle)
 enum TBrimAvatarColorStyle : int { asNormal, asBlack, asGray };
 Q_ENUM_NS(TBrimAvatarColorStyle)
+// Quarter turns: the direction of stars and triangles, the rotation of bitmap icons.
+enum TRotationAngle : int { TdZero, TdNinety, TdOneHundredEighty, TdTwoHundredSeventy };
+Q_ENUM_NS(TRotationAngle)
 enum TFreezeState : int { FsInvisible, FsLightVisible, FsVisible };
 Q_ENUM_NS(TFreezeState)
 enum TGroupType : int { GtGroup, GtUnGroup, GtEditGroup, GtUnEditGroup, GtMaster, GtUnMaster };

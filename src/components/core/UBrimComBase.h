@@ -285,6 +285,7 @@ public:
     bool IsCanTransToOtherCom() const { return FIsCanTransToOtherCom; }
     bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
     bool IsProportionAlways() const { return FIsProportionAlways; }
+    void SetIsProportionAlways(bool AValue) { FIsProportionAlways = AValue; }
     TSelectionMode SelectionMode() const { return FSelectionMode; }
     bool LinkFlagVisible() const { return FLinkFlagVisible; }
     bool InteractiveFlagVisible() const { return FInteractiveFlagVisible; }
