@@ -20,7 +20,7 @@ public:
     void AddRecent(TBrimBaseIconAsset *) override {}
 };
 
-class TFigureFinder : public IIconAssetFinder
+class TFigureFinder
 {
 public:
     TFigureLib Lib;
@@ -33,15 +33,18 @@ public:
         Person.SetID(QStringLiteral("E901.svg"));
         Person.Load(&kFigureSvg);
     }
-    TBrimSvgAsset *FindSvgAsset(const QString &AName) override
+    TIconAssetFinder Finder()
     {
-        if (AName == QLatin1String("tviconfontB_E904.svg"))
-            return &Contact;
-        if (AName == QLatin1String("tviconfontB_E901.svg"))
-            return &Person;
-        return nullptr;
+        TIconAssetFinder f;
+        f.FindSvgAsset = [this](const QString &AName) -> TBrimSvgAsset * {
+            if (AName == QLatin1String("tviconfontB_E904.svg"))
+                return &Contact;
+            if (AName == QLatin1String("tviconfontB_E901.svg"))
+                return &Person;
+            return nullptr;
+        };
+        return f;
     }
-    TBrimIconAsset *FindPngAsset(const QString &) override { return nullptr; }
 };
 
 class AvatarTest : public BasicPage
@@ -53,13 +56,13 @@ protected:
     void SetUp() override
     {
         BasicPage::SetUp();
-        RegisterIconAssetFinder(&Finder);
+        RegisterIconAssetFinder(Finder.Finder());
         Avatar = New<TBrimAvatarEx>(QStringLiteral("AvatarEx2"));
         ASSERT_NE(Avatar, nullptr);
     }
     void TearDown() override
     {
-        RegisterIconAssetFinder(nullptr);
+        RegisterIconAssetFinder(TIconAssetFinder());
         BasicPage::TearDown();
     }
     void SetThickness(float AValue)
@@ -110,7 +113,7 @@ TEST_F(AvatarTest, FigurePlacement)
         EXPECT_NEAR(r.width(), c.Figure.width(), 0.01);
         EXPECT_NEAR(r.height(), c.Figure.height(), 0.01);
         EXPECT_EQ(Avatar->Shape()->ShapeType(),
-                  c.Form == asCircle ? TBasicShapeType::SbEllipse : TBasicShapeType::SbRectangle);
+                  c.Form == asCircle ? UBasicShape::SbEllipse : UBasicShape::SbRectangle);
     }
 }
 

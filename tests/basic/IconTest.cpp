@@ -28,8 +28,8 @@ public:
     void AddRecent(TBrimBaseIconAsset *) override {}
 };
 
-// The icon libraries: one SVG glyph and one bitmap icon.
-class TFakeFinder : public IIconAssetFinder
+// The icon libraries: one SVG glyph, no bitmap icons.
+class TFakeFinder
 {
 public:
     TFakeLib Lib;
@@ -40,12 +40,16 @@ public:
         Glyph.SetID(QStringLiteral("E904.svg"));
         Glyph.Load(&kSquareSvg);
     }
-    TBrimSvgAsset *FindSvgAsset(const QString &AName) override
+    TIconAssetFinder Finder()
     {
-        Asked << AName;
-        return AName == QLatin1String("tviconfontB_E904.svg") ? &Glyph : nullptr;
+        TIconAssetFinder f;
+        f.FindSvgAsset = [this](const QString &AName) -> TBrimSvgAsset * {
+            Asked << AName;
+            return AName == QLatin1String("tviconfontB_E904.svg") ? &Glyph : nullptr;
+        };
+        f.FindPngAsset = [](const QString &) -> TBrimIconAsset * { return nullptr; };
+        return f;
     }
-    TBrimIconAsset *FindPngAsset(const QString &) override { return nullptr; }
 };
 
 // A 20 x 20 bitmap opaque on its left half only.
@@ -83,14 +87,14 @@ protected:
     void SetUp() override
     {
         BasicPage::SetUp();
-        RegisterIconAssetFinder(&Finder);
+        RegisterIconAssetFinder(Finder.Finder());
         Icon = New<TBrimIcon>(QStringLiteral("Icon"));
         ASSERT_NE(Icon, nullptr);
         Icon->SetSize(40, 40);
     }
     void TearDown() override
     {
-        RegisterIconAssetFinder(nullptr);
+        RegisterIconAssetFinder(TIconAssetFinder());
         BasicPage::TearDown();
     }
     void SetBitmap(const QString &AID, const QString &AURL)
@@ -131,7 +135,7 @@ TEST_F(IconTest, ColourIsStoredOpaque)
 {
     Icon->SetColor(0x80FF0000);
     EXPECT_EQ(Icon->GetColor(), 0xFFFF0000u);
-    EXPECT_EQ(Icon->Content().Color(), 0xFFFF0000u);
+    EXPECT_EQ(Icon->Icon()->Color(), 0xFFFF0000u);
 }
 
 TEST_F(IconTest, RendersAnSvgGlyphFromItsFileInTheIconColour)
@@ -142,8 +146,8 @@ TEST_F(IconTest, RendersAnSvgGlyphFromItsFileInTheIconColour)
     const QImage image = Render(Icon);
     // The glyph's drawn bounds fill the icon: red all over its middle.
     EXPECT_GT(Share(image, QRect(8, 8, 24, 24), 0xFFFF0000), 0.95);
-    ASSERT_NE(Icon->Content().SvgImage(), nullptr);
-    EXPECT_TRUE(Icon->Content().SvgImage()->Visible());
+    ASSERT_NE(Icon->Icon()->SvgImage(), nullptr);
+    EXPECT_TRUE(Icon->Icon()->SvgImage()->Visible());
 }
 
 TEST_F(IconTest, GlyphWithoutFileComesFromTheLibraries)

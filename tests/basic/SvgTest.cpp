@@ -85,7 +85,7 @@ TEST_F(SvgTest, GoodFileRendersInTheComponentColour)
     // The same file set again is not loaded again.
     const QString url = Svg->URL();
     Svg->SetURL(url);
-    EXPECT_EQ(Svg->PendingActions(), TBrimSvg::TPropChangeActions());
+    EXPECT_EQ(Svg->PendingActions(), 0);
 }
 
 TEST_F(SvgTest, BadFileShowsTheRedCaptionBoxUntilAGoodOneComes)

@@ -1,13 +1,10 @@
 #pragma once
-// Light controls that components place inside themselves (not page
-// components: no type ID, no XML, no place in the component tree). They paint
-// in two steps: prepare what to draw, then draw it.
+// A plain child control that paints in two steps: prepare, then draw.
 #include "platform/PlatformControl.h"
 
 class TAbstractBasicControl : public TControl
 {
     Q_OBJECT
-
 public:
     using TControl::TControl;
 
@@ -15,9 +12,9 @@ protected:
     void Paint(TCanvas &Canvas) override
     {
         TControl::Paint(Canvas);
-        PrepareContent(Canvas);
+        PrepareContent();
         DrawContent(Canvas);
     }
-    virtual void PrepareContent(TCanvas &Canvas) {}
+    virtual void PrepareContent() {}
     virtual void DrawContent(TCanvas &Canvas) {}
 };

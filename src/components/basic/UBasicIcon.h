@@ -1,124 +1,124 @@
 #pragma once
-// An icon of the icon libraries drawn inside a control: an SVG icon of an
-// icon font, rendered by a child SVG control, or a bitmap icon tinted with
-// the icon colour (flipped and turned as asked). TIconContent holds the icon
-// and does the preparing and drawing for whichever control shows it: the
-// light TBasicIcon control and the page's icon component.
+// An icon of the icon libraries drawn inside a component: an SVG icon shown
+// by a child SVG control, or a bitmap icon tinted, flipped and turned.
 #include "components/basic/UBasicAbstractControl.h"
 #include "components/core/UWorkerTypes.h"
-#include "platform/PlatformSvgControl.h"
 #include "resources/UBrimTypes.h"
 
-#include <QFlags>
-#include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class TIconContent
+class QSvgRenderer;
+
+// The icon libraries, as the icon controls look assets up in them. The icon
+// subsystem registers its manager; without one nothing is found.
+struct TIconAssetFinder
 {
+    // By file name: font name, "_", the code as four or more hexadecimal
+    // digits and ".svg".
+    std::function<TBrimSvgAsset *(const QString &AName)> FindSvgAsset;
+    std::function<TBrimIconAsset *(const QString &AID)> FindPngAsset;
+};
+void RegisterIconAssetFinder(TIconAssetFinder AFinder);
+const TIconAssetFinder &IconAssetFinder();
+// "tviconfontB_E904.svg" for font "tviconfontB" and code 0xE904.
+QString SvgAssetFileName(const QString &AFontName, int ACode);
+
+// Renders SVG text with an automatic view box (the bounds of what the
+// document draws), recoloured by Color (every painted pixel takes the colour,
+// its coverage kept), at a fill opacity and optionally mirrored. TagString is
+// the file it shows.
+class TSvgImageControl : public TControl
+{
+    Q_OBJECT
 public:
-    enum TPropChangeAction {
+    explicit TSvgImageControl(TControl *AOwner = nullptr);
+    ~TSvgImageControl() override;
+
+    const QStringList &Svg() const { return FSvg; }
+    void SetSvg(const QStringList &ALines);
+    TAlphaColor Color() const { return FColor; }
+    void SetColor(TAlphaColor AValue);
+    float FillOpacity() const { return FFillOpacity; }
+    void SetFillOpacity(float AValue);
+    bool FlipHorizontal() const { return FFlipHorizontal; }
+    void SetFlipHorizontal(bool AValue);
+    bool FlipVertical() const { return FFlipVertical; }
+    void SetFlipVertical(bool AValue);
+    QString TagString;
+    // Whether the text parsed as SVG.
+    bool IsValid() const { return FRenderer != nullptr; }
+
+protected:
+    void Paint(TCanvas &Canvas) override;
+
+private:
+    QStringList FSvg;
+    std::unique_ptr<QSvgRenderer> FRenderer;
+    QRectF FViewBox;
+    TAlphaColor FColor = 0xFF000000;
+    float FFillOpacity = 1;
+    bool FFlipHorizontal = false;
+    bool FFlipVertical = false;
+};
+
+class TBasicIcon : public TAbstractBasicControl
+{
+    Q_OBJECT
+public:
+    enum TPropChangeAction : int {
         paSetfontIcon = 1,
         paSetColor = 2,
         paSetFlipVertical = 4,
         paSetFlipHorizontal = 8,
-        paSetRotation = 16,
+        paSetRotation = 16
     };
-    Q_DECLARE_FLAGS(TPropChangeActions, TPropChangeAction)
 
-    // The host shows the icon: it parents the SVG child and is repainted.
-    explicit TIconContent(TControl *AHost);
-    ~TIconContent();
-    TIconContent(const TIconContent &) = delete;
-    TIconContent &operator=(const TIconContent &) = delete;
+    explicit TBasicIcon(TControl *AOwner = nullptr);
+    ~TBasicIcon() override;
 
     TAlphaColor Color() const { return FColor; }
     // Stored opaque.
     void SetColor(TAlphaColor AValue);
     bool FlipHorizontal() const { return FFlipHorizontal; }
-    bool SetFlipHorizontal(bool AValue);
+    void SetFlipHorizontal(bool AValue);
     bool FlipVertical() const { return FFlipVertical; }
-    bool SetFlipVertical(bool AValue);
+    void SetFlipVertical(bool AValue);
     TRotationAngle RotationAngle() const { return FRotationAngle; }
-    bool SetRotationAngle(TRotationAngle AValue);
+    void SetRotationAngle(TRotationAngle AValue);
     TIconAssetData *IconData() const { return FIconData.get(); }
     // Nothing given clears the bitmap icon; an icon given clears the SVG icon.
     void SetIconData(IIconAssetData *AData);
     TSvgAssetData *SvgData() const { return FSvgData.get(); }
     void SetSvgData(ISvgAssetData *AData);
+    void SetSvgImageVisible(bool AVisible);
+
     bool IsSvgMode() const { return !FSvgData->IsEmpty(); }
-    TPropChangeActions PendingActions() const { return FPropChangeActions; }
-    void AddPendingAction(TPropChangeAction AAction) { FPropChangeActions |= AAction; }
-
-    // Bitmap mode: hides the SVG child and drops the drawing bitmap; then the
-    // host repaints. The hook runs before the repaint.
-    void Invalidate();
-    std::function<void()> OnInvalidate;
-
-    TSVG2Control *SvgImage() const { return FSvgImage; }
-    void SetSvgImageVisible(bool AValue);
-    // Keeps the SVG child on the host's size.
-    void Resize();
-    // Creates the SVG child when the icon is an SVG icon and there is none.
-    void EnsureSvgImage();
-    // Before painting: applies pending changes to the SVG child, or builds the
-    // drawing bitmap.
-    void Prepare();
-    // The placeholder outline, the drawing bitmap, or nothing (SVG mode).
-    void Draw(TCanvas &Canvas, const QRectF &ARect, float AOpacity);
+    int PropChangeActions() const { return FPropChangeActions; }
+    TSvgImageControl *SvgImage() const { return FSvgImage; }
     const QImage *DrawingBmp() const { return FDrawingBmp.get(); }
 
+protected:
+    void PrepareContent() override;
+    void DrawContent(TCanvas &Canvas) override;
+    void Resize() override;
+
 private:
+    void InvalidateIcon();
+    void EnsureSvgImage();
     void PrepareSvg();
     void PrepareBitmap();
     bool LoadSvgFile(const QString &AURL);
 
-    TControl *FHost;
     std::unique_ptr<QImage> FDrawingBmp;
     std::unique_ptr<TIconAssetData> FIconData;
     std::unique_ptr<TSvgAssetData> FSvgData;
     TRotationAngle FRotationAngle = TdZero;
     bool FFlipHorizontal = false;
     bool FFlipVertical = false;
-    QPointer<TSVG2Control> FSvgImage;
-    TPropChangeActions FPropChangeActions;
-    TAlphaColor FColor = 0xFF666666;
-};
-Q_DECLARE_OPERATORS_FOR_FLAGS(TIconContent::TPropChangeActions)
-
-class TBasicIcon : public TAbstractBasicControl
-{
-    Q_OBJECT
-
-public:
-    explicit TBasicIcon(TControl *AOwner = nullptr);
-    ~TBasicIcon() override;
-
-    TAlphaColor Color() const { return FContent.Color(); }
-    void SetColor(TAlphaColor AValue) { FContent.SetColor(AValue); }
-    bool FlipHorizontal() const { return FContent.FlipHorizontal(); }
-    void SetFlipHorizontal(bool AValue) { FContent.SetFlipHorizontal(AValue); }
-    bool FlipVertical() const { return FContent.FlipVertical(); }
-    void SetFlipVertical(bool AValue) { FContent.SetFlipVertical(AValue); }
-    TRotationAngle RotationAngle() const { return FContent.RotationAngle(); }
-    void SetRotationAngle(TRotationAngle AValue) { FContent.SetRotationAngle(AValue); }
-    TIconAssetData *IconData() const { return FContent.IconData(); }
-    void SetIconData(IIconAssetData *AData) { FContent.SetIconData(AData); }
-    TSvgAssetData *SvgData() const { return FContent.SvgData(); }
-    void SetSvgData(ISvgAssetData *AData) { FContent.SetSvgData(AData); }
-    void SetSvgImageVisible(bool AValue) { FContent.SetSvgImageVisible(AValue); }
-    TIconContent &Content() { return FContent; }
-
-protected:
-    void PrepareContent(TCanvas &Canvas) override { FContent.Prepare(); }
-    void DrawContent(TCanvas &Canvas) override { FContent.Draw(Canvas, LocalRect(), AbsoluteOpacity()); }
-    void Resize() override
-    {
-        TAbstractBasicControl::Resize();
-        FContent.Resize();
-    }
-
-private:
-    TIconContent FContent;
+    TSvgImageControl *FSvgImage = nullptr;
+    int FPropChangeActions = 0;
+    TAlphaColor FColor = 0xFF000000;
 };

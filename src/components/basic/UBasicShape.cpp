@@ -37,7 +37,7 @@ void TBasicShape::SetThickness(const TRange *AValue)
     Repaint();
 }
 
-void TBasicShape::SetShapeType(TBasicShapeType AValue)
+void TBasicShape::SetShapeType(UBasicShape::TBasicShapeType AValue)
 {
     if (FShapeType == AValue)
         return;
@@ -49,7 +49,7 @@ void TBasicShape::DrawContent(TCanvas &Canvas)
 {
     const QRectF local = LocalRect();
     const TBrush fill(TBrushKind::Solid, FBackgroundColor);
-    if (FShapeType == TBasicShapeType::SbRectangle)
+    if (FShapeType == UBasicShape::SbRectangle)
         Canvas.FillRect(local, 0, 0, AllCorners, AbsoluteOpacity(), fill);
     else
         Canvas.FillEllipse(local, AbsoluteOpacity(), fill);
@@ -59,7 +59,7 @@ void TBasicShape::DrawContent(TCanvas &Canvas)
     stroke.Thickness = std::max(0.0f, FThickness->Value());
     const qreal h = stroke.Thickness / 2.0;
     const QRectF r = local.adjusted(h, h, -h, -h);
-    if (FShapeType == TBasicShapeType::SbRectangle)
+    if (FShapeType == UBasicShape::SbRectangle)
         Canvas.DrawRect(r, 0, 0, AllCorners, AbsoluteOpacity(), stroke);
     else
         Canvas.DrawEllipse(r, AbsoluteOpacity(), stroke);

@@ -5,8 +5,12 @@
 
 #include <memory>
 
-// Scoped: the page shapes' kinds use the same names.
-enum class TBasicShapeType { SbRectangle, SbEllipse };
+// In a namespace of its own: the page shapes' kinds use the same names.
+namespace UBasicShape {
+Q_NAMESPACE
+enum TBasicShapeType : int { SbRectangle, SbEllipse };
+Q_ENUM_NS(TBasicShapeType)
+} // namespace UBasicShape
 
 class TBasicShape : public TAbstractBasicControl
 {
@@ -25,8 +29,8 @@ public:
     TRange *Thickness() const { return FThickness.get(); }
     // Copies value, bounds and step; always repaints.
     void SetThickness(const TRange *AValue);
-    TBasicShapeType ShapeType() const { return FShapeType; }
-    void SetShapeType(TBasicShapeType AValue);
+    UBasicShape::TBasicShapeType ShapeType() const { return FShapeType; }
+    void SetShapeType(UBasicShape::TBasicShapeType AValue);
 
 protected:
     void DrawContent(TCanvas &Canvas) override;
@@ -34,7 +38,7 @@ protected:
 private:
     bool FBorderVisible = false;
     std::unique_ptr<TRange> FThickness;
-    TBasicShapeType FShapeType = TBasicShapeType::SbRectangle;
+    UBasicShape::TBasicShapeType FShapeType = UBasicShape::SbRectangle;
     TAlphaColor FBorderColor = 0xFF000000;
     TAlphaColor FBackgroundColor = 0xFFFFFFFF;
 };

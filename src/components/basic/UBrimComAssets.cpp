@@ -14,12 +14,6 @@ QStringList &AssetRoots()
     return roots;
 }
 
-IIconAssetFinder *&Finder()
-{
-    static IIconAssetFinder *finder = nullptr;
-    return finder;
-}
-
 // The path with links and "." or ".." resolved as far as it exists.
 QString Resolved(const QString &APath)
 {
@@ -68,25 +62,4 @@ bool IsComAssetPathAllowed(const QString &APath)
 QString AllowedComAssetPath(const QString &APath)
 {
     return IsComAssetPathAllowed(APath) ? APath : QString();
-}
-
-void RegisterIconAssetFinder(IIconAssetFinder *AFinder)
-{
-    Finder() = AFinder;
-}
-
-TBrimSvgAsset *FindSvgIconAsset(const QString &AName)
-{
-    return Finder() ? Finder()->FindSvgAsset(AName) : nullptr;
-}
-
-TBrimIconAsset *FindPngIconAsset(const QString &AID)
-{
-    return Finder() && !AID.isEmpty() ? Finder()->FindPngAsset(AID) : nullptr;
-}
-
-QString SvgIconAssetName(const QString &AFontName, int ACode)
-{
-    return AFontName + u'_' + QStringLiteral("%1").arg(ACode, 4, 16, QLatin1Char('0')).toUpper()
-           + QStringLiteral(".svg");
 }

@@ -108,7 +108,9 @@ void TBrimAvatarEx::SetAvatarType(TBrimAvatarStyle AValue)
 {
     FAvatarType = AValue;
     // A figure missing from the libraries keeps the icon it had.
-    if (TBrimSvgAsset *asset = FindSvgIconAsset(FigureAssetName(AValue)); asset && FIcon) {
+    const TIconAssetFinder &finder = IconAssetFinder();
+    if (TBrimSvgAsset *asset = finder.FindSvgAsset ? finder.FindSvgAsset(FigureAssetName(AValue)) : nullptr;
+        asset && FIcon) {
         TSvgAssetAdapter data(asset);
         FIcon->SetSvgData(&data);
     }
@@ -228,7 +230,7 @@ void TBrimAvatarEx::LayoutChildren()
     const QRectF local = LocalRect();
     FShape->SetPosition(local.topLeft());
     FShape->SetSize(static_cast<float>(local.width()), static_cast<float>(local.height()));
-    FShape->SetShapeType(FAvatarShapeStyle == asCircle ? TBasicShapeType::SbEllipse : TBasicShapeType::SbRectangle);
+    FShape->SetShapeType(FAvatarShapeStyle == asCircle ? UBasicShape::SbEllipse : UBasicShape::SbRectangle);
     const QRectF shape = FShape->BoundsRect();
     const float thickness = FShape->Thickness()->Value();
     const float d = BorderVisible() ? 2 * thickness : 1;

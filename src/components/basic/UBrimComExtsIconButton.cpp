@@ -533,9 +533,8 @@ void TBrimIconButtonBase::DblClick()
 {
     const bool wasSelected = IsSelected();
     TBrimCompositeComBase::DblClick();
-    if (wasSelected && !IsPreview() && FIcon && FIcon->BoundsRect().contains(InputState().MouseDownPoint)
-        && PageLayer())
-        PageLayer()->SwitchLibraryPanel(LtIcon);
+    if (wasSelected && !IsPreview() && FIcon && FIcon->BoundsRect().contains(InputState().MouseDownPoint))
+        FIcon->ShowIconLibrary();
 }
 
 void TBrimIconButtonBase::RefreshPropRows()

@@ -12,18 +12,17 @@ const QString kURL = QStringLiteral("URL");
 
 TBrimIcon::TBrimIcon(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer,
                      int AZOrder)
-    : TBrimComponent(AParentGroup, AComTypeID, APageLayer, AZOrder), FContent(this)
+    : TBrimComponent(AParentGroup, AComTypeID, APageLayer, AZOrder)
 {
-    FContent.OnInvalidate = [this] { IconInvalidated(); };
 }
 
-TBrimIcon::~TBrimIcon()
-{
-    FContent.OnInvalidate = nullptr;
-}
+TBrimIcon::~TBrimIcon() = default;
 
 void TBrimIcon::InitializeCom()
 {
+    FIcon = new TBasicIcon(this);
+    FIcon->SetParentControl(this);
+    FIcon->SetHitTest(false);
     TBrimComponent::InitializeCom();
     SetColor(0xFF666666);
     TControl::SetSize(GetDefaultIconSize(), GetDefaultIconSize());
@@ -43,81 +42,92 @@ void TBrimIcon::InitInteractiveCmdsSupported()
 void TBrimIcon::SetColor(TAlphaColor AValue)
 {
     TBrimComponent::SetColor(AValue | 0xFF000000u);
-    FContent.SetColor(GetColor());
+    FIcon->SetColor(GetColor());
     InputState().InteractiveCmdsSupported.SetCmdParamValue(QStringLiteral("Set Color"), QString(),
                                                            static_cast<quint32>(GetColor()));
 }
 
 void TBrimIcon::SetIconRotationAngle(TRotationAngle AValue)
 {
-    if (FContent.SetRotationAngle(AValue))
-        if (PageLayer())
-            if (IWorkerEditor *editor = PageLayer()->GetWorkerEditor())
-                editor->NotifyPropertiesChange(this, {kRotationAngle}, false);
+    if (FIcon->RotationAngle() == AValue)
+        return;
+    FIcon->SetRotationAngle(AValue);
+    IconChanged();
+    if (PageLayer())
+        if (IWorkerEditor *editor = PageLayer()->GetWorkerEditor())
+            editor->NotifyPropertiesChange(this, {kRotationAngle}, false);
+}
+
+void TBrimIcon::SetIconData(TIconAssetData *AData)
+{
+    FIcon->SetIconData(AData);
+    IconChanged();
+}
+
+void TBrimIcon::SetSvgData(TSvgAssetData *AData)
+{
+    FIcon->SetSvgData(AData);
+    IconChanged();
 }
 
 void TBrimIcon::SetIconDataValue(const QString &AValue)
 {
     TIconAssetData data;
     data.ParseValue(AValue);
-    FContent.SetIconData(data.IsEmpty() ? nullptr : &data);
+    SetIconData(data.IsEmpty() ? nullptr : &data);
 }
 
 void TBrimIcon::SetSvgDataValue(const QString &AValue)
 {
     TSvgAssetData data;
     data.ParseValue(AValue);
-    FContent.SetSvgData(data.IsEmpty() ? nullptr : &data);
+    SetSvgData(data.IsEmpty() ? nullptr : &data);
 }
 
-void TBrimIcon::IconInvalidated()
+void TBrimIcon::IconChanged()
 {
     // Rotation turns bitmap icons only.
-    DisplayPropInInspector(kRotationAngle, !FContent.IsSvgMode(), false);
+    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), false);
+    Repaint();
 }
 
 void TBrimIcon::DoSetPropInitiaToInspector()
 {
     TBrimComponent::DoSetPropInitiaToInspector();
-    DisplayPropInInspector(kRotationAngle, !FContent.IsSvgMode(), false);
+    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), false);
     EnablePropInInspector(QStringLiteral("SizeLocked"), false);
 }
 
 void TBrimIcon::DoSetIsShowInParent(bool AValue)
 {
     TBrimComponent::DoSetIsShowInParent(AValue);
-    FContent.SetSvgImageVisible(IsShowInParent() && FContent.IsSvgMode());
+    FIcon->SetVisible(IsShowInParent());
 }
 
 void TBrimIcon::Resize()
 {
     TBrimComponent::Resize();
-    FContent.Resize();
+    FIcon->SetPosition(QPointF(0, 0));
+    FIcon->SetSize(Width(), Height());
 }
 
 void TBrimIcon::DblClick()
 {
     const bool wasSelected = IsSelected();
     TBrimComponent::DblClick();
-    if (wasSelected && !IsPreview() && PageLayer())
+    if (wasSelected && !IsPreview())
+        ShowIconLibrary();
+}
+
+void TBrimIcon::ShowIconLibrary()
+{
+    if (PageLayer())
         PageLayer()->SwitchLibraryPanel(LtIcon);
-}
-
-void TBrimIcon::DoBeforePaint(TCanvas &Canvas)
-{
-    TBrimComponent::DoBeforePaint(Canvas);
-    FContent.Prepare();
-}
-
-void TBrimIcon::DrawCom(TCanvas &Canvas)
-{
-    TBrimComponent::DrawCom(Canvas);
-    FContent.Draw(Canvas, LocalRect(), AbsoluteOpacity());
 }
 
 void TBrimIcon::DrawModelSkin(TCanvas &Canvas)
 {
-    if (FContent.IsSvgMode() || !FContent.IconData()->IsEmpty())
+    if (FIcon->IsSvgMode() || !FIcon->IconData()->IsEmpty())
         return;
     TBrimComponent::DrawModelSkin(Canvas);
 }
@@ -130,17 +140,17 @@ void TBrimIcon::PropertyToXML(pugi::xml_node AComNode)
     pugi::xml_node icon = GetChildNode(AComNode, kIconNode);
     if (!icon)
         icon = AComNode.append_child("icon");
-    TIconAssetData *iconData = FContent.IconData();
-    TSvgAssetData *svgData = FContent.SvgData();
+    TIconAssetData *iconData = FIcon->IconData();
+    TSvgAssetData *svgData = FIcon->SvgData();
     WriteChildStr(icon, QStringLiteral("ID"), iconData->GetID());
     WriteChildStr(icon, QStringLiteral("iconFontName"), svgData->GetFontName());
     WriteChildInt(icon, QStringLiteral("iconCode"), svgData->GetFontCode());
     if (!iconData->GetID().isEmpty())
         WritePropString(kURL, iconData->GetURL());
-    if (FContent.IsSvgMode())
+    if (FIcon->IsSvgMode())
         WritePropString(kURL, svgData->GetURL());
-    WritePropBool(QStringLiteral("flipHorizontal"), FContent.FlipHorizontal());
-    WritePropBool(QStringLiteral("flipVertical"), FContent.FlipVertical());
+    WritePropBool(QStringLiteral("flipHorizontal"), FIcon->FlipHorizontal());
+    WritePropBool(QStringLiteral("flipVertical"), FIcon->FlipVertical());
 }
 
 void TBrimIcon::XMLToProperty(pugi::xml_node AComNode)
@@ -162,19 +172,18 @@ void TBrimIcon::XMLToProperty(pugi::xml_node AComNode)
     svg.SetFontCode(std::max(-1, ReadChildInt(icon, QStringLiteral("iconCode"), -1)));
     if (!svg.IsEmpty())
         svg.SetURL(url);
-    FContent.SetSvgData(svg.IsEmpty() ? nullptr : &svg);
+    SetSvgData(svg.IsEmpty() ? nullptr : &svg);
 
     TIconAssetData bitmap;
     bitmap.SetID(ReadChildStr(icon, QStringLiteral("ID")));
     if (!bitmap.IsEmpty()) {
-        if (!FindPngIconAsset(bitmap.GetID()))
+        const TIconAssetFinder &finder = IconAssetFinder();
+        if (!finder.FindPngAsset || !finder.FindPngAsset(bitmap.GetID()))
             bitmap.SetURL(url);
-        FContent.SetIconData(&bitmap);
+        SetIconData(&bitmap);
     }
-    if (FContent.IsSvgMode())
-        FContent.EnsureSvgImage();
 
-    FContent.SetRotationAngle(TEnumHelper<TRotationAngle>::StrToEnum(ReadPropString(QStringLiteral("rotationAngle"))));
-    FContent.SetFlipHorizontal(ReadPropBool(QStringLiteral("flipHorizontal")));
-    FContent.SetFlipVertical(ReadPropBool(QStringLiteral("flipVertical")));
+    FIcon->SetRotationAngle(TEnumHelper<TRotationAngle>::StrToEnum(ReadPropString(QStringLiteral("rotationAngle"))));
+    FIcon->SetFlipHorizontal(ReadPropBool(QStringLiteral("flipHorizontal")));
+    FIcon->SetFlipVertical(ReadPropBool(QStringLiteral("flipVertical")));
 }

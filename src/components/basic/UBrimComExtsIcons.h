@@ -1,7 +1,7 @@
 #pragma once
 // The icon component: one icon of the icon libraries on a page, either a
-// glyph of an icon font (SVG, drawn by a child SVG control) or a bitmap icon
-// tinted with the component's colour.
+// glyph of an icon font (SVG) or a bitmap icon tinted with the component's
+// colour. A light icon control covering the component prepares and draws it.
 #include "components/basic/UBasicIcon.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UWorkerTypes.h"
@@ -20,24 +20,26 @@ public:
     ~TBrimIcon() override;
 
     void SetColor(TAlphaColor AValue) override;
-    bool FlipHorizontal() const { return FContent.FlipHorizontal(); }
-    void SetFlipHorizontal(bool AValue) { FContent.SetFlipHorizontal(AValue); }
-    bool FlipVertical() const { return FContent.FlipVertical(); }
-    void SetFlipVertical(bool AValue) { FContent.SetFlipVertical(AValue); }
-    TRotationAngle IconRotationAngle() const { return FContent.RotationAngle(); }
+    bool FlipHorizontal() const { return FIcon->FlipHorizontal(); }
+    void SetFlipHorizontal(bool AValue) { FIcon->SetFlipHorizontal(AValue); }
+    bool FlipVertical() const { return FIcon->FlipVertical(); }
+    void SetFlipVertical(bool AValue) { FIcon->SetFlipVertical(AValue); }
+    TRotationAngle IconRotationAngle() const { return FIcon->RotationAngle(); }
     void SetIconRotationAngle(TRotationAngle AValue);
-    TIconAssetData *IconData() const { return FContent.IconData(); }
-    TSvgAssetData *SvgData() const { return FContent.SvgData(); }
-    QString IconDataValue() const { return FContent.IconData()->ToValue().toString(); }
+    TIconAssetData *IconData() const { return FIcon->IconData(); }
+    TSvgAssetData *SvgData() const { return FIcon->SvgData(); }
+    QString IconDataValue() const { return FIcon->IconData()->ToValue().toString(); }
     void SetIconDataValue(const QString &AValue);
-    QString SvgDataValue() const { return FContent.SvgData()->ToValue().toString(); }
+    QString SvgDataValue() const { return FIcon->SvgData()->ToValue().toString(); }
     void SetSvgDataValue(const QString &AValue);
-    bool IsSvgMode() const { return FContent.IsSvgMode(); }
-    TIconContent &Content() { return FContent; }
+    bool IsSvgMode() const { return FIcon->IsSvgMode(); }
+    TBasicIcon *Icon() const { return FIcon; }
 
     // IComIconAsset
-    void SetIconData(TIconAssetData *AData) override { FContent.SetIconData(AData); }
-    void SetSvgData(TSvgAssetData *AData) override { FContent.SetSvgData(AData); }
+    void SetIconData(TIconAssetData *AData) override;
+    void SetSvgData(TSvgAssetData *AData) override;
+    // Asks the page editor for the icon library (a new icon for this one).
+    void ShowIconLibrary();
 
     void DblClick() override;
     void PropertyToXML(pugi::xml_node AComNode) override;
@@ -48,13 +50,11 @@ protected:
     void InitInteractiveCmdsSupported() override;
     void DoSetPropInitiaToInspector() override;
     void DoSetIsShowInParent(bool AValue) override;
-    void DoBeforePaint(TCanvas &Canvas) override;
-    void DrawCom(TCanvas &Canvas) override;
     void DrawModelSkin(TCanvas &Canvas) override;
     void Resize() override;
 
 private:
-    void IconInvalidated();
+    void IconChanged();
 
-    TIconContent FContent;
+    TBasicIcon *FIcon = nullptr;
 };

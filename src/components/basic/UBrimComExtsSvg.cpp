@@ -52,14 +52,14 @@ void TBrimSvg::SetURL(const QString &AValue)
         return;
     FURL = AValue;
     FIsBadSVG = false;
-    FPropChangeActions |= TIconContent::paSetfontIcon;
+    FPropChangeActions |= TBasicIcon::paSetfontIcon;
     Repaint();
 }
 
 void TBrimSvg::SetColor(TAlphaColor AValue)
 {
     if (AValue != GetColor())
-        FPropChangeActions |= TIconContent::paSetColor;
+        FPropChangeActions |= TBasicIcon::paSetColor;
     TBrimComponent::SetColor(AValue);
     InputState().InteractiveCmdsSupported.SetCmdParamValue(QStringLiteral("Set Color"), QString(),
                                                            static_cast<quint32>(GetColor()));
@@ -122,7 +122,10 @@ bool TBrimSvg::LoadSvgFile()
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray stripped = RemoveSvgSizeAttributes(file.readAll());
-    if (stripped.isEmpty() || !FSvgImage->LoadFromStream(stripped, QStringConverter::Utf8))
+    if (stripped.isEmpty())
+        return false;
+    FSvgImage->SetSvg(QString::fromUtf8(stripped).split(QLatin1Char('\n')));
+    if (!FSvgImage->IsValid())
         return false;
     FSvgImage->TagString = FURL;
     return true;
@@ -138,9 +141,8 @@ void TBrimSvg::DoBeforePaint(TCanvas &Canvas)
         return;
     }
     if (!FSvgImage) {
-        auto *svg = new TSVG2Control(this);
+        auto *svg = new TSvgImageControl(this);
         svg->SetParentControl(this);
-        svg->SetAutoViewBox(true);
         svg->SetAlign(TAlignLayout::Contents);
         svg->SetHitTest(false);
         svg->SetVisible(false);
@@ -148,17 +150,17 @@ void TBrimSvg::DoBeforePaint(TCanvas &Canvas)
         FSvgImage = svg;
         Realign();
     }
-    FSvgImage->SetRootFillOpacity(AbsoluteOpacity());
+    FSvgImage->SetFillOpacity(AbsoluteOpacity());
     FSvgImage->SetColor(GetColor());
-    if (FPropChangeActions.testFlag(TIconContent::paSetfontIcon)) {
+    if (FPropChangeActions & TBasicIcon::paSetfontIcon) {
         const QFileInfo info(FURL);
         if (info.exists() && info.size() > 0 && FSvgImage->TagString != FURL && !LoadSvgFile()) {
             FreeSvgImage();
             FIsBadSVG = true;
         }
     }
-    if (FPropChangeActions.toInt() != 0) {
-        FPropChangeActions = {};
+    if (FPropChangeActions != 0) {
+        FPropChangeActions = 0;
         if (FSvgImage) {
             FSvgImage->SetVisible(IsShowInParent());
             FSvgImage->Repaint();

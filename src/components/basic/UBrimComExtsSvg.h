@@ -19,8 +19,6 @@ class TBrimSvg : public TBrimComponent
     Q_PROPERTY(QString URL READ URL WRITE SetURL)
 
 public:
-    using TPropChangeActions = TIconContent::TPropChangeActions;
-
     using TBrimComponent::TBrimComponent;
     ~TBrimSvg() override;
 
@@ -32,8 +30,9 @@ public:
     // name and shows the copy; other files and failed copies change nothing.
     void SetSourceURL(const QString &AFileName);
     bool IsBadSVG() const { return FIsBadSVG; }
-    TSVG2Control *SvgImage() const { return FSvgImage; }
-    TPropChangeActions PendingActions() const { return FPropChangeActions; }
+    TSvgImageControl *SvgImage() const { return FSvgImage; }
+    // Changes not yet applied to the SVG control (TBasicIcon's action bits).
+    int PendingActions() const { return FPropChangeActions; }
 
     // Asks the user for a file when the component is double-clicked; tests
     // put their own in. The default is the file-open dialog.
@@ -56,7 +55,7 @@ private:
     bool LoadSvgFile();
 
     QString FURL;
-    QPointer<TSVG2Control> FSvgImage;
-    TPropChangeActions FPropChangeActions;
+    QPointer<TSvgImageControl> FSvgImage;
+    int FPropChangeActions = 0;
     bool FIsBadSVG = false;
 };
