@@ -156,16 +156,19 @@ TEST_F(AvatarTest, PageXml)
 {
     Avatar->SetAvatarType(Person);
     Avatar->SetAvatarShapeStyle(asCircle);
+    Avatar->SetAvatarColor(0xFF112233);
     SetThickness(4);
     QString xml;
     auto *copy = dynamic_cast<TBrimAvatarEx *>(RoundTrip(Avatar, &xml));
     ASSERT_NE(copy, nullptr);
     for (const char *part : {"<avatarType>Person</avatarType>", "<avatarShapeStyle>asCircle</avatarShapeStyle>",
-                             "<avatarColor>4294967295</avatarColor>", "<avatarBackgroundColor>4288256409</avatarBackgroundColor>",
+                             "<avatarColor>4279312947</avatarColor>",
                              "<thickness>4</thickness>", "<iconFontName>tviconfontB</iconFontName>",
                              "<iconCode>59649</iconCode>"})
         EXPECT_TRUE(xml.contains(QLatin1String(part))) << part << "\n" << xml.toStdString();
     EXPECT_EQ(copy->AvatarType(), Person);
+    EXPECT_EQ(copy->AvatarColor(), 0xFF112233u);
+    EXPECT_EQ(copy->AvatarBorderColor(), 0xFF999999u); // the default, left out of the page
     EXPECT_EQ(copy->Shape()->Thickness()->Value(), 4);
     EXPECT_FALSE(Render(copy).isNull());
 

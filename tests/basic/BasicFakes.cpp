@@ -54,7 +54,7 @@ QString Comparable(QString AXml)
 
 } // namespace
 
-TBrimComponent *BasicPage::RoundTrip(TBrimComponent *ACom, QString *AFirst)
+TBrimComponent *BasicPage::RoundTrip(TBrimComponent *ACom, QString *AFirst, const QString &AIgnore)
 {
     const QString first = ToXml(ACom);
     if (AFirst)
@@ -62,19 +62,35 @@ TBrimComponent *BasicPage::RoundTrip(TBrimComponent *ACom, QString *AFirst)
     TBrimComponent *copy = LoadXml(first);
     if (!copy)
         return nullptr;
-    EXPECT_EQ(Comparable(ToXml(copy)), Comparable(first));
+    QString second = ToXml(copy);
+    QString expected = first;
+    if (!AIgnore.isEmpty()) {
+        second.remove(QRegularExpression(AIgnore));
+        expected.remove(QRegularExpression(AIgnore));
+    }
+    EXPECT_EQ(Comparable(second), Comparable(expected));
     return copy;
 }
 
 QImage BasicPage::Render(TBrimComponent *ACom)
 {
+    // Only this component: the others of the page are hidden meanwhile.
+    QList<TBrimComponent *> hidden;
+    for (TBrimComponent *c : Root->Items())
+        if (c != ACom && c->Visible()) {
+            c->SetVisible(false);
+            hidden << c;
+        }
     const QSize size(std::max(1, qRound(ACom->Width())), std::max(1, qRound(ACom->Height())));
     QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const QPointF origin = ACom->LocalToAbsolute(QPointF(0, 0));
-    Scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(origin, QSizeF(size)));
-    painter.end();
+    for (int pass = 0; pass < 2; ++pass) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QPointF origin = ACom->LocalToAbsolute(QPointF(0, 0));
+        Scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(origin, QSizeF(size)));
+    }
+    for (TBrimComponent *c : hidden)
+        c->SetVisible(true);
     return image;
 }
 

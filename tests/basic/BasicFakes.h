@@ -10,9 +10,17 @@
 #include <QMap>
 #include <QStringList>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Readable texts in test messages.
+inline void PrintTo(const QString &AText, std::ostream *AOut)
+{
+    *AOut << '"' << AText.toStdString() << '"';
+}
 
 namespace basicfakes {
 
@@ -74,7 +82,7 @@ protected:
     template <class T = TBrimComponent>
     T *New(const QString &ATypeID)
     {
-        return dynamic_cast<T *>(Root->CreateNewCom(ATypeID, QPointF(10, 10), false));
+        return dynamic_cast<T *>(Root->CreateNewCom(ATypeID, QPointF(10, 10), false, QString()));
     }
     // The component's element as the page writes it.
     static QString ToXml(TBrimComponent *ACom);
@@ -85,9 +93,12 @@ protected:
     {
         return dynamic_cast<T *>(LoadXml(AControlXml));
     }
-    // Writes, reloads and writes again; the two texts must match.
-    TBrimComponent *RoundTrip(TBrimComponent *ACom, QString *AFirst = nullptr);
-    // The page area under the component, children included, on white.
+    // Writes, reloads and writes again; the two texts must match (apart from
+    // what AIgnore matches).
+    TBrimComponent *RoundTrip(TBrimComponent *ACom, QString *AFirst = nullptr, const QString &AIgnore = QString());
+    // The component alone, children included, on white. The first paint
+    // prepares what the parts show (as a real view's first paint does), the
+    // second draws it.
     QImage Render(TBrimComponent *ACom);
 };
 

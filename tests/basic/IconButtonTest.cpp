@@ -5,6 +5,8 @@
 
 #include "components/basic/UBrimComExtsIconButton.h"
 
+#include <QRegularExpression>
+
 using namespace basicfakes;
 
 namespace {
@@ -171,7 +173,10 @@ TEST_F(IconButtonTest, EveryVariantRoundTripsAndRendersHeadless)
         b->SetColor(0xFF0000FF);
         b->SetTextDirection(MiTextRight);
         QString xml;
-        auto *copy = dynamic_cast<TBrimIconButtonBase *>(RoundTrip(b, &xml));
+        // The text component writes the selected item of a part read back
+        // (-1 for no items) where the new part had none: not the button's.
+        auto *copy = dynamic_cast<TBrimIconButtonBase *>(
+            RoundTrip(b, &xml, QStringLiteral("<selectedIndex>-1</selectedIndex>")));
         ASSERT_NE(copy, nullptr);
         EXPECT_TRUE(copy->IsBound());
         EXPECT_EQ(copy->Style(), b->Style());

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 using namespace basicfakes;
 
 namespace {
@@ -229,11 +231,13 @@ TEST_F(IconTest, StoredBitmapPathIsReadOnlyFromAllowedFolders)
     QTemporaryDir elsewhere;
     const QString outside = WritePng(elsewhere.path(), LeftHalf());
     const QString inside = WritePng(GetTempDir(), LeftHalf());
+    // A file beside the temp folder, named through it.
+    const QString escaped = GetTempDir() + "/../" + QFileInfo(WritePng(QFileInfo(GetTempDir()).path(), LeftHalf())).fileName();
     struct Case
     {
         QString Path;
         bool Shown;
-    } cases[] = {{inside, true}, {outside, false}, {GetTempDir() + "/../" + QFileInfo(outside).fileName(), false}};
+    } cases[] = {{inside, true}, {outside, false}, {escaped, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
         SetBitmap(QStringLiteral("gone-icon"), QString());

@@ -127,8 +127,10 @@ TEST_F(SvgTest, StoredPathIsReadOnlyFromAllowedFolders)
     EXPECT_EQ(copy->URL(), Svg->URL());
 
     const QString outside = UserFile("outside.svg", kGoodSvg);
-    for (const QString &path : {outside, GetTempDir() + "/../" + QFileInfo(outside).fileName(),
-                                GetTempDir() + "/gone.svg"}) {
+    // A file beside the temp folder, named through it.
+    const QString beside = QFileInfo(GetTempDir()).path() + "/beside.svg";
+    ASSERT_TRUE(brim::test::WriteFile(beside, kGoodSvg));
+    for (const QString &path : QStringList{outside, GetTempDir() + "/../beside.svg", GetTempDir() + "/gone.svg"}) {
         SCOPED_TRACE(path.toStdString());
         auto *loaded = LoadAs<TBrimSvg>(QString(xml).replace(Svg->URL(), path));
         ASSERT_NE(loaded, nullptr);

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         BasicPage::SetUp();
+        Followed.clear();
+        Started.clear();
         Timer = New<TTimerCom>(QStringLiteral("Timer"));
         ASSERT_NE(Timer, nullptr);
         Timer->InputState().OnTriggerLinkEvent = [this](TBrimComponent *, TBrimLink *ALink) {
@@ -64,7 +66,13 @@ protected:
     }
     // An "atLoad" interaction acting on the page.
     void AddLoadInteraction() { Entry()->CreateNewTarget(QStringLiteral("atLoad"), Root->ID(), true); }
-    void AddLinkTarget() { Timer->AddLink(QStringLiteral("page-2")); }
+    // The first page link, which every component has, gets a target.
+    void AddLinkTarget()
+    {
+        TBrimLinks *links = Timer->LinkList();
+        TBrimLink *first = links->Items.First() ? links->Items.First() : Timer->AddLink(QString());
+        first->SetTargetPageID(QStringLiteral("page-2"));
+    }
     // What the preview does when the page has loaded.
     void PageLoaded()
     {
