@@ -152,6 +152,15 @@ TEST_F(AvatarTest, ColourSchemes)
     }
 }
 
+TEST_F(AvatarTest, BackgroundColourChangedUnderAFixedSchemeShowsWhenBackToNormal)
+{
+    Avatar->SetIconColorStyle(asGray);
+    Avatar->SetAvatarBorderColor(0xFF445566);
+    EXPECT_EQ(Avatar->Shape()->BackgroundColor(), 0xFFCCCCCCu);
+    Avatar->SetIconColorStyle(asNormal);
+    EXPECT_EQ(Avatar->Shape()->BackgroundColor(), 0xFF445566u);
+}
+
 TEST_F(AvatarTest, PageXml)
 {
     Avatar->SetAvatarType(Person);
