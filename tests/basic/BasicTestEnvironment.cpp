@@ -1,5 +1,6 @@
 // The basic components fill the factory before any test of this executable
 // runs, as the program's start-up does.
+#include "BasicStandIns.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimComModels.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@ public:
         ComModelManager().Init(BcWireframe);
         ComModelManager().Load();
         RegisterBasicComponents();
+        basicstandins::RegisterMissingStandIns();
     }
 };
 

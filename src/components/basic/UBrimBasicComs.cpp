@@ -1,11 +1,16 @@
 #include "components/basic/UBrimBasicComs.h"
 
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsAvatar.h"
+#include "components/basic/UBrimComExtsIconButton.h"
+#include "components/basic/UBrimComExtsIcons.h"
+#include "components/basic/UBrimComExtsSvg.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "components/basic/UBrimComExtsPageControl.h"
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComRapid.h"
+#include "components/basic/UbrimComExtsTimer.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 
@@ -39,4 +44,12 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Shape"), CreateBasicCom<TBrimShape>);
     BrimFactory->RegisterCreator(QStringLiteral("Circle"), CreateBasicCom<TBrimCircle>);
     BrimFactory->RegisterCreator(QStringLiteral("Triangle"), CreateBasicCom<TBrimTriangle>);
+    BrimFactory->RegisterCreator(QStringLiteral("Icon"), CreateBasicCom<TBrimIcon>);
+    BrimFactory->RegisterCreator(QStringLiteral("IconButtonCommon"), CreateBasicCom<TBrimIconButtonCommon>);
+    BrimFactory->RegisterCreator(QStringLiteral("IconLabel2"), CreateBasicCom<TBrimIconLabel2>);
+    BrimFactory->RegisterCreator(QStringLiteral("IconButton2"), CreateBasicCom<TBrimIconButton2>);
+    BrimFactory->RegisterCreator(QStringLiteral("AlarmIcon2"), CreateBasicCom<TBrimAlarmIcon2>);
+    BrimFactory->RegisterCreator(QStringLiteral("AvatarEx2"), CreateBasicCom<TBrimAvatarEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("Svg"), CreateBasicCom<TBrimSvg>);
+    BrimFactory->RegisterCreator(QStringLiteral("Timer"), CreateBasicCom<UbrimComExtsTimer::TBrimTimer>);
 }

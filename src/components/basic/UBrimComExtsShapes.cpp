@@ -30,13 +30,6 @@ float ClampThickness(const TRange *ARange, float AValue)
 
 } // namespace
 
-TShapeTypeEnum::TShapeTypeEnum(QObject *AOwner)
-    : TBrimIconEnum({QStringLiteral("ellipse"), QStringLiteral("rectangle_d"), QStringLiteral("diamound"),
-                     QStringLiteral("star"), QStringLiteral("parallelogram"), QStringLiteral("triangle")},
-                    AOwner)
-{
-}
-
 QPainterPath BuildRectBorderPath(const QRectF &R, TShapeBorderModes ASides, float ARadius)
 {
     const qreal L = R.left(), T = R.top(), Rt = R.right(), B = R.bottom();

@@ -6,20 +6,6 @@
 #include "components/core/UBrimComText.h"
 #include "components/core/UWorkerTypes.h"
 
-// The kind picker of the property panel: one picture per kind.
-class TShapeTypeEnum : public TBrimIconEnum
-{
-    Q_OBJECT
-    Q_PROPERTY(UBrimComGraphics::TShapeType ShapeType READ ShapeType WRITE SetShapeType)
-public:
-    explicit TShapeTypeEnum(QObject *AOwner = nullptr);
-    TShapeType ShapeType() const { return FShapeType; }
-    void SetShapeType(TShapeType AValue) { FShapeType = AValue; }
-
-private:
-    TShapeType FShapeType = SbRectangle;
-};
-
 // The open border of a rectangle: only the sides in ASides, corners of
 // radius ARadius (limited to half the shorter side) between drawn sides.
 QPainterPath BuildRectBorderPath(const QRectF &R, TShapeBorderModes ASides, float ARadius);

@@ -5,6 +5,7 @@
 // is given here; this keeps the component core below all of them.
 #include "platform/PlatformControl.h"
 #include "resources/UBrimTypes.h"
+#include "resources/UGlobalTypes.h"
 
 #include <QImage>
 #include <QList>
@@ -109,6 +110,9 @@ public:
     // A press on a group's empty area, in absolute coordinates.
     virtual void WorkerMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &APos) {}
     virtual void CloseColorBoxPopup() {}
+    // Shows the library panel's page of the given kind (icons for an icon
+    // component asking for a new icon).
+    virtual void SwitchLibraryPanel(TLibType ALibType) {}
     // The master control element of a master ID in the current page's
     // project (null when there is none). The node stays valid during the
     // call that asked for it.

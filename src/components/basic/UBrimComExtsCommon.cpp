@@ -1,0 +1,22 @@
+#include "components/basic/UBrimComExtsCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+void DeclareInteractiveCmds(TBrimComponent *ACom, const QStringList &ACmdNames, TAlphaColor AColor)
+{
+    TInteractiveCommandList &cmds = ACom->InputState().InteractiveCmdsSupported;
+    cmds.Clear();
+    for (const QString &name : ACmdNames) {
+        cmds.AssignParam(name, QStringLiteral("Delay"), 0);
+        if (name == QLatin1String("Set Color"))
+            cmds.AssignParam(name, QString(), static_cast<quint32>(AColor));
+    }
+}
+
+float ClampReadValue(float AValue, float AMin, float AMax, float AFallback)
+{
+    if (!std::isfinite(AValue))
+        return AFallback;
+    return std::clamp(AValue, AMin, AMax);
+}
