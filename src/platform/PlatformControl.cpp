@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
 #include <QPainter>
 #include <QTransform>
 
@@ -599,6 +600,22 @@ void TControlScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         target->Click();
     if (!FCaptured)
         UpdateHover(ControlAtPoint(event->scenePos()));
+}
+
+void TControlScene::wheelEvent(QGraphicsSceneWheelEvent *event)
+{
+    QPointer<TControl> target = ControlAtPoint(event->scenePos());
+    if (!target) {
+        QGraphicsScene::wheelEvent(event);
+        return;
+    }
+    TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    if (event->orientation() == Qt::Horizontal)
+        shift |= TShiftStateFlag::ssHorizontal;
+    bool handled = false;
+    for (QPointer<TControl> c = target; c && !handled; c = c ? c->ParentControl() : nullptr)
+        c->MouseWheel(shift, event->delta(), handled);
+    event->setAccepted(handled);
 }
 
 bool TControlScene::event(QEvent *event)
