@@ -1,0 +1,495 @@
+#pragma once
+// The page editor canvas: one page of the open project, shown for editing or
+// trying out. The worker is a control (a QGraphicsObject) inside the work
+// scroll area's scene; it is the page plus the device shell around it,
+// scaled by the zoom. Inside it the content surface carries the page, and on
+// that the root group carries the components.
+//
+// Coordinates: worker coordinates are the page plus shell, unscaled; content
+// coordinates are the page (the content surface's own); the zoom is the
+// worker's scale (1.0 = 100 %).
+#include "components/core/UBrimComHooks.h"
+#include "components/core/UBrimComInteraction.h"
+#include "editor/UBrimShellFrame.h"
+#include "editor/UPageWorkerParams.h"
+#include "editor/USizeMoveControl.h"
+#include "editor/UUndo.h"
+#include "editor/UUndoRecorder.h"
+#include "editor/UWorkerInterface.h"
+#include "libs/vxlib/USysUtils.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "resources/UBrimTypes.h"
+#include "resources/UGlobalTypes.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBrimPage;
+class TBrimRootGroup;
+class TBrimPageWorker;
+class QGraphicsScene;
+
+// A procedure of the worker's named-event registry. Listeners are told apart
+// by the object, so keep the pointer to remove it again.
+using TWorkerEventProc = std::shared_ptr<const std::function<void()>>;
+inline TWorkerEventProc MakeWorkerEventProc(std::function<void()> AProc)
+{
+    return std::make_shared<const std::function<void()>>(std::move(AProc));
+}
+
+// One snap candidate (filled by the snapping code).
+class TSnapAlignRec
+{
+public:
+    int Value = 0;
+    TAlign Align = AlLeft;
+    bool IsShowLine = true;
+};
+
+// The surface that carries the page. Its size only changes while the worker
+// sets the page size.
+class TBrimPageWorkerContent : public TControl
+{
+    Q_OBJECT
+
+public:
+    explicit TBrimPageWorkerContent(TBrimPageWorker *AOwner);
+    void SetWidth(float AValue) override;
+    void SetHeight(float AValue) override;
+    void SetSize(float AWidth, float AHeight) override;
+    quint32 BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(quint32 AValue);
+    TBrimPageWorker *PageWorker() const { return FPageWorker; }
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+    void MouseMove(TShiftState Shift, float X, float Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+
+protected:
+    void Paint(TCanvas &Canvas) override;
+
+private:
+    TBrimPageWorker *FPageWorker;
+    QPointF FMouseOriPos;
+    QPointF FDragedBasePosition;
+    quint32 FBackgroundColor = 0xFFFFFFFF;
+};
+
+// The transparent overlay on the scroll area that draws the rubber band on
+// the empty canvas and ends a group edit on a click beside the group.
+class TBrimTopLayer : public TControl
+{
+    Q_OBJECT
+
+public:
+    explicit TBrimTopLayer(TBrimPageWorker *AOwner);
+    TBrimPageWorker *PageWorker() const { return FPageWorker; }
+    bool IsSelecting() const { return FIsSelecting; }
+    bool IsCanEndEditGroupWhenMouseUp() const { return FIsCanEndEditGroupWhenMouseUp; }
+    void SetIsCanEndEditGroupWhenMouseUp(bool AValue) { FIsCanEndEditGroupWhenMouseUp = AValue; }
+    // The rubber band's bounds in the layer (hidden when not selecting).
+    TControl *SelRectangle() const { return FSelRectangle; }
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+    void MouseMove(TShiftState Shift, float X, float Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+
+    // Whether the rubber band r (active group coordinates) takes the component.
+    static bool IsComInSelectRect(TBrimComponent *ACom, const QRectF &ARect, bool AAlt);
+
+private:
+    QRectF GroupRectOf(const QRectF &ALayerRect) const;
+    TBrimPageWorker *FPageWorker;
+    TControl *FSelRectangle = nullptr;
+    bool FIsSelecting = false;
+    QPointF FSelAnchorPoint;
+    QRectF FSelRect;
+    bool FIsCanEndEditGroupWhenMouseUp = false;
+};
+
+// The handle the user drags to change the page size (the bottom edge; the
+// right edge and the corner for web and desktop pages). Holding the pointer
+// below the view grows the page step by step.
+class TPageWorkerSizer : public TSizeMoveControl
+{
+    Q_OBJECT
+
+public:
+    explicit TPageWorkerSizer(TBrimPageWorker *AOwner);
+    ~TPageWorkerSizer() override;
+    TBrimPageWorker *PageWorker() const { return FPageWorker; }
+
+    void ApplySize(const QSizeF &ASize) override;
+    float GetGripSize2() const override;
+    bool HitSizeGrip() override;
+    void UpdateHotGrips(const QPointF &APoint) override;
+    QRectF GetAbsoluteRect() const override;
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+    void MouseMove(TShiftState Shift, float X, float Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+    void KeyDown(Qt::KeyboardModifiers AModifiers);
+    void KeyUp(int AKey);
+
+    bool IsAutoGrowing() const { return FTimer->isActive(); }
+    // One step of the automatic growing (the timer's tick).
+    void AutoGrowStep();
+
+protected:
+    void Paint(TCanvas &Canvas) override;
+
+private:
+    void StartAutoGrow(bool ACtrl);
+    void StopAutoGrow();
+    TBrimPageWorker *FPageWorker;
+    QTimer *FTimer;
+    QPointF FMouseMovePos;
+    bool FCtrlPress = false;
+};
+
+// The page editor canvas.
+class TBrimPageWorker : public TSizeMoveControl,
+                        public IWorkerEditor,
+                        public IPageWorkerLayer,
+                        public IPageWorkerParams,
+                        public IUndoWorker,
+                        public IBrimPageWorker
+{
+    Q_OBJECT
+
+public:
+    // AOwner must be a scroll area (IBrimPageWorkScrollArea); the worker
+    // becomes its child. Raises otherwise.
+    TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize, const TBrimProjectParams &AProjectParams);
+    ~TBrimPageWorker() override;
+
+    // --- events (called only when assigned)
+    std::function<void(QObject *Sender, float OldValue, float NewValue)> OnZoomChange;
+    std::function<void(QObject *Sender)> OnScrollChange;
+    std::function<void(QObject *Sender)> OnSelectedItemChange;
+    std::function<void(QObject *Sender)> OnContentSizeChanging;
+    std::function<void(QObject *Sender, float OldW, float OldH, float NewW, float NewH)> OnContentSizeChanged;
+    std::function<void(QObject *Sender, TBrimScreenOrientation NewOrientation)> OnOrientationChanged;
+    std::function<void(QObject *Sender, TPageContentChangedType AType)> OnContentChanged;
+    std::function<void(QObject *Sender, TBrimPage *APage)> OnBeforePageLoad;
+    std::function<void(QObject *Sender, TBrimPage *APage)> OnAfterPageLoad;
+    std::function<void(QObject *Sender, const QString &AErrorMsg)> OnError;
+    std::function<void(QObject *Sender)> OnShellFrameChanged;
+    std::function<void(QObject *Sender)> OnRotateScreen;
+    std::function<void(QObject *Sender)> OnPreviewStopReadyFinished;
+    std::function<void(QObject *Sender)> OnChangeClipManagerVisible;
+    std::function<void(QObject *Sender, TLibType ALibType)> OnLibraryChange;
+    std::function<void(QObject *Sender, const QString &APropName, bool AVisible, bool AIsUpdateAtOnce)>
+        OnComVisibleChangeFromInspector;
+    std::function<void(QObject *Sender, const QString &APropName, bool AEnable)> OnComEnableChangeFromInspector;
+    std::function<void(QObject *Sender, const QStringList &APropNames)> OnComPropChange;
+
+    // --- named events: "onZoom" after a zoom change, "onScroll" after
+    // scrolling, "onSelectedItemChange" after a selection change
+    void AddEventListener(const QString &AEvent, const TWorkerEventProc &AListener);
+    void RemoveEventListener(const QString &AEvent, const TWorkerEventProc &AListener);
+    void DispatchEvent(const QString &AEvent);
+    int EventListenerCount(const QString &AEvent) const;
+
+    // --- parts
+    TBrimPageWorkerContent *Content() const { return FContent; }
+    TBrimShellFrame *ShellFrame() const { return FShellFrame; }
+    TBrimTopLayer *TopLayer() const { return FTopLayer; }
+    TPageWorkerSizer *PageWorkerSizer() const { return FPageWorkerSizer; }
+    TBrimWorkerParams *Params() const { return FParams.get(); }
+    TBrimRootGroup *RootGroup() const { return FRootGroup; }
+    TBrimGroup *ActiveGroup() const { return FActiveGroup; }
+    void SetActiveGroup(TBrimGroup *AGroup);
+    TUndoManager *UndoManager() const { return FUndoManager.get(); }
+    IBrimPageWorkScrollArea *ScrollArea() const { return FScrollArea; }
+    // The scene the worker is shown in (the scroll area's), or none.
+    QGraphicsScene *Scene() const { return scene(); }
+    TControl *RotateButton() const { return FRotateButton; }
+    const std::vector<std::unique_ptr<TSnapAlignRec>> &SnapAlignList() const { return FSnapAlignList; }
+
+    // --- state
+    TPageWorkerStatus Status() const { return FWorkerStatus; }
+    const TBrimProjectParams &ProjectParams() const { return FProjectParams; }
+    void ResetProjectParams(const TBrimProjectParams &AProjectParams);
+    TBrimPage *CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(TBrimPage *APage) { FCurrentPage = APage; }
+    // The current page's document, or none.
+    TBrimPageDocument *GetPageDocument();
+    bool IsPreview() const { return FIsPreview; }
+    void SetIsPreview(bool AValue);
+    bool IsLoaded() const { return FIsLoaded; }
+    QSizeF ViewAreaSize() const { return FViewAreaSize; }
+    void SetViewAreaSize(const QSizeF &AValue) { FViewAreaSize = AValue; }
+    bool IsAllowOverContentBounds() const { return FIsAllowOverContentBounds; }
+    void SetIsAllowOverContentBounds(bool AValue) { FIsAllowOverContentBounds = AValue; }
+    bool IsCanChangeContentSize() const { return FIsCanChangeContentSize; }
+    bool IsDragging() const { return FIsDragging; }
+    void SetIsDragging(bool AValue) { FIsDragging = AValue; }
+    bool IsAutoScrolling() const { return FIsAutoScrolling; }
+    void SetIsAutoScrolling(bool AValue) { FIsAutoScrolling = AValue; }
+    bool IsValueFromInspector() const { return FIsValueFromInspector; }
+    bool IsLoadingContentPanelData() const { return FIsLoadingContentPanelData; }
+    void SetIsLoadingContentPanelData(bool AValue) { FIsLoadingContentPanelData = AValue; }
+    int SnapAlignTolerance() const { return FSnapAlignTolerance; }
+    int SnapAlignMargin() const { return FSnapAlignMargin; }
+    float AreaHoriMargin() const { return FAreaHoriMargin; }
+    void SetAreaHoriMargin(float AValue) { FAreaHoriMargin = AValue; }
+    quint32 ContentBorderColor() const { return FContentBorderColor; }
+    void SetContentBorderColor(quint32 AValue);
+    bool IsShowComLinkFlag() const { return FIsShowComLinkFlag; }
+    void SetIsShowComLinkFlag(bool AValue);
+    std::function<void(QObject *Sender)> OnComLinkFlagVisibleChanged;
+    TShellOS ShellOS() const;
+    void SetShellOS(TShellOS AValue);
+    TShellDrawMode ShellDrawMode() const;
+    void SetShellDrawMode(TShellDrawMode AValue);
+    void SetRotateButtonEnabled(bool AValue);
+    void SetRotateButtonVisible(bool AValue);
+    bool ScrollClipWorkerVisible() const { return FScrollClipWorkerVisible; }
+    void SetScrollClipWorkerVisible(bool AValue);
+    // The page's guide lines; the work container owns the list and hands it in.
+    QList<TGuideLineValue> *GuideLineList() const { return FGuideLineList; }
+    void SetGuideLineList(QList<TGuideLineValue> *AValue) { FGuideLineList = AValue; }
+
+    // --- page geometry
+    // Raises "Invalid page size." when exactly one side is 0.
+    void SetContentSize(const QSizeF &AValue, bool AIsLoading);
+    QSizeF GetContentSize() const;
+    void DoAdjustSize(const QSizeF &AShellSize, const QSizeF &AOldContentSize);
+    // The wanted size of the whole worker (page sizer, preview).
+    void RefreshSize(const QSizeF &ASize);
+    void ApplyPageSize(const QSizeF &ASize);
+    static QSizeF ConvertMobilePageSizeByOrientation(TBrimScreenOrientation AOrientation, const QSizeF &ASize);
+    // The shell padding (see TBounds).
+    TBounds ShellFramePadding() const { return FShellFramePadding; }
+    // The page's top-left corner (content (0, 0)) in another control's
+    // coordinates; for rulers and guide lines.
+    QPointF ContentOriginIn(const TControl *ATarget) const;
+    TBrimScreenOrientation ScreenOrientation();
+    void SetScreenOrientation(TBrimScreenOrientation AValue);
+    // The part of the page the scroll area shows, in content coordinates.
+    QRectF GetActualVisualWorkContentRect();
+    QRectF GetAbsoluteRect() const override;
+
+    // --- zoom
+    float ScaleValue() const { return FScaleValue; }
+    void SetScaleValue(float AValue) { ApplyScale(AValue); }
+    void ApplyScale(float AValue);
+    // The zoom steps offered to the user (the zoom box's entries: "100%" ...).
+    void SetScaleList(const QStringList &AValue) { FScaleList = AValue; }
+    const QStringList &ScaleList() const { return FScaleList; }
+    const QStringList &ZoomRangeList() const { return FZoomRangeList; }
+    float MinScale() const;
+    float MaxScale() const;
+    float GetNextScaleStep(bool ADownwards) const;
+    void ZoomIn() { ApplyScale(GetNextScaleStep(false)); }
+    void ZoomOut() { ApplyScale(GetNextScaleStep(true)); }
+    void ZoomTo100() { ApplyScale(1.0f); }
+    // Called by the scroll area after a bar moved.
+    void Scroll();
+
+    // --- loading and saving
+    bool LoadPage(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave);
+    void Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave);
+    void Reload();
+    // Writes the shown components into the page document; always false.
+    bool SavePageComsData(bool AEndGroupEdit);
+    void Clear(bool ADelayFreeCom, bool ANeedSave);
+    void EndEditAllGroup();
+    void StartOnLoadInteraction(TBrimGroup *AGroup = nullptr);
+    void BeforeStopPreviewAction();
+    bool ComInClipAreaInPreview(TBrimComponent *ACom);
+    // Components' IDs unique over the page and each group's z-orders 0, 1,
+    // 2 ... in list order; the problems found, empty when none.
+    QStringList CheckPageInvariants();
+
+    // --- pictures
+    // Renders the page (with the shell unless AOnlyContent) at a scale; a
+    // null image on failure.
+    QImage CreateScreenShotByScale(float AScale, TBrimPage *APage, bool AOnlyContent, bool IsBgTransparent,
+                                   bool IsAddBorder, bool IsIncludeOutComs, bool IsIncludeCommentComs,
+                                   bool IsIncludeOutCommentComs);
+    // A thumbnail fitted into 160 x 160 pixels.
+    QImage CreatePageThumb();
+
+    // --- top layer and page sizer
+    void ShowTopLayer();
+    void HideTopLayer();
+    void ShowPageSizer(const QPointF &APressPoint, TMouseButton AButton, TShiftState AShift);
+    void HidePageSizer();
+    // The minimum size of the worker while the page sizer drags it.
+    QSizeF PageSizerMinSize();
+
+    // --- IWorkerEditor
+    void DisplayPropertiesInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce) override;
+    void EnabledPropertiesInInspector(const QString &APropName, bool AIsEnabled) override;
+    void NotifyPropertiesChange(TBrimComponent *ACom, const QStringList &APropNames, bool AIsForce) override;
+    void UpdateSelection(bool AValue) override;
+    void DispatchLibraryChange(TLibType ALibType);
+
+    // --- IPageWorkerLayer
+    IWorkerEditor *GetWorkerEditor() override { return this; }
+    TBrimPlatform GetPageDocumentPlatform() override { return FProjectParams.BrimPlatform; }
+    bool GetIsPreview() override { return FIsPreview; }
+    float GetScaleValue() override { return FScaleValue; }
+    bool GetIsLandscape() override;
+    bool GetIsLoadingContentPanelData() override { return FIsLoadingContentPanelData; }
+    int GetPageFontSize() override;
+    QString GetPageFontFamily() override;
+    void SetIsValueFromInspector(bool AValue) override { FIsValueFromInspector = AValue; }
+    void AddOrderUndo(TBrimComponent *ACom, int AOldZOrder, int ANewZOrder) override;
+    TBrimGroup *GetRootGroup() override;
+    TBrimGroup *GetActiveGroup() override { return FActiveGroup; }
+    TPageWorkerStatus GetStatus() override { return FWorkerStatus; }
+    bool HasCurrentPage() override { return FCurrentPage != nullptr; }
+    void ContentChanged(QObject *ASender, TPageContentChangedType AType) override;
+    QSize GetLayerContentSize();
+    QSize GetLayerSize();
+    TControl *GetContentGroup();
+    void EndEditGroup(TBrimGroup *AGroup, bool AIsAddUndo) override;
+    void ClearInvalidInteractiveTarget(const QList<TBrimComponent *> &AComs) override;
+    void WorkerMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &APos) override;
+    void BeginUndoBatch() override { FUndoRecorder.BeginBatch(); }
+    void EndUndoBatch(bool ARecord) override { FUndoRecorder.EndBatch(ARecord); }
+    void AddPropertyUndo(const QList<TPropertyUndoEntry> &AEntries) override;
+    void AddOrdersUndo(const QList<TOrderUndoEntry> &AEntries) override;
+    void AddDeleteUndo(const QList<TDeleteUndoEntry> &AEntries) override;
+    void AddCreateUndo(const QList<TBrimComponent *> &AComs) override;
+    void AddLockUndo(const QList<TBrimComponent *> &AComs, TLockType AType) override;
+    void AddLockSizeUndo(const QList<TBrimComponent *> &AComs) override;
+    void AddGroupUndo(TBrimGroup *AGroup, TGroupType AType, const QList<TBrimComponent *> &AComs) override;
+    void MarkCurrentPageChanged() override;
+
+    // --- IPageWorkerParams
+    void ApplyParamChange() override;
+    void ApplySnapAlignLinesColor() override;
+    void ApplyFreezeState() override;
+    void ApplyIsDispalyLinkArea() override;
+    void ApplyIsDisplayLinkAreaWhenHover() override;
+    void ApplyIsDisplayCommentComs() override;
+
+    // --- IUndoWorker
+    TUndoManager *GetUndoManager() override { return FUndoManager.get(); }
+    TBrimAbstractPage *GetCurrentPage() override;
+    TBrimComponent *GetComByGroupIDPath(const QString &AGroupIDPath, const QString &AComID,
+                                        bool ACreateIfNotExist) override;
+    void CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComXML,
+                                   QList<TBrimComponent *> *AComList) override;
+    void SelComsInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComIDs) override;
+    void SelNoneInSpecifiedGroup(const QString &AGroupIDPath);
+    void UpdateInteractiveFaceData() override {}
+    TBrimGroup *Group(bool IsAddUndo, const QString &ANewGroupID) override;
+    void UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<TBrimComponent *> *AResult) override;
+    TBrimGroup *Master(bool IsAddUndo, const QString &ANewGroupID) override;
+    void UnMaster(bool IsAddUndo, bool IsSelComsAfterUnMaster, QList<TBrimComponent *> *AResult) override;
+    void EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup) override;
+    void EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup) override;
+
+    // --- TSizeMoveControl: the worker is never sized by its own grips
+    float GetGripSize2() const override;
+    bool HitSizeGrip() override { return false; }
+    void UpdateHotGrips(const QPointF &APoint) override;
+
+    // --- pointer input on the worker surface (worker coordinates)
+    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+    void MouseMove(TShiftState Shift, float X, float Y) override;
+    void DoMouseLeave() override;
+    // Whether a worker point lies where a press resizes the page.
+    bool IsInPageResizeZone(const QPointF &APoint);
+
+    void Notification(TControl *AComponent, TOperation AOperation) override;
+
+protected:
+    void Paint(TCanvas &Canvas) override;
+
+private:
+    static TControl *CheckOwner(TControl *AOwner);
+    void ShellFrameChanged(QObject *Sender);
+    void PlaceRotateButton();
+    void RelayoutByOrientation();
+    void SetPreviewStateAll(bool AValue);
+    bool IsMobileOrPad() const;
+    float ZoomEntryValue(const QString &AText) const;
+    static bool ReadScaleEntry(const QString &AText, float &AValue);
+    QImage RenderWorker(float AScale, bool AOnlyContent, bool IsBgTransparent, bool IsAddBorder,
+                        bool IsIncludeOutComs, bool IsIncludeCommentComs);
+
+    QHash<QString, std::vector<TWorkerEventProc>> FEventListener;
+    std::unique_ptr<TBrimWorkerParams> FParams;
+    bool FIsLoaded = false;
+    TBrimShellFrame *FShellFrame = nullptr;
+    TBrimProjectParams FProjectParams;
+    TBounds FShellFramePadding;
+    TBrimPage *FCurrentPage = nullptr;
+    bool FIsPreview = false;
+    bool FMeasuring = false;
+    bool FIsShowShellFrame = true;
+    TBrimPageWorkerContent *FContent = nullptr;
+    TBrimTopLayer *FTopLayer = nullptr;
+    TPageWorkerSizer *FPageWorkerSizer = nullptr;
+    QList<TBrimComponent *> FGroupChainItems;
+    QList<TBrimComponent *> FFreezeComItems;
+    bool FIsAllowOverContentBounds = true;
+    QSizeF FViewAreaSize;
+    int FSnapAlignTolerance = 4;
+    std::vector<std::unique_ptr<TSnapAlignRec>> FSnapAlignList;
+    bool FIsAutoScrolling = false;
+    bool FIsCanChangeContentSize = false;
+    bool FScrollClipWorkerVisible = false;
+    std::unique_ptr<TUndoManager> FUndoManager;
+    TUndoRecorder FUndoRecorder;
+    TPageWorkerStatus FWorkerStatus = WsInitialling;
+    bool FIsValueFromInspector = false;
+    bool FIsDragging = false;
+    QList<TGuideLineValue> *FGuideLineList = nullptr;
+    int FSnapAlignMargin = 10;
+    QStringList FZoomRangeList;
+    quint32 FContentBorderColor = 0xFFC0C0C0;
+    float FAreaHoriMargin = 10.0f;
+    bool FIsShowComLinkFlag = true;
+    TControl *FRotateButton = nullptr;
+    TBrimPage *FOldPageBeforePreivew = nullptr;
+    bool FIsLoadingContentPanelData = false;
+    float FScaleValue = 1.0f;
+    QStringList FScaleList;
+    QList<TBrimComponent *> FAllMasterChildItems;
+    TBrimRootGroup *FRootGroup = nullptr;
+    TBrimGroup *FActiveGroup = nullptr;
+    IBrimPageWorkScrollArea *FScrollArea = nullptr;
+    int FStopPreviewCount = 0;
+};
+
+// A scroll area without bars for pages rendered outside the editor (the
+// command-line renderer, thumbnails of pages not shown, benchmarks): it holds
+// one worker in its own scene and shows all of it.
+class TBrimPageRenderHost : public TControl, public IBrimPageWorkScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TBrimPageRenderHost(const QSizeF &AViewSize = QSizeF(1200, 800));
+    ~TBrimPageRenderHost() override;
+    TControlScene *RenderScene() const { return FScene; }
+
+    TControl *ScrollAreaControl() override { return this; }
+    void ReAlign(float, float) override {}
+    float ClientWidth() const override { return Width(); }
+    float ClientHeight() const override { return Height(); }
+    QPointF PosValue() const override { return FPos; }
+    void SetPosValue(const QPointF &AValue) override { FPos = AValue; }
+    bool HasHoriScroll() const override { return false; }
+    bool HasVertScroll() const override { return false; }
+
+private:
+    TControlScene *FScene;
+    QPointF FPos;
+};

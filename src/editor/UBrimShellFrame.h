@@ -1,0 +1,124 @@
+#pragma once
+// The frame drawn around a page in the editor: the outline of a phone or
+// tablet, the title bar of a desktop window, or nothing for web pages; the
+// page background and the editing grid. It also decides how much room the
+// frame takes around a page of a given size, which the page worker sizes
+// itself by.
+#include "platform/PlatformControl.h"
+#include "resources/UBrimTypes.h"
+
+#include <QPointer>
+#include <QSizeF>
+
+#include <functional>
+
+class TBrimPage;
+class TBrimPageDocument;
+class TBrimWorkerParams;
+
+// Border widths around the page. Left and Top are the left and top borders;
+// Right and Bottom hold the whole added width and height (left + right,
+// top + bottom), so Width() and Height() are the right and bottom borders.
+struct TBounds
+{
+    float Left = 0;
+    float Top = 0;
+    float Right = 0;
+    float Bottom = 0;
+    float Width() const { return Right - Left; }
+    float Height() const { return Bottom - Top; }
+    bool operator==(const TBounds &) const = default;
+};
+
+class TBrimShellFrame : public TControl
+{
+    Q_OBJECT
+
+public:
+    TBrimShellFrame(TControl *AOwner, TBrimWorkerParams *AParams);
+
+    // Device metrics of the phone and tablet outlines (picture units).
+    struct TDeviceMetrics
+    {
+        float SizeX, SizeY, InterSizeX, InterSizeY, BorderTop, BorderBottom, BorderLeft, BorderRight;
+    };
+    static TDeviceMetrics MetricsOf(TShellOS AOS, TBrimPlatform APlatform, bool ANotch);
+
+    const TBounds &FramePadding() const { return FFramePadding; }
+    QSizeF ShellSize() const { return FShellSize; }
+    void SetShellSize(const QSizeF &AValue) { FShellSize = AValue; }
+    QSizeF ContentSize() const { return FContentSize; }
+    void SetContentSize(const QSizeF &AValue);
+    QRectF ContentRect() const { return FContentRect; }
+
+    // Outer size: the content is what is left inside the padding.
+    void RefreshSize(const QSizeF &ASize);
+    TBrimPage *CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(TBrimPage *APage);
+    bool IsPreview() const { return FIsPreview; }
+    void SetIsPreview(bool AValue);
+    TBrimScreenOrientation DefaultScreenOrientation() const { return FDefaultScreenOrientation; }
+    void SetDefaultScreenOrientation(TBrimScreenOrientation AValue) { FDefaultScreenOrientation = AValue; }
+    TBrimScreenOrientation ScreenOrientation() const { return FScreenOrientation; }
+    void SetScreenOrientation(TBrimScreenOrientation AValue);
+    TBrimPlatform ProjectPlatform() const { return FProjectPlatform; }
+    void SetProjectPlatform(TBrimPlatform AValue);
+    TShellDrawMode ShellDrawModel() const { return FShellDrawModel; }
+    void SetShellDrawModel(TShellDrawMode AValue);
+    TShellOS ShellOS() const { return FShellOS; }
+    void SetShellOS(TShellOS AValue);
+
+    float PageworkerScale() const { return FPageworkerScale; }
+    void SetPageworkerScale(float AValue);
+    bool IsShowGrid() const { return FIsShowGrid; }
+    void SetIsShowGrid(bool AValue);
+    int GridSize() const { return FGridSize; }
+    void SetGridSize(int AValue);
+    quint32 GridColor() const { return FGridColor; }
+    void SetGridColor(quint32 AValue);
+    quint32 Color() const { return FColor; }
+    void SetColor(quint32 AValue);
+    quint32 FillColor() const { return FFillColor; }
+    void SetFillColor(quint32 AValue);
+    quint32 BorderColor() const { return FBorderColor; }
+    void SetBorderColor(quint32 AValue);
+    bool UseDefaultTheme() const { return FUseDefaultTheme; }
+    void SetUseDefaultTheme(bool AValue);
+    bool DragIndicatorVisible() const { return FDragIndicatorVisible; }
+    void SetDragIndicatorVisible(bool AValue);
+
+    // Fired after the kind, orientation or platform changed the frame's size.
+    std::function<void(QObject *Sender)> OnShellChange;
+
+protected:
+    void Paint(TCanvas &Canvas) override;
+
+private:
+    void ApplyShellProperties();
+    void CalcContentSize();
+    void LayoutFrame();
+    TBrimPageDocument *PageDocument() const;
+    bool HasNotch() const;
+
+    TBrimWorkerParams *FWorkerParams;
+    TBrimPage *FCurrentPage = nullptr;
+    TBounds FFramePadding;
+    QSizeF FShellSize;
+    QSizeF FContentSize;
+    QRectF FContentRect;
+    TShellOS FShellOS = SoIOS;
+    TShellDrawMode FShellDrawModel = SmWireframe;
+    TBrimScreenOrientation FScreenOrientation = MoPortrait;
+    TBrimScreenOrientation FDefaultScreenOrientation = MoPortrait;
+    TBrimPlatform FProjectPlatform = MtMobile;
+    bool FIsPreview = false;
+    float FPageworkerScale = 0;
+    bool FIsShowGrid = false;
+    int FGridSize = 10;
+    quint32 FGridColor = 0xFFFFFFFF;
+    quint32 FColor = 0xFFFFFFFF;
+    quint32 FFillColor = 0xFF666666;
+    quint32 FBorderColor = 0xFF707070;
+    bool FUseDefaultTheme = true;
+    bool FDragIndicatorVisible = true;
+};
