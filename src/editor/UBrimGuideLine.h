@@ -38,6 +38,11 @@ public:
     bool IsLocked() const { return FIsLocked; }
     void SetIsLocked(bool AValue);
     bool IsDrag() const { return FIsDrag; }
+    // Locked by the page (a team page the user may not edit).
+    bool IsPageLocked() const { return FIsPageLocked; }
+    void SetIsPageLocked(bool AValue) { FIsPageLocked = AValue; Repaint(); }
+    // The handle cannot be dragged: its own lock or the page's.
+    bool IsDragLocked() const { return FIsLocked || FIsPageLocked; }
     // The fill and outline the next paint uses.
     TAlphaColor CurrentFillColor() const;
     TAlphaColor CurrentStrokeColor() const;
@@ -62,6 +67,7 @@ protected:
     TAlphaColor FLockedStrokeColor = 0xFFFE4066;
     bool FIsShow = true;
     bool FIsLocked = false;
+    bool FIsPageLocked = false;
     bool FIsDrag = false;
     QPointF FMouseDownPos;
 };

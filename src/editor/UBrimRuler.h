@@ -2,6 +2,7 @@
 // The two rulers of the page work container: page pixels or percent of the
 // page, scrolled with the page; guide lines are dragged out of them.
 #include "platform/PlatformControl.h"
+#include "resources/UBrimTypes.h"
 #include "talvik/TalvikTypes.h"
 
 #include <QString>
@@ -12,8 +13,6 @@ class TRuler;
 class TRulerContent;
 class TRulerCorner;
 class QMenu;
-
-enum TBrimRulerMode : int { rmPixel = 0, rmPercent = 1 };
 
 // One tick of a ruler, in the ruler content's coordinates.
 struct TRulerTick
