@@ -34,6 +34,7 @@
 #include <vector>
 
 class TBrimPage;
+class TBrimPageWorkerPageObserver;
 class TBrimRootGroup;
 class TBrimPageWorker;
 class QGraphicsScene;
@@ -407,12 +408,18 @@ public:
     bool IsInPageResizeZone(const QPointF &APoint);
 
     void Notification(TControl *AComponent, TOperation AOperation) override;
+    // The shown page node is being freed.
+    void PageFreed();
+    QString RotateButtonHint() const;
 
 protected:
     void Paint(TCanvas &Canvas) override;
+    void AfterPaint(TCanvas &Canvas) override;
 
 private:
     static TControl *CheckOwner(TControl *AOwner);
+    void WatchPage(TBrimPage *APage);
+    void UnwatchPage();
     void ShellFrameChanged(QObject *Sender);
     void PlaceRotateButton();
     void RelayoutByOrientation();
@@ -466,6 +473,9 @@ private:
     TBrimGroup *FActiveGroup = nullptr;
     IBrimPageWorkScrollArea *FScrollArea = nullptr;
     int FStopPreviewCount = 0;
+    std::unique_ptr<TBrimPageWorkerPageObserver> FPageObserver;
+    bool FIsRendering = false;
+    bool FRenderBorder = false;
 };
 
 // A scroll area without bars for pages rendered outside the editor (the

@@ -121,4 +121,5 @@ private:
     quint32 FBorderColor = 0xFF707070;
     bool FUseDefaultTheme = true;
     bool FDragIndicatorVisible = true;
+    bool FChangePending = false;
 };
