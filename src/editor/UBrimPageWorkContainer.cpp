@@ -2,6 +2,8 @@
 
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/URootUI.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectMessages.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -69,12 +71,23 @@ TBrimPageWorkScrollArea::TBrimPageWorkScrollArea(TControl *AOwner) : TControl(AO
 
     FHScrollBar->OnChange = [this] { doHScrollChange(); };
     FVScrollBar->OnChange = [this] { doVScrollChange(); };
+
+    // A new lock layer swallows input; the page-locked message decides.
+    FLockLayer = new TBrimPageWorkerLockLayer(this);
+    FLockLayer->SetParentControl(this);
+    FLockLayer->SetIsLocked(false);
+    FLockLayer->OnChangeLock = [this](QObject *) {
+        if (OnLockCurrentPage)
+            OnLockCurrentPage(this);
+    };
+    PageLockedMessages()->RegObserver(this);
     LayoutBars();
 }
 
 TBrimPageWorkScrollArea::~TBrimPageWorkScrollArea()
 {
     Destroying();
+    PageLockedMessages()->UnRegObserver(this);
     FHScrollBar->OnChange = nullptr;
     FVScrollBar->OnChange = nullptr;
 }
@@ -91,6 +104,23 @@ void TBrimPageWorkScrollArea::LayoutBars()
     FVScrollBar->SetSize(ScrollBarSize, std::max(0.0f, h - ScrollBarSize));
     FHScrollBar->SetPosition(QPointF(0, h - ScrollBarSize));
     FHScrollBar->SetSize(std::max(0.0f, w - (vShown ? ScrollBarSize : 0)), ScrollBarSize);
+    FLockLayer->SetPosition(QPointF(0, 0));
+    FLockLayer->SetSize(ClientWidth(), ClientHeight());
+}
+
+void TBrimPageWorkScrollArea::DoObserverNotify(TMessageBase *message)
+{
+    auto *m = dynamic_cast<TBrimPageLockedMessage *>(message);
+    if (!m)
+        return;
+    if (!FProjectManager || !FProjectManager->IsTeamProject()) {
+        FLockLayer->SetIsLocked(false);
+        return;
+    }
+    FLockLayer->SetIsLocked(!m->IsCanEdit);
+    // Only a page nobody holds can be taken over.
+    TBrimPage *page = FWorker ? FWorker->CurrentPage() : nullptr;
+    FLockLayer->SetIsCanUnLock(page && page->LockEidtorInfo().UserID == 0);
 }
 
 void TBrimPageWorkScrollArea::Resize()
@@ -251,6 +281,7 @@ void TBrimPageWorkScrollArea::ReAlign(float AOffsetX, float AOffsetY)
 
     if (TControl *top = FWorker->TopLayer(); top && top->ParentControl() == this)
         top->SetSize(ClientWidth(), ClientHeight());
+    FLockLayer->SetSize(ClientWidth(), ClientHeight());
 
     if (auto *container = dynamic_cast<TBrimPageWorkContainer *>(ParentControl())) {
         if (container->RulerManager())
@@ -504,6 +535,8 @@ void TBrimPageWorkContainer::Resize()
 
 void TBrimPageWorkContainer::LayoutChildren()
 {
+    if (!FRulerManager)
+        return;
     const float w = Width(), h = Height();
     const float r = FRulerManager->RulerSizeValue();
     TControl *top = FRulerManager->TopLay();

@@ -4,6 +4,7 @@
 // worker with its scroll bars. Everything is a control in one scene; the
 // host widget shows that scene and keeps the container as big as itself.
 #include "editor/UBrimGuideLine.h"
+#include "editor/UBrimLockLayer.h"
 #include "editor/UBrimRuler.h"
 #include "editor/UWorkerInterface.h"
 #include "pcommon/pages/UBrimPageDocument.h"
@@ -45,7 +46,7 @@ public:
     using TControl::TControl;
 };
 
-class TBrimPageWorkScrollArea : public TControl, public IBrimPageWorkScrollArea
+class TBrimPageWorkScrollArea : public TControl, public IBrimPageWorkScrollArea, public IObserver
 {
     Q_OBJECT
 
@@ -60,6 +61,7 @@ public:
     TVScrollBarContainer *VScrollBarContainer() const { return FVScrollBarContainer; }
     TGuidLineContainer *GuideLineContainer() const { return FGuideLineContainer; }
     TControl *ScrollCorner() const { return FScrollCorner; }
+    TBrimPageWorkerLockLayer *LockLayer() const { return FLockLayer; }
     QRectF ComAvailableArea() const { return FComAvailableArea; }
     void SetComAvailableArea(const QRectF &AValue);
     bool IsPreview() const { return FIsPreview; }
@@ -76,6 +78,8 @@ public:
     std::function<void(QObject *Sender)> OnScrollerChange;
     // After the area was resized; a lone area realigns itself.
     std::function<void(QObject *Sender)> OnResize;
+    // The lock card's link was clicked: lock the current page for the user.
+    std::function<void(QObject *Sender)> OnLockCurrentPage;
     // A press on the area itself (outside the worker), area coordinates.
     std::function<void(TMouseButton, TShiftState, float, float)> OnMouseDown;
 
@@ -101,6 +105,8 @@ public:
     void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
     void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled) override;
     void Notification(TControl *AComponent, TOperation AOperation) override;
+    // The page-locked message: team pages the user may not edit are covered.
+    void DoObserverNotify(TMessageBase *message) override;
 
 protected:
     void Resize() override;
@@ -121,6 +127,7 @@ private:
     QRectF FComAvailableArea;
     bool FIsPreview = false;
     bool FIsShowScrollBars = true;
+    TBrimPageWorkerLockLayer *FLockLayer = nullptr;
     TProjectManager *FProjectManager = nullptr;
     QSizeF FPreviewFormSize;
 };

@@ -171,8 +171,10 @@ void TControl::FreeNotification(TControl *AObject)
     FComponentState |= TComponentStateFlag::csFreeNotification;
     const bool known = std::any_of(FFreeNotifies.begin(), FFreeNotifies.end(),
                                    [&](const QPointer<TControl> &p) { return p == AObject; });
-    if (!known)
-        FFreeNotifies.emplace_back(AObject);
+    if (known)
+        return;
+    FFreeNotifies.emplace_back(AObject);
+    // Mutual when the owners differ; the second call finds this one known.
     if (AObject->FOwner != FOwner)
         AObject->FreeNotification(this);
 }

@@ -120,13 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RulerTicks, ZoomBandsCompareTheStoredSingleWithDecimalBounds)
 {
-    // 0.2f and 0.1f lie just above their decimals and fall into the band above.
+    // 0.1f, 0.2f, 0.3f and 0.6f all lie just above their decimals and fall
+    // into the band above.
     EXPECT_EQ(RulerLabelPeriod(rmPixel, 0.2f), 20);
     EXPECT_EQ(RulerLabelPeriod(rmPixel, 0.1f), 40);
     EXPECT_EQ(RulerLabelPeriod(rmPercent, 0.2f), 20);
-    EXPECT_EQ(RulerLabelPeriod(rmPixel, 0.3f), 20); // 0.3f lies below 0.3
+    EXPECT_EQ(RulerLabelPeriod(rmPixel, 0.3f), 10);
+    EXPECT_EQ(RulerLabelPeriod(rmPixel, 0.29f), 20);
     EXPECT_EQ(RulerLabelPeriod(rmPixel, 0.6f), 10);
-    EXPECT_EQ(RulerLabelPeriod(rmPercent, 0.6f), 20); // 0.6f lies below 0.6
+    EXPECT_EQ(RulerLabelPeriod(rmPercent, 0.6f), 10);
+    EXPECT_EQ(RulerLabelPeriod(rmPercent, 0.59f), 20);
     EXPECT_EQ(RulerLabelPeriod(rmPercent, 0.05f), 100);
 }
 

@@ -171,11 +171,14 @@ TEST_F(WorkContainerTest, ScrollingMovesTheWorkerAndClampsOutOfRangeValues)
     // The rulers and the guide-line carrier follow the scroll position.
     EXPECT_EQ(C->RulerManager()->VertRuler()->Content()->Y(), -1400);
     EXPECT_EQ(a->GuideLineContainer()->Y(), -1400);
-    // At 50 % the worker moves by the value times the zoom, rounded half to even.
+    // At 50 % the worker moves by the value times the zoom, rounded half to
+    // even (150.5 -> 150); the realignment then reads the value back from it.
     W->ApplyScale(0.5f);
     a->SetPosValue(QPointF(0, 301));
-    EXPECT_EQ(a->PosValue().y(), 301);
     EXPECT_EQ(W->Y(), -150);
+    EXPECT_EQ(a->PosValue().y(), 300);
+    a->SetPosValue(QPointF(0, 303));
+    EXPECT_EQ(W->Y(), -152);
 }
 
 // ---------------------------------------------------------------- wheel
