@@ -1,5 +1,9 @@
 #include "BrimToolProject.h"
 
+#include "components/core/UBrimComModels.h"
+#include "editor/UBrimPageWorker.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentCompatibile.h"
 #include "pcommon/pages/UBrimProjectFile.h"
@@ -9,6 +13,9 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
 
 namespace {
 
@@ -217,6 +224,116 @@ int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err
         SaveProjectAs(doc, AArgs.at(1));
         out << "wrote " << AArgs.at(1) << " (upgraded from index " << doc.ProjectParam()->Version << ", pages "
             << doc.PageParam()->Version << ")\n";
+        return 0;
+    });
+}
+
+namespace {
+
+// The pages of the project tree (not masters, not the trash), in tree order.
+void CollectPages(TBrimAbstractNode *ANode, QList<TBrimPage *> &APages)
+{
+    for (TBrimAbstractNode *child : ANode->AllNodeItems()) {
+        if (child->IsDeleted())
+            continue;
+        if (child->NodeDataType() == ndtPageData)
+            APages << static_cast<TBrimPage *>(child);
+        CollectPages(child, APages);
+    }
+}
+
+// "2", "0.5" or "150%"; 0 when unreadable.
+double ParseZoom(const QString &AText)
+{
+    QString t = AText.trimmed();
+    const bool percent = t.endsWith(u'%');
+    if (percent)
+        t.chop(1);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return 0;
+    return percent ? v / 100.0 : v;
+}
+
+} // namespace
+
+int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    QString file, target;
+    int pageNo = 0;
+    double zoom = 1.0;
+    for (int i = 0; i < AArgs.size(); ++i) {
+        const QString &a = AArgs.at(i);
+        if (a == QLatin1String("--page") && i + 1 < AArgs.size()) {
+            bool ok = false;
+            pageNo = AArgs.at(++i).toInt(&ok);
+            if (!ok || pageNo < 1) {
+                err << "brimtool: the page must be a number from 1 on\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--zoom") && i + 1 < AArgs.size()) {
+            zoom = ParseZoom(AArgs.at(++i));
+            // The editor's zoom range, checked here so the picture has the size asked for.
+            if (zoom < 0.06 || zoom > 4.0) {
+                err << "brimtool: the zoom must be between 0.06 and 4 (6% to 400%)\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--out") && i + 1 < AArgs.size()) {
+            target = AArgs.at(++i);
+        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            err << "brimtool: unexpected argument '" << a << "'\n";
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty() || target.isEmpty() || pageNo == 0) {
+        err << "brimtool: usage: brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n";
+        return 2;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        if (MessageStrs[msgOK].isEmpty())
+            LanguageManager->LoadDefaultLanguage();
+        ComModelManager().Init(BcWireframe);
+        if (!ComModelManager().Load()) {
+            err << "brimtool: the component catalogue could not be loaded\n";
+            return 1;
+        }
+        TBrimDocument doc;
+        QBuffer buffer;
+        OpenProjectFile(doc, buffer, file, omRead, QFileInfo(file).completeBaseName());
+        QList<TBrimPage *> pages;
+        CollectPages(doc.MainModule(), pages);
+        if (pageNo > pages.size()) {
+            err << "brimtool: the project has " << pages.size() << " page(s), not " << pageNo << '\n';
+            return 1;
+        }
+        TBrimPage *page = pages.at(pageNo - 1);
+        QImage image;
+        {
+            TBrimPageRenderHost host;
+            auto *worker = new TBrimPageWorker(&host, host.Size(), doc.ProjectParam()->Params);
+            QString loadError;
+            worker->OnError = [&](QObject *, const QString &AMsg) { loadError = AMsg; };
+            if (!worker->LoadPage(page, false, false)) {
+                err << "brimtool: page " << pageNo << " (" << page->Title() << ") could not be loaded\n";
+                return 1;
+            }
+            image = worker->CreateScreenShotByScale(static_cast<float>(zoom), nullptr, false, false, false, true,
+                                                     true, true);
+        }
+        if (image.isNull()) {
+            err << "brimtool: page " << pageNo << " could not be drawn\n";
+            return 1;
+        }
+        QSaveFile saved(target);
+        if (!saved.open(QIODevice::WriteOnly) || !image.save(&saved, "PNG") || !saved.commit()) {
+            err << "brimtool: cannot write " << target << '\n';
+            return 1;
+        }
+        out << "wrote " << target << ' ' << image.width() << 'x' << image.height() << '\n';
         return 0;
     });
 }

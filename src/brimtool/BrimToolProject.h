@@ -1,5 +1,5 @@
 #pragma once
-// The project subcommands of brimtool: new, info, roundtrip and upgrade.
+// The project subcommands of brimtool: new, info, roundtrip, upgrade and render.
 #include <QStringList>
 #include <QTextStream>
 
@@ -9,3 +9,5 @@ int BrimToolInfo(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 // Opens an older project for writing (which converts it) and writes it to OUT.
 int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err);
+// Draws one page (1-based, in tree order) headless into a PNG file.
+int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err);

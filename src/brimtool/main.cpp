@@ -1,14 +1,22 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Drawing pages needs the widget classes, never a display.
+    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> appHolder(render ? new QApplication(argc, argv)
+                                                       : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
 
@@ -19,7 +27,8 @@ int main(int argc, char *argv[])
         out << "usage: brimtool new FILE.bl [--platform P] [--size WxH]\n"
                "       brimtool info FILE.bl\n"
                "       brimtool roundtrip FILE.bl OUT.bl\n"
-               "       brimtool upgrade FILE.bl OUT.bl\n";
+               "       brimtool upgrade FILE.bl OUT.bl\n"
+               "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -35,6 +44,8 @@ int main(int argc, char *argv[])
         return BrimToolRoundtrip(args, out, err);
     if (command == QLatin1String("upgrade"))
         return BrimToolUpgrade(args, out, err);
+    if (command == QLatin1String("render"))
+        return BrimToolRender(args, out, err);
     err << "brimtool: unknown command '" << command << "'\n";
     return 2;
 }

@@ -664,6 +664,7 @@ void TBrimPageWorker::UnwatchPage()
 
 void TBrimPageWorker::PageFreed()
 {
+    UnwatchPage();
     FCurrentPage = nullptr;
     if (FShellFrame)
         FShellFrame->SetCurrentPage(nullptr);
@@ -1198,8 +1199,8 @@ bool TBrimPageWorker::SavePageComsData(bool AEndGroupEdit)
         pugi::xml_node controls = doc->ControlsData();
         if (!controls)
             controls = doc->XmlDocument().document_element().append_child("controls");
-        doc->SetComponentCount(static_cast<int>(FRootGroup->Items().size()));
         FRootGroup->SaveControls(controls);
+        doc->SetComponentCount(static_cast<int>(FRootGroup->Items().size()));
     } catch (...) {
         FCurrentPage->AfterUpdateData();
         throw;

@@ -1,0 +1,237 @@
+// The page editor canvas with a page of 2,000 components: loading the page
+// into the worker and painting it the first time, and repainting the view
+// while one component moves. Baselines measured in the same run: loading the
+// same page into a bare root group, and painting the empty page.
+#include "components/core/UBrimComModels.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxlib/USysUtils.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UBrimPageNode.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int GroupCount = 100; // each with 10 children: 1,100 components
+constexpr int PlainCount = 900; // top-level components beside them
+constexpr int Total = GroupCount * 11 + PlainCount;
+
+void AddControl(pugi::xml_node parent, const QString &id, const char *type, int index)
+{
+    pugi::xml_node c = parent.append_child("control");
+    c.append_attribute("controlID") = id.toUtf8().constData();
+    c.append_attribute("controlTypeID") = type;
+    c.append_attribute("x") = (index % 10) * 96;
+    c.append_attribute("y") = (index / 10) * 48;
+    c.append_attribute("w") = 88;
+    c.append_attribute("h") = 40;
+    c.append_attribute("zOrder") = index;
+    c.append_child("caption").text() = QStringLiteral("Item%20%1").arg(index).toUtf8().constData();
+}
+
+const QByteArray &ControlsText()
+{
+    static const QByteArray text = [] {
+        pugi::xml_document doc;
+        pugi::xml_node controls = doc.append_child("controls");
+        int z = 0;
+        for (int g = 0; g < GroupCount; ++g) {
+            AddControl(controls, QStringLiteral("G%1").arg(g), "__group__", z++);
+            pugi::xml_node children = controls.last_child().append_child("groupChildrenDescriptors");
+            for (int i = 0; i < 10; ++i)
+                AddControl(children, QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i);
+        }
+        for (int i = 0; i < PlainCount; ++i)
+            AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++);
+        return SaveXmlDocument(doc);
+    }();
+    return text;
+}
+
+// A web page of 1,000 x 5,000 holding the generated components (or none).
+std::unique_ptr<TBrimPage> MakePage(bool AFilled)
+{
+    auto page = std::make_unique<TBrimPage>(nullptr, QStringLiteral("BENCH"));
+    TBrimPageDocument *doc = page->PageDocument();
+    doc->SetBrimPlatform(MtWeb);
+    doc->SetPageSize(QSize(1000, 5000));
+    doc->SetDefaultPageSize(QSize(1000, 5000));
+    if (AFilled) {
+        pugi::xml_document src;
+        LoadXmlDocument(src, ControlsText());
+        pugi::xml_node controls = doc->ControlsData();
+        for (pugi::xml_node c = src.document_element().first_child(); c; c = c.next_sibling())
+            controls.append_copy(c);
+    }
+    return page;
+}
+
+TBrimProjectParams WebParams()
+{
+    TBrimProjectParams p;
+    p.BrimPlatform = MtWeb;
+    p.FDefaultPageSize = QSize(1000, 5000);
+    return p;
+}
+
+// The visible part of the page painted once, as a view's first paint does.
+void PaintView(TBrimPageRenderHost &AHost, QImage &ATarget)
+{
+    QPainter p(&ATarget);
+    AHost.RenderScene()->render(&p, QRectF(ATarget.rect()), QRectF(0, 0, ATarget.width(), ATarget.height()));
+}
+
+// Baseline: the same page loaded into a root group outside any worker.
+void BM_RootGroupLoad2000(benchmark::State &state)
+{
+    TBrimPageRenderHost host;
+    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        LoadXmlDocument(doc, ControlsText());
+        std::unique_ptr<TBrimRootGroup> root(TBrimRootGroup::CreateRoot(nullptr, static_cast<QObject *>(worker)));
+        root->LoadControls(doc.document_element());
+        if (root->GetTotalComsCount() != Total)
+            state.SkipWithError("wrong component count");
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
+{
+    QImage view(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TBrimPage> page = MakePage(true);
+        auto host = std::make_unique<TBrimPageRenderHost>();
+        auto *worker = new TBrimPageWorker(host.get(), host->Size(), WebParams());
+        state.ResumeTiming();
+        if (!worker->LoadPage(page.get(), false, false) || worker->RootGroup()->GetTotalComsCount() != Total)
+            state.SkipWithError("load failed");
+        worker->SetVisible(true);
+        PaintView(*host, view);
+        state.PauseTiming();
+        host.reset();
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Baseline: the empty page painted the same way.
+void BM_FirstPaintEmptyPage(benchmark::State &state)
+{
+    QImage view(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<TBrimPage> page = MakePage(false);
+    TBrimPageRenderHost host;
+    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
+    worker->LoadPage(page.get(), false, false);
+    worker->SetVisible(true);
+    for (auto _ : state)
+        PaintView(host, view);
+}
+
+void BM_WorkerFirstPaint2000(benchmark::State &state)
+{
+    QImage view(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<TBrimPage> page = MakePage(true);
+    TBrimPageRenderHost host;
+    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
+    worker->LoadPage(page.get(), false, false);
+    worker->SetVisible(true);
+    for (auto _ : state)
+        PaintView(host, view);
+}
+
+// Counts the paints a widget receives.
+class TPaintCounter : public QObject
+{
+public:
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
+// One component moves by a pixel per step; the view repaints what changed,
+// as it does while the user drags.
+void RepaintWhileMoving(benchmark::State &state, bool AFilled)
+{
+    std::unique_ptr<TBrimPage> page = MakePage(AFilled);
+    TBrimPageRenderHost host;
+    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
+    worker->LoadPage(page.get(), false, false);
+    worker->SetVisible(true);
+    TBrimGroup *root = worker->RootGroup();
+    // A top-level component inside the visible part of the page.
+    TBrimComponent *moving = root->Items().size() > GroupCount + 5 ? root->Items()[GroupCount + 5] : nullptr;
+    QGraphicsView view(host.RenderScene());
+    view.resize(1200, 800);
+    view.setSceneRect(0, 0, 1200, 800);
+    TPaintCounter paints;
+    view.viewport()->installEventFilter(&paints);
+    view.show();
+    QApplication::processEvents();
+    paints.Count = 0;
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 300 ? 0 : x + 1;
+        if (moving)
+            moving->SetX(x);
+        else
+            worker->Content()->Repaint();
+        // The scene reports the changed area; the view paints only that.
+        QApplication::processEvents();
+    }
+    if (paints.Count < state.iterations())
+        state.SkipWithError("the view did not repaint every step");
+    state.counters["paints"] = paints.Count;
+}
+
+void BM_RepaintWhileMoving2000(benchmark::State &state)
+{
+    RepaintWhileMoving(state, true);
+}
+
+void BM_RepaintEmptyPage(benchmark::State &state)
+{
+    RepaintWhileMoving(state, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_RootGroupLoad2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerLoadAndFirstPaint2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaintEmptyPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerFirstPaint2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintEmptyPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWhileMoving2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    LanguageManager->LoadDefaultLanguage();
+    ComModelManager().Init(BcWireframe);
+    if (!ComModelManager().Load())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
