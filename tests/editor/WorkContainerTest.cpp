@@ -1,6 +1,7 @@
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/URootUI.h"
+#include "pcommon/pages/UProjectEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,22 @@ TEST_F(WorkContainerTest, CentredPagesKeepTheirValuesWhileScrolledSideways)
     C->ResetGuideLines(1.0f);
     C->RebuildGuideLineList();
     EXPECT_EQ(C->GuideLineList()->first().Value, 100);
+}
+
+TEST_F(WorkContainerTest, PageLockOutsideTeamProjectsLocksNothing)
+{
+    Build(MtBlank, QSizeF(1000, 2000));
+    TBrimPageWorkerLockLayer *lock = C->ScrollArea()->LockLayer();
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->IsLocked());
+    EXPECT_EQ(lock->Size(), QSizeF(784, 584));
+    PageLockedMessages()->NotifyObservers(new TBrimPageLockedMessage(false), true);
+    EXPECT_FALSE(lock->IsLocked());
+    EXPECT_FALSE(C->RulerManager()->HoriRuler()->IsLocked());
+    EXPECT_FALSE(C->DefaultHoriButton()->IsDragLocked());
+    // Lines can still be dragged out.
+    Drag({{300, 10}, {300, 14}, {300, 200}});
+    EXPECT_EQ(C->Buttons().size(), 1);
 }
 
 // ---------------------------------------------------------------- painting
