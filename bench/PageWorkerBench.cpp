@@ -1,7 +1,7 @@
 // The page editor canvas with a page of 2,000 components: loading the page
 // into the worker and painting it the first time, and repainting the view
-// while one component moves. Baselines measured in the same run: loading the
-// same page into a bare root group, and painting the empty page.
+// while one component moves. Baselines measured in the same run: the load
+// without painting, and painting or repainting the empty page.
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -90,25 +90,8 @@ void PaintView(TBrimPageRenderHost &AHost, QImage &ATarget)
     AHost.RenderScene()->render(&p, QRectF(ATarget.rect()), QRectF(0, 0, ATarget.width(), ATarget.height()));
 }
 
-// Baseline: the same page loaded into a root group outside any worker.
-void BM_RootGroupLoad2000(benchmark::State &state)
-{
-    TBrimPageRenderHost host;
-    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        LoadXmlDocument(doc, ControlsText());
-        std::unique_ptr<TBrimRootGroup> root(TBrimRootGroup::CreateRoot(nullptr, static_cast<QObject *>(worker)));
-        root->LoadControls(doc.document_element());
-        if (root->GetTotalComsCount() != Total)
-            state.SkipWithError("wrong component count");
-        state.PauseTiming();
-        root.reset();
-        state.ResumeTiming();
-    }
-}
-
-void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
+// Baseline: the page loaded into the worker, not painted.
+void LoadAndMaybePaint(benchmark::State &state, bool APaint)
 {
     QImage view(1200, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -119,13 +102,25 @@ void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
         state.ResumeTiming();
         if (!worker->LoadPage(page.get(), false, false) || worker->RootGroup()->GetTotalComsCount() != Total)
             state.SkipWithError("load failed");
-        worker->SetVisible(true);
-        PaintView(*host, view);
+        if (APaint) {
+            worker->SetVisible(true);
+            PaintView(*host, view);
+        }
         state.PauseTiming();
         host.reset();
         page.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_WorkerLoad2000(benchmark::State &state)
+{
+    LoadAndMaybePaint(state, false);
+}
+
+void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
+{
+    LoadAndMaybePaint(state, true);
 }
 
 // Baseline: the empty page painted the same way.
@@ -213,8 +208,8 @@ void BM_RepaintEmptyPage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RootGroupLoad2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorkerLoadAndFirstPaint2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerLoad2000)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_WorkerLoadAndFirstPaint2000)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(BM_FirstPaintEmptyPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkerFirstPaint2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintEmptyPage)->Unit(benchmark::kMillisecond);
@@ -230,6 +225,14 @@ int main(int argc, char **argv)
     ComModelManager().Init(BcWireframe);
     if (!ComModelManager().Load())
         return 1;
+    {
+        // One load first, so that caches filled on first use (model skins,
+        // fonts) do not land on whichever benchmark runs first.
+        std::unique_ptr<TBrimPage> page = MakePage(true);
+        TBrimPageRenderHost host;
+        auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
+        worker->LoadPage(page.get(), false, false);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1091,6 +1091,25 @@ void TBrimPageWorker::Reload()
     LoadPage(FCurrentPage, true, false);
 }
 
+void TBrimPageWorker::LoadPageInPreviewState(TBrimPage *APage, std::function<void()> AAfterProc,
+                                             int AAfterProcDelay, bool ADelayFreeCom, bool ANeedSave)
+{
+    if (!FIsPreview)
+        throw ETalvikError(QStringLiteral("Can not use this method in no-preview state."));
+    if (!APage)
+        return;
+    ForEachCom(FRootGroup, [](TBrimComponent *c) { c->RestorePropsForInteraction(); });
+    if (!FRootGroup->doBeforeSkipPage())
+        return;
+    Load(APage, ADelayFreeCom, ANeedSave);
+    if (!AAfterProc)
+        return;
+    if (AAfterProcDelay <= 0)
+        AAfterProc();
+    else
+        QTimer::singleShot(AAfterProcDelay, this, std::move(AAfterProc));
+}
+
 void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
 {
     if (FCurrentPage && FScrollArea)

@@ -302,6 +302,10 @@ public:
     bool LoadPage(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave);
     void Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave);
     void Reload();
+    // Preview only: lets the shown page refuse to be left, loads, then runs
+    // AAfterProc after the delay (at once for 0).
+    void LoadPageInPreviewState(TBrimPage *APage, std::function<void()> AAfterProc, int AAfterProcDelay,
+                                bool ADelayFreeCom, bool ANeedSave);
     // Writes the shown components into the page document; always false.
     bool SavePageComsData(bool AEndGroupEdit);
     void Clear(bool ADelayFreeCom, bool ANeedSave);

@@ -9,6 +9,7 @@
 #include "talvik/TalvikError.h"
 
 #include <QSet>
+#include <QTest>
 
 using namespace workerfixture;
 
@@ -199,6 +200,49 @@ TEST_F(WorkerTest, PreviewStateGuardsTheLoadRoutes)
     }
     Worker->SetIsPreview(false);
     EXPECT_FALSE(Worker->RootGroup()->Items().first()->IsPreview());
+}
+
+TEST_F(WorkerTest, PreviewLoadsRunTheirAfterProcedure)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *first = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    TBrimPage *second = MakePage("P2", QSize(800, 600));
+    int ran = 0;
+    try {
+        Worker->LoadPageInPreviewState(second, [&] { ++ran; }, 0, false, false);
+        FAIL();
+    } catch (const ETalvikError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Can not use this method in no-preview state."));
+    }
+    ASSERT_TRUE(Worker->LoadPage(first, false, false));
+    Worker->SetIsPreview(true);
+    Worker->LoadPageInPreviewState(nullptr, [&] { ++ran; }, 0, false, false);
+    EXPECT_EQ(ran, 0);
+    Worker->LoadPageInPreviewState(second, [&] { ++ran; }, 0, false, false);
+    EXPECT_EQ(Worker->CurrentPage(), second);
+    EXPECT_EQ(ran, 1);
+    Worker->LoadPageInPreviewState(first, [&] { ++ran; }, 20, false, false);
+    EXPECT_EQ(Worker->CurrentPage(), first);
+    EXPECT_TRUE(Worker->RootGroup()->Items().first()->IsPreview());
+    EXPECT_EQ(ran, 1) << "the delayed procedure ran at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 5000));
+}
+
+TEST_F(WorkerTest, StoppingThePreviewFinishesOnceEveryComponentReported)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *empty = MakePage("E", QSize(800, 600));
+    TBrimPage *full = MakePage("F", QSize(800, 600), Fixture("WorkerPage.xml"));
+    int finished = 0;
+    Worker->OnPreviewStopReadyFinished = [&](QObject *) { ++finished; };
+    for (TBrimPage *page : {empty, full}) {
+        ASSERT_TRUE(Worker->LoadPage(page, false, false));
+        Worker->SetIsPreview(true);
+        finished = 0;
+        Worker->BeforeStopPreviewAction();
+        EXPECT_EQ(finished, 1) << page->ID().toStdString();
+        Worker->SetIsPreview(false);
+    }
 }
 
 TEST_F(WorkerTest, GapsOfThePageDocumentAreFilledOnLoad)
