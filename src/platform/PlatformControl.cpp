@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
 #include <QPainter>
 #include <QTransform>
 
@@ -170,8 +171,10 @@ void TControl::FreeNotification(TControl *AObject)
     FComponentState |= TComponentStateFlag::csFreeNotification;
     const bool known = std::any_of(FFreeNotifies.begin(), FFreeNotifies.end(),
                                    [&](const QPointer<TControl> &p) { return p == AObject; });
-    if (!known)
-        FFreeNotifies.emplace_back(AObject);
+    if (known)
+        return;
+    FFreeNotifies.emplace_back(AObject);
+    // Mutual when the owners differ; the second call finds this one known.
     if (AObject->FOwner != FOwner)
         AObject->FreeNotification(this);
 }
@@ -599,6 +602,22 @@ void TControlScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         target->Click();
     if (!FCaptured)
         UpdateHover(ControlAtPoint(event->scenePos()));
+}
+
+void TControlScene::wheelEvent(QGraphicsSceneWheelEvent *event)
+{
+    QPointer<TControl> target = ControlAtPoint(event->scenePos());
+    if (!target) {
+        QGraphicsScene::wheelEvent(event);
+        return;
+    }
+    TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    if (event->orientation() == Qt::Horizontal)
+        shift |= TShiftStateFlag::ssHorizontal;
+    bool handled = false;
+    for (QPointer<TControl> c = target; c && !handled; c = c ? c->ParentControl() : nullptr)
+        c->MouseWheel(shift, event->delta(), handled);
+    event->setAccepted(handled);
 }
 
 bool TControlScene::event(QEvent *event)

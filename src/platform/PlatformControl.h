@@ -31,6 +31,7 @@ enum class TShiftStateFlag {
     ssRight = 0x10,
     ssMiddle = 0x20,
     ssDouble = 0x40,
+    ssHorizontal = 0x80, // a wheel turned sideways
 };
 Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
@@ -178,6 +179,8 @@ public:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {}
     virtual void MouseMove(TShiftState Shift, float X, float Y) {}
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {}
+    // A wheel turn over the control; unhandled turns go on to the parent.
+    virtual void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled) {}
     virtual void DblClick() {}
     virtual void Click() {}
     virtual void DoMouseEnter() { FIsMouseOver = true; }
@@ -249,6 +252,9 @@ public:
     // top-level controls of the scene, top-most first.
     TControl *ControlAtPoint(const QPointF &AAbsolute) const;
     TControl *Captured() const { return FCaptured; }
+    // Hands a running press to another control: it gets the moves and the
+    // release from now on.
+    void SetCaptured(TControl *AControl) { FCaptured = AControl; }
     TControl *Hovered() const { return FHovered; }
 
     static TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons);
@@ -258,6 +264,7 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
