@@ -426,6 +426,12 @@ bool TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
         return false;
     }
     FProjectManager = std::move(manager);
+    // The tree is made inside the panel's tree area; the area lays it out.
+    if (QWidget *tree = FProjectManager->Display() ? FProjectManager->Display()->GetControl() : nullptr) {
+        if (QLayout *area = FMainProjectPanel->TreeArea()->layout())
+            area->addWidget(tree);
+        tree->show();
+    }
     FMainProjectPanel->AfterCreateProjectAction();
     if (instances)
         instances->SetOpenProject(FProjectManager->FileName());

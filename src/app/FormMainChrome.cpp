@@ -457,7 +457,13 @@ void TFrm_Main::BuildLeftPanel()
 
 void TFrm_Main::BuildWorkArea()
 {
-    Lay_WorkMain = Named(Lay_Body, "Lay_WorkMain");
+    // The centre keeps its place while the work area is hidden (no project).
+    auto *centre = Named(Lay_Body, "Lay_Center");
+    Style(centre, QStringLiteral("background-color:#F0F0F0;"));
+    Column(centre);
+    FControls.insert(QStringLiteral("Lay_Center"), centre);
+    Lay_WorkMain = Named(centre, "Lay_WorkMain");
+    centre->layout()->addWidget(Lay_WorkMain);
     QVBoxLayout *l = Column(Lay_WorkMain);
     // The page work container is placed in this area.
     Lay_WorkArea = Named(Lay_WorkMain, "Lay_WorkArea");
@@ -492,8 +498,8 @@ void TFrm_Main::BuildWorkArea()
     Lay_Scale->setFixedWidth(70);
     status->addWidget(Lay_Scale);
     l->addWidget(Rect_StatusBar);
-    Lay_Body->layout()->addWidget(Lay_WorkMain);
-    static_cast<QHBoxLayout *>(Lay_Body->layout())->setStretchFactor(Lay_WorkMain, 1);
+    Lay_Body->layout()->addWidget(centre);
+    static_cast<QHBoxLayout *>(Lay_Body->layout())->setStretchFactor(centre, 1);
 }
 
 void TFrm_Main::BuildRightPanel()
@@ -591,6 +597,7 @@ void TFrm_Main::InitiaLeftPanel()
     FLibsButtonBar->SetLibType(LtCom);
     FLibsButtonBar->SetLibsExpandState(GetAppOption()->MainView.LibsPanelExpandState);
     FLibsButtonBar->OnLibsExpandStateChageProc = [this](TLibsExpandState s) { SetLibsExpandState(s); };
+    SetLibsExpandState(GetAppOption()->MainView.LibsPanelExpandState);
 }
 
 void TFrm_Main::InitiaRightPanel()

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemSemaphore>
 #include <QTimer>
@@ -253,6 +254,10 @@ int StartApplication(TBrimApplication &AApp)
                 };
                 InstallTerminationHandler(w, [w] { w->close(); });
                 QObject::connect(&AApp, &QGuiApplication::lastWindowClosed, &AApp, &QCoreApplication::quit);
+                // Without a window manager nothing maximises the window: give it
+                // the screen's area first.
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    w->setGeometry(screen->availableGeometry());
                 w->showMaximized();
                 exitCode = AApp.exec();
                 window.reset();
