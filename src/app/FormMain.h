@@ -201,6 +201,7 @@ private:
     void InitiaRightPanel();
     void InitPageWorkContainer();
     void InitSplitterColors();
+    void RememberPanelLayout();
     void FormShow();
     bool FormCloseQuery();
     void FormDestroy();

@@ -586,6 +586,11 @@ void TFrm_Main::InitiaLeftPanel()
     Control(QStringLiteral("Lay_ProjectHost"))->layout()->addWidget(FMainProjectPanel);
     Splitter_Left->SetMaxSize(400);
     Splitter_Left->SetMinSize(210);
+    Splitter_Left->OnDblClick = [this](QObject *) {
+        SetLeftPanelHidden(Rect_LeftPanel->isVisible());
+        RememberPanelLayout();
+    };
+    Splitter_Left->OnChange = [this](QObject *) { GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width(); };
     for (QWidget *w : {Pnl_Coms, Pnl_Icons, Pnl_MyLibs, Pnl_Master})
         w->setContentsMargins(0, 0, 0, 0);
     SwitchLibPanel(LtCom);
@@ -605,6 +610,11 @@ void TFrm_Main::InitiaRightPanel()
     Lay_RightPanel->setFixedWidth(300);
     Splitter_Right->SetMaxSize(600);
     Splitter_Right->SetMinSize(100);
+    Splitter_Right->OnDblClick = [this](QObject *) {
+        SetRightPanelHidden(Lay_RightPanel->isVisible());
+        RememberPanelLayout();
+    };
+    Splitter_Right->OnChange = Splitter_Left->OnChange;
     FFrame_Help = new TFrame_Help(Pnl_Help);
     Pnl_Help->layout()->addWidget(FFrame_Help);
     Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
@@ -623,6 +633,12 @@ void TFrm_Main::InitPageWorkContainer()
         b->SetIsChecked(GetAppOption()->Worker.IsShowComLinkFlag);
     if (auto *b = qobject_cast<TVXSpeedButton *>(Control(QStringLiteral("Btn_ShowEditGroupBackground"))))
         b->SetIsChecked(GetAppOption()->Worker.GroupFreezeBgTransparency != 0);
+}
+
+void TFrm_Main::RememberPanelLayout()
+{
+    FPanelLayRec.LeftVisible = Rect_LeftPanel->isVisible();
+    FPanelLayRec.RightVisible = Lay_RightPanel->isVisible();
 }
 
 void TFrm_Main::InitSplitterColors()

@@ -166,6 +166,16 @@ TEST_F(MainWindowTest, SidePanelsRememberTheirWidthButNotBelow210)
     Window->SetRightPanelHidden(false);
     Window->SetLeftPanelHidden(false);
     EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_LayExpand"))), MessageStrs[msgMainHideSidebar]);
+    // A double click on a splitter toggles its panel.
+    Window->show();
+    Window->Splitter_Left->OnDblClick(Window->Splitter_Left);
+    EXPECT_FALSE(Window->Rect_LeftPanel->isVisible());
+    EXPECT_FALSE(GetAppOption()->IsLeftPanelVisible);
+    Window->Splitter_Left->OnDblClick(Window->Splitter_Left);
+    EXPECT_TRUE(Window->Rect_LeftPanel->isVisible());
+    Window->Splitter_Right->OnDblClick(Window->Splitter_Right);
+    EXPECT_FALSE(Window->Lay_RightPanel->isVisible());
+    Window->SetRightPanelHidden(false);
 }
 
 TEST_F(MainWindowTest, DrawerIndexOutOfRangeOpensTheFirstItem)
