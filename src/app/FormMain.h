@@ -130,7 +130,7 @@ public:
     // The paths other instances handed over, in order (diagnostics and tests).
     const QStringList &ReceivedPaths() const { return FReceivedPaths; }
 
-    // Controls of the form definition (Part of the chrome other code reaches).
+    // Controls of the window that other code and the tests reach.
     QWidget *Rect_Toolbar = nullptr;
     QWidget *ToolBar_Main = nullptr;
     QWidget *Rect_MainMenu = nullptr;
