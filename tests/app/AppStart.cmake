@@ -1,10 +1,29 @@
-# Starts the application headless with a private data folder and checks that
-# it exits cleanly and has logged "application start." in today's log file.
+# Starts the application under a virtual X display (offscreen when xvfb-run is
+# missing) with a private data folder and a new project named on the command
+# line, lets it save a picture of its main window and quit, then checks the
+# exit code, the log and the picture.
 set(data "${WORK_DIR}/app-start-data")
+set(shot "${WORK_DIR}/screenshots/main-window.png")
 file(REMOVE_RECURSE "${data}")
+file(REMOVE "${shot}")
+file(MAKE_DIRECTORY "${WORK_DIR}/screenshots")
+set(project "${data}/projects/Start Check.bl")
+file(MAKE_DIRECTORY "${data}/projects")
+execute_process(COMMAND ${TOOL} new "${project}" RESULT_VARIABLE tool_rc ERROR_VARIABLE tool_err)
+if(NOT tool_rc EQUAL 0)
+  message(FATAL_ERROR "brimtool new failed: ${tool_err}")
+endif()
+if(XVFB_RUN)
+  set(launcher ${XVFB_RUN} -a -s "-screen 0 1600x1000x24")
+  set(platform "QT_QPA_PLATFORM=xcb")
+else()
+  set(launcher "")
+  set(platform "QT_QPA_PLATFORM=offscreen")
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} QT_QPA_PLATFORM=offscreen ${APP}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} XDG_CONFIG_HOME=${data}/config ${platform}
+          BRIMLAKE_INSTANCE_SCOPE=appstart LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${APP} "${project}" --screenshot ${shot}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "brimlake exited with ${rc}: ${err}")
 endif()
@@ -19,3 +38,17 @@ if(NOT text MATCHES "^[0-9]+ ${today} [0-9][0-9]:[0-9][0-9]:[0-9][0-9] Info: app
    OR NOT hex MATCHES "2e0d0a$")
   message(FATAL_ERROR "unexpected log text: ${text}")
 endif()
+if(NOT text MATCHES "Project opened in the main window: [^\r\n]*Start Check\\.bl")
+  message(FATAL_ERROR "the project of the command line was not opened: ${text}")
+endif()
+if(NOT text MATCHES "Screenshot saved: ")
+  message(FATAL_ERROR "the main window was not shown: ${text}")
+endif()
+if(NOT EXISTS "${shot}")
+  message(FATAL_ERROR "no picture of the main window at ${shot}")
+endif()
+file(SIZE "${shot}" size)
+if(size LESS 2000)
+  message(FATAL_ERROR "the picture of the main window is empty (${size} bytes)")
+endif()
+message(STATUS "main window picture: ${shot}")

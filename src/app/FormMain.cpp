@@ -1,0 +1,483 @@
+// The main window's creation, initialisation, first show, activation,
+// closing and destruction, and the opening of project files.
+#include "FormMain.h"
+
+#include "FormShellDialogs.h"
+#include "FormShortCuts.h"
+#include "FrameHelp.h"
+#include "FrameLibButtonBar.h"
+#include "UBrimLoggers.h"
+#include "UMultiInstanceService.h"
+#include "UComLibrary.h"
+#include "dialogs/UAlert.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXDrawerGroup.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/URootUI.h"
+#include "navigation/FrameProjectPanel.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UHistoryProjectManager.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "properties/colors/UBrimColorsManager.h"
+#include "resources/UAppUtils.h"
+#include "resources/UBrimTypes.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikHttpUtils.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+
+namespace {
+TLogger *Log() { return TLogger::GetInstance(); }
+
+// A name ending, in any case, in "bl" or "blt".
+bool HasProjectExtension(const QString &AFileName)
+{
+    const QString lower = AFileName.toLower();
+    return lower.endsWith(QStringLiteral("bl")) || lower.endsWith(QStringLiteral("blt"));
+}
+} // namespace
+
+TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
+{
+    setObjectName(QStringLiteral("Frm_Main"));
+    // FormCreate
+    setWindowTitle(QStringLiteral("Brimlake"));
+    PageLockedMessages()->RegObserver(this);
+    LanguageManager->Observable()->RegObserver(this);
+    FCanStartPreview = true;
+    FUserLibHasLoaded = false;
+    setWindowState(Qt::WindowMaximized);
+
+    BuildActions();
+    BuildMenus();
+    BuildLayout();
+    ConnectActions();
+
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        TProcessTools::SetMainWindowHandle(TProcessTools::OwnHandle());
+        m->CheckService();
+        m->ProcessService()->IncrementCount();
+        // Paths handed over by other instances arrive on this channel.
+        FInstanceChannel = new TInstanceChannel(m->Scope(), this);
+        FInstanceChannel->OnPathReceived = [this](const QString &path) { OpenPathFromInstance(path); };
+        FInstanceChannel->Listen(TProcessTools::OwnHandle());
+    }
+    RegisterPageEditorHost(this);
+    TBrimLogger::SetRequestOwner(this);
+
+    AppInit(); // raises on failure; the start-up sequence reports it
+    THistoryProjectManager::Instance()->Observable()->RegObserver(this);
+    Rect_MainMenu->setFixedWidth(136);
+}
+
+TFrm_Main::~TFrm_Main() { FormDestroy(); }
+
+void TFrm_Main::AppInit()
+{
+    Lay_WorkMain->hide();
+    Rect_Toolbar->hide();
+    ForceDirectories(GetTempDir());
+    ForceDirectories(GetUserDataDir() + QStringLiteral("/temp"));
+    RootUI();
+    InitStates();
+    ColorsManager()->Load();
+    InitWindowSize();
+    InitNetworkAndUser();
+    InitComModels();
+    InitRecentMenu();
+    InitLanguageMenu();
+    InitiaLeftPanel();
+    InitiaRightPanel();
+    FPropLayout = new QWidget(Pnl_Right);
+    FPropLayout->setObjectName(QStringLiteral("PropLayout"));
+    Pnl_Right->layout()->addWidget(FPropLayout);
+    InitPageWorkContainer();
+    InitHints();
+    InitSplitterColors();
+    InitStringResource();
+}
+
+void TFrm_Main::InitStates()
+{
+    FFirstShowTerthingNotify = true;
+    FCanStartApp = true;
+    FCurrentPageNodeEnsureInViewAllowed = true;
+    FIsNeedResizeScrollChange = true;
+    FIsRuningSwitchLeftPanel = false;
+    QPointer<TFrm_Main> self(this);
+    AppStatusManager()->OnChange = [self](TBrimAppStatusManager *m) {
+        if (!self)
+            return;
+        // While the application is busy the window's commands wait.
+        const bool normal = m->AppStatus() == TBrimAppStatus::asNormal;
+        for (TAcrossAction *a : self->FActions)
+            a->setProperty("suspended", !normal);
+    };
+}
+
+void TFrm_Main::InitWindowSize()
+{
+    Control(QStringLiteral("Btn_FullScreen"))->setVisible(true);
+    resize(1200, 700);
+}
+
+void TFrm_Main::InitNetworkAndUser()
+{
+    THttpRequestSetting::I().LoadProxyOptions();
+    TBrimLogger::SetURL(TURLHelper::Endpoint(seFeedbackError));
+    // The account subsystem is not there yet: nobody signs in (see the
+    // user stand-in), so nothing else is set up here.
+}
+
+void TFrm_Main::InitComModels()
+{
+    if (!LoadComModels())
+        throw std::runtime_error("Cannot load component model file(coms.model).");
+    FillComLibraryLists();
+}
+
+void TFrm_Main::ConnectActions()
+{
+    auto on = [this](const char *name, auto proc) {
+        connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
+    };
+    on("Act_ProjectOpen", [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                          QStringLiteral("Brimlake (*.bl *.blt)"));
+        if (!file.isEmpty())
+            OpenProjectFromFile(file, true);
+    });
+    on("Act_ProjectClose", [this] { CloseProject(); });
+    on("Act_ProjectSave", [this] {
+        if (FProjectManager)
+            FProjectManager->Save();
+    });
+    on("Act_ProjectSaveAs", [this] {
+        if (FProjectManager)
+            FProjectManager->SaveAs();
+    });
+    on("Act_CleanRecent", [this] {
+        THistoryProjectManager::Instance()->CleanAll();
+        InitRecentMenu();
+    });
+    on("Act_Exit", [this] { close(); });
+    on("Act_shortCuts", [this] { ShowModalDialog(new TFrm_ShortCuts(this)); });
+    on("Act_About", [this] { ShowModalDialog(new TFrm_About(this)); });
+    on("Act_BrimWechat", [this] { ShowModalDialog(new TFrm_BrimWechat(this)); });
+    on("Act_Tutorial", [] { OpenURL(TURLHelper::DocumentationBase()); });
+    on("Act_Support", [] { OpenURL(TURLHelper::WebLink(wlSupport)); });
+    on("Act_Blog", [] { OpenURL(TURLHelper::WebLink(wlBlog)); });
+    on("Act_HomePage", [] { OpenURL(TURLHelper::WebSiteBase()); });
+    on("Act_Slack", [] { OpenURL(TURLHelper::WebLink(wlSocialPage1)); });
+    on("Act_LinkedIn", [] { OpenURL(TURLHelper::WebLink(wlSocialPage2)); });
+    on("Act_FullScreen", [this] {
+        FIsFullScreen = !FIsFullScreen;
+        if (FIsFullScreen)
+            showFullScreen();
+        else
+            showMaximized();
+        InitHints();
+    });
+    for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
+        QAction *entry = MenuEntry(QLatin1String(name));
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            if (TAcrossAction *a = Action(entry->property("carries").toString()))
+                a->trigger();
+        });
+    }
+    connect(MenuEntry(QStringLiteral("Mu_NewWindowApp")), &QAction::triggered, this,
+            [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); });
+    const std::pair<const char *, TProjectAction> projectEntries[] = {
+        {"Mu_InsertPage", paInsertPage}, {"Mu_ProjectNewChildPage", paNewChildPage},
+        {"Mu_ProjectNewModule", paNewModule}, {"Mu_ProjectNewChildModule", paNewChildModule},
+        {"Mu_ProjectCloneSingle", paCloneSingle}, {"Mu_ProjectCopySingle", paCopySingle},
+        {"Mu_ProjectClassifyModule", paNewClassfiyModule}, {"Mu_ProjectDelete", paDelete},
+        {"Mu_ProjectClone", paClone}, {"Mu_ProjectRename", paRename}, {"Mu_ProjectCopy", paCopy},
+        {"Mu_ProjectPaste", paPaste}, {"Mu_ProjectCut", paCut}, {"Mu_ProjectCopyTo", paCopyTo},
+        {"Mu_ProjectMoveTo", paMoveTo}, {"Mu_ProjectLockPage", paLockPage}, {"Mu_ProjectUnLockPage", paUnLockPage},
+        {"Mu_ProjectUnLockAllPages", paUnlockAllPages}, {"Mu_ImportFragment", paImportFragment},
+        {"Mu_ProjectNewPage", paNewPage}};
+    for (const auto &[name, action] : projectEntries) {
+        const TProjectAction a = action;
+        connect(MenuEntry(QLatin1String(name)), &QAction::triggered, this, [this, a] {
+            if (FProjectManager && FProjectManager->Display())
+                FProjectManager->Display()->ExecuteAction(a, nullptr);
+        });
+    }
+    connect(MenuEntry(QStringLiteral("Mu_ProjectPageBack")), &QAction::triggered, this, [this] {
+        if (FMainProjectPanel && FProjectManager)
+            FMainProjectPanel->PagePrevious();
+    });
+    connect(MenuEntry(QStringLiteral("Mu_ProjectPageForward")), &QAction::triggered, this, [this] {
+        if (FMainProjectPanel && FProjectManager)
+            FMainProjectPanel->PageNext();
+    });
+}
+
+void TFrm_Main::ShowModalDialog(QWidget *ADialog)
+{
+    auto *dialog = qobject_cast<QDialog *>(ADialog);
+    if (dialog)
+        dialog->exec();
+    delete ADialog;
+}
+
+bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == Btn_Brimlake && e->type() == QEvent::MouseButtonRelease) {
+        QTimer::singleShot(20, this, [this] { PopupBelowControl(Btn_Brimlake, Menu(QStringLiteral("Pop_MainHot"))); });
+        return true;
+    }
+    return TBrimForm::eventFilter(obj, e);
+}
+
+// ---------------------------------------------------------------- show, activation
+
+void TFrm_Main::showEvent(QShowEvent *e)
+{
+    TBrimForm::showEvent(e);
+    if (FFirstShowDone)
+        return;
+    FormShow();
+}
+
+void TFrm_Main::FormShow()
+{
+    Rect_Toolbar->show();
+    ShowEditorChrome(false);
+    TAppOption *options = GetAppOption();
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
+            !options->OpenProjectFilename.isEmpty()) {
+            TAlert::Ok(MessageStrs[msgMainProjectLastTimeSaveFailed]);
+            options->OpenProjectFilename.clear();
+            options->IsPromptProjectExceptionSave = false;
+            options->Save();
+        }
+    ApplyLanguageMenuActions();
+    FFirstShowDone = true;
+    if (OnFirstShown) {
+        QPointer<TFrm_Main> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->OnFirstShown)
+                self->OnFirstShown();
+        });
+    }
+}
+
+void TFrm_Main::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (TMultiInstanceManager *m = MultiInstanceManager())
+            m->CheckService();
+    } else if (e->type() == QEvent::ActivationChange) {
+        FMousePress = false;
+        FKeyPress = false;
+    } else if (e->type() == QEvent::WindowStateChange) {
+        // A window restored from the taskbar comes back maximized.
+        const auto *change = static_cast<QWindowStateChangeEvent *>(e);
+        if (windowState() & Qt::WindowMinimized)
+            FOldWindowState = change->oldState();
+        else if (windowState() == Qt::WindowNoState && (FOldWindowState & Qt::WindowMaximized)) {
+            FOldWindowState = Qt::WindowNoState;
+            QTimer::singleShot(0, this, [this] { showMaximized(); });
+        }
+    }
+    TBrimForm::changeEvent(e);
+}
+
+// ---------------------------------------------------------------- close, destroy
+
+bool TFrm_Main::FormCloseQuery()
+{
+    switch (AppStatusManager()->AppStatus()) {
+    case TBrimAppStatus::asNormal:
+        if (FProjectManager && !CloseProject())
+            return false;
+        TNetworkServiceGroup::I().AbortAllRequest();
+        AppStatusManager()->SetAppStatus(TBrimAppStatus::asQuitApp);
+        return true;
+    case TBrimAppStatus::asQuitApp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrm_Main::closeEvent(QCloseEvent *e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    GetAppOption()->Save();
+    e->accept();
+}
+
+void TFrm_Main::FormDestroy()
+{
+    PageLockedMessages()->UnRegObserver(this);
+    LanguageManager->Observable()->UnRegObserver(this);
+    THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
+    if (PageEditorHost() == this)
+        RegisterPageEditorHost(nullptr);
+    TBrimLogger::SetRequestOwner(nullptr);
+    FProjectManager.reset();
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        m->ProcessService()->DecrementCount();
+        TProcessTools::SetMainWindowHandle(0);
+    }
+    AppStatusManager()->OnChange = nullptr;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TFrm_Main::DoObserverNotify(TMessageBase *message)
+{
+    if (dynamic_cast<THistoryProjectChangeMessage *>(message)) {
+        InitRecentMenu();
+    } else if (dynamic_cast<TLanguageChangedMessage *>(message)) {
+        InitStringResource();
+    } else if (auto *locked = dynamic_cast<TBrimPageLockedMessage *>(message)) {
+        Lab_PageWokeStatus->setText(locked->IsCanEdit ? QString() : MessageStrs[msgLock]);
+    } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
+        // The demo project arrives with the start page.
+    }
+}
+
+void TFrm_Main::OpenPageInEditor(TBrimAbstractPage *APage)
+{
+    // The page editor takes the page once its work container is hosted here.
+    if (APage)
+        Lab_PageWokeStatus->setText(APage->Title());
+}
+
+void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode)
+{
+    if (APage)
+        Lab_PageWokeStatus->setText(APage->Title());
+}
+
+void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFileName)
+{
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        m->SetCloseProject(AOldFileName);
+        if (FProjectManager)
+            m->SetOpenProject(FProjectManager->FileName());
+    }
+    UpdateCaption();
+}
+
+void TFrm_Main::DoProjectModifiedChangeEvent() { UpdateCaption(); }
+
+void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
+{
+    if (FMainProjectPanel)
+        FMainProjectPanel->OnPageSelectedChange(ANodes);
+}
+
+void TFrm_Main::UpdateCaption()
+{
+    setWindowTitle(FProjectManager ? FProjectManager->GetProjectCaption() + QStringLiteral(" - Brimlake")
+                                   : QStringLiteral("Brimlake"));
+}
+
+// ---------------------------------------------------------------- projects
+
+bool TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
+{
+    const QString file = QFileInfo(AFileName).absoluteFilePath();
+    if (!QFileInfo(file).isFile())
+        return false;
+    if (!HasProjectExtension(file)) {
+        if (IsAlert)
+            TAlert::Ok(MessageStrs[msgProjectExtensionError]);
+        return false;
+    }
+    if (FProjectManager && FProjectManager->FileName() == file)
+        return true;
+    TMultiInstanceManager *instances = MultiInstanceManager();
+    if (instances && instances->IsProjectOpened(file)) {
+        if (IsAlert)
+            TAlert::Ok(MessageStrs[msgProjectIsOpenedError]);
+        return false;
+    }
+    if (!CloseProject())
+        return false;
+    AppStatusManager()->SetAppStatus(TBrimAppStatus::asOpeningProject);
+    auto manager = std::make_unique<TProjectManager>(this);
+    manager->Events()->RegisterEvents(this);
+    FMainProjectPanel->SetProjectManager(manager.get());
+    const bool opened = manager->OpenProject(FMainProjectPanel->TreeArea(), nullptr, file, true);
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asOpeningProject);
+    if (!opened) {
+        FMainProjectPanel->SetProjectManager(nullptr);
+        return false;
+    }
+    FProjectManager = std::move(manager);
+    // The tree is made inside the panel's tree area; the area lays it out.
+    if (QWidget *tree = FProjectManager->Display() ? FProjectManager->Display()->GetControl() : nullptr) {
+        if (QLayout *area = FMainProjectPanel->TreeArea()->layout())
+            area->addWidget(tree);
+        tree->show();
+    }
+    FMainProjectPanel->AfterCreateProjectAction();
+    if (instances)
+        instances->SetOpenProject(FProjectManager->FileName());
+    Log()->Info(QStringLiteral("Project opened in the main window: ") + FProjectManager->FileName());
+    ShowEditorChrome(true);
+    UpdateCaption();
+    InitRecentMenu();
+    InitLanguageMenu();
+    return true;
+}
+
+bool TFrm_Main::CloseProject()
+{
+    if (!FProjectManager)
+        return true;
+    const QString file = FProjectManager->FileName();
+    AppStatusManager()->SetAppStatus(TBrimAppStatus::asClosingProject);
+    const TProjectCloseStatus status = FProjectManager->CloseProject();
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asClosingProject);
+    if (!status.Contains(pcsCloseOK))
+        return false;
+    FMainProjectPanel->SetProjectManager(nullptr);
+    FProjectManager.reset();
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        m->SetCloseProject(file);
+    ShowEditorChrome(false);
+    UpdateCaption();
+    InitRecentMenu();
+    InitLanguageMenu();
+    return true;
+}
+
+void TFrm_Main::OpenPathFromInstance(const QString &APath)
+{
+    Log()->Info(QStringLiteral("Path received from another instance: ") + APath);
+    FReceivedPaths << APath;
+    // The window comes back as it was before it was minimised.
+    if (isMinimized())
+        showMaximized();
+    raise();
+    activateWindow();
+    // Only an existing project file is opened; anything else is ignored.
+    const QFileInfo info(APath);
+    if (!info.isAbsolute() || !info.isFile() || !HasProjectExtension(APath))
+        return;
+    if (AppStatusManager()->AppStatus() != TBrimAppStatus::asNormal)
+        return;
+    OpenProjectFromFile(APath, false);
+}

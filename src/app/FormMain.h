@@ -1,0 +1,254 @@
+#pragma once
+// The application's one main window: toolbar, side panels with the project
+// panel, the library bar and lists, the outline area and the help frame, the
+// work area in the centre, the action list with its menus and popup menus,
+// and the window's life from creation to shutdown.
+#include "libs/vxcoms/UBrimForm.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "navigation/UBrimSimpleProject.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
+#include "resources/UGlobalTypes.h"
+#include "talvik/TalvikTypes.h"
+
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QTimer;
+class TVXListBox;
+class TVXSpeedButton;
+class TVXSplitter;
+class TVxSearchEdit;
+class TBrimDrawerGroup;
+class TFrame_Help;
+class TFrame_LibButtonBar;
+class TFrame_ProjectPanel;
+class TInstanceChannel;
+class TProjectManager;
+
+enum TFuncPanelType { fpProject, fpHelp };
+
+// One interface text of the main window: the action, menu entry or submenu
+// it names, its message and what follows the message (0 nothing, 1 "...",
+// 2 " ...").
+struct TMainTextEntry
+{
+    const char *Target;
+    TBrimMessageID Message;
+    int Suffix;
+};
+const QList<TMainTextEntry> &MainWindowTexts();
+// The text an entry shows in the current language.
+QString MainWindowText(const TMainTextEntry &AEntry);
+
+struct TPanelLayoutRecord
+{
+    bool LeftVisible = true;
+    bool RightVisible = true;
+};
+
+class TFrm_Main : public TBrimForm, public IProjectEvents, public IObserver, public IPageEditorHost
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Main(QWidget *parent = nullptr);
+    ~TFrm_Main() override;
+
+    // --- creation and initialisation
+    void AppInit();
+    // --- chrome
+    void ShowEditorChrome(bool Show);
+    void SetLeftPanelHidden(bool Hide);
+    void SetRightPanelHidden(bool Hide);
+    void UpdateLayExpandButton();
+    void SetLibsExpandState(TLibsExpandState AState);
+    void SetOutlineExpandState(TLibsExpandState AState);
+    void SwitchLibPanel(TLibType ALibType);
+    void InitComDrawer();
+    void UpdateProjectPopup();
+    void ApplyLanguageMenuActions();
+    // --- texts, hints and menus
+    void InitStringResource();
+    void InitHints();
+    void InitRecentMenu();
+    void InitLanguageMenu();
+    // --- projects
+    // Opens AFileName as the open project; with IsAlert a refused file is
+    // reported to the user, otherwise it is ignored quietly.
+    bool OpenProjectFromFile(const QString &AFileName, bool IsAlert);
+    // Closes the open project (no save prompt yet); true when none is left.
+    bool CloseProject();
+    TProjectManager *ProjectManager() const { return FProjectManager.get(); }
+    // A path handed over by another instance: restores the window and opens
+    // it when it names an existing project file.
+    void OpenPathFromInstance(const QString &APath);
+    // The area in the centre that hosts the page work container.
+    QWidget *WorkContainerHost() const { return Lay_WorkArea; }
+
+    // Look-ups by the names of the form definition.
+    TAcrossAction *Action(const QString &AName) const { return FActions.value(AName); }
+    QAction *MenuEntry(const QString &AName) const { return FMenuEntries.value(AName); }
+    QMenu *Menu(const QString &AName) const { return FMenus.value(AName); }
+    QWidget *Control(const QString &AName) const;
+    const QHash<QString, TAcrossAction *> &Actions() const { return FActions; }
+    const QHash<QString, QAction *> &MenuEntries() const { return FMenuEntries; }
+
+    // IObserver
+    void DoObserverNotify(TMessageBase *message) override;
+    // IPageEditorHost
+    void OpenPageInEditor(TBrimAbstractPage *APage) override;
+    // IProjectEvents
+    void DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode AMode) override;
+    bool DoProjectBeforeSaveAs(const QString &) override { return true; }
+    void DoProjectAfterSaveAs(const QString &AOldFileName) override;
+    void DoProjectMasterMouseEvent(void *, TMasterMouseEvent) override {}
+    void DoProjectCreateMasterEvent(TBrimMasterPage *) override {}
+    void DoProjectPageEvent(TBrimAbstractNode *, TBrimPageEvent) override {}
+    void DoProjectSaveEvent(TProjectSaveEvent, TProjectSaveStorageType) override {}
+    void DoProjectBuildPageThumbEvent() override {}
+    void DoProjectModifiedChangeEvent() override;
+    void DoProjectCloseEvent() override {}
+    void DoProjectReloadEvent(TProjectReloadEvent) override {}
+    void DoProjectClearCurrentPageEvent() override {}
+    void DoProjectCreateImagePageEvent(TBrimAbstractPage *, const QString &) override {}
+    void DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes) override;
+
+    // Runs when the window is first shown (opens the file of the command line).
+    std::function<void()> OnFirstShown;
+    bool FirstShowDone() const { return FFirstShowDone; }
+    bool IsFullScreen() const { return FIsFullScreen; }
+    TLibType CurrentLibType() const { return FCurrentLibType; }
+    TFrame_Help *HelpFrame() const { return FFrame_Help; }
+    TFrame_LibButtonBar *LibsButtonBar() const { return FLibsButtonBar; }
+    TFrame_ProjectPanel *MainProjectPanel() const { return FMainProjectPanel; }
+    TBrimDrawerGroup *ComDrawer() const { return FBrimComDrawer; }
+    TInstanceChannel *InstanceChannel() const { return FInstanceChannel; }
+    // The paths other instances handed over, in order (diagnostics and tests).
+    const QStringList &ReceivedPaths() const { return FReceivedPaths; }
+
+    // Controls of the window that other code and the tests reach.
+    QWidget *Rect_Toolbar = nullptr;
+    QWidget *ToolBar_Main = nullptr;
+    QWidget *Rect_MainMenu = nullptr;
+    QWidget *Btn_Brimlake = nullptr;
+    QWidget *Lay_Left_Toolbar = nullptr;
+    QWidget *Lay_Toolbar_center = nullptr;
+    QWidget *Lay_Right_ToolBar = nullptr;
+    QWidget *Lay_Output = nullptr;
+    QWidget *Lay_MainLayout = nullptr;
+    QWidget *Lay_User = nullptr;
+    QWidget *Lay_Toolbar_SysButton = nullptr;
+    QWidget *Lay_Design = nullptr;
+    QWidget *Lay_Body = nullptr;
+    QWidget *Lay_WorkMain = nullptr;
+    QWidget *Lay_WorkArea = nullptr;
+    QWidget *Rect_StatusBar = nullptr;
+    QLabel *Lab_PageWokeStatus = nullptr;
+    QLabel *Lab_GroupChain = nullptr;
+    QWidget *Lay_Scale = nullptr;
+    QWidget *Rect_LeftPanel = nullptr;
+    QWidget *Lay_Libs = nullptr;
+    QWidget *Lay_LibsBar = nullptr;
+    QWidget *Pnl_ResourceMain = nullptr;
+    QWidget *Pnl_Coms = nullptr;
+    QWidget *Pnl_Icons = nullptr;
+    QWidget *Pnl_Master = nullptr;
+    QWidget *Pnl_MyLibs = nullptr;
+    QWidget *CalloutRectangle_Coms = nullptr;
+    TVXListBox *Lst_BasicComs = nullptr;
+    TVxSearchEdit *Edt_SearchCom = nullptr;
+    QWidget *Lay_AD = nullptr;
+    QWidget *Lay_RightPanel = nullptr;
+    QWidget *Lay_Property = nullptr;
+    QWidget *Layout1 = nullptr;
+    QWidget *Rect_PropertyTitle = nullptr;
+    QWidget *Rect_LayoutRight = nullptr;
+    QLabel *Tx_SelComName = nullptr;
+    QWidget *Pnl_Right = nullptr;
+    QWidget *Pnl_Help = nullptr;
+    QWidget *Lay_Outline = nullptr;
+    TVXSplitter *Splitter_Left = nullptr;
+    TVXSplitter *Splitter_Right = nullptr;
+    TVXSplitter *Splitter_OutlineTree = nullptr;
+    TVXSplitter *VXSplitter_Project = nullptr;
+    QTimer *Timer_Idel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
+
+private:
+    // creation steps
+    void BuildActions();
+    void BuildMenus();
+    void BuildLayout();
+    void BuildToolbar();
+    void BuildLeftPanel();
+    void BuildRightPanel();
+    void BuildWorkArea();
+    void InitStates();
+    void InitWindowSize();
+    void InitNetworkAndUser();
+    void InitComModels();
+    void FillComLibraryLists();
+    void InitiaLeftPanel();
+    void InitiaRightPanel();
+    void InitPageWorkContainer();
+    void InitSplitterColors();
+    void RememberPanelLayout();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void ConnectActions();
+    void SetEditingActionsEnabled(bool AEnabled);
+
+    TAcrossAction *AddAction(const QString &AName, const QString &ACategory, const QKeySequence &AShortCut = {});
+    QAction *AddMenuEntry(QMenu *AMenu, const QString &AName);
+    QMenu *AddSubMenu(QMenu *AParent, const QString &AName);
+    void AddActions(QMenu *AMenu, const QStringList &ANames);
+    TVXSpeedButton *ToolButton(QWidget *AParent, const QString &AName, const QString &AGlyph,
+                               const QString &AActionName = QString());
+    void SetHint(QWidget *AControl, const QString &AText);
+    QString ShortCutSuffix(const QString &AActionName) const;
+    void PopupBelowControl(QWidget *AControl, QMenu *AMenu);
+    void ShowModalDialog(QWidget *ADialog);
+    void OnLanguageMenuItemClick(const QString &AKey);
+    void OnMenuItem_Recent_Click(const QString &APath);
+    void UpdateCaption();
+
+    QHash<QString, TAcrossAction *> FActions;
+    QHash<QString, QAction *> FMenuEntries;
+    QHash<QString, QMenu *> FMenus;
+    QHash<QString, QWidget *> FControls;
+
+    std::unique_ptr<TProjectManager> FProjectManager;
+    TFrame_ProjectPanel *FMainProjectPanel = nullptr;
+    TFrame_Help *FFrame_Help = nullptr;
+    TFrame_LibButtonBar *FLibsButtonBar = nullptr;
+    TBrimDrawerGroup *FBrimComDrawer = nullptr;
+    QWidget *FPropLayout = nullptr;
+    TInstanceChannel *FInstanceChannel = nullptr;
+    QStringList FReceivedPaths;
+
+    TPanelLayoutRecord FPanelLayRec;
+    TLibType FCurrentLibType = LtCom;
+    TFuncPanelType FCurrentFuncPanelType = fpProject;
+    bool FCanStartApp = false;
+    bool FFirstShowTerthingNotify = false;
+    bool FCanStartPreview = true;
+    bool FUserLibHasLoaded = false;
+    bool FIsFullScreen = false;
+    bool FIsRuningSwitchLeftPanel = false;
+    bool FCurrentPageNodeEnsureInViewAllowed = false;
+    bool FIsNeedResizeScrollChange = false;
+    bool FFirstShowDone = false;
+    bool FMousePress = false;
+    bool FKeyPress = false;
+    Qt::WindowStates FOldWindowState = Qt::WindowNoState;
+};

@@ -1,0 +1,272 @@
+#include "UStartup.h"
+
+#include "FormMain.h"
+#include "UBrimErrorFeedBack.h"
+#include "UBrimLoggers.h"
+#include "UMultiInstanceService.h"
+#include "dialogs/UAlert.h"
+#include "libs/vxlib/kit/URequestIndicator.h"
+#include "navigation/UBrimProjectTree.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "platform/PlatformPaths.h"
+#include "resources/UAppUtils.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikFonts.h"
+#include "talvik/TalvikHttpUtils.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemSemaphore>
+#include <QTimer>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+TLogger *Log() { return TLogger::GetInstance(); }
+
+const QString ApplicationMutexName = QStringLiteral("Talvik_Brimlake_21EA5DA6-603F-41F0-8558-063050B36184");
+
+class TBeforeRequestCallback : public IBeforeRequestCallback
+{
+public:
+    void BeforeRequest(TBaseRequest *ARequest) override { AddServiceRequestParameters(ARequest); }
+};
+
+// SIGTERM and SIGINT close the main window as the user would.
+int g_SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_SignalPipe[0], &c, 1);
+}
+
+void InstallTerminationHandler(QObject *AContext, std::function<void()> AProc)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_SignalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_SignalPipe[1], QSocketNotifier::Read, AContext);
+    QObject::connect(notifier, &QSocketNotifier::activated, AContext, [AProc] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(g_SignalPipe[1], &c, 1);
+        AProc();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- application
+
+TBrimApplication::TBrimApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TBrimApplication::notify(QObject *receiver, QEvent *event)
+{
+    if (!FHandleExceptions)
+        return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ErrorFeedBackManager()->ApplicationExecption(receiver, e);
+    } catch (...) {
+        ErrorFeedBackManager()->Show(QStringLiteral("Unknown error."));
+    }
+    return false;
+}
+
+TStartOptions ParseStartOptions(const QStringList &AArguments)
+{
+    TStartOptions options;
+    for (int i = 1; i < AArguments.size(); ++i) {
+        const QString &arg = AArguments[i];
+        if (arg == QLatin1String("--screenshot") && i + 1 < AArguments.size())
+            options.ScreenshotFile = AArguments[++i];
+        else if (arg.startsWith(QLatin1String("--screenshot=")))
+            options.ScreenshotFile = arg.mid(13);
+        else if (options.FileName.isEmpty() && !arg.startsWith(QLatin1String("--")))
+            options.FileName = arg;
+    }
+    return options;
+}
+
+// ---------------------------------------------------------------- registrations
+
+void InitLogger()
+{
+    const QString logsDir = GetUserDataDir() + QStringLiteral("/logs");
+    brim::platform::MakePrivateDir(GetUserDataDir());
+    brim::platform::MakePrivateDir(logsDir);
+    SetLogDirectory(logsDir);
+    SetDefaultLevel(TLevel::Info());
+    SetProcessId(qint32(::getpid()));
+}
+
+void AddServiceRequestParameters(TBaseRequest *ARequest)
+{
+    const QString base = TURLHelper::ApiBase();
+    if (base.isEmpty() || !ARequest->URL().contains(base))
+        return;
+    ARequest->AddParameter(QStringLiteral("clientversion"), BrimClientVersion());
+    ARequest->AddParameter(QStringLiteral("system"), QStringLiteral("windows"));
+    ARequest->AddParameter(QStringLiteral("lang"), LanguageManager->CurrentLanguageID().LangKey);
+}
+
+void RegisterBeforeRequestCallback()
+{
+    TNetworkServiceGroup::I().RegisterCallback(std::make_shared<TBeforeRequestCallback>());
+}
+
+void RegisterStartupClasses()
+{
+    InitLogger();
+    GetFontManager()->Load();
+    RegisterBeforeRequestCallback();
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+    RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
+    THttpRequestSetting::I().LoadProxyOptions();
+    RegisterRequestIndicator();
+}
+
+// ---------------------------------------------------------------- start-up files
+
+void CopyFolderFiles(const QString &ASource, const QString &ATarget)
+{
+    const QDir source(ASource);
+    if (!source.exists())
+        return;
+    for (const QFileInfo &entry :
+         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(ATarget).filePath(entry.fileName());
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (QDir().mkpath(target))
+                CopyFolderFiles(entry.absoluteFilePath(), target);
+        } else if (entry.isFile() && !QFileInfo::exists(target)) {
+            // An existing file is never replaced.
+            QFile::copy(entry.absoluteFilePath(), target);
+        }
+    }
+}
+
+void CopyStartUpFiles()
+{
+    const QString source = GetAppDir() + QStringLiteral("/StartUp");
+    const QString target = QFileInfo(GetUserDataDir()).absolutePath();
+    if (QDir(source).exists())
+        CopyFolderFiles(source, target);
+}
+
+// ---------------------------------------------------------------- hand-over
+
+bool IsPreviewApp() { return false; }
+
+bool HandOverToRunningInstance(const QString &AFileName)
+{
+    TMultiInstanceManager *m = MultiInstanceManager();
+    if (AFileName.isEmpty() || !m || !QFileInfo(AFileName).isFile())
+        return false;
+    const QString path = QFileInfo(AFileName).absoluteFilePath();
+    if (!m->ProjectService()->IsProjectOpened(path))
+        return false;
+    Log()->Info(QStringLiteral("The project is open in another instance: ") + path);
+    m->ProjectService()->OpenProjectByExternalInstance(path);
+    return true;
+}
+
+// ---------------------------------------------------------------- the main procedure
+
+int StartApplication(TBrimApplication &AApp)
+{
+    // What the units' initialisation did: no report address yet, the
+    // start-up files, the instance manager.
+    TBrimLogger::SetURL(QString());
+    const TStartOptions options = ParseStartOptions(AApp.arguments());
+
+    RegisterStartupClasses();
+    Log()->Info(QStringLiteral("application start."));
+    CopyStartUpFiles();
+    CreateMultiInstanceManager(InstanceScope());
+
+    int exitCode = 0;
+    if (!LanguageManager->LoadDefaultLanguage()) {
+        Log()->Error(QStringLiteral("load default language error."));
+        exitCode = 1;
+    } else {
+        TURLHelper::Attach(LanguageManager.Get());
+        ErrorFeedBackManager();
+        AApp.SetHandleExceptions(true);
+
+        if (HandOverToRunningInstance(options.FileName)) {
+            exitCode = 0;
+        } else {
+            // Marks that an instance runs; never waited on.
+            QSystemSemaphore applicationMutex(ApplicationMutexName + QLatin1Char('-') + QString::number(::getuid()),
+                                              1, QSystemSemaphore::Open);
+            std::unique_ptr<TFrm_Main> window;
+            try {
+                window = std::make_unique<TFrm_Main>();
+            } catch (const std::exception &e) {
+                window.reset();
+                const QString message = ExceptionMessage(e);
+                Log()->Error(QStringLiteral("TFrm_Main.AppInit error: ") + message);
+                if (dynamic_cast<const ETalvikError *>(&e)) {
+                    TAlert::Ok(message);
+                    TBrimLogger::Submit(QStringLiteral("TFrm_Main.AppInit"));
+                } else {
+                    TBrimLogger::Submit(QStringLiteral("TFrm_Main.AppInit"));
+                    TAlert::Ok(MessageStrs[msgMainAppInitiaError]);
+                }
+                exitCode = 1;
+            }
+            if (window) {
+                const QString file = options.FileName;
+                const QString screenshot = options.ScreenshotFile;
+                TFrm_Main *w = window.get();
+                w->OnFirstShown = [w, file, screenshot] {
+                    if (!file.isEmpty() && QFileInfo(file).isFile())
+                        w->OpenProjectFromFile(file, true);
+                    if (!screenshot.isEmpty())
+                        QTimer::singleShot(300, w, [w, screenshot] {
+                            const bool saved = w->grab().save(screenshot, "PNG");
+                            Log()->Info(QStringLiteral("Screenshot ") + (saved ? QStringLiteral("saved: ")
+                                                                                : QStringLiteral("failed: ")) +
+                                        screenshot);
+                            w->close();
+                        });
+                };
+                InstallTerminationHandler(w, [w] { w->close(); });
+                QObject::connect(&AApp, &QGuiApplication::lastWindowClosed, &AApp, &QCoreApplication::quit);
+                // Without a window manager nothing maximises the window: give it
+                // the screen's area first.
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    w->setGeometry(screen->availableGeometry());
+                w->showMaximized();
+                exitCode = AApp.exec();
+                window.reset();
+            }
+        }
+    }
+    AApp.SetHandleExceptions(false);
+    FreeErrorFeedBackManager();
+    FreeMultiInstanceManager();
+    Log()->Info(QStringLiteral("application end."));
+    return exitCode;
+}

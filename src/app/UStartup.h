@@ -1,0 +1,53 @@
+#pragma once
+// The program's spine from process start to the event loop and back.
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+class TBaseRequest;
+class TFrm_Main;
+
+// The application object: an exception that reaches the event loop goes to
+// the error-feedback manager instead of ending the program.
+class TBrimApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TBrimApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+    // On from the point in start-up where the handler is installed.
+    void SetHandleExceptions(bool v) { FHandleExceptions = v; }
+
+private:
+    bool FHandleExceptions = false;
+};
+
+// What the command line asks for.
+struct TStartOptions
+{
+    QString FileName;       // the first argument, as given
+    QString ScreenshotFile; // "--screenshot FILE": save the window once shown, then quit
+};
+TStartOptions ParseStartOptions(const QStringList &AArguments);
+
+// Runs the whole start-up, the event loop and the clean-up; the exit code.
+int StartApplication(TBrimApplication &AApp);
+
+// The start-up registrations: logging, fonts, the request hook, the project
+// displays and dialogs, the address table and the request indicator.
+void RegisterStartupClasses();
+void InitLogger();
+void RegisterBeforeRequestCallback();
+// Adds "clientversion", "system" and "lang" to requests for the service.
+void AddServiceRequestParameters(TBaseRequest *ARequest);
+
+// Copies the "StartUp" folder beside the program into the parent of the user
+// data folder, never replacing an existing file.
+void CopyStartUpFiles();
+void CopyFolderFiles(const QString &ASource, const QString &ATarget);
+
+// True when another instance has the file open and took it over.
+bool HandOverToRunningInstance(const QString &AFileName);
+
+// The preview-app flag: a project appended to the program (not built yet).
+bool IsPreviewApp();

@@ -1,0 +1,177 @@
+// The shared instance state: its block format, the services' rules and two
+// managers in one process standing for two instances.
+#include "app/UMultiInstanceService.h"
+#include "resources/UGlobalTypes.h"
+
+#include <QSet>
+#include <QUuid>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MultiInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A scope of its own keeps the test away from running programs.
+        Scope = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        TProcessTools::ValidateProc = [this](qint64 h) { return Alive.contains(h); };
+        TProcessTools::OwnHandleProc = [this] { return Own; };
+        TProcessTools::RestoreProc = [this](qint64 h, const QString &p) {
+            Restored << qMakePair(h, p);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        TProcessTools::ResetProcs();
+        TProcessTools::SetMainWindowHandle(0);
+    }
+    // An instance with handle H: its manager made while H is "this process".
+    std::unique_ptr<TMultiInstanceManager> Instance(qint64 h)
+    {
+        Own = h;
+        Alive.insert(h);
+        return std::make_unique<TMultiInstanceManager>(Scope);
+    }
+    QString Scope;
+    QSet<qint64> Alive;
+    qint64 Own = 100;
+    QList<QPair<qint64, QString>> Restored;
+};
+
+TEST_F(MultiInstanceTest, BlockKeepsItsSizeAndXmlForm)
+{
+    auto m = Instance(100);
+    ASSERT_TRUE(m->IsBlockAttached());
+    EXPECT_EQ(m->BlockSize(), 32772);
+    TProcessTools::SetMainWindowHandle(100);
+    m->ProcessService()->IncrementCount();
+    m->SetOpenProject(QStringLiteral("/home/u/My Project.bl"));
+    m->SetUsePort(6568);
+    const QByteArray text = m->ReadBlockText();
+    EXPECT_TRUE(text.startsWith("<Brimlake>")) << text.constData();
+    for (const char *part : {"<multiProcess count=\"1\">", "<process handle=\"100\"", "<user hasLogin=\"False\" rand=\"",
+                             "<project path=\"%2Fhome%2Fu%2FMy+Project.bl\" handle=\"100\"", "<web port=\"6568\""})
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.constData();
+    EXPECT_LT(text.indexOf("<multiProcess"), text.indexOf("<user"));
+    EXPECT_LT(text.indexOf("<user"), text.indexOf("<projects"));
+    EXPECT_LT(text.indexOf("<projects"), text.indexOf("<webs"));
+}
+
+TEST_F(MultiInstanceTest, PortsFollowTheTable)
+{
+    auto m = Instance(100);
+    EXPECT_EQ(m->GetAvailablePort(), 6568);
+    m->SetUsePort(6568);
+    m->SetUsePort(6569);
+    EXPECT_EQ(m->GetAvailablePort(), 6560);
+    for (int p : {6560, 6561, 6562, 6563, 6564, 6565, 6567, 6570, 6572, 6573, 6574, 6575, 6576, 6577, 6578, 6579,
+                  6580, 6581, 6582, 6583, 6584})
+        m->SetUsePort(p);
+    EXPECT_EQ(m->GetAvailablePort(), 6485);
+    m->SetUsePort(6485);
+    EXPECT_EQ(m->GetAvailablePort(), 6586);
+    m->ReleaseProt(6569);
+    EXPECT_EQ(m->GetAvailablePort(), 6569);
+}
+
+TEST_F(MultiInstanceTest, SecondInstanceSeesTheProjectCaseInsensitively)
+{
+    auto first = Instance(100);
+    TProcessTools::SetMainWindowHandle(100);
+    first->SetOpenProject(QStringLiteral("/data/Shop.bl"));
+    TProcessTools::SetMainWindowHandle(0);
+
+    auto second = Instance(200);
+    EXPECT_TRUE(second->IsProjectOpened(QStringLiteral("/DATA/shop.BL")));
+    EXPECT_FALSE(second->IsProjectOpened(QStringLiteral("/data/Other.bl")));
+    second->OpenProjectByExternalInstance(QStringLiteral("/data/shop.bl"));
+    ASSERT_EQ(Restored.size(), 1);
+    EXPECT_EQ(Restored[0].first, 100);
+    // With a main window of its own, the instance that has it open is not "another".
+    TProcessTools::SetMainWindowHandle(100);
+    EXPECT_FALSE(second->IsProjectOpened(QStringLiteral("/data/shop.bl")));
+}
+
+TEST_F(MultiInstanceTest, EntriesOfEndedInstancesAreDropped)
+{
+    auto first = Instance(100);
+    TProcessTools::SetMainWindowHandle(100);
+    first->ProcessService()->IncrementCount();
+    first->SetOpenProject(QStringLiteral("/data/a.bl"));
+    TProcessTools::SetMainWindowHandle(0);
+    auto second = Instance(200);
+    second->ProcessService()->IncrementCount();
+    EXPECT_EQ(second->GetProcessCount(), 2);
+    Alive.remove(100); // killed without clean-up
+    EXPECT_EQ(second->GetProcessCount(), 1);
+    EXPECT_TRUE(second->IsNeedCleanTemp());
+    EXPECT_FALSE(second->IsProjectOpened(QStringLiteral("/data/a.bl")));
+}
+
+TEST_F(MultiInstanceTest, DamagedOrEmptyEntriesInTheBlockAreIgnored)
+{
+    auto m = Instance(100);
+    ASSERT_TRUE(m->WriteBlockText("<Brimlake><multiProcess count=\"2\"/><user/><projects>"
+                                  "<project path=\"%2Fa.bl\" handle=\"0\"/><project path=\"\" handle=\"7\"/>"
+                                  "<project path=\"%2Fb.bl\" handle=\"100\"/></projects><webs/></Brimlake>"));
+    m->CheckService();
+    EXPECT_FALSE(m->IsProjectOpened(QStringLiteral("/a.bl")));
+    EXPECT_TRUE(m->IsProjectOpened(QStringLiteral("/b.bl")));
+    // Malformed text leaves the services as they were.
+    ASSERT_TRUE(m->WriteBlockText("<Brimlake><projects><project path="));
+    m->CheckService();
+    EXPECT_TRUE(m->IsProjectOpened(QStringLiteral("/b.bl")));
+}
+
+TEST_F(MultiInstanceTest, TooLargeStateIsNotWritten)
+{
+    auto m = Instance(100);
+    TProcessTools::SetMainWindowHandle(100);
+    m->SetOpenProject(QStringLiteral("/small.bl"));
+    for (int i = 0; i < 400; ++i)
+        m->SetOpenProject(QStringLiteral("/very/long/folder/name/that/keeps/going/project-%1.bl").arg(i));
+    const QByteArray after = m->ReadBlockText();
+    EXPECT_LE(after.size(), 32768);
+    EXPECT_TRUE(after.startsWith("<Brimlake>"));
+    EXPECT_TRUE(after.endsWith("</Brimlake>\n")) << after.right(40).constData();
+    EXPECT_FALSE(after.contains("project-399.bl"));
+}
+
+class CountingNotification : public IUserInfoChange
+{
+public:
+    void UserInfoChanged() override { ++Count; }
+    int Count = 0;
+};
+
+TEST_F(MultiInstanceTest, LoginInOneInstanceReloadsTheOtherOnce)
+{
+    auto first = Instance(100);
+    auto second = Instance(200);
+    CountingNotification notification;
+    second->RegisterUserNotification(&notification);
+    first->SetUserLogin(true);
+    second->CheckService();
+    EXPECT_EQ(notification.Count, 1);
+    // The reload's own login does not make a new code.
+    second->SetUserLogin(true);
+    second->CheckService();
+    first->CheckService();
+    second->CheckService();
+    EXPECT_EQ(notification.Count, 1);
+}
+
+TEST_F(MultiInstanceTest, DisabledManagerNeitherReadsNorWrites)
+{
+    auto m = Instance(100);
+    m->SetEnable(false);
+    TProcessTools::SetMainWindowHandle(100);
+    m->SetOpenProject(QStringLiteral("/x.bl"));
+    EXPECT_FALSE(m->ReadBlockText().contains("x.bl"));
+}
+
+} // namespace
