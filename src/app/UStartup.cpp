@@ -4,6 +4,7 @@
 #include "UBrimErrorFeedBack.h"
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
+#include "components/basic/UBrimBasicComs.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
@@ -141,6 +142,9 @@ void RegisterStartupClasses()
     RegisterBeforeRequestCallback();
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+    // The component classes of the basic library fill the factory before any
+    // page is read.
+    RegisterBasicComponents();
     RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
