@@ -1,5 +1,6 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
+#include "components/basic/UBrimBasicComs.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
+    RegisterBasicComponents();
 
     QTextStream out(stdout);
     QTextStream err(stderr);
