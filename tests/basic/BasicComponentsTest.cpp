@@ -231,7 +231,7 @@ TEST(BasicComponents, ValuesFromAFileAreKeptDrawable)
         {"RadioButtonGroup", "columnCount", "5000000", "ColumnCount", 1000},
         {"RadioButtonGroup", "columnCount", "2.6", "ColumnCount", 3},
         {"RadioButtonGroup", "itemHeight", "1e9", "ItemHeight", 1000},
-        {"RadioButtonGroup", "rowGap", "nan", "RowGap", 10},
+        {"RadioButtonGroup", "rowGap", "nan", "RowGap", 1}, // unreadable reads as 0, raised to the minimum
         {"CheckBoxGroup", "columnCount", "0", "ColumnCount", 1},
         {"CheckBoxGroup", "columnCount", "9", "ColumnCount", 9},
         {"CheckBoxGroup", "size", "3000000", "Size", 1000},
@@ -253,9 +253,8 @@ TEST(BasicComponents, ValuesFromAFileAreKeptDrawable)
         std::unique_ptr<TBrimComponent> read = Create(c.Type, &layer);
         ASSERT_NO_THROW(read->XMLToProperty(node)) << c.Type << " " << c.Element;
         const QVariant v = read->GetComponentPropValue(c.Property);
-        auto *range = v.value<TRange *>();
-        ASSERT_TRUE(range) << c.Type << " " << c.Property;
-        EXPECT_FLOAT_EQ(range->Value(), c.Expected) << c.Type << " " << c.Element << "=" << c.Text;
+        ASSERT_TRUE(v.isValid()) << c.Type << " " << c.Property;
+        EXPECT_FLOAT_EQ(v.toFloat(), c.Expected) << c.Type << " " << c.Element << "=" << c.Text;
         const QImage image = Render(read.get());
         EXPECT_FALSE(image.isNull());
         EXPECT_LE(read->Height(), 2000000) << c.Type;
@@ -270,16 +269,16 @@ TEST(BasicComponents, UnknownEnumerationNamesReadAsTheFirstValue)
         const char *Type;
         const char *Element;
         const char *Property;
-        int Expected;
+        const char *Expected;
     };
     const TCase cases[] = {
-        {"TextInput", "inputModel", "InputModel", emText},
-        {"LabelTextInput", "textDirection", "TextDirection", tdLeft},
-        {"Button", "buttonStatus", "ButtonStatus", BsNormal},
-        {"RadioButton", "state", "CheckBoxStatus", MfEnabled},
-        {"RadioButton", "textDirection", "TextDirection", tdLeft},
-        {"CheckBox", "state", "CheckBoxStatus", MfEnabled},
-        {"RadioButtonGroup", "textDirection", "TextDirection", tdLeft},
+        {"TextInput", "inputModel", "InputModel", "emText"},
+        {"LabelTextInput", "textDirection", "TextDirection", "tdLeft"},
+        {"Button", "buttonStatus", "ButtonStatus", "BsNormal"},
+        {"RadioButton", "state", "CheckBoxStatus", "MfEnabled"},
+        {"RadioButton", "textDirection", "TextDirection", "tdLeft"},
+        {"CheckBox", "state", "CheckBoxStatus", "MfEnabled"},
+        {"RadioButtonGroup", "textDirection", "TextDirection", "tdLeft"},
     };
     for (const TCase &c : cases) {
         std::unique_ptr<TBrimComponent> com = Create(c.Type, &layer);
@@ -288,7 +287,8 @@ TEST(BasicComponents, UnknownEnumerationNamesReadAsTheFirstValue)
         node.append_child(c.Element).text().set("zzUnknown");
         std::unique_ptr<TBrimComponent> read = Create(c.Type, &layer);
         read->XMLToProperty(node);
-        EXPECT_EQ(read->GetComponentPropValue(c.Property).toInt(), c.Expected) << c.Type << " " << c.Element;
+        EXPECT_EQ(read->GetComponentPropValue(c.Property).toString().toStdString(), c.Expected)
+            << c.Type << " " << c.Element;
     }
 }
 

@@ -220,7 +220,8 @@ void TBrimRadioButton::InitFromModel()
 
 void TBrimRadioButton::DoSetText(const QString &AValue)
 {
-    if (AValue.isEmpty())
+    // The construction's own empty assignment keeps the default text.
+    if (AValue.isEmpty() && CountOfSetText() > 0)
         FText.clear();
 }
 

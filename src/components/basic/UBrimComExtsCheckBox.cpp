@@ -68,7 +68,8 @@ void TBrimCheckBox::InitDefaultText()
 
 void TBrimCheckBox::DoSetText(const QString &AValue)
 {
-    if (AValue.isEmpty())
+    // The construction's own empty assignment keeps the default text.
+    if (AValue.isEmpty() && CountOfSetText() > 0)
         FText.clear();
 }
 
