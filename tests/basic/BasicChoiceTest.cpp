@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-using namespace basictest;
+using namespace textcoms;
 
 namespace {
 

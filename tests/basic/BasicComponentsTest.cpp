@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-using namespace basictest;
+using namespace textcoms;
 
 namespace {
 

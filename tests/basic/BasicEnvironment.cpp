@@ -4,5 +4,5 @@
 
 namespace {
 [[maybe_unused]] ::testing::Environment *const Environment =
-    ::testing::AddGlobalTestEnvironment(new basictest::TBasicEnvironment);
+    ::testing::AddGlobalTestEnvironment(new textcoms::TBasicEnvironment);
 }

@@ -12,7 +12,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
-using namespace basictest;
+using namespace textcoms;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <sstream>
 
-namespace basictest {
+namespace textcoms {
 
 class TLayer : public IPageWorkerLayer
 {
@@ -129,4 +129,4 @@ inline int DistinctColours(const QImage &AImage)
     return static_cast<int>(colours.size());
 }
 
-} // namespace basictest
+} // namespace textcoms

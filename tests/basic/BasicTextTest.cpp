@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-using namespace basictest;
+using namespace textcoms;
 
 namespace {
 
