@@ -17,8 +17,10 @@ using namespace textcoms;
 namespace {
 
 // Every type RegisterBasicComponents builds.
-const QStringList GalleryTypes = {"Label",       "TextInput",        "TextArea", "LabelTextInput", "Button",
-                                  "RadioButton", "RadioButtonGroup", "CheckBox", "CheckBoxGroup"};
+const QStringList GalleryTypes = {"Label",         "TextInput",   "TextArea", "LabelTextInput", "Button",
+                                  "RadioButton",   "RadioButtonGroup", "CheckBox", "CheckBoxGroup", "HSlider",
+                                  "VSlider",       "PageControlEx", "PageControl", "Shape",    "Circle",
+                                  "Triangle"};
 
 void EnsureProjectFactory()
 {

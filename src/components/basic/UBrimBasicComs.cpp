@@ -3,13 +3,16 @@
 #include "components/basic/UBrimComExtsButton.h"
 #include "components/basic/UBrimComExtsCheckBox.h"
 #include "components/basic/UBrimComExtsLabels.h"
+#include "components/basic/UBrimComExtsPageControl.h"
+#include "components/basic/UBrimComExtsShapes.h"
+#include "components/basic/UBrimComExtsSlider.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 
 namespace {
 
 template <class T>
-TBrimComponent *CreateBasicCom(TBrimGroup *AGroup, const QString &ATypeID, IPageWorkerLayer *APageLayer, int AZOrder)
+TBrimComponent *Create(TBrimGroup *AGroup, const QString &ATypeID, IPageWorkerLayer *APageLayer, int AZOrder)
 {
     return TBrimComponent::Construct<T>(GroupIntf(AGroup), ATypeID, APageLayer, AZOrder);
 }
@@ -18,13 +21,20 @@ TBrimComponent *CreateBasicCom(TBrimGroup *AGroup, const QString &ATypeID, IPage
 
 void RegisterBasicComponents()
 {
-    BrimFactory->RegisterCreator(QStringLiteral("Label"), CreateBasicCom<TBrimLabel>);
-    BrimFactory->RegisterCreator(QStringLiteral("TextInput"), CreateBasicCom<TBrimTextInput>);
-    BrimFactory->RegisterCreator(QStringLiteral("TextArea"), CreateBasicCom<TBrimTextArea>);
-    BrimFactory->RegisterCreator(QStringLiteral("LabelTextInput"), CreateBasicCom<TBrimLabelTextInput>);
-    BrimFactory->RegisterCreator(QStringLiteral("Button"), CreateBasicCom<TBrimButton>);
-    BrimFactory->RegisterCreator(QStringLiteral("RadioButton"), CreateBasicCom<TBrimRadioButton>);
-    BrimFactory->RegisterCreator(QStringLiteral("RadioButtonGroup"), CreateBasicCom<TBrimRadioButtonGroup>);
-    BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), CreateBasicCom<TBrimCheckBox>);
-    BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), CreateBasicCom<TBrimCheckBoxGroup>);
+    BrimFactory->RegisterCreator(QStringLiteral("Label"), Create<TBrimLabel>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextInput"), Create<TBrimTextInput>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextArea"), Create<TBrimTextArea>);
+    BrimFactory->RegisterCreator(QStringLiteral("LabelTextInput"), Create<TBrimLabelTextInput>);
+    BrimFactory->RegisterCreator(QStringLiteral("Button"), Create<TBrimButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("RadioButton"), Create<TBrimRadioButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("RadioButtonGroup"), Create<TBrimRadioButtonGroup>);
+    BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), Create<TBrimCheckBox>);
+    BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), Create<TBrimCheckBoxGroup>);
+    BrimFactory->RegisterCreator(QStringLiteral("HSlider"), Create<TBrimHSliderEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("VSlider"), Create<TBrimVSliderEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("PageControlEx"), Create<TBrimPageControl2>);
+    BrimFactory->RegisterCreator(QStringLiteral("PageControl"), Create<TBrimPageControl>);
+    BrimFactory->RegisterCreator(QStringLiteral("Shape"), Create<TBrimShape>);
+    BrimFactory->RegisterCreator(QStringLiteral("Circle"), Create<TBrimCircle>);
+    BrimFactory->RegisterCreator(QStringLiteral("Triangle"), Create<TBrimTriangle>);
 }

@@ -1,4 +1,5 @@
 #pragma once
-// Fills the factory's rows of the basic components. Called once at program
-// start (and by tools and tests that load pages), before any page is read.
+// Puts the component classes of this library into the factory's type table.
+// Called once at program start (and by tools and tests that load pages),
+// before any page is read.
 void RegisterBasicComponents();

@@ -412,6 +412,7 @@ void TBrimLabelTextInput::InitializeCom()
     FTextDirection = tdLeft;
     FLabWidth = 0;
     TBrimTextComponent::InitializeCom();
+    SetIsSnapAlignInnerRect(true);
     SetMinSize(QSizeF(10, 10));
     SetClipChildren(true);
     SetBorderColor(0xFF666666);

@@ -291,6 +291,13 @@ public:
     bool IsCanTransToOtherCom() const { return FIsCanTransToOtherCom; }
     bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
     bool IsProportionAlways() const { return FIsProportionAlways; }
+    // Sizing in the editor keeps the width-to-height ratio.
+    void SetIsProportionAlways(bool AValue) { FIsProportionAlways = AValue; }
+    // The editor snaps other components to GetSnapAlignInnerRect.
+    bool IsSnapAlignInnerRect() const { return FIsSnapAlignInnerRect; }
+    void SetIsSnapAlignInnerRect(bool AValue) { FIsSnapAlignInnerRect = AValue; }
+    // Shown scroll bars are drawn only while allowed.
+    void SetScrollBarsAllowed(bool AValue) { FShowHorizontalBarAllowed = FShowVerticalbarAllowed = AValue; }
     TSelectionMode SelectionMode() const { return FSelectionMode; }
     bool LinkFlagVisible() const { return FLinkFlagVisible; }
     bool InteractiveFlagVisible() const { return FInteractiveFlagVisible; }
@@ -504,6 +511,7 @@ private:
     bool FIsTestActualRect = false;
     bool FIsSizingProportionAllowed = true;
     bool FIsProportionAlways = false;
+    bool FIsSnapAlignInnerRect = false;
     bool FIsPreview = false;
     TDirections FNormalSizeMode;
     std::unique_ptr<TRange> FAlpha;

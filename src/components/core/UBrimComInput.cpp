@@ -208,6 +208,8 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
     TBrimComInputState &st = InputState();
     FLeftBtnPress = true;
     st.MouseDownPoint = QPointF(X, Y);
+    // A tap comes without a move before it: the press itself says where.
+    FMousePos = st.MouseDownPoint;
     const bool preview = IsPreview();
     if (!preview) {
         TTriggerRecord trigger;
