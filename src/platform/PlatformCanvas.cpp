@@ -244,6 +244,11 @@ qreal LayoutLines(QTextLayout &layout, const TTextLayoutParams &text, qreal maxW
             line.setLineWidth(maxWidth);
         else
             line.setNumColumns(INT_MAX / 2);
+        if (text.LineHeight > 0) {
+            line.setPosition(QPointF(0, y));
+            y += text.LineHeight;
+            continue;
+        }
         y += leading > 0 && y > 0 ? leading : 0;
         line.setPosition(QPointF(0, y));
         y += line.height();

@@ -81,6 +81,8 @@ struct TTextLayoutParams
     TTextAlign VertAlign = TTextAlign::Center;
     bool WordWrap = false;
     bool RightToLeft = false;
+    // Distance from one line's top to the next; 0 keeps the font's own.
+    qreal LineHeight = 0;
 };
 
 class TCanvas

@@ -6,6 +6,9 @@
 #include "components/basic/UBrimComExtsIcons.h"
 #include "components/basic/UBrimComExtsSvg.h"
 #include "components/basic/UBrimComExtsImage.h"
+#include "components/basic/UBrimComExtsButton.h"
+#include "components/basic/UBrimComExtsCheckBox.h"
+#include "components/basic/UBrimComExtsLabels.h"
 #include "components/basic/UBrimComExtsPageControl.h"
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/basic/UBrimComExtsSlider.h"
@@ -52,4 +55,13 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("AvatarEx2"), CreateBasicCom<TBrimAvatarEx>);
     BrimFactory->RegisterCreator(QStringLiteral("Svg"), CreateBasicCom<TBrimSvg>);
     BrimFactory->RegisterCreator(QStringLiteral("Timer"), CreateBasicCom<UbrimComExtsTimer::TBrimTimer>);
+    BrimFactory->RegisterCreator(QStringLiteral("Label"), CreateBasicCom<TBrimLabel>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextInput"), CreateBasicCom<TBrimTextInput>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextArea"), CreateBasicCom<TBrimTextArea>);
+    BrimFactory->RegisterCreator(QStringLiteral("LabelTextInput"), CreateBasicCom<TBrimLabelTextInput>);
+    BrimFactory->RegisterCreator(QStringLiteral("Button"), CreateBasicCom<TBrimButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("RadioButton"), CreateBasicCom<TBrimRadioButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("RadioButtonGroup"), CreateBasicCom<TBrimRadioButtonGroup>);
+    BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), CreateBasicCom<TBrimCheckBox>);
+    BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), CreateBasicCom<TBrimCheckBoxGroup>);
 }

@@ -1,4 +1,5 @@
 #pragma once
 // Puts the component classes of this library into the factory's type table.
-// Called once at start, before any page is loaded.
+// Called once at program start (and by tools and tests that load pages),
+// before any page is read.
 void RegisterBasicComponents();

@@ -96,9 +96,10 @@ public:
     void ActualSize() override;
     bool IsLoadImage() override { return FSourceBmp != nullptr; }
     // IAutoFitCom
-    void AutoFitWithValue(const QString &AValue) override;
-    bool CanAutoFit() override { return true; }
-    QString AutoFitPropName() override { return QStringLiteral("URL"); }
+    void SetFitValue(const QVariant &AValue) override { AutoFitWithValue(AValue.toString()); }
+    TAutoFitType GetFitType() override { return ftImage; }
+    QString GetFitPropName() override { return QStringLiteral("URL"); }
+    void AutoFitWithValue(const QString &AValue);
     // IComponentDelayReleaseNotify
     void DoComponentRemovedUINotification() override;
     // IAssistToolbarCom
@@ -170,9 +171,9 @@ public:
     QRectF PictureRect() const;
 
     // IAutoFitCom
-    void AutoFitWithValue(const QString &AValue) override { SetURL(AValue); }
-    bool CanAutoFit() override { return true; }
-    QString AutoFitPropName() override { return QStringLiteral("URL"); }
+    void SetFitValue(const QVariant &AValue) override { SetURL(AValue.toString()); }
+    TAutoFitType GetFitType() override { return ftImage; }
+    QString GetFitPropName() override { return QStringLiteral("URL"); }
 
     void DoDoubleClickAfterSelected(float X, float Y);
     bool DoExecuteReturnKey();

@@ -276,6 +276,12 @@ public:
     void SetIsForceHitTestInPreview(bool AValue) { FIsForceHitTestInPreview = AValue; }
     bool IsIgnorenalHitTestCheckInPreview() const { return FIsIgnorenalHitTestCheckInPreview; }
     void SetIsIgnorenalHitTestCheckInPreview(bool AValue) { FIsIgnorenalHitTestCheckInPreview = AValue; }
+    // Whether the model's skin picture is painted under the component.
+    bool IsAutoDrawSkin() const { return FIsAutoDrawlSkin; }
+    void SetIsAutoDrawSkin(bool AValue) { FIsAutoDrawlSkin = AValue; }
+    // The border the model skin draws (a component may hide it itself).
+    bool IsActualBorderVisible() const { return FIsActualBorderVisible; }
+    void SetIsActualBorderVisible(bool AValue) { FIsActualBorderVisible = AValue; }
     bool CanEdited() const { return FCanEdited; }
     void SetCanEdited(bool AValue) { FCanEdited = AValue; }
     bool IsSupportSetAsSource() const { return FIsSupportSetAsSource; }

@@ -48,17 +48,6 @@ public:
     virtual void DoComponentRemovedUINotification() = 0;
 };
 
-// Components that sample-content fill can fill: with a value, whether they
-// may be filled now, and the name of the filled property.
-class IAutoFitCom
-{
-public:
-    virtual ~IAutoFitCom() = default;
-    virtual void AutoFitWithValue(const QString &AValue) = 0;
-    virtual bool CanAutoFit() = 0;
-    virtual QString AutoFitPropName() = 0;
-};
-
 // Components whose picture can be fitted to its own size or proportions.
 class IImageFit
 {
@@ -81,3 +70,53 @@ public:
 };
 
 // IIncludePage is declared with the interaction neighbours (UBrimComInteraction.h).
+
+// Components the auto-fill manager fills with sample content.
+class IAutoFitCom
+{
+public:
+    virtual ~IAutoFitCom() = default;
+    virtual void SetFitValue(const QVariant &AValue) = 0;
+    virtual TAutoFitType GetFitType() = 0;
+    // The property reported as changed after a fill.
+    virtual QString GetFitPropName() = 0;
+};
+class IAutoFitTextCom
+{
+public:
+    virtual ~IAutoFitTextCom() = default;
+    virtual bool GetNeedMultiText() = 0;
+};
+
+// The component menu's "Fill Again" and "Clear" on one text component.
+class ITextAutoFill
+{
+public:
+    virtual ~ITextAutoFill() = default;
+    virtual void AutoFill() = 0;
+    virtual void ClearFill() = 0;
+};
+
+// What the preview text entry reads of an input component.
+class IComEdit
+{
+public:
+    virtual ~IComEdit() = default;
+    virtual QString GetPlaceHolder() = 0;
+    virtual TEditInputModel GetInputModel() = 0;
+};
+
+// Asked when the link-drag handles of a multi-item component are placed:
+// true when the items do not all stand in one row / one column.
+class IInvalidDragButtonOverTopRule
+{
+public:
+    virtual ~IInvalidDragButtonOverTopRule() = default;
+    virtual bool IsInvalidDragButtonOverTop() = 0;
+};
+class IInvalidDragButtonOverRightRule
+{
+public:
+    virtual ~IInvalidDragButtonOverRightRule() = default;
+    virtual bool IsInvalidDragButtonOverRight() = 0;
+};

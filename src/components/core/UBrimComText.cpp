@@ -603,7 +603,11 @@ void TBrimTextComponent::XMLToProperty(pugi::xml_node AComNode)
     FLineSpacingMultiple->SetValue(ReadPropFloat(QStringLiteral("lineSpacingMultiple")));
     SetUseDefaultTextSize(ReadPropBool(QStringLiteral("useDefaultTextSize")));
     FUseDefaultFamily = ReadAttrBool(font, QStringLiteral("useDefaultFontFamily"), true);
-    SetSelectedIndex(static_cast<int>(ReadPropInt(QStringLiteral("selectedIndex"))));
+    // A component without items keeps the index it has: clamping the stored
+    // index to "no item" would write a different value on the next save.
+    const int selectedIndex = static_cast<int>(ReadPropInt(QStringLiteral("selectedIndex")));
+    if (selectedIndex != FSelectedIndex || !FTextItemsList.isEmpty())
+        SetSelectedIndex(selectedIndex);
     FSelectedColor = ColorOfInt(ReadPropInt(QStringLiteral("selectedColor")));
     FTextPadding = static_cast<int>(ReadPropInt(QStringLiteral("textPadding")));
 }
