@@ -384,23 +384,23 @@ TEST_F(ScrollComsTest, IconBarSpreadsItsFourButtonsEvenly)
     auto *bar = Create<TBrimIconbar>("IconBar");
     ASSERT_EQ(bar->Items().size(), 4);
     EXPECT_EQ(bar->Size(), QSizeF(300, 56));
-    for (TBrimComponent *b : bar->Items())
-        b->SetSize(41, 24);
+    // The buttons size themselves; the bar centres each in an equal cell
+    // (to the pixel, as positions are rounded).
     bar->LayoutButtons();
-    QList<float> xs;
-    for (TBrimComponent *b : bar->Items()) {
-        xs << b->X();
-        EXPECT_EQ(b->Y(), 16);
+    const float w = bar->Items()[0]->Width(), h = bar->Items()[0]->Height();
+    auto cellX = [&](float left, float cell, int i) { return left + i * cell + (cell - w) / 2; };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(bar->Items()[i]->X(), cellX(0, 75, i), 1) << i;
+        EXPECT_NEAR(bar->Items()[i]->Y(), (56 - h) / 2, 1) << i;
     }
-    EXPECT_EQ(xs, (QList<float>{17, 92, 167, 242}));
 
     TRange margin(30, 0, 1000, 10);
     bar->SetHoriMargin(&margin);
-    EXPECT_EQ(bar->Items()[0]->X(), 40); // cells of 60 from 30
-    EXPECT_EQ(bar->Items()[3]->X(), 220);
+    EXPECT_NEAR(bar->Items()[0]->X(), cellX(30, 60, 0), 1); // cells of 60 from 30
+    EXPECT_NEAR(bar->Items()[3]->X(), cellX(30, 60, 3), 1);
 
     bar->SetSize(600, 56);
-    EXPECT_EQ(bar->Items()[0]->X(), 77); // Round((135 - 41) / 2 + 30)
+    EXPECT_NEAR(bar->Items()[0]->X(), cellX(30, 135, 0), 1);
 
     // The margin is not stored: a loaded bar has none.
     groupfakes::TGroupWorker otherWorker;
