@@ -1,5 +1,7 @@
 #include "FrameMasterDisplay.h"
 
+#include "UThumbList.h"
+
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VxSearchEdit.h"
@@ -99,15 +101,8 @@ void TItemRender::paintEvent(QPaintEvent *)
     p.setPen(QColor::fromRgba(0xFF999999));
     p.setBrush(QColor::fromRgba(0xFFF3F3F1));
     p.drawRoundedRect(back, 5, 5);
-    if (FImage.isNull())
-        return;
     // Thumbnail: 3 in from left, top and right, above the title strip.
-    const QRectF area(3 + 6, 3 + 6, width() - 6 - 12, height() - 12 - 17 - 1 - 4);
-    QSizeF s = FImage.size();
-    s.scale(area.size(), Qt::KeepAspectRatio);
-    const QRectF target(area.center().x() - s.width() / 2, area.center().y() - s.height() / 2, s.width(), s.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, FImage);
+    DrawImageFitted(p, QRectF(3 + 6, 3 + 6, width() - 6 - 12, height() - 12 - 17 - 1 - 4), FImage);
 }
 
 void TItemRender::StartRename()
@@ -202,19 +197,9 @@ void TMasterZoomer::ShowMaster(TBrimMasterPage *APage)
 void TMasterZoomer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setOpacity(0.8);
-    p.setPen(QColor::fromRgba(0xFF393939));
-    p.setBrush(QColor::fromRgba(0xFFF3F3F3));
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    p.setOpacity(1);
+    PaintZoomerBackground(p, rect());
     const QRectF area(5, 5, width() - 10, MasterZoomerImageHeight);
-    if (!FImage.isNull()) {
-        QSizeF s = FImage.size();
-        s.scale(area.size(), Qt::KeepAspectRatio);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(area.center().x() - s.width() / 2, area.center().y() - s.height() / 2, s.width(), s.height()),
-                    FImage);
-    }
+    DrawImageFitted(p, area, FImage);
     p.setPen(Qt::black);
     p.drawText(QRectF(5, area.bottom() + 5, width() - 10, height() - area.bottom() - 10),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FTitle);
@@ -370,12 +355,7 @@ void TFrame_MasterDisplay::SetSearchFocus()
 
 void TFrame_MasterDisplay::LayoutColumns()
 {
-    // As many 120-pixel columns as fit, plus one, sharing the width.
-    FColumnCount = Lst_Master->width() / MasterItemHeight + 1;
-    const int w = qMax(1, Lst_Master->viewport()->width() / FColumnCount);
-    Lst_Master->setGridSize(QSize(w, MasterItemHeight));
-    for (int i = 0; i < Lst_Master->count(); ++i)
-        Lst_Master->item(i)->setSizeHint(QSize(w, MasterItemHeight));
+    FColumnCount = LayoutThumbColumns(Lst_Master, MasterItemHeight);
 }
 
 void TFrame_MasterDisplay::resizeEvent(QResizeEvent *e)

@@ -1,5 +1,7 @@
 #include "FrameTrashDisplay.h"
 
+#include "UThumbList.h"
+
 #include "FormProjectPaste.h"
 #include "UBrimProjectTree.h"
 #include "libs/vxcoms/VXControls.h"
@@ -54,16 +56,7 @@ public:
         p->setPen(QColor::fromRgba((option.state & QStyle::State_Selected) ? 0xFF0E98D3 : 0xFF999999));
         p->setBrush(QColor::fromRgba(0xFFF3F3F1));
         p->drawRoundedRect(cell, 5, 5);
-        const QImage image = index.data(Qt::DecorationRole).value<QImage>();
-        const QRectF area = cell.adjusted(3, 3, -3, -22);
-        if (!image.isNull()) {
-            QSizeF s = image.size();
-            s.scale(area.size(), Qt::KeepAspectRatio);
-            p->setRenderHint(QPainter::SmoothPixmapTransform);
-            p->drawImage(QRectF(area.center().x() - s.width() / 2, area.center().y() - s.height() / 2, s.width(),
-                                s.height()),
-                         image);
-        }
+        DrawImageFitted(*p, cell.adjusted(3, 3, -3, -22), index.data(Qt::DecorationRole).value<QImage>());
         QFont f = option.font;
         f.setPixelSize(11);
         p->setFont(f);
@@ -139,11 +132,7 @@ void TTrashZoomer::SetBitmap(const QImage &AImage)
 void TTrashZoomer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setOpacity(0.8);
-    p.setPen(QColor::fromRgba(0xFF393939));
-    p.setBrush(QColor::fromRgba(0xFFF3F3F3));
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    p.setOpacity(1);
+    PaintZoomerBackground(p, rect());
     if (!FImage.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(rect()).adjusted(4, 4, -4, -4), FImage);
@@ -339,11 +328,7 @@ void TFrame_TrashDisplay::Rebuild()
 
 void TFrame_TrashDisplay::LayoutColumns()
 {
-    FColumnCount = FList->width() / TrashItemHeight + 1;
-    const int w = qMax(1, FList->viewport()->width() / FColumnCount);
-    FList->setGridSize(QSize(w, TrashItemHeight));
-    for (int i = 0; i < FList->count(); ++i)
-        FList->item(i)->setSizeHint(QSize(w, TrashItemHeight));
+    FColumnCount = LayoutThumbColumns(FList, TrashItemHeight);
 }
 
 void TFrame_TrashDisplay::resizeEvent(QResizeEvent *e)
