@@ -88,6 +88,8 @@ public:
     void OpenPathFromInstance(const QString &APath);
     // The area in the centre that hosts the page work container.
     QWidget *WorkContainerHost() const { return Lay_WorkArea; }
+    // The view of the page editor's work container (rulers, scroll area).
+    QWidget *PageWorkView() const { return FPageWorkView; }
 
     // Look-ups by the names of the form definition.
     TAcrossAction *Action(const QString &AName) const { return FActions.value(AName); }
@@ -146,6 +148,7 @@ public:
     QWidget *Lay_Body = nullptr;
     QWidget *Lay_WorkMain = nullptr;
     QWidget *Lay_WorkArea = nullptr;
+    QWidget *FPageWorkView = nullptr;
     QWidget *Rect_StatusBar = nullptr;
     QLabel *Lab_PageWokeStatus = nullptr;
     QLabel *Lab_GroupChain = nullptr;

@@ -5,6 +5,7 @@
 #include "FrameHelp.h"
 #include "FrameLibButtonBar.h"
 #include "UShellGlyphs.h"
+#include "UWorkArea.h"
 #include "UComLibrary.h"
 #include "resources/UBrimTypes.h"
 #include "libs/vxcoms/VXControls.h"
@@ -469,6 +470,7 @@ void TFrm_Main::BuildWorkArea()
     Lay_WorkArea = Named(Lay_WorkMain, "Lay_WorkArea");
     Style(Lay_WorkArea, QStringLiteral("background-color:#F0F0F0;"));
     Column(Lay_WorkArea);
+    FPageWorkView = CreatePageWorkView(Lay_WorkArea);
     l->addWidget(Lay_WorkArea, 1);
     Rect_StatusBar = Named(Lay_WorkMain, "Rect_StatusBar");
     Rect_StatusBar->setFixedHeight(26);
