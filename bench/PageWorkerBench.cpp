@@ -2,6 +2,7 @@
 // into the worker and painting it the first time, and repainting the view
 // while one component moves. Baselines measured in the same run: the load
 // without painting, and painting or repainting the empty page.
+#include "BenchPage.h"
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -21,37 +22,14 @@
 
 namespace {
 
-constexpr int GroupCount = 100; // each with 10 children: 1,100 components
-constexpr int PlainCount = 900; // top-level components beside them
-constexpr int Total = GroupCount * 11 + PlainCount;
-
-void AddControl(pugi::xml_node parent, const QString &id, const char *type, int index)
-{
-    pugi::xml_node c = parent.append_child("control");
-    c.append_attribute("controlID") = id.toUtf8().constData();
-    c.append_attribute("controlTypeID") = type;
-    c.append_attribute("x") = (index % 10) * 96;
-    c.append_attribute("y") = (index / 10) * 48;
-    c.append_attribute("w") = 88;
-    c.append_attribute("h") = 40;
-    c.append_attribute("zOrder") = index;
-    c.append_child("caption").text() = QStringLiteral("Item%20%1").arg(index).toUtf8().constData();
-}
+using namespace benchpage;
 
 const QByteArray &ControlsText()
 {
     static const QByteArray text = [] {
         pugi::xml_document doc;
         pugi::xml_node controls = doc.append_child("controls");
-        int z = 0;
-        for (int g = 0; g < GroupCount; ++g) {
-            AddControl(controls, QStringLiteral("G%1").arg(g), "__group__", z++);
-            pugi::xml_node children = controls.last_child().append_child("groupChildrenDescriptors");
-            for (int i = 0; i < 10; ++i)
-                AddControl(children, QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i);
-        }
-        for (int i = 0; i < PlainCount; ++i)
-            AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++);
+        FillControls(controls, false);
         return SaveXmlDocument(doc);
     }();
     return text;

@@ -1,5 +1,6 @@
 // Loading a page of 2,000 components into a root group and writing it back,
 // next to pugixml alone parsing the same page text.
+#include "BenchPage.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimRootGroup.h"
 #include "libs/vxlib/USysUtils.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr int GroupCount = 100;  // each with 10 children: 1,100 components
-constexpr int PlainCount = 900;  // top-level components beside them
+using namespace benchpage;
 
 // Reads and writes the typed children of a control element against the
 // defaults of the base entry, as the component XML reader does.
@@ -66,35 +66,12 @@ public:
     bool GetIsLandscape() override { return false; }
 };
 
-void AddControl(pugi::xml_node parent, const QString &id, const char *type, int index)
-{
-    pugi::xml_node c = parent.append_child("control");
-    c.append_attribute("controlID") = id.toUtf8().constData();
-    c.append_attribute("controlTypeID") = type;
-    c.append_attribute("x") = (index % 10) * 96;
-    c.append_attribute("y") = (index / 10) * 48;
-    c.append_attribute("w") = 88;
-    c.append_attribute("h") = 40;
-    c.append_attribute("zOrder") = index;
-    c.append_child("caption").text() = QStringLiteral("Item%20%1").arg(index).toUtf8().constData();
-    c.append_child("color").text() = "4293980400";
-    c.append_child("remarkText").text() = "Note";
-}
-
 const QByteArray &PageText()
 {
     static const QByteArray text = [] {
         pugi::xml_document doc;
         pugi::xml_node controls = doc.append_child("brimup").append_child("controls");
-        int z = 0;
-        for (int g = 0; g < GroupCount; ++g) {
-            AddControl(controls, QStringLiteral("G%1").arg(g), "__group__", z++);
-            pugi::xml_node children = controls.last_child().append_child("groupChildrenDescriptors");
-            for (int i = 0; i < 10; ++i)
-                AddControl(children, QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i);
-        }
-        for (int i = 0; i < PlainCount; ++i)
-            AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++);
+        FillControls(controls, true);
         return SaveXmlDocument(doc);
     }();
     return text;

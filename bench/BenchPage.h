@@ -1,0 +1,45 @@
+#pragma once
+// The generated page the canvas benchmarks load: 100 user groups of 10
+// children and 900 top-level components beside them (2,000 in all).
+#include <QString>
+#include <pugixml.hpp>
+
+namespace benchpage {
+
+constexpr int GroupCount = 100; // each with 10 children: 1,100 components
+constexpr int PlainCount = 900; // top-level components beside them
+constexpr int Total = GroupCount * 11 + PlainCount;
+
+// AWithProps adds a colour and a remark to every component.
+inline void AddControl(pugi::xml_node parent, const QString &id, const char *type, int index, bool AWithProps)
+{
+    pugi::xml_node c = parent.append_child("control");
+    c.append_attribute("controlID") = id.toUtf8().constData();
+    c.append_attribute("controlTypeID") = type;
+    c.append_attribute("x") = (index % 10) * 96;
+    c.append_attribute("y") = (index / 10) * 48;
+    c.append_attribute("w") = 88;
+    c.append_attribute("h") = 40;
+    c.append_attribute("zOrder") = index;
+    c.append_child("caption").text() = QStringLiteral("Item%20%1").arg(index).toUtf8().constData();
+    if (AWithProps) {
+        c.append_child("color").text() = "4293980400";
+        c.append_child("remarkText").text() = "Note";
+    }
+}
+
+// Fills a "controls" element with the generated components.
+inline void FillControls(pugi::xml_node controls, bool AWithProps)
+{
+    int z = 0;
+    for (int g = 0; g < GroupCount; ++g) {
+        AddControl(controls, QStringLiteral("G%1").arg(g), "__group__", z++, AWithProps);
+        pugi::xml_node children = controls.last_child().append_child("groupChildrenDescriptors");
+        for (int i = 0; i < 10; ++i)
+            AddControl(children, QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i, AWithProps);
+    }
+    for (int i = 0; i < PlainCount; ++i)
+        AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++, AWithProps);
+}
+
+} // namespace benchpage
