@@ -334,6 +334,18 @@ public:
     // The minimum size of the worker while the page sizer drags it.
     QSizeF PageSizerMinSize();
 
+    // --- selection frame (its class is in UBrimSelectFrame.h)
+
+
+
+    // --- snapping, placement limits, group editing, grouping and masters, keyboard moves
+
+
+
+    // --- selection, pointer input, in-place text editor, property changes from the editor
+
+
+
     // --- IWorkerEditor
     void DisplayPropertiesInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce) override;
     void EnabledPropertiesInInspector(const QString &APropName, bool AIsEnabled) override;
@@ -478,6 +490,18 @@ private:
     IBrimPageWorkScrollArea *FScrollArea = nullptr;
     int FStopPreviewCount = 0;
     std::unique_ptr<TBrimPageWorkerPageObserver> FPageObserver;
+    // selection frame state
+
+
+
+    // snapping, group editing and keyboard state
+
+
+
+    // selection, pointer, text editor and property-change state
+
+
+
     bool FIsRendering = false;
     bool FRenderBorder = false;
 };
