@@ -11,26 +11,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Mark at the left of the text when the text stands at its right.
-int MarkSide(TBrimTextDirection ADirection)
-{
-    return ADirection == tdRight ? 1 : 2;
-}
-
-// Rest of a line after a marker, without leading blanks.
-QString AfterMarker(const QString &ALine, qsizetype AMarkerLength)
-{
-    QString rest = ALine.mid(AMarkerLength);
-    qsizetype i = 0;
-    while (i < rest.size() && rest.at(i).isSpace())
-        ++i;
-    return rest.mid(i);
-}
-
-} // namespace
-
 // ====================================================================== button
 
 TBrimButton::TBrimButton(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer,
@@ -265,7 +245,7 @@ void TBrimRadioButton::UpdateLayout()
 void TBrimRadioButton::DrawCom(TCanvas &Canvas)
 {
     DrawRadioItem(Canvas, this, LocalRect(), FIconSize.get(), IsChecked(), TextColor(), GetTextHAlign(),
-                  MarkSide(FTextDirection), FText, BorderColor(), FStatus, FTextIconGap);
+                  ChoiceMarkSide(FTextDirection), FText, BorderColor(), FStatus, FTextIconGap);
 }
 
 void TBrimRadioButton::DoPreviewClickCheck()
@@ -584,12 +564,12 @@ QString TBrimRadioButtonGroup::DisplayText(const QString &ALine) const
     for (const char *m : {"-( )", "-()", "-(o)"}) {
         const QString marker = QLatin1String(m);
         if (lower.startsWith(marker) && line.size() > marker.size() && line.endsWith(QLatin1Char('-')))
-            return AfterMarker(line.left(line.size() - 1), marker.size());
+            return LeftTrimmedText(line.left(line.size() - 1).mid(marker.size()));
     }
     for (const char *m : {"(o)", "( )", "()"}) {
         const QString marker = QLatin1String(m);
         if (lower.startsWith(marker))
-            return AfterMarker(line, marker.size());
+            return LeftTrimmedText(line.mid(marker.size()));
     }
     return line;
 }
@@ -603,7 +583,7 @@ void TBrimRadioButtonGroup::DoInitEventsSupported(TEventRecoList &AList)
 void TBrimRadioButtonGroup::DrawItem(TCanvas &Canvas, int AIndex, const QRectF &ARect, const QString &AText)
 {
     DrawRadioItem(Canvas, this, ARect, FIconSize.get(), AIndex == SelectedIndex(), TextColor(), GetTextHAlign(),
-                  MarkSide(FTextDirection), AText, BorderColor(), MfEnabled, FTextIconGap);
+                  ChoiceMarkSide(FTextDirection), AText, BorderColor(), MfEnabled, FTextIconGap);
 }
 
 void TBrimRadioButtonGroup::PropertyToXML(pugi::xml_node AComNode)

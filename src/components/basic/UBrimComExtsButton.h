@@ -8,6 +8,21 @@
 
 #include <memory>
 
+// Which side of a choice mark the text stands on (1: mark left of the text).
+inline int ChoiceMarkSide(TBrimTextDirection ADirection)
+{
+    return ADirection == tdRight ? 1 : 2;
+}
+
+// A choice line's text after its marker, without leading blanks.
+inline QString LeftTrimmedText(const QString &AText)
+{
+    qsizetype i = 0;
+    while (i < AText.size() && AText.at(i).isSpace())
+        ++i;
+    return AText.mid(i);
+}
+
 class TBrimButton : public TBrimTextComponent, public IAutoResetPositionCom
 {
     Q_OBJECT

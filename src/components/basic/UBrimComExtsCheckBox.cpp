@@ -11,18 +11,6 @@ namespace {
 inline const QString CheckedTrue = QStringLiteral("atCheckedChangeTrue");
 inline const QString CheckedFalse = QStringLiteral("atCheckedChangeFalse");
 
-int MarkSide(TBrimTextDirection ADirection)
-{
-    return ADirection == tdRight ? 1 : 2;
-}
-
-QString LeftTrimmed(const QString &AText)
-{
-    qsizetype i = 0;
-    while (i < AText.size() && AText.at(i).isSpace())
-        ++i;
-    return AText.mid(i);
-}
 
 } // namespace
 
@@ -123,7 +111,7 @@ void TBrimCheckBox::UpdateLayout()
 void TBrimCheckBox::DrawCom(TCanvas &Canvas)
 {
     DrawCheckItem(Canvas, this, LocalRect(), FSize.get(), IsChecked(), TextColor(), GetTextHAlign(),
-                  MarkSide(FTextDirection), FText, BorderColor(), FStatus, FGap->Value());
+                  ChoiceMarkSide(FTextDirection), FText, BorderColor(), FStatus, FGap->Value());
 }
 
 void TBrimCheckBox::DoPreviewClickCheck()
@@ -231,9 +219,9 @@ TBrimComStatus TBrimCheckBoxGroup::ParseItem(const QString &ALine, QString &ATex
         if (m.Dashed) {
             if (line.size() <= marker.size() || !line.endsWith(QLatin1Char('-')))
                 continue;
-            AText = LeftTrimmed(line.mid(marker.size(), line.size() - marker.size() - 1));
+            AText = LeftTrimmedText(line.mid(marker.size(), line.size() - marker.size() - 1));
         } else {
-            AText = LeftTrimmed(line.mid(marker.size()));
+            AText = LeftTrimmedText(line.mid(marker.size()));
         }
         return m.Status;
     }
@@ -313,7 +301,7 @@ void TBrimCheckBoxGroup::DrawItem(TCanvas &Canvas, int AIndex, const QRectF &ARe
     QString text;
     const TBrimComStatus s = ParseItem(FTextItemsList.value(AIndex), text);
     DrawCheckItem(Canvas, this, ARect, FIconSize.get(), IsItemChecked(AIndex), TextColor(), GetTextHAlign(),
-                  MarkSide(FTextDirection), AText, BorderColor(), s, FTextIconGap);
+                  ChoiceMarkSide(FTextDirection), AText, BorderColor(), s, FTextIconGap);
 }
 
 void TBrimCheckBoxGroup::PropertyToXML(pugi::xml_node AComNode)
