@@ -459,13 +459,19 @@ void TBrimPageWorker::MouseDown(TMouseButton Button, TShiftState Shift, float X,
     if (FIsPreview)
         return;
     const QPointF p(X, Y);
+    TControl *receiver;
     if (!IsSizablePlatform(FProjectParams.BrimPlatform) || !IsInPageResizeZone(p)) {
         ShowTopLayer();
         const QPointF q = FTopLayer->AbsoluteToLocal(LocalToAbsolute(p));
         FTopLayer->MouseDown(Button, Shift, static_cast<float>(q.x()), static_cast<float>(q.y()));
+        receiver = FTopLayer;
     } else {
         ShowPageSizer(p, Button, Shift);
+        receiver = FPageWorkerSizer;
     }
+    // The control that took the press follows the pointer until release.
+    if (auto *sc = dynamic_cast<TControlScene *>(scene()); sc && receiver->Visible())
+        sc->SetCaptured(receiver);
 }
 
 void TBrimPageWorker::MouseMove(TShiftState Shift, float X, float Y)

@@ -73,9 +73,19 @@ TMemoInputer::TMemoInputer(QWidget *AParent) : QPlainTextEdit(AParent)
     connect(this, &QPlainTextEdit::textChanged, this, [this] { LimitLength(); });
 }
 
+QString TMemoInputer::GetText() const
+{
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
 void TMemoInputer::SetText(const QString &AText)
 {
-    setPlainText(AText);
+    QString text = AText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(text);
 }
 
 void TMemoInputer::SetWordWrap(bool AValue)

@@ -53,7 +53,8 @@ class TMemoInputer : public QPlainTextEdit, public ITextInputer
 public:
     static constexpr int MaxLength = 5120;
     explicit TMemoInputer(QWidget *AParent);
-    QString GetText() const override { return toPlainText(); }
+    // Line breaks come out as CR LF, as the components keep them.
+    QString GetText() const override;
     void SetText(const QString &AText) override;
     void SetFocus() override { setFocus(Qt::OtherFocusReason); }
     void SelectAll() override { selectAll(); }
