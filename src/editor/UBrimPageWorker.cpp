@@ -3,6 +3,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
@@ -551,6 +552,10 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FContent->SetParentControl(this);
     FRootGroup = TBrimRootGroup::CreateRoot(FContent, static_cast<QObject *>(this));
     FActiveGroup = FRootGroup;
+
+    FSelectFrame = new TBrimSelectFrame(this);
+    FSelectFrame->SetParentControl(FContent);
+    FSelectFrame->HideFrame();
 
     FTopLayer = new TBrimTopLayer(this);
     FTopLayer->SetVisible(false);
@@ -1242,6 +1247,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FRootGroup->DeleteAllComs(ADelayFreeCom, false);
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
+        FSelectFrame->HideFrame();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);

@@ -6,6 +6,7 @@
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "libs/vxlib/kit/UAppStatus.h"
@@ -528,18 +529,34 @@ void TBrimPageWorker::UpdateHotGrips(const QPointF &APoint)
 
 TControl *TBrimPageWorker::SelFrameControl() const
 {
-    return nullptr;
+    return FSelectFrame;
 }
 
-void TBrimPageWorker::RefreshSelFrame() {}
+void TBrimPageWorker::RefreshSelFrame()
+{
+    if (FSelectFrame)
+        FSelectFrame->Refresh();
+}
 
-void TBrimPageWorker::HideSelFrameControl() {}
+void TBrimPageWorker::HideSelFrameControl()
+{
+    if (FSelectFrame)
+        FSelectFrame->HideFrame();
+}
 
 bool TBrimPageWorker::IsSelFrameBusy() const
 {
-    return false;
+    return FSelectFrame && (FSelectFrame->IsMouseDown() || FSelectFrame->Sizing() || FSelectFrame->Cloning());
 }
 
-void TBrimPageWorker::FocusSelFrameIfVisible() {}
+void TBrimPageWorker::FocusSelFrameIfVisible()
+{
+    if (FSelectFrame && FSelectFrame->Visible())
+        FSelectFrame->SetFocus();
+}
 
-void TBrimPageWorker::ChangeSelFrameBound(const QString &, int) {}
+void TBrimPageWorker::ChangeSelFrameBound(const QString &APropName, int AValue)
+{
+    if (FSelectFrame)
+        FSelectFrame->ChangeSelComBound(APropName, AValue);
+}
