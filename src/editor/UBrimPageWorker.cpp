@@ -3,6 +3,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -550,6 +551,13 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FContent->SetParentControl(this);
     FRootGroup = TBrimRootGroup::CreateRoot(FContent, static_cast<QObject *>(this));
     FActiveGroup = FRootGroup;
+    CreateSnapAlignLines();
+    OnBeforeEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
+        DoBeforeEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
+    };
+    OnAfterEndEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
+        DoAfterEndEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
+    };
 
     FTopLayer = new TBrimTopLayer(this);
     FTopLayer->SetVisible(false);
@@ -1243,6 +1251,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FRootGroup->DeleteAllComs(ADelayFreeCom, false);
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
+        HideSnapAlignlines();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);
@@ -1351,70 +1360,6 @@ QStringList TBrimPageWorker::CheckPageInvariants()
         walk(FRootGroup);
     return problems;
 }
-
-// ---------------------------------------------------------------- group editing
-
-void TBrimPageWorker::EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
-{
-    if (!AGroup || AGroup == FActiveGroup || AGroup == FRootGroup)
-        return;
-    if (FActiveGroup)
-        FActiveGroup->SelNone(false);
-    if (IsAddUndo)
-        AddEditGroupUndo(AGroup, egtEditGroup, AUnGroup);
-    AGroup->SetIsEditing(true);
-    FGroupChainItems.append(AGroup);
-    FActiveGroup = AGroup;
-    UpdateSelection(true);
-}
-
-void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
-{
-    if (!AGroup || AGroup == FRootGroup || AGroup != FActiveGroup)
-        return;
-    if (IsAddUndo)
-        AddEditGroupUndo(AGroup, egtEndEditGroup, AUnGroup);
-    AGroup->SelNone(false);
-    AGroup->SetIsEditing(false);
-    FGroupChainItems.removeAll(AGroup);
-    TBrimGroup *parent = AGroup->ParentGroup();
-    FActiveGroup = parent ? parent : FRootGroup;
-    if (FWorkerStatus == WsNormal)
-        FActiveGroup->SelOneItem(AGroup);
-    UpdateSelection(true);
-}
-
-void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool AIsAddUndo)
-{
-    EndEditGroup(AGroup, AIsAddUndo, nullptr);
-}
-
-void TBrimPageWorker::EndEditAllGroup()
-{
-    while (FActiveGroup && FActiveGroup != FRootGroup) {
-        TBrimGroup *g = FActiveGroup;
-        EndEditGroup(g, false, nullptr);
-        if (FActiveGroup == g)
-            FActiveGroup = FRootGroup;
-    }
-    FGroupChainItems.clear();
-}
-
-// Grouping and masters need the selection transforms of the editor; until
-// they exist the worker refuses quietly and records nothing.
-TBrimGroup *TBrimPageWorker::Group(bool, const QString &)
-{
-    return nullptr;
-}
-
-void TBrimPageWorker::UnGroup(bool, bool, QList<TBrimComponent *> *) {}
-
-TBrimGroup *TBrimPageWorker::Master(bool, const QString &)
-{
-    return nullptr;
-}
-
-void TBrimPageWorker::UnMaster(bool, bool, QList<TBrimComponent *> *) {}
 
 // ---------------------------------------------------------------- look-ups and selection
 
@@ -1644,16 +1589,11 @@ void TBrimPageWorker::ApplyParamChange()
 
 void TBrimPageWorker::ApplySnapAlignLinesColor()
 {
+    // The centre and middle lines keep their own colour.
+    for (TBrimSnapAlignLine *line : {FLeftSnapAlignLine, FRightSnapAlignLine, FTopSnapAlignLine, FBottomSnapAlignLine})
+        if (line)
+            line->SetColor(FParams->SnapAlignLineColor());
     Repaint();
-}
-
-void TBrimPageWorker::ApplyFreezeState()
-{
-    const float opacity = FParams->FreezeState() == FsInvisible ? 0.0f
-                          : FParams->FreezeState() == FsLightVisible ? 0.3f
-                                                                     : 1.0f;
-    for (TBrimComponent *c : FFreezeComItems)
-        c->SetOpacity(opacity);
 }
 
 void TBrimPageWorker::ApplyIsDispalyLinkArea()
