@@ -5,6 +5,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -552,6 +553,13 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FContent->SetParentControl(this);
     FRootGroup = TBrimRootGroup::CreateRoot(FContent, static_cast<QObject *>(this));
     FActiveGroup = FRootGroup;
+    CreateSnapAlignLines();
+    OnBeforeEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
+        DoBeforeEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
+    };
+    OnAfterEndEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
+        DoAfterEndEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
+    };
 
     FSelectFrame = new TBrimSelectFrame(this);
     FSelectFrame->SetParentControl(FContent);
@@ -1248,6 +1256,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
         FSelectFrame->HideFrame();
+        HideSnapAlignlines();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);
@@ -1356,70 +1365,6 @@ QStringList TBrimPageWorker::CheckPageInvariants()
         walk(FRootGroup);
     return problems;
 }
-
-// ---------------------------------------------------------------- group editing
-
-void TBrimPageWorker::EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
-{
-    if (!AGroup || AGroup == FActiveGroup || AGroup == FRootGroup)
-        return;
-    if (FActiveGroup)
-        FActiveGroup->SelNone(false);
-    if (IsAddUndo)
-        AddEditGroupUndo(AGroup, egtEditGroup, AUnGroup);
-    AGroup->SetIsEditing(true);
-    FGroupChainItems.append(AGroup);
-    FActiveGroup = AGroup;
-    UpdateSelection(true);
-}
-
-void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
-{
-    if (!AGroup || AGroup == FRootGroup || AGroup != FActiveGroup)
-        return;
-    if (IsAddUndo)
-        AddEditGroupUndo(AGroup, egtEndEditGroup, AUnGroup);
-    AGroup->SelNone(false);
-    AGroup->SetIsEditing(false);
-    FGroupChainItems.removeAll(AGroup);
-    TBrimGroup *parent = AGroup->ParentGroup();
-    FActiveGroup = parent ? parent : FRootGroup;
-    if (FWorkerStatus == WsNormal)
-        FActiveGroup->SelOneItem(AGroup);
-    UpdateSelection(true);
-}
-
-void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool AIsAddUndo)
-{
-    EndEditGroup(AGroup, AIsAddUndo, nullptr);
-}
-
-void TBrimPageWorker::EndEditAllGroup()
-{
-    while (FActiveGroup && FActiveGroup != FRootGroup) {
-        TBrimGroup *g = FActiveGroup;
-        EndEditGroup(g, false, nullptr);
-        if (FActiveGroup == g)
-            FActiveGroup = FRootGroup;
-    }
-    FGroupChainItems.clear();
-}
-
-// Grouping and masters need the selection transforms of the editor; until
-// they exist the worker refuses quietly and records nothing.
-TBrimGroup *TBrimPageWorker::Group(bool, const QString &)
-{
-    return nullptr;
-}
-
-void TBrimPageWorker::UnGroup(bool, bool, QList<TBrimComponent *> *) {}
-
-TBrimGroup *TBrimPageWorker::Master(bool, const QString &)
-{
-    return nullptr;
-}
-
-void TBrimPageWorker::UnMaster(bool, bool, QList<TBrimComponent *> *) {}
 
 // ---------------------------------------------------------------- look-ups and selection
 
@@ -1604,16 +1549,11 @@ void TBrimPageWorker::ApplyParamChange()
 
 void TBrimPageWorker::ApplySnapAlignLinesColor()
 {
+    // The centre and middle lines keep their own colour.
+    for (TBrimSnapAlignLine *line : {FLeftSnapAlignLine, FRightSnapAlignLine, FTopSnapAlignLine, FBottomSnapAlignLine})
+        if (line)
+            line->SetColor(FParams->SnapAlignLineColor());
     Repaint();
-}
-
-void TBrimPageWorker::ApplyFreezeState()
-{
-    const float opacity = FParams->FreezeState() == FsInvisible ? 0.0f
-                          : FParams->FreezeState() == FsLightVisible ? 0.3f
-                                                                     : 1.0f;
-    for (TBrimComponent *c : FFreezeComItems)
-        c->SetOpacity(opacity);
 }
 
 void TBrimPageWorker::ApplyIsDispalyLinkArea()

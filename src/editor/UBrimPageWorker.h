@@ -43,6 +43,7 @@ class TBrimComState;
 class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSelectFrame;
+class TBrimSnapAlignLine;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -363,8 +364,6 @@ public:
     void ClearSnapAlignList() { FSnapAlignList.clear(); }
     // A Ctrl click on a component's link flag asks to open the link's page.
     std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
-    // Copies of components get new IDs (references remapped).
-    void ResetNodeControlIDs(pugi::xml_node ANode) override;
     // Keyboard moves and sizes of the selection, each one undo step.
     void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
     void SizeComByOnePixel(TPosDirection ADirection);
@@ -376,6 +375,77 @@ public:
     QRectF ScrollAreaAbsoluteClientRect() const;
 
     // --- snapping, placement limits, group editing, grouping and masters, keyboard moves
+    // Snap candidates for the selection moved to ARect (active group's child
+    // coordinates); fills the snap list in the order that decides the result.
+    void CalcMoveSnapAlign(const QRectF &ARect);
+    // Snap candidates while sizing: AAxes 1 horizontal, 2 vertical, 3 both;
+    // (AX, AY) the dragged point in the active group's child coordinates.
+    void CalcSizeSnapAlign(const QRectF &ARect, int AAxes, float AX, float AY);
+    bool HasSnapAlign() const { return !FSnapAlignList.empty(); }
+    bool IsSnapAlignHori() const;
+    void ShowSnapAlignLines(bool IsSizing);
+    void HideSnapAlignlines();
+    TBrimSnapAlignLine *LeftSnapAlignLine() const { return FLeftSnapAlignLine; }
+    TBrimSnapAlignLine *RightSnapAlignLine() const { return FRightSnapAlignLine; }
+    TBrimSnapAlignLine *CenterSnapAlignLine() const { return FCenterSnapAlignLine; }
+    TBrimSnapAlignLine *TopSnapAlignLine() const { return FTopSnapAlignLine; }
+    TBrimSnapAlignLine *BottomSnapAlignLine() const { return FBottomSnapAlignLine; }
+    TBrimSnapAlignLine *MiddleAlignLine() const { return FMiddleAlignLine; }
+    // Where components may be placed, in content coordinates.
+    QRectF GetComsAvailablePositionArea() override;
+    // Unchanged in a group with relative child coordinates, else clamped.
+    QPointF VerifyComPos(float posX, float PosY, float W, float H) override;
+    QPointF ClampComPos(float posX, float PosY, float W, float H);
+    // The union of the valid bounds of the root group's children.
+    QRectF GetComsValidBound();
+    // Remembers where ACom sits inside AControl (offset: AControl's origin in
+    // ACom's coordinates) for a later proportional re-layout.
+    void RecordComLayoutRatios(TBrimComponent *ACom, float AOffsetX, float AOffsetY, TControl *AControl);
+    // Re-lays ACom out inside AControl, which changed its size.
+    void AdjustComBound(TBrimComponent *ACom, float AOffsetX, float AOffsetY, TControl *AControl);
+    void RecordComLayoutRatios(TBrimComponent *ACom, TBrimGroup *AGroup) override;
+    void AdjustComBound(TBrimComponent *ACom, TBrimGroup *AGroup) override;
+    // The largest right and bottom edges of the active group's children.
+    QSizeF GetActiveGroupChildrenExtent();
+
+    // Group editing. CanGoon may be set false by a handler to refuse.
+    using TEditGroupEvent = std::function<void(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo)>;
+    TEditGroupEvent OnBeforeEditGroup;
+    TEditGroupEvent OnAfterEndEditGroup;
+    std::function<void(QObject *Sender, const QList<TBrimComponent *> &Items)> OnGroupChainChange;
+    // The groups in edit mode, outermost first.
+    const QList<TBrimComponent *> &GroupChainItems() const { return FGroupChainItems; }
+    // The components frozen while a group is edited.
+    const QList<TBrimComponent *> &FreezeComItems() const { return FFreezeComItems; }
+    bool IsEditingRepeater() const { return FIsEditingRepeater; }
+    bool IsEditingScrollBox() const { return FIsEditingScrollBox; }
+    bool ActiveGroupIsInEdit();
+    // The topmost component at a content point (the root group on none).
+    TBrimComponent *GetTopMostCom(float RelativelyContentX, float RelativelyContentY, bool IsIgnoreHitTest,
+                                  bool IsIgnoreVisible, bool IsIgnoreIShow);
+    TBrimComponent *GetTopMostCom2(float RelativelyContentX, float RelativelyContentY, bool IsIgnoreHitTest);
+    // Whether the active group's single selected component is topmost at an
+    // absolute point (locked components not counted).
+    bool IsTopComOnPos(const QPointF &AMousePos);
+    // The texts of the page's text components, CR LF between them.
+    QString GetComsText(bool IsWhole, bool IsIncludeHideCom, const QRectF &AbsoluteRect);
+    void DblClick() override;
+    // The text of the question asked before a master used by other pages is
+    // edited, or empty when no other page uses it.
+    static QString UpdateMasterPromptText(const QStringList &AOtherPagePaths);
+    // Asks the question; answers whether to go on and whether to ask again.
+    // Tests replace it; by default the prompt dialog is shown.
+    std::function<bool(const QString &AText, bool &AAskAgain)> OnPromptUpdateMaster;
+
+    // Grouping and masters, on the active group's selection.
+    TBrimGroup *GroupItem(QList<TBrimComponent *> &AComs, bool IsAddUndo, const QString &ANewGroupID);
+    void UnGroupItem(TBrimGroup *AGroup, bool IsAddUndo, QList<TBrimComponent *> *AResult,
+                     bool IsSelComsAfterUnGroup);
+    void UnGroup(bool AIsAddUndo) override { UnGroup(AIsAddUndo, true, nullptr); }
+    void UnGroupItem(TBrimGroup *AGroup, bool AIsAddUndo) override { UnGroupItem(AGroup, AIsAddUndo, nullptr, true); }
+    void CacheAllMasterChildItems(const QList<TBrimComponent *> &AComs);
+    pugi::xml_node FindMasterControlNode(const QString &AMasterID) override;
+    void ResetNodeControlIDs(pugi::xml_node ANode) override;
 
 
 
@@ -438,8 +508,6 @@ public:
     // The selection frame as these routines use it (none before it exists).
     TControl *SelFrameControl() const;
     void FocusSelFrameIfVisible();
-    // A repeater is the group in edit (undo stays off meanwhile).
-    bool IsEditingRepeater() const { return false; }
 
 
 
@@ -592,6 +660,35 @@ private:
     void ChangeComTextSize(int ADelta);
 
     // snapping, group editing and keyboard state
+    void CreateSnapAlignLines();
+    void AddSnapAlign(int AValue, TAlign AAlign, bool AIsShowLine = true);
+    bool IsActiveGroupRelative() const;
+    QSizeF SnapAreaSize() const;
+    void OffsetSnapAlignsToContent();
+    // The control being sized by grips while snapping (the selection frame).
+    TSizeMoveControl *SnapSizingControl() const;
+    void FreezeOutside(TBrimGroup *AGroup);
+    // The selection's bounds in the group's coordinates (the selection frame).
+    QRectF SelectionBoundsIn(TBrimGroup *AGroup, const QList<TBrimComponent *> &AComs);
+    // The thumbnail of a new or edited master.
+    QImage CaptureMasterThumb(TBrimGroup *AMaster);
+    float FrozenOpacity(TBrimComponent *ACom) const;
+    void DoBeforeEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
+    void DoAfterEndEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
+    TBrimSnapAlignLine *FLeftSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FRightSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FCenterSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FTopSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FBottomSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FMiddleAlignLine = nullptr;
+    bool FIsEditingRepeater = false;
+    bool FIsEditingScrollBox = false;
+    // Master IDs of dissolved master instances by instance ID, so that undo
+    // and redo bring an instance back onto the master it showed.
+    QHash<QString, QString> FDissolvedMasterIDs;
+
+
+
 
 
 

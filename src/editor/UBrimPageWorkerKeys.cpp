@@ -22,11 +22,6 @@ bool IsHoriDirection(TPosDirection ADirection)
 
 } // namespace
 
-void TBrimPageWorker::ResetNodeControlIDs(pugi::xml_node ANode)
-{
-    TComXmlHelper::ResetNodeControlIDs(ANode, -1);
-}
-
 void TBrimPageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
 {
     TBrimGroup *group = FActiveGroup;

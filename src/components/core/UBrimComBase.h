@@ -135,6 +135,13 @@ public:
     // --- place in the page
     TBrimGroup *ParentGroup() const { return FParentGroup ? FParentGroup->AsGroup() : nullptr; }
     IBrimComGroup *ParentGroupIntf() const { return FParentGroup; }
+    // Grouping moves live components into another group; the caller moves
+    // the item and the visual child, this only re-points the parent.
+    void SetParentGroup(IBrimComGroup *AParentGroup)
+    {
+        FParentGroup = AParentGroup;
+        FParentGroupCom = AParentGroup ? AParentGroup->AsComponent() : nullptr;
+    }
     TBrimComponent *ParentGroupCom() const { return FParentGroupCom; }
     int ZOrder() const { return FZOrder; }
     void SetZOrder(int AValue) { FZOrder = AValue; }
