@@ -67,6 +67,20 @@ TEST_F(PropertyChange, BoundValuesAreKeptInTheAvailableArea)
     EXPECT_FLOAT_EQ(Prop("S1", "Width"), 100);
 }
 
+TEST_F(PropertyChange, BoundValuesBeyondTheAreaStopAtItsFarEdge)
+{
+    const QRectF A = W->GetComsAvailablePositionArea();
+    ASSERT_GT(A.width(), 200);
+    Select({"S1"});
+    W->AssignComPropValue(Coms({"S1"}), "X", A.right() + 500, nullptr, nullptr, false);
+    EXPECT_FLOAT_EQ(Prop("S1", "X"), static_cast<float>(std::max(A.right() - 100, 0.0)));
+    W->AssignComPropValue(Coms({"S1"}), "X", 10, nullptr, nullptr, false);
+    W->AssignComPropValue(Coms({"S1"}), "Width", A.right() + 500, nullptr, nullptr, false);
+    EXPECT_FLOAT_EQ(Prop("S1", "Width"), static_cast<float>(A.right() - 10));
+    W->AssignComPropValue(Coms({"S1"}), "Height", A.bottom() + 500, nullptr, nullptr, false);
+    EXPECT_FLOAT_EQ(Prop("S1", "Height"), static_cast<float>(A.bottom() - 150));
+}
+
 TEST_F(PropertyChange, LinkContentRecordsUndoOnly)
 {
     const QString before = Com("T1")->GetComponentPropValue("LinkContent").toString();
