@@ -347,6 +347,8 @@ public:
     std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
     // Copies of components get new IDs (references remapped).
     void ResetNodeControlIDs(pugi::xml_node ANode) override;
+    // The copy sheet of the components (copies by drag and the clipboard).
+    QString PackCopyData(const QList<TBrimComponent *> &AComs) override;
     // Keyboard moves and sizes of the selection, each one undo step.
     void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
     void SizeComByOnePixel(TPosDirection ADirection);
