@@ -4,6 +4,7 @@
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimSnapAlignLine.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -558,6 +559,10 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     OnAfterEndEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
         DoAfterEndEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
     };
+
+    FSelectFrame = new TBrimSelectFrame(this);
+    FSelectFrame->SetParentControl(FContent);
+    FSelectFrame->HideFrame();
 
     FTopLayer = new TBrimTopLayer(this);
     FTopLayer->SetVisible(false);
@@ -1252,6 +1257,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
         HideSnapAlignlines();
+        FSelectFrame->HideFrame();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);

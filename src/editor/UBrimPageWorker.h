@@ -38,6 +38,7 @@ class TBrimPageWorkerPageObserver;
 class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSnapAlignLine;
+class TBrimSelectFrame;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -230,7 +231,8 @@ public:
     void SetIsPreview(bool AValue);
     bool IsLoaded() const { return FIsLoaded; }
     QSizeF ViewAreaSize() const { return FViewAreaSize; }
-    void SetViewAreaSize(const QSizeF &AValue) { FViewAreaSize = AValue; }
+    // Ignored with a zero side; mobile and pad views are at least 700 high.
+    void SetViewAreaSize(const QSizeF &AValue);
     bool IsAllowOverContentBounds() const { return FIsAllowOverContentBounds; }
     void SetIsAllowOverContentBounds(bool AValue) { FIsAllowOverContentBounds = AValue; }
     bool IsCanChangeContentSize() const { return FIsCanChangeContentSize; }
@@ -336,8 +338,25 @@ public:
     QSizeF PageSizerMinSize();
 
     // --- selection frame (its class is in UBrimSelectFrame.h)
-
-
+    TBrimSelectFrame *SelectFrame() const { return FSelectFrame; }
+    // Measuring: the frame shows its size label while copying.
+    bool IsMeasuring() const { return FMeasuring; }
+    void SetIsMeasuring(bool AValue) { FMeasuring = AValue; }
+    // Snap candidates are computed afresh for every drag step.
+    void ClearSnapAlignList() { FSnapAlignList.clear(); }
+    // A Ctrl click on a component's link flag asks to open the link's page.
+    std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
+    // Copies of components get new IDs (references remapped).
+    void ResetNodeControlIDs(pugi::xml_node ANode) override;
+    // Keyboard moves and sizes of the selection, each one undo step.
+    void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
+    void SizeComByOnePixel(TPosDirection ADirection);
+    void SetComPropSizeIncrease();
+    void SetComPropSizeDecrease();
+    void ReAlignScroll();
+    QRectF ScrollAreaAbsoluteRect() const;
+    // The scroll area's absolute origin with its client size (no bars).
+    QRectF ScrollAreaAbsoluteClientRect() const;
 
     // --- snapping, placement limits, group editing, grouping and masters, keyboard moves
     // Snap candidates for the selection moved to ARect (active group's child
@@ -410,7 +429,6 @@ public:
     void UnGroupItem(TBrimGroup *AGroup, bool AIsAddUndo) override { UnGroupItem(AGroup, AIsAddUndo, nullptr, true); }
     void CacheAllMasterChildItems(const QList<TBrimComponent *> &AComs);
     pugi::xml_node FindMasterControlNode(const QString &AMasterID) override;
-    void ResetNodeControlIDs(pugi::xml_node ANode) override;
 
 
 
@@ -563,8 +581,8 @@ private:
     int FStopPreviewCount = 0;
     std::unique_ptr<TBrimPageWorkerPageObserver> FPageObserver;
     // selection frame state
-
-
+    TBrimSelectFrame *FSelectFrame = nullptr;
+    void ChangeComTextSize(int ADelta);
 
     // snapping, group editing and keyboard state
     void CreateSnapAlignLines();
