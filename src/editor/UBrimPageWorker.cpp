@@ -5,6 +5,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -569,6 +570,7 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FPageWorkerSizer = new TPageWorkerSizer(this);
     FPageWorkerSizer->SetParentControl(this);
     FPageWorkerSizer->SetVisible(false);
+    FTextInputer = new TBrimTextInputer(this);
 
     FWorkerStatus = WsNormal;
 }
@@ -589,6 +591,8 @@ TBrimPageWorker::~TBrimPageWorker()
     FRootGroup = nullptr;
     FActiveGroup = nullptr;
     FEventListener.clear();
+    // The text editor sits on the window, not under the worker.
+    delete FTextInputer.data();
 }
 
 // ---------------------------------------------------------------- named events
@@ -976,11 +980,6 @@ QRectF TBrimPageWorker::GetAbsoluteRect() const
 {
     const float m = (GetGripSize2() + 4) / FScaleValue;
     return TSizeMoveControl::GetAbsoluteRect().adjusted(-m, -m, m, m);
-}
-
-float TBrimPageWorker::GetGripSize2() const
-{
-    return FGripSize / FScaleValue;
 }
 
 // ---------------------------------------------------------------- zoom
@@ -1381,45 +1380,6 @@ void TBrimPageWorker::CreateComInSpecifiedGroup(const QString &AGroupIDPath, con
     ::CreateComInSpecifiedGroup(FRootGroup, FActiveGroup, AGroupIDPath, AComXML, AComList);
 }
 
-void TBrimPageWorker::SelComsInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComIDs)
-{
-    auto *group = dynamic_cast<TBrimGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), false));
-    if (!group)
-        return;
-    if (group != FRootGroup && !group->IsEditing())
-        EditGroup(group, true, nullptr);
-    const QStringList ids = SplitGroupIDPath(AComIDs);
-    if (AComIDs.isEmpty() || ids.isEmpty())
-        return;
-    group->SelNone(false);
-    for (const QString &id : ids)
-        if (TBrimComponent *c = group->GetComByID(id, false))
-            group->AddComToSelItems(c);
-    group->SelCurrentItems();
-    UpdateSelection(true);
-    group->NotificationComsSelecteChanged();
-    Repaint();
-}
-
-void TBrimPageWorker::SelNoneInSpecifiedGroup(const QString &AGroupIDPath)
-{
-    if (auto *group = dynamic_cast<TBrimGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), false)))
-        group->SelNone(true);
-}
-
-void TBrimPageWorker::UpdateSelection(bool AValue)
-{
-    if (FWorkerStatus != WsNormal)
-        return;
-    if (FActiveGroup)
-        FActiveGroup->Repaint();
-    if (!AValue)
-        return;
-    DispatchEvent(QStringLiteral("onSelectedItemChange"));
-    if (OnSelectedItemChange)
-        OnSelectedItemChange(this);
-}
-
 // ---------------------------------------------------------------- IWorkerEditor
 
 void TBrimPageWorker::DisplayPropertiesInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce)
@@ -1432,12 +1392,6 @@ void TBrimPageWorker::EnabledPropertiesInInspector(const QString &APropName, boo
 {
     if (OnComEnableChangeFromInspector)
         OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
-}
-
-void TBrimPageWorker::NotifyPropertiesChange(TBrimComponent *ACom, const QStringList &APropNames, bool)
-{
-    if (OnComPropChange)
-        OnComPropChange(ACom ? static_cast<QObject *>(ACom) : this, APropNames);
 }
 
 void TBrimPageWorker::DispatchLibraryChange(TLibType ALibType)
@@ -1818,84 +1772,6 @@ void TBrimPageWorker::HidePageSizer()
 }
 
 // ---------------------------------------------------------------- pointer input
-
-bool TBrimPageWorker::IsInPageResizeZone(const QPointF &APoint)
-{
-    const TBounds P = FShellFramePadding;
-    const QRectF whole = LocalRect();
-    if (IsMobileOrPad())
-        return QRectF(0, whole.bottom() - P.Height(), whole.width(), P.Height()).contains(APoint);
-    const QRectF inner = whole.adjusted(P.Left, P.Top, 0, 0);
-    return inner.contains(APoint) && !FContent->BoundsRect().contains(APoint);
-}
-
-void TBrimPageWorker::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
-{
-    TSizeMoveControl::MouseDown(Button, Shift, X, Y);
-    if (!FCurrentPage)
-        return;
-    FTopLayer->SetIsCanEndEditGroupWhenMouseUp(FActiveGroup && FActiveGroup->SelItems().isEmpty());
-    if (FActiveGroup)
-        FActiveGroup->SelNone(true);
-    if (FIsPreview)
-        return;
-    const QPointF p(X, Y);
-    const TBrimPlatform platform = FProjectParams.BrimPlatform;
-    const bool sizable = platform == MtMobile || platform == MtPad || platform == MtDesktop;
-    if (!sizable || !IsInPageResizeZone(p)) {
-        ShowTopLayer();
-        const QPointF q = FTopLayer->AbsoluteToLocal(LocalToAbsolute(p));
-        FTopLayer->MouseDown(Button, Shift, static_cast<float>(q.x()), static_cast<float>(q.y()));
-    } else {
-        ShowPageSizer(p, Button, Shift);
-    }
-}
-
-void TBrimPageWorker::MouseMove(TShiftState Shift, float X, float Y)
-{
-    TSizeMoveControl::MouseMove(Shift, X, Y);
-    const TBrimPlatform platform = FProjectParams.BrimPlatform;
-    const bool sizable = platform == MtMobile || platform == MtPad || platform == MtDesktop;
-    const bool held = Shift & (TShiftState(TShiftStateFlag::ssLeft) | TShiftStateFlag::ssRight |
-                               TShiftStateFlag::ssMiddle | TShiftStateFlag::ssShift | TShiftStateFlag::ssAlt |
-                               TShiftStateFlag::ssCtrl);
-    if (FCurrentPage && !FIsPreview && sizable && FActiveGroup == FRootGroup && !held)
-        UpdateHotGrips(QPointF(X, Y));
-}
-
-void TBrimPageWorker::UpdateHotGrips(const QPointF &APoint)
-{
-    if (!GetPageDocument() || !FCanSize)
-        return;
-    const float W = Width(), H = Height();
-    const TBounds P = FShellFramePadding;
-    const float PW = P.Width(), PH = P.Height();
-    const TBrimPlatform platform = FProjectParams.BrimPlatform;
-    bool rb = false, r = false, b = false;
-    if (platform == MtDesktop || platform == MtWeb) {
-        rb = InflateGripRect(QRectF(QPointF(W - 2 * PW, H - 2 * PH), QPointF(W, H))).contains(APoint);
-        r = InflateGripRect(QRectF(QPointF(W - PW, P.Top), QPointF(W, H - 2 * PH))).contains(APoint);
-        b = InflateGripRect(QRectF(QPointF(P.Left, H - PH), QPointF(W - 2 * PW, H))).contains(APoint);
-    } else {
-        const QRectF zone = ScreenOrientation() == MoLandscape ? QRectF(QPointF(P.Top, H - PW), QPointF(W, H))
-                                                               : QRectF(QPointF(P.Left, H - PH), QPointF(W, H));
-        b = InflateGripRect(zone).contains(APoint);
-    }
-    if (rb != FHot_RB || r != FHot_R || b != FHot_B) {
-        FHot_RB = rb;
-        FHot_R = r;
-        FHot_B = b;
-        Repaint();
-    }
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (rb)
-        shape = Qt::SizeFDiagCursor;
-    else if (r)
-        shape = Qt::SizeHorCursor;
-    else if (b)
-        shape = Qt::SizeVerCursor;
-    setCursor(shape);
-}
 
 void TBrimPageWorker::DoMouseLeave()
 {

@@ -20,11 +20,13 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "resources/UBrimTypes.h"
 #include "resources/UGlobalTypes.h"
+#include "talvik/TalvikFonts.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +37,9 @@
 
 class TBrimPage;
 class TBrimPageWorkerPageObserver;
+class TBrimTextInputer;
+class TBrimBaseIconAsset;
+class TBrimComState;
 class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSnapAlignLine;
@@ -48,6 +53,19 @@ inline TWorkerEventProc MakeWorkerEventProc(std::function<void()> AProc)
 {
     return std::make_shared<const std::function<void()>>(std::move(AProc));
 }
+
+// Where the view scrolls while the selection is dragged near its edge.
+struct TAutoScrollDirections
+{
+    bool Hori = false;
+    bool Vert = false;
+    // Towards larger coordinates.
+    bool Forward = false;
+    bool IsEmpty() const { return !Hori && !Vert; }
+};
+
+// Whether the format painter copies a published property.
+using TStyleCopyFilter = std::function<bool(const QString &APropName)>;
 
 // One snap candidate (filled by the snapping code).
 class TSnapAlignRec
@@ -237,7 +255,7 @@ public:
     void SetIsAllowOverContentBounds(bool AValue) { FIsAllowOverContentBounds = AValue; }
     bool IsCanChangeContentSize() const { return FIsCanChangeContentSize; }
     bool IsDragging() const { return FIsDragging; }
-    void SetIsDragging(bool AValue) { FIsDragging = AValue; }
+    void SetIsDragging(bool AValue);
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
     void SetIsAutoScrolling(bool AValue) { FIsAutoScrolling = AValue; }
     bool IsValueFromInspector() const { return FIsValueFromInspector; }
@@ -433,6 +451,66 @@ public:
 
 
     // --- selection, pointer input, in-place text editor, property changes from the editor
+    // (UpdateSelection, SelComsInSpecifiedGroup, NotifyPropertiesChange and the
+    // pointer overrides are declared with their interfaces below.)
+    void SelItemByMousePoint(const QPointF &) {}
+    void ShowSelFrame();
+    void HideSelFrame();
+    // The in-place text editor on the single selected component.
+    TBrimTextInputer *TextInputer() const;
+    void ShowTextInputer();
+    // 1 applies the edited text (one undo step), 2 discards it.
+    void HideTextInputer(int ACloseResult);
+    // A press at (X, Y) (window coordinates) closes the editor unless it hits it.
+    void HideTextInputerWithPoint(float X, float Y);
+    void ClearTextInputer() override;
+    void ExecuteReturnKey();
+    void ExecuteF2Key();
+    // The double click on the selected component (APoint in its coordinates).
+    void DblClickSelCom(TBrimComponent *ACom, const QPointF &APoint);
+    void RemoveLinkDragButtonbars();
+    bool IsDelayDisplayLinkDragBtn() const { return FIsDelayDisplayLinkDragBtn; }
+    void SetIsDelayDisplayLinkDragBtn(bool AValue) { FIsDelayDisplayLinkDragBtn = AValue; }
+    TBrimComponent *SelComForCreateLinkDragButtonbars() const { return FSelComForCreateLinkDragButtonbars; }
+    // Whether the hand-pan write would be taken now.
+    bool CanChangeDragging(bool AValue) const;
+    // Dragging the selection near the view's edge (the frame calls it on every
+    // move); the point is in selection-frame coordinates.
+    bool AutoScrollByDrag(const QPointF &AMousePoint, float AOffsetX, float AOffsetY);
+    void StopAutoScroll();
+    TAutoScrollDirections AutoScrollDirections() const { return FAutoScrollDirections; }
+    // One auto-scroll step (the timer's tick).
+    void AutoScrollTick();
+    bool IsAutoScrollTimerActive() const { return FAutoScrollTimer && FAutoScrollTimer->isActive(); }
+    void ScrollToSelFrame();
+    void ResetSelFrameSize();
+    QImage CaptureGroupAndSelectIt(TBrimGroup *AGroup);
+
+    // --- property changes from the editor
+    // Applies a property panel value to the components as one undo step.
+    void AssignComPropValue(const QList<TBrimComponent *> &AComList, const QString &APropName,
+                            const QVariant &AValue, TBrimComState *AState, IUndoValue *AUndoValue,
+                            bool AIsUpdateComSelection);
+    void SetSelectedTextComponentFontStyle(TFontStyle AFontStyle);
+    void StartCopyStyle();
+    TBrimComponent *CurrentSourceStyleCom() const { return FCurrentSourceStyleCom; }
+    void SetCurrentSourceStyleCom(TBrimComponent *ACom);
+    void CopyComStyle(TBrimComponent *ASourceCom, const QList<TBrimComponent *> &ADestComList,
+                      bool AIsNotifyPropertiesChange);
+    void PasteComStyleFromCurrent();
+    void SetComsIconAsset(TBrimBaseIconAsset *AAsset, const QList<TBrimComponent *> &ASelComList);
+    void RestoreComsPropsForInteraction(TBrimGroup *AGroup);
+    void RestoreComsState(TBrimGroup *AGroup);
+    // Which published properties the format painter copies; the property
+    // panel registers the rule. Without one nothing is copied.
+    static void RegisterStyleCopyFilter(TStyleCopyFilter AFilter);
+    // Shows an alert text (vector icons on old components); tests replace it.
+    static void SetAlertProc(std::function<void(const QString &AText)> AProc);
+    // The selection frame as these routines use it (none before it exists).
+    TControl *SelFrameControl() const;
+    void FocusSelFrameIfVisible();
+    // A repeater is the group in edit (undo stays off meanwhile).
+    bool IsEditingRepeater() const { return false; }
 
 
 
@@ -618,6 +696,30 @@ private:
 
 
     // selection, pointer, text editor and property-change state
+    void DoDelayedLinkDragStep(TBrimComponent *ACom);
+    void RefreshSelFrame();
+    void ChangeSelFrameBound(const QString &APropName, int AValue);
+    void HideSelFrameControl();
+    // The frame has the mouse down, sizes or clones.
+    bool IsSelFrameBusy() const;
+    void StartAutoScroll();
+    void ApplyDraggingHitTests(bool AValue);
+    bool CanEnterGroupEdit(TBrimComponent *ACom) const;
+    void CollectUndoValues(const QList<TBrimComponent *> &AComList, const QString &APropName,
+                           IUndoValue *AUndoValue, std::vector<QList<TUndoKeyValue>> &AResult);
+    void RecordPropertyUndo(const QList<TBrimComponent *> &AComList,
+                            const std::vector<QList<TUndoKeyValue>> &AOldValues);
+    QVariant LimitBoundValue(const QString &APropName, const QVariant &AValue, const QRectF &ABounds);
+    void ApplyComPropValue(TBrimComponent *ACom, const QString &APropName, TBrimComState *AState,
+                           const QVariant &AValue);
+    QPointer<TBrimTextInputer> FTextInputer;
+    TBrimComponent *FSelComForCreateLinkDragButtonbars = nullptr;
+    bool FIsDelayDisplayLinkDragBtn = false;
+    QList<TControl *> FLinkDragButtonbars;
+    QTimer *FAutoScrollTimer = nullptr;
+    TAutoScrollDirections FAutoScrollDirections;
+    QSizeF FAutoScrollContentSize;
+    TBrimComponent *FCurrentSourceStyleCom = nullptr;
 
 
 
