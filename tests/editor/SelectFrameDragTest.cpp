@@ -267,3 +267,100 @@ TEST_F(FrameTest, ShiftClickTogglesAComponentInTheSelection)
     ASSERT_EQ(Group()->SelItems().size(), 1);
     EXPECT_EQ(Group()->SelItems().first(), Com("S1"));
 }
+
+// ---------------------------------------------------------------- pressing another component
+
+TEST_F(FrameTest, PressOnAnUnselectedComponentInsideTheFrameGrabsItAlone)
+{
+    Build();
+    Select({"S1", "S3"}); // the frame spans S2 as well
+    ASSERT_TRUE(F->BoundsRect().contains(QPointF(250, 130)));
+    Drag({{250, 130}, {260, 140}, {270, 150}});
+    ASSERT_EQ(Group()->SelItems().size(), 1);
+    EXPECT_EQ(Group()->SelItems().first(), Com("S2"));
+    EXPECT_EQ(Com("S2")->Position(), QPointF(240, 120));
+    EXPECT_EQ(Com("S1")->Position(), QPointF(100, 100));
+    EXPECT_EQ(F->BoundsRect(), QRectF(240, 120, 60, 60));
+}
+
+// ---------------------------------------------------------------- snapping to other components
+
+TEST_F(FrameTest, MoveSnapsToTheTopOfANeighbour)
+{
+    Build();
+    W->Params()->SetIsSnapAlign(true);
+    Select({"S1"});
+    // S1's top would come to 128; S3's top is at 130.
+    Drag({{120, 120}, {120, 148}});
+    EXPECT_EQ(Com("S1")->Position(), QPointF(100, 130));
+}
+
+// ---------------------------------------------------------------- sizing by the grips
+
+struct TSizeDragCase
+{
+    const char *Name;
+    G::TGrip Grip;
+    QPointF Delta;
+    bool Shift;
+    QRectF Expected; // S1 from (100, 100, 80, 40)
+};
+
+class GripDragTest : public FrameTest, public ::testing::WithParamInterface<TSizeDragCase>
+{
+};
+
+TEST_P(GripDragTest, GripDragSizesTheComponentAsOneUndoStep)
+{
+    const TSizeDragCase &c = GetParam();
+    Build();
+    Select({"S1"});
+    const QPointF grip = F->Position() + F->GripCenter(c.Grip);
+    const Qt::KeyboardModifiers mods = c.Shift ? Qt::ShiftModifier : Qt::NoModifier;
+    Drag({grip, grip + c.Delta / 2, grip + c.Delta}, {}, mods, mods);
+    EXPECT_EQ(Com("S1")->BoundsRect(), c.Expected);
+    EXPECT_EQ(F->BoundsRect(), c.Expected);
+    EXPECT_FALSE(F->Sizing());
+    ASSERT_TRUE(W->UndoManager()->CanUndo());
+    W->UndoManager()->Undo();
+    EXPECT_EQ(Com("S1")->BoundsRect(), QRectF(100, 100, 80, 40));
+    EXPECT_FALSE(W->UndoManager()->CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grips, GripDragTest,
+    ::testing::Values(TSizeDragCase{"right_bottom", G::GripRB, {20, 10}, false, {100, 100, 100, 50}},
+                      TSizeDragCase{"right", G::GripR, {30, 25}, false, {100, 100, 110, 40}},
+                      TSizeDragCase{"bottom", G::GripB, {30, 24}, false, {100, 100, 80, 64}},
+                      TSizeDragCase{"left", G::GripL, {-20, 5}, false, {80, 100, 100, 40}},
+                      TSizeDragCase{"top", G::GripT, {0, 10}, false, {100, 110, 80, 30}},
+                      TSizeDragCase{"left_top", G::GripLT, {10, 10}, false, {110, 110, 70, 30}},
+                      // Shift keeps 2 : 1; the height follows the width here.
+                      TSizeDragCase{"right_bottom_proportional", G::GripRB, {40, 5}, true, {100, 100, 120, 60}},
+                      // The opposite corner stays where it was.
+                      TSizeDragCase{"left_top_proportional", G::GripLT, {-40, -4}, true, {60, 80, 120, 60}}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+TEST_F(FrameTest, LeftGripDraggedPastTheRightEdgeStopsAtTheMinimumWidth)
+{
+    Build();
+    Com("S1")->SetMinSize(QSizeF(10, 10));
+    Select({"S1"});
+    const QPointF grip = F->Position() + F->GripCenter(G::GripL);
+    Drag({grip, grip + QPointF(150, 0)});
+    EXPECT_EQ(Com("S1")->BoundsRect(), QRectF(170, 100, 10, 40));
+}
+
+TEST_F(FrameTest, MultiSelectionSizesEveryComponentInProportion)
+{
+    Build();
+    Select({"S1", "S2"}); // (100, 100) to (280, 160)
+    const QPointF grip = F->Position() + F->GripCenter(G::GripR);
+    Drag({grip, grip + QPointF(180, 0)});
+    // Twice as wide: every component's place and width double from the left edge.
+    EXPECT_EQ(F->BoundsRect(), QRectF(100, 100, 360, 60));
+    EXPECT_EQ(Com("S1")->BoundsRect(), QRectF(100, 100, 160, 40));
+    EXPECT_EQ(Com("S2")->BoundsRect(), QRectF(340, 100, 120, 60));
+    W->UndoManager()->Undo();
+    EXPECT_EQ(Com("S2")->BoundsRect(), QRectF(220, 100, 60, 60));
+}
