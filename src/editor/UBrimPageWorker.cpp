@@ -3,9 +3,9 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
-#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -1255,8 +1255,8 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FRootGroup->DeleteAllComs(ADelayFreeCom, false);
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
-        FSelectFrame->HideFrame();
         HideSnapAlignlines();
+        FSelectFrame->HideFrame();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);

@@ -42,8 +42,8 @@ class TBrimBaseIconAsset;
 class TBrimComState;
 class TBrimRootGroup;
 class TBrimPageWorker;
-class TBrimSelectFrame;
 class TBrimSnapAlignLine;
+class TBrimSelectFrame;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -364,6 +364,10 @@ public:
     void ClearSnapAlignList() { FSnapAlignList.clear(); }
     // A Ctrl click on a component's link flag asks to open the link's page.
     std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
+    // Copies of components get new IDs (references remapped).
+    void ResetNodeControlIDs(pugi::xml_node ANode) override;
+    // The copy sheet of the components (copies by drag and the clipboard).
+    QString PackCopyData(const QList<TBrimComponent *> &AComs) override;
     // Keyboard moves and sizes of the selection, each one undo step.
     void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
     void SizeComByOnePixel(TPosDirection ADirection);
@@ -445,7 +449,6 @@ public:
     void UnGroupItem(TBrimGroup *AGroup, bool AIsAddUndo) override { UnGroupItem(AGroup, AIsAddUndo, nullptr, true); }
     void CacheAllMasterChildItems(const QList<TBrimComponent *> &AComs);
     pugi::xml_node FindMasterControlNode(const QString &AMasterID) override;
-    void ResetNodeControlIDs(pugi::xml_node ANode) override;
 
 
 

@@ -455,11 +455,6 @@ pugi::xml_node TBrimPageWorker::FindMasterControlNode(const QString &AMasterID)
     return master ? master->MasterDocument()->MasterCtrlData() : pugi::xml_node();
 }
 
-void TBrimPageWorker::ResetNodeControlIDs(pugi::xml_node ANode)
-{
-    TComXmlHelper::ResetNodeControlIDs(ANode, -1);
-}
-
 // ---------------------------------------------------------------- grouping
 
 QRectF TBrimPageWorker::SelectionBoundsIn(TBrimGroup *AGroup, const QList<TBrimComponent *> &AComs)

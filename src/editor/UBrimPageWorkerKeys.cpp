@@ -1,10 +1,12 @@
 // The page worker's keyboard moves and sizes of the selection, the text size
-// steps, and the view-area and scroll-area geometry the main window asks for.
+// steps, the view-area and scroll-area geometry the main window asks for, and
+// the copy hooks the groups use when they duplicate components.
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UComXmlHelper.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
+#include "editor/UComSheetPacker.h"
 #include "editor/messages/UBrimDispatchMessage.h"
 
 #include <algorithm>
@@ -21,6 +23,16 @@ bool IsHoriDirection(TPosDirection ADirection)
 }
 
 } // namespace
+
+void TBrimPageWorker::ResetNodeControlIDs(pugi::xml_node ANode)
+{
+    TComXmlHelper::ResetNodeControlIDs(ANode, -1);
+}
+
+QString TBrimPageWorker::PackCopyData(const QList<TBrimComponent *> &AComs)
+{
+    return TComSheetPacker::PackCopyData(this, AComs);
+}
 
 void TBrimPageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
 {

@@ -5,6 +5,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimSnapAlignLine.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -257,7 +258,7 @@ void TBrimPageWorker::CalcMoveSnapAlign(const QRectF &ARect)
 
 TSizeMoveControl *TBrimPageWorker::SnapSizingControl() const
 {
-    return nullptr;
+    return FSelectFrame;
 }
 
 void TBrimPageWorker::CalcSizeSnapAlign(const QRectF &ARect, int AAxes, float AX, float AY)

@@ -64,23 +64,6 @@ constexpr TAlphaColor ColorMaster = 0xFFFF33CC;
 constexpr TAlphaColor ColorRepeater = 0xFF007FFF;
 constexpr TAlphaColor ColorTablePart = 0xFFEEEEEE;
 
-// Worker operations of the snapping and selection code, called through one
-// place each.
-void WkCalcMoveSnapAlign(TBrimPageWorker *, const QRectF &) {}
-void WkCalcSizeSnapAlign(TBrimPageWorker *, const QRectF &, int, float, float) {}
-bool WkIsSnapAlignHori(TBrimPageWorker *) { return false; }
-void WkShowSnapAlignLines(TBrimPageWorker *, bool) {}
-void WkHideSnapAlignlines(TBrimPageWorker *) {}
-QPointF WkClampComPos(TBrimPageWorker *, float AX, float AY, float, float) { return QPointF(AX, AY); }
-void WkRecordComLayoutRatios(TBrimPageWorker *, TBrimComponent *, float, float, TControl *) {}
-void WkAdjustComBound(TBrimPageWorker *, TBrimComponent *, float, float, TControl *) {}
-bool WkAutoScrollByDrag(TBrimPageWorker *, const QPointF &, float, float) { return false; }
-void WkStopAutoScroll(TBrimPageWorker *W) { W->SetIsAutoScrolling(false); }
-void WkHideTextInputer(TBrimPageWorker *, int) {}
-void WkExecuteReturnKey(TBrimPageWorker *) {}
-void WkDblClickSelCom(TBrimPageWorker *, TBrimComponent *, const QPointF &) {}
-void WkDoDoubleClickAfterSelected(TBrimComponent *, float, float) {}
-
 } // namespace
 
 TBrimSelectFrame::TBrimSelectFrame(TBrimPageWorker *APageWorker)
@@ -193,7 +176,7 @@ void TBrimSelectFrame::Refresh()
     ConfirmSizeModeAndMinSize();
     const QPointF offset = Position() - group->PosOffset();
     for (TBrimComponent *c : sel)
-        WkRecordComLayoutRatios(FPageWorker, c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
+        FPageWorker->RecordComLayoutRatios(c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
     SetHitTest(true);
     SetVisible(true);
     BringToFront();
@@ -265,7 +248,7 @@ void TBrimSelectFrame::ChangeSelComBound(const QString &APropName, int AValue)
         else
             SetHeight(static_cast<float>(AValue));
         for (TBrimComponent *c : sel)
-            WkAdjustComBound(FPageWorker, c, X(), Y(), this);
+            FPageWorker->AdjustComBound(c, X(), Y(), this);
     }
     group->Repaint();
 }
@@ -691,9 +674,9 @@ void TBrimSelectFrame::MouseMove(TShiftState Shift, float X, float Y)
         else
             DY = 0;
     }
-    if (FIsMouseDown && WkAutoScrollByDrag(FPageWorker, QPointF(X, Y), DX, DY))
+    if (FIsMouseDown && FPageWorker->AutoScrollByDrag(QPointF(X, Y), DX, DY))
         return;
-    WkHideSnapAlignlines(FPageWorker);
+    FPageWorker->HideSnapAlignlines();
     FIsProportionSizing = Shift.testFlag(F::ssShift) || (SelCount() == 1 && FirstSel()->IsProportionAlways());
     const bool hoverKeys = Shift == TShiftState() || Shift.testFlag(F::ssCtrl) || Shift.testFlag(F::ssShift);
     if (hoverKeys && !FIsMouseDown && !FCloning)
@@ -719,11 +702,11 @@ void TBrimSelectFrame::MoveStep(TShiftState Shift, float X, float Y)
             target.setY(FOldPositionPoint.y());
     }
     if (!FPageWorker->SnapAlignList().empty())
-        WkShowSnapAlignLines(FPageWorker, false);
+        FPageWorker->ShowSnapAlignLines(false);
     SetPosition(target);
     if (FPageWorker->IsAllowOverContentBounds())
-        SetPosition(WkClampComPos(FPageWorker, this->X(), this->Y(), Width(), Height()));
-    WkHideTextInputer(FPageWorker, 1);
+        SetPosition(FPageWorker->ClampComPos(this->X(), this->Y(), Width(), Height()));
+    FPageWorker->HideTextInputer(1);
 }
 
 void TBrimSelectFrame::SizeStep(float X, float Y)
@@ -731,7 +714,7 @@ void TBrimSelectFrame::SizeStep(float X, float Y)
     const QPointF p = CalcSizeTarget(false, X, Y, Width(), Height());
     SizeByPoint(p, p == QPointF(X, Y));
     if (!FPageWorker->SnapAlignList().empty())
-        WkShowSnapAlignLines(FPageWorker, true);
+        FPageWorker->ShowSnapAlignLines(true);
 }
 
 QPointF TBrimSelectFrame::CalcMoveTarget(bool ANoSnap, float DX, float DY, float W, float H)
@@ -750,7 +733,7 @@ QPointF TBrimSelectFrame::CalcMoveTarget(bool ANoSnap, float DX, float DY, float
     QPointF A = target;
     QPointF G = pos;
     if (align) {
-        WkCalcMoveSnapAlign(FPageWorker, QRectF(target - offset, QSizeF(W, H)));
+        FPageWorker->CalcMoveSnapAlign(QRectF(target - offset, QSizeF(W, H)));
         for (const auto &rec : FPageWorker->SnapAlignList()) {
             switch (rec->Align) {
             case AlLeft: A.setX(rec->Value); break;
@@ -788,7 +771,7 @@ QPointF TBrimSelectFrame::CalcMoveTarget(bool ANoSnap, float DX, float DY, float
     if (align && grid) {
         if (snapped) {
             target = G;
-            if (WkIsSnapAlignHori(FPageWorker))
+            if (FPageWorker->IsSnapAlignHori())
                 target.setX(A.x());
             else
                 target.setY(A.y());
@@ -824,7 +807,7 @@ QPointF TBrimSelectFrame::CalcSizeTarget(bool ANoSnap, float X, float Y, float W
             axes = 1;
         else if ((FCanSize_T || FCanSize_B) && !IsHoriSizingDirection())
             axes = 2;
-        WkCalcSizeSnapAlign(FPageWorker, QRectF(pos - offset, QSizeF(W, H)), axes,
+        FPageWorker->CalcSizeSnapAlign(QRectF(pos - offset, QSizeF(W, H)), axes,
                                        static_cast<float>(Q.x() - offset.x()),
                                        static_cast<float>(Q.y() - offset.y()));
         if (!FPageWorker->SnapAlignList().empty()) {
@@ -858,7 +841,7 @@ QPointF TBrimSelectFrame::CalcSizeTarget(bool ANoSnap, float X, float Y, float W
     if (align && grid) {
         target = G;
         if (snapped) {
-            if (WkIsSnapAlignHori(FPageWorker))
+            if (FPageWorker->IsSnapAlignHori())
                 target.setX(A.x());
             else
                 target.setY(A.y());
@@ -904,13 +887,13 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
             c->SetPosition(c->Position() + offset);
     }
     if (FPageWorker->IsAutoScrolling())
-        WkStopAutoScroll(FPageWorker);
-    WkHideSnapAlignlines(FPageWorker);
+        FPageWorker->StopAutoScroll();
+    FPageWorker->HideSnapAlignlines();
     if (FSizing) {
         FSizing = false;
         const QPointF offset = Position() - (group ? group->PosOffset() : QPointF());
         for (TBrimComponent *c : sel)
-            WkAdjustComBound(FPageWorker, c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
+            FPageWorker->AdjustComBound(c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
         if (sel.size() == 1)
             sel.first()->Repaint();
     }
@@ -975,8 +958,8 @@ void TBrimSelectFrame::FrameDblClick()
     if (!c)
         return;
     const QPointF p = c->AbsoluteToLocal(LocalToAbsolute(FMousePos));
-    WkDoDoubleClickAfterSelected(c, static_cast<float>(p.x()), static_cast<float>(p.y()));
-    WkDblClickSelCom(FPageWorker, c, p);
+    c->DoDoubleClickAfterSelected(static_cast<float>(p.x()), static_cast<float>(p.y()));
+    FPageWorker->DblClickSelCom(c, p);
 }
 
 void TBrimSelectFrame::DoMouseEnter()
@@ -1007,7 +990,7 @@ void TBrimSelectFrame::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
     if (IsWorkerPreview())
         return;
     if (Key == 13)
-        WkExecuteReturnKey(FPageWorker);
+        FPageWorker->ExecuteReturnKey();
 }
 
 void TBrimSelectFrame::keyPressEvent(QKeyEvent *AEvent)
