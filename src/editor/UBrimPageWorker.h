@@ -509,8 +509,6 @@ public:
     // The selection frame as these routines use it (none before it exists).
     TControl *SelFrameControl() const;
     void FocusSelFrameIfVisible();
-    // A repeater is the group in edit (undo stays off meanwhile).
-    bool IsEditingRepeater() const { return false; }
 
 
 
@@ -673,8 +671,6 @@ private:
     void FreezeOutside(TBrimGroup *AGroup);
     // The selection's bounds in the group's coordinates (the selection frame).
     QRectF SelectionBoundsIn(TBrimGroup *AGroup, const QList<TBrimComponent *> &AComs);
-    // The thumbnail of a new or edited master.
-    QImage CaptureMasterThumb(TBrimGroup *AMaster);
     float FrozenOpacity(TBrimComponent *ACom) const;
     void DoBeforeEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
     void DoAfterEndEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
