@@ -673,8 +673,6 @@ private:
     void FreezeOutside(TBrimGroup *AGroup);
     // The selection's bounds in the group's coordinates (the selection frame).
     QRectF SelectionBoundsIn(TBrimGroup *AGroup, const QList<TBrimComponent *> &AComs);
-    // The thumbnail of a new or edited master.
-    QImage CaptureMasterThumb(TBrimGroup *AMaster);
     float FrozenOpacity(TBrimComponent *ACom) const;
     void DoBeforeEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
     void DoAfterEndEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);

@@ -343,7 +343,7 @@ void TBrimPageWorker::DoAfterEndEditMaster(QObject *, TBrimGroup *AGroup, bool &
     if (!master)
         return;
     master->MasterDocument()->LoadFromXml(GetComXmlText(AGroup));
-    master->SetThumb(CaptureMasterThumb(AGroup));
+    master->SetThumb(CaptureGroupAndSelectIt(AGroup));
     master->SetIsModified(true);
     for (TBrimPage *page : doc->GetAllPages())
         if (master->PageReferences().contains(page->ID()) && page->IsLockedEditor())
@@ -652,16 +652,6 @@ void TBrimPageWorker::UnGroupItem(TBrimGroup *AGroup, bool IsAddUndo, QList<TBri
 
 // ---------------------------------------------------------------- masters
 
-QImage TBrimPageWorker::CaptureMasterThumb(TBrimGroup *AMaster)
-{
-    if (FActiveGroup)
-        FActiveGroup->SelNone(true);
-    QImage picture = AMaster->MakeShotFeatureBitmap();
-    if (TBrimGroup *parent = AMaster->ParentGroup())
-        parent->SelOneItem(AMaster);
-    return picture;
-}
-
 void TBrimPageWorker::CacheAllMasterChildItems(const QList<TBrimComponent *> &AComs)
 {
     FAllMasterChildItems.append(AComs);
@@ -749,7 +739,7 @@ TBrimGroup *TBrimPageWorker::Master(bool IsAddUndo, const QString &ANewGroupID)
         node = doc->AddMaster(QString());
     doc->SuspendNotification();
     try {
-        node->SetThumb(CaptureMasterThumb(master));
+        node->SetThumb(CaptureGroupAndSelectIt(master));
         instance->SetMasterID(node->ID());
         node->MasterDocument()->LoadFromXml(GetComXmlText(master));
     } catch (...) {

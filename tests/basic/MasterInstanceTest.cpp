@@ -11,12 +11,15 @@ using namespace workerfixture;
 
 namespace {
 
-QByteArray Box(const char *AID, int AX, int AY)
+// Masters store their children with z-orders, as every written page does.
+QByteArray Box(const char *AID, int AX, int AY, int AZ = 0)
 {
-    return QStringLiteral("<control controlID=\"%1\" controlTypeID=\"Shape\" x=\"%2\" y=\"%3\" w=\"40\" h=\"30\"/>")
+    return QStringLiteral(
+               "<control controlID=\"%1\" controlTypeID=\"Shape\" x=\"%2\" y=\"%3\" w=\"40\" h=\"30\" zOrder=\"%4\"/>")
         .arg(QLatin1String(AID))
         .arg(AX)
         .arg(AY)
+        .arg(AZ)
         .toUtf8();
 }
 
@@ -109,7 +112,7 @@ private:
 
 TEST_F(MasterInstanceTest, MakingAMasterAddsItWithAThumbnailToTheProject)
 {
-    Open(Box("A", 10, 20) + Box("B", 100, 60) + Box("C", 300, 300));
+    Open(Box("A", 10, 20, 0) + Box("B", 100, 60, 1) + Box("C", 300, 300, 2));
     Select({"B", "A"});
     auto *instance = dynamic_cast<TBrimMaster *>(Worker->Master(true, QString()));
     ASSERT_NE(instance, nullptr);
@@ -137,7 +140,7 @@ TEST_F(MasterInstanceTest, MakingAMasterAddsItWithAThumbnailToTheProject)
 
 TEST_F(MasterInstanceTest, DissolvingKeepsTheMasterAndOneUndoBringsTheInstanceBack)
 {
-    Open(Box("A", 10, 20) + Box("B", 100, 60));
+    Open(Box("A", 10, 20, 0) + Box("B", 100, 60, 1));
     Select({"A", "B"});
     TBrimGroup *made = Worker->Master(false, QString());
     ASSERT_NE(made, nullptr);
@@ -168,7 +171,7 @@ TEST_F(MasterInstanceTest, DissolvingKeepsTheMasterAndOneUndoBringsTheInstanceBa
 
 TEST_F(MasterInstanceTest, RedoOfMakingAMasterReusesIt)
 {
-    Open(Box("A", 10, 20) + Box("B", 100, 60));
+    Open(Box("A", 10, 20, 0) + Box("B", 100, 60, 1));
     Select({"A", "B"});
     TBrimGroup *made = Worker->Master(true, QString());
     const QString instanceID = made->ID();
@@ -183,7 +186,7 @@ TEST_F(MasterInstanceTest, RedoOfMakingAMasterReusesIt)
 
 TEST_F(MasterInstanceTest, DissolvingSomethingElseChangesNothing)
 {
-    Open(Box("A", 10, 20) + Box("B", 100, 60));
+    Open(Box("A", 10, 20, 0) + Box("B", 100, 60, 1));
     Select({"A", "B"});
     TBrimGroup *group = Worker->Group(false, QString());
     Root()->SelOneItem(group);
@@ -214,7 +217,7 @@ TEST_F(MasterInstanceTest, InstanceSizeIsCappedAt6000)
 
 TEST_F(MasterInstanceTest, InstancesShowTheMasterWithIDsOfTheirOwn)
 {
-    TBrimMasterPage *master = AddMaster(200, 100, Box("K", 5, 5) + Box("L", 50, 5));
+    TBrimMasterPage *master = AddMaster(200, 100, Box("K", 5, 5, 0) + Box("L", 50, 5, 1));
     Open(Instance("I1", master->ID(), 10) + Instance("I2", master->ID(), 300));
     TBrimMaster *first = Inst("I1");
     TBrimMaster *second = Inst("I2");
@@ -301,7 +304,7 @@ TEST_F(MasterInstanceTest, EditingAMasterUsedElsewhereAsksFirst)
 TEST_F(MasterInstanceTest, EndingTheEditWritesTheMasterBackAndReloadsThePage)
 {
     TBrimPage *other = Doc->AddPage(Doc->MainModule(), QStringLiteral("P1"));
-    TBrimMasterPage *master = AddMaster(200, 100, Box("K", 0, 0) + Box("L", 50, 0));
+    TBrimMasterPage *master = AddMaster(200, 100, Box("K", 0, 0, 0) + Box("L", 50, 0, 1));
     master->AddPageReference(Home->ID(), 1);
     master->AddPageReference(other->ID(), 1);
     other->SetIsModified(false);
