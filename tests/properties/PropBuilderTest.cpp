@@ -266,13 +266,13 @@ TEST_F(PropBuilderTest, IconEnumerationWritesTheChoiceWithTheOldValuesAsUndo)
     ASSERT_EQ(Changes.size(), 1);
     ASSERT_TRUE(Changes[0].Undo);
     EXPECT_EQ(Changes[0].Undo->GetPropName(), QStringLiteral("TextHAlign"));
-    EXPECT_EQ(Changes[0].Undo->GetValues().size(), 2);
-    for (TBrimComponent *com : items)
-    {
-        auto *e = com->property("TextHAlignEnum").value<QObject *>();
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->property("TextHAlign").toInt(), int(HaRight));
-    }
+    ASSERT_EQ(Changes[0].Undo->GetValues().size(), 2);
+    for (const QVariant &old : Changes[0].Undo->GetValues())
+        EXPECT_EQ(old.toInt(), int(HaLeft));
+    // The value passed on is the last label's picker object, holding the choice.
+    auto *picked = Changes[0].Value.value<QObject *>();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->property("TextHAlign").toInt(), int(HaRight));
 }
 
 TEST_F(PropBuilderTest, TextSizeShowsTheListItemOrTheText)

@@ -326,22 +326,26 @@ TEST(PropMapTest, LookupsIgnoreCaseAndAnswerFromTheFirstOfARepeatedName)
 
 TEST(PropMapTest, LanguageSwitchRebuildsEveryEntryInTheNewLanguage)
 {
-    const QString english = TPropMap::GetItem(QStringLiteral("Caption"))->Title;
-    const QString englishGroup = TPropMap::GetItem(QStringLiteral("Caption"))->CategoryID;
-    const TPropMapEntry *before = TPropMap::GetItem(QStringLiteral("Caption"));
+    // The shadow row and group have Japanese texts; the rest falls back.
+    const TPropMapEntry *before = TPropMap::GetItem(QStringLiteral("UseShadowEffect"));
+    const QString english = before->Title;
+    ASSERT_EQ(english, QStringLiteral("Shadow"));
     const QString previous = LanguageManager->CurrentLanguageID().LangKey;
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
     const auto restore = qScopeGuard([&] { LanguageManager->SwitchLanguage(previous); });
 
-    const TPropMapEntry *after = TPropMap::GetItem(QStringLiteral("Caption"));
+    const TPropMapEntry *after = TPropMap::GetItem(QStringLiteral("UseShadowEffect"));
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before);
-    EXPECT_EQ(after->Title, MessageStrs[msgPropTitleCaption]);
-    EXPECT_NE(after->Title, english);
-    EXPECT_NE(after->CategoryID, englishGroup);
+    EXPECT_EQ(after->Title, QString::fromUtf8("影"));
+    EXPECT_EQ(after->CategoryID, QString::fromUtf8("影"));
+    EXPECT_EQ(TPropMap::GetItem(QStringLiteral("Caption"))->Title, MessageStrs[msgPropTitleCaption]);
     EXPECT_EQ(TPropMap::GetItems().size(), 198);
     for (const TPropMapEntry *e : TPropMap::GetItems())
         EXPECT_FALSE(e->CategoryID.isEmpty()) << e->Name.toStdString();
+
+    LanguageManager->SwitchLanguage(previous);
+    EXPECT_EQ(TPropMap::GetItem(QStringLiteral("UseShadowEffect"))->Title, english);
 }
 
 TEST(PropObjectTest, HiddenEnumEntryAppliesOnlyToItsProperty)
