@@ -8,6 +8,7 @@
 // Input does not follow Qt's item defaults: TControlScene routes presses,
 // moves and enter/leave to the deepest control whose hit test is on, and
 // keeps the pressed control captured while a button is down.
+#include "platform/PlatformAlign.h"
 #include "platform/PlatformCanvas.h"
 
 #include <QFlags>
@@ -36,18 +37,6 @@ enum class TShiftStateFlag {
 Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 
-enum class TAlignLayout {
-    None,
-    Top,
-    Left,
-    Right,
-    Bottom,
-    Client,
-    Contents,
-    Center,
-    VertCenter,
-    HorzCenter,
-};
 
 // Flags of the component state a control is in.
 enum class TComponentStateFlag {

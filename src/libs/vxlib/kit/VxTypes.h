@@ -1,5 +1,6 @@
 #pragma once
 // Shared types of the control kit.
+#include "platform/PlatformAlign.h"
 
 // A child control of a panel that the panel can check or uncheck.
 class IPanelChild
@@ -11,10 +12,3 @@ public:
     virtual void SetIsChecked(bool Value) = 0;
 };
 
-// Where a control sits in its parent. Qt layouts place widgets themselves;
-// the kit reads this only where a control's behaviour depends on its edge
-// (splitters, auto-sizing).
-enum class TAlignLayout {
-    None, Top, Left, Right, Bottom, MostTop, MostBottom, MostLeft, MostRight, Client, Contents,
-    Center, VertCenter, HorzCenter, Horizontal, Vertical, Scale, Fit, FitLeft, FitRight
-};

@@ -1,0 +1,908 @@
+#include "properties/UBrimPropertyBuilder.h"
+
+#include "components/basic/UBrimComGraphics.h"
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimComStates.h"
+#include "components/core/UBrimComText.h"
+#include "components/core/UBrimGroup.h"
+#include "dialogs/UAlert.h"
+#include "dialogs/UDialogForm.h"
+#include "editor/UBrimPageWorker.h"
+#include "interactions/UBrimInteractiveTypes.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VxNumbers.h"
+#include "pcommon/language/UBrimStrArrays.h"
+#include "pcommon/language/UMessageID.h"
+#include "properties/UBrimControls.h"
+#include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/colors/BrimColorboxs.h"
+#include "properties/colors/UBrimColorsManager.h"
+#include "talvik/TalvikError.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <cmath>
+
+std::function<bool(const QString &, QString &, bool)> TPropertyValueBuidler::InputTextHook =
+    [](const QString &ATitle, QString &AText, bool AIsMultiLine) {
+        const QString text = TAlert::InputText(AIsMultiLine, AText, QString(), ATitle);
+        if (TAlert::ModalResult != mrOk)
+            return false;
+        AText = text;
+        return true;
+    };
+
+namespace {
+
+bool IsColorProp(const QMetaProperty &AProp)
+{
+    return AProp.metaType().id() == QMetaType::UInt;
+}
+
+bool IsClassProp(const QMetaProperty &AProp)
+{
+    return (AProp.metaType().flags() & QMetaType::PointerToQObject) != 0;
+}
+
+bool IsNumberProp(const QMetaProperty &AProp)
+{
+    switch (AProp.metaType().id())
+    {
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The published property of that name, exact first, then without regard to
+// case (the map spells a few names differently from their classes).
+QMetaProperty FindProperty(const QObject *ACom, const QString &AName)
+{
+    const QMetaObject *mo = ACom->metaObject();
+    const int i = mo->indexOfProperty(AName.toLatin1().constData());
+    if (i >= 0)
+        return mo->property(i);
+    for (const QMetaProperty &p : TPropertyValueBuidler::PublishedProperties(ACom))
+        if (AName.compare(QLatin1String(p.name()), Qt::CaseInsensitive) == 0)
+            return p;
+    return {};
+}
+
+QString TextFirstLine(const QString &AText)
+{
+    if (AText.isEmpty())
+        return QStringLiteral("...");
+    const qsizetype br = AText.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return br < 0 ? AText : AText.left(br);
+}
+
+void SetSpinText(TVxSpinBox *ASpin, const QString &AText)
+{
+    if (auto *edit = ASpin->findChild<QLineEdit *>())
+        edit->setText(AText);
+}
+
+// Stand-in icon objects for enumerations a component publishes by value.
+TBrimIconEnum *MakeIconProxy(const QMetaEnum &AType)
+{
+    if (qstrcmp(AType.name(), "TShapeType") == 0)
+        return new TShapeTypeEnum;
+    return nullptr;
+}
+
+int OrdinalOf(const QMetaEnum &AType, int AValue)
+{
+    for (int i = 0; i < AType.keyCount(); ++i)
+        if (AType.value(i) == AValue)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- life
+
+TPropertyValueBuidler::TPropertyValueBuidler()
+{
+    FExcludeDefaultPropsList = {QStringLiteral("Name"),         QStringLiteral("StyleName"),
+                                QStringLiteral("Tag"),          QStringLiteral("Touch"),
+                                QStringLiteral("Position"),     QStringLiteral("Items"),
+                                QStringLiteral("RotateAngle"),  QStringLiteral("RotationCenter"),
+                                QStringLiteral("ScaleX"),       QStringLiteral("ScaleY"),
+                                QStringLiteral("Hint"),         QStringLiteral("IconAsset"),
+                                QStringLiteral("PointListContent"), QStringLiteral("CoordinateContent"),
+                                QStringLiteral("LinkContent"),  QStringLiteral("URL"),
+                                QStringLiteral("HiddenEnumList"), QStringLiteral("Visible"),
+                                QStringLiteral("SvgData"),      QStringLiteral("IconData")};
+}
+
+TPropertyValueBuidler::~TPropertyValueBuidler()
+{
+    ClearPropObjects();
+}
+
+void TPropertyValueBuidler::ClearPropObjects()
+{
+    qDeleteAll(FPropObjects);
+    FPropObjects.clear();
+}
+
+void TPropertyValueBuidler::SetCurrentComList(const TBrimComList &AComList)
+{
+    FComList = AComList;
+}
+
+QList<QMetaProperty> TPropertyValueBuidler::PublishedProperties(const QObject *ACom)
+{
+    QList<QMetaProperty> list;
+    const QMetaObject *mo = ACom->metaObject();
+    QStringList seen;
+    for (int i = TBrimComponent::staticMetaObject.propertyOffset(); i < mo->propertyCount(); ++i)
+    {
+        const QString name = QLatin1String(mo->property(i).name());
+        if (seen.contains(name))
+            continue;
+        seen.append(name);
+        // The most derived declaration answers for the name.
+        const QMetaProperty p = mo->property(mo->indexOfProperty(mo->property(i).name()));
+        if (p.metaType().isValid())
+            list.append(p);
+    }
+    return list;
+}
+
+QMetaEnum TPropertyValueBuidler::StringEnumType(const QString &APropName)
+{
+    if (APropName == QLatin1String("LinkEvent"))
+        return QMetaEnum::fromType<UBrimInteractiveTypes::TPageLinkEventType>();
+    return {};
+}
+
+// ---------------------------------------------------------------- choosing
+
+void TPropertyValueBuidler::BuildComPropjects()
+{
+    if (FComList.isEmpty())
+        throw EBrimError(QStringLiteral("Com list count is zero."));
+    TBrimComponent *last = FComList.last();
+    bool sameClass = true;
+    for (int i = 0; i + 1 < FComList.size(); ++i)
+        sameClass = sameClass &&
+                    qstrcmp(FComList[i]->metaObject()->className(), FComList[i + 1]->metaObject()->className()) == 0;
+
+    if (sameClass)
+    {
+        const bool isLineLike = last->inherits("TBrimArrowBase") || last->inherits("TBrimLine");
+        for (const QMetaProperty &p : PublishedProperties(last))
+        {
+            const QString name = QLatin1String(p.name());
+            if (FExcludeDefaultPropsList.contains(name) ||
+                (!FIncludeOnlyPropsList.isEmpty() && !FIncludeOnlyPropsList.contains(name)) ||
+                FExCludePropsList.contains(name) || name.startsWith(QLatin1Char('_')) ||
+                (name == QLatin1String("SizeLocked") && isLineLike))
+                continue;
+            AddPropObject(last, name);
+        }
+    }
+    else
+    {
+        QStringList candidates;
+        if (!FIncludeOnlyPropsList.isEmpty())
+            candidates = FIncludeOnlyPropsList;
+        else
+            for (const TPropMapEntry *e : TPropMap::GetItems())
+                candidates.append(e->Name);
+        for (TBrimComponent *com : FComList)
+            for (qsizetype i = candidates.size() - 1; i >= 0; --i)
+            {
+                const QString &name = candidates[i];
+                if (!FindProperty(com, name).isValid() || FExCludePropsList.contains(name) ||
+                    FExcludeDefaultPropsList.contains(name))
+                    candidates.removeAt(i);
+            }
+        for (const QString &name : candidates)
+            AddPropObject(last, QLatin1String(FindProperty(last, name).name()));
+    }
+    std::stable_sort(FPropObjects.begin(), FPropObjects.end(), [](const TBrimPropObject *a, const TBrimPropObject *b) {
+        return a->Entry()->Index < b->Entry()->Index;
+    });
+}
+
+TBrimPropObject *TPropertyValueBuidler::AddPropObject(TBrimComponent *ACom, const QString &APropName)
+{
+    TPropMapEntry *entry = TPropMap::GetItem(APropName);
+    if (!entry)
+        throw EBrimError(QStringLiteral("Property name '%1' not found, please check the TPropMap.").arg(APropName));
+    auto *obj = new TBrimPropObject(APropName);
+    obj->SetEntry(entry);
+    if (APropName == QLatin1String("LinkEvent") && ACom && ACom->PageLayer())
+    {
+        const TBrimPlatform platform = ACom->PageLayer()->GetPageDocumentPlatform();
+        if (platform == MtMobile || platform == MtPad)
+            obj->SetPropHiddenEnumEntry({QStringLiteral("LinkEvent"), QStringLiteral("2,1")});
+    }
+    FPropObjects.append(obj);
+    return obj;
+}
+
+bool TPropertyValueBuidler::IsSelSameTypeCom(QString &ASameTypeID) const
+{
+    ASameTypeID.clear();
+    if (FComList.isEmpty())
+        return false;
+    ASameTypeID = FComList.last()->TypeID();
+    for (const TBrimComponent *com : FComList)
+        if (com->TypeID() != ASameTypeID)
+            return false;
+    return true;
+}
+
+TBrimPropObject *TPropertyValueBuidler::GetPropObjectFromControl(QWidget *AControl) const
+{
+    for (TBrimPropObject *obj : FPropObjects)
+        if (obj->PropControl() == AControl)
+            return obj;
+    return nullptr;
+}
+
+TBrimPropObject *TPropertyValueBuidler::FindPropObject(const QString &APropname) const
+{
+    for (TBrimPropObject *obj : FPropObjects)
+        if (obj->PropName() == APropname)
+            return obj;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- editors
+
+QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, const QString &APropName)
+{
+    const QString cls = TPropMap::FindPropControlClassName(APropName);
+    auto is = [&cls](const char *AName) { return cls.compare(QLatin1String(AName), Qt::CaseInsensitive) == 0; };
+    QWidget *ctl = nullptr;
+    bool client = true;
+    if (is("TButton"))
+        ctl = new QPushButton(APropLayout);
+    else if (is("TEdit"))
+    {
+        auto *edit = new QLineEdit(APropLayout);
+        edit->setMaxLength(APropName == QLatin1String("ExternalURL") ? 32767 * 1024 : 256);
+        ctl = edit;
+    }
+    else if (is("TCheckBox"))
+    {
+        auto *box = new QCheckBox(APropLayout);
+        box->setFixedWidth(16);
+        box->setChecked(false);
+        ctl = box;
+        client = false;
+    }
+    else if (is("TVxComboBox"))
+        ctl = new TVxComboBox(APropLayout);
+    else if (is("TVxComboColorBox"))
+    {
+        auto *box = new TVxComboColorBox(APropLayout);
+        box->SetShowPicker(true);
+        box->SetShowRecentColors(true);
+        box->SetShowFavoriteolors(true);
+        box->SetShowArrow(false);
+        box->SetIsUseGradient(false);
+        box->setFixedSize(44, 22);
+        ctl = box;
+        client = false;
+    }
+    else if (is("TVxSpinBox"))
+    {
+        auto *spin = new TVxSpinBox(APropLayout);
+        spin->setDecimals(0);
+        spin->setKeyboardTracking(false);
+        spin->setRange(-9999999, 9999999);
+        if (auto *edit = spin->findChild<QLineEdit *>())
+            edit->setMaxLength(7);
+        ctl = spin;
+    }
+    else if (is("TSetPropPanel"))
+        ctl = new TSetPropPanel(APropLayout);
+    else if (is("TNumberComboEdit"))
+    {
+        if (APropName != QLatin1String("TextSize"))
+            return nullptr;
+        auto *combo = new TNumberComboEdit(APropLayout);
+        combo->SetItemsText(QStringLiteral("8,9,10,11,12,13,14,16,18,20,24,28,32,40,60,72"));
+        combo->setMaxVisibleItems(combo->count() + 1);
+        combo->SetNumberType(TNumValueType::Integer);
+        combo->SetMinValue(8);
+        combo->SetMaxValue(300);
+        ctl = combo;
+    }
+    else if (is("TFontSelector"))
+    {
+        auto *font = new TFontSelector(APropLayout);
+        for (const QString &family : QFontDatabase::families())
+            if (!IsBuiltInIconFont(family))
+                font->Data().append(family);
+        ctl = font;
+    }
+    else if (is("TIconEnumGroup"))
+    {
+        auto *group = new TIconEnumGroup(APropLayout);
+        group->ButtonSize = 20;
+        group->HoriGap = 0;
+        group->ButtonBitmapSize = 16;
+        group->resize(400, 20);
+        group->setMinimumWidth(400);
+        ctl = group;
+        client = false;
+    }
+    else if (is("TRectangleBorderModeSelector"))
+    {
+        ctl = new TRectangleBorderModeSelector(APropLayout);
+        client = false;
+    }
+    if (!ctl)
+        return nullptr;
+    APropLayout->AddEditor(ctl, client);
+    return ctl;
+}
+
+void TPropertyValueBuidler::Track(QWidget *AControl, QMetaObject::Connection AConnection)
+{
+    FConnections[AControl].append(AConnection);
+}
+
+void TPropertyValueBuidler::DetachHandlers(QWidget *AControl)
+{
+    for (const QMetaObject::Connection &c : FConnections.take(AControl))
+        QObject::disconnect(c);
+}
+
+void TPropertyValueBuidler::RaiseMismatch(TBrimComponent *ACom, const QString &APropName, QWidget *AControl)
+{
+    // A defect of the map or of a component class, never of user input.
+    throw EBrimError(QStringLiteral("Property type and control do not match！\n\nCom classname: %1\nPropname: "
+                                    "%2\nLControl classname: %3")
+                         .arg(QLatin1String(ACom->metaObject()->className()), APropName,
+                              QLatin1String(AControl->metaObject()->className())));
+}
+
+void TPropertyValueBuidler::FillEnumCombo(QWidget *AControl, TBrimPropObject *AObj, const QMetaEnum &AType,
+                                          int ACurrent)
+{
+    auto *combo = static_cast<TVxComboBox *>(AControl);
+    combo->clear();
+    const bool hide = AObj->PropHiddenEnumRecord().PropName == AObj->PropName();
+    QString currentText;
+    for (int i = 0; i < AType.keyCount(); ++i)
+    {
+        const QString text = EnumStrManager().GetEnumNameStr(AType, AType.value(i));
+        if (i == ACurrent)
+            currentText = text;
+        if (hide && AObj->PropHiddenEnumRecord().Ids.contains(i))
+            continue;
+        combo->addItem(text, i);
+    }
+    combo->setCurrentIndex(combo->findText(currentText));
+    if (AObj->PropName() == QLatin1String("AniType_Mobile"))
+        combo->setMaxVisibleItems(qMax(1, combo->count()));
+    combo->setMinimumWidth(0);
+    combo->view()->setMinimumWidth(qMax(140, combo->width()));
+}
+
+void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBrimPropObject *APropObject)
+{
+    FIsAssginValueDoing = true;
+    const auto done = qScopeGuard([this] { FIsAssginValueDoing = false; });
+    if (FComList.isEmpty() || !APropControl)
+        return;
+    TBrimComponent *ref = FComList.last();
+    const QString name = APropObject->PropName();
+    const QMetaProperty prop = FindProperty(ref, name);
+    if (!prop.isValid())
+        RaiseMismatch(ref, name, APropControl);
+
+    QVariant value;
+    if (APropObject->State() && !APropObject->State()->Value().isNull() && !IsClassProp(prop))
+        value = APropObject->State()->Value();
+    else
+        value = prop.read(ref);
+
+    APropControl->setVisible(true);
+    APropControl->setEnabled(true);
+    APropObject->SetPropControl(APropControl);
+    if (auto *row = qobject_cast<TPropLayout *>(APropControl->parentWidget()))
+        row->PropObject = APropObject;
+    if (OnSetPropEnable)
+        OnSetPropEnable(name, true);
+    DetachHandlers(APropControl);
+
+    const int type = prop.metaType().id();
+    // Handlers look their descriptor up again: the row may show another
+    // selection by the time the editor fires.
+    auto objOf = [this](QWidget *w) { return GetPropObjectFromControl(w); };
+
+    if (type == QMetaType::Bool)
+    {
+        auto *box = qobject_cast<QCheckBox *>(APropControl);
+        if (!box)
+            RaiseMismatch(ref, name, APropControl);
+        box->setChecked(value.toBool());
+        APropObject->SetValue(value.toBool());
+        Track(box, connect(box, &QCheckBox::toggled, this, [this, box, objOf](bool on) {
+                  if (FIsAssginValueDoing)
+                      return;
+                  if (TBrimPropObject *obj = objOf(box))
+                      DoPropChange(obj, on, nullptr);
+              }));
+        return;
+    }
+
+    if (prop.isEnumType() && !prop.isFlagType())
+    {
+        const QMetaEnum enumType = prop.enumerator();
+        const int ordinal = OrdinalOf(enumType, value.toInt());
+        if (auto *group = qobject_cast<TIconEnumGroup *>(APropControl))
+        {
+            // Published by value: a stand-in icon object carries the choice.
+            TBrimIconEnum *proxy = MakeIconProxy(enumType);
+            if (!proxy)
+                RaiseMismatch(ref, name, APropControl);
+            FIconProxies.emplace_back(proxy);
+            for (int i = QObject::staticMetaObject.propertyCount(); i < proxy->metaObject()->propertyCount(); ++i)
+                if (proxy->metaObject()->property(i).isEnumType())
+                {
+                    proxy->metaObject()->property(i).write(proxy, value.toInt());
+                    break;
+                }
+            group->SetIconEnum(proxy);
+            APropObject->SetValue(ordinal);
+            group->OnChange = [this, group, objOf, enumType](QObject *) {
+                if (FIsAssginValueDoing)
+                    return;
+                if (TBrimPropObject *obj = objOf(group))
+                    if (group->SelectedOrdinal() >= 0)
+                        DoPropChange(obj, enumType.value(group->SelectedOrdinal()), nullptr);
+            };
+            return;
+        }
+        auto *combo = qobject_cast<TVxComboBox *>(APropControl);
+        if (!combo)
+            RaiseMismatch(ref, name, APropControl);
+        FillEnumCombo(combo, APropObject, enumType, ordinal);
+        APropObject->SetValue(ordinal);
+        Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, enumType](int i) {
+                  if (FIsAssginValueDoing || i < 0)
+                      return;
+                  if (TBrimPropObject *obj = objOf(combo))
+                      DoPropChange(obj, enumType.value(combo->itemData(i).toInt()), nullptr);
+              }));
+        return;
+    }
+
+    const TSetTypeInfo setType = SetTypeOfProperty(ref->metaObject(), prop);
+    if (setType.IsValid())
+    {
+        auto *panel = qobject_cast<TSetPropPanel *>(APropControl);
+        if (!panel)
+            RaiseMismatch(ref, name, APropControl);
+        panel->SetTypeInfo(setType);
+        QString text = SetValueToText(setType, quint64(value.toLongLong()));
+        text = text.mid(1, text.size() - 2);
+        panel->SetValue(text);
+        APropObject->SetValue(text);
+        panel->OnValueChange = [this, panel, objOf](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            if (TBrimPropObject *obj = objOf(panel))
+                DoPropChange(obj, panel->Value(), nullptr);
+        };
+        return;
+    }
+
+    if (IsClassProp(prop))
+    {
+        QObject *object = value.value<QObject *>();
+        if (auto *iconEnum = qobject_cast<TBrimIconEnum *>(object))
+        {
+            auto *group = qobject_cast<TIconEnumGroup *>(APropControl);
+            if (!group)
+                RaiseMismatch(ref, name, APropControl);
+            group->SetIconEnum(iconEnum);
+            APropObject->SetValue(QVariant::fromValue<QObject *>(iconEnum));
+            group->OnChange = [this, group, objOf, name](QObject *) {
+                if (FIsAssginValueDoing)
+                    return;
+                TBrimPropObject *obj = objOf(group);
+                if (!obj)
+                    return;
+                const QMetaProperty data = group->DataPropInfo();
+                auto undo = std::make_shared<TUndoValueImpl>();
+                undo->SetPropName(QLatin1String(data.name()));
+                QObject *lastObject = nullptr;
+                for (TBrimComponent *com : FComList)
+                {
+                    QObject *target = FindProperty(com, name).read(com).value<QObject *>();
+                    if (!target)
+                        continue;
+                    const QMetaProperty targetData =
+                        target->metaObject()->property(target->metaObject()->indexOfProperty(data.name()));
+                    undo->AddValue(targetData.read(target));
+                    if (group->DataTypeKind() == tkSet)
+                        targetData.write(target, int(SetTextToValue(group->SetType(), group->CheckedSetText())));
+                    else if (group->SelectedOrdinal() >= 0)
+                        targetData.write(target, data.enumerator().value(group->SelectedOrdinal()));
+                    lastObject = target;
+                }
+                DoPropChange(obj, QVariant::fromValue(lastObject), undo);
+            };
+            return;
+        }
+        if (auto *range = qobject_cast<TRange *>(object))
+        {
+            auto *spin = qobject_cast<TVxSpinBox *>(APropControl);
+            if (!spin)
+                RaiseMismatch(ref, name, APropControl);
+            const bool fraction = range->Frequency() != std::floor(range->Frequency());
+            spin->setDecimals(fraction ? 2 : 0);
+            spin->setRange(range->Min(), range->Max());
+            spin->setSingleStep(range->Frequency() > 0 ? range->Frequency() : 1);
+            float shown = range->Value();
+            if (APropObject->State() && !APropObject->State()->Value().isNull())
+                shown = APropObject->State()->Value().toFloat();
+            spin->SetValue(shown);
+            spin->PrevList().clear();
+            for (TBrimComponent *com : FComList)
+                if (auto *r = qobject_cast<TRange *>(FindProperty(com, name).read(com).value<QObject *>()))
+                    spin->PrevList().append(r->Value());
+            spin->SetPreValue(shown);
+            auto *copy = new TRange(ref);
+            copy->CopyFrom(range);
+            copy->SetValue(shown);
+            APropObject->SetValue(QVariant::fromValue<QObject *>(copy));
+            Track(spin, connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, objOf, name](double v) {
+                      if (FIsAssginValueDoing || float(v) == spin->PreValue())
+                          return;
+                      TBrimPropObject *obj = objOf(spin);
+                      if (!obj)
+                          return;
+                      TBrimComponent *lastCom = FComList.last();
+                      auto *lastRange = qobject_cast<TRange *>(FindProperty(lastCom, name).read(lastCom).value<QObject *>());
+                      auto *next = new TRange(lastCom);
+                      if (lastRange)
+                          next->CopyFrom(lastRange);
+                      next->SetValue(float(v));
+                      spin->SetPreValue(float(v));
+                      DoPropChange(obj, QVariant::fromValue<QObject *>(next), nullptr);
+                  }));
+            return;
+        }
+        RaiseMismatch(ref, name, APropControl);
+    }
+
+    if (IsNumberProp(prop))
+    {
+        if (name == QLatin1String("TextSize"))
+        {
+            auto *combo = qobject_cast<TNumberComboEdit *>(APropControl);
+            if (!combo)
+                RaiseMismatch(ref, name, APropControl);
+            const QString text = QString::number(value.toInt());
+            const int item = combo->findText(text);
+            if (item >= 0)
+                combo->setCurrentIndex(item);
+            else
+                combo->SetText(text);
+            combo->OldValue = value.toInt();
+            APropObject->SetValue(value.toInt());
+            combo->OnChange() = [this, combo, objOf](QObject *) {
+                if (FIsAssginValueDoing)
+                    return;
+                if (TBrimPropObject *obj = objOf(combo))
+                {
+                    combo->OldValue = combo->Value();
+                    DoPropChange(obj, combo->Value(), nullptr);
+                }
+            };
+            return;
+        }
+        if (name == QLatin1String("SelectedIndex"))
+        {
+            auto *combo = qobject_cast<TVxComboBox *>(APropControl);
+            if (!combo)
+                RaiseMismatch(ref, name, APropControl);
+            const QVariant items = ref->property("Items");
+            if (!items.canConvert<QStringList>())
+                throw EBrimError(QStringLiteral("Text Component must have a 'Items' property, and 'Items' must be "
+                                                "TStringList type."));
+            QStringList list = items.toStringList();
+            const bool isComboBox = ref->inherits("TBrimComboBox");
+            combo->clear();
+            if (isComboBox)
+                list.removeFirst();
+            else
+                combo->addItem(MessageStrs[msgNone]);
+            combo->addItems(list);
+            const int v = value.toInt();
+            combo->setCurrentIndex(isComboBox ? v - 1 : v + 1);
+            APropObject->SetValue(v);
+            Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, isComboBox](int i) {
+                      if (FIsAssginValueDoing || i < 0)
+                          return;
+                      if (TBrimPropObject *obj = objOf(combo))
+                          DoPropChange(obj, isComboBox ? i + 1 : i - 1, nullptr);
+                  }));
+            return;
+        }
+        auto *spin = qobject_cast<TVxSpinBox *>(APropControl);
+        if (!spin)
+            RaiseMismatch(ref, name, APropControl);
+        ValidateBoundValue(spin, name, value);
+        APropObject->SetValue(value.toFloat());
+        Track(spin, connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, objOf](double v) {
+                  if (FIsAssginValueDoing || float(v) == spin->PreValue())
+                      return;
+                  if (TBrimPropObject *obj = objOf(spin))
+                  {
+                      spin->SetPreValue(float(v));
+                      DoPropChange(obj, float(v), nullptr);
+                  }
+              }));
+        return;
+    }
+
+    if (IsColorProp(prop))
+    {
+        auto *box = qobject_cast<TVxComboColorBox *>(APropControl);
+        if (!box)
+            RaiseMismatch(ref, name, APropControl);
+        box->setFixedWidth(name == QLatin1String("TextColor") ? 22 : 44);
+        box->SetColor(value.toUInt());
+        ColorsManager();
+        box->SetLocalFavoriteColors(GlobalFavoriteColors);
+        box->SetLocalRecentColors(GlobalRecentColors);
+        box->SetExpandModes(GlobalExpandModes);
+        QVariantList prev;
+        for (TBrimComponent *com : FComList)
+            prev.append(FindProperty(com, name).read(com).toUInt());
+        box->PrevColor = value.toUInt();
+        APropObject->SetValue(QVariant::fromValue<quint32>(value.toUInt()));
+        auto change = [this, box, objOf, name, prev](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            TBrimPropObject *obj = objOf(box);
+            if (!obj || (obj->Value().isValid() && obj->Value().toUInt() == box->Color()))
+                return;
+            auto undo = std::make_shared<TUndoValueImpl>();
+            undo->SetPropName(name);
+            for (const QVariant &c : prev)
+                undo->AddValue(c);
+            DoPropChange(obj, QVariant::fromValue<quint32>(box->Color()), undo);
+        };
+        box->OnChanging = change;
+        box->OnChanged = change;
+        box->OnPopupBox = [this, box](QObject *) {
+            if (!FIsAssginValueDoing)
+                box->SetExpandModes(GlobalExpandModes);
+        };
+        box->OnExpandModeChange = [this, box](QObject *) {
+            if (!FIsAssginValueDoing)
+                GlobalExpandModes = box->ExpandModes();
+        };
+        box->OnFocusChange = [this](QObject *ASender) {
+            if (!FIsAssginValueDoing && OnDeactiveShortCut)
+                OnDeactiveShortCut(ASender);
+        };
+        box->OnCloseBox = nullptr;
+        return;
+    }
+
+    if (type == QMetaType::QString)
+    {
+        const QString text = value.toString();
+        if (name == QLatin1String("BorderMode"))
+        {
+            auto *sel = qobject_cast<TRectangleBorderModeSelector *>(APropControl);
+            if (!sel)
+                RaiseMismatch(ref, name, APropControl);
+            sel->SetBorder(int(StrToShapeBorderModes(text).Bits()));
+            APropObject->SetValue(ShapeBorderModesToStr(StrToShapeBorderModes(text)));
+            sel->OnChange = [this, sel, objOf](QObject *) {
+                if (FIsAssginValueDoing)
+                    return;
+                TBrimPropObject *obj = objOf(sel);
+                if (!obj)
+                    return;
+                TShapeBorderModes modes;
+                for (TShapeBorderMode m : {bmLeft, bmTop, bmRight, bmBottom})
+                    if (sel->Border() & (1 << int(m)))
+                        modes.Include(m);
+                DoPropChange(obj, ShapeBorderModesToStr(modes), std::make_shared<TUndoValueImpl>());
+            };
+            return;
+        }
+        if (name == QLatin1String("TextFontFamily"))
+        {
+            auto *font = qobject_cast<TFontSelector *>(APropControl);
+            if (!font)
+                RaiseMismatch(ref, name, APropControl);
+            font->SetFontName(text);
+            APropObject->SetValue(text);
+            font->OnChanged = [this, font, objOf](QObject *) {
+                if (FIsAssginValueDoing)
+                    return;
+                const QString family = font->Combobox()->currentText();
+                if (family.isEmpty())
+                    return;
+                if (TBrimPropObject *obj = objOf(font))
+                    DoPropChange(obj, family, nullptr);
+            };
+            return;
+        }
+        if (name == QLatin1String("FontWeightStyle"))
+        {
+            auto *combo = qobject_cast<TVxComboBox *>(APropControl);
+            auto *textCom = qobject_cast<TBrimTextComponent *>(ref);
+            if (!combo || !textCom)
+                RaiseMismatch(ref, name, APropControl);
+            combo->clear();
+            combo->addItems(textCom->GetFontWeightStyleList());
+            combo->setCurrentIndex(combo->findText(text));
+            APropObject->SetValue(text);
+            Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf](int i) {
+                      if (FIsAssginValueDoing || i < 0)
+                          return;
+                      if (TBrimPropObject *obj = objOf(combo))
+                          DoPropChange(obj, combo->itemText(i), nullptr);
+                  }));
+            return;
+        }
+        if (name == QLatin1String("MultilineText") || name == QLatin1String("RemarkText"))
+        {
+            auto *button = qobject_cast<QPushButton *>(APropControl);
+            if (!button)
+                RaiseMismatch(ref, name, APropControl);
+            button->setText(TextFirstLine(text));
+            APropObject->SetValue(text);
+            const bool multi = HasMultilineText(ref) || name == QLatin1String("RemarkText");
+            Track(button, connect(button, &QPushButton::clicked, this, [this, button, objOf, multi] {
+                      TBrimPropObject *obj = objOf(button);
+                      if (!obj)
+                          return;
+                      QString edited = obj->Value().toString();
+                      if (!InputTextHook(MessageStrs[msgPleaseInput], edited, multi))
+                          return;
+                      button->setText(TextFirstLine(edited));
+                      DoPropChange(obj, edited, nullptr);
+                  }));
+            return;
+        }
+        const QMetaEnum textEnum = StringEnumType(name);
+        if (textEnum.isValid())
+        {
+            auto *combo = qobject_cast<TVxComboBox *>(APropControl);
+            if (!combo)
+                RaiseMismatch(ref, name, APropControl);
+            const int ordinal = OrdinalOf(textEnum, EnumValueOfName(textEnum, text));
+            FillEnumCombo(combo, APropObject, textEnum, ordinal);
+            APropObject->SetValue(ordinal);
+            Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, textEnum](int i) {
+                      if (FIsAssginValueDoing || i < 0)
+                          return;
+                      if (TBrimPropObject *obj = objOf(combo))
+                          DoPropChange(obj, QLatin1String(textEnum.key(combo->itemData(i).toInt())), nullptr);
+                  }));
+            return;
+        }
+        auto *edit = qobject_cast<QLineEdit *>(APropControl);
+        if (!edit)
+            RaiseMismatch(ref, name, APropControl);
+        edit->setText(text);
+        APropObject->SetValue(text);
+        Track(edit, connect(edit, &QLineEdit::editingFinished, this, [this, edit, objOf] {
+                  if (FIsAssginValueDoing)
+                      return;
+                  if (TBrimPropObject *obj = objOf(edit))
+                      CommitText(obj, edit->text());
+              }));
+        return;
+    }
+    RaiseMismatch(ref, name, APropControl);
+}
+
+void TPropertyValueBuidler::CommitText(TBrimPropObject *AObj, const QString &AText)
+{
+    // Enter and the focus loss after it commit once.
+    if (FIsPropNotifyPageWorker || AObj->Value().toString() == AText)
+        return;
+    FIsPropNotifyPageWorker = true;
+    const auto clear = qScopeGuard([this] { FIsPropNotifyPageWorker = false; });
+    DoPropChange(AObj, AText, nullptr);
+}
+
+void TPropertyValueBuidler::ValidateBoundValue(TVxSpinBox *ASpnBox, const QString &APropname,
+                                               const QVariant &APropValue)
+{
+    TBrimComponent *ref = FComList.isEmpty() ? nullptr : FComList.last();
+    const bool isBound = APropname == QLatin1String("X") || APropname == QLatin1String("Y") ||
+                         APropname == QLatin1String("Width") || APropname == QLatin1String("Height");
+    ASpnBox->setSingleStep(1);
+    if (isBound && ref && ref->PageLayer())
+    {
+        IPageWorkerLayer *layer = ref->PageLayer();
+        QRectF area = layer->GetComsAvailablePositionArea();
+        TBrimGroup *active = layer->GetActiveGroup();
+        if (active && (active->inherits("TBrimScrollViewPanelContent") || active->inherits("TBrimScrollViewPort")))
+            area = QRectF(0, 0, 6000, 6000);
+        if (APropname == QLatin1String("X"))
+            ASpnBox->setRange(area.left(), area.right());
+        else if (APropname == QLatin1String("Y"))
+            ASpnBox->setRange(area.top(), area.bottom());
+        else if (APropname == QLatin1String("Width"))
+            ASpnBox->setRange(std::trunc(ref->MinSize().width()), area.right());
+        else
+            ASpnBox->setRange(std::trunc(ref->MinSize().height()), area.bottom());
+    }
+
+    float shown = APropValue.toFloat();
+    bool empty = false;
+    if (FComList.size() > 1)
+    {
+        auto *worker = dynamic_cast<TBrimPageWorker *>(ref ? ref->PageLayer() : nullptr);
+        const bool whole = worker && worker->Params() && worker->Params()->MultiComAdjustBoundMode() == csmWhole;
+        TBrimGroup *active = ref && ref->PageLayer() ? ref->PageLayer()->GetActiveGroup() : nullptr;
+        if (whole && isBound && active)
+        {
+            const QRectF r = active->GetAvailableComsRect(FComList);
+            shown = float(APropname == QLatin1String("X")       ? r.left()
+                          : APropname == QLatin1String("Y")     ? r.top()
+                          : APropname == QLatin1String("Width") ? r.width()
+                                                                : r.height());
+        }
+        else
+        {
+            const float first = FindProperty(FComList.first(), APropname).read(FComList.first()).toFloat();
+            for (TBrimComponent *com : FComList)
+                if (FindProperty(com, APropname).read(com).toFloat() != first)
+                    empty = true;
+            shown = first;
+        }
+    }
+    ASpnBox->SetValue(shown);
+    if (empty)
+        SetSpinText(ASpnBox, QString());
+    ASpnBox->PrevList().clear();
+    for (int i = 0; i < FComList.size(); ++i)
+        ASpnBox->PrevList().append(shown);
+    ASpnBox->SetPreValue(APropValue.toFloat());
+}
+
+// ---------------------------------------------------------------- changes
+
+void TPropertyValueBuidler::DoPropChange(TBrimPropObject *AObj, const QVariant &AValue, TUndoValuePtr AUndo)
+{
+    if (FIsUpdateProperties || !OnPropertyValueChange || FComList.isEmpty())
+        return;
+    AObj->SetValue(AValue);
+    if (TBrimComState *state = AObj->State())
+    {
+        if (AValue.metaType().id() == QMetaType::UInt)
+            state->SetValue(QVariant::fromValue<qint32>(qint32(AValue.toUInt())));
+        else
+            state->SetValue(AValue);
+    }
+    OnPropertyValueChange(FComList, AObj->PropName(), AObj->Value(), AObj->State(), AUndo, AObj->State() == nullptr);
+}
+
+void TPropertyValueBuidler::__DispatchPropStateChange(TBrimPropObject *AObj)
+{
+    if (OnPropertyValueChange)
+        OnPropertyValueChange(FComList, AObj->PropName(), AObj->Value(), AObj->State(), nullptr, false);
+}
