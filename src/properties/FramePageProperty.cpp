@@ -31,6 +31,18 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kMaxRemark = 5000;
 
+TPageProps PropsOf(const QList<TPageProp> &AList)
+{
+    // TPageProps is built from a list; four members keep this short
+    switch (AList.size()) {
+    case 0: return {};
+    case 1: return {AList[0]};
+    case 2: return {AList[0], AList[1]};
+    case 3: return {AList[0], AList[1], AList[2]};
+    default: return {AList[0], AList[1], AList[2], AList[3]};
+    }
+}
+
 bool HasSizeRow(TBrimPlatform APlatform)
 {
     return APlatform == MtWeb || APlatform == MtDesktop || APlatform == MtCustom;
@@ -95,14 +107,9 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
     Rb_AllPages->setChecked(data.ApplyTo == paAll);
     Rb_CurrentPage->setChecked(data.ApplyTo != paAll);
     FPageProps = 0;
-    if (Chk_Size->isChecked())
-        FPageProps |= PageSize;
-    if (Chk_BgColor->isChecked())
-        FPageProps |= PageColor;
-    if (Chk_FontSize->isChecked())
-        FPageProps |= FontSize;
-    if (Chk_FontFamily->isChecked())
-        FPageProps |= FontFamily;
+    for (int tag = 0; tag < 4; ++tag)
+        if (CheckOf(tag)->isChecked())
+            FPageProps |= 1 << tag;
     for (int tag = 0; tag < 4; ++tag)
         PropLayoutOf(tag)->setEnabled(CheckOf(tag)->isChecked());
     FIsAllow = false;
@@ -161,8 +168,9 @@ void TFrame_PageProperty::BuildForm()
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
         s->setObjectName(QStringLiteral("spinbox1style"));
         // digits only: the spin box takes no sign, blank or separator
-        s->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), s));
-        connect(s->lineEdit(), &QLineEdit::textEdited, this, [this, s](const QString &t) { SpinTextTyped(s, t); });
+        auto *edit = s->findChild<QLineEdit *>();
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), s));
+        connect(edit, &QLineEdit::textEdited, this, [this, s](const QString &t) { SpinTextTyped(s, t); });
         connect(s, &QSpinBox::valueChanged, this, [this] {
             if (!FIsAllow)
                 UpdateApplyEnabled();
@@ -441,20 +449,20 @@ void TFrame_PageProperty::UpdateApplyEnabled()
         TBrimProjectParams defaults;
         if (FProjectManager->Document())
             defaults = FProjectManager->Document()->ProjectParam()->Params;
-        if ((FPageProps & PageSize) && !IsFixedSizePlatform(platform)) {
+        if (IsPropTicked(PageSize) && !IsFixedSizePlatform(platform)) {
             const QSize page = doc->PageSize();
             const int w = Spn_W->value(), h = Spn_H->value();
             enabled |= w != page.width() || h != page.height();
             if (all)
                 enabled |= w != defaults.FDefaultPageSize.width() || h != defaults.FDefaultPageSize.height();
         }
-        if (FPageProps & PageColor) {
+        if (IsPropTicked(PageColor)) {
             const quint32 color = Cob_BgColor->Color();
             enabled |= color != doc->BackgroundColor();
             if (all)
                 enabled |= color != defaults.FBackgroundColor;
         }
-        if (FPageProps & FontSize) {
+        if (IsPropTicked(FontSize)) {
             const int size = Sb_FontSize->value();
             enabled |= size != ResolvedPageFontSize();
             if (all) {
@@ -463,7 +471,7 @@ void TFrame_PageProperty::UpdateApplyEnabled()
                 enabled |= size != projectSize;
             }
         }
-        if ((FPageProps & FontFamily) && Cmb_FontFamily->currentIndex() >= 0) {
+        if (IsPropTicked(FontFamily) && Cmb_FontFamily->currentIndex() >= 0) {
             const QString family = Cmb_FontFamily->currentText();
             enabled |= family != ResolvedPageFamily();
             if (all) {
@@ -502,14 +510,23 @@ void TFrame_PageProperty::OnPropCheckBoxChanged(QCheckBox *ABox)
 {
     if (FIsAllow)
         return;
+    // the tags follow TPageProp: 0 size, 1 colour, 2 font size, 3 family
     const int tag = ABox->property("tag").toInt();
-    static const TPageProp props[] = {PageSize, PageColor, FontSize, FontFamily};
     if (ABox->isChecked())
-        FPageProps |= props[tag];
+        FPageProps |= 1 << tag;
     else
-        FPageProps &= ~props[tag];
+        FPageProps &= ~(1 << tag);
     PropLayoutOf(tag)->setEnabled(ABox->isChecked());
     UpdateApplyEnabled();
+}
+
+TPageProps TFrame_PageProperty::PageProps() const
+{
+    QList<TPageProp> ticked;
+    for (TPageProp p : {PageSize, PageColor, FontSize, FontFamily})
+        if (IsPropTicked(p))
+            ticked << p;
+    return PropsOf(ticked);
 }
 
 void TFrame_PageProperty::Btn_ApplyClick()
@@ -530,9 +547,15 @@ void TFrame_PageProperty::Btn_ApplyClick()
         values.FontFamily = Cmb_FontFamily->currentText();
     values.Remark = Mem_Remark->toPlainText();
     values.IsCenterThemeWithPreview = true;
-    TPageProps props = FPageProps;
-    if (IsFixedSizePlatform(PagePlatform()))
-        props &= ~PageSize;
+    TPageProps props;
+    {
+        std::initializer_list<TPageProp> all = {PageSize, PageColor, FontSize, FontFamily};
+        QList<TPageProp> ticked;
+        for (TPageProp p : all)
+            if (IsPropTicked(p) && !(p == PageSize && IsFixedSizePlatform(PagePlatform())))
+                ticked << p;
+        props = PropsOf(ticked);
+    }
     bool success = false;
     const bool all = Rb_AllPages->isChecked();
     FOnApply(values, props, all, success);
@@ -584,41 +607,4 @@ bool TFrame_PageProperty::eventFilter(QObject *AObject, QEvent *AEvent)
         UpdateApplyEnabled();
     }
     return QWidget::eventFilter(AObject, AEvent);
-}
-
-// ---------------------------------------------------------------- host
-
-TPagePropertyPanel::TPagePropertyPanel(QWidget *AOwner) : QWidget(AOwner)
-{
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    FFrame = new TFrame_PageProperty(this);
-    v->addWidget(FFrame);
-}
-
-void TPagePropertyPanel::SetPage(TBrimPage *APage)
-{
-    FFrame->SetPage(APage);
-}
-
-void TPagePropertyPanel::SetProjectManager(TProjectManager *AManager)
-{
-    FFrame->SetProjectManager(AManager);
-}
-
-void TPagePropertyPanel::SetOnApply(TApplyPagePropertiesEvent AEvent)
-{
-    FOnApply = AEvent;
-    FFrame->FOnApply = std::move(AEvent);
-}
-
-void TPagePropertyPanel::RefreshPageSize(TBrimPage *APage)
-{
-    FFrame->RefreshPageSize(APage);
-}
-
-void TPagePropertyPanel::hideEvent(QHideEvent *AEvent)
-{
-    FFrame->SetPage(nullptr);
-    QWidget::hideEvent(AEvent);
 }

@@ -3,6 +3,7 @@
 // background colour, default font size and family (each applied when ticked,
 // to this page or to all pages) and a free-text remark saved on leaving it.
 #include "options/UOptionEnums.h"
+#include "pcommon/pages/UProjectEvents.h"
 #include "resources/UBrimTypes.h"
 
 #include <QSize>
@@ -22,19 +23,6 @@ class QSpinBox;
 class TBrimPage;
 class TProjectManager;
 class TVxComboColorBox;
-
-enum TPageProp : int { PageSize = 1, PageColor = 2, FontSize = 4, FontFamily = 8 };
-using TPageProps = int; // a set of TPageProp bits
-
-struct TPageProperties
-{
-    quint32 BackgroundColor = 0;
-    QSize PageSize;
-    int FontSize = 0;
-    QString FontFamily;
-    QString Remark;
-    bool IsCenterThemeWithPreview = false;
-};
 
 using TApplyPagePropertiesEvent = std::function<void(const TPageProperties &AOption, TPageProps AProps,
                                                      bool IsApplyToAll, bool &IsSuccess)>;
@@ -56,7 +44,9 @@ public:
     void ProjectManagerFreed();
 
     TApplyPagePropertiesEvent FOnApply;
-    TPageProps PageProps() const { return FPageProps; }
+    // The ticked properties.
+    TPageProps PageProps() const;
+    bool IsPropTicked(TPageProp AProp) const { return (FPageProps & (1 << AProp)) != 0; }
 
     // Re-evaluates whether Apply is enabled.
     void UpdateApplyEnabled();
@@ -114,28 +104,7 @@ private:
     TBrimPage *FPage = nullptr;
     bool FIsCanResponseChanged = false;
     TProjectManager *FProjectManager = nullptr;
-    TPageProps FPageProps = 0;
+    int FPageProps = 0; // bit (1 << TPageProp) per ticked property
     bool FIsAllow = true;
     QMetaObject::Connection FLanguageConnection;
-};
-
-// The host the property panel container keeps for the page face.
-class TPagePropertyPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TPagePropertyPanel(QWidget *AOwner = nullptr);
-
-    TFrame_PageProperty *Frame() const { return FFrame; }
-    void SetPage(TBrimPage *APage);
-    void SetProjectManager(TProjectManager *AManager);
-    void SetOnApply(TApplyPagePropertiesEvent AEvent);
-    void RefreshPageSize(TBrimPage *APage);
-
-protected:
-    void hideEvent(QHideEvent *AEvent) override;
-
-private:
-    TFrame_PageProperty *FFrame;
-    TApplyPagePropertiesEvent FOnApply;
 };

@@ -18,6 +18,16 @@
 
 namespace {
 
+// The members of a property set, in order.
+QList<TPageProp> Members(const TPageProps &AProps)
+{
+    QList<TPageProp> r;
+    for (TPageProp p : {PageSize, PageColor, FontSize, FontFamily})
+        if (AProps.Contains(p))
+            r << p;
+    return r;
+}
+
 class PagePropertyTest : public ::testing::Test
 {
 protected:
@@ -162,22 +172,22 @@ TEST_F(PagePropertyTest, ApplyHandsTheTickedValuesToTheHandlerAndRemembersTheCho
         const char *Name;
         TBrimPlatform Platform;
         bool All;
-        TPageProps Props;
+        QList<TPageProp> Props;
     };
     const QList<TCase> cases = {
-        {"desktop, this page", MtDesktop, false, PageSize | PageColor | FontSize | FontFamily},
-        {"phone, all pages: no size", MtMobile, true, PageColor | FontSize | FontFamily},
+        {"desktop, this page", MtDesktop, false, {PageSize, PageColor, FontSize, FontFamily}},
+        {"phone, all pages: no size", MtMobile, true, {PageColor, FontSize, FontFamily}},
     };
     for (const TCase &c : cases) {
         Open(c.Platform, QSize(1000, 700));
         int calls = 0;
         TPageProperties got;
-        TPageProps gotProps = 0;
+        QList<TPageProp> gotProps;
         bool gotAll = !c.All;
         Frame->FOnApply = [&](const TPageProperties &AOption, TPageProps AProps, bool AAll, bool &ASuccess) {
             ++calls;
             got = AOption;
-            gotProps = AProps;
+            gotProps = Members(AProps);
             gotAll = AAll;
             ASuccess = true;
         };
@@ -205,7 +215,7 @@ TEST_F(PagePropertyTest, UntickedBoxesAreRememberedForTheNextFrame)
     TFrame_PageProperty next;
     EXPECT_FALSE(next.Chk_BgColor->isChecked());
     EXPECT_TRUE(next.Chk_Size->isChecked());
-    EXPECT_EQ(next.PageProps(), PageSize | FontSize | FontFamily);
+    EXPECT_EQ(Members(next.PageProps()), (QList<TPageProp>{PageSize, FontSize, FontFamily}));
 }
 
 TEST_F(PagePropertyTest, LeavingAnEditedRemarkMarksThePageOnce)

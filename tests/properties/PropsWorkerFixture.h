@@ -8,6 +8,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "properties/UBrimPropConsts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ inline void EnsureComponents()
         ComModelManager().Init(BcWireframe);
         ComModelManager().Load();
         RegisterBasicComponents();
+        TPropMap::Init();
         return true;
     }();
     (void)done;
