@@ -595,6 +595,8 @@ void TFrame_PageProperty::RemarkEditExit()
 
 bool TFrame_PageProperty::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    if (!Mem_Remark) // still being built
+        return QWidget::eventFilter(AObject, AEvent);
     if ((AObject == Mem_Remark->viewport() || AObject == Mem_Remark) && AEvent->type() == QEvent::MouseButtonPress &&
         Mem_Remark->isReadOnly())
         RemarkEditEnter();

@@ -192,6 +192,13 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
 TBrimPropPanelContainer::~TBrimPropPanelContainer()
 {
     PageLockedMessages()->UnRegObserver(this);
+    // Editors hidden while the panels go may still commit; nothing listens any more.
+    for (TBrimPropPanelBase *panel : FPropPanelList) {
+        panel->Builder()->SetIsUpdateProperties(true);
+        panel->Builder()->OnPropertyValueChange = nullptr;
+    }
+    FPageLinkPanel->FOnPropertyValueChange = nullptr;
+    TBrimPropStateManager::I()->Builder()->OnPropertyValueChange = nullptr;
 }
 
 void TBrimPropPanelContainer::resizeEvent(QResizeEvent *AEvent)

@@ -120,11 +120,11 @@ TEST_F(LayoutPanelTest, AlignAndDistributeAreOneUndoStepEach)
     for (const TCase &c : cases) {
         Panel->Update(Select(ids));
         TUndoPage *undo = Worker->UndoManager()->CurrentPage();
-        const int steps = undo ? undo->Count() : 0;
+        const int steps = undo ? undo->Header() : 0;
         QTest::mouseClick(Panel.get()->*c.Button, Qt::LeftButton);
         EXPECT_EQ(Xs(ids), c.After) << c.Name;
         ASSERT_TRUE(Worker->UndoManager()->CurrentPage());
-        EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), steps + 1) << c.Name;
+        EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), steps + 1) << c.Name;
         Worker->UndoManager()->Undo();
         EXPECT_EQ(Xs(ids), before) << c.Name;
     }

@@ -38,7 +38,8 @@ protected:
         Third = doc->AddPage(doc->MainModule(), QStringLiteral("Third"));
         TAppRuntimeOptions::SetProperties(PropLinkPageIDOption, QVariant());
         LoadControls({Control("B", "Button", 10, 10, 80, 30), Control("L", "Label", 10, 60, 80, 30),
-                      Control("C", "Button", 10, 100, 80, 30)});
+                      Control("C", "Button", 10, 100, 80, 30),
+                      Control("I", "Image", 100, 100, 80, 80)});
         Panel = std::make_unique<TPageLinkPanel>();
         Panel->SetProjectManager(Manager.get());
         Panel->resize(260, 300);
@@ -71,9 +72,12 @@ protected:
 TEST_F(PageLinkPanelTest, LinkListRowsFollowTheComponent)
 {
     TBrimComponent *button = Com("B");
+    // an image is no text component: its rows are numbered
+    TBrimComponent *image = Com("I");
+    ASSERT_FALSE(dynamic_cast<TBrimTextComponent *>(image));
     auto *label = dynamic_cast<TBrimTextComponent *>(Com("L"));
     ASSERT_TRUE(label);
-    const QString bn = button->DisplayName();
+    const QString bn = image->DisplayName();
     struct TCase
     {
         const char *Name;
@@ -84,8 +88,8 @@ TEST_F(PageLinkPanelTest, LinkListRowsFollowTheComponent)
         int Visible;
     };
     const QList<TCase> cases = {
-        {"one link", [&] { SetLinks(button, {""}); }, {button}, true, {bn}, 1},
-        {"three links", [&] { SetLinks(button, {"", "", ""}); }, {button}, true, {bn + " 1", bn + " 2", bn + " 3"}, 3},
+        {"one link", [&] { SetLinks(button, {""}); }, {button}, true, {button->DisplayName()}, 1},
+        {"three links", [&] { SetLinks(image, {"", "", ""}); }, {image}, true, {bn + " 1", bn + " 2", bn + " 3"}, 3},
         {"text items cut the rows and lose their line breaks",
          [&] {
              SetLinks(label, {"", "", ""});
@@ -98,7 +102,7 @@ TEST_F(PageLinkPanelTest, LinkListRowsFollowTheComponent)
              label->SetItems({"a", "b"});
          },
          {label}, true, {label->DisplayName()}, 1},
-        {"nine links show six", [&] { SetLinks(button, QStringList(9, QString())); }, {button}, true,
+        {"nine links show six", [&] { SetLinks(image, QStringList(9, QString())); }, {image}, true,
          [&] {
              QStringList r;
              for (int i = 1; i <= 9; ++i)

@@ -33,7 +33,8 @@ protected:
         MakeWorker(MtDesktop);
         Page = LoadControls({Control("S1", "Shape", 10, 10, 100, 60), Control("S2", "Shape", 200, 10, 80, 40),
                              Control("L", "Label", 10, 100, 80, 20), Control("R", "RadioButtonGroup", 10, 200, 120, 60),
-                             Control("B", "Button", 300, 300, 80, 30)});
+                             Control("B", "Button", 300, 300, 80, 30),
+                             Control("I", "Image", 400, 10, 80, 80)});
         NewContainer();
     }
     void TearDown() override
@@ -188,7 +189,7 @@ TEST_F(PropPanelsTest, TheTextBlockShowsOnlyWhenEveryComponentHasText)
         QStringList Sel;
         bool Text;
     };
-    const QList<TCase> cases = {{{"L"}, true}, {{"L", "B"}, true}, {{"L", "S1"}, false}};
+    const QList<TCase> cases = {{{"L"}, true}, {{"L", "B"}, true}, {{"L", "S1"}, true}, {{"L", "I"}, false}};
     for (const TCase &c : cases) {
         Show(c.Sel);
         const char *name = c.Text ? "text" : "no text";

@@ -8,6 +8,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
 #include "properties/UBrimPropConsts.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +27,7 @@ inline void EnsureComponents()
         ComModelManager().Load();
         RegisterBasicComponents();
         TPropMap::Init();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         return true;
     }();
     (void)done;

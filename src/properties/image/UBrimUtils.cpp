@@ -73,7 +73,7 @@ QString CopyFileToTemp(const QString &fileName)
     return QString();
 }
 
-QByteArray RemoveSvgSizeAttributes(const QByteArray &svg)
+QByteArray BrimUtils::RemoveSvgSizeAttributes(const QByteArray &svg)
 {
     if (svg.isEmpty())
         return svg;

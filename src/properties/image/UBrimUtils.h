@@ -16,8 +16,13 @@ QString CopyFileToTemp(const QString &fileName);
 
 // The SVG document without "width", "height" and "viewBox" on its root,
 // re-written as indented ASCII XML. Empty input comes back as it is; a parse
-// error raises EConvertError.
+// error raises EConvertError. The component core has a lenient form of its
+// own (empty on a parse error) under the same name; this one lives in its
+// own namespace so that both can be linked into one program.
+namespace BrimUtils {
 QByteArray RemoveSvgSizeAttributes(const QByteArray &svg);
+}
+using BrimUtils::RemoveSvgSizeAttributes;
 
 // " (Ctrl+S)" for an action with a shortcut, else empty.
 QString GetShortCutHint(const TAcrossAction *action);
