@@ -12,6 +12,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "properties/UBrimPropConsts.h"
 #include "platform/PlatformPaths.h"
 #include "resources/UAppUtils.h"
 #include "resources/UURLHelper.h"
@@ -145,6 +146,8 @@ void RegisterStartupClasses()
     // The component classes of the basic library fill the factory before any
     // page is read.
     RegisterBasicComponents();
+    // The property map follows the language loaded below.
+    RegisterPropertyPanel();
     RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();

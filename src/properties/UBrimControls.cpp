@@ -555,6 +555,8 @@ TPercentComboEdit::TPercentComboEdit(QWidget *AOwner) : QComboBox(AOwner)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // A typed "5" stays 5 (then 6 by the range), not the item "50%".
+    setCompleter(nullptr);
     lineEdit()->setMaxLength(4);
     lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9%]*")), lineEdit()));

@@ -132,12 +132,10 @@ void TBrimPropStateManager::Close()
 
 QList<TStateCheckBox *> TBrimPropStateManager::StateCheckBoxes() const
 {
-    if (!FMainPanel)
-        return {};
-    QList<TStateCheckBox *> boxes = FMainPanel->findChildren<TStateCheckBox *>();
-    std::sort(boxes.begin(), boxes.end(), [](TStateCheckBox *a, TStateCheckBox *b) {
-        return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
-    });
+    QList<TStateCheckBox *> boxes;
+    for (const QPointer<TStateCheckBox> &box : FStateBoxes)
+        if (box)
+            boxes.append(box);
     return boxes;
 }
 
@@ -147,6 +145,7 @@ void TBrimPropStateManager::BuildPanel(const QPointF &APos)
     TBrimComponent *com = FBuilder->ComList().last();
     const QList<TBrimComStateReco> &states = com->StatesSupported();
 
+    FStateBoxes.clear();
     auto *panel = new TMainPanel(host);
     FMainPanel = panel;
     panel->hide();
@@ -274,6 +273,7 @@ void TBrimPropStateManager::BuildPanel(const QPointF &APos)
             obj->State()->SetIsChecked(false);
             obj->State()->SetValue(obj->Value());
         }
+        FStateBoxes.append(box);
         box->Obj = obj;
         box->PropLayout = row;
         IsNeedCheckBoxChange = false;

@@ -75,4 +75,5 @@ private:
     std::unique_ptr<TPropertyValueBuidler> FBuilder;
     QPointer<QWidget> FHostForm;
     bool FHooked = false;
+    QList<QPointer<TStateCheckBox>> FStateBoxes;
 };

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <cmath>
+#include <limits>
 
 std::function<bool(const QString &, QString &, bool)> TPropertyValueBuidler::InputTextHook =
     [](const QString &ATitle, QString &AText, bool AIsMultiLine) {
@@ -356,6 +357,11 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
 
 void TPropertyValueBuidler::Track(QWidget *AControl, QMetaObject::Connection AConnection)
 {
+    if (!FConnections.contains(AControl))
+        connect(AControl, &QObject::destroyed, this, [this, AControl] {
+            FConnections.remove(AControl);
+            FIconProxies.erase(AControl);
+        });
     FConnections[AControl].append(AConnection);
 }
 
@@ -455,7 +461,8 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
             TBrimIconEnum *proxy = MakeIconProxy(enumType);
             if (!proxy)
                 RaiseMismatch(ref, name, APropControl);
-            FIconProxies.emplace_back(proxy);
+            FIconProxies[group].reset(proxy);
+            Track(group, QMetaObject::Connection());
             for (int i = QObject::staticMetaObject.propertyCount(); i < proxy->metaObject()->propertyCount(); ++i)
                 if (proxy->metaObject()->property(i).isEnumType())
                 {
@@ -558,11 +565,11 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
             if (APropObject->State() && !APropObject->State()->Value().isNull())
                 shown = APropObject->State()->Value().toFloat();
             spin->SetValue(shown);
+            // The list after the previous value: setting that one fills the list.
             spin->PrevList().clear();
             for (TBrimComponent *com : FComList)
                 if (auto *r = qobject_cast<TRange *>(FindProperty(com, name).read(com).value<QObject *>()))
                     spin->PrevList().append(r->Value());
-            spin->SetPreValue(shown);
             auto *copy = new TRange(ref);
             copy->CopyFrom(range);
             copy->SetValue(shown);
@@ -878,10 +885,12 @@ void TPropertyValueBuidler::ValidateBoundValue(TVxSpinBox *ASpnBox, const QStrin
     ASpnBox->SetValue(shown);
     if (empty)
         SetSpinText(ASpnBox, QString());
+    // The previous value first: setting it overwrites the list. With
+    // differing values any entry applies, also the last component's value.
     ASpnBox->PrevList().clear();
+    ASpnBox->SetPreValue(empty ? std::numeric_limits<float>::quiet_NaN() : APropValue.toFloat());
     for (int i = 0; i < FComList.size(); ++i)
         ASpnBox->PrevList().append(shown);
-    ASpnBox->SetPreValue(APropValue.toFloat());
 }
 
 // ---------------------------------------------------------------- changes

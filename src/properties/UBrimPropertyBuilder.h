@@ -13,7 +13,7 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <map>
 
 class TBrimComponent;
 class TBrimIconEnum;
@@ -103,6 +103,7 @@ private:
     QPointer<QWidget> FMasterPanel;
     bool FIsAssginValueDoing = false;
     QHash<QWidget *, QList<QMetaObject::Connection>> FConnections;
-    // Stand-in icon objects for enumerations published by value.
-    std::vector<std::unique_ptr<TBrimIconEnum>> FIconProxies;
+    // Stand-in icon objects for enumerations published by value, one per
+    // editor.
+    std::map<QWidget *, std::unique_ptr<TBrimIconEnum>> FIconProxies;
 };

@@ -3,6 +3,7 @@
 // every property editor raises.
 #include "resources/UBrimTypes.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
+
 class TBrimComponent;
 class TBrimComState;
 

@@ -7,7 +7,7 @@
 class TBrimIconbar : public TBrimCompositeComBase
 {
     Q_OBJECT
-    Q_PROPERTY(TRange *HoriMargin READ HoriMargin WRITE SetHoriMargin)
+    // HoriMargin is not published: the property panel offers no row for it.
 
 public:
     using TBrimCompositeComBase::TBrimCompositeComBase;

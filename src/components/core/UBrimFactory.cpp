@@ -205,6 +205,15 @@ bool TBrimFactory::IsKnownTypeID(const QString &TypeID) const
     return RowIndex(TypeID) >= 0;
 }
 
+QStringList TBrimFactory::BuiltTypeIDs() const
+{
+    QStringList ids;
+    for (const TBrimFactoryRow &row : FRows)
+        if (row.Create)
+            ids.append(QLatin1String(row.TypeID));
+    return ids;
+}
+
 bool TBrimFactory::RegisterCreator(const QString &TypeID, TBrimComCreator ACreator)
 {
     const int i = RowIndex(TypeID);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TBrimComponent;
 class TBrimGroup;
@@ -36,6 +37,8 @@ public:
     bool IsKnownTypeID(const QString &TypeID) const;
     // Fills the creator of a row of the table; false for an ID not in it.
     bool RegisterCreator(const QString &TypeID, TBrimComCreator ACreator);
+    // The type IDs that have a class to create, in table order.
+    QStringList BuiltTypeIDs() const;
 
     QString GetComDescription(const QString &TypeID) const { return QString(); }
     QString GetGroupDisplayName(const QString &TypeID) const;
