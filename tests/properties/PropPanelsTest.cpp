@@ -132,6 +132,25 @@ TEST_F(PropPanelsTest, AnEditRaisesOneChangeForTheSelection)
     EXPECT_EQ(value.toFloat(), 160.0f);
 }
 
+TEST_F(PropPanelsTest, EditingWidthIsOneUndoStepAndTheCanvasFollows)
+{
+    ApplyEdit = [this](const TBrimComList &AComs, const QString &AName, const QVariant &AValue, TBrimComState *AState,
+                       TUndoValuePtr AUndo, bool AIsUpdateSelection) {
+        Worker->AssignComPropValue(AComs, AName, AValue, AState, AUndo.get(), AIsUpdateSelection);
+    };
+    Show({"S1"});
+    auto *w = EditorOf<TVxSpinBox>(Box->SizePanel(), "Width");
+    ASSERT_TRUE(w);
+    TBrimComponent *shape = Com("S1");
+    const int before = Worker->UndoManager()->CurrentPage() ? Worker->UndoManager()->CurrentPage()->Header() : 0;
+    w->SetValue(160);
+    EXPECT_EQ(shape->Width(), 160);
+    ASSERT_TRUE(Worker->UndoManager()->CurrentPage());
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(shape->Width(), 100);
+}
+
 TEST_F(PropPanelsTest, ARefreshShowsTheNewValueWithoutRaisingAChange)
 {
     Show({"S1"});
