@@ -20,6 +20,7 @@
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/UPropPanelContainer.h"
 #include "properties/colors/UBrimColorsManager.h"
 #include "resources/UAppUtils.h"
 #include "resources/UBrimTypes.h"
@@ -102,6 +103,7 @@ void TFrm_Main::AppInit()
     FPropLayout = new QWidget(Pnl_Right);
     FPropLayout->setObjectName(QStringLiteral("PropLayout"));
     Pnl_Right->layout()->addWidget(FPropLayout);
+    InitPropertyArea();
     InitPageWorkContainer();
     InitHints();
     InitSplitterColors();
@@ -349,6 +351,8 @@ void TFrm_Main::DoObserverNotify(TMessageBase *message)
         InitRecentMenu();
     } else if (dynamic_cast<TLanguageChangedMessage *>(message)) {
         InitStringResource();
+        if (FPropPanelContainer)
+            FPropPanelContainer->NotifyLanguageChanged();
     } else if (auto *locked = dynamic_cast<TBrimPageLockedMessage *>(message)) {
         Lab_PageWokeStatus->setText(locked->IsCanEdit ? QString() : MessageStrs[msgLock]);
     } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
@@ -426,6 +430,7 @@ bool TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
         return false;
     }
     FProjectManager = std::move(manager);
+    FPropPanelContainer->SetProjectManager(FProjectManager.get());
     // The tree is made inside the panel's tree area; the area lays it out.
     if (QWidget *tree = FProjectManager->Display() ? FProjectManager->Display()->GetControl() : nullptr) {
         if (QLayout *area = FMainProjectPanel->TreeArea()->layout())
@@ -454,6 +459,8 @@ bool TFrm_Main::CloseProject()
     if (!status.Contains(pcsCloseOK))
         return false;
     FMainProjectPanel->SetProjectManager(nullptr);
+    BindPropertyArea(nullptr);
+    FPropPanelContainer->SetProjectManager(nullptr);
     FProjectManager.reset();
     if (TMultiInstanceManager *m = MultiInstanceManager())
         m->SetCloseProject(file);

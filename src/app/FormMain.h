@@ -51,6 +51,11 @@ struct TPanelLayoutRecord
     bool RightVisible = true;
 };
 
+class TBrimPageWorker;
+class TBrimPropPanelContainer;
+struct TPageProperties;
+class TPageProps;
+
 class TFrm_Main : public TBrimForm, public IProjectEvents, public IObserver, public IPageEditorHost
 {
     Q_OBJECT
@@ -93,6 +98,10 @@ public:
 
     // Look-ups by the names of the form definition.
     TAcrossAction *Action(const QString &AName) const { return FActions.value(AName); }
+    // The property area in the right-hand column.
+    TBrimPropPanelContainer *PropPanelContainer() const { return FPropPanelContainer; }
+    // Binds the property area to the page worker the work area shows (none unbinds).
+    void BindPropertyArea(TBrimPageWorker *AWorker);
     QAction *MenuEntry(const QString &AName) const { return FMenuEntries.value(AName); }
     QMenu *Menu(const QString &AName) const { return FMenus.value(AName); }
     QWidget *Control(const QString &AName) const;
@@ -202,6 +211,9 @@ private:
     void FillComLibraryLists();
     void InitiaLeftPanel();
     void InitiaRightPanel();
+    void InitPropertyArea();
+    void PropertyAreaSelectionChanged();
+    bool ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll);
     void InitPageWorkContainer();
     void InitSplitterColors();
     void RememberPanelLayout();
@@ -236,6 +248,8 @@ private:
     TFrame_LibButtonBar *FLibsButtonBar = nullptr;
     TBrimDrawerGroup *FBrimComDrawer = nullptr;
     QWidget *FPropLayout = nullptr;
+    TBrimPropPanelContainer *FPropPanelContainer = nullptr;
+    std::shared_ptr<const std::function<void()>> FPropSelListener;
     TInstanceChannel *FInstanceChannel = nullptr;
     QStringList FReceivedPaths;
 

@@ -1,0 +1,94 @@
+// The main window's property area: the container in the right-hand column,
+// bound to the open project and to the page worker of the work area.
+#include "FormMain.h"
+
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "dialogs/UAlert.h"
+#include "dialogs/UDialogForm.h"
+#include "editor/UBrimPageWorker.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "properties/FrameComLayout.h"
+#include "properties/UPropPanelContainer.h"
+
+#include <QVBoxLayout>
+
+void TFrm_Main::InitPropertyArea()
+{
+    auto *v = new QVBoxLayout(FPropLayout);
+    v->setContentsMargins(0, 0, 0, 0);
+    FPropPanelContainer = new TBrimPropPanelContainer(FPropLayout);
+    v->addWidget(FPropPanelContainer);
+    FPropPanelContainer->LayoutPanel()->ShortcutOf = [this](const QString &AName) {
+        QAction *a = Action(AName);
+        return a ? a->shortcut().toString(QKeySequence::NativeText) : QString();
+    };
+    FPropPanelContainer->LayoutPanel()->InitialHints();
+    FPropPanelContainer->SetOnPagePropApplyChange(
+        [this](const TPageProperties &AValues, TPageProps AProps, bool AAll, bool &ASuccess) {
+            ASuccess = ApplyPageProperties(AValues, AProps, AAll);
+        });
+    FPropPanelContainer->HideSelf();
+}
+
+bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll)
+{
+    if (!FProjectManager || AProps.IsEmpty())
+        return false;
+    if (AAll && TAlert::YesNo(MessageStrs[msgPagePropertyApplyAllTips], MessageStrs[msgPrompt]) != mrYes)
+        return false;
+    // the project model saves the shown page first and reloads it afterwards
+    return TProjectPropertities(FProjectManager.get()).SetPagePropertites(AValues, AAll, AProps);
+}
+
+void TFrm_Main::BindPropertyArea(TBrimPageWorker *AWorker)
+{
+    TBrimPageWorker *old = FPropPanelContainer->PageWorker();
+    if (old && FPropSelListener)
+        old->RemoveEventListener(QStringLiteral("onSelectedItemChange"), FPropSelListener);
+    FPropSelListener.reset();
+    FPropPanelContainer->SetProjectManager(FProjectManager.get());
+    FPropPanelContainer->SetPageWorker(AWorker);
+    if (!AWorker) {
+        FPropPanelContainer->ClearBuilderComListAfterSelComsDelete();
+        FPropPanelContainer->HideSelf();
+        return;
+    }
+    FPropSelListener = MakeWorkerEventProc([this] { PropertyAreaSelectionChanged(); });
+    AWorker->AddEventListener(QStringLiteral("onSelectedItemChange"), FPropSelListener);
+    AWorker->OnComPropChange = [this](QObject *, const QStringList &ANames) {
+        FPropPanelContainer->UpdatePropControlValue(ANames);
+    };
+    AWorker->OnComVisibleChangeFromInspector = [this](QObject *, const QString &AName, bool AVisible, bool AAtOnce) {
+        FPropPanelContainer->SetComPropVisible(AName, AVisible, AAtOnce);
+    };
+    AWorker->OnComEnableChangeFromInspector = [this](QObject *, const QString &AName, bool AEnabled) {
+        FPropPanelContainer->SetComPropEnable(AName, AEnabled);
+    };
+    FPropPanelContainer->SetOnPropertyValueChangeEvents(
+        [AWorker](const TBrimComList &AComs, const QString &AName, const QVariant &AValue, TBrimComState *AState,
+                  TUndoValuePtr AUndo, bool AIsUpdateSelection) {
+            AWorker->AssignComPropValue(AComs, AName, AValue, AState, AUndo.get(), AIsUpdateSelection);
+        });
+    PropertyAreaSelectionChanged();
+}
+
+void TFrm_Main::PropertyAreaSelectionChanged()
+{
+    TBrimPageWorker *w = FPropPanelContainer->PageWorker();
+    if (!w || w->IsPreview())
+        return;
+    TBrimGroup *group = w->ActiveGroup();
+    const QList<TBrimComponent *> sel = group ? group->SelItems() : QList<TBrimComponent *>();
+    if (!sel.isEmpty()) {
+        FPropPanelContainer->LoadComProperties(w->CurrentPage(), sel);
+        return;
+    }
+    if (group && group == static_cast<TBrimGroup *>(w->RootGroup()) && w->CurrentPage())
+        FPropPanelContainer->LoadPageProperties(w->CurrentPage());
+    else
+        FPropPanelContainer->HideSelf();
+    FPropPanelContainer->ClearBuilderComListAfterSelComsDelete();
+}
