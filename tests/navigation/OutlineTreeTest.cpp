@@ -1,0 +1,479 @@
+// The outline panel over a real page worker: rows in z-order, selection both
+// ways, dragging rows, renaming, visibility and lock icons, groups.
+#include "editor/PageWorkerFixture.h"
+
+#include "components/core/UBrimComBase.h"
+#include "navigation/FrameOutlineTreeView.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using workerfixture::WorkerTest;
+
+const QByteArray ThreeLabels = R"(<controls>
+  <control controlID="L0" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="0">
+    <controlProperties><caption>Zero</caption></controlProperties>
+  </control>
+  <control controlID="L1" controlTypeID="Label" x="10" y="40" w="100" h="20" zOrder="1">
+    <controlProperties><caption>One</caption></controlProperties>
+  </control>
+  <control controlID="L2" controlTypeID="Label" x="10" y="70" w="100" h="20" zOrder="2">
+    <controlProperties><caption>Two</caption></controlProperties>
+  </control>
+</controls>)";
+
+const QByteArray WithGroup = R"(<controls>
+  <control controlID="L0" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="0">
+    <controlProperties><caption>Zero</caption></controlProperties>
+  </control>
+  <control controlID="G1" controlTypeID="__group__" x="200" y="100" w="150" h="90" zOrder="1">
+    <controlProperties><caption>Box</caption></controlProperties>
+    <groupChildrenDescriptors>
+      <control controlID="C0" controlTypeID="Label" x="0" y="0" w="60" h="20" zOrder="0">
+        <controlProperties><caption>Inner0</caption></controlProperties>
+      </control>
+      <control controlID="C1" controlTypeID="Label" x="50" y="40" w="60" h="20" zOrder="1">
+        <controlProperties><caption>Inner1</caption></controlProperties>
+      </control>
+    </groupChildrenDescriptors>
+  </control>
+</controls>)";
+
+class OutlineTreeTest : public WorkerTest
+{
+protected:
+    void TearDown() override
+    {
+        View.reset();
+        Flush();
+        WorkerTest::TearDown();
+    }
+
+    void Open(const QByteArray &AControls)
+    {
+        MakeWorker(MtDesktop);
+        TBrimPage *page = MakePage(QStringLiteral("P1"), QSize(1024, 768), AControls);
+        ASSERT_TRUE(Worker->LoadPage(page, false, false));
+        View = std::make_unique<TOutlineTreeView>();
+        View->resize(320, 400);
+        View->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
+        View->TickCount = [this] { return Now; };
+        View->SetPageWorker(Worker);
+        View->Load(Worker->RootGroup());
+        Flush();
+    }
+
+    // Runs the queued and 1 ms deferred work and frees released rows.
+    static void Flush()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    TBrimGroup *Root() const { return Worker->RootGroup(); }
+    int UndoDepth() const
+    {
+        TUndoPage *page = Worker->UndoManager()->CurrentPage();
+        return page ? page->Header() : 0;
+    }
+    TBrimComponent *Com(const char *AID) const { return Root()->GetComByID(QLatin1String(AID), true); }
+
+    // The shown rows top to bottom, indented by depth.
+    QStringList Rows() const
+    {
+        QStringList rows;
+        std::function<void(TOutlineTreeItem *)> walk = [&](TOutlineTreeItem *AItem) {
+            const QList<TOutlineTreeItem *> &children = AItem->ChildNodes();
+            for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i) {
+                TOutlineTreeItem *c = children[i];
+                rows << QString(c->Leave() * 2, QLatin1Char(' ')) + c->ComData()->Caption();
+                if (c->IsExpanded())
+                    walk(c);
+            }
+        };
+        walk(View->RootItem());
+        return rows;
+    }
+
+    TOutlineTreeItem *Row(const char *AID) const
+    {
+        TBrimComponent *com = Com(AID);
+        std::function<TOutlineTreeItem *(TOutlineTreeItem *)> find = [&](TOutlineTreeItem *AItem) -> TOutlineTreeItem * {
+            for (TOutlineTreeItem *c : AItem->ChildNodes()) {
+                if (c->ComData() == com)
+                    return c;
+                if (TOutlineTreeItem *deeper = find(c))
+                    return deeper;
+            }
+            return nullptr;
+        };
+        TOutlineTreeItem *row = find(View->RootItem());
+        EXPECT_NE(row, nullptr) << "no row for " << AID;
+        return row;
+    }
+
+    // A point of a row (row coordinates) in the scroll area's viewport.
+    QPoint At(TOutlineTreeItem *ARow, QPointF APoint = QPointF(120, 12)) const
+    {
+        return View->ContentScollBox()->mapFromScene(ARow->LocalToAbsolute(APoint));
+    }
+    QWidget *Port() const { return View->ContentScollBox()->viewport(); }
+
+    void ClickRow(TOutlineTreeItem *ARow, Qt::KeyboardModifiers AMods = {}, QPointF APoint = QPointF(120, 12))
+    {
+        QTest::mouseClick(Port(), Qt::LeftButton, AMods, At(ARow, APoint));
+        Flush();
+    }
+
+    QStringList Selected() const
+    {
+        QStringList ids;
+        for (TBrimComponent *c : Worker->ActiveGroup()->SelItems())
+            ids << c->ID();
+        ids.sort();
+        return ids;
+    }
+    QStringList OutlineSelected() const
+    {
+        QStringList ids;
+        for (TOutlineTreeItem *i : View->MultiSelectedItems())
+            ids << i->ComData()->ID();
+        ids.sort();
+        return ids;
+    }
+
+    std::unique_ptr<TOutlineTreeView> View;
+    quint32 Now = 100000;
+};
+
+TEST_F(OutlineTreeTest, RowsListTheTopMostComponentFirst)
+{
+    Open(ThreeLabels);
+    EXPECT_EQ(Rows(), (QStringList{"Two", "One", "Zero"}));
+    // Rows are laid out top to bottom in that order.
+    EXPECT_LT(Row("L2")->AbsoluteRect().top(), Row("L1")->AbsoluteRect().top());
+    EXPECT_LT(Row("L1")->AbsoluteRect().top(), Row("L0")->AbsoluteRect().top());
+    EXPECT_EQ(Row("L0")->GetDisplayCaption(), QStringLiteral("Zero (Label)"));
+}
+
+TEST_F(OutlineTreeTest, DisplayCaptionNamesTheTypeOnlyWhenItDiffers)
+{
+    Open(ThreeLabels);
+    TBrimComponent *c = Com("L1");
+    const QString type = c->DisplayName();
+    c->SetCaption(type);
+    EXPECT_EQ(Row("L1")->GetDisplayCaption(), type);
+    c->SetCaption(QString());
+    EXPECT_EQ(Row("L1")->GetDisplayCaption(), type);
+}
+
+// Drop points (upper or lower half of a target row) and the z-order they give.
+struct DropCase
+{
+    const char *Source;
+    const char *Target;
+    bool LowerHalf;
+    QStringList Rows;
+};
+
+TEST_F(OutlineTreeTest, DroppingARowMovesItInZOrderAndOneUndoRestoresIt)
+{
+    const DropCase cases[] = {
+        {"L0", "L2", false, {"Zero", "Two", "One"}}, // to the top
+        {"L0", "L2", true, {"Two", "Zero", "One"}},  // below the top row
+        {"L2", "L0", true, {"One", "Zero", "Two"}},  // to the bottom
+        {"L2", "L1", false, {"Two", "One", "Zero"}}, // above its own neighbour: no change
+        {"L1", "L0", false, {"Two", "One", "Zero"}}, // just above the row below it: no change
+    };
+    for (const DropCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Source) + " onto " + c.Target + (c.LowerHalf ? " lower" : " upper"));
+        View.reset();
+        Open(ThreeLabels);
+        const int undoBefore = UndoDepth();
+        TOutlineTreeItem *target = Row(c.Target);
+        const QPointF at = target->LocalToAbsolute(QPointF(100, c.LowerHalf ? 18 : 6));
+        View->DropItem(Row(c.Source), at);
+        Flush();
+        EXPECT_EQ(Rows(), c.Rows);
+        EXPECT_TRUE(Worker->CheckPageInvariants().isEmpty()) << Worker->CheckPageInvariants().join("; ").toStdString();
+        if (c.Rows == QStringList{"Two", "One", "Zero"}) {
+            EXPECT_EQ(UndoDepth(), undoBefore);
+            continue;
+        }
+        ASSERT_EQ(UndoDepth(), undoBefore + 1);
+        Worker->UndoManager()->Undo();
+        Flush();
+        EXPECT_EQ(Rows(), (QStringList{"Two", "One", "Zero"}));
+        EXPECT_EQ(Com("L0")->ZOrder(), 0);
+        EXPECT_EQ(Com("L2")->ZOrder(), 2);
+    }
+}
+
+TEST_F(OutlineTreeTest, DraggingARowWithTheMouseReordersIt)
+{
+    Open(ThreeLabels);
+    const QPoint from = At(Row("L0"));
+    const QPoint to = At(Row("L2"), QPointF(120, 4));
+    QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+    // Moves with the button held, as a drag does.
+    for (const QPoint &p : {from + QPoint(0, -6), QPoint(to.x(), (from.y() + to.y()) / 2), to}) {
+        QMouseEvent move(QEvent::MouseMove, p, Port()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Port(), &move);
+    }
+    EXPECT_NE(View->DropPoint(), QPointF(0, 0)) << "no drop marker while over a row";
+    QTest::mouseRelease(Port(), Qt::LeftButton, {}, to);
+    Flush();
+    EXPECT_EQ(Rows(), (QStringList{"Zero", "Two", "One"}));
+    EXPECT_EQ(View->DropPoint(), QPointF(0, 0));
+    Worker->UndoManager()->Undo();
+    Flush();
+    EXPECT_EQ(Rows(), (QStringList{"Two", "One", "Zero"}));
+}
+
+TEST_F(OutlineTreeTest, SelectingInTheOutlineSelectsOnTheCanvasAndBack)
+{
+    Open(ThreeLabels);
+    ClickRow(Row("L1"));
+    EXPECT_EQ(Selected(), QStringList{"L1"});
+    EXPECT_TRUE(Com("L1")->IsSelected());
+
+    // Ctrl adds a row, a plain click on an unselected row selects it alone.
+    ClickRow(Row("L2"), Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (QStringList{"L1", "L2"}));
+    EXPECT_EQ(OutlineSelected(), (QStringList{"L1", "L2"}));
+    ClickRow(Row("L2"), Qt::ControlModifier);
+    EXPECT_EQ(Selected(), QStringList{"L1"});
+    ClickRow(Row("L0"));
+    EXPECT_EQ(Selected(), QStringList{"L0"});
+    EXPECT_FALSE(Row("L1")->IsSelected());
+
+    // The canvas selecting is mirrored in the rows.
+    Root()->SelOneItem(Com("L2"));
+    EXPECT_EQ(OutlineSelected(), QStringList{"L2"});
+    EXPECT_TRUE(Row("L2")->IsSelected());
+    EXPECT_FALSE(Row("L0")->IsSelected());
+    Root()->SelNone(true);
+    EXPECT_TRUE(OutlineSelected().isEmpty());
+    EXPECT_FALSE(Row("L2")->IsSelected());
+
+    // A press on empty space below the rows clears both sides.
+    Root()->SelOneItem(Com("L0"));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, QPoint(150, 380));
+    Flush();
+    EXPECT_TRUE(Selected().isEmpty());
+    EXPECT_TRUE(OutlineSelected().isEmpty());
+}
+
+TEST_F(OutlineTreeTest, RemovingASelectedHoveredRenamedComponentLeavesNothingBehind)
+{
+    Open(ThreeLabels);
+    ClickRow(Row("L1"));
+    QTest::mouseMove(Port(), At(Row("L1")));
+    Flush();
+    ASSERT_EQ(View->HoverItem(), Row("L1"));
+    View->ShowItemEditor(Row("L1"), Row("L1")->TitleRect());
+    ASSERT_TRUE(View->Editor()->isVisible());
+    ASSERT_EQ(OutlineSelected(), QStringList{"L1"});
+
+    Root()->DeleteCom2(Com("L1"), true, false, false);
+    Flush();
+    EXPECT_EQ(Rows(), (QStringList{"Two", "Zero"}));
+    EXPECT_TRUE(View->MultiSelectedItems().isEmpty());
+    EXPECT_EQ(View->HoverItem(), nullptr);
+    EXPECT_FALSE(View->Editor()->isVisible());
+    EXPECT_FALSE(View->IsEditing);
+    // The rows still react after the removal.
+    QTest::mouseMove(Port(), At(Row("L0")));
+    ClickRow(Row("L0"));
+    EXPECT_EQ(Selected(), QStringList{"L0"});
+}
+
+TEST_F(OutlineTreeTest, PendingRenameOfARemovedComponentNeverOpens)
+{
+    Open(ThreeLabels);
+    View->StartDelayEditor(Row("L1"), Row("L1")->TitleRect());
+    ASSERT_TRUE(View->DelayEditorTimer()->isActive());
+    Root()->DeleteCom2(Com("L1"), true, false, false);
+    Flush();
+    EXPECT_FALSE(View->DelayEditorTimer()->isActive());
+    View->DelayEditorTimer()->Fire();
+    EXPECT_TRUE(View->Editor() == nullptr || !View->Editor()->isVisible());
+}
+
+// Two plain clicks on one row, the given milliseconds apart.
+struct SlowClickCase
+{
+    quint32 Gap;
+    bool Renames;
+};
+
+TEST_F(OutlineTreeTest, TwoSlowClicksOnASelectedRowStartRenaming)
+{
+    const SlowClickCase cases[] = {{300, false}, {1000, true}, {1999, true}, {2500, false}};
+    for (const SlowClickCase &c : cases) {
+        SCOPED_TRACE(c.Gap);
+        View.reset();
+        Open(ThreeLabels);
+        ClickRow(Row("L1"));
+        Now += c.Gap;
+        ClickRow(Row("L1"));
+        TOutlineTreeView::TDelayEditorTimer *timer = View->DelayEditorTimer();
+        const bool pending = timer && timer->isActive() && timer->Master == Row("L1");
+        EXPECT_EQ(pending, c.Renames);
+        if (!pending)
+            continue;
+        timer->Fire();
+        ASSERT_TRUE(View->Editor()->isVisible());
+        EXPECT_EQ(View->Editor()->text(), QStringLiteral("One"));
+    }
+}
+
+TEST_F(OutlineTreeTest, LeavingTheNameEditorRenamesWithOneUndoStep)
+{
+    Open(ThreeLabels);
+    ClickRow(Row("L1"));
+    ASSERT_TRUE(View->StartEditSelectedName());
+    View->Editor()->setText(QStringLiteral("Login"));
+    const int undoBefore = UndoDepth();
+    View->EndEditName();
+    EXPECT_EQ(Com("L1")->Caption(), QStringLiteral("Login"));
+    EXPECT_FALSE(View->Editor()->isVisible());
+    EXPECT_EQ(Rows(), (QStringList{"Two", "Login", "Zero"}));
+    ASSERT_EQ(UndoDepth(), undoBefore + 1);
+    Worker->UndoManager()->Undo();
+    Flush();
+    EXPECT_EQ(Com("L1")->Caption(), QStringLiteral("One"));
+
+    // An unchanged name records nothing.
+    View->ShowItemEditor(Row("L1"), Row("L1")->TitleRect());
+    View->EndEditName();
+    EXPECT_EQ(UndoDepth(), undoBefore);
+}
+
+TEST_F(OutlineTreeTest, EyeIconTogglesVisibilityWithUndo)
+{
+    Open(ThreeLabels);
+    TOutlineTreeItem *row = Row("L1");
+    const QPointF eye = row->VisibleRect().center();
+    ASSERT_FALSE(row->VisibleRect().isEmpty());
+    ClickRow(row, {}, eye);
+    EXPECT_FALSE(Com("L1")->IsShow());
+    EXPECT_TRUE(Selected().isEmpty()) << "the eye does not select";
+    EXPECT_TRUE(Worker->CurrentPage()->IsModified());
+    ClickRow(row, {}, eye);
+    EXPECT_TRUE(Com("L1")->IsShow());
+    Worker->UndoManager()->Undo();
+    EXPECT_FALSE(Com("L1")->IsShow());
+    Worker->UndoManager()->Undo();
+    EXPECT_TRUE(Com("L1")->IsShow());
+}
+
+TEST_F(OutlineTreeTest, LockedRowIgnoresClicksAndItsPadlockUnlocksWithUndo)
+{
+    Open(ThreeLabels);
+    Com("L1")->SetIsLocked(true, false);
+    TOutlineTreeItem *row = Row("L1");
+    ASSERT_TRUE(row->IsLocked());
+    ASSERT_TRUE(row->LockIcon()->ParentControl()->Visible());
+    EXPECT_FALSE(row->HasPopupMenu());
+    ClickRow(row);
+    EXPECT_TRUE(Selected().isEmpty());
+    ClickRow(row, {}, row->VisibleRect().center());
+    EXPECT_TRUE(Com("L1")->IsShow()) << "a locked row's eye does nothing";
+
+    const QPoint padlock = View->ContentScollBox()->mapFromScene(row->LockIcon()->AbsoluteRect().center());
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, padlock);
+    Flush();
+    EXPECT_FALSE(Com("L1")->Locked());
+    EXPECT_FALSE(row->IsLocked());
+    EXPECT_FALSE(row->LockIcon()->ParentControl()->Visible());
+    EXPECT_EQ(Selected(), QStringList{"L1"});
+    Worker->UndoManager()->Undo();
+    Flush();
+    EXPECT_TRUE(Com("L1")->Locked());
+    EXPECT_TRUE(Row("L1")->IsLocked());
+}
+
+TEST_F(OutlineTreeTest, GroupRowsExpandWhenTheGroupIsEntered)
+{
+    Open(WithGroup);
+    // One level only until the group is entered.
+    EXPECT_EQ(Rows(), (QStringList{"Box", "Zero"}));
+    TOutlineTreeItem *group = Row("G1");
+    EXPECT_FALSE(group->IsLeafItem());
+    EXPECT_FALSE(group->IsLoaded());
+
+    QTest::mouseDClick(Port(), Qt::LeftButton, {}, At(group));
+    Flush();
+    ASSERT_EQ(Worker->ActiveGroup(), Com("G1"));
+    EXPECT_TRUE(group->IsExpanded());
+    EXPECT_EQ(Rows(), (QStringList{"Box", "  Inner1", "  Inner0", "Zero"}));
+    // The child rows sit between the group row and the next row.
+    EXPECT_LT(group->Title()->AbsoluteRect().top(), Row("C1")->AbsoluteRect().top());
+    EXPECT_LT(Row("C0")->AbsoluteRect().bottom(), Row("L0")->AbsoluteRect().top() + 1);
+
+    // Selecting a child row selects inside the group.
+    ClickRow(Row("C0"));
+    EXPECT_EQ(Selected(), QStringList{"C0"});
+
+    Worker->EndEditGroup(Worker->ActiveGroup(), true);
+    Flush();
+    EXPECT_EQ(Worker->ActiveGroup(), Root());
+    EXPECT_FALSE(group->IsExpanded());
+    EXPECT_EQ(Rows(), (QStringList{"Box", "Zero"}));
+}
+
+TEST_F(OutlineTreeTest, ReadonlyGroupNeverExpands)
+{
+    Open(WithGroup);
+    auto *g = dynamic_cast<TBrimGroup *>(Com("G1"));
+    ASSERT_NE(g, nullptr);
+    g->SetEditMode(emReadonly);
+    View->Load(Root());
+    Flush();
+    TOutlineTreeItem *row = Row("G1");
+    EXPECT_TRUE(row->IsLeafItem());
+    row->SetIsExpanded(true);
+    EXPECT_FALSE(row->IsExpanded());
+    EXPECT_TRUE(row->ExpandRect().isEmpty());
+}
+
+TEST_F(OutlineTreeTest, ComponentsAddedOnTheCanvasGetRows)
+{
+    Open(ThreeLabels);
+    QList<TBrimComponent *> made;
+    Root()->CreateComItemsByXMLStr(
+        R"(<controls><control controlID="N1" controlTypeID="Label" x="5" y="5" w="40" h="20"><controlProperties><caption>New</caption></controlProperties></control></controls>)",
+        &made, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmAuto, false);
+    ASSERT_EQ(made.size(), 1);
+    Flush();
+    EXPECT_EQ(Rows().first(), QStringLiteral("New"));
+    EXPECT_EQ(Rows().size(), 4);
+}
+
+TEST_F(OutlineTreeTest, ClearCancelsAQueuedBuildAndFreesCleanly)
+{
+    Open(ThreeLabels);
+    View->Load(Root());
+    View->Clear();
+    Flush();
+    EXPECT_TRUE(Rows().isEmpty());
+    // A cleared panel no longer follows the old page.
+    Root()->SelOneItem(Com("L1"));
+    EXPECT_TRUE(View->MultiSelectedItems().isEmpty());
+    View->SetOutlineState(otsSuppend);
+    View->Load(Root());
+    Flush();
+    EXPECT_TRUE(Rows().isEmpty());
+    View->SetOutlineState(otsWorking);
+    View->Load(Root());
+    Flush();
+    EXPECT_EQ(Rows().size(), 3);
+}
+
+} // namespace
