@@ -515,6 +515,7 @@ void TOutlineTreeItem::OnComPropertyChanged(TBrimComponent *ACom, const QString 
         if (FTreeView)
             FTreeView->UpdateItemsWidth();
     } else if (APropName == QLatin1String("IsShow")) {
+        CalcTitleRects();
         FTitle->Repaint();
     } else if (APropName == QLatin1String("Locked")) {
         const bool locked = AValue.toBool();
@@ -582,6 +583,7 @@ void TOutlineTreeItem::ItemHeightChanged(float AValue)
     FTitle->SetHeight(AValue);
     FContent->SetPosition(QPointF(0, AValue));
     LayoutLock();
+    CalcTitleRects();
     for (TOutlineTreeItem *c : FChildrenNodes)
         if (c)
             c->SetItemHeight(AValue);
@@ -602,6 +604,7 @@ void TOutlineTreeItem::SetItemWidth(float AValue)
     FTitle->SetWidth(AValue);
     FContent->SetWidth(AValue);
     LayoutLock();
+    CalcTitleRects();
     for (TOutlineTreeItem *c : FChildrenNodes)
         if (c)
             c->SetItemWidth(AValue);
@@ -695,37 +698,50 @@ QPainterPath TOutlineTreeItem::LockPath()
     return (body.united(shackle.subtracted(hole))).subtracted(keyhole);
 }
 
+void TOutlineTreeItem::CalcTitleRects()
+{
+    const float H = FTitle->Height(), W = FTitle->Width();
+    const float scrollX = FTreeView ? FTreeView->HorizontalScroll() : 0;
+    const QRectF eye((H - 16) / 2 + scrollX, (H - 16) / 2, 16, 16);
+    FVisibleRect = eye;
+    if (FShowVisibleIcon && IsLive() && FComData->IsShow())
+        FVisibleRect = QRectF(std::round(eye.left()), std::round(eye.top()), std::round(eye.width()),
+                              std::round(eye.height()))
+                           .adjusted(-0.5, -0.5, 0.5, 0.5);
+    const float x0 = FShowVisibleIcon ? static_cast<float>(eye.right()) + 4 : 2;
+    const QRectF box(FLeave * 20 + x0 + 5, (H - 10) / 2, 10, 10);
+    FExpandRect = !FIsLeafItem && IsLive() ? box.adjusted(2, 2, -2, -2) : QRectF();
+    FLeavePoint = QPointF(box.left(), box.center().y());
+    if (FIsLeafItem)
+        FLeavePoint.rx() += box.width();
+    FTitleRect = QRectF(box.right(), 0, std::max(0.0, W - box.right()), H);
+}
+
 void TOutlineTreeItem::TitlePaint(TCanvas &Canvas)
 {
     QPainter *p = Canvas.Painter();
     const float H = FTitle->Height(), W = FTitle->Width();
     if (H <= 0)
         return;
+    CalcTitleRects();
     p->save();
     const bool live = IsLive();
     const float scrollX = FTreeView ? FTreeView->HorizontalScroll() : 0;
     // 1. eye cell and left offset
-    QRectF eye((H - 16) / 2 + scrollX, (H - 16) / 2, 16, 16);
-    FVisibleRect = eye;
+    const QRectF eye((H - 16) / 2 + scrollX, (H - 16) / 2, 16, 16);
     const float x0 = FShowVisibleIcon ? static_cast<float>(eye.right()) + 4 : 2;
     if (FDefaultColor)
         p->fillRect(QRectF(H, 0, W - H, H), Argb(FDefaultColor));
     // 2. group dot
     const QRectF box(FLeave * 20 + x0 + 5, (H - 10) / 2, 10, 10);
-    FExpandRect = QRectF();
-    if (!FIsLeafItem && live) {
-        FExpandRect = box.adjusted(2, 2, -2, -2);
+    if (!FExpandRect.isEmpty()) {
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
         p->setBrush(Argb(FIsLocked ? LockedColor : DotColor));
         p->drawEllipse(FExpandRect);
         p->setRenderHint(QPainter::Antialiasing, false);
     }
-    FLeavePoint = QPointF(box.left(), box.center().y());
-    if (FIsLeafItem)
-        FLeavePoint.rx() += box.width();
     // 3. highlight
-    FTitleRect = QRectF(box.right(), 0, W - box.right(), H);
     const bool selected = live ? (FIsSelected && FComData->IsSelected()) : FIsSelected;
     if (selected) {
         p->fillRect(FTitleRect, Argb(FSelectedColor));
@@ -766,7 +782,6 @@ void TOutlineTreeItem::TitlePaint(TCanvas &Canvas)
                        std::round(eye.height()));
         snapped.adjust(-0.5, -0.5, 0.5, 0.5);
         if (live && FComData->IsShow()) {
-            FVisibleRect = snapped;
             if (FTreeView) {
                 const QImage &img = FTreeView->EyeImage(FComData->IsShowInParent(), FIsLocked);
                 if (!img.isNull())

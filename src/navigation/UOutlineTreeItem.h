@@ -134,6 +134,8 @@ public:
     void ChangeItemIndexByZOrder();
 
     void TitlePaint(TCanvas &Canvas);
+    // The eye cell, group dot and highlight area for the current size.
+    void CalcTitleRects();
 
     // The eye images (normal, disabled, deny, deny-disabled) are the panel's.
     static QPainterPath LockPath();

@@ -69,8 +69,8 @@ protected:
     // Runs the queued and 1 ms deferred work and frees released rows.
     static void Flush()
     {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 2; ++i) {
+            QTest::qWait(5);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
