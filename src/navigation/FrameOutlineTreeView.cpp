@@ -150,6 +150,11 @@ void TItemEdit::ShowEditor(TBrimComponent *ACom, TOutlineTreeItem *AParent, cons
     });
 }
 
+TBrimComponent *TItemEdit::ComData()
+{
+    return FComData.data();
+}
+
 void TItemEdit::Reposition()
 {
     TOutlineTreeItem *row = FRow.data();
@@ -494,6 +499,11 @@ const QImage &TOutlineTreeView::EyeImage(bool AShownInParent, bool ALocked) cons
     if (AShownInParent)
         return ALocked ? FShowDisableIcon : FShowNormalIcon;
     return ALocked ? FShowDisableDenyIcon : FShowDenyIcon;
+}
+
+TBrimPageWorker *TOutlineTreeView::PageWorker() const
+{
+    return FPageWorker.data();
 }
 
 TBrimGroup *TOutlineTreeView::ActiveGroup() const

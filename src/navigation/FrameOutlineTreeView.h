@@ -51,7 +51,7 @@ public:
     TItemEdit(TOutlineTreeView *ATreeView, QWidget *AParent);
     void ShowEditor(TBrimComponent *ACom, TOutlineTreeItem *AParent, const QRectF &ARect) override;
     void HideEditor() override;
-    TBrimComponent *ComData() override { return FComData.data(); }
+    TBrimComponent *ComData() override;
     TOutlineTreeItem *Row() const { return FRow.data(); }
     // Places the editor over its row again (after scrolling).
     void Reposition();
@@ -152,7 +152,7 @@ public:
     bool ShowNodeIcon() const { return FShowNodeIcon; }
     void SetShowNodeIcon(bool AValue) { FShowNodeIcon = AValue; }
     TOutlineTreeItem *Selected() const { return FSelected.data(); }
-    TBrimPageWorker *PageWorker() const { return FPageWorker.data(); }
+    TBrimPageWorker *PageWorker() const;
     void SetPageWorker(TBrimPageWorker *AValue);
     TAcrossAction *CopyAction = nullptr;
     TAcrossAction *CutAction = nullptr;

@@ -146,6 +146,16 @@ void TOutlineTreeRootItem::ItemHeightChanged(float AValue)
 
 // ---------------------------------------------------------------- binding
 
+TBrimComponent *TOutlineTreeItem::ComData() const
+{
+    return FComData.data();
+}
+
+bool TOutlineTreeItem::IsLive() const
+{
+    return !FComDataIsReleased && FComData;
+}
+
 TBrimGroup *TOutlineTreeItem::ComGroup() const
 {
     return IsLive() ? dynamic_cast<TBrimGroup *>(FComData.data()) : nullptr;

@@ -34,10 +34,10 @@ public:
     ~TOutlineTreeItem() override;
 
     // --- binding
-    TBrimComponent *ComData() const { return FComData.data(); }
+    TBrimComponent *ComData() const;
     void SetComData(TBrimComponent *AValue);
     // The component is bound and still alive.
-    bool IsLive() const { return !FComDataIsReleased && FComData; }
+    bool IsLive() const;
     bool IsReleasedItem() const { return FComDataIsReleased; }
     TBrimGroup *ComGroup() const;
     // The component's parent group, or none.

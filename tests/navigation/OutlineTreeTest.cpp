@@ -14,28 +14,21 @@ using workerfixture::WorkerTest;
 
 const QByteArray ThreeLabels = R"(<controls>
   <control controlID="L0" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="0">
-    <controlProperties><caption>Zero</caption></controlProperties>
   </control>
   <control controlID="L1" controlTypeID="Label" x="10" y="40" w="100" h="20" zOrder="1">
-    <controlProperties><caption>One</caption></controlProperties>
   </control>
   <control controlID="L2" controlTypeID="Label" x="10" y="70" w="100" h="20" zOrder="2">
-    <controlProperties><caption>Two</caption></controlProperties>
   </control>
 </controls>)";
 
 const QByteArray WithGroup = R"(<controls>
   <control controlID="L0" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="0">
-    <controlProperties><caption>Zero</caption></controlProperties>
   </control>
   <control controlID="G1" controlTypeID="__group__" x="200" y="100" w="150" h="90" zOrder="1">
-    <controlProperties><caption>Box</caption></controlProperties>
     <groupChildrenDescriptors>
       <control controlID="C0" controlTypeID="Label" x="0" y="0" w="60" h="20" zOrder="0">
-        <controlProperties><caption>Inner0</caption></controlProperties>
       </control>
       <control controlID="C1" controlTypeID="Label" x="50" y="40" w="60" h="20" zOrder="1">
-        <controlProperties><caption>Inner1</caption></controlProperties>
       </control>
     </groupChildrenDescriptors>
   </control>
@@ -56,6 +49,13 @@ protected:
         MakeWorker(MtDesktop);
         TBrimPage *page = MakePage(QStringLiteral("P1"), QSize(1024, 768), AControls);
         ASSERT_TRUE(Worker->LoadPage(page, false, false));
+        // Components of types this library does not build keep their XML
+        // as read; the captions are given here.
+        const std::pair<const char *, const char *> captions[] = {
+            {"L0", "Zero"}, {"L1", "One"}, {"L2", "Two"}, {"G1", "Box"}, {"C0", "Inner0"}, {"C1", "Inner1"}};
+        for (const auto &[id, caption] : captions)
+            if (TBrimComponent *c = Root()->GetComByID(QLatin1String(id), true))
+                c->SetCaption(QLatin1String(caption));
         View = std::make_unique<TOutlineTreeView>();
         View->resize(320, 400);
         View->show();
@@ -408,7 +408,10 @@ TEST_F(OutlineTreeTest, GroupRowsExpandWhenTheGroupIsEntered)
     EXPECT_FALSE(group->IsLeafItem());
     EXPECT_FALSE(group->IsLoaded());
 
+    // A double click as the system delivers it: click, double-click press, release.
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(group));
     QTest::mouseDClick(Port(), Qt::LeftButton, {}, At(group));
+    QTest::mouseRelease(Port(), Qt::LeftButton, {}, At(group));
     Flush();
     ASSERT_EQ(Worker->ActiveGroup(), Com("G1"));
     EXPECT_TRUE(group->IsExpanded());
@@ -443,17 +446,18 @@ TEST_F(OutlineTreeTest, ReadonlyGroupNeverExpands)
     EXPECT_TRUE(row->ExpandRect().isEmpty());
 }
 
-TEST_F(OutlineTreeTest, ComponentsAddedOnTheCanvasGetRows)
+TEST_F(OutlineTreeTest, ComponentsAddedOnTheCanvasGetSelectedRows)
 {
     Open(ThreeLabels);
     QList<TBrimComponent *> made;
-    Root()->CreateComItemsByXMLStr(
-        R"(<controls><control controlID="N1" controlTypeID="Label" x="5" y="5" w="40" h="20"><controlProperties><caption>New</caption></controlProperties></control></controls>)",
-        &made, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmAuto, false);
+    Root()->ImportCom(QStringLiteral(R"(<controls><control controlID="N1" controlTypeID="Label" x="5" y="5" w="40" h="20"/></controls>)"),
+                      &made, QPointF(0, 0));
     ASSERT_EQ(made.size(), 1);
+    made.first()->SetCaption(QStringLiteral("New"));
     Flush();
     EXPECT_EQ(Rows().first(), QStringLiteral("New"));
     EXPECT_EQ(Rows().size(), 4);
+    EXPECT_EQ(OutlineSelected(), QStringList{made.first()->ID()});
 }
 
 TEST_F(OutlineTreeTest, ClearCancelsAQueuedBuildAndFreesCleanly)
