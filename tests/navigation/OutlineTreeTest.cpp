@@ -4,7 +4,12 @@
 
 #include "components/core/UBrimComBase.h"
 #include "navigation/FrameOutlineTreeView.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "resources/UBrimTypes.h"
+#include "resources/UGlobalTypes.h"
+#include "editor/UBrimLockLayer.h"
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -33,6 +38,18 @@ const QByteArray WithGroup = R"(<controls>
     </groupChildrenDescriptors>
   </control>
 </controls>)";
+
+// Thirty labels L0 .. L29, z-order as numbered.
+QByteArray ManyLabels()
+{
+    QByteArray xml = "<controls>";
+    for (int i = 0; i < 30; ++i)
+        xml += QStringLiteral(R"(<control controlID="L%1" controlTypeID="Label" x="10" y="%2" w="100" h="20" zOrder="%1"/>)")
+                   .arg(i)
+                   .arg(i * 25)
+                   .toUtf8();
+    return xml + "</controls>";
+}
 
 class OutlineTreeTest : public WorkerTest
 {
@@ -480,4 +497,93 @@ TEST_F(OutlineTreeTest, ClearCancelsAQueuedBuildAndFreesCleanly)
     EXPECT_EQ(Rows().size(), 3);
 }
 
+TEST_F(OutlineTreeTest, RowsSelectedOnTheCanvasScrollIntoView)
+{
+    Open(ManyLabels());
+    View->resize(320, 200);
+    Flush();
+    QScrollBar *bar = View->ContentScollBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto visible = [this](const char *AID) {
+        const QRectF port = View->ContentScollBox()->mapToScene(Port()->rect()).boundingRect();
+        return port.contains(Row(AID)->AbsoluteRect());
+    };
+    ASSERT_FALSE(visible("L0")) << "the bottom row starts out of view";
+    Root()->SelOneItem(Com("L0"));
+    ASSERT_TRUE(View->DelayScrollTimer()->isActive());
+    View->DelayScrollTimer()->Fire();
+    EXPECT_TRUE(visible("L0"));
+    EXPECT_FALSE(visible("L29"));
+    Root()->SelOneItem(Com("L29"));
+    View->DelayScrollTimer()->Fire();
+    EXPECT_TRUE(visible("L29"));
+    // A row already in view does not scroll.
+    const int at = bar->value();
+    Root()->SelOneItem(Com("L28"));
+    EXPECT_FALSE(View->DelayScrollTimer()->isActive());
+    EXPECT_EQ(bar->value(), at);
+}
+
+TEST_F(OutlineTreeTest, TeamPageLockBlocksTheRows)
+{
+    struct LockCase
+    {
+        TBrimProjectType Project;
+        bool CanEdit;
+        bool Blocked;
+    };
+    const LockCase cases[] = {{ptTeamProject, false, true}, {ptTeamProject, true, false}, {ptPersonalProject, false, false}};
+    const TBrimProjectType saved = CurrentProjectType;
+    for (const LockCase &c : cases) {
+        SCOPED_TRACE(int(c.Project) * 10 + int(c.CanEdit));
+        View.reset();
+        Open(ThreeLabels);
+        CurrentProjectType = c.Project;
+        PageLockedMessages()->NotifyObservers(new TBrimPageLockedMessage(c.CanEdit), true);
+        EXPECT_EQ(View->LockLayer()->IsLocked(), c.Blocked);
+        ClickRow(Row("L1"));
+        EXPECT_EQ(Selected().isEmpty(), c.Blocked);
+    }
+    CurrentProjectType = saved;
+}
+
+TEST_F(OutlineTreeTest, ContextMenuOpensOnlyOnEditableRowsOfTheActiveGroup)
+{
+    Open(WithGroup);
+    Com("L0")->SetIsLocked(true, false);
+    struct MenuCase
+    {
+        const char *ID;
+        bool OnEye;
+        bool Opens;
+    };
+    const MenuCase cases[] = {{"G1", false, true}, {"G1", true, false}, {"L0", false, false}};
+    for (const MenuCase &c : cases) {
+        SCOPED_TRACE(std::string(c.ID) + (c.OnEye ? " eye" : ""));
+        TOutlineTreeItem *row = Row(c.ID);
+        const QPointF at = c.OnEye ? row->VisibleRect().center() : QPointF(120, 12);
+        EXPECT_EQ(row->ContextPopup(at, QPoint(0, 0)), c.Opens);
+        EXPECT_EQ(View->ItemPopupMenu->isVisible(), c.Opens);
+        View->ItemPopupMenu->hide();
+        Flush();
+        // The menu acts on the row it opened on.
+        if (c.Opens) {
+            EXPECT_EQ(Selected(), QStringList{c.ID});
+        }
+    }
+}
+
+TEST_F(OutlineTreeTest, LinkTargetIsTheDeepestRowThatMayBeATarget)
+{
+    Open(WithGroup);
+    Worker->EditGroup(dynamic_cast<TBrimGroup *>(Com("G1")), false, nullptr);
+    Flush();
+    const QPointF inner = Row("C0")->Title()->AbsoluteRect().center();
+    EXPECT_EQ(View->FindInteractiveTargetItemByAbsolutePoint(inner), Row("C0"));
+    Com("C0")->SetIsSupportSetAsTarget(false);
+    EXPECT_EQ(View->FindInteractiveTargetItemByAbsolutePoint(inner), Row("G1"));
+    EXPECT_EQ(View->FindInteractiveTargetItemByAbsolutePoint(QPointF(10, 5000)), nullptr);
+}
+
 } // namespace
+
