@@ -3,6 +3,9 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimSnapAlignLine.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -550,12 +553,24 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FContent->SetParentControl(this);
     FRootGroup = TBrimRootGroup::CreateRoot(FContent, static_cast<QObject *>(this));
     FActiveGroup = FRootGroup;
+    CreateSnapAlignLines();
+    OnBeforeEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
+        DoBeforeEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
+    };
+    OnAfterEndEditGroup = [this](QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo) {
+        DoAfterEndEditMaster(Sender, AGroup, CanGoon, IsAddtoUndo);
+    };
+
+    FSelectFrame = new TBrimSelectFrame(this);
+    FSelectFrame->SetParentControl(FContent);
+    FSelectFrame->HideFrame();
 
     FTopLayer = new TBrimTopLayer(this);
     FTopLayer->SetVisible(false);
     FPageWorkerSizer = new TPageWorkerSizer(this);
     FPageWorkerSizer->SetParentControl(this);
     FPageWorkerSizer->SetVisible(false);
+    FTextInputer = new TBrimTextInputer(this);
 
     FWorkerStatus = WsNormal;
 }
@@ -576,6 +591,8 @@ TBrimPageWorker::~TBrimPageWorker()
     FRootGroup = nullptr;
     FActiveGroup = nullptr;
     FEventListener.clear();
+    // The text editor sits on the window, not under the worker.
+    delete FTextInputer.data();
 }
 
 // ---------------------------------------------------------------- named events
@@ -965,11 +982,6 @@ QRectF TBrimPageWorker::GetAbsoluteRect() const
     return TSizeMoveControl::GetAbsoluteRect().adjusted(-m, -m, m, m);
 }
 
-float TBrimPageWorker::GetGripSize2() const
-{
-    return FGripSize / FScaleValue;
-}
-
 // ---------------------------------------------------------------- zoom
 
 bool TBrimPageWorker::ReadScaleEntry(const QString &AText, float &AValue)
@@ -1243,6 +1255,8 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FRootGroup->DeleteAllComs(ADelayFreeCom, false);
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
+        HideSnapAlignlines();
+        FSelectFrame->HideFrame();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);
@@ -1352,70 +1366,6 @@ QStringList TBrimPageWorker::CheckPageInvariants()
     return problems;
 }
 
-// ---------------------------------------------------------------- group editing
-
-void TBrimPageWorker::EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
-{
-    if (!AGroup || AGroup == FActiveGroup || AGroup == FRootGroup)
-        return;
-    if (FActiveGroup)
-        FActiveGroup->SelNone(false);
-    if (IsAddUndo)
-        AddEditGroupUndo(AGroup, egtEditGroup, AUnGroup);
-    AGroup->SetIsEditing(true);
-    FGroupChainItems.append(AGroup);
-    FActiveGroup = AGroup;
-    UpdateSelection(true);
-}
-
-void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
-{
-    if (!AGroup || AGroup == FRootGroup || AGroup != FActiveGroup)
-        return;
-    if (IsAddUndo)
-        AddEditGroupUndo(AGroup, egtEndEditGroup, AUnGroup);
-    AGroup->SelNone(false);
-    AGroup->SetIsEditing(false);
-    FGroupChainItems.removeAll(AGroup);
-    TBrimGroup *parent = AGroup->ParentGroup();
-    FActiveGroup = parent ? parent : FRootGroup;
-    if (FWorkerStatus == WsNormal)
-        FActiveGroup->SelOneItem(AGroup);
-    UpdateSelection(true);
-}
-
-void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool AIsAddUndo)
-{
-    EndEditGroup(AGroup, AIsAddUndo, nullptr);
-}
-
-void TBrimPageWorker::EndEditAllGroup()
-{
-    while (FActiveGroup && FActiveGroup != FRootGroup) {
-        TBrimGroup *g = FActiveGroup;
-        EndEditGroup(g, false, nullptr);
-        if (FActiveGroup == g)
-            FActiveGroup = FRootGroup;
-    }
-    FGroupChainItems.clear();
-}
-
-// Grouping and masters need the selection transforms of the editor; until
-// they exist the worker refuses quietly and records nothing.
-TBrimGroup *TBrimPageWorker::Group(bool, const QString &)
-{
-    return nullptr;
-}
-
-void TBrimPageWorker::UnGroup(bool, bool, QList<TBrimComponent *> *) {}
-
-TBrimGroup *TBrimPageWorker::Master(bool, const QString &)
-{
-    return nullptr;
-}
-
-void TBrimPageWorker::UnMaster(bool, bool, QList<TBrimComponent *> *) {}
-
 // ---------------------------------------------------------------- look-ups and selection
 
 TBrimComponent *TBrimPageWorker::GetComByGroupIDPath(const QString &AGroupIDPath, const QString &AComID,
@@ -1430,45 +1380,6 @@ void TBrimPageWorker::CreateComInSpecifiedGroup(const QString &AGroupIDPath, con
     ::CreateComInSpecifiedGroup(FRootGroup, FActiveGroup, AGroupIDPath, AComXML, AComList);
 }
 
-void TBrimPageWorker::SelComsInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComIDs)
-{
-    auto *group = dynamic_cast<TBrimGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), false));
-    if (!group)
-        return;
-    if (group != FRootGroup && !group->IsEditing())
-        EditGroup(group, true, nullptr);
-    const QStringList ids = SplitGroupIDPath(AComIDs);
-    if (AComIDs.isEmpty() || ids.isEmpty())
-        return;
-    group->SelNone(false);
-    for (const QString &id : ids)
-        if (TBrimComponent *c = group->GetComByID(id, false))
-            group->AddComToSelItems(c);
-    group->SelCurrentItems();
-    UpdateSelection(true);
-    group->NotificationComsSelecteChanged();
-    Repaint();
-}
-
-void TBrimPageWorker::SelNoneInSpecifiedGroup(const QString &AGroupIDPath)
-{
-    if (auto *group = dynamic_cast<TBrimGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), false)))
-        group->SelNone(true);
-}
-
-void TBrimPageWorker::UpdateSelection(bool AValue)
-{
-    if (FWorkerStatus != WsNormal)
-        return;
-    if (FActiveGroup)
-        FActiveGroup->Repaint();
-    if (!AValue)
-        return;
-    DispatchEvent(QStringLiteral("onSelectedItemChange"));
-    if (OnSelectedItemChange)
-        OnSelectedItemChange(this);
-}
-
 // ---------------------------------------------------------------- IWorkerEditor
 
 void TBrimPageWorker::DisplayPropertiesInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce)
@@ -1481,12 +1392,6 @@ void TBrimPageWorker::EnabledPropertiesInInspector(const QString &APropName, boo
 {
     if (OnComEnableChangeFromInspector)
         OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
-}
-
-void TBrimPageWorker::NotifyPropertiesChange(TBrimComponent *ACom, const QStringList &APropNames, bool)
-{
-    if (OnComPropChange)
-        OnComPropChange(ACom ? static_cast<QObject *>(ACom) : this, APropNames);
 }
 
 void TBrimPageWorker::DispatchLibraryChange(TLibType ALibType)
@@ -1644,16 +1549,11 @@ void TBrimPageWorker::ApplyParamChange()
 
 void TBrimPageWorker::ApplySnapAlignLinesColor()
 {
+    // The centre and middle lines keep their own colour.
+    for (TBrimSnapAlignLine *line : {FLeftSnapAlignLine, FRightSnapAlignLine, FTopSnapAlignLine, FBottomSnapAlignLine})
+        if (line)
+            line->SetColor(FParams->SnapAlignLineColor());
     Repaint();
-}
-
-void TBrimPageWorker::ApplyFreezeState()
-{
-    const float opacity = FParams->FreezeState() == FsInvisible ? 0.0f
-                          : FParams->FreezeState() == FsLightVisible ? 0.3f
-                                                                     : 1.0f;
-    for (TBrimComponent *c : FFreezeComItems)
-        c->SetOpacity(opacity);
 }
 
 void TBrimPageWorker::ApplyIsDispalyLinkArea()
@@ -1872,84 +1772,6 @@ void TBrimPageWorker::HidePageSizer()
 }
 
 // ---------------------------------------------------------------- pointer input
-
-bool TBrimPageWorker::IsInPageResizeZone(const QPointF &APoint)
-{
-    const TBounds P = FShellFramePadding;
-    const QRectF whole = LocalRect();
-    if (IsMobileOrPad())
-        return QRectF(0, whole.bottom() - P.Height(), whole.width(), P.Height()).contains(APoint);
-    const QRectF inner = whole.adjusted(P.Left, P.Top, 0, 0);
-    return inner.contains(APoint) && !FContent->BoundsRect().contains(APoint);
-}
-
-void TBrimPageWorker::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
-{
-    TSizeMoveControl::MouseDown(Button, Shift, X, Y);
-    if (!FCurrentPage)
-        return;
-    FTopLayer->SetIsCanEndEditGroupWhenMouseUp(FActiveGroup && FActiveGroup->SelItems().isEmpty());
-    if (FActiveGroup)
-        FActiveGroup->SelNone(true);
-    if (FIsPreview)
-        return;
-    const QPointF p(X, Y);
-    const TBrimPlatform platform = FProjectParams.BrimPlatform;
-    const bool sizable = platform == MtMobile || platform == MtPad || platform == MtDesktop;
-    if (!sizable || !IsInPageResizeZone(p)) {
-        ShowTopLayer();
-        const QPointF q = FTopLayer->AbsoluteToLocal(LocalToAbsolute(p));
-        FTopLayer->MouseDown(Button, Shift, static_cast<float>(q.x()), static_cast<float>(q.y()));
-    } else {
-        ShowPageSizer(p, Button, Shift);
-    }
-}
-
-void TBrimPageWorker::MouseMove(TShiftState Shift, float X, float Y)
-{
-    TSizeMoveControl::MouseMove(Shift, X, Y);
-    const TBrimPlatform platform = FProjectParams.BrimPlatform;
-    const bool sizable = platform == MtMobile || platform == MtPad || platform == MtDesktop;
-    const bool held = Shift & (TShiftState(TShiftStateFlag::ssLeft) | TShiftStateFlag::ssRight |
-                               TShiftStateFlag::ssMiddle | TShiftStateFlag::ssShift | TShiftStateFlag::ssAlt |
-                               TShiftStateFlag::ssCtrl);
-    if (FCurrentPage && !FIsPreview && sizable && FActiveGroup == FRootGroup && !held)
-        UpdateHotGrips(QPointF(X, Y));
-}
-
-void TBrimPageWorker::UpdateHotGrips(const QPointF &APoint)
-{
-    if (!GetPageDocument() || !FCanSize)
-        return;
-    const float W = Width(), H = Height();
-    const TBounds P = FShellFramePadding;
-    const float PW = P.Width(), PH = P.Height();
-    const TBrimPlatform platform = FProjectParams.BrimPlatform;
-    bool rb = false, r = false, b = false;
-    if (platform == MtDesktop || platform == MtWeb) {
-        rb = InflateGripRect(QRectF(QPointF(W - 2 * PW, H - 2 * PH), QPointF(W, H))).contains(APoint);
-        r = InflateGripRect(QRectF(QPointF(W - PW, P.Top), QPointF(W, H - 2 * PH))).contains(APoint);
-        b = InflateGripRect(QRectF(QPointF(P.Left, H - PH), QPointF(W - 2 * PW, H))).contains(APoint);
-    } else {
-        const QRectF zone = ScreenOrientation() == MoLandscape ? QRectF(QPointF(P.Top, H - PW), QPointF(W, H))
-                                                               : QRectF(QPointF(P.Left, H - PH), QPointF(W, H));
-        b = InflateGripRect(zone).contains(APoint);
-    }
-    if (rb != FHot_RB || r != FHot_R || b != FHot_B) {
-        FHot_RB = rb;
-        FHot_R = r;
-        FHot_B = b;
-        Repaint();
-    }
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (rb)
-        shape = Qt::SizeFDiagCursor;
-    else if (r)
-        shape = Qt::SizeHorCursor;
-    else if (b)
-        shape = Qt::SizeVerCursor;
-    setCursor(shape);
-}
 
 void TBrimPageWorker::DoMouseLeave()
 {

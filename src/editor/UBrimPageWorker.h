@@ -20,11 +20,13 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "resources/UBrimTypes.h"
 #include "resources/UGlobalTypes.h"
+#include "talvik/TalvikFonts.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
 #include <QTimer>
@@ -35,8 +37,13 @@
 
 class TBrimPage;
 class TBrimPageWorkerPageObserver;
+class TBrimTextInputer;
+class TBrimBaseIconAsset;
+class TBrimComState;
 class TBrimRootGroup;
 class TBrimPageWorker;
+class TBrimSnapAlignLine;
+class TBrimSelectFrame;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -46,6 +53,19 @@ inline TWorkerEventProc MakeWorkerEventProc(std::function<void()> AProc)
 {
     return std::make_shared<const std::function<void()>>(std::move(AProc));
 }
+
+// Where the view scrolls while the selection is dragged near its edge.
+struct TAutoScrollDirections
+{
+    bool Hori = false;
+    bool Vert = false;
+    // Towards larger coordinates.
+    bool Forward = false;
+    bool IsEmpty() const { return !Hori && !Vert; }
+};
+
+// Whether the format painter copies a published property.
+using TStyleCopyFilter = std::function<bool(const QString &APropName)>;
 
 // One snap candidate (filled by the snapping code).
 class TSnapAlignRec
@@ -229,12 +249,13 @@ public:
     void SetIsPreview(bool AValue);
     bool IsLoaded() const { return FIsLoaded; }
     QSizeF ViewAreaSize() const { return FViewAreaSize; }
-    void SetViewAreaSize(const QSizeF &AValue) { FViewAreaSize = AValue; }
+    // Ignored with a zero side; mobile and pad views are at least 700 high.
+    void SetViewAreaSize(const QSizeF &AValue);
     bool IsAllowOverContentBounds() const { return FIsAllowOverContentBounds; }
     void SetIsAllowOverContentBounds(bool AValue) { FIsAllowOverContentBounds = AValue; }
     bool IsCanChangeContentSize() const { return FIsCanChangeContentSize; }
     bool IsDragging() const { return FIsDragging; }
-    void SetIsDragging(bool AValue) { FIsDragging = AValue; }
+    void SetIsDragging(bool AValue);
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
     void SetIsAutoScrolling(bool AValue) { FIsAutoScrolling = AValue; }
     bool IsValueFromInspector() const { return FIsValueFromInspector; }
@@ -335,14 +356,161 @@ public:
     QSizeF PageSizerMinSize();
 
     // --- selection frame (its class is in UBrimSelectFrame.h)
-
-
+    TBrimSelectFrame *SelectFrame() const { return FSelectFrame; }
+    // Measuring: the frame shows its size label while copying.
+    bool IsMeasuring() const { return FMeasuring; }
+    void SetIsMeasuring(bool AValue) { FMeasuring = AValue; }
+    // Snap candidates are computed afresh for every drag step.
+    void ClearSnapAlignList() { FSnapAlignList.clear(); }
+    // A Ctrl click on a component's link flag asks to open the link's page.
+    std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
+    // Copies of components get new IDs (references remapped).
+    void ResetNodeControlIDs(pugi::xml_node ANode) override;
+    // Keyboard moves and sizes of the selection, each one undo step.
+    void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
+    void SizeComByOnePixel(TPosDirection ADirection);
+    void SetComPropSizeIncrease();
+    void SetComPropSizeDecrease();
+    void ReAlignScroll();
+    QRectF ScrollAreaAbsoluteRect() const;
+    // The scroll area's absolute origin with its client size (no bars).
+    QRectF ScrollAreaAbsoluteClientRect() const;
 
     // --- snapping, placement limits, group editing, grouping and masters, keyboard moves
+    // Snap candidates for the selection moved to ARect (active group's child
+    // coordinates); fills the snap list in the order that decides the result.
+    void CalcMoveSnapAlign(const QRectF &ARect);
+    // Snap candidates while sizing: AAxes 1 horizontal, 2 vertical, 3 both;
+    // (AX, AY) the dragged point in the active group's child coordinates.
+    void CalcSizeSnapAlign(const QRectF &ARect, int AAxes, float AX, float AY);
+    bool HasSnapAlign() const { return !FSnapAlignList.empty(); }
+    bool IsSnapAlignHori() const;
+    void ShowSnapAlignLines(bool IsSizing);
+    void HideSnapAlignlines();
+    TBrimSnapAlignLine *LeftSnapAlignLine() const { return FLeftSnapAlignLine; }
+    TBrimSnapAlignLine *RightSnapAlignLine() const { return FRightSnapAlignLine; }
+    TBrimSnapAlignLine *CenterSnapAlignLine() const { return FCenterSnapAlignLine; }
+    TBrimSnapAlignLine *TopSnapAlignLine() const { return FTopSnapAlignLine; }
+    TBrimSnapAlignLine *BottomSnapAlignLine() const { return FBottomSnapAlignLine; }
+    TBrimSnapAlignLine *MiddleAlignLine() const { return FMiddleAlignLine; }
+    // Where components may be placed, in content coordinates.
+    QRectF GetComsAvailablePositionArea() override;
+    // Unchanged in a group with relative child coordinates, else clamped.
+    QPointF VerifyComPos(float posX, float PosY, float W, float H) override;
+    QPointF ClampComPos(float posX, float PosY, float W, float H);
+    // The union of the valid bounds of the root group's children.
+    QRectF GetComsValidBound();
+    // Remembers where ACom sits inside AControl (offset: AControl's origin in
+    // ACom's coordinates) for a later proportional re-layout.
+    void RecordComLayoutRatios(TBrimComponent *ACom, float AOffsetX, float AOffsetY, TControl *AControl);
+    // Re-lays ACom out inside AControl, which changed its size.
+    void AdjustComBound(TBrimComponent *ACom, float AOffsetX, float AOffsetY, TControl *AControl);
+    void RecordComLayoutRatios(TBrimComponent *ACom, TBrimGroup *AGroup) override;
+    void AdjustComBound(TBrimComponent *ACom, TBrimGroup *AGroup) override;
+    // The largest right and bottom edges of the active group's children.
+    QSizeF GetActiveGroupChildrenExtent();
+
+    // Group editing. CanGoon may be set false by a handler to refuse.
+    using TEditGroupEvent = std::function<void(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo)>;
+    TEditGroupEvent OnBeforeEditGroup;
+    TEditGroupEvent OnAfterEndEditGroup;
+    std::function<void(QObject *Sender, const QList<TBrimComponent *> &Items)> OnGroupChainChange;
+    // The groups in edit mode, outermost first.
+    const QList<TBrimComponent *> &GroupChainItems() const { return FGroupChainItems; }
+    // The components frozen while a group is edited.
+    const QList<TBrimComponent *> &FreezeComItems() const { return FFreezeComItems; }
+    bool IsEditingRepeater() const { return FIsEditingRepeater; }
+    bool IsEditingScrollBox() const { return FIsEditingScrollBox; }
+    bool ActiveGroupIsInEdit();
+    // The topmost component at a content point (the root group on none).
+    TBrimComponent *GetTopMostCom(float RelativelyContentX, float RelativelyContentY, bool IsIgnoreHitTest,
+                                  bool IsIgnoreVisible, bool IsIgnoreIShow);
+    TBrimComponent *GetTopMostCom2(float RelativelyContentX, float RelativelyContentY, bool IsIgnoreHitTest);
+    // Whether the active group's single selected component is topmost at an
+    // absolute point (locked components not counted).
+    bool IsTopComOnPos(const QPointF &AMousePos);
+    // The texts of the page's text components, CR LF between them.
+    QString GetComsText(bool IsWhole, bool IsIncludeHideCom, const QRectF &AbsoluteRect);
+    void DblClick() override;
+    // The text of the question asked before a master used by other pages is
+    // edited, or empty when no other page uses it.
+    static QString UpdateMasterPromptText(const QStringList &AOtherPagePaths);
+    // Asks the question; answers whether to go on and whether to ask again.
+    // Tests replace it; by default the prompt dialog is shown.
+    std::function<bool(const QString &AText, bool &AAskAgain)> OnPromptUpdateMaster;
+
+    // Grouping and masters, on the active group's selection.
+    TBrimGroup *GroupItem(QList<TBrimComponent *> &AComs, bool IsAddUndo, const QString &ANewGroupID);
+    void UnGroupItem(TBrimGroup *AGroup, bool IsAddUndo, QList<TBrimComponent *> *AResult,
+                     bool IsSelComsAfterUnGroup);
+    void UnGroup(bool AIsAddUndo) override { UnGroup(AIsAddUndo, true, nullptr); }
+    void UnGroupItem(TBrimGroup *AGroup, bool AIsAddUndo) override { UnGroupItem(AGroup, AIsAddUndo, nullptr, true); }
+    void CacheAllMasterChildItems(const QList<TBrimComponent *> &AComs);
+    pugi::xml_node FindMasterControlNode(const QString &AMasterID) override;
 
 
 
     // --- selection, pointer input, in-place text editor, property changes from the editor
+    // (UpdateSelection, SelComsInSpecifiedGroup, NotifyPropertiesChange and the
+    // pointer overrides are declared with their interfaces below.)
+    void SelItemByMousePoint(const QPointF &) {}
+    void ShowSelFrame();
+    void HideSelFrame();
+    // The in-place text editor on the single selected component.
+    TBrimTextInputer *TextInputer() const;
+    void ShowTextInputer();
+    // 1 applies the edited text (one undo step), 2 discards it.
+    void HideTextInputer(int ACloseResult);
+    // A press at (X, Y) (window coordinates) closes the editor unless it hits it.
+    void HideTextInputerWithPoint(float X, float Y);
+    void ClearTextInputer() override;
+    void ExecuteReturnKey();
+    void ExecuteF2Key();
+    // The double click on the selected component (APoint in its coordinates).
+    void DblClickSelCom(TBrimComponent *ACom, const QPointF &APoint);
+    void RemoveLinkDragButtonbars();
+    bool IsDelayDisplayLinkDragBtn() const { return FIsDelayDisplayLinkDragBtn; }
+    void SetIsDelayDisplayLinkDragBtn(bool AValue) { FIsDelayDisplayLinkDragBtn = AValue; }
+    TBrimComponent *SelComForCreateLinkDragButtonbars() const { return FSelComForCreateLinkDragButtonbars; }
+    // Whether the hand-pan write would be taken now.
+    bool CanChangeDragging(bool AValue) const;
+    // Dragging the selection near the view's edge (the frame calls it on every
+    // move); the point is in selection-frame coordinates.
+    bool AutoScrollByDrag(const QPointF &AMousePoint, float AOffsetX, float AOffsetY);
+    void StopAutoScroll();
+    TAutoScrollDirections AutoScrollDirections() const { return FAutoScrollDirections; }
+    // One auto-scroll step (the timer's tick).
+    void AutoScrollTick();
+    bool IsAutoScrollTimerActive() const { return FAutoScrollTimer && FAutoScrollTimer->isActive(); }
+    void ScrollToSelFrame();
+    void ResetSelFrameSize();
+    QImage CaptureGroupAndSelectIt(TBrimGroup *AGroup);
+
+    // --- property changes from the editor
+    // Applies a property panel value to the components as one undo step.
+    void AssignComPropValue(const QList<TBrimComponent *> &AComList, const QString &APropName,
+                            const QVariant &AValue, TBrimComState *AState, IUndoValue *AUndoValue,
+                            bool AIsUpdateComSelection);
+    void SetSelectedTextComponentFontStyle(TFontStyle AFontStyle);
+    void StartCopyStyle();
+    TBrimComponent *CurrentSourceStyleCom() const { return FCurrentSourceStyleCom; }
+    void SetCurrentSourceStyleCom(TBrimComponent *ACom);
+    void CopyComStyle(TBrimComponent *ASourceCom, const QList<TBrimComponent *> &ADestComList,
+                      bool AIsNotifyPropertiesChange);
+    void PasteComStyleFromCurrent();
+    void SetComsIconAsset(TBrimBaseIconAsset *AAsset, const QList<TBrimComponent *> &ASelComList);
+    void RestoreComsPropsForInteraction(TBrimGroup *AGroup);
+    void RestoreComsState(TBrimGroup *AGroup);
+    // Which published properties the format painter copies; the property
+    // panel registers the rule. Without one nothing is copied.
+    static void RegisterStyleCopyFilter(TStyleCopyFilter AFilter);
+    // Shows an alert text (vector icons on old components); tests replace it.
+    static void SetAlertProc(std::function<void(const QString &AText)> AProc);
+    // The selection frame as these routines use it (none before it exists).
+    TControl *SelFrameControl() const;
+    void FocusSelFrameIfVisible();
+    // A repeater is the group in edit (undo stays off meanwhile).
+    bool IsEditingRepeater() const { return false; }
 
 
 
@@ -491,14 +659,67 @@ private:
     int FStopPreviewCount = 0;
     std::unique_ptr<TBrimPageWorkerPageObserver> FPageObserver;
     // selection frame state
-
-
+    TBrimSelectFrame *FSelectFrame = nullptr;
+    void ChangeComTextSize(int ADelta);
 
     // snapping, group editing and keyboard state
+    void CreateSnapAlignLines();
+    void AddSnapAlign(int AValue, TAlign AAlign, bool AIsShowLine = true);
+    bool IsActiveGroupRelative() const;
+    QSizeF SnapAreaSize() const;
+    void OffsetSnapAlignsToContent();
+    // The control being sized by grips while snapping (the selection frame).
+    TSizeMoveControl *SnapSizingControl() const;
+    void FreezeOutside(TBrimGroup *AGroup);
+    // The selection's bounds in the group's coordinates (the selection frame).
+    QRectF SelectionBoundsIn(TBrimGroup *AGroup, const QList<TBrimComponent *> &AComs);
+    // The thumbnail of a new or edited master.
+    QImage CaptureMasterThumb(TBrimGroup *AMaster);
+    float FrozenOpacity(TBrimComponent *ACom) const;
+    void DoBeforeEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
+    void DoAfterEndEditMaster(QObject *Sender, TBrimGroup *AGroup, bool &CanGoon, bool IsAddtoUndo);
+    TBrimSnapAlignLine *FLeftSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FRightSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FCenterSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FTopSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FBottomSnapAlignLine = nullptr;
+    TBrimSnapAlignLine *FMiddleAlignLine = nullptr;
+    bool FIsEditingRepeater = false;
+    bool FIsEditingScrollBox = false;
+    // Master IDs of dissolved master instances by instance ID, so that undo
+    // and redo bring an instance back onto the master it showed.
+    QHash<QString, QString> FDissolvedMasterIDs;
+
+
+
 
 
 
     // selection, pointer, text editor and property-change state
+    void DoDelayedLinkDragStep(TBrimComponent *ACom);
+    void RefreshSelFrame();
+    void ChangeSelFrameBound(const QString &APropName, int AValue);
+    void HideSelFrameControl();
+    // The frame has the mouse down, sizes or clones.
+    bool IsSelFrameBusy() const;
+    void StartAutoScroll();
+    void ApplyDraggingHitTests(bool AValue);
+    bool CanEnterGroupEdit(TBrimComponent *ACom) const;
+    void CollectUndoValues(const QList<TBrimComponent *> &AComList, const QString &APropName,
+                           IUndoValue *AUndoValue, std::vector<QList<TUndoKeyValue>> &AResult);
+    void RecordPropertyUndo(const QList<TBrimComponent *> &AComList,
+                            const std::vector<QList<TUndoKeyValue>> &AOldValues);
+    QVariant LimitBoundValue(const QString &APropName, const QVariant &AValue, const QRectF &ABounds);
+    void ApplyComPropValue(TBrimComponent *ACom, const QString &APropName, TBrimComState *AState,
+                           const QVariant &AValue);
+    QPointer<TBrimTextInputer> FTextInputer;
+    TBrimComponent *FSelComForCreateLinkDragButtonbars = nullptr;
+    bool FIsDelayDisplayLinkDragBtn = false;
+    QList<TControl *> FLinkDragButtonbars;
+    QTimer *FAutoScrollTimer = nullptr;
+    TAutoScrollDirections FAutoScrollDirections;
+    QSizeF FAutoScrollContentSize;
+    TBrimComponent *FCurrentSourceStyleCom = nullptr;
 
 
 

@@ -29,6 +29,9 @@ public:
     void AddLockUndo(const QList<TBrimComponent *> &AComs, TLockType AType);
     void AddLockSizeUndo(const QList<TBrimComponent *> &AComs, TLockType AType);
     void AddGroupUndo(TBrimComponent *AGroup, TGroupType AType, const QList<TBrimComponent *> &AComs);
+    // A command built by the caller (members recorded before the edit, the
+    // group after it), recorded like the others.
+    void AddCommand(std::unique_ptr<TCommandBase> ACmd) { Record(std::move(ACmd)); }
 
 private:
     template <class F>

@@ -13,6 +13,7 @@
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComRapid.h"
+#include "components/basic/UBrimMaster.h"
 #include "components/basic/UbrimComExtsTimer.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
@@ -64,4 +65,5 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("RadioButtonGroup"), CreateBasicCom<TBrimRadioButtonGroup>);
     BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), CreateBasicCom<TBrimCheckBox>);
     BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), CreateBasicCom<TBrimCheckBoxGroup>);
+    BrimFactory->RegisterCreator(QStringLiteral("Master"), CreateBasicCom<TBrimMaster>);
 }

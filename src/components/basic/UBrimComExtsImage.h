@@ -107,8 +107,8 @@ public:
     void AssistToolbar_SetValue(TBrimComAssistActionKind AKind, const QVariant &AValue) override;
 
     // Double click on the selected image, and Return on it: import a picture.
-    void DoDoubleClickAfterSelected(float X, float Y);
-    bool DoExecuteReturnKey();
+    void DoDoubleClickAfterSelected(float X, float Y) override;
+    bool DoExecuteReturnKey() override;
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
@@ -175,8 +175,8 @@ public:
     TAutoFitType GetFitType() override { return ftImage; }
     QString GetFitPropName() override { return QStringLiteral("URL"); }
 
-    void DoDoubleClickAfterSelected(float X, float Y);
-    bool DoExecuteReturnKey();
+    void DoDoubleClickAfterSelected(float X, float Y) override;
+    bool DoExecuteReturnKey() override;
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
@@ -236,7 +236,7 @@ public:
     void ActualSize() override;
     bool IsLoadImage() override { return !FURL.isEmpty(); }
 
-    void DoDoubleClickAfterSelected(float X, float Y);
+    void DoDoubleClickAfterSelected(float X, float Y) override;
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;

@@ -875,8 +875,7 @@ QVariant TBrimComponent::GetPropObjectValue(const QMetaProperty &APropInfo, cons
 
 void TBrimComponent::SetComponentPropValue(const QString &APropName, const QVariant &AValue)
 {
-    const int index = PublishedIndex(this, APropName);
-    if (index < 0 || !AValue.isValid())
+    if (PublishedIndex(this, APropName) < 0 || !AValue.isValid())
         return;
     struct TInspectorFlag
     {
@@ -893,38 +892,51 @@ void TBrimComponent::SetComponentPropValue(const QString &APropName, const QVari
         }
     } flag(FPageLayer);
     try {
-        const QMetaProperty p = metaObject()->property(index);
-        if (p.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
-            const QVariant current = p.read(this);
-            QObject *obj = current.value<QObject *>();
-            if (!obj)
-                return;
-            if (auto *undo = dynamic_cast<IUndoObject *>(obj)) {
-                undo->ParseValue(AValue);
-            } else if (IsIconEnum(obj)) {
-                int i = FirstEnumProperty(obj, true, false);
-                if (i < 0)
-                    i = FirstEnumProperty(obj, false, false);
-                if (i >= 0)
-                    obj->metaObject()->property(i).write(obj, AValue.toString());
-            } else {
-                return;
-            }
-            // Hand the same object back so that the setter runs.
-            p.write(this, current);
-        } else if (p.metaType().id() == QMetaType::UInt) {
-            // Colours: the low 32 bits of the value.
-            p.write(this, QVariant::fromValue(ColorOfInt(AValue.toLongLong())));
-        } else {
-            QVariant v = AValue;
-            if (!p.isEnumType() && v.metaType() != p.metaType() && !v.convert(p.metaType()))
-                return;
-            p.write(this, v);
-        }
+        WriteComponentPropValue(APropName, AValue);
     } catch (...) {
         // A state or interaction for a property that cannot take the value
         // changes nothing.
     }
+}
+
+void TBrimComponent::WriteComponentPropValue(const QString &APropName, const QVariant &AValue)
+{
+    const int index = PublishedIndex(this, APropName);
+    if (index < 0)
+        RaiseError(FTypeID + QStringLiteral(" has no property ") + APropName);
+    if (!AValue.isValid())
+        RaiseError(QStringLiteral("No value for ") + FTypeID + QStringLiteral(".") + APropName);
+    const QMetaProperty p = metaObject()->property(index);
+    bool written = false;
+    if (p.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+        const QVariant current = p.read(this);
+        QObject *obj = current.value<QObject *>();
+        if (!obj)
+            RaiseError(FTypeID + QStringLiteral(".") + APropName + QStringLiteral(" holds no object"));
+        if (auto *undo = dynamic_cast<IUndoObject *>(obj)) {
+            undo->ParseValue(AValue);
+        } else if (IsIconEnum(obj)) {
+            int i = FirstEnumProperty(obj, true, false);
+            if (i < 0)
+                i = FirstEnumProperty(obj, false, false);
+            if (i < 0 || !obj->metaObject()->property(i).write(obj, AValue.toString()))
+                RaiseError(QStringLiteral("Cannot write ") + FTypeID + QStringLiteral(".") + APropName);
+        } else {
+            RaiseError(QStringLiteral("Cannot write ") + FTypeID + QStringLiteral(".") + APropName);
+        }
+        // Hand the same object back so that the setter runs.
+        written = p.write(this, current);
+    } else if (p.metaType().id() == QMetaType::UInt) {
+        // Colours: the low 32 bits of the value.
+        written = p.write(this, QVariant::fromValue(ColorOfInt(AValue.toLongLong())));
+    } else {
+        QVariant v = AValue;
+        if (!p.isEnumType() && v.metaType() != p.metaType() && !v.convert(p.metaType()))
+            RaiseError(QStringLiteral("Invalid value for ") + FTypeID + QStringLiteral(".") + APropName);
+        written = p.write(this, v);
+    }
+    if (!written)
+        RaiseError(QStringLiteral("Cannot write ") + FTypeID + QStringLiteral(".") + APropName);
 }
 
 // ---------------------------------------------------------------- drawing

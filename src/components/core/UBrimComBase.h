@@ -135,6 +135,13 @@ public:
     // --- place in the page
     TBrimGroup *ParentGroup() const { return FParentGroup ? FParentGroup->AsGroup() : nullptr; }
     IBrimComGroup *ParentGroupIntf() const { return FParentGroup; }
+    // Grouping moves live components into another group; the caller moves
+    // the item and the visual child, this only re-points the parent.
+    void SetParentGroup(IBrimComGroup *AParentGroup)
+    {
+        FParentGroup = AParentGroup;
+        FParentGroupCom = AParentGroup ? AParentGroup->AsComponent() : nullptr;
+    }
     TBrimComponent *ParentGroupCom() const { return FParentGroupCom; }
     int ZOrder() const { return FZOrder; }
     void SetZOrder(int AValue) { FZOrder = AValue; }
@@ -333,7 +340,11 @@ public:
     bool HasPublishedProperty(const QString &APropName) const;
     QStringList PublishedPropertyNames() const;
     QVariant GetComponentPropValue(const QString &APropName);
+    // Swallows every failure (states and interactions rely on that).
     void SetComponentPropValue(const QString &APropName, const QVariant &AValue);
+    // The same write, raising EBrimError when the property is unknown, the
+    // value does not convert or the write fails.
+    void WriteComponentPropValue(const QString &APropName, const QVariant &AValue);
     QVariant GetPropObjectValue(const QMetaProperty &APropInfo, const QVariant &APropObject);
 
     // --- drawing suspension
@@ -349,6 +360,12 @@ public:
     void RestoreState(const QString &AStateType);
     void SaveStateOldValues();
     void RestoreAllStates();
+
+    // --- editor gestures on the selected component
+    // Return on the selected component: true lets the editor's default follow.
+    virtual bool DoExecuteReturnKey() { return true; }
+    // A double click on the selected component (component coordinates).
+    virtual void DoDoubleClickAfterSelected(float X, float Y) {}
     bool HasAllStatesChecked() const;
 
     // --- XML persistence

@@ -120,3 +120,13 @@ public:
     virtual ~IInvalidDragButtonOverRightRule() = default;
     virtual bool IsInvalidDragButtonOverRight() = 0;
 };
+
+// A master instance on a page: the group that shows a master of the project.
+// The editor knows instances only through this, below the basic components.
+class IBrimMasterInstance
+{
+public:
+    virtual ~IBrimMasterInstance() = default;
+    virtual QString GetMasterID() const = 0;
+    virtual void SetMasterID(const QString &AValue) = 0;
+};

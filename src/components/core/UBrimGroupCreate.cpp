@@ -250,7 +250,10 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
                 OnComCreated(this, group, false);
             // A master instance always shows the master's current children,
             // with IDs of its own.
-            const QString masterID = ReadAttrStr(E, QStringLiteral("masterID"));
+            // The instance may have rebuilt a missing master under a new ID
+            // while it read its element.
+            const auto *instance = dynamic_cast<IBrimMasterInstance *>(group);
+            const QString masterID = instance ? instance->GetMasterID() : ReadAttrStr(E, QStringLiteral("masterID"));
             const pugi::xml_node master = layer ? layer->FindMasterControlNode(masterID) : pugi::xml_node();
             const pugi::xml_node masterChildren = GetChildNode(master, GroupChildrenName);
             if (masterChildren) {

@@ -1,0 +1,562 @@
+// The page worker's selection, pointer input on its own surface, hand-pan
+// mode, auto scrolling while the selection is dragged, and opening and
+// closing the in-place text editor.
+#include "editor/UBrimPageWorker.h"
+
+#include "components/core/UBrimComIntf.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
+#include "editor/UBrimWorkerLookup.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How close to the view's edge a dragged selection starts the view moving,
+// and by how much each tick moves it.
+constexpr float AutoScrollEdge = 40;
+constexpr float AutoScrollStep = 10;
+constexpr float AutoScrollLimit = 6000;
+constexpr int AutoScrollInterval = 10;
+constexpr int LinkDragDelay = 10;
+
+bool IsSizablePlatform(TBrimPlatform APlatform)
+{
+    return APlatform == MtMobile || APlatform == MtPad || APlatform == MtDesktop;
+}
+
+// Splits a list of component IDs at commas; a text without any comma is
+// split at full-width commas instead.
+QStringList SplitComIDs(const QString &AText)
+{
+    const QChar sep = AText.contains(QLatin1Char(',')) ? QChar(QLatin1Char(',')) : QChar(0xFF0C);
+    QStringList ids;
+    for (const QString &part : AText.split(sep))
+        if (!part.isEmpty())
+            ids << part;
+    return ids;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- selection
+
+void TBrimPageWorker::UpdateSelection(bool AValue)
+{
+    if (FWorkerStatus != WsNormal || AppStatusManager()->AppStatus() == TBrimAppStatus::asClosingProject)
+        return;
+    if (AValue && !FLinkDragButtonbars.isEmpty())
+        RemoveLinkDragButtonbars();
+    RefreshSelFrame();
+    if (FActiveGroup)
+        FActiveGroup->Repaint();
+    if (!AValue)
+        return;
+    DispatchEvent(QStringLiteral("onSelectedItemChange"));
+    if (!OnSelectedItemChange || !FActiveGroup)
+        return;
+    // The sender is the active group (its SelItems are the selection), or none
+    // for an empty selection.
+    const QList<TBrimComponent *> &sel = FActiveGroup->SelItems();
+    if (sel.isEmpty()) {
+        OnSelectedItemChange(nullptr);
+        return;
+    }
+    TBrimComponent *one = sel.size() == 1 ? sel.first() : nullptr;
+    if (!one || !one->IsSupportSetAsSource()) {
+        OnSelectedItemChange(FActiveGroup);
+        return;
+    }
+    FSelComForCreateLinkDragButtonbars = one;
+    if (!FIsDelayDisplayLinkDragBtn) {
+        OnSelectedItemChange(FActiveGroup);
+        return;
+    }
+    FIsDelayDisplayLinkDragBtn = false;
+    QPointer<TBrimPageWorker> self(this);
+    QPointer<TBrimComponent> com(one);
+    CallByTimeOut(
+        LinkDragDelay,
+        [self, com] {
+            if (!self) {
+                TLogger::GetInstance()->Info(QStringLiteral("TBrimPageWorker.UpdateSelection PageWorker is nil"));
+                return;
+            }
+            self->DoDelayedLinkDragStep(com.data());
+        },
+        this);
+}
+
+void TBrimPageWorker::DoDelayedLinkDragStep(TBrimComponent *ACom)
+{
+    if (!FActiveGroup) {
+        TLogger::GetInstance()->Info(QStringLiteral("TBrimPageWorker.UpdateSelection ActiveGroup is nil"));
+        return;
+    }
+    const QList<TBrimComponent *> &sel = FActiveGroup->SelItems();
+    if (!ACom || sel.size() != 1 || sel.first() != ACom || !ACom->IsSupportSetAsSource()
+        || ACom != FSelComForCreateLinkDragButtonbars)
+        return;
+    if (OnSelectedItemChange)
+        OnSelectedItemChange(FActiveGroup);
+}
+
+void TBrimPageWorker::SelComsInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComIDs)
+{
+    auto *group = dynamic_cast<TBrimGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), false));
+    if (!group)
+        return;
+    if (group != FRootGroup && !group->IsEditing())
+        EditGroup(group, true, nullptr);
+    const QStringList ids = SplitComIDs(AComIDs);
+    if (ids.isEmpty())
+        return;
+    QList<TBrimComponent *> found;
+    for (const QString &id : ids)
+        if (TBrimComponent *c = group->GetComByID(id, false))
+            if (!found.contains(c))
+                found << c;
+    // Added in z-order: the selection list stays sorted by the group's order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](TBrimComponent *a, TBrimComponent *b) { return a->ZOrder() < b->ZOrder(); });
+    group->SelNone(false);
+    for (TBrimComponent *c : found)
+        group->AddComToSelItems(c);
+    FIsDelayDisplayLinkDragBtn = true;
+    UpdateSelection(true);
+    group->NotificationComsSelecteChanged();
+    Repaint();
+}
+
+void TBrimPageWorker::SelNoneInSpecifiedGroup(const QString &AGroupIDPath)
+{
+    if (auto *group = dynamic_cast<TBrimGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), false)))
+        group->SelNone(true);
+}
+
+void TBrimPageWorker::ShowSelFrame()
+{
+    RefreshSelFrame();
+}
+
+void TBrimPageWorker::HideSelFrame()
+{
+    HideSelFrameControl();
+}
+
+void TBrimPageWorker::RemoveLinkDragButtonbars()
+{
+    const QList<TControl *> bars = FLinkDragButtonbars;
+    FLinkDragButtonbars.clear();
+    for (TControl *bar : bars)
+        delete bar;
+}
+
+// ---------------------------------------------------------------- text editor
+
+TBrimTextInputer *TBrimPageWorker::TextInputer() const
+{
+    return FTextInputer;
+}
+
+void TBrimPageWorker::ShowTextInputer()
+{
+    if (!FActiveGroup || !FTextInputer || FActiveGroup->SelItems().size() != 1)
+        return;
+    TBrimComponent *com = FActiveGroup->SelItems().first();
+    auto *input = dynamic_cast<IComTextInputer *>(com);
+    if (!input || dynamic_cast<ITable *>(com))
+        return;
+    // The input position is relative to the selection, which for one
+    // component starts at the component's corner.
+    const QPointF scenePos = com->LocalToAbsolute(input->GetInputPos());
+    QPointF formPos = scenePos;
+    if (scene() && !scene()->views().isEmpty()) {
+        QGraphicsView *view = scene()->views().first();
+        const QPoint inView = view->mapFromScene(scenePos);
+        formPos = QPointF(view->viewport()->mapTo(view->window(), inView));
+    }
+    FTextInputer->SetMaster(com);
+    FTextInputer->Popup(static_cast<float>(formPos.x()), static_cast<float>(formPos.y()));
+}
+
+void TBrimPageWorker::HideTextInputer(int ACloseResult)
+{
+    if (FTextInputer && FTextInputer->IsShown())
+        FTextInputer->Close(ACloseResult);
+}
+
+void TBrimPageWorker::HideTextInputerWithPoint(float X, float Y)
+{
+    if (!FTextInputer || !FTextInputer->IsShown())
+        return;
+    if (!FActiveGroup || FActiveGroup->SelItems().size() != 1) {
+        FTextInputer->Close(TBrimTextInputer::CancelResult);
+        return;
+    }
+    QWidget *parent = FTextInputer->parentWidget();
+    if (!parent || parent != parent->window())
+        return;
+    if (FTextInputer->geometry().contains(QPoint(static_cast<int>(std::floor(X)), static_cast<int>(std::floor(Y)))))
+        return;
+    FTextInputer->Close(TBrimTextInputer::CommitResult);
+}
+
+void TBrimPageWorker::ClearTextInputer()
+{
+    if (FTextInputer)
+        FTextInputer->Clear();
+}
+
+// ---------------------------------------------------------------- keys and double click
+
+bool TBrimPageWorker::CanEnterGroupEdit(TBrimComponent *ACom) const
+{
+    auto *group = dynamic_cast<TBrimGroup *>(ACom);
+    return group && group != FRootGroup && !group->IsEditing() && group->EditMode() != emReadonly;
+}
+
+void TBrimPageWorker::ExecuteF2Key()
+{
+    if (FActiveGroup && FActiveGroup->SelItems().size() == 1)
+        ShowTextInputer();
+}
+
+void TBrimPageWorker::ExecuteReturnKey()
+{
+    if (!FActiveGroup || FActiveGroup->SelItems().size() != 1)
+        return;
+    TBrimComponent *com = FActiveGroup->SelItems().first();
+    if (!com->DoExecuteReturnKey())
+        return;
+    auto *input = dynamic_cast<IComTextInputer *>(com);
+    if (input && !input->CanInputText())
+        ShowTextInputer();
+    else if (CanEnterGroupEdit(com))
+        EditGroup(static_cast<TBrimGroup *>(com), true, nullptr);
+}
+
+void TBrimPageWorker::DblClickSelCom(TBrimComponent *ACom, const QPointF &APoint)
+{
+    if (!ACom)
+        return;
+    auto *input = dynamic_cast<IComTextInputer *>(ACom);
+    if (input && !input->CanInputText()
+        && input->IsPointInInputArea(static_cast<float>(APoint.x()), static_cast<float>(APoint.y())))
+        ShowTextInputer();
+    else if (CanEnterGroupEdit(ACom))
+        EditGroup(static_cast<TBrimGroup *>(ACom), true, nullptr);
+}
+
+// ---------------------------------------------------------------- hand-pan mode
+
+bool TBrimPageWorker::CanChangeDragging(bool AValue) const
+{
+    if (!FScrollArea || (!FScrollArea->HasHoriScroll() && !FScrollArea->HasVertScroll()))
+        return false;
+    if (IsSelFrameBusy())
+        return false;
+    if (FTopLayer && FTopLayer->IsSelecting())
+        return false;
+    return AValue != FIsDragging;
+}
+
+void TBrimPageWorker::SetIsDragging(bool AValue)
+{
+    if (!CanChangeDragging(AValue))
+        return;
+    FIsDragging = AValue;
+    ApplyDraggingHitTests(AValue);
+    if (AValue) {
+        setCursor(Qt::ClosedHandCursor);
+        FContent->setCursor(Qt::ClosedHandCursor);
+    } else {
+        setCursor(Qt::ArrowCursor);
+        FContent->setCursor(Qt::ArrowCursor);
+    }
+}
+
+void TBrimPageWorker::ApplyDraggingHitTests(bool AValue)
+{
+    FContent->SetHitTest(AValue);
+    if (FRootGroup) {
+        FRootGroup->SetHitTest(!AValue);
+        for (TBrimComponent *c : FRootGroup->Items())
+            c->SetHitTest(!AValue && !c->Locked());
+    }
+    if (TControl *frame = SelFrameControl())
+        frame->SetHitTest(!AValue);
+    FPageWorkerSizer->SetHitTest(!AValue);
+    SetHitTest(!AValue);
+}
+
+// ---------------------------------------------------------------- auto scrolling
+
+bool TBrimPageWorker::AutoScrollByDrag(const QPointF &AMousePoint, float AOffsetX, float AOffsetY)
+{
+    if (FActiveGroup && FActiveGroup != FRootGroup && FActiveGroup->IsEditing())
+        return false;
+    if (AOffsetX == 0 && AOffsetY < 0 && Y() == 0)
+        return false;
+    if (AOffsetY == 0 && AOffsetX < 0 && X() == 0)
+        return false;
+    FAutoScrollDirections = TAutoScrollDirections();
+    TControl *frame = SelFrameControl();
+    if (!frame || !FScrollArea)
+        return false;
+    const QPointF p = FScrollArea->ScrollAreaControl()->AbsoluteToLocal(frame->LocalToAbsolute(AMousePoint));
+    const float x = static_cast<float>(p.x());
+    const float y = static_cast<float>(p.y());
+    const TBrimPlatform platform = FProjectParams.BrimPlatform;
+    if (platform != MtWeb && platform != MtBlank)
+        return false;
+    TAutoScrollDirections d;
+    if (frame->Y() + frame->Height() < Height() - AutoScrollEdge && y + AutoScrollEdge > FScrollArea->ClientHeight()) {
+        d.Vert = true;
+        d.Forward = true;
+    }
+    if (frame->Y() > AutoScrollEdge && y < AutoScrollEdge) {
+        d.Vert = true;
+        d.Forward = false;
+    }
+    if (platform == MtBlank) {
+        if (frame->X() + frame->Width() < Width() - AutoScrollEdge && x + AutoScrollEdge > FScrollArea->ClientWidth()) {
+            d.Hori = true;
+            d.Forward = true;
+        }
+        if (frame->X() > AutoScrollEdge && x < AutoScrollEdge) {
+            d.Hori = true;
+            d.Forward = false;
+        }
+    }
+    FAutoScrollDirections = d;
+    if (d.IsEmpty()) {
+        StopAutoScroll();
+        return false;
+    }
+    StartAutoScroll();
+    return true;
+}
+
+void TBrimPageWorker::StartAutoScroll()
+{
+    FAutoScrollContentSize = GetContentSize();
+    if (!FAutoScrollTimer) {
+        FAutoScrollTimer = new QTimer(this);
+        FAutoScrollTimer->setInterval(AutoScrollInterval);
+        connect(FAutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+    }
+    if (!FAutoScrollTimer->isActive())
+        FAutoScrollTimer->start();
+    FIsAutoScrolling = true;
+}
+
+void TBrimPageWorker::StopAutoScroll()
+{
+    if (FAutoScrollTimer)
+        FAutoScrollTimer->stop();
+    FIsAutoScrolling = false;
+    FAutoScrollDirections = TAutoScrollDirections();
+}
+
+void TBrimPageWorker::AutoScrollTick()
+{
+    TControl *frame = SelFrameControl();
+    if (!frame || !FScrollArea)
+        return;
+    if (!(frame->X() > 0 && frame->Y() > 0 && frame->X() + frame->Width() < AutoScrollLimit
+          && frame->Y() + frame->Height() < AutoScrollLimit))
+        return;
+    const float step = FAutoScrollDirections.Forward ? AutoScrollStep : -AutoScrollStep;
+    QPointF pos = FScrollArea->PosValue();
+    if (FAutoScrollDirections.Hori) {
+        frame->SetPosition(QPointF(frame->X() + step, frame->Y()));
+        pos.rx() += step;
+    }
+    if (FAutoScrollDirections.Vert) {
+        frame->SetPosition(QPointF(frame->X(), frame->Y() + step));
+        pos.ry() += step;
+    }
+    FScrollArea->SetPosValue(pos);
+}
+
+void TBrimPageWorker::ScrollToSelFrame()
+{
+    TControl *frame = SelFrameControl();
+    if (!frame || !frame->Visible() || !FScrollArea)
+        return;
+    TControl *area = FScrollArea->ScrollAreaControl();
+    const QRectF frameRect = frame->GetAbsoluteRect();
+    const QRectF areaRect = area->GetAbsoluteRect();
+    if (areaRect.contains(frameRect))
+        return;
+    // Bring the frame's corner to the area's corner.
+    const QPointF d = frameRect.topLeft() - areaRect.topLeft();
+    const float s = FScaleValue > 0 ? FScaleValue : 1.0f;
+    FScrollArea->SetPosValue(FScrollArea->PosValue() + QPointF(d.x() / s, d.y() / s));
+}
+
+void TBrimPageWorker::ResetSelFrameSize()
+{
+    TControl *frame = SelFrameControl();
+    if (!frame || !FActiveGroup)
+        return;
+    const QRectF r = FActiveGroup->GetSelComsRect();
+    frame->SetPosition(r.topLeft());
+    frame->SetSize(static_cast<float>(r.width()), static_cast<float>(r.height()));
+}
+
+QImage TBrimPageWorker::CaptureGroupAndSelectIt(TBrimGroup *AGroup)
+{
+    if (FActiveGroup)
+        FActiveGroup->SelNone(true);
+    UpdateSelection(true);
+    if (!AGroup)
+        return QImage();
+    const QSizeF size(std::max(1.0f, AGroup->Width()), std::max(1.0f, AGroup->Height()));
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (QGraphicsScene *sc = scene()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        sc->render(&painter, QRectF(QPointF(0, 0), size), AGroup->GetAbsoluteRect());
+    }
+    if (TBrimGroup *parent = AGroup->ParentGroup())
+        parent->SelOneItem(AGroup);
+    return image;
+}
+
+// ---------------------------------------------------------------- pointer input
+
+bool TBrimPageWorker::IsInPageResizeZone(const QPointF &APoint)
+{
+    const TBounds P = FShellFramePadding;
+    const QRectF whole = LocalRect();
+    if (IsMobileOrPad())
+        return QRectF(0, whole.bottom() - P.Height(), whole.width(), P.Height()).contains(APoint);
+    const QRectF inner = whole.adjusted(P.Left, P.Top, 0, 0);
+    return inner.contains(APoint) && !FContent->BoundsRect().contains(APoint);
+}
+
+void TBrimPageWorker::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
+{
+    TSizeMoveControl::MouseDown(Button, Shift, X, Y);
+    if (!FCurrentPage)
+        return;
+    FTopLayer->SetIsCanEndEditGroupWhenMouseUp(FActiveGroup && FActiveGroup->SelItems().isEmpty());
+    if (FActiveGroup)
+        FActiveGroup->SelNone(true);
+    if (FIsPreview)
+        return;
+    const QPointF p(X, Y);
+    TControl *receiver;
+    if (!IsSizablePlatform(FProjectParams.BrimPlatform) || !IsInPageResizeZone(p)) {
+        ShowTopLayer();
+        const QPointF q = FTopLayer->AbsoluteToLocal(LocalToAbsolute(p));
+        FTopLayer->MouseDown(Button, Shift, static_cast<float>(q.x()), static_cast<float>(q.y()));
+        receiver = FTopLayer;
+    } else {
+        ShowPageSizer(p, Button, Shift);
+        receiver = FPageWorkerSizer;
+    }
+    // The control that took the press follows the pointer until release.
+    if (auto *sc = dynamic_cast<TControlScene *>(scene()); sc && receiver->Visible())
+        sc->SetCaptured(receiver);
+}
+
+void TBrimPageWorker::MouseMove(TShiftState Shift, float X, float Y)
+{
+    TSizeMoveControl::MouseMove(Shift, X, Y);
+    const bool held = Shift & (TShiftState(TShiftStateFlag::ssLeft) | TShiftStateFlag::ssRight |
+                               TShiftStateFlag::ssMiddle | TShiftStateFlag::ssShift | TShiftStateFlag::ssAlt |
+                               TShiftStateFlag::ssCtrl);
+    if (FCurrentPage && !FIsPreview && IsSizablePlatform(FProjectParams.BrimPlatform) && FActiveGroup == FRootGroup
+        && !held)
+        UpdateHotGrips(QPointF(X, Y));
+}
+
+float TBrimPageWorker::GetGripSize2() const
+{
+    return FScaleValue > 0 ? FGripSize / FScaleValue : FGripSize;
+}
+
+void TBrimPageWorker::UpdateHotGrips(const QPointF &APoint)
+{
+    if (!GetPageDocument() || !FCanSize)
+        return;
+    const float W = Width(), H = Height();
+    const TBounds P = FShellFramePadding;
+    const float PW = P.Width(), PH = P.Height();
+    const TBrimPlatform platform = FProjectParams.BrimPlatform;
+    bool rb = false, r = false, b = false;
+    if (platform == MtDesktop || platform == MtWeb) {
+        rb = InflateGripRect(QRectF(QPointF(W - 2 * PW, H - 2 * PH), QPointF(W, H))).contains(APoint);
+        r = InflateGripRect(QRectF(QPointF(W - PW, P.Top), QPointF(W, H - 2 * PH))).contains(APoint);
+        b = InflateGripRect(QRectF(QPointF(P.Left, H - PH), QPointF(W - 2 * PW, H))).contains(APoint);
+    } else {
+        const QRectF zone = ScreenOrientation() == MoLandscape ? QRectF(QPointF(P.Top, H - PW), QPointF(W, H))
+                                                               : QRectF(QPointF(P.Left, H - PH), QPointF(W, H));
+        b = InflateGripRect(zone).contains(APoint);
+    }
+    if (rb != FHot_RB || r != FHot_R || b != FHot_B) {
+        FHot_RB = rb;
+        FHot_R = r;
+        FHot_B = b;
+        Repaint();
+    }
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (rb)
+        shape = Qt::SizeFDiagCursor;
+    else if (r)
+        shape = Qt::SizeHorCursor;
+    else if (b)
+        shape = Qt::SizeVerCursor;
+    setCursor(shape);
+}
+
+// ---------------------------------------------------------------- the selection frame as used here
+
+TControl *TBrimPageWorker::SelFrameControl() const
+{
+    return FSelectFrame;
+}
+
+void TBrimPageWorker::RefreshSelFrame()
+{
+    if (FSelectFrame)
+        FSelectFrame->Refresh();
+}
+
+void TBrimPageWorker::HideSelFrameControl()
+{
+    if (FSelectFrame)
+        FSelectFrame->HideFrame();
+}
+
+bool TBrimPageWorker::IsSelFrameBusy() const
+{
+    return FSelectFrame && (FSelectFrame->IsMouseDown() || FSelectFrame->Sizing() || FSelectFrame->Cloning());
+}
+
+void TBrimPageWorker::FocusSelFrameIfVisible()
+{
+    if (FSelectFrame && FSelectFrame->Visible())
+        FSelectFrame->SetFocus();
+}
+
+void TBrimPageWorker::ChangeSelFrameBound(const QString &APropName, int AValue)
+{
+    if (FSelectFrame)
+        FSelectFrame->ChangeSelComBound(APropName, AValue);
+}
