@@ -765,7 +765,8 @@ void TOutlineTreeView::DoUpdateItemSelected()
 
 void TOutlineTreeView::ScrollCanvasToSelection()
 {
-    // The canvas scrolls to its selection frame once the worker offers it.
+    if (FPageWorker)
+        FPageWorker->ScrollToSelFrame();
 }
 
 void TOutlineTreeView::ClearSelection(bool AAlsoCanvas)
@@ -885,6 +886,8 @@ void TOutlineTreeView::ItemDblClick(TOutlineTreeItem *AItem)
         DoEndEditGroup(ActiveGroup());
         return;
     }
+    if (SelCount() == 1)
+        com->DoDoubleClickAfterSelected(0, 0);
     auto *group = dynamic_cast<TBrimGroup *>(com);
     const bool enterable = group && group->EditMode() != emReadonly && (parent->IsEditing() || parent == root);
     if (!group || !enterable) {
@@ -892,9 +895,9 @@ void TOutlineTreeView::ItemDblClick(TOutlineTreeItem *AItem)
         if (!inputer || dynamic_cast<ICompositeCom *>(com)) {
             if (group)
                 DoEndEditGroup(group);
+        } else if (SelCount() == 1) {
+            FPageWorker->ShowTextInputer();
         }
-        // Text components get the canvas's in-place editor from the worker
-        // once it offers one; until then a double click only selects.
         return;
     }
     if (AItem->IsExpanded() && group->IsEditing())

@@ -485,6 +485,11 @@ void TOutlineTreeItem::OnGroupEditChanged()
         if (editing) {
             DoLoad();
             SetIsSelected(false);
+            // A sub-group entered straight from the canvas was in edit mode
+            // before its row existed.
+            for (TOutlineTreeItem *c : FChildrenNodes)
+                if (c && c->ComGroup() && c->ComGroup()->IsEditing() && !c->IsExpanded())
+                    c->OnGroupEditChanged();
         }
         for (TOutlineTreeItem *c : FChildrenNodes)
             if (c)

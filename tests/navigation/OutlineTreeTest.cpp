@@ -39,6 +39,21 @@ const QByteArray WithGroup = R"(<controls>
   </control>
 </controls>)";
 
+const QByteArray Nested = R"(<controls>
+  <control controlID="G1" controlTypeID="__group__" x="200" y="100" w="300" h="200" zOrder="0">
+    <groupChildrenDescriptors>
+      <control controlID="L5" controlTypeID="Label" x="0" y="0" w="60" h="20" zOrder="0"/>
+      <control controlID="G2" controlTypeID="__group__" x="50" y="50" w="150" h="90" zOrder="1">
+        <groupChildrenDescriptors>
+          <control controlID="C0" controlTypeID="Label" x="0" y="0" w="60" h="20" zOrder="0"/>
+          <control controlID="C1" controlTypeID="Label" x="50" y="40" w="60" h="20" zOrder="1"/>
+        </groupChildrenDescriptors>
+      </control>
+    </groupChildrenDescriptors>
+  </control>
+  <control controlID="L0" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="1"/>
+</controls>)";
+
 // Thirty labels L0 .. L29, z-order as numbered.
 QByteArray ManyLabels()
 {
@@ -69,7 +84,8 @@ protected:
         // Components of types this library does not build keep their XML
         // as read; the captions are given here.
         const std::pair<const char *, const char *> captions[] = {
-            {"L0", "Zero"}, {"L1", "One"}, {"L2", "Two"}, {"G1", "Box"}, {"C0", "Inner0"}, {"C1", "Inner1"}};
+            {"L0", "Zero"}, {"L1", "One"}, {"L2", "Two"}, {"G1", "Box"}, {"C0", "Inner0"}, {"C1", "Inner1"},
+            {"G2", "Deep"}, {"L5", "Leaf"}};
         for (const auto &[id, caption] : captions)
             if (TBrimComponent *c = Root()->GetComByID(QLatin1String(id), true))
                 c->SetCaption(QLatin1String(caption));
@@ -583,6 +599,30 @@ TEST_F(OutlineTreeTest, LinkTargetIsTheDeepestRowThatMayBeATarget)
     Com("C0")->SetIsSupportSetAsTarget(false);
     EXPECT_EQ(View->FindInteractiveTargetItemByAbsolutePoint(inner), Row("G1"));
     EXPECT_EQ(View->FindInteractiveTargetItemByAbsolutePoint(QPointF(10, 5000)), nullptr);
+}
+
+TEST_F(OutlineTreeTest, NestedGroupsOpenAndCloseAlongTheEditedChain)
+{
+    Open(Nested);
+    EXPECT_EQ(Rows(), (QStringList{"Zero", "Box"}));
+    Worker->EditGroup(dynamic_cast<TBrimGroup *>(Com("G1")), true, nullptr);
+    Flush();
+    EXPECT_EQ(Rows(), (QStringList{"Zero", "Box", "  Deep", "  Leaf"}));
+    Worker->EditGroup(dynamic_cast<TBrimGroup *>(Com("G2")), true, nullptr);
+    Flush();
+    EXPECT_EQ(Rows(), (QStringList{"Zero", "Box", "  Deep", "    Inner1", "    Inner0", "  Leaf"}));
+    ClickRow(Row("C1"));
+    EXPECT_EQ(Selected(), QStringList{"C1"});
+
+    Worker->EndEditGroup(Worker->ActiveGroup(), true);
+    Flush();
+    EXPECT_EQ(Worker->ActiveGroup(), Com("G1"));
+    EXPECT_EQ(Rows(), (QStringList{"Zero", "Box", "  Deep", "  Leaf"}));
+    // Undo walks the chain back in again.
+    Worker->UndoManager()->Undo();
+    Flush();
+    EXPECT_EQ(Worker->ActiveGroup(), Com("G2"));
+    EXPECT_TRUE(Row("G2")->IsExpanded());
 }
 
 } // namespace
