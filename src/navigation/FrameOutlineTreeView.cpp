@@ -1112,17 +1112,6 @@ void TOutlineTreeView::ItemDestroyed(TOutlineTreeItem *AItem)
     }
 }
 
-void TOutlineTreeView::ItemPressed(TOutlineTreeItem *AItem)
-{
-    Q_UNUSED(AItem);
-}
-
-void TOutlineTreeView::ItemRightPressed(TOutlineTreeItem *AItem, const QPointF &APoint)
-{
-    Q_UNUSED(AItem);
-    Q_UNUSED(APoint);
-}
-
 void TOutlineTreeView::PopupItemMenu(const QPoint &AScreenPoint)
 {
     if (CopyAction)

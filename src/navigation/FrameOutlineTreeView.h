@@ -256,8 +256,6 @@ public:
     // --- called by the rows
     void ItemReleased(TOutlineTreeItem *AItem);
     void ItemDestroyed(TOutlineTreeItem *AItem);
-    void ItemPressed(TOutlineTreeItem *AItem);
-    void ItemRightPressed(TOutlineTreeItem *AItem, const QPointF &APoint);
     void PopupItemMenu(const QPoint &AScreenPoint);
     void ContentBoundsChanged();
     void PressOnEmptySpace();

@@ -889,8 +889,6 @@ void TOutlineTreeItem::MouseDown(TMouseButton Button, TShiftState Shift, float X
         FDownShift = Shift;
         FPressedOnItem = true;
         FDoubleClickPress = Shift.testFlag(TShiftStateFlag::ssDouble);
-        if (FTreeView)
-            FTreeView->ItemPressed(this);
         if (!IsLive()) {
             FCanDblClick = false;
             FIsCanDrag = false;
@@ -900,8 +898,6 @@ void TOutlineTreeItem::MouseDown(TMouseButton Button, TShiftState Shift, float X
         FCanDblClick = !onEye;
         TBrimGroup *active = FTreeView ? FTreeView->ActiveGroup() : nullptr;
         FIsCanDrag = !FIsLocked && active && ComParentGroup() == active && !onEye;
-        if (Button == TMouseButton::mbRight && FTreeView)
-            FTreeView->ItemRightPressed(this, FDownPos);
     } catch (const std::exception &) {
     }
 }
