@@ -509,8 +509,6 @@ public:
     // The selection frame as these routines use it (none before it exists).
     TControl *SelFrameControl() const;
     void FocusSelFrameIfVisible();
-    // A repeater is the group in edit (undo stays off meanwhile).
-    bool IsEditingRepeater() const { return false; }
 
 
 
