@@ -8,6 +8,7 @@
 #include "FrameLibButtonBar.h"
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
+#include "UOutlinePanel.h"
 #include "UComLibrary.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
@@ -384,6 +385,12 @@ void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFileName)
 }
 
 void TFrm_Main::DoProjectModifiedChangeEvent() { UpdateCaption(); }
+
+void TFrm_Main::DoProjectCloseEvent()
+{
+    // A build of the outline still queued from the closed project does nothing.
+    OutlinePanelProjectClosed(FOutlineTree);
+}
 
 void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
 {

@@ -95,6 +95,8 @@ public:
     QWidget *WorkContainerHost() const { return Lay_WorkArea; }
     // The view of the page editor's work container (rulers, scroll area).
     QWidget *PageWorkView() const { return FPageWorkView; }
+    // The outline (layers) panel of the right-hand column.
+    QWidget *OutlineTree() const { return FOutlineTree; }
 
     // Look-ups by the names of the form definition.
     TAcrossAction *Action(const QString &AName) const { return FActions.value(AName); }
@@ -122,7 +124,7 @@ public:
     void DoProjectSaveEvent(TProjectSaveEvent, TProjectSaveStorageType) override {}
     void DoProjectBuildPageThumbEvent() override {}
     void DoProjectModifiedChangeEvent() override;
-    void DoProjectCloseEvent() override {}
+    void DoProjectCloseEvent() override;
     void DoProjectReloadEvent(TProjectReloadEvent) override {}
     void DoProjectClearCurrentPageEvent() override {}
     void DoProjectCreateImagePageEvent(TBrimAbstractPage *, const QString &) override {}
@@ -158,6 +160,7 @@ public:
     QWidget *Lay_WorkMain = nullptr;
     QWidget *Lay_WorkArea = nullptr;
     QWidget *FPageWorkView = nullptr;
+    QWidget *FOutlineTree = nullptr;
     QWidget *Rect_StatusBar = nullptr;
     QLabel *Lab_PageWokeStatus = nullptr;
     QLabel *Lab_GroupChain = nullptr;

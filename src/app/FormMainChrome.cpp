@@ -5,6 +5,7 @@
 #include "FrameHelp.h"
 #include "FrameLibButtonBar.h"
 #include "UShellGlyphs.h"
+#include "UOutlinePanel.h"
 #include "UWorkArea.h"
 #include "UComLibrary.h"
 #include "resources/UBrimTypes.h"
@@ -620,7 +621,9 @@ void TFrm_Main::InitiaRightPanel()
     FFrame_Help = new TFrame_Help(Pnl_Help);
     Pnl_Help->layout()->addWidget(FFrame_Help);
     Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
-    SetOutlineExpandState(GetAppOption()->MainView.OutlinePanelExpandState);
+    FOutlineTree = CreateOutlinePanel(Lay_Outline, [this](const QString &AName) { return Action(AName); },
+                                      [this](TLibsExpandState AState) { SetOutlineExpandState(AState); });
+    OutlinePanelSetExpandState(FOutlineTree, GetAppOption()->MainView.OutlinePanelExpandState);
     Style(Rect_PropertyTitle, QStringLiteral("background-color:") + Fill(0xFFD9D9D9) + QLatin1Char(';'));
 }
 
@@ -766,6 +769,8 @@ void TFrm_Main::SetOutlineExpandState(TLibsExpandState AState)
     Lay_Outline->setFixedHeight(height);
     const QString hint = AState == esNormal ? MessageStrs[msgMaximize] : MessageStrs[msgRestore];
     SetHint(Rect_LayoutRight, hint);
+    if (QWidget *icon = OutlinePanelExpandIcon(FOutlineTree))
+        SetHint(icon, hint);
     layout.OutlinePanelExpandState = AState;
 }
 

@@ -9,6 +9,7 @@
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "libs/vxlib/kit/VxCallout.h"
 #include "options/UBrimLakeOptions.h"
+#include "UOutlinePanel.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -191,6 +192,7 @@ void TFrm_Main::InitStringResource()
     if (FLibsButtonBar)
         FLibsButtonBar->ResetString();
     SetOutlineExpandState(GetAppOption()->MainView.OutlinePanelExpandState);
+    OutlinePanelResetTexts(FOutlineTree);
     ApplyLanguageMenuActions();
     FillComLibraryLists();
 }

@@ -107,6 +107,34 @@ TEST_F(MainWindowTest, LanguageChangeReappliesEveryCaption)
     EXPECT_EQ(checked, 1);
 }
 
+TEST_F(MainWindowTest, OutlinePanelCarriesTheWindowsComponentCommands)
+{
+    QWidget *outline = Window->OutlineTree();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(Window->Lay_Outline->isAncestorOf(outline));
+    QMenu *menu = nullptr;
+    for (QMenu *m : outline->findChildren<QMenu *>())
+        if (m->actions().contains(Window->Action(QStringLiteral("Act_CopyCom"))))
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    // The row menu runs the window's own actions, in this order; rename is the panel's.
+    const char *expected[] = {"Act_CopyCom",     "Act_CopyComToBitmap", "Act_CutCom", "Act_PasteCom",
+                              "Act_CloneCom",    "Act_DeleteCom",       nullptr,      "Act_MoveUpLayer",
+                              "Act_MoveDownLayer", nullptr,             "",           "Act_LockCom"};
+    const QList<QAction *> entries = menu->actions();
+    ASSERT_EQ(entries.size(), int(std::size(expected)));
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!expected[i])
+            EXPECT_TRUE(entries[i]->isSeparator()) << i;
+        else if (*expected[i])
+            EXPECT_EQ(entries[i], Window->Action(QLatin1String(expected[i]))) << expected[i];
+    }
+    QAction *rename = entries[10];
+    EXPECT_EQ(rename->text(), MessageStrs[msgRename]);
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
+    EXPECT_EQ(rename->text(), MessageStrs[msgRename]);
+}
+
 TEST_F(MainWindowTest, PictureOfTheWindowShowsTheChrome)
 {
     Window->setWindowState(Qt::WindowNoState);
