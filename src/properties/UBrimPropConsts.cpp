@@ -1,5 +1,7 @@
 #include "properties/UBrimPropConsts.h"
 
+#include "editor/UBrimPageWorker.h"
+
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
@@ -350,4 +352,6 @@ void TPropMap::Init()
 void RegisterPropertyPanel()
 {
     TPropMap::Init();
+    // The format painter copies what the map marks as style.
+    TBrimPageWorker::RegisterStyleCopyFilter(&TPropMap::GetIsSupportStyleCopy);
 }
