@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -53,7 +54,11 @@ TEST(IconValues, UnreadableImageFileClearsTheValue)
 {
     TIconAssetData icon;
     icon.SetID("x");
-    icon.SetURL(QFileInfo(__FILE__).absoluteFilePath()); // exists, is no image
+    QTemporaryFile notAnImage;
+    ASSERT_TRUE(notAnImage.open());
+    notAnImage.write("plain text, no image");
+    notAnImage.flush();
+    icon.SetURL(QFileInfo(notAnImage.fileName()).absoluteFilePath());
     EXPECT_EQ(icon.GetBitmap(), nullptr);
     EXPECT_TRUE(icon.GetURL().isEmpty());
 }

@@ -9,13 +9,12 @@
 class TBrimMaster : public TBrimCreateChildableGroup, public IBrimMasterInstance
 {
     Q_OBJECT
-    Q_PROPERTY(QString MasterID READ GetMasterID WRITE SetMasterID)
-    Q_PROPERTY(QString MasterName READ MasterName)
 
 public:
     using TBrimCreateChildableGroup::TBrimCreateChildableGroup;
 
-    // IBrimMasterInstance
+    // IBrimMasterInstance; master ID and name are not published, so the
+    // property panel shows no rows for them.
     QString GetMasterID() const override { return FMasterID; }
     void SetMasterID(const QString &AValue) override { FMasterID = AValue; }
     const QString &MasterName() const { return FMasterName; }

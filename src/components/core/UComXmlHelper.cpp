@@ -223,7 +223,10 @@ void TComXmlHelper::ExpandMasterInstances(IBrimComXmlProject &AProject, pugi::xm
     for (pugi::xml_node instance : DescendantControls(AControls)) {
         if (TypeOf(instance) != QLatin1String("Master"))
             continue;
-        const QString masterID = ReadChildStr(instance, QStringLiteral("masterID"));
+        // Instances carry the ID as an attribute; the child element is the older form.
+        QString masterID = ReadAttrStr(instance, QStringLiteral("masterID"));
+        if (masterID.isEmpty())
+            masterID = ReadChildStr(instance, QStringLiteral("masterID"));
         pugi::xml_node children = FindOrAddChild(instance, ChildrenTag);
         ClearXmlNode(children);
         if (const pugi::xml_node master = AProject.FindMasterRoot(masterID)) {
