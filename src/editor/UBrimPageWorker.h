@@ -602,6 +602,8 @@ protected:
 
 private:
     static TControl *CheckOwner(TControl *AOwner);
+    QList<TBrimComponent *> LiftChildrenIntoParent(TBrimGroup *AGroup, TBrimGroup *AParent, bool AIsPlainGroup,
+                                                   QList<TBrimComponent *> *AResult);
     void WatchPage(TBrimPage *APage);
     void UnwatchPage();
     void ShellFrameChanged(QObject *Sender);

@@ -589,6 +589,38 @@ void TBrimPageWorker::UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<
     A->EnabledExecuteBy<TBrimComRemovedMessage>();
 }
 
+// Moves AGroup's children, last first, into AParent at AGroup's index so
+// they end up in their former order where AGroup was; returns them in that
+// order. Dissolving a plain group also hands on its comment flag and makes
+// the children visible and movable; a master leaves those as they are.
+QList<TBrimComponent *> TBrimPageWorker::LiftChildrenIntoParent(TBrimGroup *AGroup, TBrimGroup *AParent,
+                                                               bool AIsPlainGroup, QList<TBrimComponent *> *AResult)
+{
+    const int index = static_cast<int>(AParent->Items().indexOf(AGroup));
+    TControl *before = AGroup;
+    QList<TBrimComponent *> moved;
+    QList<TBrimComponent *> &children = AGroup->GetComItems();
+    while (!children.isEmpty()) {
+        TBrimComponent *c = children.takeLast();
+        AParent->InsertControl(AParent->IndexOfControl(before), c);
+        before = c;
+        AParent->GetComItems().insert(index, c);
+        c->SetParentGroup(AParent);
+        if (AIsPlainGroup)
+            c->SetIsCommentCom(AGroup->IsCommentCom());
+        c->SetPosition(c->Position() + AGroup->Position());
+        c->SetHitTest(!c->Locked());
+        if (AIsPlainGroup) {
+            c->SetVisible(true);
+            c->SetCanMove(true);
+        }
+        if (AResult)
+            AResult->append(c);
+        moved.prepend(c);
+    }
+    return moved;
+}
+
 void TBrimPageWorker::UnGroupItem(TBrimGroup *AGroup, bool IsAddUndo, QList<TBrimComponent *> *AResult,
                                   bool IsSelComsAfterUnGroup)
 {
@@ -603,27 +635,8 @@ void TBrimPageWorker::UnGroupItem(TBrimGroup *AGroup, bool IsAddUndo, QList<TBri
     }
     P->SelNone(false);
 
-    const int index = static_cast<int>(P->Items().indexOf(AGroup));
-    TControl *before = AGroup;
-    QList<TBrimComponent *> moved, marked;
-    QList<TBrimComponent *> &children = AGroup->GetComItems();
-    while (!children.isEmpty()) {
-        TBrimComponent *c = children.takeLast();
-        P->InsertControl(P->IndexOfControl(before), c);
-        before = c;
-        P->GetComItems().insert(index, c);
-        c->SetParentGroup(P);
-        c->SetIsCommentCom(AGroup->IsCommentCom());
-        c->SetPosition(c->Position() + AGroup->Position());
-        c->SetHitTest(!c->Locked());
-        c->SetVisible(true);
-        c->SetCanMove(true);
-        if (IsSelComsAfterUnGroup)
-            marked.prepend(c);
-        if (AResult)
-            AResult->append(c);
-        moved.prepend(c);
-    }
+    const QList<TBrimComponent *> moved = LiftChildrenIntoParent(AGroup, P, true, AResult);
+    const QList<TBrimComponent *> marked = IsSelComsAfterUnGroup ? moved : QList<TBrimComponent *>();
     if (cmd)
         for (TBrimComponent *c : moved)
             cmd->AddComponent(c);
@@ -772,24 +785,8 @@ void TBrimPageWorker::UnMaster(bool IsAddUndo, bool IsSelComsAfterUnMaster, QLis
     A->SetIsStopZOrdeChangedNotify(true);
     A->SelNone(false);
 
-    const int index = static_cast<int>(A->Items().indexOf(master));
-    TControl *before = master;
-    QList<TBrimComponent *> moved, marked;
-    QList<TBrimComponent *> &children = master->GetComItems();
-    while (!children.isEmpty()) {
-        TBrimComponent *c = children.takeLast();
-        A->InsertControl(A->IndexOfControl(before), c);
-        before = c;
-        A->GetComItems().insert(index, c);
-        c->SetParentGroup(A);
-        c->SetPosition(c->Position() + master->Position());
-        c->SetHitTest(!c->Locked());
-        if (IsSelComsAfterUnMaster)
-            marked.prepend(c);
-        if (AResult)
-            AResult->append(c);
-        moved.prepend(c);
-    }
+    const QList<TBrimComponent *> moved = LiftChildrenIntoParent(master, A, false, AResult);
+    const QList<TBrimComponent *> marked = IsSelComsAfterUnMaster ? moved : QList<TBrimComponent *>();
     if (cmd)
         for (TBrimComponent *c : moved)
             cmd->AddComponent(c);

@@ -5,6 +5,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/UGraphicsUtils.h"
+#include "libs/vxlib/kit/VxTheme.h"
 #include "navigation/FrameOutlineTreeView.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -23,10 +24,7 @@ constexpr quint32 FrameLineColor = 0xFF41C7D6;
 constexpr quint32 EyeCellColor = 0xFFE5E5E5;
 constexpr quint32 EyeLineColor = 0xFFB9B9B9;
 
-QColor Argb(quint32 AValue)
-{
-    return QColor::fromRgba(AValue);
-}
+using VxTheme::Argb;
 
 // The row itself: painted by its item, transparent for the pointer.
 class TOutlineTitle : public TControl
