@@ -512,7 +512,13 @@ public:
     TControl *SelFrameControl() const;
     void FocusSelFrameIfVisible();
 
+    // --- clipboard, copy sheet, fragments, selection transforms
 
+    // --- link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
+
+    // --- repeater gap handle, sync button and repeater handles
+
+    // --- curved line adjuster
 
     // --- IWorkerEditor
     void DisplayPropertiesInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce) override;
@@ -721,7 +727,13 @@ private:
     QSizeF FAutoScrollContentSize;
     TBrimComponent *FCurrentSourceStyleCom = nullptr;
 
+    // --- (private) clipboard, copy sheet, fragments, selection transforms
 
+    // --- (private) link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
+
+    // --- (private) repeater gap handle, sync button and repeater handles
+
+    // --- (private) curved line adjuster
 
     bool FIsRendering = false;
     bool FRenderBorder = false;
