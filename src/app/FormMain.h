@@ -110,6 +110,12 @@ public:
     const QHash<QString, TAcrossAction *> &Actions() const { return FActions; }
     const QHash<QString, QAction *> &MenuEntries() const { return FMenuEntries; }
 
+    // --- project life, action facade, project actions, project events
+
+    // --- page-worker, panel and component handlers, component actions, keys and mouse, action enabling
+
+    // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
+
     // IObserver
     void DoObserverNotify(TMessageBase *message) override;
     // IPageEditorHost
@@ -271,4 +277,10 @@ private:
     bool FMousePress = false;
     bool FKeyPress = false;
     Qt::WindowStates FOldWindowState = Qt::WindowNoState;
+
+    // --- (private) project life, action facade, project actions, project events
+
+    // --- (private) page-worker, panel and component handlers, component actions, keys and mouse, action enabling
+
+    // --- (private) start page, preview mode, view and window actions, library panel, start-up tasks, settings
 };
