@@ -5,6 +5,7 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "support/TestSupport.h"
 
 #include <QImage>
 #include <QMap>
@@ -16,11 +17,6 @@
 
 #include <memory>
 
-// Readable texts in test messages.
-inline void PrintTo(const QString &AText, std::ostream *AOut)
-{
-    *AOut << '"' << AText.toStdString() << '"';
-}
 
 namespace basicfakes {
 

@@ -3,14 +3,13 @@
 // hash of byte arrays and a document that writes pages back into it.
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QStringList>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class TMemoryDataStore : public IDocumentDataStore
 {

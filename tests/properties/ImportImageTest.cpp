@@ -427,6 +427,9 @@ TEST(BrimUtilsTest, RemoveSvgSizeAttributesKeepsEverythingElse)
     EXPECT_EQ(again, out);
     EXPECT_TRUE(RemoveSvgSizeAttributes(QByteArray()).isEmpty());
     EXPECT_THROW(RemoveSvgSizeAttributes("<svg><unclosed></svg>"), EConvertError);
+    // Callers that fall back to another source get an empty result instead.
+    EXPECT_TRUE(RemoveSvgSizeAttributesOrEmpty("<svg><unclosed></svg>").isEmpty());
+    EXPECT_EQ(RemoveSvgSizeAttributesOrEmpty(svg), out);
 }
 
 TEST(BrimUtilsTest, CopyFileToTempOfAMissingFileIsEmpty)

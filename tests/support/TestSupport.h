@@ -3,6 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
+
+// Readable texts in test messages (found by argument lookup for QString).
+inline void PrintTo(const QString &AText, std::ostream *AOut)
+{
+    *AOut << '"' << AText.toStdString() << '"';
+}
+
 namespace brim::test {
 
 // Absolute path of a fixture below tests/.

@@ -270,7 +270,7 @@ void TBasicIcon::PrepareSvg()
                 if (bytes.isEmpty()) {
                     loaded = true; // an empty file loads nothing
                 } else {
-                    const QByteArray cleaned = RemoveSvgSizeAttributes(bytes);
+                    const QByteArray cleaned = RemoveSvgSizeAttributesOrEmpty(bytes);
                     if (!cleaned.isEmpty() && QSvgRenderer(cleaned).isValid()) {
                         FSvgImage->SetSvg(QString::fromUtf8(cleaned).split(QLatin1Char('\n')));
                         FSvgImage->TagString = url;

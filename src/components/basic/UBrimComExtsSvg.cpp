@@ -121,7 +121,7 @@ bool TBrimSvg::LoadSvgFile()
     QFile file(FURL);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray stripped = RemoveSvgSizeAttributes(file.readAll());
+    const QByteArray stripped = RemoveSvgSizeAttributesOrEmpty(file.readAll());
     if (stripped.isEmpty())
         return false;
     FSvgImage->SetSvg(QString::fromUtf8(stripped).split(QLatin1Char('\n')));

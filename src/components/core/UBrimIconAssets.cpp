@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <sstream>
 
 void RunOnMainThread(const std::function<void()> &AProc)
 {
@@ -26,15 +25,41 @@ void RunOnMainThread(const std::function<void()> &AProc)
 
 QByteArray RemoveSvgSizeAttributes(const QByteArray &ASvg)
 {
+    if (ASvg.isEmpty())
+        return ASvg;
     pugi::xml_document doc;
-    if (!LoadXmlDocument(doc, ASvg) || !doc.document_element())
-        return QByteArray();
+    QString error;
+    if (!LoadXmlDocument(doc, ASvg, &error) || !doc.document_element())
+        throw EConvertError(error.isEmpty() ? QStringLiteral("No SVG document") : error);
     pugi::xml_node root = doc.document_element();
     for (const char *name : {"width", "height", "viewBox"})
         root.remove_attribute(name);
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QByteArray::fromStdString(out.str());
+    const QString text = QString::fromUtf8(SaveXmlDocument(doc));
+    // ASCII output: other characters become character references.
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t cp = text[i].isHighSurrogate() && i + 1 < text.size()
+                                ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                                : char32_t(text[i].unicode());
+        if (cp > 0xFFFF)
+            ++i;
+        if (cp < 0x80)
+            out += char(cp);
+        else
+            out += "&#x" + QByteArray::number(quint32(cp), 16).toUpper() + ';';
+    }
+    out.replace("encoding=\"UTF-8\"", "encoding=\"us-ascii\"");
+    return out;
+}
+
+QByteArray RemoveSvgSizeAttributesOrEmpty(const QByteArray &ASvg)
+{
+    try {
+        return RemoveSvgSizeAttributes(ASvg);
+    } catch (const EConvertError &) {
+        return QByteArray();
+    }
 }
 
 namespace {
@@ -161,7 +186,7 @@ const QStringList &TBrimSvgAsset::GetSvg()
     if (!FSvg) {
         const QByteArray *contents = Contents();
         if (contents && !contents->isEmpty()) {
-            const QByteArray stripped = RemoveSvgSizeAttributes(*contents);
+            const QByteArray stripped = RemoveSvgSizeAttributesOrEmpty(*contents);
             if (!stripped.isEmpty())
                 FSvg = std::make_unique<QStringList>(QString::fromUtf8(stripped).split(QLatin1Char('\n')));
         }

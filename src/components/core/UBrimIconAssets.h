@@ -96,8 +96,12 @@ private:
     int FSearchIndex = -1;
 };
 
-// The SVG text without the root element's width, height and viewBox; an
-// empty result when the bytes are no SVG document.
+// The SVG document without "width", "height" and "viewBox" on its root,
+// re-written as indented ASCII XML. Empty input comes back as it is; a parse
+// error raises EConvertError.
 QByteArray RemoveSvgSizeAttributes(const QByteArray &ASvg);
+// The same, empty when the bytes are no SVG document (callers that fall back
+// to another source).
+QByteArray RemoveSvgSizeAttributesOrEmpty(const QByteArray &ASvg);
 // Runs the procedure on the main thread and waits for it.
 void RunOnMainThread(const std::function<void()> &AProc);

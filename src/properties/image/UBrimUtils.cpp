@@ -73,36 +73,6 @@ QString CopyFileToTemp(const QString &fileName)
     return QString();
 }
 
-QByteArray BrimUtils::RemoveSvgSizeAttributes(const QByteArray &svg)
-{
-    if (svg.isEmpty())
-        return svg;
-    pugi::xml_document doc;
-    QString error;
-    if (!LoadXmlDocument(doc, svg, &error))
-        throw EConvertError(error);
-    pugi::xml_node root = doc.document_element();
-    for (const char *name : {"width", "height", "viewBox"})
-        root.remove_attribute(name);
-    const QString text = QString::fromUtf8(SaveXmlDocument(doc));
-    // ASCII output: other characters become character references.
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char32_t cp = text[i].isHighSurrogate() && i + 1 < text.size()
-                                ? QChar::surrogateToUcs4(text[i], text[i + 1])
-                                : char32_t(text[i].unicode());
-        if (cp > 0xFFFF)
-            ++i;
-        if (cp < 0x80)
-            out += char(cp);
-        else
-            out += "&#x" + QByteArray::number(quint32(cp), 16).toUpper() + ';';
-    }
-    out.replace("encoding=\"UTF-8\"", "encoding=\"us-ascii\"");
-    return out;
-}
-
 QString GetShortCutHint(const TAcrossAction *action)
 {
     if (!action)

@@ -3,6 +3,8 @@
 // folder under a content-derived name, removing the size attributes of an
 // SVG document, the shortcut suffix of a hover hint, and importing a picture
 // through the import image dialog.
+#include "components/core/UBrimIconAssets.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
@@ -14,15 +16,6 @@ class TAcrossAction;
 // extension); empty on failure (an input/output error is shown).
 QString CopyFileToTemp(const QString &fileName);
 
-// The SVG document without "width", "height" and "viewBox" on its root,
-// re-written as indented ASCII XML. Empty input comes back as it is; a parse
-// error raises EConvertError. The component core has a lenient form of its
-// own (empty on a parse error) under the same name; this one lives in its
-// own namespace so that both can be linked into one program.
-namespace BrimUtils {
-QByteArray RemoveSvgSizeAttributes(const QByteArray &svg);
-}
-using BrimUtils::RemoveSvgSizeAttributes;
 
 // " (Ctrl+S)" for an action with a shortcut, else empty.
 QString GetShortCutHint(const TAcrossAction *action);
