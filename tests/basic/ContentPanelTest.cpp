@@ -464,6 +464,32 @@ TEST_F(ContentPanelWorkerTest, AddingAndRemovingItemsAreOneUndoStepEach)
     EXPECT_NE(panel->GetComByID("I0", false), nullptr);
 }
 
+TEST_F(ContentPanelWorkerTest, UndoingACarouselItemRemovalBringsItBackWithTheCarouselsSettings)
+{
+    QList<TBrimComponent *> made;
+    Worker->RootGroup()->CreateComItemsByXMLStr(
+        "<controls><control controlID=\"IC\" controlTypeID=\"ImageCarousel\" x=\"400\" y=\"20\" w=\"400\" "
+        "h=\"100\" zOrder=\"1\"><fitMode>fmStretchFit</fitMode><groupChildrenDescriptors>"
+        "<control controlID=\"B0\" controlTypeID=\"ImageBackground\" x=\"0\" y=\"0\" w=\"400\" h=\"100\" "
+        "zOrder=\"0\"/><control controlID=\"B1\" controlTypeID=\"ImageBackground\" x=\"0\" y=\"0\" "
+        "w=\"400\" h=\"100\" zOrder=\"1\"/></groupChildrenDescriptors></control></controls>",
+        &made, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(Worker->RootGroup()->GetComByID("IC", true));
+    ASSERT_NE(carousel, nullptr);
+    carousel->SetSelectedIndex(1);
+    carousel->AssistToolbar_SetValue(asDelete, QVariant());
+    ASSERT_EQ(carousel->Items().size(), 1);
+    Worker->UndoManager()->Undo();
+    ASSERT_EQ(carousel->Items().size(), 2);
+    auto *back = dynamic_cast<TBrimImageBackground *>(carousel->Items().at(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ID(), "B1");
+    EXPECT_EQ(back->FitMode(), fmStretchFit);
+    EXPECT_EQ(carousel->SelectedItem(), back);
+    EXPECT_TRUE(back->Visible());
+    EXPECT_FALSE(carousel->Items().at(0)->Visible());
+}
+
 TEST_F(ContentPanelWorkerTest, RemovingTheLastItemDeletesThePanelShortlyAfter)
 {
     TBrimContentPanel *panel = Panel();

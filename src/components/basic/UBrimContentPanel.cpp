@@ -634,6 +634,20 @@ void TBrimContentPanel::doAfterNewComCreated()
         SetSelectedIndex(FSelectedIndex == -1 ? 0 : FSelectedIndex);
 }
 
+void TBrimContentPanel::Refresh()
+{
+    for (int i = 0; i < ItemCount(); ++i)
+        if (TBrimScrollArea *area = ItemArea(i)) {
+            area->SetEditMode(emReadonly);
+            area->SetIsSupportSetAsTarget(false);
+            area->SetHitTest(IsPreview());
+            PassItemSettings(area);
+            area->SetPosition(QPointF(0, 0));
+            area->SetSize(Width(), Height());
+        }
+    TBrimContentPanelBase::Refresh();
+}
+
 void TBrimContentPanel::PrepareItemForSwitch(int AIndex)
 {
     TBrimContentPanelBase::PrepareItemForSwitch(AIndex);

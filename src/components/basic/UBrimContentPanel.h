@@ -168,6 +168,8 @@ public:
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;
     void doAfterInteractionFinish() override;
+    // Items re-created by undo take the panel's settings again.
+    void Refresh() override;
     // Shows the title of the included page on the selected item (editor).
     void RefreshIncludedTitle(const QString &APageID);
 

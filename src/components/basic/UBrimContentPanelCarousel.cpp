@@ -262,6 +262,8 @@ void TBrimImageCarousel::SetLinktoChildren(TBrimLink *ALink)
 
 void TBrimImageCarousel::Refresh()
 {
+    for (TBrimComponent *item : Items())
+        PassItemSettings(item);
     TBrimContentPanelBase::Refresh();
     if (ItemCount() > 0)
         SetSelectedIndex(ItemCount() - 1);
