@@ -20,7 +20,8 @@ namespace {
 const QStringList GalleryTypes = {"Label",         "TextInput",   "TextArea", "LabelTextInput", "Button",
                                   "RadioButton",   "RadioButtonGroup", "CheckBox", "CheckBoxGroup", "HSlider",
                                   "VSlider",       "PageControlEx", "PageControl", "Shape",    "Circle",
-                                  "Triangle"};
+                                  "Triangle",
+                                  "ContentPanel",  "ImageCarousel", "ImageBackground"};
 
 void EnsureProjectFactory()
 {

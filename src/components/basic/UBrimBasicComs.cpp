@@ -1,6 +1,7 @@
 #include "components/basic/UBrimBasicComs.h"
 
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UBrimComExtsAvatar.h"
 #include "components/basic/UBrimComExtsIconButton.h"
 #include "components/basic/UBrimComExtsIcons.h"
@@ -66,4 +67,7 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), CreateBasicCom<TBrimCheckBox>);
     BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), CreateBasicCom<TBrimCheckBoxGroup>);
     BrimFactory->RegisterCreator(QStringLiteral("Master"), CreateBasicCom<TBrimMaster>);
+    BrimFactory->RegisterCreator(QStringLiteral("ContentPanel"), CreateBasicCom<TBrimContentPanel>);
+    BrimFactory->RegisterCreator(QStringLiteral("ImageBackground"), CreateBasicCom<TBrimImageBackground>);
+    BrimFactory->RegisterCreator(QStringLiteral("ImageCarousel"), CreateBasicCom<TBrimImageCarousel>);
 }
