@@ -4,6 +4,7 @@
 
 #include "interactions/UBrimInteractiveData.h"
 #include "interactions/UBrimLinksData.h"
+#include "pcommon/pages/UBrimPageNode.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,31 @@ TEST_F(LinkDragButtonPaint, MouseDownReportsToTheHook)
     Btn.MouseDown(TMouseButton::mbLeft, {}, 4, 5);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(sender, &Btn);
+}
+
+TEST(LinkTargetPageThumbPanel, ShowsTitleWithoutThumbnailAndAsksToOpenThePage)
+{
+    TBrimLinkTargetPageThumbPanel panel(nullptr);
+    panel.SetVisible(false);
+    EXPECT_EQ(panel.Size(), QSizeF(220, 220));
+    panel.ShowThumb(nullptr, QPointF(5, 5));
+    EXPECT_FALSE(panel.Visible()) << "no page, nothing shown";
+
+    TBrimPage page(nullptr, QStringLiteral("PG"));
+    page.SetTitle(QStringLiteral("Target"));
+    page.SetThumb(QImage());
+    panel.ShowThumb(&page, QPointF(30, 40));
+    EXPECT_TRUE(panel.Visible());
+    EXPECT_EQ(panel.Position(), QPointF(30, 40));
+    EXPECT_EQ(panel.Label(), QStringLiteral("Target"));
+    EXPECT_TRUE(panel.ThumbImage().isNull());
+
+    QStringList skipped;
+    panel.OnSkip = [&](QObject *, const QString &AComID, const QString &APageID) { skipped << AComID << APageID; };
+    panel.MouseDown(TMouseButton::mbLeft, {}, 10, 10);
+    EXPECT_EQ(skipped, (QStringList{QString(), QStringLiteral("PG")}));
+    panel.HideThumb();
+    EXPECT_FALSE(panel.Visible());
 }
 
 } // namespace
