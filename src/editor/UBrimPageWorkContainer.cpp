@@ -1,6 +1,10 @@
 #include "editor/UBrimPageWorkContainer.h"
 
 #include "editor/UBrimPageWorker.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimDocument.h"
 #include "libs/vxlib/kit/URootUI.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -924,6 +928,79 @@ void LoadGuideLines(TBrimPageWorkContainer *AContainer, TBrimPageDocument *APage
         return;
     if (auto list = APageDocument->GuideLineValueList())
         AContainer->LoadGuideLines(*list);
+    AContainer->SetIsShowGuideLines(GetAppOption()->Worker.IsShowGuideLines);
+}
+
+void UpdateComLinkSources(TProjectManager *AManager, TBrimPage *APage, TBrimComponent *ACom, bool AIsAdd)
+{
+    TBrimDocument *doc = AManager ? AManager->Document() : nullptr;
+    TBrimLinks *links = ACom ? ACom->LinkList() : nullptr;
+    if (!doc || !APage || !links)
+        return;
+    for (const auto &link : links->Items) {
+        const QString target = link->TargetPageID();
+        if (target.isEmpty() || target == LinkTargetBack)
+            continue;
+        TBrimPage *targetPage = doc->FindPageByID(target);
+        if (!targetPage) {
+            link->Clear();
+            continue;
+        }
+        TBrimComLinkSources *sources = targetPage->LinkSources();
+        const TBrimLinkSourceQueryParameter query{APage->ID(), ACom->ID()};
+        if (AIsAdd) {
+            TBrimComLinkSource *source = sources->GetComLinkSource(query);
+            source->SetSourcePageID(APage->ID());
+            source->SetComID(ACom->ID());
+        } else if (TBrimComLinkSource *source = sources->FindComLinkSource(query)) {
+            sources->RemoveComLinkSource(source);
+        }
+    }
+}
+
+void ClearLinksToPage(TBrimPageWorker *AWorker, const QString &APageID)
+{
+    if (!AWorker || !AWorker->CurrentPage() || APageID.isEmpty() || AWorker->CurrentPage()->ID() == APageID)
+        return;
+    std::function<void(TBrimGroup *)> walk = [&](TBrimGroup *AGroup) {
+        for (TBrimComponent *c : AGroup->Items()) {
+            if (c->IsSupportSetAsSource())
+                c->EmptyLink(APageID);
+            if (auto *g = dynamic_cast<TBrimGroup *>(c))
+                walk(g);
+        }
+    };
+    if (AWorker->RootGroup())
+        walk(AWorker->RootGroup());
+}
+
+void SaveContentSizeAsPageSize(TBrimPageWorker *AWorker, TProjectManager *AManager)
+{
+    TBrimPageDocument *pageDoc = AWorker ? AWorker->GetPageDocument() : nullptr;
+    if (!pageDoc)
+        return;
+    const QSizeF content = AWorker->GetContentSize();
+    pageDoc->SetPageSize(QSize(static_cast<int>(RoundHalfEven(content.width())),
+                               static_cast<int>(RoundHalfEven(content.height()))));
+    if (pageDoc->DefaultPageSize() == QSize(0, 0))
+        pageDoc->SetDefaultPageSize(AWorker->ProjectParams().FDefaultPageSize);
+    if (AManager && AManager->Document())
+        AManager->Document()->ProjectParam()->Params = AWorker->ProjectParams();
+}
+
+void UpdateComAvailableArea(TBrimPageWorker *AWorker, TBrimPageWorkContainer *AContainer)
+{
+    if (!AWorker || !AContainer || !AContainer->ScrollArea())
+        return;
+    TBrimPageWorkScrollArea *area = AContainer->ScrollArea();
+    const float zoom = AWorker->ScaleValue();
+    if (zoom >= 1) {
+        area->SetComAvailableArea(QRectF());
+        return;
+    }
+    const QRectF r = AWorker->GetComsAvailablePositionArea();
+    const QPointF topLeft = area->AbsoluteToLocal(AWorker->Content()->LocalToAbsolute(r.topLeft()));
+    area->SetComAvailableArea(QRectF(topLeft, QSizeF(r.width() * zoom, r.height() * zoom)));
 }
 
 } // namespace FormMainHelper

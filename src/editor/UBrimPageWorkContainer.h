@@ -21,6 +21,8 @@
 class TBrimPageWorker;
 class TBrimPageWorkContainer;
 class TProjectManager;
+class TBrimComponent;
+class TBrimPage;
 class QMenu;
 
 inline constexpr float ScrollBarSize = 16;
@@ -271,5 +273,16 @@ private:
 // being left go into its page document; the lines of a loaded page come back.
 namespace FormMainHelper {
 void SaveGuideLines(TBrimPageWorkContainer *AContainer, TBrimPageDocument *APageDocument);
+// Also shows or hides the lines as the worker option says.
 void LoadGuideLines(TBrimPageWorkContainer *AContainer, TBrimPageDocument *APageDocument);
+
+// Records (AIsAdd) or forgets, in every page the component's links target,
+// that the component on APage links there; links to pages that are gone
+// are cleared.
+void UpdateComLinkSources(TProjectManager *AManager, TBrimPage *APage, TBrimComponent *ACom, bool AIsAdd);
+// Clears the links of the shown page's components that target a deleted page.
+void ClearLinksToPage(TBrimPageWorker *AWorker, const QString &APageID);
+void SaveContentSizeAsPageSize(TBrimPageWorker *AWorker, TProjectManager *AManager);
+// Tells the scroll area where components may be placed (nothing at 100 % and more).
+void UpdateComAvailableArea(TBrimPageWorker *AWorker, TBrimPageWorkContainer *AContainer);
 } // namespace FormMainHelper

@@ -1,4 +1,5 @@
 #include "editor/UBrimPageWorker.h"
+#include "editor/tools/UBrimLinks.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
@@ -571,6 +572,9 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FPageWorkerSizer->SetParentControl(this);
     FPageWorkerSizer->SetVisible(false);
     FTextInputer = new TBrimTextInputer(this);
+    FLinkTargetPageThumbPanel = new TBrimLinkTargetPageThumbPanel(this);
+    FLinkTargetPageThumbPanel->SetParentControl(this);
+    FLinkTargetPageThumbPanel->SetVisible(false);
 
     FWorkerStatus = WsNormal;
 }
@@ -1072,6 +1076,7 @@ void TBrimPageWorker::ApplyScale(float AValue)
     if (OnZoomChange)
         OnZoomChange(this, old, value);
     FShellFrame->SetPageworkerScale(value);
+    ShowLinkDragButtonbars();
     DispatchEvent(QStringLiteral("onZoom"));
 }
 
@@ -1251,6 +1256,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         if (ANeedSave)
             SavePageComsData(true);
         EndEditAllGroup();
+        RemoveLinkDragButtonbars();
         FRootGroup->DestroyDelayedFreeComs();
         FRootGroup->DeleteAllComs(ADelayFreeCom, false);
         FIsAutoScrolling = false;

@@ -44,6 +44,9 @@ class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSnapAlignLine;
 class TBrimSelectFrame;
+class TBrimLinkDragButtonBar;
+class TBrimLinkTargetPageThumbPanel;
+class TBrimLink;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -515,6 +518,34 @@ public:
     // --- clipboard, copy sheet, fragments, selection transforms
 
     // --- link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
+    // The bars beside the link areas of the single selected component.
+    void CreateLinkDragButtonbars();
+    // With a delay the bars are shown one tick later, else laid out at once.
+    void ResetLinkDragButtonbars(bool AIsNeedDelay);
+    void ShowLinkDragButtonbars();
+    void HideLinkDragButtonbars();
+    void LayoutLinkDragButtonbars();
+    QList<TBrimLinkDragButtonBar *> LinkDragButtonbarList() const;
+    bool IsAllLinkItemsHoriLayout() const { return FIsAllLinkItemsHoriLayout; }
+    bool IsShowLinkDragButtonByMouseMove() const { return FIsShowLinkDragButtonByMouseMove; }
+    void SetIsShowLinkDragButtonByMouseMove(bool AValue) { FIsShowLinkDragButtonByMouseMove = AValue; }
+    // The thumbnail of a link's target page (a child of the worker, hidden).
+    TBrimLinkTargetPageThumbPanel *LinkTargetPageThumbPanel() const { return FLinkTargetPageThumbPanel; }
+    void ShowLinkTargetPageThumbPanel(TBrimPage *TargetPage, const QPointF &Pos);
+    void HideLinkTargetPagePanel();
+    // Draws the shell around the page into an exported picture at a scale.
+    void PaintShellFrame(TCanvas &ACanvas, const QRectF &ARect, float AScale);
+    bool IsShowShellFrame() const { return FIsShowShellFrame; }
+    void SetIsShowShellFrame(bool AValue) { FIsShowShellFrame = AValue; }
+    // A component changed its own content: overlays follow, the page is modified.
+    void updateAssistToolbar();
+    // Sets a command parameter in every interaction target aimed at ATargetCom.
+    void UpdateComInteractiveCmdParam(TBrimComponent *ATargetCom, const QString &ACommandName,
+                                      const QString &AParamName, const QVariant &AValue);
+    // Drops the interaction targets aimed at ACom (and, for a group, at
+    // everything below it) from the other components of the page.
+    void RemoveComInteractive(TBrimComponent *ACom);
+    std::function<void()> OnComInteractiveDataChanged;
 
     // --- repeater gap handle, sync button and repeater handles
 
@@ -577,7 +608,7 @@ public:
                                    QList<TBrimComponent *> *AComList) override;
     void SelComsInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComIDs) override;
     void SelNoneInSpecifiedGroup(const QString &AGroupIDPath);
-    void UpdateInteractiveFaceData() override {}
+    void UpdateInteractiveFaceData() override;
     TBrimGroup *Group(bool IsAddUndo, const QString &ANewGroupID) override;
     void UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<TBrimComponent *> *AResult) override;
     TBrimGroup *Master(bool IsAddUndo, const QString &ANewGroupID) override;
@@ -730,6 +761,11 @@ private:
     // --- (private) clipboard, copy sheet, fragments, selection transforms
 
     // --- (private) link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
+    void PlaceLinkDragButtonbar(TBrimLinkDragButtonBar *ABar, TBrimLink *ALink, TBrimComponent *ACom, int ALinkCount);
+    TBrimComponent *SingleSelectedCom() const;
+    bool FIsAllLinkItemsHoriLayout = false;
+    bool FIsShowLinkDragButtonByMouseMove = false;
+    TBrimLinkTargetPageThumbPanel *FLinkTargetPageThumbPanel = nullptr;
 
     // --- (private) repeater gap handle, sync button and repeater handles
 

@@ -83,6 +83,7 @@ void TBrimPageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
     }
     if (FCurrentPage)
         FUndoManager->AddCommand(std::move(cmd));
+    ShowLinkDragButtonbars();
     for (TBrimComponent *c : sel)
         NotifyPropertiesChange(c, {QStringLiteral("X"), QStringLiteral("Y")}, false);
 }
@@ -147,6 +148,7 @@ void TBrimPageWorker::SizeComByOnePixel(TPosDirection ADirection)
     if (changedAny) {
         const QRectF r = group->GetAvailableComsRect(sel);
         FSelectFrame->SetSize(static_cast<float>(r.width()), static_cast<float>(r.height()));
+        ResetLinkDragButtonbars(false);
     }
 }
 

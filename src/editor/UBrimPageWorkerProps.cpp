@@ -167,6 +167,8 @@ void TBrimPageWorker::AssignComPropValue(const QList<TBrimComponent *> &AComList
                 NotifyPropertiesChange(nullptr, BoundNames(), true);
             if (AIsUpdateComSelection)
                 UpdateSelection(false);
+            if (isBound)
+                ShowLinkDragButtonbars();
         }
         FIsValueFromInspector = false;
         RecordPropertyUndo(AComList, oldValues);

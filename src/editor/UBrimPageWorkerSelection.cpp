@@ -59,28 +59,35 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     if (AValue && !FLinkDragButtonbars.isEmpty())
         RemoveLinkDragButtonbars();
     RefreshSelFrame();
+    HideLinkTargetPagePanel();
+    HideLinkDragButtonbars();
     if (FActiveGroup)
         FActiveGroup->Repaint();
     if (!AValue)
         return;
     DispatchEvent(QStringLiteral("onSelectedItemChange"));
-    if (!OnSelectedItemChange || !FActiveGroup)
+    if (!FActiveGroup)
         return;
+    const auto notify = [this](QObject *ASender) {
+        if (OnSelectedItemChange)
+            OnSelectedItemChange(ASender);
+    };
     // The sender is the active group (its SelItems are the selection), or none
     // for an empty selection.
     const QList<TBrimComponent *> &sel = FActiveGroup->SelItems();
     if (sel.isEmpty()) {
-        OnSelectedItemChange(nullptr);
+        notify(nullptr);
         return;
     }
     TBrimComponent *one = sel.size() == 1 ? sel.first() : nullptr;
     if (!one || !one->IsSupportSetAsSource()) {
-        OnSelectedItemChange(FActiveGroup);
+        notify(FActiveGroup);
         return;
     }
     FSelComForCreateLinkDragButtonbars = one;
     if (!FIsDelayDisplayLinkDragBtn) {
-        OnSelectedItemChange(FActiveGroup);
+        CreateLinkDragButtonbars();
+        notify(FActiveGroup);
         return;
     }
     FIsDelayDisplayLinkDragBtn = false;
@@ -108,6 +115,7 @@ void TBrimPageWorker::DoDelayedLinkDragStep(TBrimComponent *ACom)
     if (!ACom || sel.size() != 1 || sel.first() != ACom || !ACom->IsSupportSetAsSource()
         || ACom != FSelComForCreateLinkDragButtonbars)
         return;
+    CreateLinkDragButtonbars();
     if (OnSelectedItemChange)
         OnSelectedItemChange(FActiveGroup);
 }

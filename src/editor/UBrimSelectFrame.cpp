@@ -684,6 +684,7 @@ void TBrimSelectFrame::MouseMove(TShiftState Shift, float X, float Y)
     if (!Shift.testFlag(F::ssLeft) || !FCanMove)
         return;
     FIsMoving = true;
+    FPageWorker->HideLinkDragButtonbars();
     if (FIsMouseDown || FCloning)
         MoveStep(Shift, X, Y);
     else if (IsAnyGripActive())
@@ -894,8 +895,10 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
         const QPointF offset = Position() - (group ? group->PosOffset() : QPointF());
         for (TBrimComponent *c : sel)
             FPageWorker->AdjustComBound(c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
-        if (sel.size() == 1)
+        if (sel.size() == 1) {
             sel.first()->Repaint();
+            FPageWorker->ResetLinkDragButtonbars(true);
+        }
     }
     if (moved || wasSizing)
         for (TBrimComponent *c : sel)
@@ -904,6 +907,7 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
         group->doChildComMoved();
         group->doChildComSized();
     }
+    FPageWorker->ShowLinkDragButtonbars();
 
     auto cmd = std::make_unique<TPropertyCmd>();
     for (int i = 0; i < sel.size(); ++i) {

@@ -360,7 +360,11 @@ void TPropertyCmd::Apply(bool AOld)
                 QVariant value = AOld ? e.OldValue : e.Value;
                 if (e.IsCompress)
                     value = DecompressUndoText(value.toByteArray());
-                com->SetComponentPropValue(e.PropName, value);
+                // The link list is published read-only: its text goes back whole.
+                if (e.PropName == QLatin1String("LinkContent"))
+                    com->SetXMLStrToLinkList(value.toString());
+                else
+                    com->SetComponentPropValue(e.PropName, value);
                 if (IsBoundsProp(e.PropName))
                     com->DispatchEvent(new TBrimComBoundsChangeMessage());
                 else
