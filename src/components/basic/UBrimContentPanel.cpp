@@ -870,3 +870,11 @@ void TBrimImageBackground::XMLToProperty(pugi::xml_node AComNode)
     SetURL(ReadPropString(QStringLiteral("URL")));
     SetBorderVisible(false);
 }
+
+QStringList TBrimContentPanel::LinkDragItemAliases()
+{
+    QStringList result;
+    for (TBrimComponent *item : Items())
+        result << item->Alias();
+    return result;
+}

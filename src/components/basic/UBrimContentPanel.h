@@ -7,6 +7,7 @@
 // marks, arrows and swipes in preview.
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimComIntfStack.h"
+#include "editor/tools/UBrimLinkDragManager.h"
 #include "components/core/UBrimGroupExts.h"
 #include "editor/UUndo.h"
 
@@ -137,7 +138,10 @@ struct TIncludedPageInfo
 using TIncludedPageFinder = std::function<TIncludedPageInfo(IPageWorkerLayer *ALayer, const QString &APageID)>;
 void RegisterIncludedPageFinder(TIncludedPageFinder AFinder);
 
-class TBrimContentPanel : public TBrimContentPanelBase, public IAssistToolbarCom, public IIncludePage
+class TBrimContentPanel : public TBrimContentPanelBase,
+                          public IAssistToolbarCom,
+                          public IIncludePage,
+                          public ILinkDragContentPanel
 {
     Q_OBJECT
     Q_PROPERTY(UBrimTypes::TStackPanelAniType AniType READ AniType WRITE SetAniType)
@@ -164,6 +168,8 @@ public:
     void DoSelectedIndexChanged(int AIndex) override;
     void PrepareItemForSwitch(int AIndex) override;
     void SetLinktoChildren(TBrimLink *ALink) override;
+    // ILinkDragContentPanel: the rows a dragged link point offers.
+    QStringList LinkDragItemAliases() override;
     void InitNewLink(TBrimLink *ALink) override;
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;

@@ -131,17 +131,4 @@ public:
     virtual void SetMasterID(const QString &AValue) = 0;
 };
 
-class TBrimLink;
-// Components that stack several contents and switch between them (content
-// panel, image carousel, include-page components).
-class IStackCom
-{
-public:
-    virtual ~IStackCom() = default;
-    virtual int GetSelectedIndex() { return 0; }
-    virtual bool IsStackContentEditable() { return false; }
-    virtual void SetSelectedIndex(int AIndex) {}
-    // A page link of the component got a new target: the component passes
-    // it on to the content it shows.
-    virtual void SetLinktoChildren(TBrimLink *ALink) = 0;
-};
+// IStackCom (content panel, image carousel) is in UBrimComIntfStack.h.

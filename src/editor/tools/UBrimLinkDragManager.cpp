@@ -2,6 +2,7 @@
 
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComIntf.h"
+#include "components/core/UBrimComIntfStack.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
