@@ -64,6 +64,7 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     if (!AValue)
         return;
     DispatchEvent(QStringLiteral("onSelectedItemChange"));
+    SyncCurveAdjusterWithSelection();
     if (!OnSelectedItemChange || !FActiveGroup)
         return;
     // The sender is the active group (its SelItems are the selection), or none

@@ -1,6 +1,8 @@
 #include "components/basic/UBrimBasicComs.h"
 
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsArrow.h"
+#include "components/basic/UBrimComExtsGraffiti.h"
 #include "components/basic/UBrimComExtsAvatar.h"
 #include "components/basic/UBrimComExtsIconButton.h"
 #include "components/basic/UBrimComExtsIcons.h"
@@ -66,4 +68,7 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), CreateBasicCom<TBrimCheckBox>);
     BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), CreateBasicCom<TBrimCheckBoxGroup>);
     BrimFactory->RegisterCreator(QStringLiteral("Master"), CreateBasicCom<TBrimMaster>);
+    BrimFactory->RegisterCreator(QStringLiteral("Arrow"), CreateBasicCom<TBrimArrow>);
+    BrimFactory->RegisterCreator(QStringLiteral("Line"), CreateBasicCom<TBrimLine>);
+    BrimFactory->RegisterCreator(QStringLiteral("Graffiti"), CreateBasicCom<TBrimGraffiti>);
 }
