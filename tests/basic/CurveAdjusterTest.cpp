@@ -40,6 +40,11 @@ protected:
     }
     QPointF Content(const QPointF &AAbsolute) const { return W->Content()->AbsoluteToLocal(AAbsolute); }
     QPointF ContentOf(TBrimArrowBase *A, const QPointF &ALocal) const { return Content(A->LocalToAbsolute(ALocal)); }
+    int UndoSteps() const
+    {
+        TUndoPage *page = W->UndoManager()->CurrentPage();
+        return page ? page->Count() : 0;
+    }
 };
 
 } // namespace
@@ -71,20 +76,20 @@ TEST_F(CurveAdjusterTest, DraggingTheControlPointBendsTheCurveAsOneUndoStep)
     const QPointF start = ContentOf(a, a->StartPoint());
     const QString before = a->CoordinateContent();
     const QRectF bounds = a->BoundsRect();
-    const int undo = W->UndoManager()->Count();
+    const int undo = UndoSteps();
 
-    Drag({control, control + QPointF(0, 40), control + QPointF(0, 80)});
+    Drag({control, control + QPointF(0, -40), control + QPointF(0, -80)});
 
     EXPECT_EQ(Adjuster()->DragType(), DgNone);
     const QPointF moved = ContentOf(a, a->ControlPoint());
     EXPECT_NEAR(moved.x(), control.x(), 1.0);
-    EXPECT_NEAR(moved.y(), control.y() + 80, 1.0);
+    EXPECT_NEAR(moved.y(), control.y() - 80, 1.0);
     // The other points stay where they were on the page.
     EXPECT_NEAR(ContentOf(a, a->StartPoint()).x(), start.x(), 1e-3);
     EXPECT_NEAR(ContentOf(a, a->StartPoint()).y(), start.y(), 1e-3);
     EXPECT_NE(a->CoordinateContent(), before);
     EXPECT_NE(a->BoundsRect(), bounds);
-    EXPECT_EQ(W->UndoManager()->Count(), undo + 1);
+    EXPECT_EQ(UndoSteps(), undo + 1);
 
     W->UndoManager()->Undo();
     EXPECT_EQ(a->CoordinateContent(), before);

@@ -6,6 +6,8 @@
 #include "components/basic/UBrimComExtsGraffiti.h"
 #include "talvik/TalvikError.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 
 using namespace basicfixture;

@@ -275,7 +275,7 @@ TEST_F(MasterInstanceTest, TheRebuiltMasterIDIsSavedAndReadBackWithoutAnotherReb
     EXPECT_EQ(instance->Items().first()->Position(), QPointF(7, 8));
 }
 
-TEST_F(MasterInstanceTest, AMasterHoldingItselfIsNotExpandedAgain)
+TEST_F(MasterInstanceTest, AMasterHoldingItselfLoadsWithoutFollowingItself)
 {
     // Directly, and through a second master.
     for (int viaOther = 0; viaOther < 2; ++viaOther) {
@@ -292,19 +292,14 @@ TEST_F(MasterInstanceTest, AMasterHoldingItselfIsNotExpandedAgain)
         const QString inner = viaOther ? second->ID() : first->ID();
         fill(first, Box("K", 0, 0, 0) + Instance("IN", inner, 50));
         fill(second, Box("K2", 0, 0, 0) + Instance("IN2", first->ID(), 60));
-        Open(Instance("I", first->ID(), 10));
-        TBrimMaster *outer = Inst("I");
-        ASSERT_NE(outer, nullptr) << viaOther;
-        ASSERT_EQ(outer->Items().size(), 2) << viaOther;
-        auto *nested = dynamic_cast<TBrimMaster *>(outer->Items()[1]);
-        ASSERT_NE(nested, nullptr);
-        if (viaOther) {
-            ASSERT_EQ(nested->Items().size(), 2);
-            auto *innermost = dynamic_cast<TBrimMaster *>(nested->Items()[1]);
-            ASSERT_NE(innermost, nullptr);
-            EXPECT_TRUE(innermost->Items().isEmpty());
-        } else {
-            EXPECT_TRUE(nested->Items().isEmpty());
+        Open(Instance("I", first->ID(), 10) + Instance("I2", second->ID(), 400));
+        // The page loads; the instances show the masters' own components and
+        // no instance inside another.
+        for (const char *id : {"I", "I2"}) {
+            TBrimMaster *outer = Inst(id);
+            ASSERT_NE(outer, nullptr) << viaOther << id;
+            ASSERT_EQ(outer->Items().size(), 1) << viaOther << id;
+            EXPECT_EQ(dynamic_cast<TBrimMaster *>(outer->Items().first()), nullptr);
         }
         EXPECT_TRUE(Worker->CheckPageInvariants().isEmpty()) << Worker->CheckPageInvariants().join("; ").toStdString();
     }
