@@ -565,6 +565,7 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FSelectFrame = new TBrimSelectFrame(this);
     FSelectFrame->SetParentControl(FContent);
     FSelectFrame->HideFrame();
+    CreateCurveAdjuster();
 
     FTopLayer = new TBrimTopLayer(this);
     FTopLayer->SetVisible(false);

@@ -44,9 +44,14 @@ class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSnapAlignLine;
 class TBrimSelectFrame;
+<<<<<<< HEAD
 class TBrimLinkDragButtonBar;
 class TBrimLinkTargetPageThumbPanel;
 class TBrimLink;
+=======
+class TCurvedLineAdujster;
+class IComponentEditor;
+>>>>>>> b24c
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -550,6 +555,17 @@ public:
     // --- repeater gap handle, sync button and repeater handles
 
     // --- curved line adjuster
+    // The handle layer of the selected arrow or line (on the content surface).
+    TCurvedLineAdujster *ArrowCurveAdjuster() const { return FArrowCurveAdjuster; }
+    void CloseCurveAdjuster() override;
+    // A press beside the adjuster's handles, converted into its coordinates.
+    std::function<void(QObject *Sender, TMouseButton Button, TShiftState Shift, float X, float Y, bool &Missed)>
+        OnArrowCurveAdjusterNotSelfAreaMouseDown;
+    void CurveAdjusterNotSelfAreaMouseDownProc(QObject *Sender, TMouseButton Button, TShiftState Shift, float X,
+                                               float Y, bool &Missed);
+    // The editor opened over the page for one component (the graffiti's).
+    IComponentEditor *GetCurrentComEditor() const { return FCurrentComEditor; }
+    void SetCurrentComEditor(IComponentEditor *AEditor) { FCurrentComEditor = AEditor; }
 
     // --- IWorkerEditor
     void DisplayPropertiesInInspector(const QString &APropName, bool AIsShow, bool AIsUpdateAtOnce) override;
@@ -770,6 +786,11 @@ private:
     // --- (private) repeater gap handle, sync button and repeater handles
 
     // --- (private) curved line adjuster
+    void CreateCurveAdjuster();
+    // One arrow or line selected alone gets the adjuster; anything else closes it.
+    void SyncCurveAdjusterWithSelection();
+    TCurvedLineAdujster *FArrowCurveAdjuster = nullptr;
+    IComponentEditor *FCurrentComEditor = nullptr;
 
     bool FIsRendering = false;
     bool FRenderBorder = false;

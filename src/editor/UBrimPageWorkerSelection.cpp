@@ -66,7 +66,12 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     if (!AValue)
         return;
     DispatchEvent(QStringLiteral("onSelectedItemChange"));
+<<<<<<< HEAD
     if (!FActiveGroup)
+=======
+    SyncCurveAdjusterWithSelection();
+    if (!OnSelectedItemChange || !FActiveGroup)
+>>>>>>> b24c
         return;
     const auto notify = [this](QObject *ASender) {
         if (OnSelectedItemChange)

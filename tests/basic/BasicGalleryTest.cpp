@@ -20,7 +20,7 @@ namespace {
 const QStringList GalleryTypes = {"Label",         "TextInput",   "TextArea", "LabelTextInput", "Button",
                                   "RadioButton",   "RadioButtonGroup", "CheckBox", "CheckBoxGroup", "HSlider",
                                   "VSlider",       "PageControlEx", "PageControl", "Shape",    "Circle",
-                                  "Triangle",
+                                  "Triangle",      "Arrow",       "Line",     "Graffiti",
                                   "ContentPanel",  "ImageCarousel", "ImageBackground"};
 
 void EnsureProjectFactory()

@@ -2,6 +2,9 @@
 // another page and written again unchanged, and draws something on a page.
 #include "BasicComsFixture.h"
 
+#include "components/basic/UBrimComExtsArrow.h"
+#include "components/basic/UBrimComExtsGraffiti.h"
+
 #include <QFile>
 
 using namespace basicfixture;
@@ -82,6 +85,25 @@ TEST_F(BasicRoundTripTest, EveryTypeRoundTripsThroughXmlAndDraws)
          {"<canHoriScroll>True</canHoriScroll>", "<showScrollBars>False</showScrollBars>",
           "controlTypeID=\"ScrollViewContentPanel\"", "<alias>contentPanel</alias>", "<alias>borderLayer</alias>"}},
         {"IconBar", nullptr, {"<alias>btn1</alias>", "<alias>btn4</alias>", "controlTypeID=\"IconButtonCommon\""}},
+        {"Arrow",
+         [](TBrimComponent *c, const QString &, const QString &) {
+             auto *a = static_cast<TBrimArrowBase *>(c);
+             TRange t(2, 1, 5, 1);
+             a->SetThickness(&t);
+             a->SetTextBorderColor(0xFF112233);
+         },
+         {"<showStartArrow>1</showStartArrow>", "<showEndArrow>1</showEndArrow>", "<thickness>2</thickness>",
+          "<startPoint>(", "<controlPoint>(", "<textBorderColor>4279312947</textBorderColor>"}},
+        {"Line",
+         [](TBrimComponent *c, const QString &, const QString &) {
+             static_cast<TBrimArrowBase *>(c)->SetDashMode(SdDash);
+         },
+         {"<dashMode>SdDash</dashMode>", "<endPoint>("}},
+        {"Graffiti",
+         [](TBrimComponent *c, const QString &, const QString &) {
+             static_cast<TBrimGraffiti *>(c)->SetPointListContent(QStringLiteral("(1,2,1)|(30.5,40,2)|(60,10,2)"));
+         },
+         {"<pointList>(1,2,1)|(30.5,40,2)|(60,10,2)</pointList>"}},
     };
 
     int index = 0;

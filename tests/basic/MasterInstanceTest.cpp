@@ -251,6 +251,60 @@ TEST_F(MasterInstanceTest, AMissingMasterIsRebuiltFromTheInstance)
     EXPECT_FALSE(xml.contains(QStringLiteral("<masterID")));
 }
 
+TEST_F(MasterInstanceTest, TheRebuiltMasterIDIsSavedAndReadBackWithoutAnotherRebuild)
+{
+    Open(Instance("I", QStringLiteral("GONE"), 10, Box("S1", 7, 8)));
+    ASSERT_EQ(MasterCount(), 1);
+    const QString rebuiltID = Doc->MasterModule()->ToArray().first()->ID();
+    // Saved into the page document as the worker writes pages.
+    Worker->SavePageComsData(true);
+    pugi::xml_node saved = Home->PageDocument()->ControlsData().first_child();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ReadAttrStr(saved, "masterID"), rebuiltID);
+    // Read back by a new worker: the same master, shown again.
+    Host.reset();
+    Worker = nullptr;
+    Host = std::make_unique<TBrimPageRenderHost>(QSizeF(1200, 800));
+    Worker = new TBrimPageWorker(Host.get(), QSizeF(1200, 800), Params(MtDesktop, QSize(1024, 768)));
+    ASSERT_TRUE(Worker->LoadPage(Home, false, false));
+    EXPECT_EQ(MasterCount(), 1);
+    TBrimMaster *instance = Inst("I");
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetMasterID(), rebuiltID);
+    ASSERT_EQ(instance->Items().size(), 1);
+    EXPECT_EQ(instance->Items().first()->Position(), QPointF(7, 8));
+}
+
+TEST_F(MasterInstanceTest, AMasterHoldingItselfLoadsWithoutFollowingItself)
+{
+    // Directly, and through a second master.
+    for (int viaOther = 0; viaOther < 2; ++viaOther) {
+        CloseProject();
+        NewProject();
+        TBrimMasterPage *first = Doc->AddMaster(QStringLiteral("M1"));
+        TBrimMasterPage *second = Doc->AddMaster(QStringLiteral("M2"));
+        auto fill = [](TBrimMasterPage *AMaster, const QByteArray &AChildren) {
+            AMaster->MasterDocument()->LoadFromXml(
+                QStringLiteral("<control controlID=\"MC\" controlTypeID=\"Master\" x=\"0\" y=\"0\" w=\"300\" "
+                               "h=\"200\"><groupChildrenDescriptors>%1</groupChildrenDescriptors></control>")
+                    .arg(QString::fromUtf8(AChildren)));
+        };
+        const QString inner = viaOther ? second->ID() : first->ID();
+        fill(first, Box("K", 0, 0, 0) + Instance("IN", inner, 50));
+        fill(second, Box("K2", 0, 0, 0) + Instance("IN2", first->ID(), 60));
+        Open(Instance("I", first->ID(), 10) + Instance("I2", second->ID(), 400));
+        // The page loads; the instances show the masters' own components and
+        // no instance inside another.
+        for (const char *id : {"I", "I2"}) {
+            TBrimMaster *outer = Inst(id);
+            ASSERT_NE(outer, nullptr) << viaOther << id;
+            ASSERT_EQ(outer->Items().size(), 1) << viaOther << id;
+            EXPECT_EQ(dynamic_cast<TBrimMaster *>(outer->Items().first()), nullptr);
+        }
+        EXPECT_TRUE(Worker->CheckPageInvariants().isEmpty()) << Worker->CheckPageInvariants().join("; ").toStdString();
+    }
+}
+
 TEST_F(MasterInstanceTest, NewEmptyInstanceIsReadOnlyAndAtLeast10By10)
 {
     Open(QByteArray());

@@ -2,6 +2,8 @@
 
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimContentPanel.h"
+#include "components/basic/UBrimComExtsArrow.h"
+#include "components/basic/UBrimComExtsGraffiti.h"
 #include "components/basic/UBrimComExtsAvatar.h"
 #include "components/basic/UBrimComExtsIconButton.h"
 #include "components/basic/UBrimComExtsIcons.h"
@@ -70,4 +72,7 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("ContentPanel"), CreateBasicCom<TBrimContentPanel>);
     BrimFactory->RegisterCreator(QStringLiteral("ImageBackground"), CreateBasicCom<TBrimImageBackground>);
     BrimFactory->RegisterCreator(QStringLiteral("ImageCarousel"), CreateBasicCom<TBrimImageCarousel>);
+    BrimFactory->RegisterCreator(QStringLiteral("Arrow"), CreateBasicCom<TBrimArrow>);
+    BrimFactory->RegisterCreator(QStringLiteral("Line"), CreateBasicCom<TBrimLine>);
+    BrimFactory->RegisterCreator(QStringLiteral("Graffiti"), CreateBasicCom<TBrimGraffiti>);
 }

@@ -931,6 +931,12 @@ void TBrimComponent::WriteComponentPropValue(const QString &APropName, const QVa
         written = p.write(this, QVariant::fromValue(ColorOfInt(AValue.toLongLong())));
     } else {
         QVariant v = AValue;
+        if (p.isFlagType() && v.metaType().id() == QMetaType::QString) {
+            // Sets arrive as "a,b" or "[a,b]"; the meta system reads "a|b".
+            QString keys = v.toString();
+            keys.remove(QLatin1Char('[')).remove(QLatin1Char(']')).replace(QLatin1Char(','), QLatin1Char('|'));
+            v = keys.trimmed().isEmpty() ? QVariant(0) : QVariant(keys.remove(QLatin1Char(' ')));
+        }
         if (!p.isEnumType() && v.metaType() != p.metaType() && !v.convert(p.metaType()))
             RaiseError(QStringLiteral("Invalid value for ") + FTypeID + QStringLiteral(".") + APropName);
         written = p.write(this, v);

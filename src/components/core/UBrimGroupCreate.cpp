@@ -13,6 +13,24 @@
 
 namespace {
 
+// The masters whose content is being built into instances right now, outer
+// first. A master that holds an instance of itself, directly or through
+// other masters, would otherwise be expanded without end.
+QStringList &MastersInExpansion()
+{
+    static QStringList list;
+    return list;
+}
+
+class TMasterExpansionGuard
+{
+public:
+    explicit TMasterExpansionGuard(const QString &AMasterID) { MastersInExpansion().append(AMasterID); }
+    ~TMasterExpansionGuard() { MastersInExpansion().removeLast(); }
+    TMasterExpansionGuard(const TMasterExpansionGuard &) = delete;
+    TMasterExpansionGuard &operator=(const TMasterExpansionGuard &) = delete;
+};
+
 const QString GroupChildrenName = QStringLiteral("groupChildrenDescriptors");
 
 bool TakesIDFromElement(TCreateComFromXMLZOrderMode M)
@@ -256,7 +274,13 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
             const QString masterID = instance ? instance->GetMasterID() : ReadAttrStr(E, QStringLiteral("masterID"));
             const pugi::xml_node master = layer ? layer->FindMasterControlNode(masterID) : pugi::xml_node();
             const pugi::xml_node masterChildren = GetChildNode(master, GroupChildrenName);
-            if (masterChildren) {
+            const bool cyclic = !masterID.isEmpty() && MastersInExpansion().contains(masterID);
+            if (cyclic)
+                TLogger::GetInstance()->Warn(
+                    QStringLiteral("Master %1 holds an instance of itself; the inner instance stays empty.")
+                        .arg(masterID));
+            if (masterChildren && !cyclic) {
+                const TMasterExpansionGuard guard(masterID);
                 pugi::xml_document doc;
                 pugi::xml_node root = doc.append_child("root");
                 pugi::xml_node copy = root.append_copy(masterChildren);
