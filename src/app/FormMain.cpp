@@ -119,13 +119,9 @@ void TFrm_Main::InitStates()
     FIsNeedResizeScrollChange = true;
     FIsRuningSwitchLeftPanel = false;
     QPointer<TFrm_Main> self(this);
-    AppStatusManager()->OnChange = [self](TBrimAppStatusManager *m) {
-        if (!self)
-            return;
-        // While the application is busy the window's commands wait.
-        const bool normal = m->AppStatus() == TBrimAppStatus::asNormal;
-        for (TAcrossAction *a : self->FActions)
-            a->setProperty("suspended", !normal);
+    AppStatusManager()->OnChange = [self](TBrimAppStatusManager *) {
+        if (self)
+            self->OnAppStatusChanged();
     };
 }
 
@@ -155,21 +151,8 @@ void TFrm_Main::ConnectActions()
     auto on = [this](const char *name, auto proc) {
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
-    on("Act_ProjectOpen", [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("Brimlake (*.bl *.blt)"));
-        if (!file.isEmpty())
-            OpenProjectFromFile(file, true);
-    });
-    on("Act_ProjectClose", [this] { CloseProject(); });
-    on("Act_ProjectSave", [this] {
-        if (FProjectManager)
-            FProjectManager->Save();
-    });
-    on("Act_ProjectSaveAs", [this] {
-        if (FProjectManager)
-            FProjectManager->SaveAs();
-    });
+    ConnectComActions();
+    ConnectProjectActions();
     on("Act_CleanRecent", [this] {
         THistoryProjectManager::Instance()->CleanAll();
         InitRecentMenu();
@@ -366,36 +349,6 @@ void TFrm_Main::OpenPageInEditor(TBrimAbstractPage *APage)
     // The page editor takes the page once its work container is hosted here.
     if (APage)
         Lab_PageWokeStatus->setText(APage->Title());
-}
-
-void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode)
-{
-    if (APage)
-        Lab_PageWokeStatus->setText(APage->Title());
-}
-
-void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFileName)
-{
-    if (TMultiInstanceManager *m = MultiInstanceManager()) {
-        m->SetCloseProject(AOldFileName);
-        if (FProjectManager)
-            m->SetOpenProject(FProjectManager->FileName());
-    }
-    UpdateCaption();
-}
-
-void TFrm_Main::DoProjectModifiedChangeEvent() { UpdateCaption(); }
-
-void TFrm_Main::DoProjectCloseEvent()
-{
-    // A build of the outline still queued from the closed project does nothing.
-    OutlinePanelProjectClosed(FOutlineTree);
-}
-
-void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
-{
-    if (FMainProjectPanel)
-        FMainProjectPanel->OnPageSelectedChange(ANodes);
 }
 
 void TFrm_Main::UpdateCaption()
