@@ -65,7 +65,7 @@ QString FileTitle(const QString &AFileName, bool AWithExtension)
 }
 } // namespace
 
-bool HasProjectExtension(const QString &AFileName)
+bool TFrm_Main::HasProjectExtension(const QString &AFileName)
 {
     // With the dot: "xbl" or "Table" are not project files.
     const QString lower = AFileName.toLower();

@@ -471,6 +471,8 @@ TBrimComponent *TFrm_Main::InsertComFromLibrary(const QString &ATypeID, bool AAt
     w->HideTopLayer();
     if (TBrimGroup *group = GetActiveGroup())
         group->SelOneItem(com);
+    // The worker reports a new component's selection late (link-drag delay).
+    UpdateSelComName();
     return com;
 }
 
