@@ -2,6 +2,7 @@
 // selection of the page worker's active group, the update rules of the group,
 // edit-group, alignment and paste-style actions, and the format painter.
 #include "FormMain.h"
+#include "UMainManager.h"
 
 #include "components/basic/UBrimComExtsImage.h"
 #include "components/basic/UBrimMaster.h"
@@ -235,9 +236,9 @@ void TFrm_Main::ConnectComActions()
     on("Act_FormatPainter", [this] { StartFormatPainter(); });
     on("Act_Group", [this] {
         if (Action(QStringLiteral("Act_Group"))->property("tag").toInt() == 0)
-            FPageWorker->Group(true, QString());
+            Main()->EditAction()->Group();
         else
-            FPageWorker->UnGroup(true, true, nullptr);
+            Main()->EditAction()->UnGroup();
     });
     on("Act_EditGroup", [this, group] {
         TBrimComponent *single = SelectedSingleComponent();
@@ -257,8 +258,12 @@ void TFrm_Main::ConnectComActions()
 
 void TFrm_Main::RunZOrder(int AMode)
 {
-    if (TBrimGroup *g = FPageWorker->ActiveGroup())
-        g->ChangeComsZOrder(TComsZOrderMode(AMode));
+    switch (TComsZOrderMode(AMode)) {
+    case TComsZOrderMode::CzBringToFront: Main()->Edit_Com_BringtoFront(); break;
+    case TComsZOrderMode::CzSendToBack: Main()->Edit_Com_SendToBack(); break;
+    case TComsZOrderMode::CzBringForward: Main()->Edit_Com_BringForward(); break;
+    case TComsZOrderMode::CzBringBackward: Main()->Edit_Com_SendBackward(); break;
+    }
 }
 
 void TFrm_Main::RunAlignment(int AMode)

@@ -1,5 +1,6 @@
 // The main window's project, export, cloud and team actions.
 #include "FormMain.h"
+#include "UMainManager.h"
 
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -65,7 +66,7 @@ void TFrm_Main::RunProjectSave(bool AIsSaveAs)
     if (!FProjectManager)
         return;
     if (AIsSaveAs)
-        FProjectManager->SaveAs();
+        Main()->ProjectAction()->SaveAs();
     else
-        FProjectManager->Save();
+        Main()->ProjectAction()->Save();
 }

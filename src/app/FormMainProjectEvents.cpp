@@ -131,7 +131,7 @@ void TFrm_Main::DoProjectCreateMasterEvent(TBrimMasterPage *AMaster)
     if (!AMaster || !FPageWorker)
         return;
     const QPointF corner = MasterPlacementCorner();
-    AddMasterInstanceAt(AMaster, corner);
+    AddMasterInstance(AMaster->ID(), corner);
 }
 
 QPointF TFrm_Main::MasterPlacementCorner() const
