@@ -8,6 +8,7 @@
 #include "navigation/UBrimSimpleProject.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimProjectDisplay.h"
+#include "resources/UBrimTypes.h"
 #include "resources/UGlobalTypes.h"
 #include "talvik/TalvikTypes.h"
 
@@ -55,6 +56,14 @@ class TBrimPageWorker;
 class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
+class QDialog;
+class QListWidgetItem;
+class TBrimPageWorkContainer;
+class TBrimComponent;
+class TBrimComState;
+class TBrimGroup;
+class TBrimPage;
+enum TPageContentChangedType : int;
 
 class TFrm_Main : public TBrimForm, public IProjectEvents, public IObserver, public IPageEditorHost
 {
@@ -82,11 +91,13 @@ public:
     void InitRecentMenu();
     void InitLanguageMenu();
     // --- projects
-    // Opens AFileName as the open project; with IsAlert a refused file is
-    // reported to the user, otherwise it is ignored quietly.
+    // Opens an existing project file and adds it to the recent projects;
+    // true when it is the open project afterwards. A missing file is
+    // reported only with IsAlert.
     bool OpenProjectFromFile(const QString &AFileName, bool IsAlert);
-    // Closes the open project (no save prompt yet); true when none is left.
-    bool CloseProject();
+    // Closes the open project, with the save question when AIsPrompt; true
+    // when no project is left open.
+    bool CloseProject(bool AIsPrompt = true);
     TProjectManager *ProjectManager() const { return FProjectManager.get(); }
     // A path handed over by another instance: restores the window and opens
     // it when it names an existing project file.
@@ -111,8 +122,126 @@ public:
     const QHash<QString, QAction *> &MenuEntries() const { return FMenuEntries; }
 
     // --- project life, action facade, project actions, project events
+    // A name ending, in any letter case, in ".bl" or ".blt".
+    static bool HasProjectExtension(const QString &AFileName);
+    void CreateNewProject(TBrimProjectType AProjectType);
+    // The open-file dialog, then the chosen file.
+    void OpenProjectFromFile();
+    // Opens an example as an untitled project (the first save asks for a name).
+    void OpenProjectFromExample(const QString &AFileName, bool IsAlert);
+    // The open project's own file is reloaded, any other file opened.
+    void OpenTeamProjectFile(const QString &AFileName);
+    // Closes the open project and makes a new one; false when either failed.
+    bool DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPrompt, TBrimProjectType AProjectType);
+    TBrimPageWorker *PageWorker() const { return FPageWorker; }
+    TBrimPageWorkContainer *PageWorkContainer() const;
+    // Tests stand in for the new-project dialog (returns its modal result)
+    // and for the open-file dialog.
+    std::function<int(QDialog *ADialog)> OnNewProjectDialog;
+    std::function<QString()> OnAskOpenFileName;
+
+    // Page-worker and panel handlers.
+    void UpdatePageStatus(bool ARepaint, bool AIsSaving);
+    void UpdateSelComName();
+    void UpdatePagePropertyPanel();
+    void CenterPageWorker(bool AReAlign);
+    void UpdateWorkAreaBackground();
+    void SetStatusBarExpanded(bool Value);
+    void SetPageLocked(bool Value);
+    bool PageIsLocked() const { return FPageIsLocked; }
+    void SendPageLockedMessage(TBrimPage *APage);
+    void ShowPageErrorHint();
+    TBrimGroup *GetActiveGroup() const;
+    void StopWorkerDragging();
+    // A component of a library type at a point of the active group; none when
+    // the page may not take it.
+    TBrimComponent *CreateLibraryCom(const QString &ATypeID, const QPointF &APoint, bool AIsAddUndo);
+    // A double click or key in a library: one component at the view's corner
+    // or at (X, Y), one undo step, selected.
+    TBrimComponent *InsertComFromLibrary(const QString &ATypeID, bool AAtViewCorner, float X, float Y);
+    // An image or GIF file dropped on the page; AErrorText tells why nothing was made.
+    TBrimComponent *CreateImageComFromFile(const QString &AFileName, const QPointF &APoint, QString &AErrorText);
+    bool CanDropFiles(const QStringList &AFiles) const;
+    void SaveSelectionAsImage();
+    // Pictures, files, text or copied components from the clipboard; at the
+    // point, or at the mouse in the page when the point is zero.
+    void PasteFromClipboard(const QPointF &APoint, bool AIsAtPoint);
+    // A master of the project placed at a point of the active group.
+    void AddMasterInstance(const QString &AMasterID, const QPointF &APoint);
+    void SetComsPropValue(const QList<TBrimComponent *> &AList, const QString &APropName, bool AIsUpdateUI,
+                          IUndoValue *AUndoValue, TBrimComState *AState, const QVariant &AValue);
+    // Shortcuts off while the format painter runs, except the named actions.
+    void DisableShortCuts(const QStringList &ANames);
+    void RestoreShortCuts();
+    // The drop target of the work area (library items dragged onto the page).
+    void OnTopLayerDragOver(QObject *ASource, const QPointF &APoint, int &AOperation);
+    void OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint);
+
+    // Component, link and icon-library handlers.
+    TBrimComponent *SelectedSingleComponent() const;
+    void OnComCreated(TBrimGroup *AGroup, TBrimComponent *ACom);
+    void OnBeforeDeleteCom(TBrimComponent *ACom, bool AFlag);
+    void OnBeforeDeleteSelComs(const QList<TBrimComponent *> &AComs);
+    void OnComExternalLink(TBrimComponent *ACom);
+    void OnComLinkFlagVisibleChanged();
+    void OnLinkAniSelectedChange(TBrimLinkAnimateType AAnimation);
 
     // --- page-worker, panel and component handlers, component actions, keys and mouse, action enabling
+    // Component and group actions.
+    void ConnectComActions();
+    QList<class TBrimComponent *> GetSelectedComs() const;
+    QList<TBrimComponent *> GetActiveGroupComs() const;
+    void HookComEvents(TBrimComponent *ACom, bool ARecursive);
+    void SetSelectedComsIconAsset(class TBrimBaseIconAsset *AAsset);
+    void Act_GroupUpdate();
+    void Act_EditGroupUpdate();
+    void Act_ComAlignmentUpdate();
+    void Act_PasteStyleUpdate();
+    void StartFormatPainter();
+    void OnFormatPainterClose();
+    bool IsFormatPainterOpen() const { return FFormatPainterOpen; }
+    // The hint of an action this version cannot run yet.
+    static QString UnavailableHint();
+    // Keys and mouse.
+    static QString GetComNameByLetter(const QString &ALetter);
+    // The actions whose shortcut keys are switched together, in order.
+    static const QStringList &ComShortcutSet();
+    void FocusLibSearch();
+    void EnableComShortcuts();
+    void DisableComShortcuts();
+    void DisableAllComShortcuts();
+    // The window-level key and mouse handling; true when the key was used.
+    bool FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift);
+    void FormKeyUp(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift);
+    void FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPointF APoint, bool ADouble);
+    void FormMouseMove(Qt::KeyboardModifiers Shift, QPointF APoint);
+    void FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPointF APoint);
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, bool &Handled);
+    bool IsMousePressed() const { return FMousePress; }
+    bool IsKeyPressed() const { return FKeyPress; }
+    // Project, export, cloud and team actions.
+    void ConnectProjectActions();
+    // Action enabling.
+    void ActionListUpdate();
+    void OnAppStatusChanged();
+    void SetUnlockActionVisible(bool Value);
+    void UpdatePasteActions();
+    bool IsActionListSuspended() const { return FActionListSuspended; }
+    void SetActionListSuspended(bool AValue);
+    // Asks for an update of the action states once the user is idle.
+    void RequestActionUpdate();
+    // A dialog owned by the window shows or hides; the window is activated.
+    void DialogChildChanged(bool AAdded);
+    void WindowActivated();
+    void OnPop_comsPopupProc();
+    void Pop_WorkPageContentPopup(QPointF AWindowPos);
+    void UpdateMasterAction();
+    // Project events and page handlers.
+    void OnClipAreaRectChanged(QObject *Sender, int Index, const QRectF &OldRect, const QRectF &NewRect);
+    void OnClipCtrlPointPressDown(QObject *Sender);
+    void OnPageOrientationChanged(QObject *Worker, bool Landscape);
+    void Act_MindMapExecute();
+    void OpenMindMapIfAllowed();
 
     // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
 
@@ -122,18 +251,18 @@ public:
     void OpenPageInEditor(TBrimAbstractPage *APage) override;
     // IProjectEvents
     void DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode AMode) override;
-    bool DoProjectBeforeSaveAs(const QString &) override { return true; }
+    bool DoProjectBeforeSaveAs(const QString &AFileName) override;
     void DoProjectAfterSaveAs(const QString &AOldFileName) override;
-    void DoProjectMasterMouseEvent(void *, TMasterMouseEvent) override {}
-    void DoProjectCreateMasterEvent(TBrimMasterPage *) override {}
+    void DoProjectMasterMouseEvent(void *AListBox, TMasterMouseEvent AEvent) override;
+    void DoProjectCreateMasterEvent(TBrimMasterPage *AMaster) override;
     void DoProjectPageEvent(TBrimAbstractNode *, TBrimPageEvent) override {}
-    void DoProjectSaveEvent(TProjectSaveEvent, TProjectSaveStorageType) override {}
-    void DoProjectBuildPageThumbEvent() override {}
+    void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType ASaveType) override;
+    void DoProjectBuildPageThumbEvent() override;
     void DoProjectModifiedChangeEvent() override;
     void DoProjectCloseEvent() override;
-    void DoProjectReloadEvent(TProjectReloadEvent) override {}
-    void DoProjectClearCurrentPageEvent() override {}
-    void DoProjectCreateImagePageEvent(TBrimAbstractPage *, const QString &) override {}
+    void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
+    void DoProjectClearCurrentPageEvent() override;
+    void DoProjectCreateImagePageEvent(TBrimAbstractPage *APage, const QString &AURL) override;
     void DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes) override;
 
     // Runs when the window is first shown (opens the file of the command line).
@@ -279,8 +408,90 @@ private:
     Qt::WindowStates FOldWindowState = Qt::WindowNoState;
 
     // --- (private) project life, action facade, project actions, project events
+    // What a close that waits for a cloud push resumes with afterwards.
+    struct TCloseCallBack
+    {
+        TProjectCloseTrigger Trigger = _ctCustom;
+        QString FileName;
+        TBrimProjectParams Params;
+        TBrimProjectType ProjectType = ptPersonalProject;
+    };
+    void ConnectProjectLife();
+    void DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRecent);
+    void CreateProjectTree();
+    void AdoptProjectControls();
+    void AfterCreateProject();
+    void AfterProjectShown();
+    void UpdateSyncActions();
+    void CreatePageWorker(const TBrimProjectParams &AParams);
+    void DoNormalCloseProject();
+    void FreeProjectManager();
+    void ResetAfterCloseProject();
+    // handlers
+    void WirePageWorker();
+    void WirePageWorkerProperties();
+    void OnPageWorkerError(const QString &AErrorMsg);
+    void OnPageWorkerContentChanged(TPageContentChangedType AType);
+    void OnPageWorkerContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH);
+    void OnPageWorkerZoomChange(float AOldValue, float ANewValue);
+    void OnPageWorkerBeforePageLoad(TBrimPage *APage);
+    void OnPageWorkerAfterPageLoad(TBrimPage *APage);
+    void OnPageWorkerGroupChainChange(const QList<TBrimComponent *> &AItems);
+    void OnPageWorkerSelectedItemChange();
+    void OnPageWorkerComPropChange(QObject *ASender, const QStringList &APropNames);
+    void OnPageWorkerSkipToTargetPage(const QString &AComID, const QString &ATargetPageID);
+    void OnGuideLineValueChanged();
+    void OnTextInputerVisibleChange(bool AVisible);
+    void WireActiveGroup(TBrimGroup *AGroup);
+    void ConnectLibraryLists();
+    bool ClipboardHasCopySheet() const;
+    void Lst_ComsDblClick(QListWidgetItem *AItem);
+
+    TBrimPageWorker *FPageWorker = nullptr;
+    QSizeF FWorkerFixViewAreaSize;
+    TCloseCallBack FCloseCallBack;
+    QString FClosingFileName;
+    bool FCloseResult = false;
+    bool FPageIsLocked = false;
+    QList<QPair<QPointer<TAcrossAction>, bool>> FActionEnableList;
 
     // --- (private) page-worker, panel and component handlers, component actions, keys and mouse, action enabling
+    void DoCropImage(TBrimComponent *ACom);
+    void doBreakImage(TBrimComponent *ACom);
+    void RunDeleteCom();
+    void RunRemark();
+    void RunImageFit(int AKind);
+    void RunAlignment(int AMode);
+    void RunZOrder(int AMode);
+    void KeyEscape(bool &AHandled);
+    bool KeySpace();
+    bool KeySingleLetter(QChar AKeyChar);
+    void SetComShortcuts(bool AOn, const QStringList &AExcept);
+    void WatchFocus(QWidget *AOld, QWidget *ANow);
+    void InitKeyHandling();
+    QPointF CursorInWindow() const;
+    bool IsTextFieldFocused() const;
+    void MarkUnavailable(const QStringList &ANames);
+    void CloseProjectFromAction();
+    QPointF MasterPlacementCorner() const;
+    void RunProjectSave(bool AIsSaveAs);
+    void ApplyActionRules();
+    void InitActionUpdates();
+    // ---- carried until the start-page, preview and link-routine branches are merged
+    void StopPreview();
+    void ShowStartPageAfterClose();
+    void ClearLinksToRemovedPage(TBrimAbstractPage *APage);
+    // ---- end of carried
+    // Owned here, not by the window's children: it goes before the widget
+    // parts of the window, so no input or focus event reaches a half-gone window.
+    std::unique_ptr<QObject> FInputFilter;
+    QTimer *FActionUpdateTimer = nullptr;
+    QStringList FUnavailableActions;
+    QPointF FComPopupMenuMousePos;
+    TBrimComponent *FLockComInCurrentPos = nullptr;
+    bool FActionListSuspended = false;
+    bool FFormatPainterOpen = false;
+    bool FIsMouseOverProjectTree = false;
 
     // --- (private) start page, preview mode, view and window actions, library panel, start-up tasks, settings
 };

@@ -1,0 +1,275 @@
+// The main window with an open project: Backspace and Esc on the canvas and
+// in text fields, the single-letter component keys, and the answers to the
+// project's page events.
+#include "app/FormMain.h"
+#include "components/basic/UBrimBasicComs.h"
+#include "navigation/UBrimProjectTree.h"
+#include "properties/UBrimPropConsts.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "options/UAppRuntimeOptions.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "support/TestSupport.h"
+
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <pugixml.hpp>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool DocumentHasControl(TBrimPage *APage, const QString &AID)
+{
+    std::function<bool(pugi::xml_node)> find = [&](pugi::xml_node n) {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (QString::fromUtf8(c.attribute("controlID").value()) == AID || find(c))
+                return true;
+        }
+        return false;
+    };
+    return find(APage->PageDocument()->ControlsData());
+}
+
+// Answers the next modal window with Escape and keeps the texts it showed.
+class TModalCatcher : public QObject
+{
+public:
+    QStringList Texts;
+    int Count = 0;
+    TModalCatcher()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            ++Count;
+            for (QLabel *l : m->findChildren<QLabel *>())
+                Texts << l->text();
+            m->close();
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
+
+class MainWindowKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
+        static bool registered = false;
+        if (!registered) {
+            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+            RegisterBasicComponents();
+            RegisterPropertyPanel();
+            registered = true;
+        }
+        ASSERT_TRUE(Dir.isValid());
+        QProcess tool;
+        Project = Dir.filePath(QStringLiteral("Keys.bl"));
+        tool.start(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("new"), Project});
+        ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0);
+        Window = std::make_unique<TFrm_Main>();
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        ASSERT_TRUE(Window->OpenProjectFromFile(Project, true));
+        Worker = Window->PageWorker();
+        ASSERT_NE(Worker, nullptr);
+        ASSERT_NE(Worker->CurrentPage(), nullptr);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        GetAppOption()->IsUseSingleLetterShortcut = false;
+        TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), false);
+        if (Window)
+            Window->CloseProject(false);
+        Window.reset();
+    }
+    TBrimComponent *AddShape(QPointF APos)
+    {
+        TBrimComponent *c = Worker->ActiveGroup()->CreateNewCom(QStringLiteral("Shape"), APos, true, QString());
+        Worker->ActiveGroup()->SelOneItem(c);
+        return c;
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    int Count() const { return Worker->ActiveGroup()->Items().size(); }
+    void FocusCanvas()
+    {
+        View()->setFocus();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir Dir;
+    QString Project;
+    std::unique_ptr<TFrm_Main> Window;
+    TBrimPageWorker *Worker = nullptr;
+};
+
+TEST_F(MainWindowKeysTest, BackspaceInATextFieldNeverDeletesComponents)
+{
+    AddShape(QPointF(20, 20));
+    const int before = Count();
+    auto *edit = new QLineEdit(Window->Control(QStringLiteral("Lay_Output")));
+    edit->setText(QStringLiteral("abc"));
+    edit->show();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(Count(), before);
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems().size(), 1);
+}
+
+TEST_F(MainWindowKeysTest, BackspaceOnTheCanvasDeletesTheSelectionInOneUndoStep)
+{
+    AddShape(QPointF(20, 20));
+    AddShape(QPointF(120, 20));
+    Worker->ActiveGroup()->SelAll();
+    const int before = Count();
+    FocusCanvas();
+    QTest::keyClick(View(), Qt::Key_Backspace);
+    EXPECT_EQ(Count(), before - 2);
+    // One step brings both back.
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Count(), before);
+}
+
+TEST_F(MainWindowKeysTest, EscapeClearsTheSelectionThenEndsTheGroupEditThenLeavesFullScreen)
+{
+    TBrimComponent *a = AddShape(QPointF(20, 20));
+    TBrimComponent *b = AddShape(QPointF(120, 20));
+    Worker->ActiveGroup()->SelAll();
+    TBrimGroup *group = Worker->Group(true, QString());
+    ASSERT_NE(group, nullptr);
+    Worker->EditGroup(group, true, nullptr);
+    ASSERT_EQ(Worker->ActiveGroup(), group);
+    group->SelOneItem(a);
+    Q_UNUSED(b);
+    Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+    ASSERT_TRUE(Window->IsFullScreen());
+    FocusCanvas();
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    EXPECT_TRUE(group->SelItems().isEmpty());
+    EXPECT_EQ(Worker->ActiveGroup(), group);
+    EXPECT_TRUE(Window->IsFullScreen());
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    EXPECT_NE(Worker->ActiveGroup(), group);
+    EXPECT_TRUE(Window->IsFullScreen());
+
+    // The group that was left comes back selected: one more Esc clears that.
+    if (!Worker->ActiveGroup()->SelItems().isEmpty()) {
+        QTest::keyClick(View(), Qt::Key_Escape);
+        EXPECT_TRUE(Worker->ActiveGroup()->SelItems().isEmpty());
+        EXPECT_TRUE(Window->IsFullScreen());
+    }
+    QTest::keyClick(View(), Qt::Key_Escape);
+    EXPECT_FALSE(Window->IsFullScreen());
+}
+
+TEST_F(MainWindowKeysTest, EscapeWhileALinkIsDraggedDoesNothing)
+{
+    AddShape(QPointF(20, 20));
+    Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), true);
+    FocusCanvas();
+    QTest::keyClick(View(), Qt::Key_Escape);
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems().size(), 1);
+    EXPECT_TRUE(Window->IsFullScreen());
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), false);
+    Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+}
+
+TEST_F(MainWindowKeysTest, SingleLetterAddsAComponentOnlyWhenSwitchedOn)
+{
+    FocusCanvas();
+    const QPoint inView = View()->viewport()->rect().center();
+    QCursor::setPos(View()->viewport()->mapToGlobal(inView));
+    const int before = Count();
+    QTest::keyClick(View(), Qt::Key_B);
+    EXPECT_EQ(Count(), before);
+
+    GetAppOption()->IsUseSingleLetterShortcut = true;
+    QTest::keyClick(View(), Qt::Key_B);
+    ASSERT_EQ(Count(), before + 1);
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems().size(), 1);
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems().first()->TypeID(), QStringLiteral("Button"));
+
+    // Typed into a text field it is a letter.
+    auto *edit = new QLineEdit(Window->Control(QStringLiteral("Lay_Output")));
+    edit->show();
+    edit->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(edit, Qt::Key_B);
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("b"));
+}
+
+TEST_F(MainWindowKeysTest, PageEvents)
+{
+    TBrimPage *page = Worker->CurrentPage();
+    TBrimComponent *shape = AddShape(QPointF(20, 20));
+    const QString id = shape->ID();
+
+    // Renaming refreshes texts only: the components on the canvas stay.
+    Window->DoProjectPageChangeEvent(page, PmRename);
+    EXPECT_EQ(Worker->ActiveGroup()->Items().size(), Count());
+    EXPECT_TRUE(Worker->RootGroup()->GetComByID(id, true) == shape);
+
+    // Opening the page that is current does not reload it, and clears the selection.
+    Window->DoProjectPageChangeEvent(page, PmNone);
+    EXPECT_TRUE(Worker->RootGroup()->GetComByID(id, true) == shape);
+    EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
+
+    // Save writes the canvas into the page's document.
+    Window->DoProjectPageChangeEvent(page, PmOnlySave);
+    EXPECT_TRUE(DocumentHasControl(page, id));
+
+    // Reload builds the canvas again from the document.
+    Window->DoProjectPageChangeEvent(page, PmReload);
+    EXPECT_NE(Worker->RootGroup()->GetComByID(id, true), nullptr);
+    EXPECT_FALSE(Worker->RootGroup()->GetComByID(id, true) == shape);
+
+    // Removing the page that is shown clears the editor.
+    Window->DoProjectPageChangeEvent(page, PmRemove);
+    EXPECT_EQ(Worker->CurrentPage(), nullptr);
+}
+
+TEST_F(MainWindowKeysTest, OpenActionRefusesAZipFile)
+{
+    const QString zip = Dir.filePath(QStringLiteral("Keys.zip"));
+    ASSERT_TRUE(QFile::copy(Project, zip));
+    Window->OnAskOpenFileName = [zip] { return zip; };
+    TModalCatcher catcher;
+    Window->Action(QStringLiteral("Act_ProjectOpen"))->trigger();
+    EXPECT_EQ(catcher.Count, 1);
+    EXPECT_TRUE(catcher.Texts.join(QLatin1Char(' ')).contains(MessageStrs[msgProjectExtensionError].left(20)))
+        << catcher.Texts.join(QLatin1Char('|')).toStdString();
+    // The project that was open stays open.
+    ASSERT_NE(Window->ProjectManager(), nullptr);
+    EXPECT_EQ(Window->ProjectManager()->FileName(), QFileInfo(Project).absoluteFilePath());
+}
+
+} // namespace
