@@ -170,28 +170,8 @@ void TFrm_Main::ConnectActions()
         if (FProjectManager)
             FProjectManager->SaveAs();
     });
-    on("Act_CleanRecent", [this] {
-        THistoryProjectManager::Instance()->CleanAll();
-        InitRecentMenu();
-    });
-    on("Act_Exit", [this] { close(); });
-    on("Act_shortCuts", [this] { ShowModalDialog(new TFrm_ShortCuts(this)); });
-    on("Act_About", [this] { ShowModalDialog(new TFrm_About(this)); });
-    on("Act_BrimWechat", [this] { ShowModalDialog(new TFrm_BrimWechat(this)); });
-    on("Act_Tutorial", [] { OpenURL(TURLHelper::DocumentationBase()); });
-    on("Act_Support", [] { OpenURL(TURLHelper::WebLink(wlSupport)); });
-    on("Act_Blog", [] { OpenURL(TURLHelper::WebLink(wlBlog)); });
-    on("Act_HomePage", [] { OpenURL(TURLHelper::WebSiteBase()); });
     on("Act_Slack", [] { OpenURL(TURLHelper::WebLink(wlSocialPage1)); });
-    on("Act_LinkedIn", [] { OpenURL(TURLHelper::WebLink(wlSocialPage2)); });
-    on("Act_FullScreen", [this] {
-        FIsFullScreen = !FIsFullScreen;
-        if (FIsFullScreen)
-            showFullScreen();
-        else
-            showMaximized();
-        InitHints();
-    });
+    ConnectViewActions();
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
         QAction *entry = MenuEntry(QLatin1String(name));
         connect(entry, &QAction::triggered, this, [this, entry] {
@@ -270,6 +250,7 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
+    DoRuningAdditionTaskWhenFormShow();
     if (OnFirstShown) {
         QPointer<TFrm_Main> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -337,6 +318,7 @@ void TFrm_Main::FormDestroy()
         RegisterPageEditorHost(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();
         TProcessTools::SetMainWindowHandle(0);
@@ -357,7 +339,7 @@ void TFrm_Main::DoObserverNotify(TMessageBase *message)
     } else if (auto *locked = dynamic_cast<TBrimPageLockedMessage *>(message)) {
         Lab_PageWokeStatus->setText(locked->IsCanEdit ? QString() : MessageStrs[msgLock]);
     } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
-        // The demo project arrives with the start page.
+        OnUserOpenDemoEvent();
     }
 }
 
