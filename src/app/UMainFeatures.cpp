@@ -44,7 +44,12 @@ bool IsMainActionAvailable(const QString &AName)
 
 bool ApplyMainActionAvailability(QAction *AAction)
 {
-    if (!AAction || IsMainActionAvailable(AAction->objectName()))
+    if (!AAction)
+        return true;
+    // The action-enabling rules never turn on an action marked so.
+    const bool available = IsMainActionAvailable(AAction->objectName());
+    AAction->setProperty("unavailable", !available);
+    if (available)
         return true;
     AAction->setEnabled(false);
     TBrimMessageID id{};

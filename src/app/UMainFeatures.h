@@ -11,6 +11,6 @@ const QStringList &PendingMainActions();
 // False while the command's subsystem is missing (the in-application preview
 // becomes available once its controller factory is registered).
 bool IsMainActionAvailable(const QString &AName);
-// Disables the action and sets its hint when its subsystem is missing; true
-// when it stays usable.
+// Disables the action, marks it "unavailable" and sets its hint when its
+// subsystem is missing; true when it stays usable.
 bool ApplyMainActionAvailability(QAction *AAction);

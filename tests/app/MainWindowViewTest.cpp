@@ -144,7 +144,9 @@ TEST_F(MainWindowViewTest, MissingSubsystemsLeaveTheirCommandsDisabled)
         ASSERT_NE(a, nullptr) << name.toStdString();
         EXPECT_FALSE(a->isEnabled()) << name.toStdString();
         EXPECT_FALSE(a->toolTip().isEmpty()) << name.toStdString();
+        EXPECT_TRUE(a->property("unavailable").toBool()) << name.toStdString();
     }
+    EXPECT_FALSE(Window->Action(QStringLiteral("Act_ShowRuler"))->property("unavailable").toBool());
     EXPECT_TRUE(IsMainActionAvailable(QStringLiteral("Act_ShowRuler")));
     EXPECT_FALSE(IsMainActionAvailable(QStringLiteral("Act_Preview")));
     RegisterPreviewControllerFactory([](QWidget *) { return std::pair<QObject *, IBrimPreviewController *>{}; });
