@@ -71,6 +71,18 @@ TEST_F(MainWindowViewTest, SwitchKeyWalksTheLibrariesInOrder)
     }
 }
 
+TEST_F(MainWindowViewTest, CtrlTabSwitchesTheLibrary)
+{
+    Window->show();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    ASSERT_EQ(Window->CurrentLibType(), LtCom);
+    QTest::keyClick(Window.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Window->CurrentLibType(), LtIcon);
+    QTest::keyClick(Window.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Window->CurrentLibType(), LtUserLibs);
+}
+
 TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
 {
     AddWorker();
