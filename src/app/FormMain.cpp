@@ -41,13 +41,6 @@
 
 namespace {
 TLogger *Log() { return TLogger::GetInstance(); }
-
-// A name ending, in any case, in "bl" or "blt".
-bool HasProjectExtension(const QString &AFileName)
-{
-    const QString lower = AFileName.toLower();
-    return lower.endsWith(QStringLiteral("bl")) || lower.endsWith(QStringLiteral("blt"));
-}
 } // namespace
 
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
@@ -155,21 +148,7 @@ void TFrm_Main::ConnectActions()
     auto on = [this](const char *name, auto proc) {
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
-    on("Act_ProjectOpen", [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("Brimlake (*.bl *.blt)"));
-        if (!file.isEmpty())
-            OpenProjectFromFile(file, true);
-    });
-    on("Act_ProjectClose", [this] { CloseProject(); });
-    on("Act_ProjectSave", [this] {
-        if (FProjectManager)
-            FProjectManager->Save();
-    });
-    on("Act_ProjectSaveAs", [this] {
-        if (FProjectManager)
-            FProjectManager->SaveAs();
-    });
+    ConnectProjectLife();
     on("Act_Slack", [] { OpenURL(TURLHelper::WebLink(wlSocialPage1)); });
     ConnectViewActions();
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
@@ -311,6 +290,11 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
 
 void TFrm_Main::FormDestroy()
 {
+    try {
+        CloseProject(false);
+    } catch (...) {
+        // The window goes anyway.
+    }
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
@@ -337,17 +321,10 @@ void TFrm_Main::DoObserverNotify(TMessageBase *message)
         if (FPropPanelContainer)
             FPropPanelContainer->NotifyLanguageChanged();
     } else if (auto *locked = dynamic_cast<TBrimPageLockedMessage *>(message)) {
-        Lab_PageWokeStatus->setText(locked->IsCanEdit ? QString() : MessageStrs[msgLock]);
+        SetPageLocked(!locked->IsCanEdit);
     } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
         OnUserOpenDemoEvent();
     }
-}
-
-void TFrm_Main::OpenPageInEditor(TBrimAbstractPage *APage)
-{
-    // The page editor takes the page once its work container is hosted here.
-    if (APage)
-        Lab_PageWokeStatus->setText(APage->Title());
 }
 
 void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode)
@@ -380,85 +357,7 @@ void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
         FMainProjectPanel->OnPageSelectedChange(ANodes);
 }
 
-void TFrm_Main::UpdateCaption()
-{
-    setWindowTitle(FProjectManager ? FProjectManager->GetProjectCaption() + QStringLiteral(" - Brimlake")
-                                   : QStringLiteral("Brimlake"));
-}
-
 // ---------------------------------------------------------------- projects
-
-bool TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
-{
-    const QString file = QFileInfo(AFileName).absoluteFilePath();
-    if (!QFileInfo(file).isFile())
-        return false;
-    if (!HasProjectExtension(file)) {
-        if (IsAlert)
-            TAlert::Ok(MessageStrs[msgProjectExtensionError]);
-        return false;
-    }
-    if (FProjectManager && FProjectManager->FileName() == file)
-        return true;
-    TMultiInstanceManager *instances = MultiInstanceManager();
-    if (instances && instances->IsProjectOpened(file)) {
-        if (IsAlert)
-            TAlert::Ok(MessageStrs[msgProjectIsOpenedError]);
-        return false;
-    }
-    if (!CloseProject())
-        return false;
-    AppStatusManager()->SetAppStatus(TBrimAppStatus::asOpeningProject);
-    auto manager = std::make_unique<TProjectManager>(this);
-    manager->Events()->RegisterEvents(this);
-    FMainProjectPanel->SetProjectManager(manager.get());
-    const bool opened = manager->OpenProject(FMainProjectPanel->TreeArea(), nullptr, file, true);
-    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asOpeningProject);
-    if (!opened) {
-        FMainProjectPanel->SetProjectManager(nullptr);
-        return false;
-    }
-    FProjectManager = std::move(manager);
-    FPropPanelContainer->SetProjectManager(FProjectManager.get());
-    // The tree is made inside the panel's tree area; the area lays it out.
-    if (QWidget *tree = FProjectManager->Display() ? FProjectManager->Display()->GetControl() : nullptr) {
-        if (QLayout *area = FMainProjectPanel->TreeArea()->layout())
-            area->addWidget(tree);
-        tree->show();
-    }
-    FMainProjectPanel->AfterCreateProjectAction();
-    if (instances)
-        instances->SetOpenProject(FProjectManager->FileName());
-    Log()->Info(QStringLiteral("Project opened in the main window: ") + FProjectManager->FileName());
-    ShowEditorChrome(true);
-    UpdateCaption();
-    InitRecentMenu();
-    InitLanguageMenu();
-    return true;
-}
-
-bool TFrm_Main::CloseProject()
-{
-    if (!FProjectManager)
-        return true;
-    const QString file = FProjectManager->FileName();
-    AppStatusManager()->SetAppStatus(TBrimAppStatus::asClosingProject);
-    const TProjectCloseStatus status = FProjectManager->CloseProject();
-    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asClosingProject);
-    if (!status.Contains(pcsCloseOK))
-        return false;
-    FMainProjectPanel->SetProjectManager(nullptr);
-    BindPropertyArea(nullptr);
-    FPropPanelContainer->SetProjectManager(nullptr);
-    FProjectManager.reset();
-    if (TMultiInstanceManager *m = MultiInstanceManager())
-        m->SetCloseProject(file);
-    ShowEditorChrome(false);
-    UpdateCaption();
-    InitRecentMenu();
-    InitLanguageMenu();
-    return true;
-}
 
 void TFrm_Main::OpenPathFromInstance(const QString &APath)
 {

@@ -8,6 +8,7 @@
 #include "navigation/UBrimSimpleProject.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimProjectDisplay.h"
+#include "resources/UBrimTypes.h"
 #include "resources/UGlobalTypes.h"
 #include "talvik/TalvikTypes.h"
 
@@ -31,7 +32,6 @@ class TInstanceChannel;
 class TProjectManager;
 class TFrameStartup;
 class IBrimPreviewController;
-class TBrimPageWorkContainer;
 
 enum TFuncPanelType { fpProject, fpHelp };
 
@@ -58,6 +58,14 @@ class TBrimPageWorker;
 class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
+class QDialog;
+class QListWidgetItem;
+class TBrimPageWorkContainer;
+class TBrimComponent;
+class TBrimComState;
+class TBrimGroup;
+class TBrimPage;
+enum TPageContentChangedType : int;
 
 class TFrm_Main : public TBrimForm, public IProjectEvents, public IObserver, public IPageEditorHost
 {
@@ -85,11 +93,13 @@ public:
     void InitRecentMenu();
     void InitLanguageMenu();
     // --- projects
-    // Opens AFileName as the open project; with IsAlert a refused file is
-    // reported to the user, otherwise it is ignored quietly.
+    // Opens an existing project file and adds it to the recent projects;
+    // true when it is the open project afterwards. A missing file is
+    // reported only with IsAlert.
     bool OpenProjectFromFile(const QString &AFileName, bool IsAlert);
-    // Closes the open project (no save prompt yet); true when none is left.
-    bool CloseProject();
+    // Closes the open project, with the save question when AIsPrompt; true
+    // when no project is left open.
+    bool CloseProject(bool AIsPrompt = true);
     TProjectManager *ProjectManager() const { return FProjectManager.get(); }
     // A path handed over by another instance: restores the window and opens
     // it when it names an existing project file.
@@ -114,6 +124,69 @@ public:
     const QHash<QString, QAction *> &MenuEntries() const { return FMenuEntries; }
 
     // --- project life, action facade, project actions, project events
+    // A name ending, in any letter case, in ".bl" or ".blt".
+    static bool HasProjectExtension(const QString &AFileName);
+    void CreateNewProject(TBrimProjectType AProjectType);
+    // The open-file dialog, then the chosen file.
+    void OpenProjectFromFile();
+    // Opens an example as an untitled project (the first save asks for a name).
+    void OpenProjectFromExample(const QString &AFileName, bool IsAlert);
+    // The open project's own file is reloaded, any other file opened.
+    void OpenTeamProjectFile(const QString &AFileName);
+    // Closes the open project and makes a new one; false when either failed.
+    bool DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPrompt, TBrimProjectType AProjectType);
+    TBrimPageWorker *PageWorker() const { return FPageWorker; }
+    TBrimPageWorkContainer *PageWorkContainer() const;
+    // Tests stand in for the new-project dialog (returns its modal result)
+    // and for the open-file dialog.
+    std::function<int(QDialog *ADialog)> OnNewProjectDialog;
+    std::function<QString()> OnAskOpenFileName;
+
+    // Page-worker and panel handlers.
+    void UpdatePageStatus(bool ARepaint, bool AIsSaving);
+    void UpdateSelComName();
+    void UpdatePagePropertyPanel();
+    void CenterPageWorker(bool AReAlign);
+    void UpdateWorkAreaBackground();
+    void SetStatusBarExpanded(bool Value);
+    void SetPageLocked(bool Value);
+    bool PageIsLocked() const { return FPageIsLocked; }
+    void SendPageLockedMessage(TBrimPage *APage);
+    void ShowPageErrorHint();
+    TBrimGroup *GetActiveGroup() const;
+    void StopWorkerDragging();
+    // A component of a library type at a point of the active group; none when
+    // the page may not take it.
+    TBrimComponent *CreateLibraryCom(const QString &ATypeID, const QPointF &APoint, bool AIsAddUndo);
+    // A double click or key in a library: one component at the view's corner
+    // or at (X, Y), one undo step, selected.
+    TBrimComponent *InsertComFromLibrary(const QString &ATypeID, bool AAtViewCorner, float X, float Y);
+    // An image or GIF file dropped on the page; AErrorText tells why nothing was made.
+    TBrimComponent *CreateImageComFromFile(const QString &AFileName, const QPointF &APoint, QString &AErrorText);
+    bool CanDropFiles(const QStringList &AFiles) const;
+    void SaveSelectionAsImage();
+    // Pictures, files, text or copied components from the clipboard; at the
+    // point, or at the mouse in the page when the point is zero.
+    void PasteFromClipboard(const QPointF &APoint, bool AIsAtPoint);
+    // A master of the project placed at a point of the active group.
+    void AddMasterInstance(const QString &AMasterID, const QPointF &APoint);
+    void SetComsPropValue(const QList<TBrimComponent *> &AList, const QString &APropName, bool AIsUpdateUI,
+                          IUndoValue *AUndoValue, TBrimComState *AState, const QVariant &AValue);
+    // Shortcuts off while the format painter runs, except the named actions.
+    void DisableShortCuts(const QStringList &ANames);
+    void RestoreShortCuts();
+    // The drop target of the work area (library items dragged onto the page).
+    void OnTopLayerDragOver(QObject *ASource, const QPointF &APoint, int &AOperation);
+    void OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint);
+
+    // Component, link and icon-library handlers.
+    TBrimComponent *SelectedSingleComponent() const;
+    void OnComCreated(TBrimGroup *AGroup, TBrimComponent *ACom);
+    void OnBeforeDeleteCom(TBrimComponent *ACom, bool AFlag);
+    void OnBeforeDeleteSelComs(const QList<TBrimComponent *> &AComs);
+    void OnComExternalLink(TBrimComponent *ACom);
+    void OnComLinkFlagVisibleChanged();
+    void OnLinkAniSelectedChange(TBrimLinkAnimateType AAnimation);
 
     // --- page-worker, panel and component handlers, component actions, keys and mouse, action enabling
 
@@ -158,9 +231,8 @@ public:
     void FreeGlobalServices();
     // Removes files at least AMaxAgeDays old below AFolder and the folders it empties.
     static void DeleteOldFiles(const QString &AFolder, int AMaxAgeDays);
-    // The page worker and work container the window shows (none without a project).
+    // The page worker the work container shows (none without a project).
     TBrimPageWorker *ViewPageWorker() const;
-    TBrimPageWorkContainer *ViewWorkContainer() const;
 
     // IObserver
     void DoObserverNotify(TMessageBase *message) override;
@@ -325,6 +397,52 @@ private:
     Qt::WindowStates FOldWindowState = Qt::WindowNoState;
 
     // --- (private) project life, action facade, project actions, project events
+    // What a close that waits for a cloud push resumes with afterwards.
+    struct TCloseCallBack
+    {
+        TProjectCloseTrigger Trigger = _ctCustom;
+        QString FileName;
+        TBrimProjectParams Params;
+        TBrimProjectType ProjectType = ptPersonalProject;
+    };
+    void ConnectProjectLife();
+    void DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRecent);
+    void CreateProjectTree();
+    void AdoptProjectControls();
+    void AfterCreateProject();
+    void AfterProjectShown();
+    void UpdateSyncActions();
+    void CreatePageWorker(const TBrimProjectParams &AParams);
+    void DoNormalCloseProject();
+    void FreeProjectManager();
+    void ResetAfterCloseProject();
+    // handlers
+    void WirePageWorker();
+    void WirePageWorkerProperties();
+    void OnPageWorkerError(const QString &AErrorMsg);
+    void OnPageWorkerContentChanged(TPageContentChangedType AType);
+    void OnPageWorkerContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH);
+    void OnPageWorkerZoomChange(float AOldValue, float ANewValue);
+    void OnPageWorkerBeforePageLoad(TBrimPage *APage);
+    void OnPageWorkerAfterPageLoad(TBrimPage *APage);
+    void OnPageWorkerGroupChainChange(const QList<TBrimComponent *> &AItems);
+    void OnPageWorkerSelectedItemChange();
+    void OnPageWorkerComPropChange(QObject *ASender, const QStringList &APropNames);
+    void OnPageWorkerSkipToTargetPage(const QString &AComID, const QString &ATargetPageID);
+    void OnGuideLineValueChanged();
+    void OnTextInputerVisibleChange(bool AVisible);
+    void WireActiveGroup(TBrimGroup *AGroup);
+    void ConnectLibraryLists();
+    bool ClipboardHasCopySheet() const;
+    void Lst_ComsDblClick(QListWidgetItem *AItem);
+
+    TBrimPageWorker *FPageWorker = nullptr;
+    QSizeF FWorkerFixViewAreaSize;
+    TCloseCallBack FCloseCallBack;
+    QString FClosingFileName;
+    bool FCloseResult = false;
+    bool FPageIsLocked = false;
+    QList<QPair<QPointer<TAcrossAction>, bool>> FActionEnableList;
 
     // --- (private) page-worker, panel and component handlers, component actions, keys and mouse, action enabling
 

@@ -666,6 +666,11 @@ void TFrm_Main::ShowEditorChrome(bool Show)
     Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
     Lab_GroupChain->setText(QStringLiteral(" "));
     SetEditingActionsEnabled(Show);
+    // The start page stands where the editor is not.
+    if (Show)
+        HideStartupFrame();
+    else if (FFirstShowDone)
+        ShowStartupFrame(false);
 }
 
 void TFrm_Main::SetEditingActionsEnabled(bool AEnabled)

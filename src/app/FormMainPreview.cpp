@@ -67,7 +67,7 @@ void TFrm_Main::StartPreview()
             self->Action(QStringLiteral("Act_FullScreen"))->trigger();
     };
     SetClipControlPointsVisible(false);
-    controller->SetPageWorkContainer(ViewWorkContainer());
+    controller->SetPageWorkContainer(PageWorkContainer());
     controller->SetPageWorker(worker);
     controller->SetProjectManager(FProjectManager.get());
     controller->OnStartPreviewBefore = [self] {
@@ -103,7 +103,7 @@ void TFrm_Main::StopPreview()
 
 void TFrm_Main::OnPreviewControllerStartBefore()
 {
-    if (TBrimPageWorkContainer *c = ViewWorkContainer())
+    if (TBrimPageWorkContainer *c = PageWorkContainer())
         FPreviewStattusData = {FIsFullScreen, c->IsShowGuideLines(), c->IsShowRuler()};
     else
         FPreviewStattusData = {FIsFullScreen, false, false};
@@ -112,7 +112,7 @@ void TFrm_Main::OnPreviewControllerStartBefore()
     if (FPreviewController)
         FPreviewController->ShowFullScreenNotice();
     RememberPanelLayout();
-    if (TBrimPageWorkContainer *c = ViewWorkContainer()) {
+    if (TBrimPageWorkContainer *c = PageWorkContainer()) {
         if (c->IsShowGuideLines())
             SetShowGuideLines(false);
         c->SetIsShowRuler(false);
@@ -155,7 +155,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
     Lay_RightPanel->setVisible(FPanelLayRec.RightVisible);
     if (!FPreviewStattusData.FullScreen && FIsFullScreen)
         Action(QStringLiteral("Act_FullScreen"))->trigger();
-    if (TBrimPageWorkContainer *c = ViewWorkContainer()) {
+    if (TBrimPageWorkContainer *c = PageWorkContainer()) {
         c->SetIsShowRuler(FPreviewStattusData.ShowRule);
         if (FPreviewStattusData.ShowGuide && !c->IsShowGuideLines())
             SetShowGuideLines(true);
@@ -183,7 +183,7 @@ void TFrm_Main::FreePreviewController()
 
 void TFrm_Main::OnPreviewControllerPositionChange(float X)
 {
-    if (TBrimPageWorkContainer *c = ViewWorkContainer()) {
+    if (TBrimPageWorkContainer *c = PageWorkContainer()) {
         QMarginsF p = c->Padding();
         p.setLeft(std::abs(X));
         c->SetPadding(p);

@@ -90,9 +90,11 @@ void TFrm_Main::PropertyAreaSelectionChanged()
         FPropPanelContainer->LoadComProperties(w->CurrentPage(), sel);
         return;
     }
+    // Dropped first: hiding the component editors commits their values, and
+    // the components may be gone already (undo of an insert, a deletion).
+    FPropPanelContainer->ClearBuilderComListAfterSelComsDelete();
     if (group && group == static_cast<TBrimGroup *>(w->RootGroup()) && w->CurrentPage())
         FPropPanelContainer->LoadPageProperties(w->CurrentPage());
     else
         FPropPanelContainer->HideSelf();
-    FPropPanelContainer->ClearBuilderComListAfterSelComsDelete();
 }

@@ -5,6 +5,7 @@
 #include "FormShellDialogs.h"
 #include "FormShortCuts.h"
 #include "UMainFeatures.h"
+#include "UMainManager.h"
 #include "UPreviewControllerIntf.h"
 #include "UWorkArea.h"
 #include "dialogs/UAlert.h"
@@ -42,11 +43,9 @@ private:
 };
 } // namespace
 
-TBrimPageWorkContainer *TFrm_Main::ViewWorkContainer() const { return PageWorkContainerOf(FPageWorkView); }
-
 TBrimPageWorker *TFrm_Main::ViewPageWorker() const
 {
-    TBrimPageWorkContainer *c = ViewWorkContainer();
+    TBrimPageWorkContainer *c = PageWorkContainer();
     return c ? c->Worker() : nullptr;
 }
 
@@ -100,6 +99,8 @@ void TFrm_Main::ConnectViewActions()
         if (TBrimPageWorker *w = ViewPageWorker(); w && !w->IsPreview())
             w->ZoomTo100();
     });
+    on("Act_Undo", [] { Main()->EditAction()->Undo(); });
+    on("Act_Redo", [] { Main()->EditAction()->Redo(); });
     on("Act_DisplayGrid", [this] {
         TBrimPageWorker *w = ViewPageWorker();
         if (!w)
@@ -128,7 +129,7 @@ void TFrm_Main::ConnectViewActions()
     on("Act_ChangeScreenOrint", [this] { RotateCurrentPage(); });
     // --- rulers and guide lines
     on("Act_ShowRuler", [this] {
-        TBrimPageWorkContainer *c = ViewWorkContainer();
+        TBrimPageWorkContainer *c = PageWorkContainer();
         if (!c)
             return;
         SetShowRuler(!c->IsShowRuler(), true);
@@ -136,11 +137,11 @@ void TFrm_Main::ConnectViewActions()
             w->HideTextInputer(0);
     });
     on("Act_ShowGuideLines", [this] {
-        if (TBrimPageWorkContainer *c = ViewWorkContainer())
+        if (TBrimPageWorkContainer *c = PageWorkContainer())
             SetShowGuideLines(!c->IsShowGuideLines());
     });
     auto rulerMode = [this](TBrimRulerMode AMode, const char *AName) {
-        TBrimPageWorkContainer *c = ViewWorkContainer();
+        TBrimPageWorkContainer *c = PageWorkContainer();
         if (!c || !c->RulerManager())
             return;
         c->RulerManager()->SetRulerMode(AMode);
@@ -150,11 +151,11 @@ void TFrm_Main::ConnectViewActions()
     on("Act_RulerModePixel", [rulerMode] { rulerMode(rmPixel, "Act_RulerModePixel"); });
     on("Act_RulerModePercent", [rulerMode] { rulerMode(rmPercent, "Act_RulerModePercent"); });
     on("Act_DeleteGuideline", [this] {
-        if (TBrimPageWorkContainer *c = ViewWorkContainer())
+        if (TBrimPageWorkContainer *c = PageWorkContainer())
             c->DeleteGuideLine();
     });
     on("Act_DeleteAllGuidelines", [this] {
-        TBrimPageWorkContainer *c = ViewWorkContainer();
+        TBrimPageWorkContainer *c = PageWorkContainer();
         if (!c)
             return;
         const int answer = TAlert::YesNo(MessageStrs[msgMainDeleteAllGuideLinePrompt], MessageStrs[msgConfirm]);
@@ -162,7 +163,7 @@ void TFrm_Main::ConnectViewActions()
             c->DeleteAllGuideLines();
     });
     on("Act_LockGuideLine", [this] {
-        if (TBrimPageWorkContainer *c = ViewWorkContainer())
+        if (TBrimPageWorkContainer *c = PageWorkContainer())
             c->LockGuideLine();
     });
     // --- preview
@@ -184,7 +185,7 @@ void TFrm_Main::ConnectViewActions()
         }
     });
     // --- help
-    on("Act_Tutorial", [] { OpenURL(TURLHelper::DocumentationBase()); });
+    on("Act_Tutorial", [] { Main()->HelpAction()->OpenHelp(); });
     on("Act_shortCuts", [this] { ShowModalDialog(new TFrm_ShortCuts(this)); });
     on("Act_About", [this] { ShowModalDialog(new TFrm_About(this)); });
     on("Act_Support", [] { OpenURL(TURLHelper::WebLink(wlSupport)); });
@@ -236,7 +237,7 @@ void TFrm_Main::RotateCurrentPage()
 
 void TFrm_Main::SetShowGuideLines(bool Value)
 {
-    TBrimPageWorkContainer *c = ViewWorkContainer();
+    TBrimPageWorkContainer *c = PageWorkContainer();
     if (!c || !ViewPageWorker())
         return;
     c->SetIsShowGuideLines(Value);
@@ -251,7 +252,7 @@ void TFrm_Main::SetShowGuideLines(bool Value)
 
 void TFrm_Main::SetShowRuler(bool Value, bool AFollowGuides)
 {
-    TBrimPageWorkContainer *c = ViewWorkContainer();
+    TBrimPageWorkContainer *c = PageWorkContainer();
     if (!c)
         return;
     TWorkerData &o = GetAppOption()->Worker;
@@ -302,7 +303,7 @@ void TFrm_Main::ShowSettingDialog()
     };
     dialog->SetPageWorker(ViewPageWorker());
     dialog->SetProjectManager(FProjectManager.get());
-    dialog->SetPageWorkerContainer(ViewWorkContainer());
+    dialog->SetPageWorkerContainer(PageWorkContainer());
     dialog->SwitchAppSetting(StPage);
     ShowModalDialog(dialog);
 }

@@ -423,6 +423,9 @@ void TBrimPropPanelContainer::SetProjectManager(TProjectManager *AManager)
 {
     FProjectManager = AManager;
     FPageLinkPanel->SetProjectManager(AManager);
+    // The page panel must not keep a closed project's manager.
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->SetProjectManager(AManager);
 }
 
 void TBrimPropPanelContainer::SetOnPropertyValueChangeEvents(const TBrimPropValueChangeEvent &AEvent)

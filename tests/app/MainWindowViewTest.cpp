@@ -47,7 +47,7 @@ protected:
     // Puts a page worker into the window's work container, as opening a project does.
     TBrimPageWorker *AddWorker(TBrimPlatform APlatform = MtMobile)
     {
-        TBrimPageWorkContainer *c = Window->ViewWorkContainer();
+        TBrimPageWorkContainer *c = Window->PageWorkContainer();
         auto *w = new TBrimPageWorker(c->ScrollArea(), c->GetViewAreaSize(),
                                       TBrimProjectParams::Create(APlatform, QSizeF(375, 667)));
         c->SetWorker(w);
@@ -86,7 +86,7 @@ TEST_F(MainWindowViewTest, CtrlTabSwitchesTheLibrary)
 TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
 {
     AddWorker();
-    TBrimPageWorkContainer *c = Window->ViewWorkContainer();
+    TBrimPageWorkContainer *c = Window->PageWorkContainer();
     const TWorkerData &o = GetAppOption()->Worker;
     Window->SetShowRuler(true, false);
     // Each step: the command, then rulers, guides and the stored options.
@@ -205,7 +205,7 @@ TEST_F(MainWindowViewTest, PreviewSwitchesTheLayoutAndRestoresIt)
     });
     TBrimPageWorker *w = AddWorker();
     Window->show();
-    TBrimPageWorkContainer *c = Window->ViewWorkContainer();
+    TBrimPageWorkContainer *c = Window->PageWorkContainer();
     Window->SetShowRuler(true, false);
     Window->SetShowGuideLines(true);
     Window->Rect_LeftPanel->show();

@@ -1,0 +1,475 @@
+// The main window's project life: creating, opening and closing projects,
+// the project tree and the page worker made for each project and wired to
+// the rest of the window.
+#include "FormMain.h"
+
+#include "UMainManager.h"
+#include "UMultiInstanceService.h"
+#include "UOutlinePanel.h"
+#include "UWorkArea.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "dialogs/UAlert.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "navigation/FrameProjectPanel.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimDocumentParams.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UHistoryProjectManager.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "properties/UPropPanelContainer.h"
+#include "resources/UBrimTypes.h"
+#include "resources/UGlobalTypes.h"
+#include "talvik/TalvikLogger.h"
+
+#if __has_include("FormNewProject2.h")
+#include "FormNewProject2.h"
+#define BRIM_HAS_NEW_PROJECT_DIALOG 1
+#endif
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLayout>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+TLogger *Log() { return TLogger::GetInstance(); }
+
+// Children made inside an area with a layout (the project tree, the master
+// panel) are laid out by that area.
+void AdoptChildren(QWidget *AArea)
+{
+    if (!AArea || !AArea->layout())
+        return;
+    for (QWidget *w : AArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (AArea->layout()->indexOf(w) < 0) {
+            AArea->layout()->addWidget(w);
+            w->show();
+        }
+}
+
+// The name shown for a project file in messages.
+QString FileTitle(const QString &AFileName, bool AWithExtension)
+{
+    const QFileInfo info(AFileName);
+    return AWithExtension ? info.fileName() : info.completeBaseName();
+}
+} // namespace
+
+bool TFrm_Main::HasProjectExtension(const QString &AFileName)
+{
+    // With the dot: "xbl" or "Table" are not project files.
+    const QString lower = AFileName.toLower();
+    return lower.endsWith(QStringLiteral(".bl")) || lower.endsWith(QStringLiteral(".blt"));
+}
+
+TBrimPageWorkContainer *TFrm_Main::PageWorkContainer() const { return PageWorkContainerOf(FPageWorkView); }
+
+// ---------------------------------------------------------------- creating
+
+void TFrm_Main::CreateNewProject(TBrimProjectType AProjectType)
+{
+#ifdef BRIM_HAS_NEW_PROJECT_DIALOG
+    TFrm_NewProject2 dialog(this);
+    dialog.SetProjectPlatform(GetAppOption()->Project.LastChoosedPlatform);
+    dialog.SetNewProjectType(AProjectType);
+    const int result = OnNewProjectDialog ? OnNewProjectDialog(&dialog) : dialog.exec();
+    if (result == mrOk) {
+        TBrimProjectParams params;
+        dialog.GetProjectParams(params);
+        params.FBackgroundColor = 0xFFFFFFFF;
+        DoCreateNewProject(params, true, AProjectType);
+    } else if (result == 11) {
+        const QString file = dialog.FilePath();
+        DoOpenProjectFromFile(file, false);
+        if (FProjectManager && FProjectManager->FileName() == file) {
+            if (TMultiInstanceManager *m = MultiInstanceManager())
+                m->SetCloseProject(file);
+            FProjectManager->SetFileName(QString(), AProjectType == ptTeamProject);
+            UpdateCaption();
+        }
+    }
+#else
+    Q_UNUSED(AProjectType)
+#endif
+}
+
+bool TFrm_Main::DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPrompt, TBrimProjectType AProjectType)
+{
+    FCloseCallBack = {_ctCreateNew, QString(), AParams, AProjectType};
+    if (!CloseProject(AIsPrompt))
+        return false;
+    CurrentProjectType = AProjectType;
+    CreateProjectTree();
+    if (!FProjectManager->CreateNew(FMainProjectPanel->TreeArea(), Pnl_Master, AParams)) {
+        // The project manager has told the user; nothing half-made stays open.
+        FreeProjectManager();
+        ResetAfterCloseProject();
+        return false;
+    }
+    AdoptProjectControls();
+    AfterCreateProject();
+    UpdateCaption();
+    IProjectDisplay *display = FProjectManager->Display();
+    CreatePageWorker(AParams);
+    if (auto *page = dynamic_cast<TBrimPage *>(display ? display->GetCurrentOpenPage() : nullptr))
+        FPageWorker->LoadPage(page, false, true);
+    PageWorkContainer()->ShowWorker();
+    GetAppOption()->Project.LastChoosedPlatform = FPageWorker->ProjectParams().BrimPlatform;
+    UpdateWorkAreaBackground();
+    AfterProjectShown();
+    if (IsMobileParams(AParams))
+        if (TBrimDocument *doc = FProjectManager->Document())
+            doc->PreviewParam()->SetShellOS(AParams.FMobileType == mmtIOS || AParams.FMobileType == mmtPad ? SoIOS
+                                                                                                          : SoAndroid);
+    return true;
+}
+
+// ---------------------------------------------------------------- opening
+
+bool TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
+{
+    if (!QFileInfo(AFileName).isFile()) {
+        if (IsAlert)
+            TAlert::Ok(QString(MessageStrs[msgProjectFileNotFound]).replace(QStringLiteral("%s"),
+                                                                            FileTitle(AFileName, true)));
+        return false;
+    }
+    const QString file = QFileInfo(AFileName).absoluteFilePath();
+    DoOpenProjectFromFile(file, true);
+    return FProjectManager && FProjectManager->FileName() == file;
+}
+
+void TFrm_Main::OpenProjectFromFile()
+{
+    const QString file = OnAskOpenFileName
+                             ? OnAskOpenFileName()
+                             : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                            QStringLiteral("Brimlake Project(*.bl)"));
+    if (!file.isEmpty())
+        DoOpenProjectFromFile(QFileInfo(file).absoluteFilePath(), true);
+}
+
+void TFrm_Main::OpenProjectFromExample(const QString &AFileName, bool IsAlert)
+{
+    if (!QFileInfo(AFileName).isFile()) {
+        if (IsAlert)
+            TAlert::Ok(QString(MessageStrs[msgProjectFileNotFound]).replace(QStringLiteral("%s"),
+                                                                            FileTitle(AFileName, true)));
+        return;
+    }
+    const QString file = QFileInfo(AFileName).absoluteFilePath();
+    DoOpenProjectFromFile(file, false);
+    if (!FProjectManager || FProjectManager->FileName() != file)
+        return;
+    // The example stays as it is: the first save asks for a new file.
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        m->SetCloseProject(file);
+    FProjectManager->SetFileName(QString(), false);
+    UpdateCaption();
+}
+
+void TFrm_Main::OpenTeamProjectFile(const QString &AFileName)
+{
+    if (FProjectManager && FProjectManager->FileName() == AFileName)
+        FProjectManager->ReloadProject();
+    else
+        OpenProjectFromFile(AFileName, true);
+}
+
+void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRecent)
+{
+    if (!HasProjectExtension(AFileName)) {
+        TAlert::Ok(QString(MessageStrs[msgProjectExtensionError]).replace(QStringLiteral("%s"), QStringLiteral("bl")));
+        return;
+    }
+    TBrimAppStatusManager *status = AppStatusManager();
+    switch (status->AppStatus()) {
+    case TBrimAppStatus::asPreview:
+        return;
+    case TBrimAppStatus::asExporting:
+        TAlert::YesNo(MessageStrs[msgMainIsExportingStatus]);
+        return;
+    case TBrimAppStatus::asOpeningProject:
+    case TBrimAppStatus::asClosingProject: {
+        // Runs when the open or close under way ends; a newer request replaces it.
+        QPointer<TFrm_Main> self(this);
+        status->StatusProc = [self](const QString &AFile) {
+            if (self)
+                self->DoOpenProjectFromFile(AFile, true);
+        };
+        status->FilePath = AFileName;
+        return;
+    }
+    default:
+        break;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if ((modal && modal != this) || QApplication::activePopupWidget())
+        return;
+    if (FProjectManager && FProjectManager->FileName() == AFileName)
+        return;
+    TMultiInstanceManager *instances = MultiInstanceManager();
+    if (instances && instances->IsProjectOpened(AFileName)) {
+        TAlert::Ok(QString(MessageStrs[msgProjectIsOpenedError]).replace(QStringLiteral("%s"),
+                                                                          FileTitle(AFileName, false)));
+        return;
+    }
+    status->SetAppStatus(TBrimAppStatus::asOpeningProject);
+    // Restored whatever happens below; a parked request runs then.
+    auto restore = qScopeGuard([status] { status->RestoreAppStatus(TBrimAppStatus::asOpeningProject); });
+    FCloseCallBack = {_ctOpenFile, AFileName, {}, ptPersonalProject};
+    if (!CloseProject(true))
+        return;
+    CreateProjectTree();
+    if (!FProjectManager->OpenProject(FMainProjectPanel->TreeArea(), Pnl_Master, AFileName,
+                                      AIsAddToRecent && !IsPreviewAppMode)) {
+        FreeProjectManager();
+        ResetAfterCloseProject();
+        return;
+    }
+    AdoptProjectControls();
+    AfterCreateProject();
+    TBrimDocument *doc = FProjectManager->Document();
+    if (!FPageWorker)
+        CreatePageWorker(doc->ProjectParam()->Params);
+    IProjectDisplay *display = FProjectManager->Display();
+    if (IsPreviewAppMode && display)
+        display->OpenPage(doc->IsTeamProject() ? doc->GetFirstVisiblePage() : doc->GetFirstPage());
+    if (auto *page = dynamic_cast<TBrimPage *>(display ? display->GetCurrentOpenPage() : nullptr))
+        if (FPageWorker->CurrentPage() != page)
+            FPageWorker->LoadPage(page, false, true);
+    UpdateCaption();
+    PageWorkContainer()->ShowWorker();
+    UpdateWorkAreaBackground();
+    AfterProjectShown();
+    QCoreApplication::processEvents();
+    // The tree follows the page the worker shows.
+    if (FProjectManager && FPageWorker && display && FPageWorker->CurrentPage())
+        display->OpenPage(FPageWorker->CurrentPage());
+    GetAppOption()->OpenProjectFilename = AFileName;
+    GetAppOption()->Save();
+    if (instances)
+        instances->SetOpenProject(AFileName);
+    Log()->Info(QStringLiteral("Project opened in the main window: ") + AFileName);
+}
+
+// The steps every new or opened project shares once its page shows.
+void TFrm_Main::AfterProjectShown()
+{
+    Control(QStringLiteral("Btn_LayExpand"))->show();
+    if (!Rect_LeftPanel->isVisible())
+        SetLeftPanelHidden(false);
+    RememberPanelLayout();
+    InitRecentMenu();
+    InitLanguageMenu();
+}
+
+void TFrm_Main::AdoptProjectControls()
+{
+    AdoptChildren(FMainProjectPanel->TreeArea());
+    AdoptChildren(Pnl_Master);
+}
+
+// ---------------------------------------------------------------- project tree and worker
+
+void TFrm_Main::CreateProjectTree()
+{
+    FreeProjectManager();
+    FProjectManager = std::make_unique<TProjectManager>(this);
+    FMainProjectPanel->SetProjectManager(FProjectManager.get());
+    PageWorkContainer()->ScrollArea()->SetProjectManager(FProjectManager.get());
+    Main()->SetProjectManager(FProjectManager.get());
+    FProjectManager->Events()->RegisterEvents(this);
+    if (IsPreviewAppMode) {
+        FProjectManager->SetIsUseBackup(false);
+        FProjectManager->SetIsReadOnly(true);
+    }
+    InitLanguageMenu();
+}
+
+void TFrm_Main::AfterCreateProject()
+{
+    if (IProjectDisplay *display = FProjectManager->Display())
+        if (QWidget *tree = display->GetControl())
+            tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FMainProjectPanel->AfterCreateProjectAction();
+    UpdateSyncActions();
+}
+
+void TFrm_Main::UpdateSyncActions()
+{
+    // The cloud and team sets are not there yet; their actions stay off.
+    const bool team = CurrentProjectType == ptTeamProject;
+    if (TAcrossAction *sync = Action(team ? QStringLiteral("Act_EnterpriseSync") : QStringLiteral("Act_CloudProjectSync")))
+        sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+F5")));
+    if (TAcrossAction *other = Action(team ? QStringLiteral("Act_CloudProjectSync") : QStringLiteral("Act_EnterpriseSync")))
+        other->setShortcut(QKeySequence());
+}
+
+void TFrm_Main::UpdateCaption()
+{
+    const QString caption = FProjectManager ? FProjectManager->GetProjectCaption() : QString();
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Brimlake") : caption);
+}
+
+void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
+{
+    TBrimPageWorkContainer *container = PageWorkContainer();
+    if (FWorkerFixViewAreaSize.isEmpty())
+        FWorkerFixViewAreaSize = container->GetViewAreaSize();
+    FPageWorker = new TBrimPageWorker(container->ScrollArea(), FWorkerFixViewAreaSize, AParams);
+    Main()->SetPageWorker(FPageWorker);
+    container->SetWorker(FPageWorker);
+    container->ScrollArea()->SetPosValue(QPointF(0, 0));
+    TAppOption *options = GetAppOption();
+    container->SetGuideLineColor(options->Worker.GuideLineColor);
+    WirePageWorker();
+
+    TBrimWorkerParams *params = FPageWorker->Params();
+    params->SetIsSnapAlign(options->Worker.IsSnapAlign);
+    params->SetIsSnapToGrid(options->Worker.IsSnapToGrid);
+    params->SetIsShowGrid(options->Worker.IsShowGrid);
+    params->SetSnapGridSize(options->Worker.GridSize);
+    params->SetFreezeState(options->Worker.GroupFreezeBgTransparency);
+    params->SetIsDisplayLinkArea(options->Preview.IsPreviewDisplayLinkArea);
+    params->SetIsDisplayLinkAreaWhenHover(options->Preview.IsPreviewLinkAreaWhenHover);
+    params->SetSnapAlignLineColor(options->Worker.SnapLineColor);
+    params->SetGridLineColor(options->Worker.GridLineColor);
+    params->SetIsShellFrameDrawDefault(options->Worker.IsPageWorkShellFrameDefault);
+    params->SetShellFrameFillColor(options->Worker.PageWorkerShellFrameFillColor);
+    params->SetShellFrameStrokeColor(options->Worker.PageWorkerShellFrameStrokeColor);
+    params->SetMultiComAdjustBoundMode(options->Worker.MultiComAdjustBoundMode);
+
+    ShowEditorChrome(true);
+    ConnectLibraryLists();
+    BindPropertyArea(FPageWorker);
+    WirePageWorkerProperties();
+    if (FPageWorker->SelectFrame())
+        FPageWorker->FocusSelFrameIfVisible();
+    if (IsPreviewAppMode)
+        return;
+    OutlinePanelFollowWorker(FOutlineTree, FPageWorker);
+}
+
+void TFrm_Main::OpenPageInEditor(TBrimAbstractPage *APage)
+{
+    auto *page = dynamic_cast<TBrimPage *>(APage);
+    if (!FPageWorker || !page || FPageWorker->CurrentPage() == page || FPageWorker->IsPreview())
+        return;
+    FPageWorker->LoadPage(page, false, true);
+}
+
+// ---------------------------------------------------------------- closing
+
+bool TFrm_Main::CloseProject(bool AIsPrompt)
+{
+    FCloseResult = true;
+    if (!FPageWorker || !FProjectManager) {
+        // A project without a worker (a failed load) goes without asking.
+        if (FProjectManager) {
+            FreeProjectManager();
+            ResetAfterCloseProject();
+        }
+        return true;
+    }
+    FCloseResult = false;
+    TBrimAppStatusManager *status = AppStatusManager();
+    status->SetAppStatus(TBrimAppStatus::asClosingProject);
+    // Also after an exception: otherwise every later open would stay parked.
+    auto restore = qScopeGuard([status] { status->RestoreAppStatus(TBrimAppStatus::asClosingProject); });
+    FClosingFileName = FProjectManager->FileName();
+    if (!AIsPrompt || IsPreviewAppMode) {
+        DoNormalCloseProject();
+    } else {
+        // The open text editor's text belongs to the page that may be saved.
+        if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown())
+            FPageWorker->HideTextInputer(1);
+        const TProjectCloseStatus answer = FProjectManager->CloseProject();
+        if (answer.Contains(pcsCloseSave))
+            FClosingFileName = FProjectManager->FileName();
+        if (answer.Contains(pcsCloseOK))
+            DoNormalCloseProject();
+    }
+    return FCloseResult;
+}
+
+void TFrm_Main::DoNormalCloseProject()
+{
+    auto cleanUp = qScopeGuard([this] {
+        if (FPropPanelContainer) {
+            FPropPanelContainer->SetPageWorker(nullptr);
+            FPropPanelContainer->SetProjectManager(nullptr);
+        }
+        InitLanguageMenu();
+        if (!FClosingFileName.isEmpty())
+            if (TMultiInstanceManager *m = MultiInstanceManager())
+                m->SetCloseProject(FClosingFileName);
+        GetAppOption()->OpenProjectFilename.clear();
+        GetAppOption()->Save();
+        FCloseResult = true;
+        Control(QStringLiteral("Btn_LayExpand"))->hide();
+    });
+    if (Timer_Idel)
+        Timer_Idel->stop();
+    if (Btn_Brimlake)
+        Btn_Brimlake->setFocus();
+    TBrimPageWorkContainer *container = PageWorkContainer();
+    if (!IsPreviewAppMode)
+        OutlinePanelProjectClosed(FOutlineTree);
+    if (FPageWorker) {
+        BindPropertyArea(nullptr);
+        // The page's guide lines go with it; the next project brings its own.
+        TBrimPageWorker *worker = FPageWorker;
+        FPageWorker = nullptr;
+        Main()->SetPageWorker(nullptr);
+        container->Close();
+        container->SetWorker(nullptr);
+        worker->Clear(false, false);
+        delete worker;
+    }
+    FreeProjectManager();
+    ResetAfterCloseProject();
+}
+
+void TFrm_Main::FreeProjectManager()
+{
+    THistoryProjectManager::Instance()->SetCurrentProjectFileName(QString());
+    Main()->SetProjectManager(nullptr);
+    if (FMainProjectPanel)
+        FMainProjectPanel->SetProjectManager(nullptr);
+    if (FPropPanelContainer)
+        FPropPanelContainer->SetProjectManager(nullptr);
+    FProjectManager.reset();
+    if (TBrimPageWorkContainer *container = PageWorkContainer())
+        container->ScrollArea()->SetProjectManager(nullptr);
+}
+
+void TFrm_Main::ResetAfterCloseProject()
+{
+    ShowEditorChrome(false);
+    UpdateCaption();
+    GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width() > 0 ? Rect_LeftPanel->width()
+                                                                        : GetAppOption()->LeftPanelExpandWidth;
+    if (Pnl_Right->width() > 0)
+        GetAppOption()->RightPanelExpandWidth = Pnl_Right->width();
+    InitRecentMenu();
+}
+
+void TFrm_Main::ConnectProjectLife()
+{
+    // The project actions themselves are connected with the other project actions.
+    SetPageWorkViewDropTarget(
+        FPageWorkView,
+        [this](QObject *ASource, const QPointF &APoint, int &AOperation) { OnTopLayerDragOver(ASource, APoint, AOperation); },
+        [this](QObject *ASource, const QPointF &APoint) { OnTopLayerDragDrop(ASource, APoint); });
+}

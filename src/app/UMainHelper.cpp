@@ -1,0 +1,779 @@
+// The main window's handlers of the page worker, its groups, top layer,
+// selection frame and text editor: they keep the status bar, the property
+// area, the guide lines and the canvas layout in step with the page, and
+// they make components from library items and dropped files.
+#include "FormMain.h"
+
+#include "FormShellDialogs.h"
+#include "FrameLibButtonBar.h"
+#include "UWorkArea.h"
+#include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimComModels.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "dialogs/UAlert.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
+#include "resources/UAppUtils.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "properties/UPropPanelContainer.h"
+#include "libs/vxlib/USysUtils.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <QLabel>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QUuid>
+#include <cmath>
+
+// ---------------------------------------------------------------- wiring
+
+void TFrm_Main::WirePageWorker()
+{
+    TBrimPageWorker *w = FPageWorker;
+    TBrimPageWorkContainer *c = PageWorkContainer();
+    c->OnGuideLineValueChange = [this](QObject *, float) { OnGuideLineValueChanged(); };
+    c->OnScrollResize = [this](QObject *) {
+        if (!FPageWorker)
+            return;
+        PageWorkContainer()->ScrollArea()->ReAlign(0, 0);
+        CenterPageWorker(false);
+    };
+    w->OnError = [this](QObject *, const QString &AMsg) { OnPageWorkerError(AMsg); };
+    w->OnComLinkFlagVisibleChanged = [this](QObject *) { OnComLinkFlagVisibleChanged(); };
+    w->OnZoomChange = [this](QObject *, float AOld, float ANew) { OnPageWorkerZoomChange(AOld, ANew); };
+    w->OnContentChanged = [this](QObject *, TPageContentChangedType AType) { OnPageWorkerContentChanged(AType); };
+    w->OnContentSizeChanged = [this](QObject *, float OW, float OH, float NW, float NH) {
+        OnPageWorkerContentSizeChanged(OW, OH, NW, NH);
+    };
+    w->OnLibraryChange = [this](QObject *, TLibType ALibType) {
+        if (FLibsButtonBar)
+            FLibsButtonBar->SetLibType(ALibType);
+    };
+    w->OnShellFrameChanged = [this](QObject *) { CenterPageWorker(true); };
+    w->OnGroupChainChange = [this](QObject *, const QList<TBrimComponent *> &AItems) {
+        OnPageWorkerGroupChainChange(AItems);
+    };
+    w->OnSelectedItemChange = [this](QObject *) { OnPageWorkerSelectedItemChange(); };
+    w->OnBeforePageLoad = [this](QObject *, TBrimPage *APage) { OnPageWorkerBeforePageLoad(APage); };
+    w->OnAfterPageLoad = [this](QObject *, TBrimPage *APage) { OnPageWorkerAfterPageLoad(APage); };
+    w->OnSkipToTargetPage = [this](QObject *, const QString &AComID, const QString &APageID) {
+        OnPageWorkerSkipToTargetPage(AComID, APageID);
+    };
+    w->OnRotateScreen = [this](QObject *ASender) {
+        // The rotation itself is the view action's; the button stays usable.
+        auto *sender = qobject_cast<TControl *>(ASender);
+        if (sender)
+            sender->setEnabled(false);
+        auto enable = qScopeGuard([sender] {
+            if (sender)
+                sender->setEnabled(true);
+        });
+        if (TAcrossAction *a = Action(QStringLiteral("Act_ChangeScreenOrint")))
+            a->trigger();
+    };
+    if (TBrimTextInputer *input = w->TextInputer())
+        input->OnTextInputerVisibleChange = [this](QObject *, bool AVisible, int) {
+            OnTextInputerVisibleChange(AVisible);
+        };
+    WireActiveGroup(w->RootGroup());
+}
+
+void TFrm_Main::WirePageWorkerProperties()
+{
+    // After the property area's binding: the list of changed components gets
+    // the first one's values before the editors show them.
+    FPageWorker->OnComPropChange = [this](QObject *ASender, const QStringList &ANames) {
+        OnPageWorkerComPropChange(ASender, ANames);
+    };
+}
+
+void TFrm_Main::WireActiveGroup(TBrimGroup *AGroup)
+{
+    if (!AGroup)
+        return;
+    AGroup->OnComCreated = [this](TBrimGroup *AOwner, TBrimComponent *ACom, bool) { OnComCreated(AOwner, ACom); };
+    AGroup->OnBeforeDeleteCom = [this](TBrimComponent *ACom, bool AFlag) { OnBeforeDeleteCom(ACom, AFlag); };
+    AGroup->OnBeforeDeleteSelComs = [this](const QList<TBrimComponent *> &AComs) { OnBeforeDeleteSelComs(AComs); };
+}
+
+// ---------------------------------------------------------------- worker events
+
+void TFrm_Main::OnPageWorkerError(const QString &AErrorMsg)
+{
+    if (AErrorMsg == QLatin1String("ErrLoadPage"))
+        ShowPageErrorHint();
+}
+
+void TFrm_Main::OnPageWorkerContentChanged(TPageContentChangedType AType)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w)
+        return;
+    if (AType == CcContentPropChanged && FPropPanelContainer && w->CurrentPage())
+        FPropPanelContainer->RefreshPageSizeProperty(w->CurrentPage());
+    IProjectDisplay *display = FProjectManager ? FProjectManager->Display() : nullptr;
+    if (display && w->CurrentPage() && display->GetCurrentOpenPage() != w->CurrentPage() &&
+        w->Status() != WsClearingPage)
+        display->OpenPage(w->CurrentPage());
+    if (w->CurrentPage() && w->Status() == WsNormal && !w->IsPreview())
+        w->CurrentPage()->SetIsModified(true);
+    PageWorkContainer()->ScrollArea()->Repaint();
+}
+
+void TFrm_Main::OnPageWorkerContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH)
+{
+    Q_UNUSED(AOldW)
+    Q_UNUSED(AOldH)
+    TBrimPageWorker *w = FPageWorker;
+    if (!w)
+        return;
+    PageWorkContainer()->Repaint();
+    UpdatePageStatus(false, false);
+    if (TBrimPageDocument *doc = w->GetPageDocument())
+        doc->SetPageSize(QSize(qRound(ANewW), qRound(ANewH)));
+    if (w->Status() == WsLoadingPage)
+        CenterPageWorker(true);
+}
+
+void TFrm_Main::OnPageWorkerZoomChange(float AOldValue, float ANewValue)
+{
+    Q_UNUSED(AOldValue)
+    PageWorkContainer()->SetOldWorkerScale(ANewValue);
+    CenterPageWorker(true);
+}
+
+void TFrm_Main::OnPageWorkerBeforePageLoad(TBrimPage *APage)
+{
+    Q_UNUSED(APage)
+    TBrimPageWorkContainer *c = PageWorkContainer();
+    // The lines of the page being left go with it.
+    if (FPageWorker && FPageWorker->CurrentPage())
+        FormMainHelper::SaveGuideLines(c, FPageWorker->GetPageDocument());
+    c->DeleteAllGuideLines();
+}
+
+void TFrm_Main::OnPageWorkerAfterPageLoad(TBrimPage *APage)
+{
+    if (APage && FPageWorker && FPageWorker->RootGroup())
+        TLogger::GetInstance()->Info(QStringLiteral("Page loaded in the editor: %1 (%2 components)")
+                                         .arg(APage->Title())
+                                         .arg(FPageWorker->RootGroup()->Items().size()));
+    UpdatePageStatus(true, false);
+    TBrimPageWorkContainer *c = PageWorkContainer();
+    if (APage)
+        FormMainHelper::LoadGuideLines(c, APage->PageDocument());
+    if (TAcrossAction *a = Action(QStringLiteral("Act_ShowGuideLines")))
+        a->setText(c->IsShowGuideLines() ? MessageStrs[msgMainHideAllGuideLine] : MessageStrs[msgMainDisplayGuideLines]);
+    if (TAcrossAction *a = Action(QStringLiteral("Act_ShowRuler")))
+        a->setText(c->IsShowRuler() ? MessageStrs[msgMainHideRuler] : MessageStrs[msgMainDisplayRuler]);
+    UpdatePagePropertyPanel();
+    if (FPageWorker && !FPageWorker->IsPreview() && !IsPreviewAppMode)
+        UpdateSelComName();
+    WireActiveGroup(FPageWorker ? FPageWorker->RootGroup() : nullptr);
+    SendPageLockedMessage(APage);
+}
+
+void TFrm_Main::OnPageWorkerGroupChainChange(const QList<TBrimComponent *> &AItems)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w)
+        return;
+    QString chain = w->RootGroup() ? w->RootGroup()->DisplayName() : MessageStrs[msgRootGroup];
+    for (TBrimComponent *item : AItems) {
+        const QString caption = item->DisplayName();
+        chain += QStringLiteral(" > ") + (caption.isEmpty() ? QStringLiteral("Group") : caption);
+    }
+    // Inside groups the breadcrumb shows where the user edits.
+    Lab_GroupChain->setText(AItems.isEmpty() ? QStringLiteral(" ") : chain);
+    const bool inGroup = w->ActiveGroup() && w->ActiveGroup() != static_cast<TBrimGroup *>(w->RootGroup());
+    if (inGroup)
+        UpdatePagePropertyPanel();
+    if (QWidget *b = Control(QStringLiteral("Btn_ShowEditGroupBackground")))
+        b->setEnabled(inGroup);
+    WireActiveGroup(w->ActiveGroup());
+}
+
+void TFrm_Main::OnPageWorkerSelectedItemChange()
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w)
+        return;
+    TBrimGroup *group = w->ActiveGroup();
+    const QList<TBrimComponent *> sel = group ? group->SelItems() : QList<TBrimComponent *>();
+    // The property area loads the selection through its own listener.
+    if (sel.size() > 1 && w->SelectFrame() && w->SelectFrame()->AllComsIsFixedSize() && FPropPanelContainer) {
+        FPropPanelContainer->SetComPropEnable(QStringLiteral("Width"), false);
+        FPropPanelContainer->SetComPropEnable(QStringLiteral("Height"), false);
+    }
+    if (!sel.isEmpty() && !(w->TextInputer() && w->TextInputer()->IsShown()))
+        w->FocusSelFrameIfVisible();
+    UpdateSelComName();
+}
+
+void TFrm_Main::OnPageWorkerComPropChange(QObject *ASender, const QStringList &APropNames)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || w->Status() == WsLoadingPage || !w->CurrentPage())
+        return;
+    QList<TBrimComponent *> list;
+    if (auto *com = qobject_cast<TBrimComponent *>(ASender))
+        list << com;
+    else if (w->ActiveGroup())
+        list = w->ActiveGroup()->SelItems();
+    if (list.size() > 1) {
+        // The other components take the first one's values.
+        for (const QString &name : APropNames) {
+            const QVariant value = list.first()->GetComponentPropValue(name);
+            for (int i = 1; i < list.size(); ++i)
+                list[i]->SetComponentPropValue(name, value);
+        }
+    }
+    if (FPropPanelContainer)
+        FPropPanelContainer->UpdatePropControlValue(APropNames);
+}
+
+void TFrm_Main::OnPageWorkerSkipToTargetPage(const QString &AComID, const QString &ATargetPageID)
+{
+    TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    if (doc && !ATargetPageID.isEmpty() && doc->FindPageByID(ATargetPageID)) {
+        if (FPageWorker && FPageWorker->RootGroup())
+            FPageWorker->RootGroup()->SelNone(true);
+        if (FProjectManager->Display())
+            FProjectManager->Display()->OpenPage(ATargetPageID);
+        return;
+    }
+    if (!AComID.isEmpty() && FPageWorker && FPageWorker->GetComByGroupIDPath(QString(), AComID, false))
+        TAlert::Ok(MessageStrs[msgPreviewPageNotExist]);
+}
+
+void TFrm_Main::OnGuideLineValueChanged()
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (w && w->CurrentPage()) {
+        w->CurrentPage()->SetIsModified(true);
+        TBrimPageWorkContainer *c = PageWorkContainer();
+        FormMainHelper::SaveGuideLines(c, w->GetPageDocument());
+        GetAppOption()->Worker.IsLastShowGuideLines = c->IsShowGuideLines();
+        GetAppOption()->Worker.IsShowGuideLines = c->IsShowGuideLines();
+    }
+    if (TAcrossAction *a = Action(QStringLiteral("Act_ShowGuideLines")))
+        a->setText(MessageStrs[msgMainHideAllGuideLine]);
+}
+
+void TFrm_Main::OnTextInputerVisibleChange(bool AVisible)
+{
+    if (!FPageWorker || AVisible)
+        return;
+    FPageWorker->UpdateSelection(true);
+}
+
+// ---------------------------------------------------------------- status texts and panels
+
+void TFrm_Main::UpdatePageStatus(bool ARepaint, bool AIsSaving)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || !w->CurrentPage() || !FProjectManager)
+        return;
+    const QString name = FProjectManager->GetProjectCaption();
+    const QString path = w->CurrentPage()->GetTreePath(QStringLiteral(" - "));
+    const TBrimProjectParams &params = w->ProjectParams();
+    QString text;
+    if (AIsSaving) {
+        text = QString(MessageStrs[msgProjectSaving]).replace(QStringLiteral("%s"), name);
+    } else if (params.BrimPlatform == MtBlank) {
+        text = name + QStringLiteral(" - ") + path;
+    } else if (params.BrimPlatform == MtMobile || params.BrimPlatform == MtPad) {
+        const QSize size = params.FDefaultPageSize;
+        text = size.width() > 0 ? QStringLiteral("%1 - %2 [ %3 \u00D7 %4 ]").arg(name, path).arg(size.width()).arg(size.height())
+                                : name + QStringLiteral(" - ") + path + QStringLiteral(" ") + MessageStrs[msgNewProjectCustom];
+    } else {
+        const QSizeF size = w->GetContentSize();
+        text = QStringLiteral("%1 - %2 [ %3 x %4 ]").arg(name, path).arg(qRound(size.width())).arg(qRound(size.height()));
+    }
+    Lab_PageWokeStatus->setText(text);
+    if (ARepaint)
+        w->Repaint();
+}
+
+void TFrm_Main::UpdateSelComName()
+{
+    if (!Tx_SelComName)
+        return;
+    TBrimPageWorker *w = FPageWorker;
+    TBrimGroup *group = w ? w->ActiveGroup() : nullptr;
+    const QList<TBrimComponent *> sel = group ? group->SelItems() : QList<TBrimComponent *>();
+    if (sel.isEmpty()) {
+        Tx_SelComName->setText(w && w->CurrentPage() ? w->CurrentPage()->Title() : QString());
+        return;
+    }
+    if (sel.size() == 1) {
+        Tx_SelComName->setText(sel.first()->DisplayName());
+        return;
+    }
+    const QString first = sel.first()->DisplayName();
+    const bool same = std::all_of(sel.begin(), sel.end(), [&](TBrimComponent *c) { return c->DisplayName() == first; });
+    Tx_SelComName->setText(same ? QString(MessageStrs[msgComSelectedMultiSameTips])
+                                      .replace(QStringLiteral("%s"), first)
+                                      .replace(QStringLiteral("%d"), QString::number(sel.size()))
+                                : QString(MessageStrs[msgComSelectedMultiTips])
+                                      .replace(QStringLiteral("%d"), QString::number(sel.size())));
+}
+
+void TFrm_Main::UpdatePagePropertyPanel()
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || w->IsPreview() || !FPropLayout || !FPropPanelContainer || !w->CurrentPage())
+        return;
+    if (w->ActiveGroup() == static_cast<TBrimGroup *>(w->RootGroup()))
+        FPropPanelContainer->LoadPageProperties(w->CurrentPage());
+    else
+        FPropPanelContainer->HideSelf();
+}
+
+void TFrm_Main::CenterPageWorker(bool AReAlign)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || w->IsPreview())
+        return;
+    TBrimPageWorkScrollArea *area = PageWorkContainer()->ScrollArea();
+    const TBrimPlatform platform = w->ProjectParams().BrimPlatform;
+    if ((platform == MtMobile || platform == MtPad || platform == MtWeb) && FIsNeedResizeScrollChange) {
+        const float scaled = w->Width() * w->ScaleValue();
+        w->SetPosition(QPointF(scaled < area->ClientWidth() ? std::round((area->Width() - scaled) / 2) : 0, w->Position().y()));
+        if ((platform == MtMobile || platform == MtPad) && w->ScreenOrientation() == MoLandscape)
+            w->SetPosition(QPointF(w->Position().x(), 0));
+    }
+    if (AReAlign)
+        area->ReAlign(0, 0);
+    UpdateWorkAreaBackground();
+    PageWorkContainer()->ResetGuideLines(1.0f);
+}
+
+void TFrm_Main::UpdateWorkAreaBackground()
+{
+    TBrimPageWorkContainer *c = PageWorkContainer();
+    TBrimPageWorker *w = FPageWorker;
+    if (!c || !w)
+        return;
+    if (w->ProjectParams().BrimPlatform == MtBlank) {
+        TBrimPageDocument *doc = w->GetPageDocument();
+        c->SetBackgroundColor(w->ScaleValue() > 1.0f && doc ? doc->BackgroundColor() : 0xFF949494);
+        return;
+    }
+    c->SetBackgroundColor(w->IsPreview() ? GetAppOption()->Preview.PreviewBackgroundColor : 0xFFC4C4C4);
+}
+
+void TFrm_Main::SetStatusBarExpanded(bool Value)
+{
+    // Hidden rather than squeezed: a zero-height bar still takes input.
+    Rect_StatusBar->setVisible(Value);
+    if (Value)
+        Rect_StatusBar->setFixedHeight(26);
+}
+
+void TFrm_Main::SetPageLocked(bool Value)
+{
+    if (CurrentProjectType != ptTeamProject) {
+        FPageIsLocked = false;
+        return;
+    }
+    if (Value && FPageWorker && FPageWorker->RootGroup())
+        FPageWorker->RootGroup()->SelNone(true);
+    FPageIsLocked = Value;
+}
+
+void TFrm_Main::SendPageLockedMessage(TBrimPage *APage)
+{
+    bool canEdit = true;
+    if (!(FPageWorker && FPageWorker->IsPreview()) && CurrentProjectType == ptTeamProject && APage)
+        canEdit = APage->IsLockedEditor();
+    PageLockedMessages()->NotifyObservers(new TBrimPageLockedMessage(canEdit), true);
+}
+
+void TFrm_Main::ShowPageErrorHint()
+{
+    if (FPageWorker && !FPageWorker->CurrentPage())
+        ShowModalDialog(new TFrmPageErrorHint(this));
+}
+
+TBrimGroup *TFrm_Main::GetActiveGroup() const { return FPageWorker ? FPageWorker->ActiveGroup() : nullptr; }
+
+void TFrm_Main::StopWorkerDragging()
+{
+    if (FPageWorker && FPageWorker->IsDragging())
+        FPageWorker->SetIsDragging(false);
+}
+
+// ---------------------------------------------------------------- component creation
+
+TBrimComponent *TFrm_Main::CreateLibraryCom(const QString &ATypeID, const QPointF &APoint, bool AIsAddUndo)
+{
+    TBrimGroup *group = GetActiveGroup();
+    if (!group || FPageIsLocked)
+        return nullptr;
+    TBrimComponent *com = group->CreateNewCom(ATypeID, APoint, AIsAddUndo, QString());
+    if (!com)
+        return nullptr;
+    const TBrimWorkerParams *params = FPageWorker->Params();
+    if (params->IsSnapToGrid() && params->SnapGridSize() > 0) {
+        const int grid = params->SnapGridSize();
+        com->SetPosition(QPointF(std::trunc(com->Position().x() / grid) * grid, std::trunc(com->Position().y() / grid) * grid));
+    }
+    ComModelManager().AddHistory(ATypeID);
+    return com;
+}
+
+TBrimComponent *TFrm_Main::InsertComFromLibrary(const QString &ATypeID, bool AAtViewCorner, float X, float Y)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || !w->CurrentPage()) {
+        ShowPageErrorHint();
+        return nullptr;
+    }
+    QPointF pos(qRound(X), qRound(Y));
+    if (AAtViewCorner) {
+        pos = QPointF(24, 24);
+        const QPointF scroll = PageWorkContainer()->ScrollArea()->PosValue();
+        const TBounds inset = w->ShellFramePadding();
+        if (scroll.x() > 0)
+            pos.rx() += scroll.x() - inset.Left;
+        if (scroll.y() > 0)
+            pos.ry() += scroll.y() - inset.Top;
+    }
+    TBrimComponent *com = nullptr;
+    try {
+        com = CreateLibraryCom(ATypeID, pos, true);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    if (!com)
+        return nullptr;
+    w->HideTopLayer();
+    if (TBrimGroup *group = GetActiveGroup())
+        group->SelOneItem(com);
+    // The worker reports a new component's selection late (link-drag delay).
+    UpdateSelComName();
+    return com;
+}
+
+TBrimComponent *TFrm_Main::CreateImageComFromFile(const QString &AFileName, const QPointF &APoint, QString &AErrorText)
+{
+    AErrorText.clear();
+    TBrimGroup *group = GetActiveGroup();
+    if (!group)
+        return nullptr;
+    const int kind = GetImageFileType(AFileName);
+    if (kind != 1 && kind != 2 && kind != 4)
+        return nullptr;
+    const bool gif = kind == 2;
+    const QString copy = GetTempDir() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                         QLatin1Char('.') + QFileInfo(AFileName).suffix().toLower();
+    if (!QFile::copy(AFileName, copy))
+        return nullptr;
+    auto removeCopy = qScopeGuard([&] { QFile::remove(copy); });
+    TBrimComponent *com = gif ? group->CreateNewCom(QStringLiteral("Gif"), APoint, false, QString())
+                                                       : group->ImportImage(copy, APoint, false);
+    if (!com) {
+        AErrorText = MessageStrs[msgComImageLoadFailed];
+        return nullptr;
+    }
+    if (gif)
+        com->SetComponentPropValue(QStringLiteral("URL"), copy);
+    QImage image(copy);
+    if (image.isNull()) {
+        delete com;
+        AErrorText = MessageStrs[msgComImageLoadFailed];
+        return nullptr;
+    }
+    QSizeF size = image.size();
+    const TBrimProjectParams &params = FPageWorker->ProjectParams();
+    if (IsMobileParams(params)) {
+        const QSizeF page = FPageWorker->GetContentSize();
+        if (size.width() > page.width() || size.height() > page.height()) {
+            const double ratio = std::min(page.width() / size.width(), page.height() / size.height());
+            size = QSizeF(qRound(size.width() * ratio), qRound(size.height() * ratio));
+        }
+    }
+    com->SetSize(size.width(), size.height());
+    FPageWorker->AddCreateUndo({com});
+    removeCopy.dismiss();
+    return com;
+}
+
+bool TFrm_Main::CanDropFiles(const QStringList &AFiles) const
+{
+    if (!FPageWorker || FPageWorker->IsPreview())
+        return false;
+    if (CurrentProjectType == ptTeamProject && (!FPageWorker->CurrentPage() || !FPageWorker->CurrentPage()->IsLockedEditor()))
+        return false;
+    return std::any_of(AFiles.begin(), AFiles.end(), [](const QString &f) {
+        const int kind = GetImageFileType(f);
+        return kind == 1 || kind == 2 || kind == 4;
+    });
+}
+
+void TFrm_Main::OnTopLayerDragOver(QObject *ASource, const QPointF &APoint, int &AOperation)
+{
+    Q_UNUSED(APoint)
+    auto *item = qobject_cast<TListBoxDragItem *>(ASource);
+    if (!item || !item->ListBox)
+        return;
+    QListWidget *list = item->ListBox;
+    if (list == static_cast<QListWidget *>(Lst_BasicComs) ||
+        (CalloutRectangle_Coms && CalloutRectangle_Coms->isAncestorOf(list)) ||
+        list->property("TagString").toString() == QLatin1String("AutoDrag"))
+        AOperation = int(TDragOperation::Copy);
+}
+
+void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w)
+        return;
+    TBrimPageWorkScrollArea *area = PageWorkContainer()->ScrollArea();
+    const QPointF inArea = area->AbsoluteToLocal(APoint);
+    if (!QRectF(0, 0, area->Width(), area->Height()).contains(inArea))
+        return;
+    if (!w->CurrentPage()) {
+        ShowPageErrorHint();
+        return;
+    }
+    if (FPageIsLocked)
+        return;
+    auto *item = qobject_cast<TListBoxDragItem *>(ASource);
+    if (!item || !item->Item)
+        return;
+    StopWorkerDragging();
+    w->HideTopLayer();
+    TBrimGroup *group = GetActiveGroup();
+    if (!group)
+        return;
+    const QPointF p = group->AbsoluteToLocal(APoint);
+    const QPointF at(qRound(p.x()), qRound(p.y()));
+    try {
+        const QString type = item->Item->data(Qt::UserRole).toString();
+        if (type.isEmpty())
+            return;
+        if (TBrimComponent *com = CreateLibraryCom(type, at, true)) {
+            if (type == QLatin1String("ContentPanel"))
+                w->SetIsDelayDisplayLinkDragBtn(true);
+            group->SelOneItem(com);
+        }
+    } catch (const std::exception &) {
+        // A failed drop leaves the page as it was.
+    }
+}
+
+void TFrm_Main::ConnectLibraryLists()
+{
+    QList<QListWidget *> lists{Lst_BasicComs};
+    if (CalloutRectangle_Coms)
+        lists += CalloutRectangle_Coms->findChildren<QListWidget *>();
+    for (QListWidget *list : lists)
+        if (list)
+            connect(list, &QListWidget::itemDoubleClicked, this, &TFrm_Main::Lst_ComsDblClick, Qt::UniqueConnection);
+}
+
+void TFrm_Main::Lst_ComsDblClick(QListWidgetItem *AItem)
+{
+    if (!AItem)
+        return;
+    const QString type = AItem->data(Qt::UserRole).toString();
+    if (!type.isEmpty())
+        InsertComFromLibrary(type, true, 0, 0);
+}
+
+// ---------------------------------------------------------------- properties
+
+void TFrm_Main::SetComsPropValue(const QList<TBrimComponent *> &AList, const QString &APropName, bool AIsUpdateUI,
+                                 IUndoValue *AUndoValue, TBrimComState *AState, const QVariant &AValue)
+{
+    if (AList.isEmpty() || !FPageWorker)
+        return;
+    FPageWorker->AssignComPropValue(AList, APropName, AValue, AState, AUndoValue, true);
+    static const QStringList textProps = {QStringLiteral("Text"), QStringLiteral("MultilineText"),
+                                          QStringLiteral("RemarkText"), QStringLiteral("LinkContent")};
+    if (AIsUpdateUI && textProps.contains(APropName)) {
+        FPageWorker->SetIsDelayDisplayLinkDragBtn(true);
+        FPageWorker->UpdateSelection(true);
+    }
+    FPageWorker->RemoveLinkDragButtonbars();
+}
+
+void TFrm_Main::SaveSelectionAsImage()
+{
+    TBrimGroup *group = GetActiveGroup();
+    if (!group || group->SelItems().isEmpty())
+        return;
+    QRectF bounds;
+    for (TBrimComponent *c : group->SelItems())
+        bounds |= QRectF(c->Position(), c->Size());
+    QImage image = FPageWorker->CaptureGroupAndSelectIt(group);
+    if (image.isNull()) {
+        image = QImage(std::max(1, int(bounds.width())), std::max(1, int(bounds.height())), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+    }
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
+    if (!file.isEmpty())
+        image.save(file, "PNG");
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+void TFrm_Main::DisableShortCuts(const QStringList &ANames)
+{
+    FActionEnableList.clear();
+    for (TAcrossAction *a : FActions) {
+        if (ANames.contains(a->objectName(), Qt::CaseInsensitive))
+            continue;
+        FActionEnableList.append({a, a->IsUseShortCut()});
+        a->SetIsUseShortCut(false);
+    }
+}
+
+void TFrm_Main::RestoreShortCuts()
+{
+    for (const auto &[action, used] : FActionEnableList)
+        if (action)
+            action->SetIsUseShortCut(used);
+}
+
+// ---------------------------------------------------------------- masters and the clipboard
+
+void TFrm_Main::AddMasterInstance(const QString &AMasterID, const QPointF &APoint)
+{
+    TBrimGroup *group = GetActiveGroup();
+    TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    if (!group || !doc || !doc->FindMasterByID(AMasterID))
+        return;
+    if (CurrentProjectType == ptTeamProject &&
+        !(FPageWorker->CurrentPage() && FPageWorker->CurrentPage()->IsLockedEditor()))
+        return;
+    // The instance takes its size and children from the master while it is built.
+    const QString xml =
+        QStringLiteral("<masteradd><control controlID=\"%1\" controlTypeID=\"Master\" masterID=\"%2\" x=\"%3\" "
+                       "y=\"%4\"><groupChildrenDescriptors/></control></masteradd>")
+            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), AMasterID.toHtmlEscaped())
+            .arg(qRound(APoint.x()))
+            .arg(qRound(APoint.y()));
+    try {
+        group->ImportCom(xml, nullptr, APoint);
+    } catch (const std::exception &) {
+        // The page stays as it was.
+    }
+}
+
+bool TFrm_Main::ClipboardHasCopySheet() const
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(QStringLiteral("application/x-brimlake-copysheet"));
+}
+
+void TFrm_Main::PasteFromClipboard(const QPointF &APoint, bool AIsAtPoint)
+{
+    TBrimPageWorker *w = FPageWorker;
+    TBrimGroup *group = GetActiveGroup();
+    if (!w || !w->CurrentPage() || !group)
+        return;
+    w->HideTextInputer(1);
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime)
+        return;
+    QPointF at = APoint;
+    if (at.isNull()) {
+        const QPointF mouse = w->Content()->AbsoluteToLocal(
+            PageWorkView()->mapFromGlobal(QCursor::pos()) + QPointF(0, 0));
+        at = QRectF(QPointF(0, 0), w->GetContentSize()).contains(mouse) ? mouse : QPointF(0, 0);
+    }
+    // Files: JPEG and PNG pictures, at most five, staggered.
+    QList<TBrimComponent *> pasted;
+    if (mime->hasUrls()) {
+        constexpr int MaxPasteImages = 5;
+        group->BeginUpdate();
+        auto end = qScopeGuard([group] { group->EndUpdate(); });
+        for (const QUrl &url : mime->urls()) {
+            const QString file = url.toLocalFile();
+            const int kind = file.isEmpty() ? 5 : GetImageFileType(file);
+            if (kind != 1 && kind != 4)
+                continue;
+            if (pasted.size() == MaxPasteImages) {
+                TToast::ShowToast(QString(MessageStrs[msgMaxPasteImageHint]).replace(QStringLiteral("%s"), QStringLiteral("5")));
+                break;
+            }
+            const QString copy = GetTempDir() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                 QLatin1Char('.') + QFileInfo(file).suffix().toLower();
+            if (!QFile::copy(file, copy))
+                continue;
+            const QPointF p = at + QPointF(12, 12) * pasted.size();
+            if (TBrimComponent *com = group->ImportImage(copy, p, false)) {
+                const QImage image(copy);
+                if (!image.isNull())
+                    com->SetSize(image.width(), image.height());
+                pasted << com;
+            } else {
+                QFile::remove(copy);
+            }
+        }
+    }
+    group->SelNone(true);
+    if (!pasted.isEmpty()) {
+        w->AddCreateUndo(pasted);
+        for (TBrimComponent *com : pasted)
+            group->AddComToSelItems(com);
+        group->SelCurrentItems();
+        return;
+    }
+    if (ClipboardHasCopySheet()) {
+        Q_UNUSED(AIsAtPoint)
+        return;
+    }
+    if (mime->hasImage()) {
+        QImage image = qvariant_cast<QImage>(mime->imageData());
+        if (image.isNull()) {
+            TToast::ShowToast(MessageStrs[msgPasteImageFromClipboardError]);
+            return;
+        }
+        const QSizeF page = w->GetContentSize();
+        if (image.width() > page.width() || image.height() > page.height())
+            image = image.scaled(page.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        TBrimComponent *com = group->CreateNewCom(QStringLiteral("Image"), at, false, QString());
+        auto *picture = dynamic_cast<TBrimImage *>(com);
+        if (!picture)
+            return;
+        picture->SetNewBitmap(image, QStringLiteral(".png"));
+        com->SetSize(image.width(), image.height());
+        w->AddCreateUndo({com});
+        group->SelOneItem(com);
+        return;
+    }
+    if (mime->hasText() && !mime->text().isEmpty()) {
+        constexpr int MaxPasteText = 5120;
+        TBrimComponent *com = group->CreateNewCom(QStringLiteral("TextArea"), at, false, QString());
+        if (!com)
+            return;
+        com->SetComponentPropValue(QStringLiteral("MultilineText"), mime->text().left(MaxPasteText));
+        w->AddCreateUndo({com});
+        group->SelOneItem(com);
+    }
+}

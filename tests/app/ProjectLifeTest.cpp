@@ -1,0 +1,311 @@
+// The main window's project life: opening, refusing, parking and closing
+// projects, the page worker made for each project, and the action facade.
+#include "app/FormMain.h"
+#include "app/UMainManager.h"
+#include "app/UMultiInstanceService.h"
+#include "components/basic/UBrimBasicComs.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "properties/UBrimPropConsts.h"
+#include "support/TestSupport.h"
+#include "vx/VxTestUtil.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The save question answered as the test says; -1 raises instead.
+class TScriptedProjectUI : public TProjectSilentUserInterface
+{
+public:
+    int Answer = BrimResultNo;
+    int Asked = 0;
+    int YesNoCancel(const QString &, const QString &) override
+    {
+        ++Asked;
+        if (Answer < 0)
+            throw std::runtime_error("question failed");
+        return Answer;
+    }
+};
+
+class ProjectLifeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
+        static bool registered = false;
+        if (!registered) {
+            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+            RegisterBasicComponents();
+            RegisterPropertyPanel();
+            registered = true;
+        }
+        UI = std::make_shared<TScriptedProjectUI>();
+        RegisterProjectUserInterface(UI);
+        ASSERT_TRUE(Dir.isValid());
+        Window = std::make_unique<TFrm_Main>();
+        Window->resize(1200, 800);
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        RegisterProjectUserInterface(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+    }
+    // A new project file made by the command-line tool.
+    QString NewProject(const QString &AName, const QStringList &AExtra = {})
+    {
+        const QString path = Dir.filePath(AName);
+        QProcess tool;
+        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path} + AExtra);
+        return tool.waitForFinished(120000) && tool.exitCode() == 0 ? path : QString();
+    }
+    // The text of the next message box, answered with Return.
+    static void CaptureAlert(QString *AText)
+    {
+        vxtest::WhenModal([AText](QWidget *w) {
+            QStringList texts;
+            for (QLabel *l : w->findChildren<QLabel *>())
+                texts << l->text();
+            *AText = texts.join(QLatin1Char('\n'));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+    }
+
+    QTemporaryDir Dir;
+    std::shared_ptr<TScriptedProjectUI> UI;
+    std::unique_ptr<TFrm_Main> Window;
+};
+
+TEST(ProjectExtension, NeedsTheDotAndIgnoresCase)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Accepted;
+    };
+    const Case cases[] = {{"/p/a.bl", true},      {"/p/A.BL", true},   {"/p/team.Blt", true},
+                          {"/p/Table", false},    {"/p/xbl", false},   {"/p/cablt", false},
+                          {"/p/a.zip", false},    {"/p/a.bl.zip", false}, {"/p/a.bl ", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TFrm_Main::HasProjectExtension(QLatin1String(c.Name)), c.Accepted) << c.Name;
+}
+
+TEST_F(ProjectLifeTest, OpeningMakesTheWorkerAndClosingTakesItAway)
+{
+    const QString file = NewProject(QStringLiteral("Shop App.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimPageWorker *worker = Window->PageWorker();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(worker->CurrentPage(), nullptr);
+    // The page shown is the tree's open page, inside the window's work area.
+    EXPECT_EQ(Window->ProjectManager()->Display()->GetCurrentOpenPage(), worker->CurrentPage());
+    EXPECT_EQ(Window->PageWorkContainer()->Worker(), worker);
+    EXPECT_TRUE(worker->isVisible());
+    EXPECT_TRUE(Window->PageWorkView()->isVisible());
+    EXPECT_EQ(Main()->PageWorker(), worker);
+    EXPECT_EQ(Main()->ProjectManager(), Window->ProjectManager());
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Shop App"));
+    EXPECT_EQ(GetAppOption()->OpenProjectFilename, file);
+    EXPECT_TRUE(Window->Lab_PageWokeStatus->text().startsWith(QStringLiteral("Shop App - ")))
+        << Window->Lab_PageWokeStatus->text().toStdString();
+
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(Window->PageWorker(), nullptr);
+    EXPECT_EQ(Window->ProjectManager(), nullptr);
+    EXPECT_EQ(Window->PageWorkContainer()->Worker(), nullptr);
+    EXPECT_EQ(Main()->PageWorker(), nullptr);
+    EXPECT_EQ(Main()->ProjectManager(), nullptr);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Brimlake"));
+    EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
+    // The options file knows it too: a crash now is not blamed on the project.
+    EXPECT_TRUE(TAppOption::LoadFromFile(TAppOption::OptionsFileName())->OpenProjectFilename.isEmpty());
+
+    // A second project gets a worker of its own.
+    const QString web = NewProject(QStringLiteral("Site.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_FALSE(web.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(web, true));
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    EXPECT_EQ(Window->PageWorker()->ProjectParams().BrimPlatform, MtWeb);
+    const QSizeF content = Window->PageWorker()->GetContentSize();
+    EXPECT_TRUE(Window->Lab_PageWokeStatus->text().endsWith(
+        QStringLiteral(" [ %1 x %2 ]").arg(qRound(content.width())).arg(qRound(content.height()))))
+        << Window->Lab_PageWokeStatus->text().toStdString();
+}
+
+TEST_F(ProjectLifeTest, WrongExtensionIsRefusedWithTheMessage)
+{
+    const QString zip = Dir.filePath(QStringLiteral("archive.zip"));
+    ASSERT_TRUE(brim::test::WriteFile(zip, "PK"));
+    QString shown;
+    CaptureAlert(&shown);
+    EXPECT_FALSE(Window->OpenProjectFromFile(zip, true));
+    EXPECT_TRUE(shown.contains(QStringLiteral("\" .bl\" can be opened.")));
+    EXPECT_EQ(Window->ProjectManager(), nullptr);
+}
+
+TEST_F(ProjectLifeTest, CancelAtTheSaveQuestionKeepsTheProject)
+{
+    const QString first = NewProject(QStringLiteral("First.bl"));
+    const QString second = NewProject(QStringLiteral("Second.bl"));
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(first, true));
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0), nullptr);
+    UI->Answer = BrimResultCancel;
+    EXPECT_FALSE(Window->OpenProjectFromFile(second, true));
+    EXPECT_EQ(UI->Asked, 1);
+    ASSERT_NE(Window->ProjectManager(), nullptr);
+    EXPECT_EQ(Window->ProjectManager()->FileName(), first);
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    EXPECT_EQ(Window->PageWorker()->RootGroup()->Items().size(), 1);
+    EXPECT_EQ(GetAppOption()->OpenProjectFilename, first);
+    EXPECT_FALSE(MultiInstanceManager() && MultiInstanceManager()->IsProjectOpened(second));
+    // No: the project goes unsaved and the requested one opens.
+    UI->Answer = BrimResultNo;
+    EXPECT_TRUE(Window->OpenProjectFromFile(second, true));
+    EXPECT_EQ(Window->ProjectManager()->FileName(), second);
+}
+
+TEST_F(ProjectLifeTest, FailureInTheCloseLeavesTheApplicationUsable)
+{
+    const QString first = NewProject(QStringLiteral("One.bl"));
+    const QString second = NewProject(QStringLiteral("Two.bl"));
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(first, true));
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0), nullptr);
+    UI->Answer = -1;
+    EXPECT_ANY_THROW(Window->CloseProject(true));
+    // Without the reset every later open would wait for a close that never ends.
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+    UI->Answer = BrimResultNo;
+    EXPECT_TRUE(Window->OpenProjectFromFile(second, true));
+    EXPECT_TRUE(Window->CloseProject(true));
+}
+
+TEST_F(ProjectLifeTest, RequestsWhileBusyAreParkedOrRefused)
+{
+    const QString file = NewProject(QStringLiteral("Later.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    TBrimAppStatusManager *status = AppStatusManager();
+
+    // Opening or closing: the request waits and runs when the status is back.
+    status->SetAppStatus(TBrimAppStatus::asClosingProject);
+    EXPECT_FALSE(Window->OpenProjectFromFile(file, true));
+    EXPECT_EQ(Window->ProjectManager(), nullptr);
+    status->RestoreAppStatus(TBrimAppStatus::asClosingProject);
+    ASSERT_NE(Window->ProjectManager(), nullptr);
+    EXPECT_EQ(Window->ProjectManager()->FileName(), file);
+    ASSERT_TRUE(Window->CloseProject(true));
+
+    // Exporting: the message, whatever the answer, and nothing opens.
+    status->SetAppStatus(TBrimAppStatus::asExporting);
+    QString shown;
+    CaptureAlert(&shown);
+    EXPECT_FALSE(Window->OpenProjectFromFile(file, true));
+    EXPECT_TRUE(shown.contains(MessageStrs[msgMainIsExportingStatus]));
+    status->RestoreAppStatus(TBrimAppStatus::asExporting);
+    EXPECT_EQ(Window->ProjectManager(), nullptr);
+
+    // Preview: dropped without a word.
+    status->SetAppStatus(TBrimAppStatus::asPreview);
+    EXPECT_FALSE(Window->OpenProjectFromFile(file, true));
+    status->RestoreAppStatus(TBrimAppStatus::asPreview);
+    EXPECT_EQ(Window->ProjectManager(), nullptr);
+}
+
+TEST_F(ProjectLifeTest, OpeningTheOpenFileAgainChangesNothing)
+{
+    const QString file = NewProject(QStringLiteral("Same.bl"));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimPageWorker *worker = Window->PageWorker();
+    TProjectManager *manager = Window->ProjectManager();
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0), nullptr);
+    EXPECT_TRUE(Window->OpenProjectFromFile(file, true));
+    EXPECT_EQ(UI->Asked, 0);
+    EXPECT_EQ(Window->PageWorker(), worker);
+    EXPECT_EQ(Window->ProjectManager(), manager);
+    EXPECT_EQ(worker->RootGroup()->Items().size(), 1);
+}
+
+TEST_F(ProjectLifeTest, LibraryInsertPlacesSelectsAndCanBeUndone)
+{
+    const QString file = NewProject(QStringLiteral("Insert.bl"));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimPageWorker *worker = Window->PageWorker();
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Position(), QPointF(24, 24));
+    EXPECT_EQ(worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    EXPECT_EQ(Window->SelectedSingleComponent(), button);
+    EXPECT_TRUE(worker->CurrentPage()->IsModified());
+    EXPECT_EQ(Window->Tx_SelComName->text(), button->DisplayName());
+    Main()->EditAction()->Undo();
+    EXPECT_TRUE(worker->RootGroup()->Items().isEmpty());
+
+    // With snap to grid the place is a whole multiple of the grid.
+    worker->Params()->SetIsSnapToGrid(true);
+    worker->Params()->SetSnapGridSize(10);
+    TBrimComponent *snapped = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 37, 52);
+    ASSERT_NE(snapped, nullptr);
+    EXPECT_EQ(snapped->Position(), QPointF(30, 50));
+    // A locked page takes nothing.
+    Window->SetPageLocked(true);
+    EXPECT_FALSE(Window->PageIsLocked()); // personal projects are never locked
+}
+
+TEST_F(ProjectLifeTest, FacadeCommandsWorkOnTheOpenProjectOnly)
+{
+    // Without a project every command is a no-op.
+    Main()->Edit_Com_AlignLeft();
+    Main()->Edit_Com_BringtoFront();
+    Main()->EditAction()->Group();
+    Main()->EditAction()->Undo();
+    EXPECT_FALSE(Main()->ProjectAction()->Save());
+    Main()->ProjectAction()->NewPage();
+
+    const QString file = NewProject(QStringLiteral("Facade.bl"));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 40, 40);
+    TBrimComponent *b = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 120, 90);
+    ASSERT_TRUE(a && b);
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    root->SelNone(true);
+    root->AddComToSelItems(a);
+    root->AddComToSelItems(b);
+    Main()->Edit_Com_AlignLeft();
+    EXPECT_EQ(a->Position().x(), b->Position().x());
+    root->SelOneItem(b);
+    Main()->Edit_Com_SendToBack();
+    EXPECT_EQ(root->Items().indexOf(b), 0);
+    const int pages = Window->ProjectManager()->Document()->GetAllPageCount();
+    Main()->ProjectAction()->NewPage();
+    EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPageCount(), pages + 1);
+}
+
+} // namespace
