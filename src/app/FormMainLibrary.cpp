@@ -123,16 +123,11 @@ void TFrm_Main::CreateStartupFrame()
     };
     FStartupFrame->OnOpenFileDialog = [self] {
         if (self)
-            self->Action(QStringLiteral("Act_ProjectOpen"))->trigger();
+            self->OpenProjectFromFile();
     };
     FStartupFrame->OnNewProject = [self](TBrimProjectType AType) {
-        if (!self)
-            return;
-        // The project life decides personal or team from the action it runs.
-        if (AType == ptPersonalProject)
-            self->Action(QStringLiteral("Act_ProjectNew"))->trigger();
-        else if (TAcrossAction *a = self->Action(QStringLiteral("Act_EnterpriseProjectNew")))
-            a->trigger();
+        if (self)
+            self->CreateNewProject(AType);
     };
     FStartupFrame->OnRunAction = [self](const QString &AName) {
         if (self)

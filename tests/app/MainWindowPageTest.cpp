@@ -2,6 +2,7 @@
 // and the options dialog opened from the window.
 #include "app/FormAppSetting.h"
 #include "app/FormMain.h"
+#include "app/FormNewProject2.h"
 #include "app/FrameStartup.h"
 #include "app/UPreviewControllerIntf.h"
 #include "components/basic/UBrimBasicComs.h"
@@ -18,6 +19,7 @@
 #include "vx/VxTestUtil.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +113,34 @@ TEST_F(MainWindowPageTest, OptionsDialogWorksOnTheOpenEditor)
     EXPECT_TRUE(shellShown); // a phone project has a device frame
     EXPECT_TRUE(w->Params()->IsShowGrid());
     GetAppOption()->RestoreDefaultOption(opRestoreDefault);
+}
+
+TEST_F(MainWindowPageTest, StartPageButtonsReachTheProjectLife)
+{
+    ASSERT_NE(Window->StartupFrame(), nullptr);
+    ASSERT_TRUE(Window->StartupFrame()->isVisible());
+    TBrimProjectType asked = ptPersonalProject;
+    int dialogs = 0;
+    Window->OnNewProjectDialog = [&](QDialog *d) {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(d);
+        if (dlg) {
+            ++dialogs;
+            asked = dlg->ProjectType();
+        }
+        return int(mrCancel);
+    };
+    Window->StartupFrame()->SelectTab(1);
+    Window->StartupFrame()->Btn_NewCollaboration->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(asked, ptTeamProject);
+    // A created project takes the start page's place; closing brings it back.
+    Window->OnNewProjectDialog = [](QDialog *) { return int(mrOk); };
+    Window->StartupFrame()->SelectTab(0);
+    Window->StartupFrame()->Btn_NewPersonal->click();
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    EXPECT_FALSE(Window->StartupFrame()->isVisible());
+    EXPECT_TRUE(Window->CloseProject(false));
+    EXPECT_TRUE(Window->StartupFrame()->isVisible());
 }
 
 } // namespace
