@@ -1,0 +1,146 @@
+// The view commands on an open project: page rotation, the preview command
+// and the options dialog opened from the window.
+#include "app/FormAppSetting.h"
+#include "app/FormMain.h"
+#include "app/FormNewProject2.h"
+#include "app/FrameStartup.h"
+#include "app/UPreviewControllerIntf.h"
+#include "components/basic/UBrimBasicComs.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "options/UBrimLakeOptions.h"
+#include "navigation/UBrimProjectTree.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "properties/UBrimPropConsts.h"
+#include "support/TestSupport.h"
+#include "vx/VxTestUtil.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
+        static bool registered = false;
+        if (!registered) {
+            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+            RegisterBasicComponents();
+            RegisterPropertyPanel();
+            registered = true;
+        }
+        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
+        ASSERT_TRUE(Dir.isValid());
+        Window = std::make_unique<TFrm_Main>();
+        Window->resize(1200, 800);
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+        RegisterProjectUserInterface(nullptr);
+        RegisterPreviewControllerFactory({});
+    }
+    QString NewProject(const QString &AName, const QStringList &AExtra = {})
+    {
+        const QString path = Dir.filePath(AName);
+        QProcess tool;
+        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path} + AExtra);
+        return tool.waitForFinished(120000) && tool.exitCode() == 0 ? path : QString();
+    }
+    QTemporaryDir Dir;
+    std::unique_ptr<TFrm_Main> Window;
+};
+
+TEST_F(MainWindowPageTest, OnlyAnEmptyMobilePageRotates)
+{
+    const QString file = NewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, false));
+    EXPECT_FALSE(Window->StartupFrame() && Window->StartupFrame()->isVisible());
+    TBrimPageWorker *w = Window->PageWorker();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ProjectParams().BrimPlatform, MtMobile);
+    ASSERT_EQ(w->ScreenOrientation(), MoPortrait);
+    Window->Action(QStringLiteral("Act_ChangeScreenOrint"))->trigger();
+    EXPECT_EQ(w->ScreenOrientation(), MoLandscape);
+    Window->Action(QStringLiteral("Act_ChangeScreenOrint"))->trigger();
+    EXPECT_EQ(w->ScreenOrientation(), MoPortrait);
+
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0), nullptr);
+    QString alert;
+    vxtest::WhenModal([&alert](QWidget *d) {
+        for (QLabel *l : d->findChildren<QLabel *>())
+            alert += l->text();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    Window->Action(QStringLiteral("Act_ChangeScreenOrint"))->trigger();
+    EXPECT_EQ(w->ScreenOrientation(), MoPortrait);
+    EXPECT_TRUE(alert.contains(MessageStrs[msgMainRotateToLandscape])) << alert.toStdString();
+}
+
+TEST_F(MainWindowPageTest, OptionsDialogWorksOnTheOpenEditor)
+{
+    const QString file = NewProject(QStringLiteral("Options.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, false));
+    TBrimPageWorker *w = Window->PageWorker();
+    ASSERT_NE(w, nullptr);
+    bool shellShown = false;
+    vxtest::WhenModal([&shellShown](QWidget *d) {
+        auto *dlg = qobject_cast<TFrmAppSetting *>(d);
+        ASSERT_NE(dlg, nullptr);
+        shellShown = !dlg->Lay_ShellFrame2->isHidden();
+        dlg->Chk_Page_ShowGrid->setChecked(true);
+        dlg->done(0);
+    });
+    Window->Action(QStringLiteral("Act_Display_Setting"))->trigger();
+    EXPECT_TRUE(shellShown); // a phone project has a device frame
+    EXPECT_TRUE(w->Params()->IsShowGrid());
+    GetAppOption()->RestoreDefaultOption(opRestoreDefault);
+}
+
+TEST_F(MainWindowPageTest, StartPageButtonsReachTheProjectLife)
+{
+    ASSERT_NE(Window->StartupFrame(), nullptr);
+    ASSERT_TRUE(Window->StartupFrame()->isVisible());
+    TBrimProjectType asked = ptPersonalProject;
+    int dialogs = 0;
+    Window->OnNewProjectDialog = [&](QDialog *d) {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(d);
+        if (dlg) {
+            ++dialogs;
+            asked = dlg->ProjectType();
+        }
+        return int(mrCancel);
+    };
+    Window->StartupFrame()->SelectTab(1);
+    Window->StartupFrame()->Btn_NewCollaboration->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(asked, ptTeamProject);
+    // A created project takes the start page's place; closing brings it back.
+    Window->OnNewProjectDialog = [](QDialog *) { return int(mrOk); };
+    Window->StartupFrame()->SelectTab(0);
+    Window->StartupFrame()->Btn_NewPersonal->click();
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    EXPECT_FALSE(Window->StartupFrame()->isVisible());
+    EXPECT_TRUE(Window->CloseProject(false));
+    EXPECT_TRUE(Window->StartupFrame()->isVisible());
+}
+
+} // namespace
