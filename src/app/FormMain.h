@@ -521,11 +521,6 @@ private:
     void RunProjectSave(bool AIsSaveAs);
     void ApplyActionRules();
     void InitActionUpdates();
-    // ---- carried until the start-page, preview and link-routine branches are merged
-    void StopPreview();
-    void ShowStartPageAfterClose();
-    void ClearLinksToRemovedPage(TBrimAbstractPage *APage);
-    // ---- end of carried
     // Owned here, not by the window's children: it goes before the widget
     // parts of the window, so no input or focus event reaches a half-gone window.
     std::unique_ptr<QObject> FInputFilter;

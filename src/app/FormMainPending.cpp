@@ -4,9 +4,6 @@
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
 
-void TFrm_Main::StopPreview() {}
-void TFrm_Main::ShowStartPageAfterClose() {}
-void TFrm_Main::ClearLinksToRemovedPage(TBrimAbstractPage *) {}
 
 bool PendingCopyComToClipboard(TBrimPageWorker *) { return false; }
 void PendingCopyComBitmapToClipoard(TBrimPageWorker *) {}

@@ -57,8 +57,8 @@ void TFrm_Main::ConnectProjectActions()
 
 void TFrm_Main::CloseProjectFromAction()
 {
-    if (CloseProject(true))
-        ShowStartPageAfterClose();
+    // Closing hides the editor chrome, which brings the start page back.
+    CloseProject(true);
 }
 
 void TFrm_Main::RunProjectSave(bool AIsSaveAs)

@@ -58,7 +58,7 @@ void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMo
     case PmRemove:
         if (current)
             FPageWorker->SavePageComsData(false);
-        ClearLinksToRemovedPage(APage);
+        FormMainHelper::ClearLinksToPage(FPageWorker, APage->ID());
         FPageWorker->Repaint();
         if (current)
             FPageWorker->Clear(false, false);
