@@ -44,14 +44,11 @@ class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSnapAlignLine;
 class TBrimSelectFrame;
-<<<<<<< HEAD
 class TBrimLinkDragButtonBar;
 class TBrimLinkTargetPageThumbPanel;
 class TBrimLink;
-=======
 class TCurvedLineAdujster;
 class IComponentEditor;
->>>>>>> b24c
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart

@@ -66,12 +66,8 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     if (!AValue)
         return;
     DispatchEvent(QStringLiteral("onSelectedItemChange"));
-<<<<<<< HEAD
-    if (!FActiveGroup)
-=======
     SyncCurveAdjusterWithSelection();
-    if (!OnSelectedItemChange || !FActiveGroup)
->>>>>>> b24c
+    if (!FActiveGroup)
         return;
     const auto notify = [this](QObject *ASender) {
         if (OnSelectedItemChange)
