@@ -44,6 +44,8 @@ class TBrimRootGroup;
 class TBrimPageWorker;
 class TBrimSnapAlignLine;
 class TBrimSelectFrame;
+class TBrimEditGroupMaskLayer;
+class TScrollViewController;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -513,6 +515,26 @@ public:
     void FocusSelFrameIfVisible();
 
     // --- clipboard, copy sheet, fragments, selection transforms
+    // Puts the copy sheet of the active group's selection on the clipboard;
+    // false when nothing is selected.
+    bool CopyComToClipboard();
+    // Copies, then deletes the selection with undo.
+    bool CutComToClipboard();
+    // Inserts the clipboard's components into the active group (unless it
+    // takes no new children); AList receives them and the caller records them
+    // for undo. With IsAutoLocalPoint false they go to AOffSetPos.
+    void PasteComFromClipboard(QList<TBrimComponent *> *AList, bool IsAutoLocalPoint, const QPointF &AOffSetPos,
+                               bool AIgnoreSystemSetting);
+    // A picture of the selection on the clipboard.
+    void CopyComBitmapToClipoard(bool IsCopyContent);
+    // The edit-group mask and the scroll-view controller (none before use).
+    TBrimEditGroupMaskLayer *EditGroupMaskLayer() const { return FEditGroupMaskLayer; }
+    TScrollViewController *ScrollViewController() const { return FScrolViewController; }
+    void RefreshEditGroupMaskLayer(bool IsUpdateOnly);
+    void HideEditGroupMaskLayer();
+    void RefreshScrollViewController(float X, float Y);
+    void HideScrollViewController();
+    void ResetChildLayout();
 
     // --- link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
 
@@ -728,6 +750,14 @@ private:
     TBrimComponent *FCurrentSourceStyleCom = nullptr;
 
     // --- (private) clipboard, copy sheet, fragments, selection transforms
+    void CreateMaskAndController();
+    void PlaceOverlayAbove(TControl *AOverlay, TControl *ABelow);
+    void ScrollViewControllerScroll(QObject *Sender, float NewH, float NewV, float OldH, float OldV);
+    void ScrollViewControllerScrollBefore(QObject *Sender, float NewH, float NewV, float OldH, float OldV);
+    void ScrollViewControllerChangeContentSize(QObject *Sender, const QSizeF &AValue);
+    TBrimEditGroupMaskLayer *FEditGroupMaskLayer = nullptr;
+    TScrollViewController *FScrolViewController = nullptr;
+    QPointF FScrollViewControllerBeforeValue;
 
     // --- (private) link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
 

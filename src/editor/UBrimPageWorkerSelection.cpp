@@ -59,6 +59,7 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     if (AValue && !FLinkDragButtonbars.isEmpty())
         RemoveLinkDragButtonbars();
     RefreshSelFrame();
+    RefreshEditGroupMaskLayer(true);
     if (FActiveGroup)
         FActiveGroup->Repaint();
     if (!AValue)
