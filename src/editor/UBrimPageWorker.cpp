@@ -5,6 +5,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimCopyHelper.h"
 #include "editor/UBrimEditGroupMaskLayer.h"
+#include "editor/UScrollViewController.h"
 #include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"

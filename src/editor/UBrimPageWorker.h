@@ -528,8 +528,8 @@ public:
     // A picture of the selection on the clipboard.
     void CopyComBitmapToClipoard(bool IsCopyContent);
     // The edit-group mask and the scroll-view controller (none before use).
-    TBrimEditGroupMaskLayer *EditGroupMaskLayer() const { return FEditGroupMaskLayer; }
-    TScrollViewController *ScrollViewController() const { return FScrolViewController; }
+    TBrimEditGroupMaskLayer *EditGroupMaskLayer() const;
+    TScrollViewController *ScrollViewController() const;
     void RefreshEditGroupMaskLayer(bool IsUpdateOnly);
     void HideEditGroupMaskLayer();
     void RefreshScrollViewController(float X, float Y);
@@ -755,8 +755,9 @@ private:
     void ScrollViewControllerScroll(QObject *Sender, float NewH, float NewV, float OldH, float OldV);
     void ScrollViewControllerScrollBefore(QObject *Sender, float NewH, float NewV, float OldH, float OldV);
     void ScrollViewControllerChangeContentSize(QObject *Sender, const QSizeF &AValue);
-    TBrimEditGroupMaskLayer *FEditGroupMaskLayer = nullptr;
-    TScrollViewController *FScrolViewController = nullptr;
+    // The scroll area may free them before the worker goes.
+    QPointer<TBrimEditGroupMaskLayer> FEditGroupMaskLayer;
+    QPointer<TScrollViewController> FScrolViewController;
     QPointF FScrollViewControllerBeforeValue;
 
     // --- (private) link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller

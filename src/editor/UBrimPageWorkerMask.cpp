@@ -22,6 +22,16 @@ TBrimComponent *ScrollViewOfContent(TBrimGroup *AGroup)
 
 } // namespace
 
+TBrimEditGroupMaskLayer *TBrimPageWorker::EditGroupMaskLayer() const
+{
+    return FEditGroupMaskLayer.data();
+}
+
+TScrollViewController *TBrimPageWorker::ScrollViewController() const
+{
+    return FScrolViewController.data();
+}
+
 void TBrimPageWorker::CreateMaskAndController()
 {
     FEditGroupMaskLayer = new TBrimEditGroupMaskLayer(this);
@@ -65,7 +75,7 @@ void TBrimPageWorker::HideScrollViewController()
 
 void TBrimPageWorker::RefreshEditGroupMaskLayer(bool IsUpdateOnly)
 {
-    if (!FActiveGroup || !FEditGroupMaskLayer)
+    if (!FActiveGroup || !FEditGroupMaskLayer || FWorkerStatus == WsDestroy)
         return;
     if (FActiveGroup == FRootGroup) {
         HideEditGroupMaskLayer();
@@ -92,7 +102,7 @@ void TBrimPageWorker::RefreshScrollViewController(float X, float Y)
 {
     Q_UNUSED(X);
     Q_UNUSED(Y);
-    if (!FScrolViewController)
+    if (!FScrolViewController || FWorkerStatus == WsDestroy)
         return;
     TBrimComponent *view = ScrollViewOfContent(FActiveGroup);
     auto *content = dynamic_cast<IBrimScrollViewContent *>(FActiveGroup);
@@ -124,6 +134,8 @@ void TBrimPageWorker::RefreshScrollViewController(float X, float Y)
                                                 : static_cast<TControl *>(this));
     FScrolViewController->SetScaleValue(FScaleValue);
     const QPointF offset = FActiveGroup->Position();
+    if (!FScrolViewController)
+        return;
     FScrolViewController->SetHScrollValue(std::fabs(offset.x()) * FScaleValue);
     FScrolViewController->SetVScrollValue(std::fabs(offset.y()) * FScaleValue);
     content->SetScrollPosition(-FActiveGroup->Position());

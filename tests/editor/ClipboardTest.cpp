@@ -110,6 +110,19 @@ TEST_F(ClipboardTest, RepeatedPastesOnThePageAreOffsetAndAPageChangeResetsTheCou
     EXPECT_FALSE(TCopyHelper::Instance().IsPasteIncreaseInOtherPage());
 }
 
+TEST_F(ClipboardTest, CutCopiesThenDeletesAsOneUndoStep)
+{
+    SelectOnly("A");
+    ASSERT_TRUE(Worker->CutComToClipboard());
+    EXPECT_EQ(Com("A"), nullptr);
+    EXPECT_TRUE(TCopyHelper::IsCopySheet(QGuiApplication::clipboard()->text()));
+    Worker->UndoManager()->Undo();
+    EXPECT_NE(Com("A"), nullptr);
+    const QList<TBrimComponent *> pasted = Paste();
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted.first()->Position(), QPointF(16, 16));
+}
+
 TEST_F(ClipboardTest, ASheetOfAnotherProjectPastesFromTheClipboardText)
 {
     // A second project in its own worker, as another running instance.
