@@ -14,6 +14,8 @@
 #include "talvik/TalvikError.h"
 
 #include <QDir>
+#include <QGraphicsScene>
+#include <QPainter>
 
 #include <sstream>
 
@@ -189,7 +191,16 @@ TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom)
         parent->SelNone(true);
         const bool wasVisible = ACom->Visible();
         ACom->SetVisible(true);
-        const QString picture = SavePicture(SnapControls({ACom}));
+        QImage bitmap = SnapControls({ACom});
+        if (bitmap.isNull() && ACom->scene() && ACom->Width() > 0 && ACom->Height() > 0) {
+            // Rendered where it is shown when the control alone cannot be.
+            bitmap = QImage(QSizeF(ACom->Width(), ACom->Height()).toSize(), QImage::Format_ARGB32_Premultiplied);
+            bitmap.fill(Qt::transparent);
+            QPainter painter(&bitmap);
+            ACom->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height())),
+                                  ACom->AbsoluteRect());
+        }
+        const QString picture = SavePicture(bitmap);
         const int zOrder = ACom->ZOrder();
         const QString id = ACom->ID();
         RemovePictureLostCommands(AWorker->RootGroup(), id);
