@@ -4,6 +4,9 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimCopyHelper.h"
+#include "editor/UBrimEditGroupMaskLayer.h"
+#include "editor/UScrollViewController.h"
 #include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
@@ -257,10 +260,11 @@ void TBrimTopLayer::MouseUp(TMouseButton Button, TShiftState Shift, float X, flo
         FPageWorker->UpdateSelection(true);
     }
     FIsSelecting = false;
-    if (endEdit && !FPageWorker->IsPreview() && group && group != FPageWorker->RootGroup()) {
-        // A plain click beside the group in edit ends its edit.
-        const QPointF p = group->AbsoluteToLocal(LocalToAbsolute(QPointF(X, Y)));
-        if (!group->LocalRect().contains(p))
+    TBrimEditGroupMaskLayer *mask = FPageWorker->EditGroupMaskLayer();
+    if (endEdit && !FPageWorker->IsPreview() && group && mask && mask->Visible()) {
+        // A plain click on the dimmed area ends the group's edit.
+        const QPointF p = mask->AbsoluteToLocal(LocalToAbsolute(QPointF(X, Y)));
+        if (!mask->HollowRect().contains(p))
             FPageWorker->EndEditGroup(group, true, nullptr);
     }
     FSelRectangle->SetVisible(false);
@@ -576,6 +580,7 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FLinkTargetPageThumbPanel = new TBrimLinkTargetPageThumbPanel(this);
     FLinkTargetPageThumbPanel->SetParentControl(this);
     FLinkTargetPageThumbPanel->SetVisible(false);
+    CreateMaskAndController();
 
     FWorkerStatus = WsNormal;
 }
@@ -1076,6 +1081,8 @@ void TBrimPageWorker::ApplyScale(float AValue)
         FScrollArea->ReAlign(static_cast<float>(D.x()), static_cast<float>(D.y()));
     if (OnZoomChange)
         OnZoomChange(this, old, value);
+    RefreshEditGroupMaskLayer(true);
+    RefreshScrollViewController(-1, -1);
     FShellFrame->SetPageworkerScale(value);
     ShowLinkDragButtonbars();
     DispatchEvent(QStringLiteral("onZoom"));
@@ -1085,6 +1092,8 @@ void TBrimPageWorker::Scroll()
 {
     if (OnScrollChange)
         OnScrollChange(this);
+    RefreshEditGroupMaskLayer(true);
+    RefreshScrollViewController(0, 0);
     DispatchEvent(QStringLiteral("onScroll"));
 }
 
@@ -1130,6 +1139,8 @@ void TBrimPageWorker::LoadPageInPreviewState(TBrimPage *APage, std::function<voi
 
 void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
 {
+    HideEditGroupMaskLayer();
+    HideScrollViewController();
     if (FCurrentPage && FScrollArea)
         FCurrentPage->SetLastPagePosition(FScrollArea->PosValue());
     if (OnBeforePageLoad)
@@ -1248,6 +1259,7 @@ bool TBrimPageWorker::SavePageComsData(bool AEndGroupEdit)
 
 void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
 {
+    TCopyHelper::Instance().ResetCounter();
     if (!FCurrentPage)
         return;
     FAllMasterChildItems.clear();
@@ -1295,6 +1307,10 @@ void TBrimPageWorker::SetIsPreview(bool AValue)
         }
         FIsPreview = AValue;
         FShellFrame->SetIsPreview(AValue);
+        if (AValue) {
+            HideScrollViewController();
+            HideEditGroupMaskLayer();
+        }
         if (FRootGroup)
             FRootGroup->SetCanDisplayPopupMenu(!AValue);
         if (!AValue)

@@ -49,6 +49,8 @@ class TBrimLinkTargetPageThumbPanel;
 class TBrimLink;
 class TCurvedLineAdujster;
 class IComponentEditor;
+class TBrimEditGroupMaskLayer;
+class TScrollViewController;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -518,6 +520,26 @@ public:
     void FocusSelFrameIfVisible();
 
     // --- clipboard, copy sheet, fragments, selection transforms
+    // Puts the copy sheet of the active group's selection on the clipboard;
+    // false when nothing is selected.
+    bool CopyComToClipboard();
+    // Copies, then deletes the selection with undo.
+    bool CutComToClipboard();
+    // Inserts the clipboard's components into the active group (unless it
+    // takes no new children); AList receives them and the caller records them
+    // for undo. With IsAutoLocalPoint false they go to AOffSetPos.
+    void PasteComFromClipboard(QList<TBrimComponent *> *AList, bool IsAutoLocalPoint, const QPointF &AOffSetPos,
+                               bool AIgnoreSystemSetting);
+    // A picture of the selection on the clipboard.
+    void CopyComBitmapToClipoard(bool IsCopyContent);
+    // The edit-group mask and the scroll-view controller (none before use).
+    TBrimEditGroupMaskLayer *EditGroupMaskLayer() const;
+    TScrollViewController *ScrollViewController() const;
+    void RefreshEditGroupMaskLayer(bool IsUpdateOnly);
+    void HideEditGroupMaskLayer();
+    void RefreshScrollViewController(float X, float Y);
+    void HideScrollViewController();
+    void ResetChildLayout();
 
     // --- link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
     // The bars beside the link areas of the single selected component.
@@ -772,6 +794,15 @@ private:
     TBrimComponent *FCurrentSourceStyleCom = nullptr;
 
     // --- (private) clipboard, copy sheet, fragments, selection transforms
+    void CreateMaskAndController();
+    void PlaceOverlayAbove(TControl *AOverlay, TControl *ABelow);
+    void ScrollViewControllerScroll(QObject *Sender, float NewH, float NewV, float OldH, float OldV);
+    void ScrollViewControllerScrollBefore(QObject *Sender, float NewH, float NewV, float OldH, float OldV);
+    void ScrollViewControllerChangeContentSize(QObject *Sender, const QSizeF &AValue);
+    // The scroll area may free them before the worker goes.
+    QPointer<TBrimEditGroupMaskLayer> FEditGroupMaskLayer;
+    QPointer<TScrollViewController> FScrolViewController;
+    QPointF FScrollViewControllerBeforeValue;
 
     // --- (private) link-drag button bars, shell painting, interaction bookkeeping, edit-group mask, scroll-view controller
     void PlaceLinkDragButtonbar(TBrimLinkDragButtonBar *ABar, TBrimLink *ALink, TBrimComponent *ACom, int ALinkCount);

@@ -183,6 +183,11 @@ void TBrimPageWorker::EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *
             c->SetPosition(c->Position() + origin);
     }
     AGroup->SetItemsOldAvailablePosBeforeEdit(AGroup->GetAvailableComsRect(AGroup->Items()).topLeft());
+    if (IsScrollView(AGroup->OwnerPanel()))
+        RefreshScrollViewController(0, 0);
+    else
+        HideScrollViewController();
+    RefreshEditGroupMaskLayer(false);
     AGroup->DispatchEvent(new TBrimGroupEditChangedMessage(true, previous));
 
     if (TBrimGroup *child = AGroup->GetChildGroupIfIgnoreSelfEdit())
@@ -195,8 +200,11 @@ void TBrimPageWorker::EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *
 
 void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *AUnGroup)
 {
-    if (!AGroup || AGroup == FRootGroup || !AGroup->IsEditing() || FActiveGroup == FRootGroup)
+    if (!AGroup || AGroup == FRootGroup || !AGroup->IsEditing() || FActiveGroup == FRootGroup) {
+        HideEditGroupMaskLayer();
+        HideScrollViewController();
         return;
+    }
     AGroup->SelNone(false);
 
     if (AGroup->IsChildrenLayoutAutoSize()) {
@@ -245,6 +253,13 @@ void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGrou
     parent->SelOneItem(AGroup);
     if (!IsInvisualInteractive(parent))
         parent->SetIsEditing(true);
+    if (IsInvisualInteractive(parent) || parent == FRootGroup) {
+        HideEditGroupMaskLayer();
+        HideScrollViewController();
+    } else {
+        RefreshScrollViewController(0, 0);
+        RefreshEditGroupMaskLayer(false);
+    }
 
     AGroup->DispatchEvent(new TBrimGroupEditChangedMessage(false, FActiveGroup));
     if (OnGroupChainChange)

@@ -61,6 +61,7 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     RefreshSelFrame();
     HideLinkTargetPagePanel();
     HideLinkDragButtonbars();
+    RefreshEditGroupMaskLayer(true);
     if (FActiveGroup)
         FActiveGroup->Repaint();
     if (!AValue)

@@ -37,6 +37,22 @@ QString TComSheetPacker::PackCopyData(TBrimPageWorker *AWorker, const QList<TBri
     return Pack(CopySheetRoot, AWorker, AComs);
 }
 
+QString TComSheetPacker::PackLibraryData(TBrimPageWorker *AWorker, const QList<TBrimComponent *> &AComs)
+{
+    return Pack(QStringLiteral("ComponentLib"), AWorker, AComs);
+}
+
+QString TComSheetPacker::PackImageLibraryData(TBrimPageWorker *AWorker, TBrimComponent *AImage)
+{
+    if (!AImage)
+        return QString();
+    const TBrimPlatform platform = AWorker ? AWorker->ProjectParams().BrimPlatform : MtMobile;
+    const QString root = QStringLiteral("ComponentLib");
+    return QStringLiteral("<%1 version=\"%2\" minAllowVersion=\"%3\" platform=\"%4\">")
+               .arg(root, QStringLiteral("5.3"), QStringLiteral("5.3"), PlatformName(platform))
+           + GetComXmlText(AImage) + QStringLiteral("</") + root + QLatin1Char('>');
+}
+
 QString TComSheetPacker::Pack(const QString &ARoot, TBrimPageWorker *AWorker, const QList<TBrimComponent *> &AComs)
 {
     if (AComs.isEmpty())

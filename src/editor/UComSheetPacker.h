@@ -16,6 +16,10 @@ public:
 
     // The sheet of the components, in list order; empty for an empty list.
     static QString PackCopyData(TBrimPageWorker *AWorker, const QList<TBrimComponent *> &AComs);
+    // The same for a user library item (root "ComponentLib").
+    static QString PackLibraryData(TBrimPageWorker *AWorker, const QList<TBrimComponent *> &AComs);
+    // A library item of one image component: no page or project ID.
+    static QString PackImageLibraryData(TBrimPageWorker *AWorker, TBrimComponent *AImage);
 
 private:
     static QString Pack(const QString &ARoot, TBrimPageWorker *AWorker, const QList<TBrimComponent *> &AComs);

@@ -481,6 +481,18 @@ TBrimScrollView *TBrimScrollViewPanelContent::View() const
     return dynamic_cast<TBrimScrollView *>(FOwnerPanel ? FOwnerPanel.data() : ParentGroup());
 }
 
+bool TBrimScrollViewPanelContent::GetCanHoriScroll()
+{
+    const TBrimScrollView *view = View();
+    return view && view->CanHoriScroll();
+}
+
+bool TBrimScrollViewPanelContent::GetCanVertScroll()
+{
+    const TBrimScrollView *view = View();
+    return view && view->CanVertScroll();
+}
+
 void TBrimScrollViewPanelContent::SetScrollPos(const QPointF &AValue)
 {
     FScrollPos = AValue;

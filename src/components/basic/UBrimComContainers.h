@@ -5,6 +5,7 @@
 // content group (a window onto a larger content that scrolls in preview).
 #include "components/basic/UScrollLayer.h"
 #include "components/core/UBrimComIntf.h"
+#include "components/core/UBrimScrollViewContent.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimStaticComs.h"
 
@@ -153,11 +154,18 @@ private:
 
 class TBrimScrollView;
 
-class TBrimScrollViewPanelContent : public TBrimPanelGroupBase
+class TBrimScrollViewPanelContent : public TBrimPanelGroupBase, public IBrimScrollViewContent
 {
     Q_OBJECT
 
 public:
+    // --- IBrimScrollViewContent
+    bool IsScrollEditable() override { return FIsSupportUsesScrollWhenEdit; }
+    QPointF GetScrollPos() override { return FScrollPos; }
+    void SetScrollPosition(const QPointF &AValue) override { SetScrollPos(AValue); }
+    bool GetCanHoriScroll() override;
+    bool GetCanVertScroll() override;
+
     using TBrimPanelGroupBase::TBrimPanelGroupBase;
     ~TBrimScrollViewPanelContent() override;
 

@@ -3,6 +3,7 @@
 // mirrored in its frame, shared through the image cache), the static
 // cover-flow sketch with the user's picture in its front slot, and the
 // animated GIF that plays in preview.
+#include "resources/UAppFileAccess.h"
 #include "components/basic/UBrimComGraphics.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComIntf.h"
@@ -32,10 +33,6 @@ void RegisterImportImageHandler(TImportImageHandler AHandler);
 using TChooseGifHandler = std::function<QString()>;
 void RegisterChooseGifHandler(TChooseGifHandler AHandler);
 
-// Whether a picture path taken from a page may be read: only files inside
-// the temp folder (which holds the open project's pictures), the program's
-// libraries and the user's libraries and sample folders.
-bool IsPictureSourceAllowed(const QString &APath);
 
 class TBrimImage : public TBrimComponent,
                    public IAutoFitCom,

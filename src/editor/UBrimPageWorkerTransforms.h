@@ -1,0 +1,17 @@
+#pragma once
+// Editing commands that turn selected components into another kind of
+// component in one undoable step.
+#include <QString>
+
+class TBrimComponent;
+class TBrimPageWorker;
+
+// Turns a component into a picture of itself, in its place and under its ID,
+// so that interactions aiming at it still find it. With exactly one link the
+// result is an image with that link; otherwise a group of the image and one
+// hot spot per link area. A group is only converted after the user agreed.
+// Answers the new image or group, or none.
+TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom);
+
+// The question asked before a group becomes a picture.
+QString TransToImageQuestion();

@@ -1,0 +1,9 @@
+#pragma once
+// Which local files a path taken from outside input (a page, a clipboard
+// sheet, a fragment) may make the program read.
+#include <QString>
+
+// Only files inside the temp folder (which holds the open project's
+// pictures), the program's libraries and the user's libraries and sample
+// folders. Links and ".." are resolved first.
+bool IsPictureSourceAllowed(const QString &APath);
