@@ -10,6 +10,7 @@
 #include "components/basic/UBrimComExtsCheckBox.h"
 #include "components/basic/UBrimComExtsLabels.h"
 #include "components/basic/UBrimComExtsPageControl.h"
+#include "components/basic/UBrimComExtsRepeater.h"
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComRapid.h"
@@ -66,4 +67,6 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("CheckBox"), CreateBasicCom<TBrimCheckBox>);
     BrimFactory->RegisterCreator(QStringLiteral("CheckBoxGroup"), CreateBasicCom<TBrimCheckBoxGroup>);
     BrimFactory->RegisterCreator(QStringLiteral("Master"), CreateBasicCom<TBrimMaster>);
+    BrimFactory->RegisterCreator(QStringLiteral("Repeater"), CreateBasicCom<TBrimRepeater>);
+    BrimFactory->RegisterCreator(QStringLiteral("RepeaterItem"), CreateBasicCom<TBrimRepeaterItem>);
 }
