@@ -58,7 +58,10 @@ protected:
         TBrimRepeater::SetTipsProc(nullptr);
         FrameTest::TearDown();
     }
-    TBrimRepeater *Rep() const { return dynamic_cast<TBrimRepeater *>(Com("R")); }
+    TBrimRepeater *Rep() const
+    {
+        return dynamic_cast<TBrimRepeater *>(W->RootGroup()->GetComByID(QStringLiteral("R"), true));
+    }
     TBrimComponent *Inner(const char *AID) const { return Rep()->GetComByID(QLatin1String(AID), true); }
     int UndoCount() const
     {
