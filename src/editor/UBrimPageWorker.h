@@ -10,6 +10,7 @@
 // worker's scale (1.0 = 100 %).
 #include "components/core/UBrimComHooks.h"
 #include "components/core/UBrimComInteraction.h"
+#include "components/core/UBrimComIntf.h"
 #include "editor/UBrimShellFrame.h"
 #include "editor/UPageWorkerParams.h"
 #include "editor/USizeMoveControl.h"
@@ -190,7 +191,8 @@ class TBrimPageWorker : public TSizeMoveControl,
                         public IPageWorkerLayer,
                         public IPageWorkerParams,
                         public IUndoWorker,
-                        public IBrimPageWorker
+                        public IBrimPageWorker,
+                        public IRepeaterEditor
 {
     Q_OBJECT
 
@@ -572,6 +574,14 @@ public:
     std::function<void()> OnComInteractiveDataChanged;
 
     // --- repeater gap handle, sync button and repeater handles
+    // IRepeaterEditor: what a repeater asks of the editor.
+    bool RepeaterEditing() override { return FIsEditingRepeater; }
+    void AssignRepeaterPropValue(TBrimComponent *ACom, const QString &APropName, const QVariant &AValue) override;
+    void RefreshRepeaterOverlay() override;
+    // Editing a repeater starts with its tips and without undo; ending it
+    // turns undo back on.
+    void BeginRepeaterEdit(TBrimGroup *AGroup);
+    void EndRepeaterEdit(TBrimGroup *AGroup);
 
     // --- curved line adjuster
     // The handle layer of the selected arrow or line (on the content surface).

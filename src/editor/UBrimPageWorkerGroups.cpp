@@ -156,6 +156,7 @@ void TBrimPageWorker::EditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGroup *
     AGroup->SetIsEditing(true);
     if (IsScrollView(AGroup))
         FIsEditingScrollBox = true;
+    BeginRepeaterEdit(AGroup);
 
     if (AGroup->ParentGroup() == FRootGroup)
         FGroupChainItems.clear();
@@ -273,6 +274,7 @@ void TBrimPageWorker::EndEditGroup(TBrimGroup *AGroup, bool IsAddUndo, TBrimGrou
         AddEditGroupUndo(AGroup, egtEndEditGroup, AUnGroup ? AUnGroup : AGroup);
     if (IsScrollView(AGroup))
         FIsEditingScrollBox = false;
+    EndRepeaterEdit(AGroup);
 
     if (OnContentChanged)
         OnContentChanged(this, CcContentPropChanged);
@@ -592,6 +594,9 @@ void TBrimPageWorker::UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<
     A->DisabledExecuteBy<TBrimCreateNewComMessage>();
     A->DisabledExecuteBy<TBrimComRemovedMessage>();
     try {
+        // A repeater's cells become plain groups before it is dissolved.
+        if (auto *repeater = dynamic_cast<IRepeater *>(group))
+            repeater->ReleaseRepeat();
         UnGroupItem(group, IsAddUndo, AResult, IsSelComsAfterUnGroup);
     } catch (...) {
         A->EnabledExecuteBy<TBrimCreateNewComMessage>();

@@ -3,7 +3,9 @@
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
+#include "editor/UBrimGaper.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimRepeaterHander.h"
 #include "editor/UUndo.h"
 #include "editor/messages/UBrimDispatchMessage.h"
 #include "interactions/UBrimLinksData.h"
@@ -81,6 +83,7 @@ TBrimSelectFrame::TBrimSelectFrame(TBrimPageWorker *APageWorker)
     // Grips keep their screen size, so the painted area follows the zoom.
     FPageWorker->AddEventListener(QStringLiteral("onZoom"), MakeWorkerEventProc([this] { UpdatePaintMargin(); }));
     UpdatePaintMargin();
+    CreateRepeaterHandles();
 }
 
 TBrimSelectFrame::~TBrimSelectFrame() = default;
@@ -139,6 +142,8 @@ void TBrimSelectFrame::SetMouseDownState(bool AValue)
 
 void TBrimSelectFrame::HideFrame()
 {
+    if (FHander)
+        FHander->HideHander();
     SetVisible(false);
     SetPosition(QPointF(0, 0));
     SetSize(0, 0);
@@ -177,6 +182,7 @@ void TBrimSelectFrame::Refresh()
     const QPointF offset = Position() - group->PosOffset();
     for (TBrimComponent *c : sel)
         FPageWorker->RecordComLayoutRatios(c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
+    RefreshRepeaterHandles();
     SetHitTest(true);
     SetVisible(true);
     BringToFront();
@@ -430,6 +436,8 @@ void TBrimSelectFrame::UpdateCursor(const QPointF &APoint)
             shape = Qt::SizeVerCursor;
         else if (HasWideSelBorder(c) && !LocalRect().contains(APoint))
             shape = Qt::SizeAllCursor;
+        else if (UpdateRepeaterGaper(APoint))
+            return;
     } else {
         if (FHot_RB || FHot_LT)
             shape = Qt::SizeFDiagCursor;
@@ -571,6 +579,8 @@ void TBrimSelectFrame::MouseDown(TMouseButton Button, TShiftState Shift, float X
         FCanMove = CanMoveAtPoint(FMousePos);
         if (HitSizeGrip())
             return;
+        if (RepeaterGapPress(Button, Shift, X, Y))
+            return;
         if (Shift == TShiftState(F::ssRight)) {
             SetMouseDownState(false);
             if (!forwarded)
@@ -583,6 +593,7 @@ void TBrimSelectFrame::MouseDown(TMouseButton Button, TShiftState Shift, float X
         } else {
             SetMouseDownState(true);
         }
+        RepeaterPress(Button, Shift, X, Y);
         return;
     }
 
@@ -873,6 +884,7 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
     noted.reserve(sel.size());
     for (TBrimComponent *c : sel)
         noted.append(c->BoundsRect());
+    RepeaterRelease();
 
     const bool pressed = FIsMouseDown;
     const bool fromLeftOrTop = FCanSize_L || FCanSize_LT || FCanSize_LB || FCanSize_T || FCanSize_RT;

@@ -20,6 +20,9 @@ class QKeyEvent;
 class TBrimComponent;
 class TBrimGroup;
 class TBrimPageWorker;
+class TGaper;
+class IRepeater;
+class THander;
 
 // Components whose selection shows a wide border that takes presses (the
 // table): a press on the border band grabs the whole component.
@@ -122,6 +125,10 @@ public:
     // Key handling; Key 13 is Enter.
     void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift);
 
+    // The repeater's gap handle and handle bar (hidden children).
+    TGaper *Gaper() const { return FGaper; }
+    THander *Hander() const { return FHander; }
+
 protected:
     void Paint(TCanvas &Canvas) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
@@ -157,6 +164,17 @@ private:
     void PaintGrips(TCanvas &Canvas);
     void SetGripColors(bool AHot);
     void PaintSizeLabel(TCanvas &Canvas);
+    // The repeater parts of the frame's gestures.
+    void CreateRepeaterHandles();
+    // The single selected repeater, else none.
+    IRepeater *SelRepeater() const;
+    void RefreshRepeaterHandles();
+    // Places the gap handle for a hover point; true when a repeater set the cursor.
+    bool UpdateRepeaterGaper(const QPointF &APoint);
+    // A press that belongs to the gap handle; true when it took it.
+    bool RepeaterGapPress(TMouseButton Button, TShiftState Shift, float X, float Y);
+    void RepeaterPress(TMouseButton Button, TShiftState Shift, float X, float Y);
+    void RepeaterRelease();
 
     TBrimPageWorker *FPageWorker;
     bool FAllComsIsFixedSize = false;
@@ -177,4 +195,6 @@ private:
     bool FOriginIsMouseDown = false;
     bool FIsMouseDownDispatchedFromCom = false;
     float FPaintMargin = 0;
+    TGaper *FGaper = nullptr;
+    THander *FHander = nullptr;
 };

@@ -4,6 +4,7 @@
 // BRIM_WRITE_GALLERY set to the fixture path).
 #include "BasicTestSupport.h"
 
+#include "components/basic/UBrimComExtsRepeater.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentCompatibile.h"
 #include "pcommon/pages/UBrimProjectFile.h"
@@ -21,7 +22,7 @@ const QStringList GalleryTypes = {"Label",         "TextInput",   "TextArea", "L
                                   "RadioButton",   "RadioButtonGroup", "CheckBox", "CheckBoxGroup", "HSlider",
                                   "VSlider",       "PageControlEx", "PageControl", "Shape",    "Circle",
                                   "Triangle",      "Arrow",       "Line",     "Graffiti",
-                                  "ContentPanel",  "ImageCarousel", "ImageBackground"};
+                                  "ContentPanel",  "ImageCarousel", "ImageBackground", "Repeater"};
 
 void EnsureProjectFactory()
 {
@@ -54,6 +55,16 @@ void MakeGallery(const QString &AFileName)
     float rowHeight = 0;
     for (const QString &type : GalleryTypes) {
         TBrimComponent *com = BrimFactory->CreateComponent(type, root.get(), &layer, -1);
+        // A repeater shows its cells only once it has a seed.
+        if (auto *repeater = dynamic_cast<TBrimRepeater *>(com)) {
+            repeater->CreateSeed(QStringLiteral("<controls><control controlTypeID=\"__group__\" x=\"0\" y=\"0\" "
+                                                "w=\"60\" h=\"40\"><groupChildrenDescriptors><control "
+                                                "controlTypeID=\"Shape\" x=\"0\" y=\"0\" w=\"60\" h=\"40\"/>"
+                                                "</groupChildrenDescriptors></control></controls>"),
+                                 40, 60);
+            repeater->SetSize(60, 40);
+            repeater->LayoutCells();
+        }
         if (x + com->Width() > 1180) {
             x = 20;
             y += rowHeight + 30;

@@ -13,6 +13,7 @@
 #include "components/basic/UBrimComExtsCheckBox.h"
 #include "components/basic/UBrimComExtsLabels.h"
 #include "components/basic/UBrimComExtsPageControl.h"
+#include "components/basic/UBrimComExtsRepeater.h"
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComRapid.h"
@@ -75,4 +76,6 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Arrow"), CreateBasicCom<TBrimArrow>);
     BrimFactory->RegisterCreator(QStringLiteral("Line"), CreateBasicCom<TBrimLine>);
     BrimFactory->RegisterCreator(QStringLiteral("Graffiti"), CreateBasicCom<TBrimGraffiti>);
+    BrimFactory->RegisterCreator(QStringLiteral("Repeater"), CreateBasicCom<TBrimRepeater>);
+    BrimFactory->RegisterCreator(QStringLiteral("RepeaterItem"), CreateBasicCom<TBrimRepeaterItem>);
 }

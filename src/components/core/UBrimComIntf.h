@@ -2,9 +2,12 @@
 // Interfaces that components implement beside their class, asked by the
 // groups, the factory and the page editor.
 #include "resources/UBrimTypes.h"
+#include "libs/vxlib/USysUtils.h"
+#include "platform/PlatformControl.h"
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVariant>
 
@@ -132,3 +135,62 @@ public:
 };
 
 // IStackCom (content panel, image carousel) is in UBrimComIntfStack.h.
+// ---------------------------------------------------------------- repeaters
+// The editor reaches the repeater and its cells only through these.
+
+// TGaperMode and TGaperDownMode (UBrimTypes.h): top and left handles resize
+// the cells, right and bottom ones change the gap.
+
+// The gap handle as the repeater places it.
+class IGaper
+{
+public:
+    virtual ~IGaper() = default;
+    virtual void Init(float AHoriGap, float AVertGap) = 0;
+    virtual void UpdateBounds(TGaperMode AMode, const QRectF &ABounds, TGaperDownMode APosMode, float AMinPos) = 0;
+    virtual void SetReferencePoint(float AValue) = 0;
+    // How close to a gap edge the pointer must be (unscaled).
+    virtual float GetHitTolerance() = 0;
+};
+
+class TBrimComponent;
+
+class IRepeaterItem
+{
+public:
+    virtual ~IRepeaterItem() = default;
+    virtual void SetIsDetached(bool AValue) = 0;
+    virtual bool GetIsDetached() = 0;
+};
+
+class IRepeater
+{
+public:
+    virtual ~IRepeater() = default;
+    // After a gap-handle drag: AMode SmVert for rows, SmHori for columns.
+    virtual void ResetLayout(TDirection AMode, float AGap, TGaperDownMode ADownPos) = 0;
+    virtual IRepeaterItem *DownItem() = 0;
+    virtual TRepeatLayout GetRepeatLayout() = 0;
+    virtual void AppendRow() = 0;
+    virtual void AppendColumn() = 0;
+    // Places the gap handle for a pointer position in frame coordinates and
+    // sets the frame's cursor.
+    virtual void UpdateGaperRect(IGaper *AGaper, TControl *ASelFrame, const QPointF &APos) = 0;
+    virtual void TriggerMouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y) = 0;
+    // Turns the cells back into plain groups before the repeater is dissolved.
+    virtual void ReleaseRepeat() = 0;
+    // The prompt shown when editing starts (when the option asks for it).
+    virtual void ShowTips() = 0;
+};
+
+// What a repeater needs of the page editor (the page worker implements it).
+class IRepeaterEditor
+{
+public:
+    virtual ~IRepeaterEditor() = default;
+    virtual bool RepeaterEditing() = 0;
+    // Assigns a property value as the property panel would, with undo.
+    virtual void AssignRepeaterPropValue(TBrimComponent *ACom, const QString &APropName, const QVariant &AValue) = 0;
+    // Refreshes the active group's offset, the selection frame and the mask.
+    virtual void RefreshRepeaterOverlay() = 0;
+};
