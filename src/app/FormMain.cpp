@@ -149,28 +149,8 @@ void TFrm_Main::ConnectActions()
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
     ConnectProjectLife();
-    on("Act_CleanRecent", [this] {
-        THistoryProjectManager::Instance()->CleanAll();
-        InitRecentMenu();
-    });
-    on("Act_Exit", [this] { close(); });
-    on("Act_shortCuts", [this] { ShowModalDialog(new TFrm_ShortCuts(this)); });
-    on("Act_About", [this] { ShowModalDialog(new TFrm_About(this)); });
-    on("Act_BrimWechat", [this] { ShowModalDialog(new TFrm_BrimWechat(this)); });
-    on("Act_Tutorial", [] { OpenURL(TURLHelper::DocumentationBase()); });
-    on("Act_Support", [] { OpenURL(TURLHelper::WebLink(wlSupport)); });
-    on("Act_Blog", [] { OpenURL(TURLHelper::WebLink(wlBlog)); });
-    on("Act_HomePage", [] { OpenURL(TURLHelper::WebSiteBase()); });
     on("Act_Slack", [] { OpenURL(TURLHelper::WebLink(wlSocialPage1)); });
-    on("Act_LinkedIn", [] { OpenURL(TURLHelper::WebLink(wlSocialPage2)); });
-    on("Act_FullScreen", [this] {
-        FIsFullScreen = !FIsFullScreen;
-        if (FIsFullScreen)
-            showFullScreen();
-        else
-            showMaximized();
-        InitHints();
-    });
+    ConnectViewActions();
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
         QAction *entry = MenuEntry(QLatin1String(name));
         connect(entry, &QAction::triggered, this, [this, entry] {
@@ -249,6 +229,7 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
+    DoRuningAdditionTaskWhenFormShow();
     if (OnFirstShown) {
         QPointer<TFrm_Main> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -321,6 +302,7 @@ void TFrm_Main::FormDestroy()
         RegisterPageEditorHost(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();
         TProcessTools::SetMainWindowHandle(0);
@@ -341,7 +323,7 @@ void TFrm_Main::DoObserverNotify(TMessageBase *message)
     } else if (auto *locked = dynamic_cast<TBrimPageLockedMessage *>(message)) {
         SetPageLocked(!locked->IsCanEdit);
     } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
-        // The demo project arrives with the start page.
+        OnUserOpenDemoEvent();
     }
 }
 

@@ -30,6 +30,9 @@ class TFrame_LibButtonBar;
 class TFrame_ProjectPanel;
 class TInstanceChannel;
 class TProjectManager;
+class TFrameStartup;
+class IBrimPreviewController;
+class TBrimPageWorkContainer;
 
 enum TFuncPanelType { fpProject, fpHelp };
 
@@ -189,6 +192,49 @@ public:
     // --- page-worker, panel and component handlers, component actions, keys and mouse, action enabling
 
     // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
+    // start page
+    void CreateStartupFrame();
+    void ShowStartupFrame(bool AIsFirst);
+    void HideStartupFrame();
+    TFrameStartup *StartupFrame() const { return FStartupFrame; }
+    void OnUserOpenDemoEvent();
+    // preview mode
+    void StartPreview();
+    void StartPreviewAfterInteractions();
+    void StopPreview();
+    void ChangePreviewLayout(bool IsPreview);
+    void OnPreviewControllerStartBefore();
+    void OnPreviewControllerEndAfter();
+    void OnPreviewControllerPositionChange(float X);
+    void SetClipControlPointsVisible(bool AValue);
+    IBrimPreviewController *PreviewController() const { return FPreviewController; }
+    bool CanStartPreview() const { return FCanStartPreview; }
+    // view, ruler and window actions
+    void SetShowGuideLines(bool Value);
+    void SetShowRuler(bool Value, bool AFollowGuides);
+    // Turns an empty page of a mobile project; a page with components stays.
+    void RotateCurrentPage();
+    void ToggleFullScreen();
+    void ShowSettingDialog();
+    // The library after the current one in the order the switch key walks.
+    static TLibType NextLibType(TLibType AValue);
+    // library panel, start-up tasks, shutdown
+    void SwitchFuncPanel(int Value);
+    void RefreshLibrary(TLibType LibType);
+    void SavePanelWidths();
+    void PopupMainMenu();
+    void CenterToolbar();
+    void LeftPanelResize();
+    // Columns of the basic component list for a left panel this wide and this many items.
+    static int BasicComColumns(int APanelWidth, int AItemCount);
+    void DoRuningAdditionTaskWhenFormShow();
+    void CloseForInstall(const QString &Path);
+    void FreeGlobalServices();
+    // Removes files at least AMaxAgeDays old below AFolder and the folders it empties.
+    static void DeleteOldFiles(const QString &AFolder, int AMaxAgeDays);
+    // The page worker and work container the window shows (none without a project).
+    TBrimPageWorker *ViewPageWorker() const;
+    TBrimPageWorkContainer *ViewWorkContainer() const;
 
     // IObserver
     void DoObserverNotify(TMessageBase *message) override;
@@ -403,4 +449,17 @@ private:
     // --- (private) page-worker, panel and component handlers, component actions, keys and mouse, action enabling
 
     // --- (private) start page, preview mode, view and window actions, library panel, start-up tasks, settings
+    void ConnectViewActions();
+    void ApplyFullScreenLook();
+    void FreePreviewController();
+    TFrameStartup *FStartupFrame = nullptr;
+    IBrimPreviewController *FPreviewController = nullptr;
+    QPointer<QObject> FPreviewControllerObject;
+    struct TPreviewStatusData
+    {
+        bool FullScreen = false;
+        bool ShowGuide = false;
+        bool ShowRule = false;
+    } FPreviewStattusData;
+    QString FAppInstallPath;
 };

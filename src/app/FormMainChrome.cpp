@@ -642,8 +642,9 @@ void TFrm_Main::InitPageWorkContainer()
 
 void TFrm_Main::RememberPanelLayout()
 {
-    FPanelLayRec.LeftVisible = Rect_LeftPanel->isVisible();
-    FPanelLayRec.RightVisible = Lay_RightPanel->isVisible();
+    // The panels' own visibility, also while the window itself is hidden.
+    FPanelLayRec.LeftVisible = !Rect_LeftPanel->isHidden();
+    FPanelLayRec.RightVisible = !Lay_RightPanel->isHidden();
 }
 
 void TFrm_Main::InitSplitterColors()
@@ -651,15 +652,6 @@ void TFrm_Main::InitSplitterColors()
     for (TVXSplitter *s : {Splitter_OutlineTree, Splitter_Left, Splitter_Right, VXSplitter_Project}) {
         s->setAttribute(Qt::WA_StyledBackground);
         s->setStyleSheet(QStringLiteral("background-color:") + Fill(0xFFEEEEEE) + QLatin1Char(';'));
-    }
-}
-
-void TFrm_Main::SwitchLibPanel(TLibType ALibType)
-{
-    FCurrentLibType = ALibType;
-    if (auto *stack = qobject_cast<QStackedLayout *>(Pnl_ResourceMain->layout())) {
-        QWidget *panels[] = {Pnl_Coms, Pnl_Icons, Pnl_Master, Pnl_MyLibs};
-        stack->setCurrentWidget(panels[qBound(0, int(ALibType), 3)]);
     }
 }
 

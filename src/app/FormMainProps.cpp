@@ -37,8 +37,12 @@ bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps A
 {
     if (!FProjectManager || AProps.IsEmpty())
         return false;
-    if (AAll && TAlert::YesNo(MessageStrs[msgPagePropertyApplyAllTips], MessageStrs[msgPrompt]) != mrYes)
-        return false;
+    if (AAll) {
+        // Return in the question answers OK, which counts as Yes.
+        const int answer = TAlert::YesNo(MessageStrs[msgPagePropertyApplyAllTips], MessageStrs[msgPrompt]);
+        if (answer != mrYes && answer != mrOk)
+            return false;
+    }
     // the project model saves the shown page first and reloads it afterwards
     return TProjectPropertities(FProjectManager.get()).SetPagePropertites(AValues, AAll, AProps);
 }

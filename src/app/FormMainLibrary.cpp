@@ -1,0 +1,243 @@
+// The main window's library panel and panel layout, the start page, the
+// tasks of the first show and the release of the global services.
+#include "FormMain.h"
+
+#include "FrameLibButtonBar.h"
+#include "FrameStartup.h"
+#include "UMultiInstanceService.h"
+#include "UUserStandIn.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "resources/UAppUtils.h"
+#include "resources/UBrimTypes.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStackedLayout>
+
+namespace {
+// Until accounts exist nobody signs in; the start page is then everyone's.
+bool StartPageAllowed() { return !IsPreviewAppMode; }
+} // namespace
+
+// ---------------------------------------------------------------- library panel
+
+void TFrm_Main::SwitchLibPanel(TLibType ALibType)
+{
+    if (FIsRuningSwitchLeftPanel)
+        return;
+    FIsRuningSwitchLeftPanel = true;
+    if (FLibsButtonBar && FLibsButtonBar->LibType() != ALibType)
+        FLibsButtonBar->SetLibType(ALibType);
+    if (auto *stack = qobject_cast<QStackedLayout *>(Pnl_ResourceMain->layout())) {
+        QWidget *panels[] = {Pnl_Coms, Pnl_Icons, Pnl_Master, Pnl_MyLibs};
+        stack->setCurrentWidget(panels[qBound(0, int(ALibType), 3)]);
+    }
+    FCurrentLibType = ALibType;
+    FIsRuningSwitchLeftPanel = false;
+}
+
+void TFrm_Main::SwitchFuncPanel(int Value)
+{
+    if (auto *stack = qobject_cast<QStackedLayout *>(Pnl_Right->parentWidget()->layout()))
+        stack->setCurrentWidget(Value == 1 ? Pnl_Help : Pnl_Right);
+    Pnl_Right->setVisible(Value == 0);
+    Pnl_Help->setVisible(Value == 1);
+    FCurrentFuncPanelType = Value == 1 ? fpHelp : fpProject;
+}
+
+void TFrm_Main::RefreshLibrary(TLibType LibType)
+{
+    // The icon library comes with the icon subsystem; the master list
+    // follows the project display.
+    if (LibType == LtMaster && FProjectManager && FProjectManager->Masters())
+        FProjectManager->Masters()->RefreshMasters();
+}
+
+void TFrm_Main::SavePanelWidths()
+{
+    GetAppOption()->LeftPanelExpandWidth = Pnl_Coms->width();
+    GetAppOption()->RightPanelExpandWidth = Pnl_Right->width();
+}
+
+void TFrm_Main::PopupMainMenu()
+{
+    if (QMenu *m = Menu(QStringLiteral("Pop_MainHot")))
+        m->popup(Btn_Brimlake->mapToGlobal(QPoint(0, Btn_Brimlake->height())));
+}
+
+void TFrm_Main::CenterToolbar()
+{
+    int width = 0;
+    for (QWidget *child : Lay_Toolbar_center->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            width += child->width();
+    Lay_Toolbar_center->setFixedWidth(width);
+    QWidget *parent = Lay_Toolbar_center->parentWidget();
+    const int areaLeft = Lay_WorkArea->mapTo(window(), QPoint(0, 0)).x() - parent->mapTo(window(), QPoint(0, 0)).x();
+    Lay_Toolbar_center->move(areaLeft + int(std::nearbyint((Lay_WorkArea->width() - width) / 2.0)),
+                             Lay_Toolbar_center->y());
+}
+
+int TFrm_Main::BasicComColumns(int APanelWidth, int AItemCount)
+{
+    if (APanelWidth <= 120)
+        return 3;
+    if (APanelWidth <= 200)
+        return 4;
+    return qMax(1, AItemCount);
+}
+
+void TFrm_Main::LeftPanelResize()
+{
+    const int count = Lst_BasicComs->count();
+    const int columns = BasicComColumns(Rect_LeftPanel->width(), count);
+    const int rows = count == 0 ? 1 : (count + columns - 1) / columns;
+    Lst_BasicComs->setUpdatesEnabled(false);
+    Lst_BasicComs->setProperty("columnCount", columns);
+    Lst_BasicComs->setFixedHeight(32 * rows);
+    Lst_BasicComs->setUpdatesEnabled(true);
+}
+
+// ---------------------------------------------------------------- start page
+
+void TFrm_Main::CreateStartupFrame()
+{
+    if (FStartupFrame)
+        return;
+    QWidget *host = Control(QStringLiteral("Lay_Center"));
+    FStartupFrame = new TFrameStartup(host ? host : this);
+    FStartupFrame->setObjectName(QStringLiteral("FrameStartup"));
+    QPointer<TFrm_Main> self(this);
+    FStartupFrame->OnOpenFile = [self](const QString &path) {
+        if (self)
+            self->OpenProjectFromFile(path, true);
+    };
+    FStartupFrame->OnOpenFileDialog = [self] {
+        if (self)
+            self->Action(QStringLiteral("Act_ProjectOpen"))->trigger();
+    };
+    FStartupFrame->OnNewProject = [self](TBrimProjectType AType) {
+        if (!self)
+            return;
+        // The project life decides personal or team from the action it runs.
+        if (AType == ptPersonalProject)
+            self->Action(QStringLiteral("Act_ProjectNew"))->trigger();
+        else if (TAcrossAction *a = self->Action(QStringLiteral("Act_EnterpriseProjectNew")))
+            a->trigger();
+    };
+    FStartupFrame->OnRunAction = [self](const QString &AName) {
+        if (self)
+            if (TAcrossAction *a = self->Action(AName))
+                a->trigger();
+    };
+    FStartupFrame->IsUserLogin = [] { return TUserManagerStandIn::IsLogin(); };
+    FStartupFrame->UserToken = [] { return TUserManagerStandIn::LoginToken(); };
+    FStartupFrame->RefreshDemoLayout();
+    if (host && host->layout())
+        host->layout()->addWidget(FStartupFrame);
+    FStartupFrame->hide();
+}
+
+void TFrm_Main::ShowStartupFrame(bool AIsFirst)
+{
+    if (!StartPageAllowed()) {
+        HideStartupFrame();
+        return;
+    }
+    CreateStartupFrame();
+    FStartupFrame->RefreshHistoryProjectList();
+    if (AIsFirst)
+        FStartupFrame->RefreshBlogInfo(true);
+    FStartupFrame->show();
+    FStartupFrame->raise();
+    FStartupFrame->RefreshHistoryProjectList();
+}
+
+void TFrm_Main::HideStartupFrame()
+{
+    if (FStartupFrame)
+        FStartupFrame->hide();
+}
+
+void TFrm_Main::OnUserOpenDemoEvent()
+{
+    QPointer<TFrm_Main> self(this);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isModal() && w->isVisible())
+            w->close();
+    CallByTimeOut(100, [self] {
+        if (self)
+            self->OpenProjectFromFile(GetDemoProjectFile(), true);
+    }, this);
+}
+
+// ---------------------------------------------------------------- first show, install, shutdown
+
+void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
+{
+    // The login gate, the shared login state, user libraries, the backup-size
+    // check, template categories and the update check belong to subsystems
+    // that come later; the start page is what remains of the first show.
+    if (!FProjectManager)
+        ShowStartupFrame(true);
+}
+
+void TFrm_Main::CloseForInstall(const QString &Path)
+{
+    if (!QFileInfo::exists(Path))
+        return;
+    FAppInstallPath = Path;
+    close();
+}
+
+void TFrm_Main::DeleteOldFiles(const QString &AFolder, int AMaxAgeDays)
+{
+    if (AFolder.isEmpty() || !QFileInfo(AFolder).isDir())
+        return;
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-AMaxAgeDays);
+    QStringList folders;
+    QDirIterator it(AFolder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            // A link is removed by its own age and never followed.
+            if (info.lastModified() <= limit)
+                QFile::remove(info.filePath());
+        } else if (info.isDir()) {
+            folders.prepend(info.filePath());
+        } else if (info.lastModified() <= limit) {
+            QFile::remove(info.filePath()); // failures are left for the next time
+        }
+    }
+    // Deepest first; rmdir leaves folders that still hold something.
+    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &f : folders)
+        QDir().rmdir(f);
+}
+
+void TFrm_Main::FreeGlobalServices()
+{
+    delete FStartupFrame;
+    FStartupFrame = nullptr;
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        if (m->IsNeedCleanTemp()) {
+            DeleteOldFiles(GetTempDir(), 7);
+            DeleteOldFiles(GetUpdateDir(), 7);
+        }
+    if (IsPreviewAppMode) {
+        const QString preview = GetPreviewDir();
+        if (!preview.isEmpty())
+            QDir(preview).removeRecursively();
+    }
+}

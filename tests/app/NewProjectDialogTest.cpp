@@ -1,0 +1,280 @@
+// The new-project dialog: page sizes by platform, remembered choices, the
+// template filter and categories, and the team project name check.
+#include "app/FormNewProject2.h"
+#include "libs/vxcoms/VXControls.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NewProjectDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        GetAppOption()->Project = TProjectData();
+    }
+    void TearDown() override { RegisterNewProjectTemplates(nullptr); }
+};
+
+struct SizeCase
+{
+    const char *Name;
+    TBrimPlatform Platform;
+    int Preset; // combo index, -1 = none
+    int TypedW, TypedH; // 0 = leave
+    bool Landscape;
+    QSize Expected;
+    TBrimMobileType MobileType;
+};
+
+TEST_F(NewProjectDialogTest, PageSizeByPlatform)
+{
+    const SizeCase cases[] = {
+        {"android landscape", MtMobile, 5, 0, 0, true, {640, 360}, mmtAndroid},
+        {"iphone x portrait", MtMobile, 2, 0, 0, false, {375, 812}, mmtIOS},
+        {"phone custom typed wide", MtMobile, 6, 900, 500, false, {500, 900}, mmtAndroid},
+        {"tablet custom typed wide", MtPad, 3, 1280, 800, false, {800, 1280}, mmtTablet},
+        {"tablet preset landscape", MtPad, 2, 0, 0, true, {1280, 800}, mmtTablet},
+        {"web narrow widened", MtWeb, -1, 200, 900, false, {500, 900}, mmtNone},
+        {"web capped by box", MtWeb, -1, 5000, 900, false, {3000, 900}, mmtNone},
+        {"desktop fixed", MtDesktop, -1, 1500, 1500, false, {800, 600}, mmtNone},
+        {"blank fixed", MtBlank, -1, 300, 300, false, {6000, 6000}, mmtNone},
+        {"custom as typed", MtCustom, -1, 700, 300, false, {700, 300}, mmtNone},
+    };
+    for (const SizeCase &c : cases) {
+        TFrm_NewProject2 dlg;
+        dlg.SetProjectPlatform(c.Platform);
+        if (c.Preset >= 0)
+            dlg.Cmb_MobilePageSize->setCurrentIndex(c.Preset);
+        if (c.TypedW) {
+            dlg.SpinBox_W->setValue(c.TypedW);
+            dlg.SpinBox_H->setValue(c.TypedH);
+        }
+        dlg.Chk_landscape->setChecked(c.Landscape);
+        TBrimProjectParams p;
+        dlg.GetProjectParams(p);
+        EXPECT_EQ(p.FDefaultPageSize, c.Expected) << c.Name;
+        EXPECT_EQ(p.BrimPlatform, c.Platform) << c.Name;
+        EXPECT_EQ(p.ScreenOrientation, c.Landscape ? MoLandscape : MoPortrait) << c.Name;
+        if (c.Platform == MtMobile || c.Platform == MtPad) {
+            EXPECT_EQ(p.FMobileType, c.MobileType) << c.Name;
+        }
+        if (c.Platform == MtMobile) {
+            EXPECT_FLOAT_EQ(p.PageRatio, 1.7777778f) << c.Name;
+        }
+    }
+}
+
+TEST_F(NewProjectDialogTest, ControlsFollowThePlatform)
+{
+    TFrm_NewProject2 dlg;
+    struct Row
+    {
+        TBrimPlatform Platform;
+        bool Combo, Size, Template;
+        int Items;
+    } rows[] = {{MtMobile, true, true, true, 7},  {MtPad, true, true, true, 4},    {MtWeb, false, true, true, -1},
+                {MtDesktop, false, false, true, -1}, {MtBlank, false, false, false, -1}, {MtCustom, false, true, false, -1}};
+    for (const Row &r : rows) {
+        dlg.SetProjectPlatform(r.Platform);
+        EXPECT_EQ(dlg.Platform(), r.Platform);
+        EXPECT_EQ(!dlg.Cmb_MobilePageSize->isHidden(), r.Combo) << r.Platform;
+        EXPECT_EQ(!dlg.Lay_ScreenO->isHidden(), r.Combo) << r.Platform;
+        EXPECT_EQ(!dlg.Lay_PageSize->isHidden(), r.Size) << r.Platform;
+        EXPECT_EQ(!dlg.Btn_Cancel->isHidden(), r.Template) << r.Platform;
+        if (r.Items > 0) {
+            EXPECT_EQ(dlg.Cmb_MobilePageSize->count(), r.Items);
+        }
+    }
+    // Web and custom start from their own defaults when nothing is stored.
+    dlg.SetProjectPlatform(MtWeb);
+    EXPECT_EQ(int(dlg.SpinBox_W->value()), 1100);
+    EXPECT_EQ(int(dlg.SpinBox_H->value()), 6000);
+    dlg.SetProjectPlatform(MtCustom);
+    EXPECT_EQ(int(dlg.SpinBox_W->value()), 640);
+    EXPECT_EQ(int(dlg.SpinBox_H->value()), 480);
+    // The "Others" menu puts its size into the boxes.
+    dlg.SetProjectPlatform(MtMobile);
+    dlg.ChooseMoreSize(dlg.MoreAppSizeMap().size() - 1);
+    EXPECT_EQ(int(dlg.SpinBox_W->value()), 320);
+    EXPECT_EQ(int(dlg.SpinBox_H->value()), 480);
+    EXPECT_EQ(dlg.MoreAppSizeMap().size(), 13);
+    EXPECT_EQ(dlg.PadAppSizeMap()[1].Title, QStringLiteral("iPad Pro | 1024  x 1366"));
+}
+
+TEST_F(NewProjectDialogTest, ReopeningShowsTheLastChoices)
+{
+    {
+        TFrm_NewProject2 dlg;
+        dlg.SetProjectPlatform(MtPad);
+        dlg.Cmb_MobilePageSize->setCurrentIndex(3);
+        dlg.SpinBox_W->setValue(900);
+        dlg.SpinBox_H->setValue(1000);
+        dlg.SetProjectPlatform(MtMobile); // leaving the tablet stores its typed size
+        dlg.Cmb_MobilePageSize->setCurrentIndex(2);
+        dlg.SetProjectPlatform(MtWeb);
+        dlg.SpinBox_W->setValue(1400);
+        dlg.SpinBox_H->setValue(2000);
+        dlg.show();
+        dlg.done(1); // closing with OK stores the web size
+    }
+    TFrm_NewProject2 dlg;
+    dlg.SetProjectPlatform(MtMobile);
+    EXPECT_EQ(dlg.Cmb_MobilePageSize->currentIndex(), 2);
+    dlg.SetProjectPlatform(MtPad);
+    EXPECT_EQ(dlg.Cmb_MobilePageSize->currentIndex(), 3);
+    EXPECT_EQ(int(dlg.SpinBox_W->value()), 900);
+    EXPECT_EQ(int(dlg.SpinBox_H->value()), 1000);
+    dlg.SetProjectPlatform(MtWeb);
+    EXPECT_EQ(int(dlg.SpinBox_W->value()), 1400);
+    EXPECT_EQ(int(dlg.SpinBox_H->value()), 2000);
+}
+
+TEST_F(NewProjectDialogTest, TemplateFilter)
+{
+    const TNewProjectTemplate base{QStringLiteral("t"), true, MtMobile, false, 3, QStringLiteral("2.9"),
+                                   QStringLiteral("5.3"), {}, {}};
+    struct Row
+    {
+        const char *Name;
+        std::function<void(TNewProjectTemplate &)> Change;
+        int Category;
+        bool Listed;
+    } rows[] = {
+        {"same everything", [](TNewProjectTemplate &) {}, 3, true},
+        {"all categories", [](TNewProjectTemplate &) {}, -2, true},
+        {"other category", [](TNewProjectTemplate &) {}, 4, false},
+        {"other platform", [](TNewProjectTemplate &t) { t.Platform = MtPad; }, 3, false},
+        {"landscape", [](TNewProjectTemplate &t) { t.IsLandscape = true; }, 3, false},
+        {"not a project template", [](TNewProjectTemplate &t) { t.IsProjectTemplate = false; }, 3, false},
+        {"newer project format", [](TNewProjectTemplate &t) { t.ProjectVersion = QStringLiteral("3.0"); }, 3, false},
+        {"newer page format", [](TNewProjectTemplate &t) { t.PageVersion = QStringLiteral("5.4"); }, 3, false},
+        {"two-digit project format", [](TNewProjectTemplate &t) { t.ProjectVersion = QStringLiteral("10.0"); }, 3,
+         false},
+        {"older formats", [](TNewProjectTemplate &t) { t.ProjectVersion = QStringLiteral("2.1"); t.PageVersion = QStringLiteral("4.0"); }, 3, true},
+    };
+    for (const Row &r : rows) {
+        TNewProjectTemplate t = base;
+        r.Change(t);
+        EXPECT_EQ(NewProjectTemplateListed(t, MtMobile, false, r.Category), r.Listed) << r.Name;
+    }
+}
+
+class FakeTemplates : public INewProjectTemplates
+{
+public:
+    void RequestList(std::function<void()> ADone) override { ADone(); }
+    QList<TNewProjectTemplate> Templates() const override { return List; }
+    QList<QPair<int, QString>> ProjectCategories() const override
+    {
+        return {{1, QStringLiteral("Shop")}, {2, QStringLiteral("Travel")}, {3, QStringLiteral("Games")}};
+    }
+    void Download(const TNewProjectTemplate &, std::function<void(int)> AProgress,
+                  std::function<void(int, const QString &, const QString &)> ADone) override
+    {
+        ++Downloads;
+        AProgress(50);
+        ADone(Code, QStringLiteral("refused"), File);
+    }
+    QList<TNewProjectTemplate> List;
+    int Downloads = 0;
+    int Code = 0;
+    QString File;
+};
+
+TEST_F(NewProjectDialogTest, CategoriesOfferOnlyThoseWithTemplates)
+{
+    FakeTemplates source;
+    auto make = [](const char *title, TBrimPlatform p, int cat) {
+        return TNewProjectTemplate{QLatin1String(title), true, p, false, cat, QStringLiteral("2.0"),
+                                   QStringLiteral("5.0"), {}, {}};
+    };
+    source.List = {make("a", MtMobile, 3), make("b", MtPad, 2), make("c", MtMobile, 1), make("d", MtMobile, 3)};
+    RegisterNewProjectTemplates(&source);
+    TFrm_NewProject2 dlg;
+    dlg.SetProjectPlatform(MtMobile);
+    dlg.ToggleTemplates();
+    ASSERT_TRUE(dlg.TemplatesShown());
+    QStringList cats;
+    for (int i = 0; i < dlg.Cmb_Category->count(); ++i)
+        cats << dlg.Cmb_Category->itemText(i);
+    EXPECT_EQ(cats, (QStringList{MessageStrs[msgTemplateCategoryAll], "Shop", "Games"}));
+    // Blank first, then the three phone templates in the service's order.
+    ASSERT_EQ(dlg.Lst_Template->count(), 4);
+    EXPECT_EQ(dlg.Lst_Template->item(0)->text(), MessageStrs[msgTemplateEmpty]);
+    EXPECT_EQ(dlg.Lst_Template->item(3)->text(), QStringLiteral("d"));
+    dlg.Cmb_Category->setCurrentIndex(2);
+    emit dlg.Cmb_Category->activated(2);
+    EXPECT_EQ(dlg.Lst_Template->count(), 3);
+    dlg.ToggleTemplates();
+    EXPECT_FALSE(dlg.TemplatesShown());
+    EXPECT_EQ(dlg.Btn_Cancel->text(), MessageStrs[msgTemplateCreateFromTemplate]);
+}
+
+TEST_F(NewProjectDialogTest, FailedDownloadKeepsTheDialogOpen)
+{
+    FakeTemplates source;
+    source.List = {TNewProjectTemplate{QStringLiteral("a"), true, MtMobile, false, 1, QStringLiteral("2.0"),
+                                       QStringLiteral("5.0"), {}, {}}};
+    source.Code = 5;
+    RegisterNewProjectTemplates(&source);
+    TFrm_NewProject2 dlg;
+    dlg.SetProjectPlatform(MtMobile);
+    dlg.show();
+    dlg.ToggleTemplates();
+    dlg.Lst_Template->setCurrentRow(1);
+    QWidget *seen = nullptr;
+    QTimer::singleShot(0, [&seen] {
+        seen = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QDialog *>(seen))
+            d->done(1);
+    });
+    dlg.Confirm();
+    EXPECT_EQ(source.Downloads, 1);
+    EXPECT_NE(seen, nullptr); // the service's message was shown
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.Lay_Template->isEnabled());
+    EXPECT_TRUE(dlg.FilePath().isEmpty());
+}
+
+TEST_F(NewProjectDialogTest, TeamNameMustBeAValidFileName)
+{
+    struct Row
+    {
+        const char *Name;
+        bool Closes;
+    } rows[] = {{"", false}, {"   ", false}, {"a/b", false}, {".hidden", false}, {"Shop app", true}};
+    for (const Row &r : rows) {
+        TFrm_NewProject2 dlg;
+        dlg.SetNewProjectType(ptTeamProject);
+        EXPECT_FALSE(dlg.Lay_Title->isHidden());
+        dlg.show();
+        dlg.Edt_Title->setText(QString::fromUtf8(r.Name));
+        dlg.done(1);
+        EXPECT_EQ(!dlg.isVisible(), r.Closes) << r.Name;
+        TBrimProjectParams p;
+        dlg.GetProjectParams(p);
+        EXPECT_EQ(p.FProjectTitle, QString::fromUtf8(r.Name).trimmed());
+    }
+    // Personal projects are not checked.
+    TFrm_NewProject2 dlg;
+    dlg.show();
+    dlg.Edt_Title->setText(QStringLiteral("a/b"));
+    dlg.done(1);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+} // namespace
