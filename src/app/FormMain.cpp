@@ -112,13 +112,9 @@ void TFrm_Main::InitStates()
     FIsNeedResizeScrollChange = true;
     FIsRuningSwitchLeftPanel = false;
     QPointer<TFrm_Main> self(this);
-    AppStatusManager()->OnChange = [self](TBrimAppStatusManager *m) {
-        if (!self)
-            return;
-        // While the application is busy the window's commands wait.
-        const bool normal = m->AppStatus() == TBrimAppStatus::asNormal;
-        for (TAcrossAction *a : self->FActions)
-            a->setProperty("suspended", !normal);
+    AppStatusManager()->OnChange = [self](TBrimAppStatusManager *) {
+        if (self)
+            self->OnAppStatusChanged();
     };
 }
 
@@ -149,6 +145,8 @@ void TFrm_Main::ConnectActions()
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
     ConnectProjectLife();
+    ConnectComActions();
+    ConnectProjectActions();
     on("Act_Slack", [] { OpenURL(TURLHelper::WebLink(wlSocialPage1)); });
     ConnectViewActions();
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
@@ -325,36 +323,6 @@ void TFrm_Main::DoObserverNotify(TMessageBase *message)
     } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
         OnUserOpenDemoEvent();
     }
-}
-
-void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode)
-{
-    if (APage)
-        Lab_PageWokeStatus->setText(APage->Title());
-}
-
-void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFileName)
-{
-    if (TMultiInstanceManager *m = MultiInstanceManager()) {
-        m->SetCloseProject(AOldFileName);
-        if (FProjectManager)
-            m->SetOpenProject(FProjectManager->FileName());
-    }
-    UpdateCaption();
-}
-
-void TFrm_Main::DoProjectModifiedChangeEvent() { UpdateCaption(); }
-
-void TFrm_Main::DoProjectCloseEvent()
-{
-    // A build of the outline still queued from the closed project does nothing.
-    OutlinePanelProjectClosed(FOutlineTree);
-}
-
-void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
-{
-    if (FMainProjectPanel)
-        FMainProjectPanel->OnPageSelectedChange(ANodes);
 }
 
 // ---------------------------------------------------------------- projects

@@ -190,6 +190,61 @@ public:
     void OnLinkAniSelectedChange(TBrimLinkAnimateType AAnimation);
 
     // --- page-worker, panel and component handlers, component actions, keys and mouse, action enabling
+    // Component and group actions.
+    void ConnectComActions();
+    QList<class TBrimComponent *> GetSelectedComs() const;
+    QList<TBrimComponent *> GetActiveGroupComs() const;
+    void HookComEvents(TBrimComponent *ACom, bool ARecursive);
+    void SetSelectedComsIconAsset(class TBrimBaseIconAsset *AAsset);
+    void Act_GroupUpdate();
+    void Act_EditGroupUpdate();
+    void Act_ComAlignmentUpdate();
+    void Act_PasteStyleUpdate();
+    void StartFormatPainter();
+    void OnFormatPainterClose();
+    bool IsFormatPainterOpen() const { return FFormatPainterOpen; }
+    // The hint of an action this version cannot run yet.
+    static QString UnavailableHint();
+    // Keys and mouse.
+    static QString GetComNameByLetter(const QString &ALetter);
+    // The actions whose shortcut keys are switched together, in order.
+    static const QStringList &ComShortcutSet();
+    void FocusLibSearch();
+    void EnableComShortcuts();
+    void DisableComShortcuts();
+    void DisableAllComShortcuts();
+    // The window-level key and mouse handling; true when the key was used.
+    bool FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift);
+    void FormKeyUp(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift);
+    void FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPointF APoint, bool ADouble);
+    void FormMouseMove(Qt::KeyboardModifiers Shift, QPointF APoint);
+    void FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPointF APoint);
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, bool &Handled);
+    bool IsMousePressed() const { return FMousePress; }
+    bool IsKeyPressed() const { return FKeyPress; }
+    // Project, export, cloud and team actions.
+    void ConnectProjectActions();
+    // Action enabling.
+    void ActionListUpdate();
+    void OnAppStatusChanged();
+    void SetUnlockActionVisible(bool Value);
+    void UpdatePasteActions();
+    bool IsActionListSuspended() const { return FActionListSuspended; }
+    void SetActionListSuspended(bool AValue);
+    // Asks for an update of the action states once the user is idle.
+    void RequestActionUpdate();
+    // A dialog owned by the window shows or hides; the window is activated.
+    void DialogChildChanged(bool AAdded);
+    void WindowActivated();
+    void OnPop_comsPopupProc();
+    void Pop_WorkPageContentPopup(QPointF AWindowPos);
+    void UpdateMasterAction();
+    // Project events and page handlers.
+    void OnClipAreaRectChanged(QObject *Sender, int Index, const QRectF &OldRect, const QRectF &NewRect);
+    void OnClipCtrlPointPressDown(QObject *Sender);
+    void OnPageOrientationChanged(QObject *Worker, bool Landscape);
+    void Act_MindMapExecute();
+    void OpenMindMapIfAllowed();
 
     // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
     // start page
@@ -242,18 +297,18 @@ public:
     void OpenPageInEditor(TBrimAbstractPage *APage) override;
     // IProjectEvents
     void DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode AMode) override;
-    bool DoProjectBeforeSaveAs(const QString &) override { return true; }
+    bool DoProjectBeforeSaveAs(const QString &AFileName) override;
     void DoProjectAfterSaveAs(const QString &AOldFileName) override;
-    void DoProjectMasterMouseEvent(void *, TMasterMouseEvent) override {}
-    void DoProjectCreateMasterEvent(TBrimMasterPage *) override {}
+    void DoProjectMasterMouseEvent(void *AListBox, TMasterMouseEvent AEvent) override;
+    void DoProjectCreateMasterEvent(TBrimMasterPage *AMaster) override;
     void DoProjectPageEvent(TBrimAbstractNode *, TBrimPageEvent) override {}
-    void DoProjectSaveEvent(TProjectSaveEvent, TProjectSaveStorageType) override {}
-    void DoProjectBuildPageThumbEvent() override {}
+    void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType ASaveType) override;
+    void DoProjectBuildPageThumbEvent() override;
     void DoProjectModifiedChangeEvent() override;
     void DoProjectCloseEvent() override;
-    void DoProjectReloadEvent(TProjectReloadEvent) override {}
-    void DoProjectClearCurrentPageEvent() override {}
-    void DoProjectCreateImagePageEvent(TBrimAbstractPage *, const QString &) override {}
+    void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
+    void DoProjectClearCurrentPageEvent() override;
+    void DoProjectCreateImagePageEvent(TBrimAbstractPage *APage, const QString &AURL) override;
     void DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes) override;
 
     // Runs when the window is first shown (opens the file of the command line).
@@ -447,6 +502,42 @@ private:
     QList<QPair<QPointer<TAcrossAction>, bool>> FActionEnableList;
 
     // --- (private) page-worker, panel and component handlers, component actions, keys and mouse, action enabling
+    void DoCropImage(TBrimComponent *ACom);
+    void doBreakImage(TBrimComponent *ACom);
+    void RunDeleteCom();
+    void RunRemark();
+    void RunImageFit(int AKind);
+    void RunAlignment(int AMode);
+    void RunZOrder(int AMode);
+    void KeyEscape(bool &AHandled);
+    bool KeySpace();
+    bool KeySingleLetter(QChar AKeyChar);
+    void SetComShortcuts(bool AOn, const QStringList &AExcept);
+    void WatchFocus(QWidget *AOld, QWidget *ANow);
+    void InitKeyHandling();
+    QPointF CursorInWindow() const;
+    bool IsTextFieldFocused() const;
+    void MarkUnavailable(const QStringList &ANames);
+    void CloseProjectFromAction();
+    QPointF MasterPlacementCorner() const;
+    void RunProjectSave(bool AIsSaveAs);
+    void ApplyActionRules();
+    void InitActionUpdates();
+    // ---- carried until the link and master branches are merged
+    void ShowStartPageAfterClose();
+    void AddMasterInstanceAt(class TBrimMasterPage *AMaster, QPointF APoint);
+    void ClearLinksToRemovedPage(TBrimAbstractPage *APage);
+    // ---- end of carried
+    // Owned here, not by the window's children: it goes before the widget
+    // parts of the window, so no input or focus event reaches a half-gone window.
+    std::unique_ptr<QObject> FInputFilter;
+    QTimer *FActionUpdateTimer = nullptr;
+    QStringList FUnavailableActions;
+    QPointF FComPopupMenuMousePos;
+    TBrimComponent *FLockComInCurrentPos = nullptr;
+    bool FActionListSuspended = false;
+    bool FFormatPainterOpen = false;
+    bool FIsMouseOverProjectTree = false;
 
     // --- (private) start page, preview mode, view and window actions, library panel, start-up tasks, settings
     void ConnectViewActions();

@@ -90,3 +90,9 @@ void OutlinePanelProjectClosed(QWidget *APanel)
         p->Clear();
     }
 }
+
+bool OutlinePanelStartRename(QWidget *APanel)
+{
+    TOutlineTreeView *p = Panel(APanel);
+    return p && p->StartEditSelectedName();
+}

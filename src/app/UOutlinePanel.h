@@ -24,3 +24,5 @@ QWidget *OutlinePanelExpandIcon(QWidget *APanel);
 void OutlinePanelFollowWorker(QWidget *APanel, TBrimPageWorker *AWorker);
 // A project closed: a build still queued does nothing.
 void OutlinePanelProjectClosed(QWidget *APanel);
+// Starts renaming the selected row in place; false when none is selected.
+bool OutlinePanelStartRename(QWidget *APanel);

@@ -1,0 +1,329 @@
+// The main window's answers to the project's events: saving, clearing,
+// loading or reloading the page in the editor as pages change, are saved,
+// renamed or removed and as the project is saved or reloaded; the scroll-clip
+// area and orientation handlers and a few small action handlers beside them.
+#include "FormMain.h"
+
+#include "UMultiInstanceService.h"
+#include "UOutlinePanel.h"
+#include "UWorkArea.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "dialogs/UAlert.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimShellFrame.h"
+#include "editor/UUndo.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "navigation/FrameProjectPanel.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "resources/UGlobalTypes.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+TBrimPage *AsPage(TBrimAbstractPage *APage) { return dynamic_cast<TBrimPage *>(APage); }
+
+} // namespace
+
+void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode AMode)
+{
+    if (!APage || !FPageWorker)
+        return;
+    StopWorkerDragging();
+    if (TBrimRootGroup *root = FPageWorker->RootGroup())
+        root->SelNone(true);
+    TBrimPage *page = AsPage(APage);
+    const bool current = page && page == FPageWorker->CurrentPage();
+    TBrimPageWorkContainer *container = PageWorkContainerOf(FPageWorkView);
+    switch (AMode) {
+    case PmOnlySave:
+        if (current) {
+            FPageWorker->SavePageComsData(false);
+            if (container)
+                FormMainHelper::SaveGuideLines(container, page->PageDocument());
+        }
+        break;
+    case PmRemove:
+        if (current)
+            FPageWorker->SavePageComsData(false);
+        ClearLinksToRemovedPage(APage);
+        FPageWorker->Repaint();
+        if (current)
+            FPageWorker->Clear(false, false);
+        break;
+    case PmRename:
+        UpdatePageStatus(true, false);
+        break;
+    case PmReload:
+        if (!FPageWorker->IsPreview())
+            FPageWorker->Reload();
+        break;
+    case PmNone:
+        if (current)
+            break;
+        if (!FPageWorker->IsPreview() && page) {
+            if (!IsPreviewAppMode)
+                OutlinePanelProjectClosed(FOutlineTree);
+            FPageWorker->LoadPage(page, false, true);
+        }
+        if (FMainProjectPanel)
+            FMainProjectPanel->OnPageChange(APage);
+        FPageWorker->FocusSelFrameIfVisible();
+        break;
+    }
+}
+
+bool TFrm_Main::DoProjectBeforeSaveAs(const QString &AFileName)
+{
+    if (FProjectManager && AFileName.compare(FProjectManager->FileName(), Qt::CaseInsensitive) == 0)
+        return true;
+    TMultiInstanceManager *instances = MultiInstanceManager();
+    if (instances && instances->IsProjectOpened(AFileName)) {
+        TAlert::Ok(MessageStrs[msgProjectIsOpenedError].arg(QFileInfo(AFileName).completeBaseName()));
+        return false;
+    }
+    return true;
+}
+
+void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFileName)
+{
+    const QString newName = FProjectManager ? FProjectManager->FileName() : QString();
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        if (!AOldFileName.isEmpty())
+            m->SetCloseProject(AOldFileName);
+        m->SetOpenProject(newName);
+    }
+    GetAppOption()->OpenProjectFilename = newName;
+    GetAppOption()->Save();
+    UpdateCaption();
+}
+
+void TFrm_Main::DoProjectMasterMouseEvent(void *, TMasterMouseEvent AEvent)
+{
+    switch (AEvent) {
+    case evtMouseDown:
+        // The master list arms its own drag onto the page; the page only
+        // needs its drop layer.
+        if (FPageWorker)
+            FPageWorker->ShowTopLayer();
+        break;
+    case evtMouseUp:
+        break;
+    default:
+        throw ETalvikError(QStringLiteral("Unknown master mouse event."));
+    }
+}
+
+void TFrm_Main::DoProjectCreateMasterEvent(TBrimMasterPage *AMaster)
+{
+    if (!AMaster || !FPageWorker)
+        return;
+    const QPointF corner = MasterPlacementCorner();
+    AddMasterInstanceAt(AMaster, corner);
+}
+
+QPointF TFrm_Main::MasterPlacementCorner() const
+{
+    // 24 pixels inside the visible corner of the scrolled page.
+    QPointF result(24, 24);
+    if (!FPageWorker || !FPageWorker->ScrollArea())
+        return result;
+    const QPointF pos = FPageWorker->ScrollArea()->PosValue();
+    const TBounds pad = FPageWorker->ShellFramePadding();
+    if (pos.x() > 0 || std::isnan(pos.x()))
+        result.setX(std::nearbyint(pos.x() - pad.Left) + 24);
+    if (pos.y() > 0 || std::isnan(pos.y()))
+        result.setY(std::nearbyint(pos.y() - pad.Top) + 24);
+    return result;
+}
+
+void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType ASaveType)
+{
+    switch (AEvent) {
+    case evtBeforeSave: {
+        if (FPageWorker) {
+            bool endGroupEdit = false;
+            switch (ASaveType) {
+            case sstNormal:
+            case sstProjectUpgrade: endGroupEdit = false; break;
+            case sstCloseProject: endGroupEdit = true; break;
+            default: throw ETalvikError(QStringLiteral("Unknown save type."));
+            }
+            FPageWorker->SavePageComsData(endGroupEdit);
+            if (TBrimPageWorkContainer *container = PageWorkContainerOf(FPageWorkView))
+                if (TBrimPage *page = FPageWorker->CurrentPage())
+                    FormMainHelper::SaveGuideLines(container, page->PageDocument());
+        }
+        UpdatePageStatus(true, true);
+        break;
+    }
+    case evtAfterSave:
+        UpdatePageStatus(true, false);
+        UpdateCaption();
+        if (FProjectManager && !FProjectManager->CanSave() && FPageWorker && FPageWorker->UndoManager())
+            FPageWorker->UndoManager()->SetProjectSaveState();
+        break;
+    }
+}
+
+void TFrm_Main::DoProjectBuildPageThumbEvent()
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage())
+        return;
+    TBrimPage *page = FPageWorker->CurrentPage();
+    if (!page->IsNeedMakeThumb())
+        return;
+    const TBrimPlatform platform = FPageWorker->ProjectParams().BrimPlatform;
+    const bool empty = !FPageWorker->RootGroup() || FPageWorker->RootGroup()->Items().isEmpty();
+    if (empty && platform != MtMobile && platform != MtPad && platform != MtDesktop) {
+        page->SetThumb(QImage());
+        return;
+    }
+    TLogger::GetInstance()->Debug(QStringLiteral("make page : ") + page->Title() + QStringLiteral(" thumb."));
+    FPageWorker->SavePageComsData(false);
+    try {
+        page->SetThumb(FPageWorker->CreatePageThumb());
+    } catch (const std::exception &) {
+        page->SetThumb(QImage());
+    }
+}
+
+void TFrm_Main::DoProjectModifiedChangeEvent()
+{
+    // The mobile preview and the personal cloud are not part of this version;
+    // the caption shows the modified state.
+    if (!FProjectManager)
+        return;
+    UpdateCaption();
+}
+
+void TFrm_Main::DoProjectCloseEvent()
+{
+    // A build of the outline still queued from the closed project does nothing.
+    OutlinePanelProjectClosed(FOutlineTree);
+    if (!FPageWorker)
+        return;
+    // The manager that announces the close is still running: the window lets
+    // go of it only after it has returned.
+    QPointer<TFrm_Main> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->CloseProject(false);
+    });
+}
+
+void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
+{
+    switch (AEvent) {
+    case evtBeforeReload:
+        AppStatusManager()->SetAppStatus(TBrimAppStatus::asSuspend);
+        if (FPageWorker)
+            FPageWorker->Clear(false, false);
+        break;
+    case evtAfterReload:
+        AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
+        UpdateSyncActions();
+        UpdateCaption();
+        if (FProjectManager)
+            FProjectManager->CloseProc = nullptr;
+        break;
+    default:
+        throw ETalvikError(QStringLiteral("Unknown reload event."));
+    }
+}
+
+void TFrm_Main::DoProjectClearCurrentPageEvent()
+{
+    if (FPageWorker)
+        FPageWorker->Clear(false, false);
+}
+
+void TFrm_Main::DoProjectCreateImagePageEvent(TBrimAbstractPage *, const QString &AURL)
+{
+    if (!FPageWorker || !FPageWorker->ActiveGroup())
+        return;
+    TBrimGroup *group = FPageWorker->ActiveGroup();
+    TUndoManager *undo = FPageWorker->UndoManager();
+    const bool wasRecording = undo && undo->Enable();
+    if (undo)
+        undo->SetEnable(false);
+    struct TRestore
+    {
+        TUndoManager *Undo;
+        bool Was;
+        ~TRestore()
+        {
+            if (Undo)
+                Undo->SetEnable(Was);
+        }
+    } restore{undo, wasRecording};
+    TBrimComponent *image = group->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), false, QString());
+    if (!image)
+        return;
+    image->setProperty("URL", AURL);
+    image->setProperty("AutoSize", true);
+    image->setProperty("AutoSize", false);
+    image->SetWidth(group->Width());
+    if (image->Height() > FPageWorker->ProjectParams().FDefaultPageSize.height())
+        FPageWorker->SetContentSize(QSizeF(group->Width(), image->Height()), false);
+    image->SetPosition(QPointF(0, 0));
+}
+
+void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
+{
+    if (FMainProjectPanel)
+        FMainProjectPanel->OnPageSelectedChange(ANodes);
+}
+
+// ---------------------------------------------------------------- clip area and orientation
+
+void TFrm_Main::OnClipAreaRectChanged(QObject *, int, const QRectF &, const QRectF &NewRect)
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage())
+        return;
+    TBrimPageDocument *doc = FPageWorker->CurrentPage()->PageDocument();
+    if (doc->ClipArea() != NewRect) {
+        doc->SetClipArea(NewRect);
+        FPageWorker->CurrentPage()->SetIsModified(true);
+    }
+}
+
+void TFrm_Main::OnClipCtrlPointPressDown(QObject *)
+{
+    if (FPageWorker && FPageWorker->ActiveGroup())
+        FPageWorker->ActiveGroup()->SelNone(true);
+}
+
+void TFrm_Main::OnPageOrientationChanged(QObject *, bool)
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage())
+        return;
+    const QSizeF size = FPageWorker->GetContentSize();
+    FPageWorker->CurrentPage()->PageDocument()->SetClipArea(QRectF(0, 0, size.width(), size.height()));
+}
+
+// ---------------------------------------------------------------- mind map and small handlers
+
+void TFrm_Main::Act_MindMapExecute()
+{
+    // The mind-map view is not part of this version; the action stays off.
+}
+
+void TFrm_Main::OpenMindMapIfAllowed()
+{
+    TAcrossAction *a = Action(QStringLiteral("Act_MindMap"));
+    if (a && a->isEnabled() && a->isVisible())
+        Act_MindMapExecute();
+}
