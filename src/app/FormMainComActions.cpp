@@ -14,6 +14,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimPageWorkerTransforms.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -31,11 +32,6 @@
 #include <QTextEdit>
 
 // carried until the clipboard branch is merged
-bool PendingCopyComToClipboard(TBrimPageWorker *);
-void PendingCopyComBitmapToClipoard(TBrimPageWorker *);
-void TransToPopupPanel(TBrimPageWorker *);
-void TransToRepeater(TBrimPageWorker *);
-void TransToImage(TBrimPageWorker *, TBrimComponent *);
 
 namespace {
 
@@ -130,7 +126,7 @@ void TFrm_Main::ConnectComActions()
     }
     on("Act_SetComSizeLarge", [this] { FPageWorker->SetComPropSizeIncrease(); });
     on("Act_SetComSizeSmall", [this] { FPageWorker->SetComPropSizeDecrease(); });
-    on("Act_CopyCom", [this] { PendingCopyComToClipboard(FPageWorker); });
+    on("Act_CopyCom", [this] { FPageWorker->CopyComToClipboard(); });
     on("Act_CutCom", [this] {
         Action(QStringLiteral("Act_CopyCom"))->trigger();
         RunDeleteCom();
@@ -157,7 +153,7 @@ void TFrm_Main::ConnectComActions()
         if (group())
             group()->CloneCom(QPointF(6, 6));
     });
-    on("Act_CopyComToBitmap", [this] { PendingCopyComBitmapToClipoard(FPageWorker); });
+    on("Act_CopyComToBitmap", [this] { FPageWorker->CopyComBitmapToClipoard(false); });
     on("Act_SaveAsComsToImage", [this] { SaveSelectionAsImage(); });
     on("Act_LockCom", [this, group] {
         if (group())
@@ -211,20 +207,10 @@ void TFrm_Main::ConnectComActions()
     on("Act_Remark", [this] { RunRemark(); });
     on("Act_Master", [this] { FPageWorker->Master(true, QString()); });
     on("Act_UnMaster", [this] { FPageWorker->UnMaster(true, true, nullptr); });
-    on("Act_TranstoPopupPanel", [this] {
-        const QList<TBrimComponent *> sel = GetSelectedComs();
-        for (TBrimComponent *c : sel)
-            if (!BrimFactory->CanTranstlateToPopup(c)) {
-                TAlert::Ok(MessageStrs[msgComTranstoPopupPanelWarning]);
-                return;
-            }
-        TransToPopupPanel(FPageWorker);
-    });
     on("Act_TransToImg", [this] {
         if (!GetSelectedComs().isEmpty())
             TransToImage(FPageWorker, GetSelectedComs().first());
     });
-    on("Act_TranstoRepeater", [this] { TransToRepeater(FPageWorker); });
     on("Act_CropImage", [this] {
         if (TBrimComponent *c = SelectedSingleComponent())
             DoCropImage(c);
@@ -251,7 +237,8 @@ void TFrm_Main::ConnectComActions()
 
     InitKeyHandling();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_CropImage"),
+    MarkUnavailable({QStringLiteral("Act_TranstoPopupPanel"), QStringLiteral("Act_TranstoRepeater"),
+                     QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_CropImage"),
                      QStringLiteral("Act_BreakImage"), QStringLiteral("Act_FormatPainter"),
                      QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
 }

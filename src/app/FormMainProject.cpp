@@ -108,12 +108,14 @@ bool TFrm_Main::DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPr
     FCloseCallBack = {_ctCreateNew, QString(), AParams, AProjectType};
     if (!CloseProject(AIsPrompt))
         return false;
+    HideStartupFrame();
     CurrentProjectType = AProjectType;
     CreateProjectTree();
     if (!FProjectManager->CreateNew(FMainProjectPanel->TreeArea(), Pnl_Master, AParams)) {
         // The project manager has told the user; nothing half-made stays open.
         FreeProjectManager();
         ResetAfterCloseProject();
+        ShowStartupFrame(false);
         return false;
     }
     AdoptProjectControls();
@@ -230,11 +232,13 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRec
     FCloseCallBack = {_ctOpenFile, AFileName, {}, ptPersonalProject};
     if (!CloseProject(true))
         return;
+    HideStartupFrame();
     CreateProjectTree();
     if (!FProjectManager->OpenProject(FMainProjectPanel->TreeArea(), Pnl_Master, AFileName,
                                       AIsAddToRecent && !IsPreviewAppMode)) {
         FreeProjectManager();
         ResetAfterCloseProject();
+        ShowStartupFrame(false);
         return;
     }
     AdoptProjectControls();
@@ -351,6 +355,7 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     params->SetMultiComAdjustBoundMode(options->Worker.MultiComAdjustBoundMode);
 
     ShowEditorChrome(true);
+    HideStartupFrame();
     ConnectLibraryLists();
     BindPropertyArea(FPageWorker);
     WirePageWorkerProperties();

@@ -13,6 +13,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimCopyHelper.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
@@ -687,7 +688,7 @@ void TFrm_Main::AddMasterInstance(const QString &AMasterID, const QPointF &APoin
 bool TFrm_Main::ClipboardHasCopySheet() const
 {
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(QStringLiteral("application/x-brimlake-copysheet"));
+    return mime && mime->hasText() && TCopyHelper::IsCopySheet(mime->text());
 }
 
 void TFrm_Main::PasteFromClipboard(const QPointF &APoint, bool AIsAtPoint)
@@ -745,7 +746,11 @@ void TFrm_Main::PasteFromClipboard(const QPointF &APoint, bool AIsAtPoint)
         return;
     }
     if (ClipboardHasCopySheet()) {
-        Q_UNUSED(AIsAtPoint)
+        // Components copied here or in another running instance.
+        QList<TBrimComponent *> list;
+        w->PasteComFromClipboard(&list, !AIsAtPoint, AIsAtPoint ? APoint : QPointF(), false);
+        if (!list.isEmpty())
+            w->AddCreateUndo(list);
         return;
     }
     if (mime->hasImage()) {
