@@ -31,8 +31,6 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-// carried until the clipboard branch is merged
-
 namespace {
 
 bool IsTextEditFocused()

@@ -5,6 +5,7 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimPageWorkContainer.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UBrimLakeOptions.h"
 #include "properties/UPropPanelContainer.h"
@@ -31,8 +32,11 @@ void TFrm_Main::OnBeforeDeleteCom(TBrimComponent *ACom, bool AFlag)
 {
     if (!ACom || !AFlag || !FPageWorker || FPageWorker->Status() == WsClearingPage)
         return;
-    // Interactions aiming at the component go with it.
-    FPageWorker->ClearInvalidInteractiveTarget({ACom});
+    // Interactions aiming at the component (or below it) go with it, and the
+    // pages it links to forget it as a link source.
+    FPageWorker->RemoveComInteractive(ACom);
+    if (FProjectManager)
+        FormMainHelper::UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, false);
 }
 
 void TFrm_Main::OnBeforeDeleteSelComs(const QList<TBrimComponent *> &AComs)
