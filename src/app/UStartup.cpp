@@ -5,6 +5,7 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/basic/UBrimComExtsImage.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
@@ -13,6 +14,7 @@
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/image/UBrimUtils.h"
 #include "platform/PlatformPaths.h"
 #include "resources/UAppUtils.h"
 #include "resources/UURLHelper.h"
@@ -22,7 +24,9 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
@@ -148,6 +152,16 @@ void RegisterStartupClasses()
     RegisterBasicComponents();
     // The property map follows the language loaded below.
     RegisterPropertyPanel();
+    // Image and GIF components ask for their pictures through these.
+    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
+        TImportImageResult result;
+        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
+        return result;
+    });
+    RegisterChooseGifHandler([] {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+                                            QStringLiteral("Gif Files (*.gif)"));
+    });
     RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();

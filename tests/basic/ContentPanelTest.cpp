@@ -509,3 +509,19 @@ TEST_F(ContentPanelWorkerTest, RemovingTheLastItemDeletesThePanelShortlyAfter)
 }
 
 } // namespace
+
+// A dragged link point lists the panel's items by their names, in item order,
+// and the list follows removals.
+TEST_F(ContentPanelTest, ALinkDragListsTheItemsByName)
+{
+    TBrimContentPanel *panel = LoadPanel(3, 1);
+    ASSERT_NE(panel, nullptr);
+    panel->Items().at(0)->SetAlias(QStringLiteral("Home"));
+    panel->Items().at(2)->SetAlias(QStringLiteral("Détails"));
+    auto *rows = dynamic_cast<ILinkDragContentPanel *>(static_cast<TBrimComponent *>(panel));
+    ASSERT_NE(rows, nullptr);
+    const QString middle = panel->Items().at(1)->Alias();
+    EXPECT_EQ(rows->LinkDragItemAliases(), QStringList({"Home", middle, QStringLiteral("Détails")}));
+    panel->RemoveItem(panel->Items().first(), false);
+    EXPECT_EQ(rows->LinkDragItemAliases(), QStringList({middle, QStringLiteral("Détails")}));
+}
