@@ -371,6 +371,10 @@ public:
     TVXSplitter *VXSplitter_Project = nullptr;
     QTimer *Timer_Idel = nullptr;
 
+    // --- link-drag manager and link target indicators
+
+    // --- assist toolbar and popup/repeater transforms
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -546,4 +550,8 @@ private:
         bool ShowRule = false;
     } FPreviewStattusData;
     QString FAppInstallPath;
+
+    // --- (private) link-drag manager and link target indicators
+
+    // --- (private) assist toolbar and popup/repeater transforms
 };

@@ -583,6 +583,8 @@ public:
     void BeginRepeaterEdit(TBrimGroup *AGroup);
     void EndRepeaterEdit(TBrimGroup *AGroup);
 
+    // --- assist toolbar
+
     // --- curved line adjuster
     // The handle layer of the selected arrow or line (on the content surface).
     TCurvedLineAdujster *ArrowCurveAdjuster() const { return FArrowCurveAdjuster; }
@@ -822,6 +824,8 @@ private:
     TBrimLinkTargetPageThumbPanel *FLinkTargetPageThumbPanel = nullptr;
 
     // --- (private) repeater gap handle, sync button and repeater handles
+
+    // --- (private) assist toolbar
 
     // --- (private) curved line adjuster
     void CreateCurveAdjuster();

@@ -15,3 +15,9 @@ TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom);
 
 // The question asked before a group becomes a picture.
 QString TransToImageQuestion();
+
+// --- popup panel transform
+
+
+// --- repeater transform
+
