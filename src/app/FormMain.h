@@ -554,4 +554,6 @@ private:
     // --- (private) link-drag manager and link target indicators
 
     // --- (private) assist toolbar and popup/repeater transforms
+    // repeater transform
+    void ConnectRepeaterTransform();
 };

@@ -10,10 +10,9 @@
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectMessages.h"
-#include "resources/UAppUtils.h"
+#include "resources/UAppFileAccess.h"
 #include "talvik/TalvikError.h"
 
-#include <QDir>
 #include <QGraphicsScene>
 #include <QPainter>
 
@@ -89,9 +88,7 @@ QString SavePicture(const QImage &AImage)
 {
     if (AImage.isNull())
         return QString();
-    const QString folder = GetTempDir();
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + NewGUIDString() + QStringLiteral(".png");
+    const QString file = NewTempPicturePath(QStringLiteral(".png"));
     if (!AImage.save(file, "PNG"))
         throw EInOutError(QStringLiteral("Cannot write ") + file);
     return file;
@@ -115,7 +112,8 @@ void AppendImage(pugi::xml_node AParent, const QString &AID, const QRectF &ABoun
                  const QString &APicture)
 {
     pugi::xml_node image = AppendControl(AParent, AID, QStringLiteral("Image"), ABounds, AZOrder);
-    WriteChildStr(image.append_child("controlProperties"), QStringLiteral("URL"), APicture);
+    // A property child of the control element, where the image reads it.
+    WriteChildStr(image, QStringLiteral("URL"), APicture);
 }
 
 // A link or entry copied onto a component of its own area's size covers

@@ -20,4 +20,9 @@ QString TransToImageQuestion();
 
 
 // --- repeater transform
+// Turns the active group's selection into a repeater whose seed cell holds
+// it: a single plain group is the seed itself, anything else is grouped for
+// the moment. One undo step brings the components back. Answers the new
+// repeater, or none without a selection.
+TBrimComponent *TransToRepeater(TBrimPageWorker *AWorker);
 

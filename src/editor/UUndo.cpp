@@ -920,7 +920,12 @@ void TTranstateToRepeaterCmd::UnExecute()
     QList<TBrimComponent *> created;
     w->CreateComInSpecifiedGroup(GetGroupIDPath(group), FRepeatData, &created);
     group->NotificationComsAdd(created);
-    group->SelAll();
+    // The repeater alone is selected, as after the transform; the group's
+    // other components stay as they were.
+    group->SelNone(false);
+    for (TBrimComponent *c : created)
+        group->AddComToSelItems(c);
+    group->SelCurrentItems();
 }
 
 // ---------------------------------------------------------------- TUndoPage

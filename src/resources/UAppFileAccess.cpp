@@ -1,5 +1,6 @@
 #include "resources/UAppFileAccess.h"
 
+#include "libs/vxlib/USysUtils.h"
 #include "resources/UAppUtils.h"
 
 #include <QDir>
@@ -34,4 +35,11 @@ bool IsPictureSourceAllowed(const QString &APath)
         if (IsUnder(file, root))
             return true;
     return false;
+}
+
+QString NewTempPicturePath(const QString &AExtension)
+{
+    const QString folder = GetTempDir();
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + NewGUIDString() + AExtension;
 }

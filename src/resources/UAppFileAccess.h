@@ -7,3 +7,7 @@
 // pictures), the program's libraries and the user's libraries and sample
 // folders. Links and ".." are resolved first.
 bool IsPictureSourceAllowed(const QString &APath);
+
+// A new file name in the temp folder for a picture the program makes
+// (AExtension with its dot, e.g. ".png"); the folder is created.
+QString NewTempPicturePath(const QString &AExtension);

@@ -302,6 +302,62 @@ TEST_F(RepeaterTest, DetachingNeedsAnotherAttachedCellAndAttachingRestoresTheSee
     EXPECT_EQ(c2->Items()[1]->RepeatID(), "LABEL");
 }
 
+TEST_F(RepeaterTest, GroupingAndUngroupingInTheEditingCellAreRepeatedInTheOtherCells)
+{
+    Build(MtDesktop, QSize(1024, 768),
+          RepeaterPage(Cell("C1", 0, 0) + Cell("C2", 0, 1) + Cell("C3", 1, 0, true, "own"), 220, 120));
+    Group()->SelOneItem(Rep());
+    W->EditGroup(Rep(), false, nullptr);
+    auto *c1 = dynamic_cast<TBrimRepeaterItem *>(Inner("C1"));
+    auto *c2 = dynamic_cast<TBrimRepeaterItem *>(Inner("C2"));
+    auto *c3 = dynamic_cast<TBrimRepeaterItem *>(Inner("C3"));
+    ASSERT_EQ(Group(), c1) << "the first cell is edited";
+
+    const QRectF shape = Inner("C2S")->BoundsRect();
+    const QRectF label = Inner("C2L")->BoundsRect();
+    const QRectF both = shape.united(label);
+    Select({"C1S", "C1L"});
+    TBrimGroup *made = W->Group(true, QString());
+    ASSERT_NE(made, nullptr);
+    ASSERT_FALSE(made->RepeatID().isEmpty());
+
+    // The attached cell holds the same structure, tied by the same IDs.
+    EXPECT_FALSE(c2->IsDetached()) << "the cell still follows the seed";
+    ASSERT_EQ(c2->Items().size(), 1);
+    auto *mirrored = dynamic_cast<TBrimGroup *>(c2->Items().first());
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->TypeID(), "__group__");
+    EXPECT_EQ(mirrored->RepeatID(), made->RepeatID());
+    EXPECT_FALSE(mirrored->HitTest());
+    ASSERT_EQ(mirrored->Items().size(), 2);
+    EXPECT_EQ(mirrored->Items()[0], Inner("C2S"));
+    EXPECT_EQ(mirrored->Items()[1], Inner("C2L"));
+    EXPECT_EQ(mirrored->BoundsRect(), both) << "the group wraps its members where they were";
+    EXPECT_EQ(mirrored->Size(), made->Size());
+    EXPECT_EQ(Inner("C2L")->Position(), label.topLeft() - both.topLeft());
+    // The detached cell keeps its own content as it was.
+    EXPECT_EQ(c3->Items().size(), 2);
+
+    // Later edits still reach the grouped counterparts.
+    W->AssignComPropValue({Inner("C1S")}, "Color", QVariant::fromValue<quint32>(0xFF00FF00u), nullptr, nullptr,
+                          false);
+    EXPECT_EQ(Inner("C2S")->GetColor(), 0xFF00FF00u);
+
+    Select({made->ID().toUtf8().constData()});
+    W->UnGroup(true);
+    EXPECT_FALSE(c2->IsDetached());
+    ASSERT_EQ(c2->Items().size(), 2) << "the counterpart was ungrouped too";
+    EXPECT_EQ(c2->Items()[0], Inner("C2S"));
+    EXPECT_EQ(c2->Items()[1], Inner("C2L"));
+    EXPECT_EQ(Inner("C2S")->ParentGroup(), c2);
+    EXPECT_EQ(Inner("C2S")->BoundsRect(), shape) << "back in place";
+    EXPECT_EQ(Inner("C2L")->BoundsRect(), label);
+    EXPECT_FALSE(Inner("C2L")->HitTest()) << "a cell's content is not picked outside editing";
+    EXPECT_EQ(c3->Items().size(), 2);
+    W->EndEditAllGroup();
+    EXPECT_TRUE(W->CheckPageInvariants().isEmpty()) << W->CheckPageInvariants().join("; ").toStdString();
+}
+
 // ---------------------------------------------------------------- handles on the canvas
 
 TEST_F(RepeaterTest, TabsAppendRowsAndTheToggleSeparatesAndRestoresACell)

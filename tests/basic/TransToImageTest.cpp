@@ -7,6 +7,7 @@
 #include "editor/UBrimPageWorkerTransforms.h"
 #include "editor/UUndo.h"
 #include "interactions/UBrimInteractiveData.h"
+#include "resources/UAppUtils.h"
 
 #include <QRegularExpression>
 
@@ -73,6 +74,16 @@ protected:
         return QRegularExpression(QStringLiteral("<URL>([^<]+)</URL>")).match(AXml).captured(1);
     }
 
+    // The image shows a new picture file of the temp folder.
+    void ExpectPictureInTemp(TBrimComponent *AImage)
+    {
+        const QString url = Url(GetComXmlText(AImage));
+        ASSERT_FALSE(url.isEmpty()) << "the image keeps its picture";
+        EXPECT_TRUE(url.startsWith(GetTempDir() + QLatin1Char('/'))) << url.toStdString();
+        EXPECT_TRUE(url.endsWith(QLatin1String(".png"))) << url.toStdString();
+        EXPECT_FALSE(QImage(url).isNull()) << "the picture file exists";
+    }
+
     QStringList Questions;
     bool Answer = true;
 };
@@ -96,6 +107,7 @@ TEST_F(TransToImageTest, TwoLinksBecomeAGroupOfThePictureAndTwoHotSpots)
     TBrimComponent *image = group->Items()[0];
     EXPECT_EQ(image->TypeID(), "Image");
     EXPECT_EQ(image->BoundsRect(), QRectF(0, 0, 200, 80));
+    ExpectPictureInTemp(image);
     for (int i : {1, 2}) {
         TBrimComponent *spot = group->Items()[i];
         EXPECT_EQ(spot->TypeID(), "HotSpot");
@@ -132,6 +144,7 @@ TEST_F(TransToImageTest, OneLinkBecomesAnImageWithThatLinkAndUndoBringsTheCompon
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->TypeID(), "Image");
     EXPECT_EQ(result->ID(), "S");
+    ExpectPictureInTemp(result);
     EXPECT_EQ(LinkTargets(GetComXmlText(result)), QStringList{"P2"});
     ASSERT_NE(Worker->UndoManager()->CurrentPage(), nullptr);
     EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), undoBefore + 1) << "one undo step";

@@ -291,7 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(w.Com("R1"), nullptr);
                          EXPECT_EQ(w.Root->SelItems().size(), 2);
                      },
-                     [](TRealWorker &w) { EXPECT_EQ(w.Com("A1"), nullptr); }}),
+                     [](TRealWorker &w) {
+                         EXPECT_EQ(w.Com("A1"), nullptr);
+                         // The made repeater alone, not every component of the page.
+                         EXPECT_EQ(w.Root->SelItems(), QList<TBrimComponent *>{w.Com("R1")});
+                     }}),
     [](const ::testing::TestParamInfo<TCommandCase> &info) { return std::string(info.param.Name); });
 
 // The command whose entries a test can damage.

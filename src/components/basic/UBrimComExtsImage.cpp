@@ -13,7 +13,6 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMovie>
@@ -54,13 +53,6 @@ bool AcceptPicturePath(const QString &APath, const char *AClass)
         TLogger::GetInstance()->Warn(QString::fromLatin1(AClass) + QStringLiteral(".URL, refused picture path: ")
                                      + APath);
     return false;
-}
-
-QString NewTempPicturePath(const QString &AExtension)
-{
-    const QString folder = GetTempDir();
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + NewGUIDString() + AExtension;
 }
 
 } // namespace

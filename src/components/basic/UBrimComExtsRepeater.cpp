@@ -293,56 +293,51 @@ void TBrimRepeater::AssignProp(const QString &APropName, const QVariant &AValue)
 
 // ---------------------------------------------------------------- setters
 
+void TBrimRepeater::LayOutAndFit(bool AHoldCreate)
+{
+    const bool hold = FCanCreateItems;
+    if (AHoldCreate)
+        FCanCreateItems = false;
+    LayoutCells();
+    FitSizeToGrid();
+    if (AHoldCreate)
+        FCanCreateItems = hold;
+}
+
+void TBrimRepeater::GridSettingChanged(bool ACanvasOnly, bool AHoldCreate)
+{
+    FNeedAdjustItemPos = false;
+    if (!ACanvasOnly || OnEditorCanvas())
+        LayOutAndFit(AHoldCreate);
+    Repaint();
+}
+
 void TBrimRepeater::SetHoriGap(float AValue)
 {
     FHoriGap = AValue;
     FColumnGap->SetValue(AValue);
-    FNeedAdjustItemPos = false;
-    if (OnEditorCanvas()) {
-        const bool hold = FCanCreateItems;
-        FCanCreateItems = false;
-        LayoutCells();
-        FitSizeToGrid();
-        FCanCreateItems = hold;
-    }
-    Repaint();
+    GridSettingChanged(true, true);
 }
 
 void TBrimRepeater::SetVertGap(float AValue)
 {
     FVertGap = AValue;
     FRowGap->SetValue(AValue);
-    FNeedAdjustItemPos = false;
-    if (OnEditorCanvas()) {
-        const bool hold = FCanCreateItems;
-        FCanCreateItems = false;
-        LayoutCells();
-        FitSizeToGrid();
-        FCanCreateItems = hold;
-    }
-    Repaint();
+    GridSettingChanged(true, true);
 }
 
 void TBrimRepeater::SetColumnGap(TRange *AValue)
 {
     CopyRangeValue(FColumnGap.get(), AValue);
     FHoriGap = FColumnGap->Value();
-    FNeedAdjustItemPos = false;
-    LayoutCells();
-    FitSizeToGrid();
-    Repaint();
+    GridSettingChanged(false, false);
 }
 
 void TBrimRepeater::SetRowGap(TRange *AValue)
 {
     CopyRangeValue(FRowGap.get(), AValue);
     FVertGap = FRowGap->Value();
-    FNeedAdjustItemPos = false;
-    if (OnEditorCanvas()) {
-        LayoutCells();
-        FitSizeToGrid();
-    }
-    Repaint();
+    GridSettingChanged(true, false);
 }
 
 void TBrimRepeater::SetCellWidth(TRange *AValue)
@@ -350,15 +345,7 @@ void TBrimRepeater::SetCellWidth(TRange *AValue)
     CopyRangeValue(FCellWidth.get(), AValue);
     FCellWidth->SetValue(std::max(MinCellSize, FCellWidth->Value()));
     FItemWidth = FCellWidth->Value();
-    FNeedAdjustItemPos = false;
-    if (OnEditorCanvas()) {
-        const bool hold = FCanCreateItems;
-        FCanCreateItems = false;
-        LayoutCells();
-        FitSizeToGrid();
-        FCanCreateItems = hold;
-    }
-    Repaint();
+    GridSettingChanged(true, true);
 }
 
 void TBrimRepeater::SetCellHeight(TRange *AValue)
@@ -366,26 +353,13 @@ void TBrimRepeater::SetCellHeight(TRange *AValue)
     CopyRangeValue(FCellHeight.get(), AValue);
     FCellHeight->SetValue(std::max(MinCellSize, FCellHeight->Value()));
     FItemHeight = FCellHeight->Value();
-    FNeedAdjustItemPos = false;
-    if (OnEditorCanvas()) {
-        const bool hold = FCanCreateItems;
-        FCanCreateItems = false;
-        LayoutCells();
-        FitSizeToGrid();
-        FCanCreateItems = hold;
-    }
-    Repaint();
+    GridSettingChanged(true, true);
 }
 
 void TBrimRepeater::SetThickness(TRange *AValue)
 {
     CopyRangeValue(FThickness.get(), AValue);
-    FNeedAdjustItemPos = false;
-    if (OnEditorCanvas()) {
-        LayoutCells();
-        FitSizeToGrid();
-    }
-    Repaint();
+    GridSettingChanged(true, false);
 }
 
 void TBrimRepeater::SetRepeatLayout(TRepeatLayout AValue)
@@ -440,8 +414,7 @@ void TBrimRepeater::DoSetBorderVisible(bool AValue)
 {
     TBrimPanelGroupBase::DoSetBorderVisible(AValue);
     if (FThickness && OnEditorCanvas()) {
-        LayoutCells();
-        FitSizeToGrid();
+        LayOutAndFit(false);
         ApplyInspectorRules();
     }
 }
@@ -563,11 +536,7 @@ void TBrimRepeater::NormaliseCells()
         }
         FRows = std::max(FRows, maxRow + 1);
         FCols = std::max(FCols, maxCol + 1);
-        const bool hold = FCanCreateItems;
-        FCanCreateItems = false;
-        LayoutCells();
-        FitSizeToGrid();
-        FCanCreateItems = hold;
+        LayOutAndFit(true);
     }
     // 4. Repeat IDs.
     for (TBrimRepeaterItem *c : cells)
@@ -657,14 +626,14 @@ void TBrimRepeater::FitSizeToGrid()
 
 void TBrimRepeater::FullUpdate(bool AHoldCreate)
 {
-    const bool hold = FCanCreateItems;
+    // Held during the overlay refresh as well; creation is allowed after.
     if (AHoldCreate)
         FCanCreateItems = false;
-    LayoutCells();
-    FitSizeToGrid();
+    LayOutAndFit(false);
     if (IRepeaterEditor *e = Editor())
         e->RefreshRepeaterOverlay();
-    FCanCreateItems = AHoldCreate ? true : hold;
+    if (AHoldCreate)
+        FCanCreateItems = true;
 }
 
 void TBrimRepeater::Resize()

@@ -4,6 +4,7 @@
 // being edited is mirrored into every other cell that still follows the seed.
 // Corresponding components of attached cells share one repeat ID.
 #include "components/core/UBrimComIntf.h"
+#include "components/core/UBrimComIntfRepeaterSeed.h"
 #include "components/core/UBrimGroupExts.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ private:
     bool FIsDetached = false;
 };
 
-class TBrimRepeater : public TBrimPanelGroupBase, public IRepeater
+class TBrimRepeater : public TBrimPanelGroupBase, public IRepeater, public IRepeaterSeed
 {
     Q_OBJECT
     Q_PROPERTY(UBrimTypes::TRepeatLayout RepeatLayout READ RepeatLayout WRITE SetRepeatLayout)
@@ -129,7 +130,7 @@ public:
     float BorderOffset() const;
 
     // --- operations
-    void CreateSeed(const QString &ASeedXMLStr, float ASeedHeight, float ASeedWidth);
+    void CreateSeed(const QString &ASeedXMLStr, float ASeedHeight, float ASeedWidth) override;
     void AppendRow() override;
     void AppendColumn() override;
     void ResetLayout(TDirection AMode, float AGap, TGaperDownMode ADownPos) override;
@@ -186,6 +187,13 @@ private:
     bool OnEditorCanvas() const;
     void AssignProp(const QString &APropName, const QVariant &AValue);
     void ApplyInspectorRules();
+    // Lays the cells out and fits the size to the grid; with AHoldCreate the
+    // resize neither creates nor removes cells.
+    void LayOutAndFit(bool AHoldCreate);
+    // After a gap, cell size or border setting: no content adjustment on the
+    // next layout, then LayOutAndFit (with ACanvasOnly only on the editor
+    // canvas) and a repaint.
+    void GridSettingChanged(bool ACanvasOnly, bool AHoldCreate);
     void NormaliseCells();
     void AdjustItemPos();
     // Every attached cell except the editing one.

@@ -4,6 +4,7 @@
 #include "components/basic/UBrimComExtsRepeater.h"
 
 #include "components/core/UComXmlHelper.h"
+#include "editor/UBrimPageWorker.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -612,28 +613,81 @@ void TBrimRepeater::OnEditingState(TBrimCustomMessage *AMessage)
 
 void TBrimRepeater::OnGrouping(TBrimCustomMessage *AMessage)
 {
-    // Grouping inside the editing cell changes its structure; cells that
-    // cannot follow it keep their own content as detached cells rather than
-    // being mirrored wrongly.
     auto *m = static_cast<TBrimGroupMessage *>(AMessage);
-    auto *group = dynamic_cast<TBrimGroup *>(m->Sender());
-    if (!group || !m->NewGroup() || !EditingAttached() || CellOf(group) != FEditingItem)
+    auto *parent = dynamic_cast<TBrimGroup *>(m->Sender());
+    TBrimGroup *newGroup = m->NewGroup();
+    if (!parent || !newGroup || !m->ComList() || !EditingAttached() || CellOf(parent) != FEditingItem)
         return;
-    m->NewGroup()->SetRepeatID(NewGUIDString());
-    Subscribe(m->NewGroup());
-    for (TBrimRepeaterItem *cell : OtherCells())
-        if (!CopyRepeatIDs(FEditingItem, cell) && cell->CanDetach())
+    newGroup->SetRepeatID(NewGUIDString());
+    Subscribe(newGroup);
+    // Grouping outside the active group is the page editor's own.
+    auto *worker = dynamic_cast<TBrimPageWorker *>(PageLayer());
+    for (TBrimRepeaterItem *cell : OtherCells()) {
+        auto *target = dynamic_cast<TBrimGroup *>(FindCounterpart(cell, parent->RepeatID()));
+        if (!target)
+            target = cell;
+        QList<TBrimComponent *> members;
+        for (TBrimComponent *c : *m->ComList()) {
+            TBrimComponent *cp = FindCounterpart(target, c->RepeatID());
+            if (!cp || cp == target || cp->ParentGroup() != target)
+                break;
+            members << cp;
+        }
+        TBrimGroup *mirrored = nullptr;
+        if (worker && members.size() == m->ComList()->size()) {
+            target->DisabledExecuteBy<TBrimGroupMessage>();
+            target->DisabledExecuteBy<TBrimComRemovedFromRepeaterMessage>();
+            target->DisabledExecuteBy<TBrimCreateNewComMessage>();
+            try {
+                mirrored = worker->GroupItem(members, false, QString());
+            } catch (...) {
+                mirrored = nullptr;
+            }
+            target->EnabledExecuteBy<TBrimGroupMessage>();
+            target->EnabledExecuteBy<TBrimComRemovedFromRepeaterMessage>();
+            target->EnabledExecuteBy<TBrimCreateNewComMessage>();
+        }
+        if (mirrored) {
+            mirrored->SetRepeatID(newGroup->RepeatID());
+            mirrored->SetHitTest(false);
+            Subscribe(mirrored);
+        } else if (!CopyRepeatIDs(FEditingItem, cell) && cell->CanDetach()) {
+            // A cell whose content no longer matches keeps it as its own.
             cell->SetDetachedFlag(true);
+        }
+    }
     FullUpdate(false);
 }
 
 void TBrimRepeater::OnUnGrouping(TBrimCustomMessage *AMessage)
 {
-    auto *group = dynamic_cast<TBrimGroup *>(AMessage->Sender());
-    if (!group || !EditingAttached() || CellOf(group) != FEditingItem)
+    auto *m = static_cast<TBrimUnGroupMessage *>(AMessage);
+    auto *parent = dynamic_cast<TBrimGroup *>(AMessage->Sender());
+    if (!parent || !EditingAttached() || CellOf(parent) != FEditingItem)
         return;
-    for (TBrimRepeaterItem *cell : OtherCells())
-        if (!CopyRepeatIDs(FEditingItem, cell) && cell->CanDetach())
+    IPageWorkerLayer *layer = PageLayer();
+    for (TBrimRepeaterItem *cell : OtherCells()) {
+        auto *group = dynamic_cast<TBrimGroup *>(FindCounterpart(cell, m->UnGroupRepeatID()));
+        bool done = false;
+        if (layer && group && group != cell && group->ParentGroup()) {
+            TBrimGroup *holder = group->ParentGroup();
+            holder->DisabledExecuteBy<TBrimUnGroupMessage>();
+            holder->DisabledExecuteBy<TBrimComRemovedFromRepeaterMessage>();
+            holder->DisabledExecuteBy<TBrimCreateNewComMessage>();
+            try {
+                layer->UnGroupItem(group, false);
+                done = true;
+            } catch (...) {
+            }
+            holder->EnabledExecuteBy<TBrimUnGroupMessage>();
+            holder->EnabledExecuteBy<TBrimComRemovedFromRepeaterMessage>();
+            holder->EnabledExecuteBy<TBrimCreateNewComMessage>();
+            // The lifted components stay where they are, untouched by hand.
+            for (TBrimComponent *c : holder->Items())
+                c->SetHitTest(false);
+        }
+        if (!done && !CopyRepeatIDs(FEditingItem, cell) && cell->CanDetach())
             cell->SetDetachedFlag(true);
+    }
     FullUpdate(false);
 }
