@@ -324,6 +324,7 @@ void TFrm_Main::HookComEvents(TBrimComponent *ACom, bool ARecursive)
 {
     if (!ACom)
         return;
+    HookComLinkEvents(ACom);
     if (TBrimGroup *g = dynamic_cast<TBrimGroup *>(ACom)) {
         g->OnBeforeDeleteSelComs = [this](const QList<TBrimComponent *> &AComs) { OnBeforeDeleteSelComs(AComs); };
         if (ARecursive)
