@@ -100,6 +100,7 @@ void TFrm_Main::AppInit()
     InitPropertyArea();
     InitPageWorkContainer();
     InitHints();
+    CreateLinkDragManager();
     InitSplitterColors();
     InitStringResource();
 }

@@ -372,6 +372,14 @@ public:
     QTimer *Timer_Idel = nullptr;
 
     // --- link-drag manager and link target indicators
+    class TBrimLinkDragManager *LinkDragManager() const { return FLinkDragManager.get(); }
+    // Hands the selected component's link points to the link-drag manager.
+    void HookLinkDragManager(class TBrimComponent *ASelCom);
+    void HideLinkTargetIndicator();
+    void OnComLinkEnter(class TBrimComponent *ASourceCom, const struct TTriggerRecord &ATrigger);
+    void OnComLinkLeave();
+    void OnInteractiveTargetSelect(QObject *Sender, class TBrimComponent *ASourceCom, class TInteractiveEntry *AEntry,
+                                   const QString &ANewTargetID, const QString &AParamName, const QVariant &AValue);
 
     // --- assist toolbar and popup/repeater transforms
 
@@ -552,6 +560,17 @@ private:
     QString FAppInstallPath;
 
     // --- (private) link-drag manager and link target indicators
+    void CreateLinkDragManager();
+    void FreeLinkDragManager();
+    void HookComLinkEvents(class TBrimComponent *ACom);
+    void UpdateLinkDragHostPanels();
+    void OnLinkDragManagerStart();
+    void OnLinkDragManagerEnd();
+    void OnWorkContainerScrollPosChange();
+    void Btn_ShowComLinksFlagCheckChanged();
+    // Shared so that the window's own destructor needs neither type complete.
+    std::shared_ptr<class TLinkDragNavigationHost> FLinkDragHost;
+    std::shared_ptr<class TBrimLinkDragManager> FLinkDragManager;
 
     // --- (private) assist toolbar and popup/repeater transforms
     // repeater transform

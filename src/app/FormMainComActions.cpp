@@ -325,6 +325,7 @@ void TFrm_Main::HookComEvents(TBrimComponent *ACom, bool ARecursive)
 {
     if (!ACom)
         return;
+    HookComLinkEvents(ACom);
     if (TBrimGroup *g = dynamic_cast<TBrimGroup *>(ACom)) {
         g->OnBeforeDeleteSelComs = [this](const QList<TBrimComponent *> &AComs) { OnBeforeDeleteSelComs(AComs); };
         if (ARecursive)

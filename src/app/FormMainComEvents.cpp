@@ -24,6 +24,7 @@ void TFrm_Main::OnComCreated(TBrimGroup *AGroup, TBrimComponent *ACom)
     Q_UNUSED(AGroup)
     if (!ACom || !FPageWorker)
         return;
+    HookComEvents(ACom, false);
     // The link-drag button waits for the next pointer move over the new component.
     FPageWorker->SetIsDelayDisplayLinkDragBtn(true);
 }

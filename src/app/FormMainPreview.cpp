@@ -41,6 +41,7 @@ void TFrm_Main::StartPreview()
     TBrimPageWorker *worker = ViewPageWorker();
     if (!worker || !PreviewControllerFactory())
         return;
+    HideLinkTargetIndicator();
     FCanStartPreview = false;
     worker->SavePageComsData(true);
     if (worker->ActiveGroup())

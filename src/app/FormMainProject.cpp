@@ -388,6 +388,7 @@ bool TFrm_Main::CloseProject(bool AIsPrompt)
         return true;
     }
     FCloseResult = false;
+    HideLinkTargetIndicator();
     TBrimAppStatusManager *status = AppStatusManager();
     status->SetAppStatus(TBrimAppStatus::asClosingProject);
     // Also after an exception: otherwise every later open would stay parked.
@@ -428,6 +429,7 @@ void TFrm_Main::DoNormalCloseProject()
         Timer_Idel->stop();
     if (Btn_Brimlake)
         Btn_Brimlake->setFocus();
+    HideLinkTargetIndicator();
     TBrimPageWorkContainer *container = PageWorkContainer();
     if (!IsPreviewAppMode)
         OutlinePanelProjectClosed(FOutlineTree);
@@ -455,6 +457,7 @@ void TFrm_Main::FreeProjectManager()
     if (FPropPanelContainer)
         FPropPanelContainer->SetProjectManager(nullptr);
     FProjectManager.reset();
+    UpdateLinkDragHostPanels();
     if (TBrimPageWorkContainer *container = PageWorkContainer())
         container->ScrollArea()->SetProjectManager(nullptr);
 }

@@ -161,6 +161,7 @@ void TFrm_Main::OnPageWorkerZoomChange(float AOldValue, float ANewValue)
     Q_UNUSED(AOldValue)
     PageWorkContainer()->SetOldWorkerScale(ANewValue);
     CenterPageWorker(true);
+    HideLinkTargetIndicator();
 }
 
 void TFrm_Main::OnPageWorkerBeforePageLoad(TBrimPage *APage)
@@ -190,6 +191,7 @@ void TFrm_Main::OnPageWorkerAfterPageLoad(TBrimPage *APage)
     UpdatePagePropertyPanel();
     if (FPageWorker && !FPageWorker->IsPreview() && !IsPreviewAppMode)
         UpdateSelComName();
+    HideLinkTargetIndicator();
     WireActiveGroup(FPageWorker ? FPageWorker->RootGroup() : nullptr);
     SendPageLockedMessage(APage);
 }
@@ -226,6 +228,8 @@ void TFrm_Main::OnPageWorkerSelectedItemChange()
         FPropPanelContainer->SetComPropEnable(QStringLiteral("Width"), false);
         FPropPanelContainer->SetComPropEnable(QStringLiteral("Height"), false);
     }
+    if (sel.size() == 1)
+        HookLinkDragManager(sel.first());
     if (!sel.isEmpty() && !(w->TextInputer() && w->TextInputer()->IsShown()))
         w->FocusSelFrameIfVisible();
     UpdateSelComName();

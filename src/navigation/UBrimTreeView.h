@@ -4,6 +4,7 @@
 // multi-selection with rules, the tree clipboard, dragging of the selected
 // items with a drop marker, and the page history.
 #include "UBrimProjectPageNavigation.h"
+#include "pcommon/pages/UTreeVisualArea.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -29,7 +30,6 @@ enum TTreeIconType {
 enum TMultiSelection { stNone, stPage, stModule, stMixed };
 enum TMultiSelectionMode { MtNone, MtSameItemType, MtSameParent };
 enum TClipboardType { CtNone, CtCopyBranch, CtCopySingle, CtCut };
-enum TItemInVisualAreaMode { amContain, amUpOver, amDownOver };
 enum TDragMarker { DmAfter, DmEnter };
 
 class TBrimTreeViewItem;

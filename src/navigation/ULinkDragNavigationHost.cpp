@@ -64,3 +64,22 @@ TBrimComponent *TLinkDragNavigationHost::OutlineTargetAt(const QPoint &APoint, Q
     ATitleRect = QRect(FOutline->mapTo(FMainForm, topLeft.toPoint()), FOutline->mapTo(FMainForm, bottomRight.toPoint()));
     return item->ComData();
 }
+
+bool TLinkDragNavigationHost::ProjectTreePageRow(TBrimAbstractNode *APage, QRect &ARowRect, TItemInVisualAreaMode &AMode)
+{
+    if (!FTree || !FMainForm || !APage)
+        return false;
+    TBrimTreeViewItem *item = FTree->FindTreeViewItem(APage);
+    if (!item || !item->ParentItem())
+        return false;
+    // Inside a collapsed folder the arrow points at the nearest row shown.
+    TBrimTreeViewItem *shown = item;
+    for (TBrimTreeViewItem *p = item->ParentItem(); p; p = p->ParentItem())
+        if (!p->IsExpanded())
+            shown = p;
+    AMode = FTree->IsItemInVisualAreaDetail(item);
+    QWidget *port = FTree->viewport();
+    const QRect row = FTree->ItemRect(shown);
+    ARowRect = QRect(port->mapTo(FMainForm, row.topLeft()), row.size());
+    return true;
+}

@@ -23,6 +23,7 @@ public:
     void SetProjectTreeDragMode(bool AOn) override;
     TBrimAbstractNode *ProjectTreeNodeAt(const QPoint &APoint, QRect &ARowRect) override;
     TBrimComponent *OutlineTargetAt(const QPoint &APoint, QRect &ATitleRect) override;
+    bool ProjectTreePageRow(TBrimAbstractNode *APage, QRect &ARowRect, TItemInVisualAreaMode &AMode) override;
 
 private:
     QPointer<QWidget> FMainForm;

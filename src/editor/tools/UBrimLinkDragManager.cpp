@@ -7,6 +7,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/tools/UBrimLinks.h"
+#include "interactions/UInteractiveTargetComSelector.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UAppRuntimeOptions.h"
 #include "options/UBrimLakeOptions.h"
@@ -317,6 +318,7 @@ TBrimLinkDragManager::TBrimLinkDragManager() = default;
 
 TBrimLinkDragManager::~TBrimLinkDragManager()
 {
+    FreeIndicators();
     delete FLinkSniffer.data();
 }
 
@@ -359,9 +361,9 @@ void TBrimLinkDragManager::InstallHandlers(TBrimLinkDragButton *ABtn)
         if (self)
             self->DragStart(Sender, Button);
     };
-    ABtn->OnDragMouseEnter = [self](QObject *) {
+    ABtn->OnDragMouseEnter = [self](QObject *Sender) {
         if (self)
-            self->ShowLinkTargetIndicator();
+            self->ShowTargetsOfButton(Sender);
     };
     ABtn->OnDragMouseLeave = [self](QObject *) {
         if (self)
@@ -687,4 +689,270 @@ void TBrimLinkDragManager::UpdateComLink(const QString &ANewTargetID, const QStr
     const int index = links ? links->Items.IndexOf(link) : -1;
     OnLinkPropertyChange(FCurrentComList, QStringLiteral("LinkContent"), com->GetLinkListXMLStr(), index,
                          ANewTargetID.isEmpty(), nullptr, undo, true);
+}
+
+// ---------------------------------------------------------------- target indicators
+
+TBrimLinkTargetIndicator::TBrimLinkTargetIndicator(QWidget *AMainForm) : QWidget(AMainForm)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+}
+
+void TBrimLinkTargetIndicator::SetLineStartPos(const QPointF &AValue)
+{
+    FLineStartPos = AValue;
+    update();
+}
+
+void TBrimLinkTargetIndicator::SetLineEndPos(const QPointF &AValue)
+{
+    FLineEndPos = AValue;
+    update();
+}
+
+void TBrimLinkTargetIndicator::ShowSelf()
+{
+    QWidget *form = parentWidget();
+    if (!form || !form->isWindow())
+        return;
+    setGeometry(0, 0, form->width(), form->height());
+    raise();
+    show();
+    update();
+}
+
+void TBrimLinkTargetIndicator::paintEvent(QPaintEvent *AEvent)
+{
+    Q_UNUSED(AEvent)
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TCanvas canvas(&painter);
+    TStrokeBrush line(TBrushKind::Solid, LineColor);
+    line.Thickness = 2;
+    if (FTargetIsPage)
+        PaintPageTarget(canvas, line);
+    else
+        PaintComTarget(canvas, line);
+}
+
+namespace {
+constexpr float ArrowHeadLength = 8;
+constexpr float ArrowHalfAngle = 0.5f;
+} // namespace
+
+void TBrimLinkTargetIndicator::PaintPageTarget(TCanvas &ACanvas, const TStrokeBrush &ALine)
+{
+    // The indicator covers the window from its corner: its coordinates are the window's.
+    const QPointF e = FLineEndPos + QPointF(0, ALine.Thickness / 2);
+    const QPointF s = FLineStartPos - QPointF(4 * FInflate, 0);
+    switch (FTargetInTreeViewMode) {
+    case amDownOver: {
+        // The page lies below the visible rows: bend down at the tree's bottom edge.
+        const qreal y = e.y() - 5 * FInflate;
+        ACanvas.DrawLine(QPointF(s.x(), y), QPointF(e.x() + 16, y), 1, ALine);
+        DrawArrowLine(ACanvas, QPointF(e.x() + 16, y), QPointF(e.x() + 16, y + 16), ArrowHalfAngle, ArrowHeadLength,
+                      &ALine);
+        break;
+    }
+    case amUpOver: {
+        const qreal y = e.y() + 3 * FInflate;
+        ACanvas.DrawLine(QPointF(s.x(), y), QPointF(e.x() + 16, y), 1, ALine);
+        DrawArrowLine(ACanvas, QPointF(e.x() + 16, y), QPointF(e.x() + 16, y - 16), ArrowHalfAngle, ArrowHeadLength,
+                      &ALine);
+        break;
+    }
+    case amContain:
+        DrawArrowLine(ACanvas, QPointF(s.x(), e.y()), e, ArrowHalfAngle, ArrowHeadLength, &ALine);
+        ACanvas.DrawRect(FTargetBound, 0, 0, AllCorners, 1, ALine);
+        break;
+    }
+}
+
+void TBrimLinkTargetIndicator::PaintComTarget(TCanvas &ACanvas, const TStrokeBrush &ALine)
+{
+    const QPointF s = FLineStartPos;
+    const QPointF e = FLineEndPos;
+    TTextLayoutParams text;
+    text.Text = FInteractiveCmdText;
+    text.Color = ALine.Color;
+    text.Font.setPointSizeF(11);
+    text.WordWrap = false;
+    text.HorzAlign = TTextAlign::Leading;
+    text.VertAlign = TTextAlign::Center;
+    ACanvas.FillText(QRectF(s.x() + 30, s.y() - 12, 200, 20), text, 1);
+    DrawArrowLine(ACanvas, QPointF(s.x() + 3 * FInflate, s.y()), e, ArrowHalfAngle, ArrowHeadLength, &ALine);
+    ACanvas.DrawRect(FTargetBound, 0, 0, AllCorners, 1, ALine);
+}
+
+QList<TBrimLinkTargetIndicator *> TBrimLinkDragManager::IndicatorList() const
+{
+    QList<TBrimLinkTargetIndicator *> list;
+    for (const QPointer<TBrimLinkTargetIndicator> &p : FIndicatorList)
+        if (p)
+            list << p.data();
+    return list;
+}
+
+bool TBrimLinkDragManager::IsLinkTargetIndicatorShown() const
+{
+    for (TBrimLinkTargetIndicator *ind : IndicatorList())
+        if (ind->isVisible())
+            return true;
+    return false;
+}
+
+void TBrimLinkDragManager::FreeIndicators()
+{
+    for (const QPointer<TBrimLinkTargetIndicator> &p : FIndicatorList)
+        delete p.data();
+    FIndicatorList.clear();
+}
+
+void TBrimLinkDragManager::HideLinkTargetIndicator()
+{
+    if (IProjectDisplay *display = Display())
+        display->CloseZoomer();
+    for (TBrimLinkTargetIndicator *ind : IndicatorList())
+        ind->HideSelf();
+}
+
+void TBrimLinkDragManager::ShowTargetsOfButton(QObject *Sender)
+{
+    auto *btn = qobject_cast<TBrimLinkDragButton *>(Sender);
+    if (!FPageWorker || !btn || !btn->Link() || !btn->Entry())
+        return;
+    TBrimGroup *group = FPageWorker->ActiveGroup();
+    TBrimComponent *source = group && group->SelItems().size() == 1 ? group->SelItems().first() : nullptr;
+    TTriggerRecord trigger;
+    trigger.Link = btn->Link();
+    trigger.Entry = btn->Entry();
+    try {
+        ShowLinkTargetIndicator(source, trigger, btn->IsDragToPageAllowed(), btn->IsDragToComAllowed());
+    } catch (const std::exception &e) {
+        TLogger::GetInstance()->Info(QStringLiteral("TBrimLinkDragManager.ShowTargets ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString TBrimLinkDragManager::InteractiveCmdTextFor(TBrimComponent *ASourceCom, const QString &ATargetID)
+{
+    QString text;
+    const TInteractiveEntries *entries = ASourceCom ? ASourceCom->EntryList() : nullptr;
+    if (!entries)
+        return text;
+    for (int ei = 0; ei < entries->Count(); ++ei) {
+        const TInteractiveEventList &events = entries->Items[ei]->Data.EventItems;
+        for (int vi = 0; vi < events.Count(); ++vi) {
+            const TInteractiveBehaviourList &behaviours = events[vi]->BehaviourItems;
+            for (int bi = 0; bi < behaviours.Count(); ++bi) {
+                const TInteractiveTargetList &targets = behaviours[bi]->TargetItems;
+                for (int ti = 0; ti < targets.Count(); ++ti) {
+                    const TInteractiveTarget *target = targets[ti];
+                    if (target->TargetID != ATargetID)
+                        continue;
+                    const TInteractiveCommandList &cmds = target->CommandItems;
+                    for (int ci = 0; ci < std::min(3, cmds.Count()); ++ci) {
+                        if (!text.isEmpty())
+                            text += QStringLiteral(" , ");
+                        // The command table with display titles is not there
+                        // yet; the command's own name stands in for its title.
+                        text += cmds[ci]->CmdName;
+                    }
+                    if (cmds.Count() > 3)
+                        text += QStringLiteral("...");
+                    // One target per behaviour names the component.
+                    break;
+                }
+            }
+        }
+    }
+    return text;
+}
+
+void TBrimLinkDragManager::ShowLinkTargetIndicator(TBrimComponent *ASourceCom, const TTriggerRecord &ATrigger,
+                                                   bool IsShowPageTarget, bool IsShowComTarget)
+{
+    IProjectDisplay *display = Display();
+    QWidget *form = FHost ? FHost->MainForm() : nullptr;
+    if (!FPageWorker || !display || !form)
+        return;
+    if (!GetAppOption()->Worker.IsShowComInteractiveTargetFlag) {
+        HideLinkTargetIndicator();
+        return;
+    }
+    if (auto *group = dynamic_cast<TBrimGroup *>(ASourceCom); group && group->IsEditing())
+        return;
+    FreeIndicators();
+    FLinkTargetIndicatorLineMode = imShowNear;
+    auto newIndicator = [&] {
+        auto *indicator = new TBrimLinkTargetIndicator(form);
+        indicator->SetLineMode(FLinkTargetIndicatorLineMode);
+        FIndicatorList << indicator;
+        return indicator;
+    };
+
+    const QRectF tree = WidgetRectInForm(FHost->ProjectTreeControl());
+    if (ATrigger.Link && IsShowPageTarget && GetAppOption()->IsLeftPanelVisible) {
+        TBrimDocument *doc = FProjectManager->Document();
+        TBrimPage *page = doc ? doc->FindPageByID(ATrigger.Link->TargetPageID()) : nullptr;
+        QRect row;
+        TItemInVisualAreaMode mode = amContain;
+        if (page && !page->IsDeleted() && !page->IsParentDeleted() && FHost->ProjectTreePageRow(page, row, mode)) {
+            QPointF end;
+            switch (mode) {
+            case amContain:
+                end = QPointF(row.left(), row.top() + row.height() / 2.0);
+                break;
+            case amUpOver:
+                end = tree.topLeft();
+                break;
+            case amDownOver:
+                end = QPointF(tree.left(), tree.top() + tree.height());
+                break;
+            }
+            if (ASourceCom) {
+                display->DisplayThumbInZoomer(page, SceneRectToForm(ASourceCom->AbsoluteRect()));
+                TBrimLinkTargetIndicator *indicator = newIndicator();
+                indicator->SetLineStartPos(tree.topLeft());
+                indicator->SetLineEndPos(end);
+                indicator->SetTargetBound(QRectF(row));
+                indicator->SetTargetIsPage(true);
+                indicator->SetTargetInTreeViewMode(mode);
+                indicator->ShowSelf();
+            }
+        }
+    }
+
+    TBrimRootGroup *root = FPageWorker->RootGroup();
+    if (!ATrigger.Entry || !IsShowComTarget || !root)
+        return;
+    const QRectF visible = SceneRectToForm(FPageWorker->ScrollAreaAbsoluteClientRect());
+    const qreal zoom = FPageWorker->ScaleValue();
+    const TInteractiveEventList &events = ATrigger.Entry->Data.EventItems;
+    for (int vi = 0; vi < events.Count(); ++vi) {
+        const TInteractiveBehaviourList &behaviours = events[vi]->BehaviourItems;
+        if (behaviours.IsEmpty())
+            continue;
+        const TInteractiveTargetList &targets = behaviours[0]->TargetItems;
+        for (int ti = 0; ti < targets.Count(); ++ti) {
+            TBrimComponent *target = root->GetComByID(targets[ti]->TargetID, true);
+            if (!ASourceCom || !target)
+                continue;
+            TBrimLinkTargetIndicator *indicator = newIndicator();
+            indicator->SetInteractiveCmdText(InteractiveCmdTextFor(ASourceCom, target->ID()));
+            const qreal mid = qRound(target->Width() / 2);
+            indicator->SetLineStartPos(SceneToForm(target->LocalToAbsolute(QPointF(mid, -30))));
+            indicator->SetLineEndPos(SceneToForm(target->LocalToAbsolute(QPointF(mid, 0))));
+            const QRectF bound(SceneToForm(target->LocalToAbsolute(QPointF(0, 0))),
+                               QSizeF(target->Width() * zoom, target->Height() * zoom));
+            if (visible.intersects(bound)) {
+                indicator->SetTargetBound(bound);
+                indicator->SetTargetIsPage(false);
+                indicator->ShowSelf();
+            } else {
+                indicator->HideSelf();
+            }
+        }
+    }
 }

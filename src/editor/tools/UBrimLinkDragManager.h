@@ -6,6 +6,7 @@
 // curve from the link point to the pointer and highlights the target below.
 #include "dialogs/UDialogForm.h"
 #include "interactions/UBrimLinksData.h"
+#include "pcommon/pages/UTreeVisualArea.h"
 #include "platform/PlatformCanvas.h"
 #include "platform/PlatformControl.h"
 #include "resources/UBrimTypes.h"
@@ -50,6 +51,17 @@ public:
     // The component of the outline row under the point that can be an
     // interaction target; ATitleRect gets the row title's rectangle.
     virtual TBrimComponent *OutlineTargetAt(const QPoint &APoint, QRect &ATitleRect) = 0;
+    // The tree row a link target arrow points at for a page: its own row, or
+    // inside collapsed folders the nearest row shown (ARowRect), and where
+    // the page's own row lies against the visible part of the tree. False
+    // when the page has no row or its row has no parent row.
+    virtual bool ProjectTreePageRow(TBrimAbstractNode *APage, QRect &ARowRect, TItemInVisualAreaMode &AMode)
+    {
+        Q_UNUSED(APage)
+        Q_UNUSED(ARowRect)
+        Q_UNUSED(AMode)
+        return false;
+    }
 };
 
 // A stack panel: its item tabs can be picked, and it previews the item
@@ -175,6 +187,58 @@ private:
     TBrimLinkDragType FLinkDragType = soInteraction;
 };
 
+enum TLinkTargetIndicatorLineMode { imShowNear, imShowWhole };
+
+// One arrow over the main window while the pointer rests on a link: into
+// the project tree at the target page, or down onto a component the link's
+// interaction drives, with the names of the commands it receives. Points
+// and rectangles are in the coordinates of the indicator's parent, the
+// main window, which the indicator covers; it never takes the mouse.
+class TBrimLinkTargetIndicator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TBrimLinkTargetIndicator(QWidget *AMainForm);
+
+    QPointF LineStartPos() const { return FLineStartPos; }
+    void SetLineStartPos(const QPointF &AValue);
+    QPointF LineEndPos() const { return FLineEndPos; }
+    void SetLineEndPos(const QPointF &AValue);
+    TLinkTargetIndicatorLineMode LineMode() const { return FLineMode; }
+    void SetLineMode(TLinkTargetIndicatorLineMode AValue) { FLineMode = AValue; }
+    bool TargetIsPage() const { return FTargetIsPage; }
+    void SetTargetIsPage(bool AValue) { FTargetIsPage = AValue; }
+    TItemInVisualAreaMode TargetInTreeViewMode() const { return FTargetInTreeViewMode; }
+    void SetTargetInTreeViewMode(TItemInVisualAreaMode AValue) { FTargetInTreeViewMode = AValue; }
+    QRectF TargetBound() const { return FTargetBound; }
+    void SetTargetBound(const QRectF &AValue) { FTargetBound = AValue; }
+    QString InteractiveCmdText() const { return FInteractiveCmdText; }
+    void SetInteractiveCmdText(const QString &AValue) { FInteractiveCmdText = AValue; }
+
+    // Covers the whole main window and comes to the front.
+    void ShowSelf();
+    void HideSelf() { hide(); }
+
+    // The arrow colour.
+    static constexpr TAlphaColor LineColor = 0xFFFE4066;
+
+protected:
+    void paintEvent(QPaintEvent *AEvent) override;
+
+private:
+    void PaintPageTarget(TCanvas &ACanvas, const TStrokeBrush &ALine);
+    void PaintComTarget(TCanvas &ACanvas, const TStrokeBrush &ALine);
+    float FInflate = 8;
+    QPointF FLineStartPos;
+    QPointF FLineEndPos;
+    TLinkTargetIndicatorLineMode FLineMode = imShowNear;
+    bool FTargetIsPage = false;
+    TItemInVisualAreaMode FTargetInTreeViewMode = amContain;
+    QRectF FTargetBound;
+    QString FInteractiveCmdText;
+};
+
 // Where the prompt's help link leads.
 QString LinkPointHelpAddress();
 
@@ -200,9 +264,17 @@ public:
     void HookButton(TBrimComponent *ASelCom, TBrimLinkDragButton *ALinkDragBtn);
     void UpdateStartPos();
     void UpdateComLink(const QString &ANewTargetID, const QString &ANewTargetTitle);
-    // The target display of a resting pointer is not built yet.
-    void HideLinkTargetIndicator() {}
-    void ShowLinkTargetIndicator() {}
+    // The arrows to where a link and its interaction lead (page in the
+    // project tree, target components on the canvas), and hiding them.
+    void ShowLinkTargetIndicator(TBrimComponent *ASourceCom, const TTriggerRecord &ATrigger, bool IsShowPageTarget,
+                                 bool IsShowComTarget);
+    void HideLinkTargetIndicator();
+    // The indicators of the last show (hidden ones included).
+    QList<TBrimLinkTargetIndicator *> IndicatorList() const;
+    bool IsLinkTargetIndicatorShown() const;
+    // The titles of the commands the source's interactions send to the
+    // target: at most three per behaviour, "..." when there are more.
+    static QString InteractiveCmdTextFor(TBrimComponent *ASourceCom, const QString &ATargetID);
 
     TPageLinkSniffer *LinkSniffer() const { return FLinkSniffer.data(); }
     TBrimLinkDragButton *CurrentLnkDragBtn() const;
@@ -223,6 +295,8 @@ public:
 
 private:
     void InstallHandlers(TBrimLinkDragButton *ABtn);
+    void ShowTargetsOfButton(QObject *Sender);
+    void FreeIndicators();
     void DoStop();
     void UpdateItemIndex(const QPointF &AFormPoint);
     void SelectComAsInteractiveTarget(const QString &AComID);
@@ -243,4 +317,6 @@ private:
     QPointer<TBrimLinkDragButton> FCurrentLnkDragBtn;
     QPointer<TBrimComponent> FBeforActiveItem;
     bool FProjectPanelVisible = true;
+    QList<QPointer<TBrimLinkTargetIndicator>> FIndicatorList;
+    TLinkTargetIndicatorLineMode FLinkTargetIndicatorLineMode = imShowNear;
 };

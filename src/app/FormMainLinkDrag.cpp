@@ -1,0 +1,165 @@
+// The main window's side of dragging link points: the link-drag manager is
+// made once, follows the selection, the open project and the panels, and
+// shows where a hovered link leads.
+#include "FormMain.h"
+
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/tools/UBrimLinkDragManager.h"
+#include "editor/tools/UBrimLinks.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "navigation/FrameOutlineTreeView.h"
+#include "navigation/UBrimTreeView.h"
+#include "navigation/ULinkDragNavigationHost.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "talvik/TalvikLogger.h"
+
+void TFrm_Main::CreateLinkDragManager()
+{
+    FLinkDragHost = std::make_shared<TLinkDragNavigationHost>(this);
+    FLinkDragManager = std::make_shared<TBrimLinkDragManager>();
+    FLinkDragManager->SetHost(FLinkDragHost.get());
+    FLinkDragManager->SetProjectPanelVisible(Rect_LeftPanel && !Rect_LeftPanel->isHidden());
+    if (TBrimPageWorkContainer *container = PageWorkContainer())
+        container->OnScrollPosValueChange = [this](QObject *) { OnWorkContainerScrollPosChange(); };
+    if (auto *b = qobject_cast<TVXSpeedButton *>(Control(QStringLiteral("Btn_ShowComLinksFlag"))))
+        b->OnCheckChanged = [this](QObject *) { Btn_ShowComLinksFlagCheckChanged(); };
+}
+
+void TFrm_Main::Btn_ShowComLinksFlagCheckChanged()
+{
+    auto *b = qobject_cast<TVXSpeedButton *>(Control(QStringLiteral("Btn_ShowComLinksFlag")));
+    if (!b)
+        return;
+    const bool on = b->IsChecked();
+    GetAppOption()->Worker.IsShowComLinkFlag = on;
+    GetAppOption()->Worker.IsShowComInteractiveTargetFlag = on;
+    if (FPageWorker)
+        FPageWorker->SetIsShowComLinkFlag(on);
+    if (!on)
+        HideLinkTargetIndicator();
+}
+
+void TFrm_Main::FreeLinkDragManager()
+{
+    try {
+        FLinkDragManager.reset();
+    } catch (const std::exception &e) {
+        TLogger::GetInstance()->Info(QStringLiteral("FreeLinkDragManager ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrm_Main::UpdateLinkDragHostPanels()
+{
+    if (!FLinkDragHost)
+        return;
+    // The tree and the outline come and go with the project.
+    IProjectDisplay *display = FProjectManager ? FProjectManager->Display() : nullptr;
+    FLinkDragHost->SetProjectTree(display ? dynamic_cast<TBrimTreeView *>(display->GetControl()) : nullptr);
+    FLinkDragHost->SetOutline(CurrentOutlineTreeView());
+    if (FLinkDragManager) {
+        FLinkDragManager->SetProjectManager(FProjectManager.get());
+        FLinkDragManager->SetPageWorker(FPageWorker);
+        FLinkDragManager->SetProjectPanelVisible(Rect_LeftPanel && !Rect_LeftPanel->isHidden());
+    }
+}
+
+void TFrm_Main::HookLinkDragManager(TBrimComponent *ASelCom)
+{
+    TBrimLinkDragManager *m = FLinkDragManager.get();
+    if (!m || !FPageWorker)
+        return;
+    UpdateLinkDragHostPanels();
+    const QList<TBrimLinkDragButtonBar *> bars = FPageWorker->LinkDragButtonbarList();
+    m->HookButtonBar(ASelCom, &bars);
+    m->OnLinkPropertyChange = [this](const QList<TBrimComponent *> &AComs, const QString &APropName,
+                                     const QVariant &AValue, int, bool, TBrimComState *AState,
+                                     std::shared_ptr<IUndoValue> AUndoValue, bool AIsUpdateSelection) {
+        SetComsPropValue(AComs, APropName, AIsUpdateSelection, AUndoValue.get(), AState, AValue);
+    };
+    m->OnInteractiveTargetSelect = [this](QObject *Sender, TBrimComponent *ASource, TInteractiveEntry *AEntry,
+                                          const QString &ATargetID, const QString &AParam, const QVariant &AValue) {
+        OnInteractiveTargetSelect(Sender, ASource, AEntry, ATargetID, AParam, AValue);
+    };
+    m->OnLinkDragManagerStart = [this](QObject *) { OnLinkDragManagerStart(); };
+    m->OnLinkDragManagerEnd = [this](QObject *) { OnLinkDragManagerEnd(); };
+}
+
+void TFrm_Main::OnLinkDragManagerStart()
+{
+    AppStatusManager()->SetAppStatus(TBrimAppStatus::asSuspend);
+    FCurrentPageNodeEnsureInViewAllowed = false;
+    if (FLinkDragManager) {
+        FLinkDragManager->SetProjectPanelVisible(Rect_LeftPanel && !Rect_LeftPanel->isHidden());
+        FLinkDragManager->UpdateStartPos();
+    }
+}
+
+void TFrm_Main::OnLinkDragManagerEnd()
+{
+    FCurrentPageNodeEnsureInViewAllowed = true;
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
+}
+
+void TFrm_Main::OnInteractiveTargetSelect(QObject *Sender, TBrimComponent *ASourceCom, TInteractiveEntry *AEntry,
+                                          const QString &ANewTargetID, const QString &AParamName,
+                                          const QVariant &AValue)
+{
+    Q_UNUSED(Sender)
+    Q_UNUSED(ASourceCom)
+    Q_UNUSED(AEntry)
+    Q_UNUSED(ANewTargetID)
+    Q_UNUSED(AParamName)
+    Q_UNUSED(AValue)
+    // The picker that asks for the trigger and the command of a new target
+    // is not there yet, so a dropped target changes nothing for now.
+    if (FPageWorker)
+        FPageWorker->FocusSelFrameIfVisible();
+}
+
+void TFrm_Main::HideLinkTargetIndicator()
+{
+    if (FLinkDragManager)
+        FLinkDragManager->HideLinkTargetIndicator();
+}
+
+void TFrm_Main::HookComLinkEvents(TBrimComponent *ACom)
+{
+    if (!ACom)
+        return;
+    TBrimComInputState &state = ACom->InputState();
+    QPointer<TFrm_Main> self(this);
+    state.OnComLinkEnter = [self](TBrimComponent *ASender, const TTriggerRecord &ATrigger) {
+        if (self)
+            self->OnComLinkEnter(ASender, ATrigger);
+    };
+    state.OnComLinkLeave = [self](TBrimComponent *, const TTriggerRecord &) {
+        if (self)
+            self->OnComLinkLeave();
+    };
+}
+
+void TFrm_Main::OnComLinkEnter(TBrimComponent *ASourceCom, const TTriggerRecord &ATrigger)
+{
+    if (!FLinkDragManager)
+        return;
+    UpdateLinkDragHostPanels();
+    // The arrows belong to the panel that shows the project's properties.
+    if (FCurrentFuncPanelType != fpProject || !Lay_RightPanel || Lay_RightPanel->isHidden())
+        return;
+    FLinkDragManager->ShowLinkTargetIndicator(ASourceCom, ATrigger, true, true);
+}
+
+void TFrm_Main::OnComLinkLeave()
+{
+    HideLinkTargetIndicator();
+}
+
+void TFrm_Main::OnWorkContainerScrollPosChange()
+{
+    HideLinkTargetIndicator();
+}

@@ -1,0 +1,204 @@
+// Link points in the main window: dragging one onto a page of the project
+// tree sets the link; resting on a linked component shows where it leads.
+#include "app/FormMain.h"
+#include "components/basic/UBrimBasicComs.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/tools/UBrimLinkDragManager.h"
+#include "editor/tools/UBrimLinks.h"
+#include "libs/vxcoms/VXControls.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "properties/UBrimPropConsts.h"
+#include "support/TestSupport.h"
+
+#include <QGraphicsView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowLinkDragTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
+        static bool registered = false;
+        if (!registered) {
+            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+            RegisterBasicComponents();
+            RegisterPropertyPanel();
+            registered = true;
+        }
+        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
+        GetAppOption()->IsLeftPanelVisible = true;
+        GetAppOption()->IsRightPanelVisible = true;
+        GetAppOption()->Worker.IsShowComInteractiveTargetFlag = true;
+        GetAppOption()->Worker.IsDisplayBadLinkFrm = false;
+        ASSERT_TRUE(Dir.isValid());
+        Window = std::make_unique<TFrm_Main>();
+        Window->resize(1400, 860);
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+
+        const QString path = Dir.filePath(QStringLiteral("Links.bl"));
+        QProcess tool;
+        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path});
+        ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0);
+        ASSERT_TRUE(Window->OpenProjectFromFile(path, false));
+        W = Window->PageWorker();
+        ASSERT_NE(W, nullptr);
+        Display = Window->ProjectManager()->Display();
+        Tree = dynamic_cast<TBrimProjectTree *>(Display);
+        ASSERT_NE(Tree, nullptr);
+        TBrimAbstractPage *home = W->CurrentPage();
+        ASSERT_NE(home, nullptr);
+        // A second page to link to; the editor goes back to the first.
+        Second = static_cast<TBrimPage *>(Display->ExecuteAction(paNewPage, nullptr));
+        ASSERT_NE(Second, nullptr);
+        Second->SetTitle(QStringLiteral("Second"));
+        Display->OpenPage(home);
+        ASSERT_EQ(W->CurrentPage(), home);
+
+        Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0);
+        ASSERT_NE(Button, nullptr);
+        // The link point shows a moment after a new component is selected.
+        QTRY_VERIFY(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible());
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+        RegisterProjectUserInterface(nullptr);
+        GetAppOption()->IsLeftPanelVisible = true;
+        GetAppOption()->IsRightPanelVisible = true;
+        GetAppOption()->Worker.IsDisplayBadLinkFrm = true;
+    }
+
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QPoint TreePointOf(TBrimAbstractNode *APage) const
+    {
+        TBrimTreeViewItem *item = Tree->FindTreeViewItem(APage);
+        return item ? Tree->viewport()->mapTo(Window.get(), Tree->ItemRect(item).center()) : QPoint();
+    }
+    // Presses on the link point, moves over the point and releases there.
+    void DragLinkPointTo(QPoint APoint)
+    {
+        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+        const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(Window.get(), APoint);
+        QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, APoint);
+    }
+    QString LinkTarget() const { return Button->LinkList()->Items[0]->TargetPageID(); }
+    void HoverButton()
+    {
+        TTriggerRecord trigger;
+        trigger.Link = Button->LinkList()->Items[0];
+        trigger.Entry = Button->EntryList()->Items[0];
+        ASSERT_TRUE(Button->InputState().OnComLinkEnter) << "the window hooks every component";
+        Button->InputState().OnComLinkEnter(Button, trigger);
+    }
+    void LeaveButton() { Button->InputState().OnComLinkLeave(Button, TTriggerRecord()); }
+    bool PageArrowShown() const
+    {
+        for (TBrimLinkTargetIndicator *ind : Window->LinkDragManager()->IndicatorList())
+            if (ind->isVisible() && ind->TargetIsPage())
+                return true;
+        return false;
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TFrm_Main> Window;
+    TBrimPageWorker *W = nullptr;
+    IProjectDisplay *Display = nullptr;
+    TBrimProjectTree *Tree = nullptr;
+    TBrimPage *Second = nullptr;
+    TBrimComponent *Button = nullptr;
+};
+
+TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUndo)
+{
+    ASSERT_NE(Window->LinkDragManager(), nullptr);
+    EXPECT_EQ(Window->LinkDragManager()->SelCom(), Button) << "the selection hooked the manager";
+    ASSERT_EQ(LinkTarget(), QString());
+    const QPoint row = TreePointOf(Second);
+    ASSERT_FALSE(row.isNull());
+
+    DragLinkPointTo(row);
+    EXPECT_EQ(LinkTarget(), Second->ID());
+    EXPECT_FALSE(Window->LinkDragManager()->IsDragging());
+
+    W->UndoManager()->Undo();
+    EXPECT_EQ(Button->LinkList()->Items[0]->TargetPageID(), QString());
+}
+
+TEST_F(MainWindowLinkDragTest, RestingOnALinkedComponentShowsWhereItLeadsWhileThePanelShows)
+{
+    Button->LinkList()->Items[0]->SetTargetPageID(Second->ID());
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TFrm_Main *)> Arrange;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {"property panel shown", [](TFrm_Main *) {}, true},
+        {"right panel hidden", [](TFrm_Main *w) { w->SetRightPanelHidden(true); }, false},
+        {"help in the right panel", [](TFrm_Main *w) { w->SwitchFuncPanel(1); }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window->SetRightPanelHidden(false);
+        Window->SwitchFuncPanel(0);
+        c.Arrange(Window.get());
+        HoverButton();
+        EXPECT_EQ(PageArrowShown(), c.Shown);
+        LeaveButton();
+        EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
+    }
+}
+
+TEST_F(MainWindowLinkDragTest, LinkFlagButtonZoomAndClosingTheProjectHideTheArrows)
+{
+    Button->LinkList()->Items[0]->SetTargetPageID(Second->ID());
+    // The status bar's link-flag button switches the display off.
+    auto *flags = qobject_cast<TVXSpeedButton *>(Window->Control(QStringLiteral("Btn_ShowComLinksFlag")));
+    ASSERT_NE(flags, nullptr);
+    flags->SetIsChecked(true);
+    HoverButton();
+    ASSERT_TRUE(PageArrowShown());
+    flags->SetIsChecked(false);
+    EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
+    EXPECT_FALSE(GetAppOption()->Worker.IsShowComInteractiveTargetFlag);
+    EXPECT_FALSE(W->IsShowComLinkFlag());
+    HoverButton();
+    EXPECT_FALSE(PageArrowShown());
+    flags->SetIsChecked(true);
+
+    HoverButton();
+    ASSERT_TRUE(PageArrowShown());
+    Window->Action(QStringLiteral("Act_ZoomIn"))->trigger();
+    EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
+
+    HoverButton();
+    ASSERT_TRUE(PageArrowShown());
+    Window->CloseProject(false);
+    EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
+    EXPECT_EQ(Window->LinkDragManager()->ProjectManager(), nullptr);
+    EXPECT_EQ(Window->LinkDragManager()->PageWorker(), nullptr);
+}
+
+} // namespace
