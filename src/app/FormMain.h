@@ -374,6 +374,10 @@ public:
     // --- link-drag manager and link target indicators
 
     // --- assist toolbar and popup/repeater transforms
+    // popup panel transform
+    // Converts the selection into a popup panel; when a selected component
+    // cannot go into a popup, the user is told and nothing changes.
+    TBrimComponent *RunTransToPopupPanel();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -554,4 +558,6 @@ private:
     // --- (private) link-drag manager and link target indicators
 
     // --- (private) assist toolbar and popup/repeater transforms
+    // popup panel transform
+    void ConnectPopupTransform();
 };

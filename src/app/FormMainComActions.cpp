@@ -233,9 +233,10 @@ void TFrm_Main::ConnectComActions()
             FPageWorker->EndEditGroup(group(), true, nullptr);
     });
 
+    ConnectPopupTransform();
     InitKeyHandling();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_TranstoPopupPanel"), QStringLiteral("Act_TranstoRepeater"),
+    MarkUnavailable({QStringLiteral("Act_TranstoRepeater"),
                      QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_CropImage"),
                      QStringLiteral("Act_BreakImage"), QStringLiteral("Act_FormatPainter"),
                      QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
