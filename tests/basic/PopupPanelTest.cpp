@@ -10,6 +10,7 @@
 #include "components/core/UBrimFactory.h"
 #include "editor/UBrimEditorPrompts.h"
 #include "interactions/UBrimInteractiveData.h"
+#include "talvik/TalvikError.h"
 
 namespace {
 
@@ -66,6 +67,18 @@ protected:
         return n;
     }
     static TRange Value(float AValue) { return TRange(AValue, 0, 1000000, 1); }
+    // The page worker switches every component, groups before their children.
+    void SetPreview(bool AValue)
+    {
+        Worker.Preview = AValue;
+        std::function<void(TBrimComponent *)> each = [&](TBrimComponent *c) {
+            c->SetIsPreview(AValue);
+            if (auto *g = dynamic_cast<TBrimGroup *>(c))
+                for (TBrimComponent *child : g->Items())
+                    each(child);
+        };
+        each(Root.get());
+    }
 };
 
 // ---------------------------------------------------------------- creation
@@ -233,12 +246,10 @@ TEST_F(PopupPanelTest, StateChangeNeedsBothParts)
     p->SetCurrentCmdParamValue(0);
     EXPECT_FALSE(p->CurrentCmdParamValue().isValid());
     EXPECT_FALSE(p->IsToggled());
-    Worker.Preview = true;
-    Root->SetIsPreview(true);
+    SetPreview(true);
     EXPECT_NO_THROW(p->RunPopupCommand(2, nullptr));
     EXPECT_NO_THROW(p->HandleRootMouseDown(QPointF(5, 5)));
-    Root->SetIsPreview(false);
-    Worker.Preview = false;
+    SetPreview(false);
 }
 
 TEST_F(PopupPanelTest, BackgroundFadeDecidesTheBackgroundAnimation)
@@ -410,8 +421,7 @@ TEST_F(PopupPanelTest, OpeningInThePreviewPlacesTheContentAndClosingPutsItBack)
     p->SetPositionScreenMode(psTop);
     TRange margin = Value(10);
     p->SetPositionMargin(&margin);
-    Worker.Preview = true;
-    Root->SetIsPreview(true);
+    SetPreview(true);
     const QPointF before = p->Content()->Position();
     p->RunPopupCommand(0, nullptr);
     EXPECT_TRUE(p->IsOpened());
@@ -425,23 +435,20 @@ TEST_F(PopupPanelTest, OpeningInThePreviewPlacesTheContentAndClosingPutsItBack)
     EXPECT_FALSE(p->IsOpened());
     EXPECT_EQ(p->Content()->Position(), before);
     EXPECT_FALSE(p->IsMouseDownHooked());
-    Root->SetIsPreview(false);
-    Worker.Preview = false;
+    SetPreview(false);
 }
 
 TEST_F(PopupPanelTest, HideOnAClosedPopupOpensAndClosesAtOnce)
 {
     auto *p = Make(QStringLiteral("PopupPanel"));
     ASSERT_NE(p, nullptr);
-    Worker.Preview = true;
-    Root->SetIsPreview(true);
+    SetPreview(true);
     p->RunPopupCommand(1, nullptr);
     EXPECT_TRUE(p->IsOpened());
     p->FinishInteraction(false);
     EXPECT_FALSE(p->IsOpened());
     EXPECT_FALSE(p->IsMouseDownHooked());
-    Root->SetIsPreview(false);
-    Worker.Preview = false;
+    SetPreview(false);
 }
 
 TEST_F(PopupPanelTest, ScreenFixIsRefusedOnABlankProjectWithOneAlertInTwo)
@@ -471,16 +478,14 @@ protected:
         Popup = Make(QStringLiteral("PopupPanel"), MtDesktop, QSizeF(800, 600));
         ASSERT_NE(Popup, nullptr);
         Popup->SetCloseByClickMode(AMode);
-        Worker.Preview = true;
-        Root->SetIsPreview(true);
+        SetPreview(true);
         Popup->RunPopupCommand(0, nullptr);
         Popup->FinishInteraction(false);
         ASSERT_TRUE(Popup->IsOpened());
     }
     void TearDown() override
     {
-        Root->SetIsPreview(false);
-        Worker.Preview = false;
+        SetPreview(false);
         PopupPanelTest::TearDown();
     }
     QPointF Abs(const QPointF &APagePoint) const { return Root->LocalToAbsolute(APagePoint); }
@@ -536,7 +541,7 @@ TEST_F(PopupClickTest, CloseModes)
         EXPECT_EQ(!Popup->IsToggled(), c.Closes);
         Popup->HandleRootMouseUp();
         EXPECT_FALSE(Popup->IsMouseUpHooked());
-        Root->SetIsPreview(false);
+        SetPreview(false);
     }
 }
 

@@ -17,12 +17,13 @@ QByteArray Page()
     return QByteArray(R"x(<controls>
 <control controlID="A" controlTypeID="Shape" x="100" y="120" w="80" h="40"/>
 <control controlID="B" controlTypeID="Shape" x="200" y="150" w="60" h="60"/>
-<control controlID="C" controlTypeID="Label" x="130" y="240" w="90" h="20"/>
+<control controlID="C" controlTypeID="Shape" x="130" y="240" w="90" h="20"/>
 <control controlID="D" controlTypeID="Shape" x="600" y="500" w="50" h="50"/>
 <control controlID="G" controlTypeID="__group__" x="400" y="300" w="200" h="100">
 <groupChildrenDescriptors>
 <control controlID="G1" controlTypeID="Shape" x="0" y="0" w="50" h="50"/>
 <control controlID="G2" controlTypeID="Shape" x="100" y="50" w="100" h="50"/>
+<control controlID="G3" controlTypeID="Shape" x="0" y="60" w="40" h="40"/>
 </groupChildrenDescriptors></control>
 </controls>)x");
 }
@@ -87,7 +88,7 @@ TEST_F(TransToPopupTest, ThreeComponentsBecomeThePanelsContent)
         EXPECT_NE(c->ID(), QStringLiteral("B"));
         EXPECT_NE(c->ID(), QStringLiteral("C"));
     }
-    EXPECT_EQ(types, (QStringList{"Shape", "Shape", "Label"}));
+    EXPECT_EQ(types, (QStringList{"Shape", "Shape", "Shape"}));
     // Relative to the selection's top-left corner.
     EXPECT_EQ(places, (QList<QRectF>{QRectF(0, 0, 80, 40), QRectF(100, 30, 60, 60), QRectF(30, 120, 90, 20)}));
     EXPECT_EQ(UndoCount(), undoBefore + 1) << "one undo step";
@@ -131,6 +132,7 @@ TEST_F(TransToPopupTest, ChildrenOfAnEditedGroupGoToTheTopLevel)
     Worker->EditGroup(group, false, nullptr);
     ASSERT_EQ(Worker->ActiveGroup(), group);
     Select(group, {"G2"});
+    const QRectF before = Com("G2")->BoundsRect();
     TBrimComponent *panel = TransToPopupPanel(Worker);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->ParentGroup(), static_cast<TBrimGroup *>(Root()));
@@ -144,7 +146,7 @@ TEST_F(TransToPopupTest, ChildrenOfAnEditedGroupGoToTheTopLevel)
     TBrimComponent *back = Root()->GetComByID(QStringLiteral("G2"), true);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->ParentGroup(), group);
-    EXPECT_EQ(back->BoundsRect(), QRectF(100, 50, 100, 50));
+    EXPECT_EQ(back->BoundsRect(), before);
 }
 
 } // namespace

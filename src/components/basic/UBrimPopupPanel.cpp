@@ -76,13 +76,6 @@ QString Name(const char *AName)
     return QString::fromLatin1(AName);
 }
 
-// A range value as the page files write it ("200", "0,5" with the
-// application's decimal separator).
-QString RangeText(float AValue)
-{
-    return QLocale().toString(static_cast<double>(AValue), 'g', 7);
-}
-
 } // namespace
 
 void RegisterPopupScreenInfoSource(TPopupScreenInfoSource ASource)
@@ -914,10 +907,10 @@ void TBrimPopupPanelBase::PropertyToXML(pugi::xml_node AComNode)
     WritePropString(Name(kAniType), StoredEnumName(FAniType));
     WritePropString(Name(kCloseByClickMode), StoredEnumName(FCloseByClickMode));
     WritePropBool(Name(kIsShowBackground), FIsShowBackground);
-    WritePropString(Name(kDelayBeforePopup), RangeText(FDelayBeforePopup->Value()));
-    WritePropString(Name(kAniDuration), RangeText(FAniDuration->Value()));
+    WritePropFloat(Name(kDelayBeforePopup), FDelayBeforePopup->Value());
+    WritePropFloat(Name(kAniDuration), FAniDuration->Value());
     WritePropString(Name(kPositionPolicy), StoredEnumName(FPositionPolicy));
-    WritePropString(Name(kPositionMargin), RangeText(FPositionMargin->Value()));
+    WritePropFloat(Name(kPositionMargin), FPositionMargin->Value());
     WritePropString(Name(kPositionScreenMode), StoredEnumName(FPositionScreenMode));
     WritePropString(Name(kPositionComMode), StoredEnumName(FPositionComMode));
 }
