@@ -10,6 +10,7 @@
 #include "components/core/UBrimFactory.h"
 #include "editor/UBrimEditorPrompts.h"
 #include "interactions/UBrimInteractiveData.h"
+#include "libs/vxlib/kit/URootUI.h"
 #include "talvik/TalvikError.h"
 
 namespace {
@@ -504,6 +505,25 @@ TEST_F(PopupClickTest, ClickInsideTheContentKeepsItOpenAndOutsideClosesIt)
     EXPECT_FALSE(Popup->IsMouseDownHooked());
     Popup->FinishInteraction(false);
     EXPECT_FALSE(Popup->IsOpened());
+}
+
+TEST_F(PopupClickTest, FormHooksComeWithTheOpenPopupAndGoWithIt)
+{
+    TFormUIManager *hooks = RootUI()->Manager();
+    const int before = hooks->MouseDownHookCount();
+    OpenPopup(cmClickOutSizeArea);
+    EXPECT_EQ(hooks->MouseDownHookCount(), before + 1);
+    // Opening again does not hook twice.
+    Popup->RunPopupCommand(0, nullptr);
+    Popup->FinishInteraction(false);
+    EXPECT_EQ(hooks->MouseDownHookCount(), before + 1);
+    Popup->HandleRootMouseDown(Abs(QPointF(20, 20)));
+    EXPECT_EQ(hooks->MouseDownHookCount(), before);
+    // Leaving the preview while open takes the hooks away.
+    OpenPopup(cmClickOutSizeArea);
+    EXPECT_EQ(hooks->MouseDownHookCount(), before + 1);
+    SetPreview(false);
+    EXPECT_EQ(hooks->MouseDownHookCount(), before);
 }
 
 TEST_F(PopupClickTest, ClickOnTheOpenerIsLeftToTheOpener)
