@@ -618,8 +618,9 @@ TEST_F(PopupPanelTest, HoverPanelEvents)
         h->QueryEventsSupported(events);
         const bool touch = platform == MtMobile || platform == MtPad;
         EXPECT_EQ(events.Count(), touch ? 0 : 1);
-        if (!touch)
+        if (!touch) {
             EXPECT_NE(events.FindByType(ComEventTypes::MouseHovered), nullptr);
+        }
         EXPECT_NE(h->InputState().InteractiveCmdsSupported.FindByName(QStringLiteral("Hover")), nullptr);
         EXPECT_EQ(h->InputState().InteractiveCmdsSupported.FindByName(QStringLiteral("Popup State Change")),
                   nullptr);
@@ -674,8 +675,9 @@ TEST_F(PopupPanelTest, EveryKindRoundTripsThroughPageXml)
         ASSERT_NE(copy->Content(), nullptr);
         ASSERT_NE(copy->Background(), nullptr);
         EXPECT_EQ(copy->Content()->BoundsRect(), p->Content()->BoundsRect());
-        if (auto *d = dynamic_cast<TBrimSlidingDrawer *>(copy))
+        if (auto *d = dynamic_cast<TBrimSlidingDrawer *>(copy)) {
             EXPECT_EQ(d->DrawerSlideDirection(), sdRight);
+        }
     }
 }
 
