@@ -382,6 +382,10 @@ public:
                                    const QString &ANewTargetID, const QString &AParamName, const QVariant &AValue);
 
     // --- assist toolbar and popup/repeater transforms
+    // popup panel transform
+    // Converts the selection into a popup panel; when a selected component
+    // cannot go into a popup, the user is told and nothing changes.
+    TBrimComponent *RunTransToPopupPanel();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -573,6 +577,8 @@ private:
     std::shared_ptr<class TBrimLinkDragManager> FLinkDragManager;
 
     // --- (private) assist toolbar and popup/repeater transforms
+    // popup panel transform
+    void ConnectPopupTransform();
     // repeater transform
     void ConnectRepeaterTransform();
 };

@@ -233,11 +233,11 @@ void TFrm_Main::ConnectComActions()
             FPageWorker->EndEditGroup(group(), true, nullptr);
     });
 
+    ConnectPopupTransform();
     InitKeyHandling();
     ConnectRepeaterTransform();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_TranstoPopupPanel"),
-                     QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_CropImage"),
+    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_CropImage"),
                      QStringLiteral("Act_BreakImage"), QStringLiteral("Act_FormatPainter"),
                      QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
 }

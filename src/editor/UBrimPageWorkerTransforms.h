@@ -17,7 +17,11 @@ TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom);
 QString TransToImageQuestion();
 
 // --- popup panel transform
-
+// Moves the active group's selection into the content of a new popup panel
+// at the top level of the page, keeping the components' places relative to
+// each other; one undo step takes it back. Answers the new popup panel, or
+// none without a selection.
+TBrimComponent *TransToPopupPanel(TBrimPageWorker *AWorker);
 
 // --- repeater transform
 // Turns the active group's selection into a repeater whose seed cell holds

@@ -5,6 +5,7 @@
 #include "BasicTestSupport.h"
 
 #include "components/basic/UBrimComExtsRepeater.h"
+#include "components/basic/UBrimPopupPanel.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentCompatibile.h"
 #include "pcommon/pages/UBrimProjectFile.h"
@@ -22,7 +23,8 @@ const QStringList GalleryTypes = {"Label",         "TextInput",   "TextArea", "L
                                   "RadioButton",   "RadioButtonGroup", "CheckBox", "CheckBoxGroup", "HSlider",
                                   "VSlider",       "PageControlEx", "PageControl", "Shape",    "Circle",
                                   "Triangle",      "Arrow",       "Line",     "Graffiti",
-                                  "ContentPanel",  "ImageCarousel", "ImageBackground", "Repeater"};
+                                  "ContentPanel",  "ImageCarousel", "ImageBackground", "Repeater",
+                                  "PopupPanel",    "HoverPanel",  "AlertWindow", "PopupMenu"};
 
 void EnsureProjectFactory()
 {
@@ -64,6 +66,11 @@ void MakeGallery(const QString &AFileName)
                                  40, 60);
             repeater->SetSize(60, 40);
             repeater->LayoutCells();
+        }
+        // Popups build their background and content as the editor makes them.
+        if (auto *popup = dynamic_cast<TBrimPopupPanelBase *>(com)) {
+            popup->doInitNewCom();
+            popup->doAfterNewComCreated();
         }
         if (x + com->Width() > 1180) {
             x = 20;

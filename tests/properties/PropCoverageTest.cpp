@@ -3,6 +3,7 @@
 // property rows.
 #include "basic/BasicFixture.h"
 #include "components/core/UBrimFactory.h"
+#include "talvik/TalvikError.h"
 #include "properties/UBrimPropConsts.h"
 #include "properties/UBrimPropertyBuilder.h"
 
@@ -13,13 +14,20 @@ namespace {
 TEST(PropCoverageTest, EveryPublishedPropertyIsMappedOrExcluded)
 {
     basictest::TBasicPage page;
+    // Some types are only made on phone and tablet pages.
+    basictest::TBasicPage phone(MtMobile);
     TPropertyValueBuidler builder;
     const QStringList types = BrimFactory->BuiltTypeIDs();
     ASSERT_GE(types.size(), 30); // the basic components are registered
     for (const QString &type : types)
     {
         SCOPED_TRACE(type.toStdString());
-        TBrimComponent *com = page.Root->CreateNewCom(type, QPointF(10, 10), false, QString());
+        TBrimComponent *com = nullptr;
+        try {
+            com = page.Root->CreateNewCom(type, QPointF(10, 10), false, QString());
+        } catch (const EBrimError &) {
+            com = phone.Root->CreateNewCom(type, QPointF(10, 10), false, QString());
+        }
         ASSERT_NE(com, nullptr);
         for (const QMetaProperty &p : TPropertyValueBuidler::PublishedProperties(com))
         {

@@ -18,6 +18,7 @@
 #include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimMaster.h"
+#include "components/basic/UBrimPopupPanel.h"
 #include "components/basic/UbrimComExtsTimer.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
@@ -78,4 +79,10 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Graffiti"), CreateBasicCom<TBrimGraffiti>);
     BrimFactory->RegisterCreator(QStringLiteral("Repeater"), CreateBasicCom<TBrimRepeater>);
     BrimFactory->RegisterCreator(QStringLiteral("RepeaterItem"), CreateBasicCom<TBrimRepeaterItem>);
+    BrimFactory->RegisterCreator(QStringLiteral("PopupPanelContent"), CreateBasicCom<TBrimPopupPanelContent>);
+    BrimFactory->RegisterCreator(QStringLiteral("PopupPanel"), CreateBasicCom<TBrimPopupPanel>);
+    BrimFactory->RegisterCreator(QStringLiteral("HoverPanel"), CreateBasicCom<TBrimHoverPanel>);
+    BrimFactory->RegisterCreator(QStringLiteral("AlertWindow"), CreateBasicCom<TBrimAlertWindow>);
+    BrimFactory->RegisterCreator(QStringLiteral("PopupMenu"), CreateBasicCom<TBrimPopupMenu>);
+    BrimFactory->RegisterCreator(QStringLiteral("SlidingDrawer"), CreateBasicCom<TBrimSlidingDrawer>);
 }
