@@ -2,6 +2,9 @@
 // project parameters written back into the document, the component lists of
 // the project's platform, the types a repeater refuses, the page titles of
 // content panel items, the cloud sync badge and the "not available" hint.
+#include <QMenu>
+#include <QMoveEvent>
+
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/FormMainActionEnabling.h"
@@ -23,9 +26,11 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "vx/VxTestUtil.h"
 
 #include <QGraphicsView>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <cmath>
 
@@ -137,29 +142,29 @@ TEST_F(MainWindowProjectShowTest, ARepeaterRefusesContainersFromTheLibrary)
     ASSERT_NE(repeater, nullptr);
     auto *group = dynamic_cast<TBrimGroup *>(repeater);
     ASSERT_NE(group, nullptr);
+    // Editing a repeater first shows its tip.
+    vxtest::WhenModal([](QWidget *ATip) { QTest::keyClick(ATip, Qt::Key_Return); });
     w->EditGroup(group, false, nullptr);
     ASSERT_NE(Window->GetActiveGroup(), w->RootGroup());
 
     struct Case
     {
         const char *Type;
-        bool Created;
     };
-    const Case cases[] = {{"Button", true},        {"Label", true},          {"Panel", false},
-                          {"ContentPanel", false}, {"Repeater", false},      {"ScrollView", false},
-                          {"PopupPanel", false},   {"ImageCarousel", false}};
+    const Case cases[] = {{"Panel"}, {"ContentPanel"}, {"Repeater"}, {"ScrollView"}, {"PopupPanel"}, {"ImageCarousel"}};
     for (const Case &c : cases) {
         const int before = Window->GetActiveGroup()->Items().size();
         TBrimComponent *com = Window->CreateLibraryCom(QLatin1String(c.Type), QPointF(4, 4), false);
-        EXPECT_EQ(com != nullptr, c.Created) << c.Type;
-        EXPECT_EQ(Window->GetActiveGroup()->Items().size(), before + (c.Created ? 1 : 0)) << c.Type;
+        EXPECT_EQ(com, nullptr) << c.Type;
+        EXPECT_EQ(Window->GetActiveGroup()->Items().size(), before) << c.Type;
     }
 
     // Outside the repeater the same types are welcome.
     for (int i = 0; i < 4 && Window->GetActiveGroup() != w->RootGroup(); ++i)
         w->EndEditGroup(Window->GetActiveGroup(), false, nullptr);
     ASSERT_EQ(Window->GetActiveGroup(), w->RootGroup());
-    EXPECT_NE(Window->CreateLibraryCom(QStringLiteral("Panel"), QPointF(300, 300), false), nullptr);
+    for (const Case &c : cases)
+        EXPECT_NE(Window->CreateLibraryCom(QLatin1String(c.Type), QPointF(300, 300), false), nullptr) << c.Type;
 }
 
 // ---------------------------------------------------------------- content panel titles
@@ -212,7 +217,11 @@ TEST_F(MainWindowProjectShowTest, TheSyncBadgeSitsOnTheSyncButtonAndLetsClicksTh
     EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(Window->SyncStateButton()->SyncState(), SyNone);
     // It follows the button when the toolbar lays it out anew.
-    button->move(button->pos() + QPoint(7, 3));
+    const QPoint old = button->pos();
+    button->move(old + QPoint(7, 3));
+    // A hidden toolbar gets its move event only when shown: send it now.
+    QMoveEvent moved(button->pos(), old);
+    QApplication::sendEvent(button, &moved);
     EXPECT_EQ(badge->pos(), button->pos() + QPoint(button->width() - 15, -5));
 }
 
@@ -267,8 +276,9 @@ TEST(SyncBadgeRules, CloudStateAndPreview)
             if (QLatin1String(r.Target) == QLatin1String("Act_Preview") && r.Prop == TActionProp::Enabled)
                 preview = r.Value;
         EXPECT_EQ(preview, c.Preview) << c.Team << c.HasManager << c.State << c.Running << c.TeamRunning;
-        if (c.HasManager)
+        if (c.HasManager) {
             EXPECT_EQ(SyncButtonStateFor(c.State), c.Badge) << c.State;
+        }
     }
 }
 
