@@ -4,7 +4,7 @@
 // the same run: one keyboard move of the selection (the work of one drag
 // step). While a mouse button is held the window does not run the update at
 // all; it runs once at the release.
-#include "BenchPage.h"
+#include "BenchWorkerPage.h"
 #include "app/FormMainActionEnabling.h"
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
@@ -23,35 +23,6 @@
 namespace {
 
 using namespace benchpage;
-
-struct TBenchPage
-{
-    std::unique_ptr<TBrimPage> Page;
-    std::unique_ptr<TBrimPageRenderHost> Host;
-    TBrimPageWorker *Worker = nullptr;
-};
-
-std::unique_ptr<TBenchPage> LoadBenchPage()
-{
-    auto b = std::make_unique<TBenchPage>();
-    b->Page = std::make_unique<TBrimPage>(nullptr, QStringLiteral("BENCH"));
-    TBrimPageDocument *doc = b->Page->PageDocument();
-    doc->SetBrimPlatform(MtWeb);
-    doc->SetPageSize(QSize(1000, 5000));
-    doc->SetDefaultPageSize(QSize(1000, 5000));
-    pugi::xml_document src;
-    pugi::xml_node controls = src.append_child("controls");
-    FillControls(controls, false);
-    for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling())
-        doc->ControlsData().append_copy(c);
-    TBrimProjectParams p;
-    p.BrimPlatform = MtWeb;
-    p.FDefaultPageSize = QSize(1000, 5000);
-    b->Host = std::make_unique<TBrimPageRenderHost>();
-    b->Worker = new TBrimPageWorker(b->Host.get(), b->Host->Size(), p);
-    b->Worker->LoadPage(b->Page.get(), false, false);
-    return b;
-}
 
 void RunUpdate(benchmark::State &state, int ASelect)
 {

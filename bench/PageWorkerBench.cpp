@@ -2,7 +2,7 @@
 // into the worker and painting it the first time, and repainting the view
 // while one component moves. Baselines measured in the same run: the load
 // without painting, and painting or repainting the empty page.
-#include "BenchPage.h"
+#include "BenchWorkerPage.h"
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -23,43 +23,6 @@
 namespace {
 
 using namespace benchpage;
-
-const QByteArray &ControlsText()
-{
-    static const QByteArray text = [] {
-        pugi::xml_document doc;
-        pugi::xml_node controls = doc.append_child("controls");
-        FillControls(controls, false);
-        return SaveXmlDocument(doc);
-    }();
-    return text;
-}
-
-// A web page of 1,000 x 5,000 holding the generated components (or none).
-std::unique_ptr<TBrimPage> MakePage(bool AFilled)
-{
-    auto page = std::make_unique<TBrimPage>(nullptr, QStringLiteral("BENCH"));
-    TBrimPageDocument *doc = page->PageDocument();
-    doc->SetBrimPlatform(MtWeb);
-    doc->SetPageSize(QSize(1000, 5000));
-    doc->SetDefaultPageSize(QSize(1000, 5000));
-    if (AFilled) {
-        pugi::xml_document src;
-        LoadXmlDocument(src, ControlsText());
-        pugi::xml_node controls = doc->ControlsData();
-        for (pugi::xml_node c = src.document_element().first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
-    }
-    return page;
-}
-
-TBrimProjectParams WebParams()
-{
-    TBrimProjectParams p;
-    p.BrimPlatform = MtWeb;
-    p.FDefaultPageSize = QSize(1000, 5000);
-    return p;
-}
 
 // The visible part of the page painted once, as a view's first paint does.
 void PaintView(TBrimPageRenderHost &AHost, QImage &ATarget)
@@ -105,10 +68,9 @@ void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
 void BM_FirstPaintEmptyPage(benchmark::State &state)
 {
     QImage view(1200, 800, QImage::Format_ARGB32_Premultiplied);
-    std::unique_ptr<TBrimPage> page = MakePage(false);
-    TBrimPageRenderHost host;
-    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
-    worker->LoadPage(page.get(), false, false);
+    std::unique_ptr<TBenchPage> b = LoadBenchPage(false);
+    TBrimPageRenderHost &host = *b->Host;
+    TBrimPageWorker *worker = b->Worker;
     worker->SetVisible(true);
     for (auto _ : state)
         PaintView(host, view);
@@ -117,10 +79,9 @@ void BM_FirstPaintEmptyPage(benchmark::State &state)
 void BM_WorkerFirstPaint2000(benchmark::State &state)
 {
     QImage view(1200, 800, QImage::Format_ARGB32_Premultiplied);
-    std::unique_ptr<TBrimPage> page = MakePage(true);
-    TBrimPageRenderHost host;
-    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
-    worker->LoadPage(page.get(), false, false);
+    std::unique_ptr<TBenchPage> b = LoadBenchPage(true);
+    TBrimPageRenderHost &host = *b->Host;
+    TBrimPageWorker *worker = b->Worker;
     worker->SetVisible(true);
     for (auto _ : state)
         PaintView(host, view);
@@ -143,10 +104,9 @@ public:
 // as it does while the user drags.
 void RepaintWhileMoving(benchmark::State &state, bool AFilled)
 {
-    std::unique_ptr<TBrimPage> page = MakePage(AFilled);
-    TBrimPageRenderHost host;
-    auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
-    worker->LoadPage(page.get(), false, false);
+    std::unique_ptr<TBenchPage> b = LoadBenchPage(AFilled);
+    TBrimPageRenderHost &host = *b->Host;
+    TBrimPageWorker *worker = b->Worker;
     worker->SetVisible(true);
     TBrimGroup *root = worker->RootGroup();
     // A top-level component inside the visible part of the page.
@@ -206,10 +166,7 @@ int main(int argc, char **argv)
     {
         // One load first, so that caches filled on first use (model skins,
         // fonts) do not land on whichever benchmark runs first.
-        std::unique_ptr<TBrimPage> page = MakePage(true);
-        TBrimPageRenderHost host;
-        auto *worker = new TBrimPageWorker(&host, host.Size(), WebParams());
-        worker->LoadPage(page.get(), false, false);
+        LoadBenchPage(true);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -55,6 +55,7 @@ struct TPanelLayoutRecord
 };
 
 class TBrimPageWorker;
+class TSyncButton;
 class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
@@ -137,6 +138,9 @@ public:
     bool DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPrompt, TBrimProjectType AProjectType);
     TBrimPageWorker *PageWorker() const { return FPageWorker; }
     TBrimPageWorkContainer *PageWorkContainer() const;
+    // The cloud sync badge on the toolbar's sync button.
+    TSyncButton *SyncStateButton() const { return FSyncStateBtn; }
+    QWidget *SyncStateBadge() const { return FSyncStateBadge; }
     // Tests stand in for the new-project dialog (returns its modal result)
     // and for the open-file dialog.
     std::function<int(QDialog *ADialog)> OnNewProjectDialog;
@@ -202,8 +206,6 @@ public:
     void StartFormatPainter();
     void OnFormatPainterClose();
     bool IsFormatPainterOpen() const { return FFormatPainterOpen; }
-    // The hint of an action this version cannot run yet.
-    static QString UnavailableHint();
     // Keys and mouse.
     static QString GetComNameByLetter(const QString &ALetter);
     // The actions whose shortcut keys are switched together, in order.
@@ -477,6 +479,8 @@ private:
         TBrimProjectType ProjectType = ptPersonalProject;
     };
     void ConnectProjectLife();
+    void InitSyncStateButton();
+    void PlaceSyncStateButton();
     void DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRecent);
     void CreateProjectTree();
     void AdoptProjectControls();
@@ -484,6 +488,8 @@ private:
     void AfterProjectShown();
     void UpdateSyncActions();
     void CreatePageWorker(const TBrimProjectParams &AParams);
+    // The component lists offer what the worker's platform has.
+    void UpdateComLibraryPlatform();
     void DoNormalCloseProject();
     void FreeProjectManager();
     void ResetAfterCloseProject();
@@ -509,6 +515,8 @@ private:
 
     TBrimPageWorker *FPageWorker = nullptr;
     QSizeF FWorkerFixViewAreaSize;
+    TSyncButton *FSyncStateBtn = nullptr;
+    QWidget *FSyncStateBadge = nullptr;
     TCloseCallBack FCloseCallBack;
     QString FClosingFileName;
     bool FCloseResult = false;
@@ -531,6 +539,9 @@ private:
     void InitKeyHandling();
     QPointF CursorInWindow() const;
     bool IsTextFieldFocused() const;
+    // Off for good, with the "not available" hint (one mechanism for every
+    // command this version cannot run yet).
+    void MarkUnavailable(QAction *AAction);
     void MarkUnavailable(const QStringList &ANames);
     void CloseProjectFromAction();
     QPointF MasterPlacementCorner() const;
@@ -541,7 +552,6 @@ private:
     // parts of the window, so no input or focus event reaches a half-gone window.
     std::unique_ptr<QObject> FInputFilter;
     QTimer *FActionUpdateTimer = nullptr;
-    QStringList FUnavailableActions;
     QPointF FComPopupMenuMousePos;
     TBrimComponent *FLockComInCurrentPos = nullptr;
     bool FActionListSuspended = false;

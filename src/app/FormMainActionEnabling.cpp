@@ -4,6 +4,7 @@
 // popup menus' preparation.
 #include "FormMain.h"
 #include "FormMainActionEnabling.h"
+#include "editor/UBrimGaper.h"
 
 #include "components/basic/UBrimComExtsImage.h"
 #include "components/basic/UBrimMaster.h"
@@ -32,6 +33,15 @@
 #include <QTimer>
 
 // ---------------------------------------------------------------- the rules
+
+TSyncState SyncButtonStateFor(int ACloudProjectState)
+{
+    switch (ACloudProjectState) {
+    case 0: return SyFinish;
+    case 1: return SyChange;
+    default: return SyNone;
+    }
+}
 
 QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
 {
@@ -104,8 +114,12 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     const bool back = one && S.SingleZOrder == 0;
     r.append({"Act_SendToBack", P::Enabled, !back});
     r.append({"Act_MoveDownLayer", P::Enabled, !back});
-    if (!S.AppMode)
-        r.append({"Act_Preview", P::Enabled, !(S.Team && S.TeamSyncRunning)});
+    if (!S.AppMode) {
+        bool preview = !(S.Team && S.TeamSyncRunning);
+        if (!S.Team && S.HasCloudManager)
+            preview = !S.CloudSyncRunning;
+        r.append({"Act_Preview", P::Enabled, preview});
+    }
     if (S.Team) {
         r.append({"Act_EnterpriseSync", P::Enabled, S.Manager});
         r.append({"Act_EnterpriseShare", P::Enabled, S.Manager});
@@ -278,6 +292,8 @@ void TFrm_Main::ApplyActionRules()
                 w->setVisible(rule.Value);
         }
     }
+    if (!S.AppMode && !S.Team && S.HasCloudManager && FSyncStateBtn)
+        FSyncStateBtn->SetSyncState(SyncButtonStateFor(S.CloudProjectState));
     if (QAction *sp = MenuEntry(QStringLiteral("MenuItem_Sp_Master")))
         sp->setVisible(Action(QStringLiteral("Act_Master"))->isVisible() ||
                        Action(QStringLiteral("Act_UnMaster"))->isVisible());
@@ -289,7 +305,7 @@ void TFrm_Main::ApplyActionRules()
         sp->setVisible(Action(QStringLiteral("Act_Group"))->isVisible());
     // What this version cannot do stays off whatever the rules say.
     for (TAcrossAction *a : FActions)
-        if (FUnavailableActions.contains(a->objectName()) || a->property("unavailable").toBool())
+        if (a->property("unavailable").toBool())
             a->setEnabled(false);
 }
 

@@ -46,6 +46,11 @@ struct TActionEnableState
     bool SingleParentRefusesImage = false;
     int SingleZOrder = 0;
     bool AllCanBeRepeater = false;
+    // The personal cloud sync manager (none in this version): whether it
+    // exists, its project state (0 in sync, 1 changed) and whether it runs.
+    bool HasCloudManager = false;
+    int CloudProjectState = -1;
+    bool CloudSyncRunning = false;
 };
 
 enum class TActionProp { Enabled, Visible };
@@ -60,6 +65,10 @@ struct TActionRule
 // The rules in the order they apply; an entry a rule leaves out keeps its
 // last value.
 QList<TActionRule> EvaluateActionRules(const TActionEnableState &S);
+
+// What the toolbar's sync badge shows for the personal cloud manager's
+// project state.
+TSyncState SyncButtonStateFor(int ACloudProjectState);
 
 // The snapshot for a worker and project manager (either may be missing).
 TActionEnableState CollectActionEnableState(TBrimPageWorker *AWorker, TProjectManager *AManager, bool APageLocked,

@@ -2,6 +2,7 @@
 // selection of the page worker's active group, the update rules of the group,
 // edit-group, alignment and paste-style actions, and the format painter.
 #include "FormMain.h"
+#include "UMainFeatures.h"
 #include "UMainManager.h"
 
 #include "components/basic/UBrimComExtsImage.h"
@@ -452,28 +453,10 @@ void TFrm_Main::OnFormatPainterClose()
     RestoreShortCuts();
 }
 
-QString TFrm_Main::UnavailableHint()
-{
-    // Kept here until the message tables carry it.
-    const QString key = LanguageManager->CurrentLanguageID().LangKey;
-    if (key == QLatin1String("zh-TW"))
-        return QStringLiteral("此功能在目前版本中尚未提供。");
-    if (key == QLatin1String("zh-CN"))
-        return QStringLiteral("此功能在当前版本中尚不可用。");
-    if (key == QLatin1String("ja-JP"))
-        return QStringLiteral("この機能はこのバージョンではまだ使用できません。");
-    return QStringLiteral("This feature is not available in this version yet.");
-}
+void TFrm_Main::MarkUnavailable(QAction *AAction) { MarkMainActionUnavailable(AAction); }
 
 void TFrm_Main::MarkUnavailable(const QStringList &ANames)
 {
-    for (const QString &name : ANames) {
-        if (!FUnavailableActions.contains(name))
-            FUnavailableActions << name;
-        if (TAcrossAction *a = Action(name)) {
-            a->setEnabled(false);
-            a->setToolTip(UnavailableHint());
-            a->setStatusTip(UnavailableHint());
-        }
-    }
+    for (const QString &name : ANames)
+        MarkUnavailable(Action(name));
 }

@@ -7,9 +7,12 @@
 #include "UMultiInstanceService.h"
 #include "UOutlinePanel.h"
 #include "UWorkArea.h"
+#include "components/basic/UBrimContentPanel.h"
+#include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
+#include "editor/UBrimGaper.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
@@ -62,6 +65,22 @@ QString FileTitle(const QString &AFileName, bool AWithExtension)
 {
     const QFileInfo info(AFileName);
     return AWithExtension ? info.fileName() : info.completeBaseName();
+}
+// Content panel items take the title of the page they include, looked up in
+// the document of the page the editor shows.
+TIncludedPageInfo FindIncludedPageInEditor(IPageWorkerLayer *ALayer, const QString &APageID)
+{
+    TIncludedPageInfo info;
+    auto *worker = dynamic_cast<TBrimPageWorker *>(ALayer);
+    TBrimPage *current = worker ? worker->CurrentPage() : nullptr;
+    TBrimAbstractDocument *doc = current ? current->Document() : nullptr;
+    TBrimPage *page = doc ? doc->FindPageByID(APageID) : nullptr;
+    if (!page)
+        return info;
+    info.Found = true;
+    info.IsCurrentPage = page == current;
+    info.Title = page->Title();
+    return info;
 }
 } // namespace
 
@@ -126,8 +145,10 @@ bool TFrm_Main::DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPr
     if (auto *page = dynamic_cast<TBrimPage *>(display ? display->GetCurrentOpenPage() : nullptr))
         FPageWorker->LoadPage(page, false, true);
     PageWorkContainer()->ShowWorker();
-    GetAppOption()->Project.LastChoosedPlatform = FPageWorker->ProjectParams().BrimPlatform;
+    // The document takes the worker's page size and parameters from the start.
+    FormMainHelper::SaveContentSizeAsPageSize(FPageWorker, FProjectManager.get());
     UpdateWorkAreaBackground();
+    GetAppOption()->Project.LastChoosedPlatform = FPageWorker->ProjectParams().BrimPlatform;
     AfterProjectShown();
     if (IsMobileParams(AParams))
         if (TBrimDocument *doc = FProjectManager->Document())
@@ -252,6 +273,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRec
     if (auto *page = dynamic_cast<TBrimPage *>(display ? display->GetCurrentOpenPage() : nullptr))
         if (FPageWorker->CurrentPage() != page)
             FPageWorker->LoadPage(page, false, true);
+    FormMainHelper::SaveContentSizeAsPageSize(FPageWorker, FProjectManager.get());
     UpdateCaption();
     PageWorkContainer()->ShowWorker();
     UpdateWorkAreaBackground();
@@ -293,6 +315,11 @@ void TFrm_Main::CreateProjectTree()
     FMainProjectPanel->SetProjectManager(FProjectManager.get());
     PageWorkContainer()->ScrollArea()->SetProjectManager(FProjectManager.get());
     Main()->SetProjectManager(FProjectManager.get());
+    // A team project that needs a sync shows it on the toolbar's badge.
+    FProjectManager->OnSyncStateChange = [this](TEnterpriseProjectSyncState AState) {
+        if (FSyncStateBtn)
+            FSyncStateBtn->SetSyncState(AState == psNeedSync ? SyChange : SyFinish);
+    };
     FProjectManager->Events()->RegisterEvents(this);
     if (IsPreviewAppMode) {
         FProjectManager->SetIsUseBackup(false);
@@ -355,8 +382,8 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     params->SetMultiComAdjustBoundMode(options->Worker.MultiComAdjustBoundMode);
 
     ShowEditorChrome(true);
+    UpdateComLibraryPlatform();
     HideStartupFrame();
-    ConnectLibraryLists();
     BindPropertyArea(FPageWorker);
     WirePageWorkerProperties();
     if (FPageWorker->SelectFrame())
@@ -364,6 +391,15 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     if (IsPreviewAppMode)
         return;
     OutlinePanelFollowWorker(FOutlineTree, FPageWorker);
+}
+
+void TFrm_Main::UpdateComLibraryPlatform()
+{
+    if (!FPageWorker)
+        return;
+    ComModelManager().SetPlatforms(FPageWorker->ProjectParams().BrimPlatform);
+    FillComLibraryLists();
+    ConnectLibraryLists();
 }
 
 void TFrm_Main::OpenPageInEditor(TBrimAbstractPage *APage)
@@ -475,6 +511,8 @@ void TFrm_Main::ResetAfterCloseProject()
 
 void TFrm_Main::ConnectProjectLife()
 {
+    RegisterIncludedPageFinder(FindIncludedPageInEditor);
+    InitSyncStateButton();
     // The project actions themselves are connected with the other project actions.
     SetPageWorkViewDropTarget(
         FPageWorkView,

@@ -1,6 +1,7 @@
 // The main window's interface texts, hover hints, recent-projects menu and
 // language menu.
 #include "FormMain.h"
+#include "UMainFeatures.h"
 
 #include "FrameLibButtonBar.h"
 #include "UUserStandIn.h"
@@ -185,6 +186,10 @@ void TFrm_Main::InitStringResource()
     Action(QStringLiteral("Act_ImportSketch"))->setVisible(false);
     Action(QStringLiteral("Act_LinkedIn"))->setVisible(false);
     InitHints();
+    QList<QAction *> actions;
+    for (TAcrossAction *a : FActions)
+        actions << a;
+    RefreshUnavailableHints(actions);
     InitLanguageMenu();
     RefreshComModelTexts();
     SetHint(Control(QStringLiteral("Btn_UserAvatar")),

@@ -46,15 +46,32 @@ bool ApplyMainActionAvailability(QAction *AAction)
 {
     if (!AAction)
         return true;
-    // The action-enabling rules never turn on an action marked so.
     const bool available = IsMainActionAvailable(AAction->objectName());
-    AAction->setProperty("unavailable", !available);
-    if (available)
+    if (available) {
+        AAction->setProperty("unavailable", false);
         return true;
-    AAction->setEnabled(false);
-    TBrimMessageID id{};
-    const QString hint =
-        BrimMessageIDFromName(QStringLiteral("msgMainFeatureNotAvailable"), id) ? MessageStrs[id] : QString();
-    AAction->setToolTip(hint.isEmpty() ? QStringLiteral("This feature is not available in this version yet.") : hint);
+    }
+    MarkMainActionUnavailable(AAction);
     return false;
+}
+
+QString MainFeatureNotAvailableHint() { return MessageStrs[msgMainFeatureNotAvailable]; }
+
+void MarkMainActionUnavailable(QAction *AAction)
+{
+    if (!AAction)
+        return;
+    AAction->setProperty("unavailable", true);
+    AAction->setEnabled(false);
+    AAction->setToolTip(MainFeatureNotAvailableHint());
+    AAction->setStatusTip(MainFeatureNotAvailableHint());
+}
+
+void RefreshUnavailableHints(const QList<QAction *> &AActions)
+{
+    for (QAction *a : AActions)
+        if (a && a->property("unavailable").toBool()) {
+            a->setToolTip(MainFeatureNotAvailableHint());
+            a->setStatusTip(MainFeatureNotAvailableHint());
+        }
 }

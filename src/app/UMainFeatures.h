@@ -2,6 +2,7 @@
 // Commands of the main window whose subsystem is not part of this build yet.
 // They stay in menus and toolbars, disabled, with a hint saying so; the
 // action-enabling rules leave them disabled.
+#include <QList>
 #include <QStringList>
 
 class QAction;
@@ -14,3 +15,10 @@ bool IsMainActionAvailable(const QString &AName);
 // Disables the action, marks it "unavailable" and sets its hint when its
 // subsystem is missing; true when it stays usable.
 bool ApplyMainActionAvailability(QAction *AAction);
+// The hint of a command this version cannot run, in the current language.
+QString MainFeatureNotAvailableHint();
+// Disables the action for good: the action-enabling rules skip an action
+// marked "unavailable"; its hint says why.
+void MarkMainActionUnavailable(QAction *AAction);
+// After a language switch: the marked actions' hints in the new language.
+void RefreshUnavailableHints(const QList<QAction *> &AActions);

@@ -8,6 +8,7 @@
 #include "FrameLibButtonBar.h"
 #include "UWorkArea.h"
 #include "components/basic/UBrimComExtsImage.h"
+#include "components/basic/UBrimComExtsRepeater.h"
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -431,10 +432,23 @@ void TFrm_Main::StopWorkerDragging()
 
 // ---------------------------------------------------------------- component creation
 
+namespace {
+// A repeater, one of its items, or a group inside either.
+bool IsRepeaterGroup(TBrimGroup *AGroup)
+{
+    for (TBrimGroup *g = AGroup; g; g = g->ParentGroup())
+        if (dynamic_cast<IRepeater *>(g) || dynamic_cast<IRepeaterItem *>(g))
+            return true;
+    return false;
+}
+} // namespace
+
 TBrimComponent *TFrm_Main::CreateLibraryCom(const QString &ATypeID, const QPointF &APoint, bool AIsAddUndo)
 {
     TBrimGroup *group = GetActiveGroup();
     if (!group || FPageIsLocked)
+        return nullptr;
+    if (IsRepeaterGroup(group) && !TBrimRepeater::ValidateInsertComType(ATypeID))
         return nullptr;
     TBrimComponent *com = group->CreateNewCom(ATypeID, APoint, AIsAddUndo, QString());
     if (!com)

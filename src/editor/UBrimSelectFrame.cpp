@@ -1,6 +1,7 @@
 #include "editor/UBrimSelectFrame.h"
 
 #include "components/core/UBrimComIntf.h"
+#include "components/core/UBrimCurveIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "editor/UBrimGaper.h"
@@ -1047,6 +1048,15 @@ void TBrimSelectFrame::PaintSelectionFill(TCanvas &Canvas, const QRectF &R)
         return;
     }
     TBrimComponent *c = FirstSel();
+    if (c->SelectionMode() == SmManual) {
+        // A line is outlined along itself: a filled box would cover what it crosses.
+        if (auto *curve = dynamic_cast<IBrimCurveCom *>(c)) {
+            TStrokeBrush stroke(TBrushKind::Solid, ColorNormal);
+            stroke.Thickness = curve->GetSelectionStrokeThickness();
+            Canvas.DrawPath(c->mapToItem(this, curve->GetSelectionPath()), 0.8f, stroke);
+        }
+        return;
+    }
     if (!c->CanMove() || !FCanMove)
         return;
     if (IsMasterInstanceCom(c)) {

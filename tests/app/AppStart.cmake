@@ -2,31 +2,13 @@
 # missing) with a private data folder and a new project named on the command
 # line, lets it save a picture of its main window and quit, then checks the
 # exit code, the log and the picture.
+include(${CMAKE_CURRENT_LIST_DIR}/AppRun.cmake)
 set(data "${WORK_DIR}/app-start-data")
 set(shot "${WORK_DIR}/screenshots/main-window.png")
-file(REMOVE_RECURSE "${data}")
 file(REMOVE "${shot}")
-file(MAKE_DIRECTORY "${WORK_DIR}/screenshots")
 set(project "${data}/projects/Start Check.bl")
-file(MAKE_DIRECTORY "${data}/projects")
-execute_process(COMMAND ${TOOL} new "${project}" RESULT_VARIABLE tool_rc ERROR_VARIABLE tool_err)
-if(NOT tool_rc EQUAL 0)
-  message(FATAL_ERROR "brimtool new failed: ${tool_err}")
-endif()
-if(XVFB_RUN)
-  set(launcher ${XVFB_RUN} -a -s "-screen 0 1600x1000x24")
-  set(platform "QT_QPA_PLATFORM=xcb")
-else()
-  set(launcher "")
-  set(platform "QT_QPA_PLATFORM=offscreen")
-endif()
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} XDG_CONFIG_HOME=${data}/config ${platform}
-          BRIMLAKE_INSTANCE_SCOPE=appstart LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${APP} "${project}" --screenshot ${shot}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "brimlake exited with ${rc}: ${err}")
-endif()
+brim_new_project_in("${data}" "${project}")
+brim_run_app("${data}" appstart "${project}" "${shot}")
 string(TIMESTAMP today "%Y-%m-%d")
 set(log "${data}/Brimlake2/logs/${today}.log")
 if(NOT EXISTS "${log}")

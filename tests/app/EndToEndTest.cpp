@@ -1,6 +1,7 @@
 // A whole editing session as a user runs it: a new mobile project from the
 // new-project dialog, a button from the component library, its text typed in
 // place, the project saved, and the program started again with the file.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/FormNewProject2.h"
 #include "app/UMainManager.h"
@@ -49,42 +50,18 @@ public:
     }
 };
 
-class EndToEnd : public ::testing::Test
+class EndToEnd : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
+        MainWindowFixture::SetUp();
         UI = std::make_shared<TSessionProjectUI>();
-        RegisterProjectUserInterface(UI);
-        ASSERT_TRUE(Dir.isValid());
+        UseProjectUI(UI);
     }
-    void TearDown() override
-    {
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void ShowWindow()
-    {
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1400, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    }
+    void ShowWindow() { MainWindowFixture::ShowWindow(1400, 900); }
 
-    QTemporaryDir Dir;
     std::shared_ptr<TSessionProjectUI> UI;
-    std::unique_ptr<TFrm_Main> Window;
 };
 
 TEST_F(EndToEnd, NewMobileProjectWithAButtonSurvivesARestart)

@@ -3,6 +3,7 @@
 // run yet, the idle update without a project, and the suspension of the
 // action list.
 #include "app/FormMain.h"
+#include "app/UMainFeatures.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -95,7 +96,7 @@ TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
     for (const char *name : {"Act_ExportImages", "Act_ExportHtml", "Act_CloudProjectSync", "Act_EnterpriseNew",
                              "Act_EnterpriseProjects", "Act_ProjectHistory", "Act_CropImage", "Act_AddComToUserlib"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
-        EXPECT_EQ(A(name)->toolTip(), TFrm_Main::UnavailableHint()) << name;
+        EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     }
     // The rules would enable the cloud sync with a project; it stays off.
     EXPECT_FALSE(A("Act_CloudProjectSync")->isEnabled());

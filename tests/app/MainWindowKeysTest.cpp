@@ -1,6 +1,7 @@
 // The main window with an open project: Backspace and Esc on the canvas and
 // in text fields, the single-letter component keys, and the answers to the
 // project's page events.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "navigation/UBrimProjectTree.h"
@@ -68,42 +69,23 @@ private:
     QTimer FTimer;
 };
 
-class MainWindowKeysTest : public ::testing::Test
+class MainWindowKeysTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
-        ASSERT_TRUE(Dir.isValid());
-        QProcess tool;
-        Project = Dir.filePath(QStringLiteral("Keys.bl"));
-        tool.start(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("new"), Project});
-        ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0);
-        Window = std::make_unique<TFrm_Main>();
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(Window->OpenProjectFromFile(Project, true));
-        Worker = Window->PageWorker();
+        MainWindowFixture::SetUp();
+        ShowWindow(0, 0);
+        Worker = OpenNewProject(QStringLiteral("Keys.bl"));
         ASSERT_NE(Worker, nullptr);
-        ASSERT_NE(Worker->CurrentPage(), nullptr);
+        Project = Dir.filePath(QStringLiteral("Keys.bl"));
         QApplication::processEvents();
     }
     void TearDown() override
     {
         GetAppOption()->IsUseSingleLetterShortcut = false;
         TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), false);
-        if (Window)
-            Window->CloseProject(false);
-        Window.reset();
+        MainWindowFixture::TearDown();
     }
     TBrimComponent *AddShape(QPointF APos)
     {
@@ -119,9 +101,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir Dir;
     QString Project;
-    std::unique_ptr<TFrm_Main> Window;
     TBrimPageWorker *Worker = nullptr;
 };
 

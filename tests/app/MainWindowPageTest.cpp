@@ -1,6 +1,7 @@
 // The view commands on an open project: page rotation, the preview command
 // and the options dialog opened from the window.
 #include "app/FormAppSetting.h"
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/FormNewProject2.h"
 #include "app/FrameStartup.h"
@@ -27,45 +28,19 @@
 
 namespace {
 
-class MainWindowPageTest : public ::testing::Test
+class MainWindowPageTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
-        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
-        ASSERT_TRUE(Dir.isValid());
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1200, 800);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        MainWindowFixture::SetUp();
+        ShowWindow();
     }
     void TearDown() override
     {
-        if (Window && Window->ProjectManager())
-            Window->CloseProject(false);
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
+        MainWindowFixture::TearDown();
         RegisterPreviewControllerFactory({});
     }
-    QString NewProject(const QString &AName, const QStringList &AExtra = {})
-    {
-        const QString path = Dir.filePath(AName);
-        QProcess tool;
-        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path} + AExtra);
-        return tool.waitForFinished(120000) && tool.exitCode() == 0 ? path : QString();
-    }
-    QTemporaryDir Dir;
-    std::unique_ptr<TFrm_Main> Window;
 };
 
 TEST_F(MainWindowPageTest, OnlyAnEmptyMobilePageRotates)

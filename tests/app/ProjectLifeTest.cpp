@@ -1,5 +1,6 @@
 // The main window's project life: opening, refusing, parking and closing
 // projects, the page worker made for each project, and the action facade.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/UMainManager.h"
 #include "app/UMultiInstanceService.h"
@@ -47,43 +48,20 @@ public:
     }
 };
 
-class ProjectLifeTest : public ::testing::Test
+class ProjectLifeTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
+        MainWindowFixture::SetUp();
         UI = std::make_shared<TScriptedProjectUI>();
-        RegisterProjectUserInterface(UI);
-        ASSERT_TRUE(Dir.isValid());
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1200, 800);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        UseProjectUI(UI);
+        ShowWindow();
     }
     void TearDown() override
     {
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowFixture::TearDown();
         EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
-    }
-    // A new project file made by the command-line tool.
-    QString NewProject(const QString &AName, const QStringList &AExtra = {})
-    {
-        const QString path = Dir.filePath(AName);
-        QProcess tool;
-        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path} + AExtra);
-        return tool.waitForFinished(120000) && tool.exitCode() == 0 ? path : QString();
     }
     // The text of the next message box, answered with Return.
     static void CaptureAlert(QString *AText)
@@ -97,9 +75,7 @@ protected:
         });
     }
 
-    QTemporaryDir Dir;
     std::shared_ptr<TScriptedProjectUI> UI;
-    std::unique_ptr<TFrm_Main> Window;
 };
 
 TEST(ProjectExtension, NeedsTheDotAndIgnoresCase)

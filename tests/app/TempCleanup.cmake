@@ -1,10 +1,12 @@
 # Starts the application under a virtual X display with a private data folder
 # whose temp folder holds files of different ages, lets it quit on its own,
 # and checks that the last instance removed the week-old files only.
+include(${CMAKE_CURRENT_LIST_DIR}/AppRun.cmake)
 set(data "${WORK_DIR}/temp-cleanup-data")
-file(REMOVE_RECURSE "${data}")
+set(project "${data}/projects/Cleanup.bl")
+brim_new_project_in("${data}" "${project}")
 set(temp "${data}/Brimlake2/temp")
-file(MAKE_DIRECTORY "${temp}/nested/deeper" "${data}/projects")
+file(MAKE_DIRECTORY "${temp}/nested/deeper")
 file(WRITE "${temp}/old.png" "old")
 file(WRITE "${temp}/nested/deeper/old.txt" "old")
 file(WRITE "${temp}/fresh.png" "fresh")
@@ -12,26 +14,7 @@ execute_process(COMMAND touch -d "8 days ago" "${temp}/old.png" "${temp}/nested/
 if(NOT touch_rc EQUAL 0)
   message(FATAL_ERROR "cannot age the fixture files")
 endif()
-set(project "${data}/projects/Cleanup.bl")
-execute_process(COMMAND ${TOOL} new "${project}" RESULT_VARIABLE tool_rc ERROR_VARIABLE tool_err)
-if(NOT tool_rc EQUAL 0)
-  message(FATAL_ERROR "brimtool new failed: ${tool_err}")
-endif()
-if(XVFB_RUN)
-  set(launcher ${XVFB_RUN} -a -s "-screen 0 1600x1000x24")
-  set(platform "QT_QPA_PLATFORM=xcb")
-else()
-  set(launcher "")
-  set(platform "QT_QPA_PLATFORM=offscreen")
-endif()
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} XDG_CONFIG_HOME=${data}/config ${platform}
-          BRIMLAKE_INSTANCE_SCOPE=tempcleanup LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${APP} "${project}"
-          --screenshot "${WORK_DIR}/screenshots/temp-cleanup.png"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "brimlake exited with ${rc}: ${err}")
-endif()
+brim_run_app("${data}" tempcleanup "${project}" "${WORK_DIR}/screenshots/temp-cleanup.png")
 foreach(gone "old.png" "nested/deeper/old.txt" "nested/deeper")
   if(EXISTS "${temp}/${gone}")
     message(FATAL_ERROR "${gone} was left in the temp folder")

@@ -205,3 +205,20 @@ TEST_F(ArrowLineTest, HeadsAreSetByTheirNamesAsThePropertyPanelWritesThem)
         EXPECT_EQ(a->ArrowPointShowModes().testFlag(TBrimArrowBase::maEndArrow), c.End) << c.Text;
     }
 }
+
+TEST_F(ArrowLineTest, OnlyArrowsAndLinesAreSelectedAlongTheirLine)
+{
+    struct Case
+    {
+        const char *Type;
+        bool Manual;
+    };
+    const Case cases[] = {{"Arrow", true}, {"Line", true}, {"Shape", false}, {"Label", false}};
+    float x = 10;
+    for (const Case &c : cases) {
+        TBrimComponent *com = Create<TBrimComponent>(QLatin1String(c.Type), QPointF(x += 120, 10));
+        ASSERT_NE(com, nullptr) << c.Type;
+        EXPECT_EQ(com->SelectionMode() == SmManual, c.Manual) << c.Type;
+        EXPECT_EQ(com->IsFillSelectedBackground(), !c.Manual) << c.Type;
+    }
+}

@@ -103,6 +103,9 @@ void TBrimArrowBase::InitializeCom()
     FIsTextPosCenter = true;
     SetIsSupportSetAsSource(false);
     SetIsSupportSetAsTarget(false);
+    // The line itself is outlined when selected; a filled box would hide the curve.
+    SetSelectionMode(SmManual);
+    SetIsFillSelectedBackground(false);
     FIsDrawTextAllowed = true;
     FArrowPointShowModes = TBrimArrowPointShowModes{maStartArrow, maEndArrow};
     SetTextHAlign(HaCenter);

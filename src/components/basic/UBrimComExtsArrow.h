@@ -99,8 +99,8 @@ public:
     bool IsPointInSelection(const QPointF &APoint) const override;
     QRectF GetValidBound() const override;
     bool IntersectsWith(const QRectF &R) const override;
-    QPainterPath GetSelectionPath() const;
-    float GetSelectionStrokeThickness() const { return FThickness->Value(); }
+    QPainterPath GetSelectionPath() const override;
+    float GetSelectionStrokeThickness() const override { return FThickness->Value(); }
     QRectF boundingRect() const override;
 
     void PropertyToXML(pugi::xml_node AComNode) override;

@@ -306,6 +306,10 @@ public:
     // Shown scroll bars are drawn only while allowed.
     void SetScrollBarsAllowed(bool AValue) { FShowHorizontalBarAllowed = FShowVerticalbarAllowed = AValue; }
     TSelectionMode SelectionMode() const { return FSelectionMode; }
+    // Manual: the editor outlines GetSelectionPath and tracks hovering itself.
+    void SetSelectionMode(TSelectionMode AValue) { FSelectionMode = AValue; }
+    bool IsFillSelectedBackground() const { return FIsFillSelectedBackground; }
+    void SetIsFillSelectedBackground(bool AValue) { FIsFillSelectedBackground = AValue; }
     bool LinkFlagVisible() const { return FLinkFlagVisible; }
     bool InteractiveFlagVisible() const { return FInteractiveFlagVisible; }
     bool RemarkFlagVisible() const { return FRemarkTextFlagVisible; }

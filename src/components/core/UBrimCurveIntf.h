@@ -3,6 +3,7 @@
 // for one component meet the components that use them. The editor implements
 // the adjuster; arrows and lines implement IBrimCurveCom, so neither side
 // needs the other's headers.
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 
@@ -51,6 +52,10 @@ public:
     virtual bool GetIsCurved() const = 0;
     // Which size rows the property panel offers, after a geometry change.
     virtual void WHVisibleOnInspector() = 0;
+    // The line the editor outlines while the component is selected, in its
+    // own coordinates, and that outline's thickness.
+    virtual QPainterPath GetSelectionPath() const = 0;
+    virtual float GetSelectionStrokeThickness() const = 0;
 };
 
 // Editors opened over the page for one component (the graffiti editor).

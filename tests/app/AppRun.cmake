@@ -1,0 +1,36 @@
+# Shared by the whole-program checks: a private data folder with a new project
+# made by brimtool, and one run of the application on it under a virtual X
+# display (offscreen when xvfb-run is missing) that must exit with 0.
+# Expects APP, TOOL, WORK_DIR, XVFB_RUN and LSAN_SUPP from the command line.
+
+# Empties DATA and makes the project PROJECT (a path inside DATA) there.
+function(brim_new_project_in DATA PROJECT)
+  file(REMOVE_RECURSE "${DATA}")
+  get_filename_component(folder "${PROJECT}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}" "${WORK_DIR}/screenshots")
+  execute_process(COMMAND ${TOOL} new "${PROJECT}" RESULT_VARIABLE tool_rc ERROR_VARIABLE tool_err)
+  if(NOT tool_rc EQUAL 0)
+    message(FATAL_ERROR "brimtool new failed: ${tool_err}")
+  endif()
+endfunction()
+
+# Runs the application with DATA as its data folder, opening PROJECT and
+# saving a picture of the main window to SHOT; SCOPE keeps the instance apart
+# from other runs.
+function(brim_run_app DATA SCOPE PROJECT SHOT)
+  if(XVFB_RUN)
+    set(launcher ${XVFB_RUN} -a -s "-screen 0 1600x1000x24")
+    set(platform "QT_QPA_PLATFORM=xcb")
+  else()
+    set(launcher "")
+    set(platform "QT_QPA_PLATFORM=offscreen")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${DATA} XDG_CONFIG_HOME=${DATA}/config ${platform}
+            BRIMLAKE_INSTANCE_SCOPE=${SCOPE} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${APP} "${PROJECT}"
+            --screenshot "${SHOT}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "brimlake exited with ${rc}: ${err}")
+  endif()
+endfunction()

@@ -1,0 +1,39 @@
+#pragma once
+// The main window built offscreen with the services a project needs: texts
+// in English, the project factory, the project tree, the components and the
+// property panels; projects are made by brimtool in a private folder.
+#include "app/FormMain.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class IProjectUserInterface;
+class TBrimPageWorker;
+
+namespace brim::test {
+
+// Registers the services above once per test program.
+void EnsureMainWindowServices();
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    // Texts, services, a silent project user interface and the folder; no window yet.
+    void SetUp() override;
+    // Closes the project without asking, frees the window and unregisters the interface.
+    void TearDown() override;
+    void UseProjectUI(std::shared_ptr<IProjectUserInterface> AUI);
+    // A shown and exposed window (AWidth <= 0 keeps the window's own size).
+    void ShowWindow(int AWidth = 1200, int AHeight = 800);
+    // A new project file made by brimtool in Dir; empty when the tool failed.
+    QString NewProject(const QString &AName, const QStringList &AExtra = {});
+    // A new project opened in the shown window; its worker with the first page, or none.
+    TBrimPageWorker *OpenNewProject(const QString &AName, const QStringList &AExtra = {});
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TFrm_Main> Window;
+};
+
+} // namespace brim::test
