@@ -374,6 +374,10 @@ public:
     // --- link-drag manager and link target indicators
 
     // --- assist toolbar and popup/repeater transforms
+    // assist toolbar
+    // An action of the page worker's assist toolbar ran: crop and slice start
+    // their tools on the component; the rest the component did itself.
+    void OnAssistActionExecute(QObject *Sender, TBrimComponent *SelCom, TBrimComAssistActionKind ActionKind);
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -554,4 +558,8 @@ private:
     // --- (private) link-drag manager and link target indicators
 
     // --- (private) assist toolbar and popup/repeater transforms
+    // assist toolbar
+    void WireAssistToolbar();
+    // Runs a tool of an action, or tells the user the tool is not available.
+    void RunAssistTool(const QString &AActionName, const std::function<void()> &ARun);
 };
