@@ -388,6 +388,10 @@ public:
     // Converts the selection into a popup panel; when a selected component
     // cannot go into a popup, the user is told and nothing changes.
     TBrimComponent *RunTransToPopupPanel();
+    // assist toolbar
+    // An action of the page worker's assist toolbar ran: crop and slice start
+    // their tools on the component; the rest the component did itself.
+    void OnAssistActionExecute(QObject *Sender, TBrimComponent *SelCom, TBrimComAssistActionKind ActionKind);
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -591,4 +595,8 @@ private:
     void ConnectPopupTransform();
     // repeater transform
     void ConnectRepeaterTransform();
+    // assist toolbar
+    void WireAssistToolbar();
+    // Runs a tool of an action, or tells the user the tool is not available.
+    void RunAssistTool(const QString &AActionName, const std::function<void()> &ARun);
 };

@@ -98,6 +98,7 @@ void TFrm_Main::WirePageWorker()
             OnTextInputerVisibleChange(AVisible);
         };
     WireActiveGroup(w->RootGroup());
+    WireAssistToolbar();
 }
 
 void TFrm_Main::WirePageWorkerProperties()

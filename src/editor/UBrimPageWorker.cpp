@@ -569,6 +569,7 @@ TBrimPageWorker::TBrimPageWorker(TControl *AOwner, const QSizeF &AViewAreaSize,
     FSelectFrame = new TBrimSelectFrame(this);
     FSelectFrame->SetParentControl(FContent);
     FSelectFrame->HideFrame();
+    CreateAssistToolbar();
     CreateCurveAdjuster();
 
     FTopLayer = new TBrimTopLayer(this);
@@ -1084,6 +1085,7 @@ void TBrimPageWorker::ApplyScale(float AValue)
     RefreshEditGroupMaskLayer(true);
     RefreshScrollViewController(-1, -1);
     FShellFrame->SetPageworkerScale(value);
+    UpdateAssistToolbarPos();
     ShowLinkDragButtonbars();
     DispatchEvent(QStringLiteral("onZoom"));
 }
@@ -1094,6 +1096,7 @@ void TBrimPageWorker::Scroll()
         OnScrollChange(this);
     RefreshEditGroupMaskLayer(true);
     RefreshScrollViewController(0, 0);
+    UpdateAssistToolbarPos();
     DispatchEvent(QStringLiteral("onScroll"));
 }
 
@@ -1276,6 +1279,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         FSnapAlignList.clear();
         HideSnapAlignlines();
         FSelectFrame->HideFrame();
+        RefreshAssistToolbar();
         FFreezeComItems.clear();
         FGroupChainItems.clear();
         FShellFrame->SetCurrentPage(nullptr);

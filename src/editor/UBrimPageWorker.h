@@ -52,6 +52,7 @@ class TCurvedLineAdujster;
 class IComponentEditor;
 class TBrimEditGroupMaskLayer;
 class TScrollViewController;
+class TAssistToolbar;
 class QGraphicsScene;
 
 // A procedure of the worker's named-event registry. Listeners are told apart
@@ -564,7 +565,7 @@ public:
     bool IsShowShellFrame() const { return FIsShowShellFrame; }
     void SetIsShowShellFrame(bool AValue) { FIsShowShellFrame = AValue; }
     // A component changed its own content: overlays follow, the page is modified.
-    void updateAssistToolbar();
+    void updateAssistToolbar() override;
     // Sets a command parameter in every interaction target aimed at ATargetCom.
     void UpdateComInteractiveCmdParam(TBrimComponent *ATargetCom, const QString &ACommandName,
                                       const QString &AParamName, const QVariant &AValue);
@@ -584,6 +585,18 @@ public:
     void EndRepeaterEdit(TBrimGroup *AGroup);
 
     // --- assist toolbar
+    // The floating toolbar of the single selected component (owned by the
+    // selection frame, placed on the worker's parent).
+    TAssistToolbar *AssistToolbar() const;
+    // An action of the assist toolbar ran on the component.
+    std::function<void(QObject *Sender, TBrimComponent *SelCom, TBrimComAssistActionKind ActionKind)>
+        OnAssistActionExecute;
+    void RefreshAssistToolbar();
+    // AOnlyWhenVisible: a hidden bar stays hidden (re-layouts that are no
+    // reason to show it again).
+    void UpdateAssistToolbarPos(bool AOnlyWhenVisible = false);
+    void HideAssistToolbar();
+    void ShowAssistToolbar();
 
     // --- curved line adjuster
     // The handle layer of the selected arrow or line (on the content surface).
@@ -826,6 +839,12 @@ private:
     // --- (private) repeater gap handle, sync button and repeater handles
 
     // --- (private) assist toolbar
+    void CreateAssistToolbar();
+    void DoAssistActionExecute(QObject *Sender, TBrimComponent *SelCom, TBrimComAssistActionKind ActionKind);
+    // A visible bar goes directly above the overlay (it is never covered by
+    // the edit-group mask or the scroll-view controller).
+    void PlaceAssistToolbarAbove(TControl *ABelow);
+    QPointer<TAssistToolbar> FAssistToolbar;
 
     // --- (private) curved line adjuster
     void CreateCurveAdjuster();

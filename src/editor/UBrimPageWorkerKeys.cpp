@@ -84,6 +84,7 @@ void TBrimPageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
     if (FCurrentPage)
         FUndoManager->AddCommand(std::move(cmd));
     ShowLinkDragButtonbars();
+    UpdateAssistToolbarPos();
     for (TBrimComponent *c : sel)
         NotifyPropertiesChange(c, {QStringLiteral("X"), QStringLiteral("Y")}, false);
 }

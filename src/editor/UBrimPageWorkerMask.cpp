@@ -94,8 +94,10 @@ void TBrimPageWorker::RefreshEditGroupMaskLayer(bool IsUpdateOnly)
     const QRectF bounds = FActiveGroup->GetContentAbsoluteBounds();
     const QRectF hollow(area->AbsoluteToLocal(bounds.topLeft()), area->AbsoluteToLocal(bounds.bottomRight()));
     FEditGroupMaskLayer->SetHollowRect(hollow.normalized().adjusted(1, 1, -1, -1));
-    if (FScrolViewController && FScrolViewController->Visible())
+    if (FScrolViewController && FScrolViewController->Visible()) {
         PlaceOverlayAbove(FScrolViewController, FEditGroupMaskLayer);
+        PlaceAssistToolbarAbove(FScrolViewController);
+    }
 }
 
 void TBrimPageWorker::RefreshScrollViewController(float X, float Y)
@@ -147,6 +149,7 @@ void TBrimPageWorker::ResetChildLayout()
         RefreshScrollViewController(-1, -1);
     if (FEditGroupMaskLayer && FEditGroupMaskLayer->Visible())
         RefreshEditGroupMaskLayer(true);
+    UpdateAssistToolbarPos(true);
 }
 
 void TBrimPageWorker::ScrollViewControllerScroll(QObject *Sender, float NewH, float NewV, float OldH, float OldV)
@@ -164,6 +167,7 @@ void TBrimPageWorker::ScrollViewControllerScroll(QObject *Sender, float NewH, fl
         FActiveGroup->SetPosOffset(FContent->AbsoluteToLocal(FActiveGroup->LocalToAbsolute(QPointF(0, 0))));
     if (!FActiveGroup->SelItems().isEmpty())
         RefreshSelFrame();
+    UpdateAssistToolbarPos(true);
     if (FIsPreview)
         for (TBrimComponent *c : FActiveGroup->Items())
             c->Repaint();

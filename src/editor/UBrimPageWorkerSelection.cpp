@@ -59,6 +59,7 @@ void TBrimPageWorker::UpdateSelection(bool AValue)
     if (AValue && !FLinkDragButtonbars.isEmpty())
         RemoveLinkDragButtonbars();
     RefreshSelFrame();
+    RefreshAssistToolbar();
     HideLinkTargetPagePanel();
     HideLinkDragButtonbars();
     RefreshEditGroupMaskLayer(true);
@@ -158,11 +159,13 @@ void TBrimPageWorker::SelNoneInSpecifiedGroup(const QString &AGroupIDPath)
 void TBrimPageWorker::ShowSelFrame()
 {
     RefreshSelFrame();
+    ShowAssistToolbar();
 }
 
 void TBrimPageWorker::HideSelFrame()
 {
     HideSelFrameControl();
+    HideAssistToolbar();
 }
 
 void TBrimPageWorker::RemoveLinkDragButtonbars()

@@ -144,6 +144,8 @@ void TBrimPageWorker::HideLinkTargetPagePanel()
 void TBrimPageWorker::updateAssistToolbar()
 {
     RefreshSelFrame();
+    RefreshAssistToolbar();
+    RefreshEditGroupMaskLayer(false);
     ResetLinkDragButtonbars(true);
     MarkCurrentPageChanged();
 }

@@ -697,6 +697,7 @@ void TBrimSelectFrame::MouseMove(TShiftState Shift, float X, float Y)
         return;
     FIsMoving = true;
     FPageWorker->HideLinkDragButtonbars();
+    FPageWorker->HideAssistToolbar();
     if (FIsMouseDown || FCloning)
         MoveStep(Shift, X, Y);
     else if (IsAnyGripActive())
@@ -956,6 +957,8 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
     if (group && group->IsEditing())
         group->Repaint();
     Repaint();
+    if (!IsWorkerPreview())
+        FPageWorker->RefreshAssistToolbar();
     FPageWorker->HideTopLayer();
     if (IsWorkerPreview())
         HideFrame();

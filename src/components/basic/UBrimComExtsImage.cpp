@@ -598,6 +598,8 @@ void TBrimImage::AssistToolbar_SetValue(TBrimComAssistActionKind AKind, const QV
     RecordPropertyUndo(name, oldValue, newValue);
     DispatchEvent(new TBrimComPropertyChangeMessage(name, newValue, nullptr, false), true);
     NotifyEditor({name});
+    if (IPageWorkerLayer *layer = PageLayer())
+        layer->updateAssistToolbar();
 }
 
 void TBrimImage::DoDoubleClickAfterSelected(float, float)

@@ -747,8 +747,10 @@ void TBrimContentPanel::AssistToolbar_SetValue(TBrimComAssistActionKind AKind, c
         MoveItemBackward(nullptr);
         break;
     default:
-        break;
+        return;
     }
+    if (IPageWorkerLayer *layer = PageLayer())
+        layer->updateAssistToolbar();
 }
 
 void TBrimContentPanel::PropertyToXML(pugi::xml_node AComNode)

@@ -380,8 +380,10 @@ void TBrimImageCarousel::AssistToolbar_SetValue(TBrimComAssistActionKind AKind, 
         RemoveSelectedItem();
         break;
     default:
-        break;
+        return;
     }
+    if (IPageWorkerLayer *layer = PageLayer())
+        layer->updateAssistToolbar();
 }
 
 // ---------------------------------------------------------------- autoplay

@@ -19,7 +19,7 @@ namespace {
 
 constexpr TAlphaColor GreyColor = 0xFF808080;
 constexpr int CloseDelay = 100;
-constexpr float ButtonSize = 16;
+constexpr float ButtonSize = 18;
 constexpr float ButtonGap = 4;
 constexpr float ToolbarGap = 6;
 const QString CancelTag = QStringLiteral("Cancel");
@@ -178,47 +178,30 @@ void TGraffitiSurface::Paint(TCanvas &Canvas)
     p->restore();
 }
 
-TGraffitiToolButton::TGraffitiToolButton(TControl *AOwner, const QImage &APicture, const QString &AHint)
-    : TControl(AOwner), FPicture(APicture)
-{
-    SetSize(ButtonSize, ButtonSize);
-    setToolTip(AHint);
-}
-
-void TGraffitiToolButton::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
-{
-    if (Button == TMouseButton::mbLeft && OnClick)
-        OnClick();
-}
-
-void TGraffitiToolButton::Paint(TCanvas &Canvas)
-{
-    const float opacity = IsMouseOver() ? 0.9f : 1.0f;
-    if (!FPicture.isNull())
-        Canvas.DrawBitmap(FPicture, QRectF(QPointF(0, 0), QSizeF(FPicture.size())), LocalRect(), opacity);
-}
-
 // ---------------------------------------------------------------- editor
 
 TGraffitiCanvas::TGraffitiCanvas(TControl *AOwner, IGraffitiCallback *ACallback)
     : TControl(AOwner), FCallback(ACallback)
 {
-    FToolbar = new TControl(this);
+    FToolbar = new TCustomToolBar(this);
     FToolbar->SetParentControl(this);
-    FEraseBtn = new TGraffitiToolButton(FToolbar, ToolbarPicture(QStringLiteral("erase.png")), MessageStrs[msgClear]);
-    FCancelBtn =
-        new TGraffitiToolButton(FToolbar, ToolbarPicture(QStringLiteral("cancel.png")), MessageStrs[msgCancel]);
-    FOkBtn = new TGraffitiToolButton(FToolbar, ToolbarPicture(QStringLiteral("ok.png")), MessageStrs[msgOK]);
-    float x = 0;
-    for (TGraffitiToolButton *b : {FEraseBtn, FCancelBtn, FOkBtn}) {
+    const auto makeButton = [this](const char *APicture, const QString &AHint) {
+        auto *b = new TToolSpeedButton(FToolbar);
+        b->SetGlyph(ToolbarPicture(QLatin1String(APicture)));
+        b->SetGlyphSize(16);
+        b->SetHoverOpacity(0.1f);
+        b->SetSize(ButtonSize, ButtonSize);
+        b->SetHint(AHint);
         b->SetParentControl(FToolbar);
-        b->SetPosition(QPointF(x, 0));
-        x += ButtonSize + ButtonGap;
-    }
-    FToolbar->SetSize(x - ButtonGap, ButtonSize);
-    FEraseBtn->OnClick = [this] { Erase(); };
-    FCancelBtn->OnClick = [this] { Cancel(); };
-    FOkBtn->OnClick = [this] { Ok(); };
+        return b;
+    };
+    FEraseBtn = makeButton("erase.png", MessageStrs[msgClear]);
+    FCancelBtn = makeButton("cancel.png", MessageStrs[msgCancel]);
+    FOkBtn = makeButton("ok.png", MessageStrs[msgOK]);
+    FToolbar->SetItemGap(ButtonGap);
+    FEraseBtn->OnClick = [this](QObject *) { Erase(); };
+    FCancelBtn->OnClick = [this](QObject *) { Cancel(); };
+    FOkBtn->OnClick = [this](QObject *) { Ok(); };
     SetClipChildren(true);
     FTimer = new QTimer(this);
     FTimer->setInterval(CloseDelay);
@@ -284,6 +267,7 @@ void TGraffitiCanvas::RebuildSurface()
     const float z = FCallback && FCallback->GetMasterScaleValue() > 0 ? FCallback->GetMasterScaleValue() : 1;
     // The toolbar keeps its screen size at any zoom.
     FToolbar->SetScale(QPointF(1 / z, 1 / z));
+    FToolbar->MeasureSize();
     FToolbar->SetPosition(QPointF(FDrawRect.right() - std::trunc(FToolbar->Width() / z),
                                   FDrawRect.bottom() + std::trunc(ToolbarGap / z)));
     FToolbar->BringToFront();

@@ -4,6 +4,7 @@
 // surface, with erase, cancel and OK under it. It talks to the component
 // only through IGraffitiCallback.
 #include "components/core/UBrimCurveIntf.h"
+#include "editor/tools/UComAssistToolbar.h"
 #include "resources/UBrimTypes.h"
 #include "platform/PlatformControl.h"
 
@@ -95,22 +96,6 @@ private:
     TGraffitiCanvas *FEditor;
 };
 
-// A picture button of the editor's toolbar.
-class TGraffitiToolButton : public TControl
-{
-    Q_OBJECT
-public:
-    TGraffitiToolButton(TControl *AOwner, const QImage &APicture, const QString &AHint);
-    std::function<void()> OnClick;
-    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
-
-protected:
-    void Paint(TCanvas &Canvas) override;
-
-private:
-    QImage FPicture;
-};
-
 class TGraffitiCanvas : public TControl, public IComponentEditor
 {
     Q_OBJECT
@@ -127,10 +112,10 @@ public:
     const QList<TGraffitiPoint> &Points() const { return FPointList; }
     const QRectF &DrawRect() const { return FDrawRect; }
     TGraffitiSurface *Surface() const { return FFreeDrawRectangle; }
-    TControl *Toolbar() const { return FToolbar; }
-    TGraffitiToolButton *OkButton() const { return FOkBtn; }
-    TGraffitiToolButton *CancelButton() const { return FCancelBtn; }
-    TGraffitiToolButton *EraseButton() const { return FEraseBtn; }
+    TCustomToolBar *Toolbar() const { return FToolbar; }
+    TToolSpeedButton *OkButton() const { return FOkBtn; }
+    TToolSpeedButton *CancelButton() const { return FCancelBtn; }
+    TToolSpeedButton *EraseButton() const { return FEraseBtn; }
     bool IsDrawing() const { return FIsDraw; }
     bool IsClosing() const;
     IGraffitiCallback *Callback() const { return FCallback; }
@@ -166,10 +151,10 @@ private:
     QList<TGraffitiPoint> FPointList;
     TGraffitiSurface *FFreeDrawRectangle = nullptr;
     QPointF FPrveDrawPoint;
-    TControl *FToolbar = nullptr;
-    TGraffitiToolButton *FOkBtn = nullptr;
-    TGraffitiToolButton *FCancelBtn = nullptr;
-    TGraffitiToolButton *FEraseBtn = nullptr;
+    TCustomToolBar *FToolbar = nullptr;
+    TToolSpeedButton *FOkBtn = nullptr;
+    TToolSpeedButton *FCancelBtn = nullptr;
+    TToolSpeedButton *FEraseBtn = nullptr;
     QTimer *FTimer = nullptr;
     QString FTimerTag;
 };

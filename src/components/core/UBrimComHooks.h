@@ -99,6 +99,9 @@ public:
     virtual void AdjustComBound(TBrimComponent *ACom, TBrimGroup *AGroup) {}
     virtual void OffsetSelection(float AX, float AY, bool ADoChange) {}
     virtual void RefreshSelectFrame() {}
+    // A component changed what its assist toolbar shows (its offered actions
+    // or their values).
+    virtual void updateAssistToolbar() {}
     virtual void EndEditGroup(TBrimGroup *AGroup, bool AIsAddUndo) {}
     // Dissolves the selected groups of the active group / one group into its
     // parent; the group is freed.
