@@ -1,5 +1,6 @@
 // The main window's side of the page worker's assist toolbar: the tools that
 // some of its actions start, and the colour chooser its swatch opens.
+#include "app/UMainFeatures.h"
 #include "FormMain.h"
 
 #include "editor/UBrimPageWorker.h"
@@ -81,12 +82,10 @@ void TFrm_Main::OnAssistActionExecute(QObject *Sender, TBrimComponent *SelCom, T
 void TFrm_Main::RunAssistTool(const QString &AActionName, const std::function<void()> &ARun)
 {
     TAcrossAction *action = Action(AActionName);
-    const bool unavailable = FUnavailableActions.contains(AActionName)
-                             || (action && action->property("unavailable").toBool());
-    if (unavailable) {
+    if (action && action->property("unavailable").toBool()) {
         // The button stays on the bar (the component offers it); the user
         // learns why nothing happens.
-        const QString hint = action && !action->toolTip().isEmpty() ? action->toolTip() : UnavailableHint();
+        const QString hint = !action->toolTip().isEmpty() ? action->toolTip() : MainFeatureNotAvailableHint();
         TToast::ShowToast(hint);
         return;
     }

@@ -821,6 +821,8 @@ void TFrm_Main::FillComLibraryLists()
         entry->setData(Qt::UserRole, model.TypeID);
         entry->setToolTip(model.Name);
     }
+    // The drawer's lists are new after every refill (language switch too).
+    ConnectLibraryLists();
 }
 
 // ---------------------------------------------------------------- project popup

@@ -399,7 +399,6 @@ void TFrm_Main::UpdateComLibraryPlatform()
         return;
     ComModelManager().SetPlatforms(FPageWorker->ProjectParams().BrimPlatform);
     FillComLibraryLists();
-    ConnectLibraryLists();
 }
 
 void TFrm_Main::OpenPageInEditor(TBrimAbstractPage *APage)

@@ -1,6 +1,7 @@
 // The main window and the page worker's assist toolbar: the worker's action
 // event reaches the window, and the image tools that this version lacks tell
 // the user so instead of doing nothing.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimGroup.h"
@@ -23,42 +24,14 @@
 
 namespace {
 
-class MainWindowAssistTest : public ::testing::Test
+class MainWindowAssistTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
-        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
-        ASSERT_TRUE(Dir.isValid());
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1200, 800);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        MainWindowFixture::SetUp();
+        ShowWindow();
         QApplication::setActiveWindow(Window.get());
-    }
-    void TearDown() override
-    {
-        if (Window && Window->ProjectManager())
-            Window->CloseProject(false);
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
-    }
-    QString NewProject(const QString &AName)
-    {
-        const QString path = Dir.filePath(AName);
-        QProcess tool;
-        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path});
-        return tool.waitForFinished(120000) && tool.exitCode() == 0 ? path : QString();
     }
     static QStringList ToastTexts()
     {
@@ -68,8 +41,6 @@ protected:
                 texts << t->Label()->text();
         return texts;
     }
-    QTemporaryDir Dir;
-    std::unique_ptr<TFrm_Main> Window;
 };
 
 } // namespace

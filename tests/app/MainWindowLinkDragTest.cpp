@@ -1,5 +1,6 @@
 // Link points in the main window: dragging one onto a page of the project
 // tree sets the link; resting on a linked component shows where it leads.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimGroup.h"
@@ -26,38 +27,18 @@
 
 namespace {
 
-class MainWindowLinkDragTest : public ::testing::Test
+class MainWindowLinkDragTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
-        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
+        MainWindowFixture::SetUp();
         GetAppOption()->IsLeftPanelVisible = true;
         GetAppOption()->IsRightPanelVisible = true;
         GetAppOption()->Worker.IsShowComInteractiveTargetFlag = true;
         GetAppOption()->Worker.IsDisplayBadLinkFrm = false;
-        ASSERT_TRUE(Dir.isValid());
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1400, 860);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-
-        const QString path = Dir.filePath(QStringLiteral("Links.bl"));
-        QProcess tool;
-        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path});
-        ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0);
-        ASSERT_TRUE(Window->OpenProjectFromFile(path, false));
-        W = Window->PageWorker();
+        ShowWindow(1400, 860);
+        W = OpenNewProject(QStringLiteral("Links.bl"));
         ASSERT_NE(W, nullptr);
         Display = Window->ProjectManager()->Display();
         Tree = dynamic_cast<TBrimProjectTree *>(Display);
@@ -78,10 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        if (Window && Window->ProjectManager())
-            Window->CloseProject(false);
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
+        MainWindowFixture::TearDown();
         GetAppOption()->IsLeftPanelVisible = true;
         GetAppOption()->IsRightPanelVisible = true;
         GetAppOption()->Worker.IsDisplayBadLinkFrm = true;
@@ -120,8 +98,6 @@ protected:
         return false;
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TFrm_Main> Window;
     TBrimPageWorker *W = nullptr;
     IProjectDisplay *Display = nullptr;
     TBrimProjectTree *Tree = nullptr;

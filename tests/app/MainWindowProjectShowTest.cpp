@@ -326,3 +326,33 @@ TEST_F(MainWindowProjectShowTest, MarkingAnActionKeepsItOffThroughTheRules)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- library lists after a language switch
+
+TEST_F(MainWindowProjectShowTest, LibraryListsStillInsertAfterALanguageSwitch)
+{
+    TBrimPageWorker *w = OpenNewProject(QStringLiteral("Switch.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
+    Window->InitStringResource();
+
+    // The refill builds new drawer lists; every list must insert on a double click.
+    QList<QListWidget *> lists = Window->CalloutRectangle_Coms->findChildren<QListWidget *>();
+    lists << Window->Lst_BasicComs;
+    int tried = 0;
+    for (QListWidget *list : lists) {
+        if (list->count() == 0)
+            continue;
+        QListWidgetItem *item = list->item(0);
+        const QString type = item->data(Qt::UserRole).toString();
+        if (type.isEmpty() || !Window->CreateLibraryCom(type, QPointF(0, 0), false))
+            continue; // not placeable on this page
+        w->RootGroup()->DeleteCom2(w->RootGroup()->Items().last(), false, false, false);
+        ++tried;
+        const qsizetype before = w->RootGroup()->Items().size();
+        Q_EMIT list->itemDoubleClicked(item);
+        ASSERT_EQ(w->RootGroup()->Items().size(), before + 1) << type.toStdString();
+        EXPECT_EQ(w->RootGroup()->Items().last()->TypeID(), type);
+    }
+    EXPECT_GT(tried, 1);
+}

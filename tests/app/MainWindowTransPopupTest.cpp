@@ -1,6 +1,7 @@
 // The main window's "Convert to popup panel": the action converts a
 // convertible selection, and a selection with a component that cannot go
 // into a popup gets the warning and stays as it was.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimRootGroup.h"
@@ -22,42 +23,15 @@
 
 namespace {
 
-class MainWindowTransPopupTest : public ::testing::Test
+class MainWindowTransPopupTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
-        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
-        ASSERT_TRUE(Dir.isValid());
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1200, 800);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        const QString path = Dir.filePath(QStringLiteral("Popup.bl"));
-        QProcess tool;
-        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path});
-        ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0);
-        ASSERT_TRUE(Window->OpenProjectFromFile(path, false));
-        Worker = Window->PageWorker();
+        MainWindowFixture::SetUp();
+        Worker = OpenNewProject(QStringLiteral("Popup.bl"));
         ASSERT_NE(Worker, nullptr);
         ASSERT_NE(Worker->RootGroup(), nullptr);
-    }
-    void TearDown() override
-    {
-        if (Window && Window->ProjectManager())
-            Window->CloseProject(false);
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
     }
     TBrimComponent *Add(const char *AType, QPointF APos)
     {
@@ -75,8 +49,6 @@ protected:
         });
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TFrm_Main> Window;
     TBrimPageWorker *Worker = nullptr;
 };
 

@@ -1,7 +1,9 @@
 // The window's conversion of the selection into a repeater: the menu action
 // and the left toolbar's button follow the selection, and the action turns
 // what may become a repeater into one.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
+#include "app/UMainFeatures.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -20,42 +22,14 @@
 
 namespace {
 
-class MainWindowTransRepeaterTest : public ::testing::Test
+class MainWindowTransRepeaterTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
-        static bool registered = false;
-        if (!registered) {
-            TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-            RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-            RegisterBasicComponents();
-            RegisterPropertyPanel();
-            registered = true;
-        }
-        RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
-        ASSERT_TRUE(Dir.isValid());
-        Window = std::make_unique<TFrm_Main>();
-        Window->resize(1200, 800);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-
-        const QString path = Dir.filePath(QStringLiteral("Repeat.bl"));
-        QProcess tool;
-        tool.start(QStringLiteral(BRIMTOOL_EXE), QStringList{QStringLiteral("new"), path});
-        ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0);
-        ASSERT_TRUE(Window->OpenProjectFromFile(path, false));
-        ASSERT_NE(Window->PageWorker(), nullptr);
+        MainWindowFixture::SetUp();
+        ASSERT_NE(OpenNewProject(QStringLiteral("Repeat.bl")), nullptr);
         ASSERT_NE(Window->PageWorker()->RootGroup(), nullptr);
-    }
-    void TearDown() override
-    {
-        if (Window && Window->ProjectManager())
-            Window->CloseProject(false);
-        Window.reset();
-        RegisterProjectUserInterface(nullptr);
     }
     TBrimGroup *Root() const { return Window->PageWorker()->RootGroup(); }
     TAcrossAction *Act() const { return Window->Action(QStringLiteral("Act_TranstoRepeater")); }
@@ -68,8 +42,6 @@ protected:
         return list;
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TFrm_Main> Window;
 };
 
 TEST_F(MainWindowTransRepeaterTest, TheActionAndItsButtonTurnTheSelectionIntoARepeater)
@@ -90,7 +62,7 @@ TEST_F(MainWindowTransRepeaterTest, TheActionAndItsButtonTurnTheSelectionIntoARe
     Window->ActionListUpdate();
     EXPECT_TRUE(Act()->isVisible());
     EXPECT_TRUE(Act()->isEnabled()) << "no longer marked as not available";
-    EXPECT_NE(Act()->toolTip(), TFrm_Main::UnavailableHint());
+    EXPECT_NE(Act()->toolTip(), MainFeatureNotAvailableHint());
     EXPECT_TRUE(Window->Control(QStringLiteral("Btn_TransToRepeater"))->isEnabled());
 
     Act()->trigger();
