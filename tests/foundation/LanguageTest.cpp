@@ -130,9 +130,12 @@ TEST_F(LanguageTest, MessageKeysFollowTheIdentifiers)
     QFile keyList(QStringLiteral(BRIM_MESSAGE_ID_LIST));
     ASSERT_TRUE(keyList.open(QIODevice::ReadOnly | QIODevice::Text));
     int keys = 0;
+    QString lastKey;
     while (!keyList.atEnd())
-        if (!keyList.readLine().trimmed().isEmpty())
+        if (const QString key = QString::fromUtf8(keyList.readLine().trimmed()); !key.isEmpty()) {
             ++keys;
+            lastKey = key;
+        }
     EXPECT_EQ(BrimMessageIDCount, keys);
     TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
     TLanguageMessageLoader loader(&m, &m);
@@ -140,7 +143,7 @@ TEST_F(LanguageTest, MessageKeysFollowTheIdentifiers)
     EXPECT_EQ(loader.GetMsgKey(msgYesIKnow), QStringLiteral("YesIKnow"));
     EXPECT_EQ(loader.GetMsgKey(msgBrimlakeBrandWords), QStringLiteral("BrimlakeBrandWords"));
     EXPECT_EQ(int(msgOK), 0);
-    EXPECT_EQ(int(msgBrimlakeBrandWords), BrimMessageIDCount - 1);
+    EXPECT_EQ(loader.GetMsgKey(TBrimMessageID(BrimMessageIDCount - 1)), lastKey);
     TBrimMessageID id{};
     ASSERT_TRUE(BrimMessageIDFromName(QStringLiteral("msgCancel"), id));
     EXPECT_EQ(id, msgCancel);

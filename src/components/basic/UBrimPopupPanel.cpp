@@ -1039,6 +1039,17 @@ TBrimComponent *TBrimAlertWindow::CreateContent()
 void TBrimAlertWindow::doAfterNewComCreated()
 {
     TBrimPopupPanelBase::doAfterNewComCreated();
+    LockContentChildren();
+}
+
+void TBrimAlertWindow::Open()
+{
+    TBrimPopupPanelBase::Open();
+    FAlert = OpenedBody();
+}
+
+void TBrimPopupPanelBase::LockContentChildren()
+{
     if (!FContent)
         return;
     FContent->SetIsSupportSetAsTarget(false);
@@ -1046,15 +1057,15 @@ void TBrimAlertWindow::doAfterNewComCreated()
         g->SetEditMode(emCreateDeleteChildDeny);
 }
 
-void TBrimAlertWindow::Open()
+TBrimComponent *TBrimPopupPanelBase::OpenedBody()
 {
-    TBrimPopupPanelBase::Open();
     auto *content = dynamic_cast<TBrimGroup *>(FContent);
     if (!content || content->Items().isEmpty())
         throw EListError(QStringLiteral("List index out of bounds (0)"));
-    FAlert = content->Items().first();
+    TBrimComponent *body = content->Items().first();
     // Being inside a popup already keeps it from other conversions.
-    FAlert->SetIsSupportSetAsTarget(false);
+    body->SetIsSupportSetAsTarget(false);
+    return body;
 }
 
 // ---------------------------------------------------------------- popup menu
@@ -1094,21 +1105,13 @@ TBrimComponent *TBrimPopupMenu::CreateContent()
 void TBrimPopupMenu::doAfterNewComCreated()
 {
     TBrimPopupPanelBase::doAfterNewComCreated();
-    if (!FContent)
-        return;
-    FContent->SetIsSupportSetAsTarget(false);
-    if (auto *g = dynamic_cast<TBrimGroup *>(FContent))
-        g->SetEditMode(emCreateDeleteChildDeny);
+    LockContentChildren();
 }
 
 void TBrimPopupMenu::Open()
 {
     TBrimPopupPanelBase::Open();
-    auto *content = dynamic_cast<TBrimGroup *>(FContent);
-    if (!content || content->Items().isEmpty())
-        throw EListError(QStringLiteral("List index out of bounds (0)"));
-    FMenu = content->Items().first();
-    FMenu->SetIsSupportSetAsTarget(false);
+    FMenu = OpenedBody();
 }
 
 // ---------------------------------------------------------------- sliding drawer

@@ -149,6 +149,10 @@ public:
     TPopupScreenInfo ScreenInfo() const;
 
 protected:
+    // Alert and menu: a fixed frame whose one child is the popup's body.
+    void LockContentChildren();
+    // That body on opening; raises when the content lost it.
+    TBrimComponent *OpenedBody();
     void InitializeCom() override;
     void InitInteractiveCmdsSupported() override;
     void DeclarePopupCommand(const QString &ACmdName);
