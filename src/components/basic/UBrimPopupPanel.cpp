@@ -730,27 +730,6 @@ namespace {
 
 using TPopupMouseEvent = TMouseEvent;
 
-// The scene point under a form point (the view that shows the scene inside
-// the form).
-bool FormPointToScene(const TControl *AControl, QObject *Sender, float X, float Y, QPointF &AScene)
-{
-    QGraphicsScene *s = AControl->scene();
-    if (!s)
-        return false;
-    auto *form = qobject_cast<QWidget *>(Sender);
-    for (QGraphicsView *view : s->views()) {
-        QWidget *window = form ? form : view->window();
-        if (window != view && !window->isAncestorOf(view))
-            continue;
-        const QPoint global = window->mapToGlobal(QPointF(X, Y)).toPoint();
-        const QPoint local = view->viewport()->mapFromGlobal(global);
-        if (!view->viewport()->rect().contains(local))
-            continue;
-        AScene = view->mapToScene(local);
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 

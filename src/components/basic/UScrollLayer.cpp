@@ -363,22 +363,7 @@ bool TScrollLay::CanTakeScroll() const
 
 bool TScrollLay::MainPointToScene(QObject *Sender, float X, float Y, QPointF &AScenePoint) const
 {
-    QGraphicsScene *s = scene();
-    if (!s)
-        return false;
-    auto *form = qobject_cast<QWidget *>(Sender);
-    for (QGraphicsView *view : s->views()) {
-        QWidget *window = form ? form : view->window();
-        if (window != view && !window->isAncestorOf(view))
-            continue;
-        const QPoint global = window->mapToGlobal(QPointF(X, Y)).toPoint();
-        const QPoint local = view->viewport()->mapFromGlobal(global);
-        if (!view->viewport()->rect().contains(local))
-            continue;
-        AScenePoint = view->mapToScene(local);
-        return true;
-    }
-    return false;
+    return FormPointToScene(this, Sender, X, Y, AScenePoint);
 }
 
 TScrollLay *TScrollLay::FindLayerAt(const QPointF &AScenePoint) const

@@ -1,5 +1,9 @@
 #include "URootUI.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
 namespace {
 
 template <typename H>
@@ -181,4 +185,24 @@ TRootUI *RootUI()
 {
     static TRootUI root;
     return &root;
+}
+
+bool FormPointToScene(const QGraphicsItem *AItem, QObject *Sender, float X, float Y, QPointF &AScene)
+{
+    QGraphicsScene *s = AItem ? AItem->scene() : nullptr;
+    if (!s)
+        return false;
+    auto *form = qobject_cast<QWidget *>(Sender);
+    for (QGraphicsView *view : s->views()) {
+        QWidget *window = form ? form : view->window();
+        if (window != view && !window->isAncestorOf(view))
+            continue;
+        const QPoint global = window->mapToGlobal(QPointF(X, Y)).toPoint();
+        const QPoint local = view->viewport()->mapFromGlobal(global);
+        if (!view->viewport()->rect().contains(local))
+            continue;
+        AScene = view->mapToScene(local);
+        return true;
+    }
+    return false;
 }

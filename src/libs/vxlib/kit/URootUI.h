@@ -3,12 +3,16 @@
 // scroll layers) see the mouse and key events of a whole window through a
 // TFormUIManager that the window's own handlers feed.
 #include <QChar>
+#include <QPointF>
 #include <QString>
 #include <Qt>
 #include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
+
+class QGraphicsItem;
+class QObject;
 
 class QObject;
 
@@ -145,3 +149,8 @@ private:
 
 // The application-wide root UI, created on first use.
 TRootUI *RootUI();
+
+// The scene point of a hooked form point (Sender is the form; X, Y its
+// coordinates) in a view that shows AItem's scene; false when no view of
+// that form shows the point.
+bool FormPointToScene(const QGraphicsItem *AItem, QObject *Sender, float X, float Y, QPointF &AScene);
