@@ -8,9 +8,37 @@ set(BRIM_PCH_HEADERS
   <QtGui/QPainter> <QtWidgets/QWidget>
   <memory> <vector> <string> <functional> <optional> <stdexcept>)
 
+# Build speed, none of it required: ccache when installed (its cache stays in
+# the user's cache folder, outside the checkout) and mold or lld as linker.
+find_program(BRIM_CCACHE ccache)
+if(BRIM_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  # Precompiled headers need the relaxed checks; the base folder lets
+  # checkouts in different places share hits.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${BRIM_CCACHE})
+endif()
+find_program(BRIM_MOLD mold)
+find_program(BRIM_LLD ld.lld)
+if(BRIM_MOLD)
+  set(BRIM_LINKER_FLAG -fuse-ld=mold)
+elseif(BRIM_LLD)
+  set(BRIM_LINKER_FLAG -fuse-ld=lld)
+endif()
+if(BRIM_FAST_BUILD)
+  # Batches of a few files share the parsing of Qt's headers; line tables
+  # keep file and line in sanitizer reports and debugger backtraces.
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  string(REGEX REPLACE "(^| )-g[0-9]?( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -g1")
+endif()
+
 function(brim_target_defaults tgt)
   target_compile_options(${tgt} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${tgt} PRIVATE QT_NO_KEYWORDS_DISABLED QT_USE_QSTRINGBUILDER)
+  if(BRIM_LINKER_FLAG)
+    target_link_options(${tgt} PRIVATE ${BRIM_LINKER_FLAG})
+  endif()
   if(BRIM_SANITIZE)
     target_compile_options(${tgt} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${tgt} PRIVATE -fsanitize=address,undefined)
@@ -47,10 +75,20 @@ function(brim_subsystem)
   endif()
 endfunction()
 
-# One test executable per subsystem, every gtest case registered with CTest.
-#   brim_test(NAME test_foundation DIRS foundation DEPS brim_foundation)
+# One test executable per subsystem; CTest runs each of its suites as one test
+# (see BrimTestShards.cmake). WEIGHT is the rough cost of one case relative to
+# the others, so that the heavy suites start first.
+#   brim_test(NAME test_foundation DIRS foundation DEPS brim_foundation [WEIGHT 10])
+set(BRIM_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 function(brim_test)
-  cmake_parse_arguments(T "" "NAME" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;WEIGHT" "DIRS;DEPS" ${ARGN})
+  if(NOT T_WEIGHT)
+    set(T_WEIGHT 1)
+  endif()
   set(srcs)
   foreach(d IN LISTS T_DIRS)
     file(GLOB part CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp
@@ -64,8 +102,15 @@ function(brim_test)
   target_link_libraries(${T_NAME} PRIVATE brim_testsupport ${T_DEPS})
   brim_target_defaults(${T_NAME})
   target_precompile_headers(${T_NAME} REUSE_FROM brim_testsupport)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    DISCOVERY_TIMEOUT 60)
+  string(REGEX REPLACE "^test_" "" prefix "${T_NAME}")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "set(EXE \"$<TARGET_FILE:${T_NAME}>\")
+set(PREFIX \"${prefix}\")
+set(ENV \"${BRIM_TEST_ENV}\")
+set(WEIGHT ${T_WEIGHT})
+set(TIMEOUT 1500)
+set(XML_DIR \"${CMAKE_BINARY_DIR}/test-results\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/BrimTestShards.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite in parallel.
+# UndefinedBehaviorSanitizer, and runs the whole test suite in parallel: one
+# process per gtest suite, plus the whole-program checks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRIM_TEST_BUILD_DIR:-$root/build-test}"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIM_SANITIZE=ON -DBRIM_TESTS=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIM_SANITIZE=ON -DBRIM_TESTS=ON \
+  -DBRIM_FAST_BUILD=ON >/dev/null
 cmake --build "$build"
 jobs="$(nproc)"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300
+rm -rf test-results
+mkdir -p test-results
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300 || status=$?
+cmake -DDIR="$build/test-results" -P "$root/cmake/BrimTestReport.cmake"
+exit "$status"

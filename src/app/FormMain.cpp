@@ -39,9 +39,6 @@
 #include <QMenu>
 #include <QProcess>
 
-namespace {
-TLogger *Log() { return TLogger::GetInstance(); }
-} // namespace
 
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 {

@@ -32,7 +32,7 @@
 
 namespace {
 
-QString Fill(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
+QString ArgbName(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 
 void Style(QWidget *w, const QString &css)
 {
@@ -298,7 +298,7 @@ void TFrm_Main::BuildToolbar()
 {
     Rect_Toolbar = Named(this, "Rect_Toolbar");
     Rect_Toolbar->setFixedHeight(36);
-    Style(Rect_Toolbar, QStringLiteral("background-color:") + Fill(0xFF404040) + QLatin1Char(';'));
+    Style(Rect_Toolbar, QStringLiteral("background-color:") + ArgbName(0xFF404040) + QLatin1Char(';'));
     Column(Rect_Toolbar);
     ToolBar_Main = Named(Rect_Toolbar, "ToolBar_Main");
     ToolBar_Main->setFocusPolicy(Qt::StrongFocus);
@@ -307,7 +307,7 @@ void TFrm_Main::BuildToolbar()
     bar->setContentsMargins(0, 0, 4, 0);
 
     Rect_MainMenu = Named(ToolBar_Main, "Rect_MainMenu");
-    Style(Rect_MainMenu, QStringLiteral("background-color:") + Fill(0xFFFE4066) + QLatin1Char(';'));
+    Style(Rect_MainMenu, QStringLiteral("background-color:") + ArgbName(0xFFFE4066) + QLatin1Char(';'));
     Row(Rect_MainMenu)->setContentsMargins(10, 0, 10, 0);
     auto *logo = new QLabel(QStringLiteral("Brimlake  ▾"), Rect_MainMenu);
     logo->setObjectName(QStringLiteral("Btn_Brimlake"));
@@ -402,7 +402,7 @@ void TFrm_Main::BuildLeftPanel()
 {
     Rect_LeftPanel = Named(Lay_Body, "Rect_LeftPanel");
     Rect_LeftPanel->setFixedWidth(300);
-    Style(Rect_LeftPanel, QStringLiteral("background-color:") + Fill(0xFFFAFAFA) + QLatin1Char(';'));
+    Style(Rect_LeftPanel, QStringLiteral("background-color:") + ArgbName(0xFFFAFAFA) + QLatin1Char(';'));
     QVBoxLayout *l = Column(Rect_LeftPanel);
 
     // The project panel takes the space above the library area.
@@ -475,7 +475,7 @@ void TFrm_Main::BuildWorkArea()
     l->addWidget(Lay_WorkArea, 1);
     Rect_StatusBar = Named(Lay_WorkMain, "Rect_StatusBar");
     Rect_StatusBar->setFixedHeight(26);
-    Style(Rect_StatusBar, QStringLiteral("background-color:") + Fill(0xFFE5E5E5) + QLatin1Char(';'));
+    Style(Rect_StatusBar, QStringLiteral("background-color:") + ArgbName(0xFFE5E5E5) + QLatin1Char(';'));
     QHBoxLayout *status = Row(Rect_StatusBar);
     status->setContentsMargins(6, 0, 6, 0);
     Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
@@ -529,7 +529,7 @@ void TFrm_Main::BuildRightPanel()
     title->addWidget(Tx_SelComName, 1);
     Rect_LayoutRight = Named(Rect_PropertyTitle, "Rect_LayoutRight");
     Rect_LayoutRight->setFixedSize(15, 15);
-    Style(Rect_LayoutRight, QStringLiteral("background-color:") + Fill(0xFFF0F0F0) + QLatin1Char(';'));
+    Style(Rect_LayoutRight, QStringLiteral("background-color:") + ArgbName(0xFFF0F0F0) + QLatin1Char(';'));
     title->addWidget(Rect_LayoutRight);
     Layout1->layout()->addWidget(Rect_PropertyTitle);
     prop->addWidget(Layout1);
@@ -582,7 +582,7 @@ void TFrm_Main::PopupBelowControl(QWidget *AControl, QMenu *AMenu)
 void TFrm_Main::InitiaLeftPanel()
 {
     Edt_SearchCom->SetAdapter(ComSearchAdapter());
-    Style(Rect_LeftPanel, QStringLiteral("background-color:") + Fill(0xFFE5E5E5) + QLatin1Char(';'));
+    Style(Rect_LeftPanel, QStringLiteral("background-color:") + ArgbName(0xFFE5E5E5) + QLatin1Char(';'));
     Rect_LeftPanel->setFixedWidth(qMax(210, GetAppOption()->LeftPanelExpandWidth));
     FMainProjectPanel = new TFrame_ProjectPanel(Control(QStringLiteral("Lay_ProjectHost")));
     FMainProjectPanel->setObjectName(QStringLiteral("Frame_ProjectPanel"));
@@ -624,7 +624,7 @@ void TFrm_Main::InitiaRightPanel()
     FOutlineTree = CreateOutlinePanel(Lay_Outline, [this](const QString &AName) { return Action(AName); },
                                       [this](TLibsExpandState AState) { SetOutlineExpandState(AState); });
     OutlinePanelSetExpandState(FOutlineTree, GetAppOption()->MainView.OutlinePanelExpandState);
-    Style(Rect_PropertyTitle, QStringLiteral("background-color:") + Fill(0xFFD9D9D9) + QLatin1Char(';'));
+    Style(Rect_PropertyTitle, QStringLiteral("background-color:") + ArgbName(0xFFD9D9D9) + QLatin1Char(';'));
 }
 
 void TFrm_Main::InitPageWorkContainer()
@@ -651,7 +651,7 @@ void TFrm_Main::InitSplitterColors()
 {
     for (TVXSplitter *s : {Splitter_OutlineTree, Splitter_Left, Splitter_Right, VXSplitter_Project}) {
         s->setAttribute(Qt::WA_StyledBackground);
-        s->setStyleSheet(QStringLiteral("background-color:") + Fill(0xFFEEEEEE) + QLatin1Char(';'));
+        s->setStyleSheet(QStringLiteral("background-color:") + ArgbName(0xFFEEEEEE) + QLatin1Char(';'));
     }
 }
 

@@ -45,8 +45,6 @@
 #include <QTimer>
 
 namespace {
-TLogger *Log() { return TLogger::GetInstance(); }
-
 // Children made inside an area with a layout (the project tree, the master
 // panel) are laid out by that area.
 void AdoptChildren(QWidget *AArea)

@@ -41,8 +41,6 @@
 
 namespace {
 
-TLogger *Log() { return TLogger::GetInstance(); }
-
 const QString ApplicationMutexName = QStringLiteral("Talvik_Brimlake_21EA5DA6-603F-41F0-8558-063050B36184");
 
 class TBeforeRequestCallback : public IBeforeRequestCallback

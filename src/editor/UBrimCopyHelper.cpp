@@ -81,13 +81,6 @@ QRectF Rounded(const QRectF &ARect)
                   std::nearbyint(ARect.height()));
 }
 
-QString DocumentText(const pugi::xml_document &ADoc)
-{
-    std::ostringstream out;
-    ADoc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromStdString(out.str());
-}
-
 QString ClipboardText()
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -228,7 +221,7 @@ QString TCopyHelper::DoAdjustComsXMLDataToWorkSpace(const QString &AText, TBrimP
             moveBy(vIn.topLeft() - b.topLeft());
         shiftIntoArea();
     }
-    return DocumentText(doc);
+    return XmlDocumentText(doc, false);
 }
 
 void TCopyHelper::Paste(TBrimPageWorker *AWorker, QList<TBrimComponent *> *AList, bool IsAutoLocalPoint,

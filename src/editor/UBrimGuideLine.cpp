@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr TAlphaColor AccentColor = 0xFF41C7D6;
+constexpr TAlphaColor GuideAccentColor = 0xFF41C7D6;
 
 TAlphaColor WithOpacity(TAlphaColor AColor, double AOpacity)
 {
@@ -130,7 +130,7 @@ void TGuideLineBaseButton::Paint(TCanvas &Canvas)
 // ---------------------------------------------------------------- line handle
 
 TGuideLineButton::TGuideLineButton(TControl *AOwner, bool AIsHori)
-    : TGuideLineBaseButton(AOwner, AIsHori, WithOpacity(AccentColor, 0.7), 0xFF1E828C)
+    : TGuideLineBaseButton(AOwner, AIsHori, WithOpacity(GuideAccentColor, 0.7), 0xFF1E828C)
 {
     FLine = new TGuideLine(this, AIsHori);
 }
@@ -221,7 +221,7 @@ void TGuideLineButton::MouseUp(TMouseButton Button, TShiftState, float X, float 
 // ---------------------------------------------------------------- default handle
 
 TGuideLineDefaultButton::TGuideLineDefaultButton(TControl *AOwner, bool AIsHori)
-    : TGuideLineBaseButton(AOwner, AIsHori, WithOpacity(AccentColor, 0.2), AccentColor)
+    : TGuideLineBaseButton(AOwner, AIsHori, WithOpacity(GuideAccentColor, 0.2), GuideAccentColor)
 {
 }
 
@@ -229,7 +229,7 @@ void TGuideLineDefaultButton::DoMouseEnter()
 {
     TGuideLineBaseButton::DoMouseEnter();
     FHovered = true;
-    SetButtonColor(WithOpacity(AccentColor, 0.4));
+    SetButtonColor(WithOpacity(GuideAccentColor, 0.4));
 }
 
 void TGuideLineDefaultButton::DoMouseLeave()

@@ -81,18 +81,6 @@ TFontStylesEnum *FontStylesOf(TBrimComponent *ACom, QMetaProperty &AProp)
     return qobject_cast<TFontStylesEnum *>(AProp.read(ACom).value<QObject *>());
 }
 
-template <class F>
-void ForEachComDeep(TBrimGroup *AGroup, F AProc)
-{
-    if (!AGroup)
-        return;
-    for (TBrimComponent *c : AGroup->Items()) {
-        AProc(c);
-        if (auto *g = dynamic_cast<TBrimGroup *>(c))
-            ForEachComDeep(g, AProc);
-    }
-}
-
 } // namespace
 
 void TBrimPageWorker::RegisterStyleCopyFilter(TStyleCopyFilter AFilter)

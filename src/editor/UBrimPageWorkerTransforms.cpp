@@ -24,18 +24,6 @@ namespace {
 const QStringList PictureLostCommands = {QStringLiteral("Set Text"), QStringLiteral("Set Color"),
                                          QStringLiteral("Set Text Color")};
 
-template <class F>
-void ForEachComDeep(TBrimGroup *AGroup, F AProc)
-{
-    if (!AGroup)
-        return;
-    for (TBrimComponent *c : AGroup->Items()) {
-        AProc(c);
-        if (auto *g = dynamic_cast<TBrimGroup *>(c))
-            ForEachComDeep(g, AProc);
-    }
-}
-
 // Drops the text and colour commands aimed at the component from every
 // interaction of the page; targets and events left empty go too.
 void RemovePictureLostCommands(TBrimGroup *ARoot, const QString &ATargetID)

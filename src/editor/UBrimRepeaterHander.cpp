@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr TAlphaColor HotColor = 0xFF41C7D6;
+constexpr TAlphaColor HanderHotColor = 0xFF41C7D6;
 constexpr TAlphaColor IdleColor = 0xFF999999;
 constexpr TAlphaColor IconColor = 0xFFFFFFFF;
 
@@ -84,7 +84,7 @@ void TAppendBtn::Paint(TCanvas &Canvas)
     path.addPolygon(poly);
     path.closeSubpath();
     const bool hot = IsMouseOver() || FIsPressed;
-    Canvas.FillPath(path, AbsoluteOpacity(), TBrush(TBrushKind::Solid, hot ? HotColor : IdleColor));
+    Canvas.FillPath(path, AbsoluteOpacity(), TBrush(TBrushKind::Solid, hot ? HanderHotColor : IdleColor));
     TStrokeBrush pen(TBrushKind::Solid, IconColor);
     pen.Thickness = 2;
     const QPointF c = r.center();
@@ -149,7 +149,7 @@ void TDetachedBtn::Paint(TCanvas &Canvas)
         return;
     const float opacity = AbsoluteOpacity();
     Canvas.FillRect(LocalRect(), 1, 1, AllCorners, opacity,
-                    TBrush(TBrushKind::Solid, IsMouseOver() ? HotColor : IdleColor));
+                    TBrush(TBrushKind::Solid, IsMouseOver() ? HanderHotColor : IdleColor));
     const QRectF r = LocalRect().adjusted(2, 2, -2, -2);
     const double w = r.width(), h = r.height();
     QPolygonF tri;

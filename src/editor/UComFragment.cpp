@@ -50,13 +50,6 @@ void SetElementText(pugi::xml_node ANode, const QString &AText)
     ANode.text().set(AText.toUtf8().constData());
 }
 
-QString DocumentText(const pugi::xml_document &ADoc)
-{
-    std::ostringstream out;
-    ADoc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromStdString(out.str());
-}
-
 // A picture name from an archive may only name a file right in the folder it
 // is written to.
 bool IsPlainFileName(const QString &AName)
@@ -127,7 +120,7 @@ QByteArray TComFragment::BuildArchive(const QString &ASheet, const QImage &AThum
         zip.Write(ImageFolder + QLatin1Char('/') + name, file.readAll());
         SetElementText(url, name);
     }
-    zip.Write(IndexEntry, DocumentText(doc).toUtf8());
+    zip.Write(IndexEntry, XmlDocumentText(doc).toUtf8());
     if (!AThumb.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -203,7 +196,7 @@ QString TComFragment::ExtractArchive(const QByteArray &ABytes)
             QFile::remove(f);
         throw;
     }
-    return DocumentText(doc);
+    return XmlDocumentText(doc);
 }
 
 // ---------------------------------------------------------------- export

@@ -54,13 +54,6 @@ QString NodeText(const pugi::xml_node &ANode)
     return QString::fromStdString(out.str());
 }
 
-QString DocumentText(const pugi::xml_document &ADoc)
-{
-    std::ostringstream out;
-    ADoc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromStdString(out.str());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- payloads
@@ -198,7 +191,7 @@ TComEntry TComponentCommandBase::MakeXmlEntry(const QString &AContent)
     entry.CtrlName = ReadAttrStr(control, QStringLiteral("controlTypeID"));
     entry.ControlID = ReadAttrStr(control, QStringLiteral("controlID"));
     entry.ZOrder = ReadAttrInt(control, QStringLiteral("zOrder"), 0);
-    entry.Source = CompressUndoText(DocumentText(asset));
+    entry.Source = CompressUndoText(XmlDocumentText(asset));
     return entry;
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 22;
+constexpr int kPageRowHeight = 22;
 constexpr int kMaxRemark = 5000;
 
 TPageProps PropsOf(const QList<TPageProp> &AList)
@@ -143,11 +143,11 @@ void TFrame_PageProperty::BuildForm()
     v->addSpacing(10);
 
     auto addCheckRow = [&](QCheckBox *&ABox, QWidget *&AProp, int ABottom) {
-        QWidget *row = MakeRow(Lay_Context, kRowHeight);
+        QWidget *row = MakeRow(Lay_Context, kPageRowHeight);
         ABox = new QCheckBox(row);
         ABox->setFixedWidth(90);
         row->layout()->addWidget(ABox);
-        AProp = MakeRow(row, kRowHeight);
+        AProp = MakeRow(row, kPageRowHeight);
         static_cast<QHBoxLayout *>(row->layout())->addWidget(AProp, 1);
         v->addWidget(row);
         v->addSpacing(ABottom);
@@ -156,7 +156,7 @@ void TFrame_PageProperty::BuildForm()
     };
     auto makeReset = [this](QWidget *AParent) {
         auto *b = new QPushButton(QStringLiteral("\u21BA"), AParent);
-        b->setFixedSize(kRowHeight, kRowHeight);
+        b->setFixedSize(kPageRowHeight, kPageRowHeight);
         b->setFlat(true);
         AParent->layout()->addWidget(b);
         return b;
@@ -225,7 +225,7 @@ void TFrame_PageProperty::BuildForm()
             [this] { Cmb_FontFamily->setCurrentIndex(Cmb_FontFamily->findText(ComModelManager().FontFamily())); });
 
     const bool japanese = LanguageManager->CurrentLocale() == mslJapanese;
-    QWidget *applyRow = MakeRow(Lay_Context, japanese ? 44 : kRowHeight);
+    QWidget *applyRow = MakeRow(Lay_Context, japanese ? 44 : kPageRowHeight);
     Lab_ApplyTo = new QLabel(applyRow);
     Lab_ApplyTo->setFixedWidth(japanese ? 90 : 60);
     applyRow->layout()->addWidget(Lab_ApplyTo);

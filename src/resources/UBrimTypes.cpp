@@ -10,17 +10,12 @@
 
 bool IsPreviewAppMode = false;
 
-namespace {
-
-// Equality of single-precision values within the resolution of the type.
 bool SameSingle(float a, float b)
 {
     const float resolution = 1e-4f;
     const float epsilon = std::max(std::min(std::fabs(a), std::fabs(b)) * resolution, resolution);
     return std::fabs(a - b) <= epsilon;
 }
-
-} // namespace
 
 QString ShapeBorderModesToStr(const TShapeBorderModes &modes)
 {

@@ -155,6 +155,8 @@ using TShapeBorderModes = TEnumSet<TShapeBorderMode>;
 using TBrimComAssistActionKinds = TEnumSet<TBrimComAssistActionKind>;
 
 // "[bmLeft,bmTop]" in declaration order; the empty set gives "[]".
+// Equality of single-precision values within the resolution of the type.
+bool SameSingle(float a, float b);
 QString ShapeBorderModesToStr(const TShapeBorderModes &modes);
 // Names compare without regard to case; unknown names are skipped.
 TShapeBorderModes StrToShapeBorderModes(const QString &text);

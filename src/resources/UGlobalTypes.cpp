@@ -38,12 +38,6 @@ float ParseRatio(const QString &text)
     return float(v);
 }
 
-bool SameSingle(float a, float b)
-{
-    const float resolution = 1e-4f;
-    const float epsilon = std::max(std::min(std::fabs(a), std::fabs(b)) * resolution, resolution);
-    return std::fabs(a - b) <= epsilon;
-}
 
 } // namespace
 

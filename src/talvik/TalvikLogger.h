@@ -219,6 +219,9 @@ private:
     QString FName;
 };
 
+// The root logger, as most units write to it.
+inline TLogger *Log() { return TLogger::GetInstance(); }
+
 // Process-wide settings; they apply to loggers and events made afterwards.
 void SetLogDirectory(const QString &folder);
 void SetDefaultLevel(const TLevel *level);

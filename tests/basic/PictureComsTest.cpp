@@ -21,7 +21,7 @@ QString Rect(const QRectF &r)
 
 // ---------------------------------------------------------------- fitting
 
-struct TFitCase
+struct TPictureFitCase
 {
     const char *Name;
     TImageFitMode Mode;
@@ -33,7 +33,7 @@ struct TFitCase
 TEST(ImageFitTest, SourceAndDestinationRectanglesOfEveryMode)
 {
     const QRectF T(0, 0, 200, 100);
-    const TFitCase cases[] = {
+    const TPictureFitCase cases[] = {
         {"stretch", fmStretch, QRectF(0, 0, 50, 50), T, QRectF(0, 0, 50, 50), {T}},
         // fit: scaled by min(200/400, 100/100) = 0.5, centred
         {"fit wide", fmFit, QRectF(0, 0, 400, 100), T, QRectF(0, 0, 400, 100), {QRectF(0, 25, 200, 50)}},
@@ -60,7 +60,7 @@ TEST(ImageFitTest, SourceAndDestinationRectanglesOfEveryMode)
         {"fit empty", fmFit, QRectF(0, 0, 0, 0), T, QRectF(0, 0, 0, 0), {T}},
         {"fill empty", fmFill, QRectF(0, 0, 0, 0), T, QRectF(0, 0, 0, 0), {T}},
     };
-    for (const TFitCase &c : cases) {
+    for (const TPictureFitCase &c : cases) {
         const TImageFitPlan plan = PlanImageFit(c.Mode, c.B, c.T);
         EXPECT_EQ(Rect(plan.Source), Rect(c.Source)) << c.Name;
         QStringList got, want;

@@ -92,10 +92,10 @@ TEST(ScrollLayerTest, MobileIndicatorsFadeFromThreeTenthsToNothing)
 
 // The main window's part: the view's mouse moves and wheel turns go to the
 // window-wide hooks, in window coordinates.
-class THookFeeder : public QObject
+class TWheelHookFeeder : public QObject
 {
 public:
-    explicit THookFeeder(QGraphicsView *AView) : FView(AView)
+    explicit TWheelHookFeeder(QGraphicsView *AView) : FView(AView)
     {
         // The window follows the mouse without a button held, as the main window does.
         AView->viewport()->setMouseTracking(true);
@@ -164,7 +164,7 @@ TEST_F(ScrollComsTest, TheWheelScrollsTheInnermostContainerThatCanScroll)
     view.resize(600, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    THookFeeder feeder(&view);
+    TWheelHookFeeder feeder(&view);
 
     // Over the inner view: only it moves, 50 pixels per notch.
     Wheel(view, QPoint(100, 100), -120);

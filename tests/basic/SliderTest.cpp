@@ -16,10 +16,10 @@ using basictest::TBasicPage;
 
 // The preview window's part: mouse events of the view go to the form-level
 // hooks in window coordinates.
-class THookFeeder : public QObject
+class TMouseHookFeeder : public QObject
 {
 public:
-    explicit THookFeeder(QWidget *AViewport) : FViewport(AViewport) { AViewport->installEventFilter(this); }
+    explicit TMouseHookFeeder(QWidget *AViewport) : FViewport(AViewport) { AViewport->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -48,7 +48,7 @@ struct TPreviewWindow
 {
     QWidget Window;
     QGraphicsView *View;
-    std::unique_ptr<THookFeeder> Feeder;
+    std::unique_ptr<TMouseHookFeeder> Feeder;
 
     explicit TPreviewWindow(QGraphicsScene *AScene)
     {
@@ -62,7 +62,7 @@ struct TPreviewWindow
         Window.resize(600, 400);
         Window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
-        Feeder = std::make_unique<THookFeeder>(View->viewport());
+        Feeder = std::make_unique<TMouseHookFeeder>(View->viewport());
     }
     QPoint At(TBrimComponent *ACom, const QPointF &ALocal) const
     {

@@ -26,7 +26,7 @@ QString Links(const QStringList &APages)
     return links + QStringLiteral("</links>");
 }
 
-QByteArray Page(const QStringList &ALinks)
+QByteArray LinksPage(const QStringList &ALinks)
 {
     return (QStringLiteral(R"x(<controls><control controlID="S" controlTypeID="Shape" x="100" y="100" w="200" h="80">)x")
             + (ALinks.isEmpty() ? QString() : Links(ALinks)) + QStringLiteral("</control>") +
@@ -57,7 +57,7 @@ protected:
     void Load(const QStringList &ALinks)
     {
         MakeWorker(MtDesktop, QSize(1024, 768));
-        ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), Page(ALinks)), false, false));
+        ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), LinksPage(ALinks)), false, false));
         SetEditorPromptProcs([this](const QString &) {}, [this](const QString &AText) {
             Questions << AText;
             return Answer;

@@ -12,7 +12,7 @@ using namespace workerfixture;
 
 namespace {
 
-QByteArray Page()
+QByteArray PopupPage()
 {
     return QByteArray(R"x(<controls>
 <control controlID="A" controlTypeID="Shape" x="100" y="120" w="80" h="40"/>
@@ -35,7 +35,7 @@ protected:
     {
         WorkerTest::SetUp();
         MakeWorker(MtDesktop, QSize(1024, 768));
-        ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), Page()), false, false));
+        ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), PopupPage()), false, false));
         SetEditorPromptProcs([this](const QString &AText) { Alerts << AText; }, [](const QString &) { return true; });
     }
     void TearDown() override

@@ -13,7 +13,7 @@ namespace {
 
 // Three loose shapes, a plain group of two shapes, and a group "E" whose
 // children a test edits.
-const QByteArray Page = R"x(<controls>
+const QByteArray RepeaterPage = R"x(<controls>
 <control controlID="A" controlTypeID="Shape" x="100" y="100" w="50" h="40"/>
 <control controlID="B" controlTypeID="Shape" x="160" y="110" w="30" h="30"/>
 <control controlID="C" controlTypeID="Shape" x="100" y="150" w="90" h="20"><text>cap</text></control>
@@ -40,7 +40,7 @@ protected:
     void Load()
     {
         MakeWorker(MtDesktop, QSize(1024, 768));
-        ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), Page), false, false));
+        ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), RepeaterPage), false, false));
     }
     void TearDown() override
     {

@@ -10,17 +10,13 @@
 #include <QTemporaryDir>
 
 #include <sstream>
+#include "support/TestSupport.h"
+
+using brim::test::RawXml;
 
 using namespace comfakes;
 
 namespace {
-
-std::string XmlText(const pugi::xml_node &n)
-{
-    std::ostringstream out;
-    n.print(out, "", pugi::format_raw);
-    return out.str();
-}
 
 class ComponentTest : public ::testing::Test
 {
@@ -313,7 +309,7 @@ TEST_F(ComponentTest, DefaultValuedComponentWritesOnlyAttributes)
     TTestCom *c = NewCom(root.get());
     c->SetPoisition(10.5f, 11.5f); // ties to even: 10 and 12
     const pugi::xml_node n = c->GetXmlNode();
-    EXPECT_FALSE(n.first_child()) << XmlText(n);
+    EXPECT_FALSE(n.first_child()) << RawXml(n);
     QStringList attrs;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
         attrs << QString::fromUtf8(a.name());
@@ -407,7 +403,7 @@ TEST_F(ComponentTest, WrittenAndReadBackIsEqualPropertyByProperty)
     pugi::xml_document again;
     again.append_copy(b->GetXmlNode());
     again.first_child().attribute("controlID").set_value(ReadAttrStr(doc.first_child(), "controlID").toUtf8().constData());
-    EXPECT_EQ(XmlText(again.first_child()), XmlText(doc.first_child()));
+    EXPECT_EQ(RawXml(again.first_child()), RawXml(doc.first_child()));
 }
 
 TEST_F(ComponentTest, ReadingEdgeCases)

@@ -7,18 +7,14 @@
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimKeptXmlCom.h"
 #include "components/core/UBrimRootGroup.h"
+#include "support/TestSupport.h"
 #include "talvik/TalvikLogger.h"
 
 #include <sstream>
 
 namespace groupfakes {
 
-inline std::string RawXml(const pugi::xml_node &n)
-{
-    std::ostringstream out;
-    n.print(out, "", pugi::format_raw);
-    return out.str();
-}
+using brim::test::RawXml;
 
 class TGroupWorker : public IPageWorkerLayer, public IBrimPageWorker
 {

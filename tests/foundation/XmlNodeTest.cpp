@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <sstream>
 
+using brim::test::RawXml;
+
 using brim::test::WriteFile;
 
 namespace {
@@ -24,13 +26,6 @@ pugi::xml_document Parse(const char *xml)
     QString error;
     EXPECT_TRUE(LoadXmlDocument(doc, QByteArray(xml), &error)) << error.toStdString();
     return doc;
-}
-
-std::string Text(const pugi::xml_node &node)
-{
-    std::ostringstream s;
-    node.print(s, "", pugi::format_raw);
-    return s.str();
 }
 
 const char *kTyped = R"(<r s="" i="0xFFFFFFFF" neg="-1" junk="12ab" big="9223372036854775807"
@@ -112,7 +107,7 @@ TEST(XmlNodeTest, WritersKeepPlacesAndReplaceContent)
     WriteChildStr(r, QStringLiteral("d"), QStringLiteral("second")); // no second child
     WriteChildInt(r, QStringLiteral("e"), 3);
     WriteChildBool(r, QStringLiteral("f"), false);
-    EXPECT_EQ(Text(r), std::string("<r a=\"one\" b=\"2\" new=\"True\" n=\"-5\" n64=\"-9000000000\">"
+    EXPECT_EQ(RawXml(r), std::string("<r a=\"one\" b=\"2\" new=\"True\" n=\"-5\" n64=\"-9000000000\">"
                                       "<c>t&lt;&amp;&gt;\"</c><z/><d>second</d><e>3</e><f>False</f></r>"));
     EXPECT_EQ(ReadChildStr(r, QStringLiteral("c")), QStringLiteral("t<&>\""));
 
@@ -136,22 +131,22 @@ TEST(XmlNodeTest, ClearAndCopyNodes)
     pugi::xml_node r = doc.document_element();
     pugi::xml_node dst = GetChildNode(r, QStringLiteral("dst"));
     CopyXmlNode(dst, GetChildNode(r, QStringLiteral("src")));
-    EXPECT_EQ(Text(dst), std::string("<dst z=\"1\" a=\"2\">t<k><l m=\"3\"/></k></dst>"));
+    EXPECT_EQ(RawXml(dst), std::string("<dst z=\"1\" a=\"2\">t<k><l m=\"3\"/></k></dst>"));
     // Deep copy: changing the source leaves the copy alone.
     WriteAttrStr(GetChildNode(r, QStringLiteral("src")), QStringLiteral("z"), QStringLiteral("9"));
     EXPECT_EQ(ReadAttrStr(dst, QStringLiteral("z")), QStringLiteral("1"));
 
     // The source may lie inside the destination.
     CopyXmlNode(r, GetChildNode(r, QStringLiteral("src")));
-    EXPECT_EQ(Text(r), std::string("<r z=\"9\" a=\"2\">t<k><l m=\"3\"/></k></r>"));
+    EXPECT_EQ(RawXml(r), std::string("<r z=\"9\" a=\"2\">t<k><l m=\"3\"/></k></r>"));
 
     ClearXmlNode(GetChildNode(r, QStringLiteral("k")));
-    EXPECT_EQ(Text(r), std::string("<r z=\"9\" a=\"2\">t<k/></r>"));
+    EXPECT_EQ(RawXml(r), std::string("<r z=\"9\" a=\"2\">t<k/></r>"));
 
     // Across documents.
     pugi::xml_document other = Parse("<o/>");
     CopyXmlNode(other.document_element(), r);
-    EXPECT_EQ(Text(other.document_element()), std::string("<o z=\"9\" a=\"2\">t<k/></o>"));
+    EXPECT_EQ(RawXml(other.document_element()), std::string("<o z=\"9\" a=\"2\">t<k/></o>"));
 }
 
 TEST(XmlDocumentTest, DoctypeAndBadDocumentsAreRefusedCleanly)

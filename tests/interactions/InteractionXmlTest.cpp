@@ -10,6 +10,8 @@
 
 #include <sstream>
 
+using brim::test::RawXml;
+
 namespace {
 
 pugi::xml_document Parse(const QByteArray &xml)
@@ -20,13 +22,6 @@ pugi::xml_document Parse(const QByteArray &xml)
     return doc;
 }
 
-std::string Raw(const pugi::xml_node &node)
-{
-    std::ostringstream s;
-    node.print(s, "", pugi::format_raw);
-    return s.str();
-}
-
 // Reads the container, writes it back into a fresh container and answers the
 // written text.
 std::string RoundTrip(const pugi::xml_node &container, const QString &comID, TInteractiveEntries &entries)
@@ -35,7 +30,7 @@ std::string RoundTrip(const pugi::xml_node &container, const QString &comID, TIn
     pugi::xml_document out;
     pugi::xml_node node = out.append_child(container.name());
     entries.ExportXml(node, comID);
-    return Raw(node);
+    return RawXml(node);
 }
 
 TInteractiveCommand *CommandAt(TInteractiveEntries &e, int entry, int event, int behaviour, int target, int cmd)
@@ -53,14 +48,14 @@ TEST(InteractionXml, FixtureRoundTripsUnchanged)
         Parse(brim::test::ReadFile(brim::test::FixturePath("interactions/fixtures/interactions_full.xml")));
     const pugi::xml_node root = doc.document_element();
     TInteractiveEntries entries;
-    EXPECT_EQ(RoundTrip(root, "C-SELF", entries), Raw(root));
+    EXPECT_EQ(RoundTrip(root, "C-SELF", entries), RawXml(root));
     ASSERT_EQ(entries.Count(), 3);
     // A second pass over our own output changes nothing either.
     pugi::xml_document again;
     pugi::xml_node n = again.append_child("interactiveData");
     entries.ExportXml(n, "C-SELF");
     TInteractiveEntries second;
-    EXPECT_EQ(RoundTrip(n, "C-SELF", second), Raw(root));
+    EXPECT_EQ(RoundTrip(n, "C-SELF", second), RawXml(root));
 }
 
 TEST(InteractionXml, FixtureReadsTypedValuesAndDecodedTexts)
@@ -218,8 +213,8 @@ TEST(InteractionXml, WritesVariantKindsAndSelfTargets)
     pugi::xml_node root = doc.append_child("interactiveData");
     e.ExportXml(root, "SELF");
     const pugi::xml_node events = root.child("entry").child("events");
-    EXPECT_EQ(Raw(root.child("entry").child("area")).find("coords=\"(0.5,0,100.25,20)\"") != std::string::npos, true)
-        << Raw(root);
+    EXPECT_EQ(RawXml(root.child("entry").child("area")).find("coords=\"(0.5,0,100.25,20)\"") != std::string::npos, true)
+        << RawXml(root);
     ASSERT_EQ(std::distance(events.children("event").begin(), events.children("event").end()), 1);
     const pugi::xml_node behaviour = events.child("event").child("behaviour");
     EXPECT_STREQ(behaviour.attribute("execMode").value(), "emParallel");

@@ -10,14 +10,9 @@
 
 #include <sstream>
 
-namespace {
+using brim::test::RawXml;
 
-std::string Raw(const pugi::xml_node &node)
-{
-    std::ostringstream s;
-    node.print(s, "", pugi::format_raw);
-    return s.str();
-}
+namespace {
 
 TEST(Links, ValidityTable)
 {
@@ -104,7 +99,7 @@ TEST(Links, FixtureRoundTripsWithListWideSettings)
     pugi::xml_document out;
     pugi::xml_node node = out.append_child("links");
     links.ExportToXML(node);
-    EXPECT_EQ(Raw(node), Raw(doc.document_element()));
+    EXPECT_EQ(RawXml(node), RawXml(doc.document_element()));
 
     // The text form carries the same and is read back the same.
     TBrimLinks again;
@@ -114,7 +109,7 @@ TEST(Links, FixtureRoundTripsWithListWideSettings)
     pugi::xml_document out2;
     pugi::xml_node node2 = out2.append_child("links");
     again.ExportToXML(node2);
-    EXPECT_EQ(Raw(node2), Raw(doc.document_element()));
+    EXPECT_EQ(RawXml(node2), RawXml(doc.document_element()));
     EXPECT_TRUE(links.ToXmlStr().startsWith("<links eventType=\"AtDoubleClick\""));
 }
 

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <pugixml.hpp>
+#include <sstream>
+
 namespace brim::test {
 
 QString FixturePath(const QString &relative)
@@ -20,6 +23,13 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+std::string RawXml(const pugi::xml_node &node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
 }
 
 QByteArray ReadFile(const QString &path)

@@ -4,6 +4,11 @@
 #include <QString>
 
 #include <ostream>
+#include <string>
+
+namespace pugi {
+class xml_node;
+}
 
 // Readable texts in test messages (found by argument lookup for QString).
 inline void PrintTo(const QString &AText, std::ostream *AOut)
@@ -20,5 +25,7 @@ bool WriteFile(const QString &path, const QByteArray &bytes);
 QByteArray ReadFile(const QString &path);
 // Loads the English interface texts unless a language is loaded already.
 void EnsureInterfaceTexts();
+// An XML node as text without indentation or line breaks.
+std::string RawXml(const pugi::xml_node &node);
 
 } // namespace brim::test

@@ -11,11 +11,11 @@
 
 namespace {
 
-struct Fixture
+struct ListFixture
 {
     TBrimForm form;
     TVXListBox *list;
-    Fixture()
+    ListFixture()
     {
         form.resize(300, 300);
         list = new TVXListBox(&form);
@@ -26,7 +26,7 @@ struct Fixture
         SetMainForm(&form);
         form.show();
     }
-    ~Fixture()
+    ~ListFixture()
     {
         form.FMStopDrop();
         SetMainForm(nullptr);
@@ -44,7 +44,7 @@ struct Fixture
 TEST(VXListBox, DragStartsOnlyBeyondFourPixels)
 {
     for (int d : {4, 5}) {
-        Fixture f;
+        ListFixture f;
         f.list->SetAllowDrag(true);
         const QPoint p = f.ItemPoint(1);
         f.Drag(p, p + QPoint(d, 0));
@@ -63,7 +63,7 @@ TEST(VXListBox, DragStartsOnlyBeyondFourPixels)
 
 TEST(VXListBox, NoDragWithoutAllowDrag)
 {
-    Fixture f;
+    ListFixture f;
     const QPoint p = f.ItemPoint(1);
     f.Drag(p, p + QPoint(30, 30));
     EXPECT_FALSE(f.list->IsDragging());
@@ -73,7 +73,7 @@ TEST(VXListBox, NoDragWithoutAllowDrag)
 
 TEST(VXListBox, LeftTopThumbSitsAtThePointer)
 {
-    Fixture f;
+    ListFixture f;
     f.list->SetAllowDrag(true);
     f.list->SetDragThumbType(TDragThumbType::TbLeftTop);
     const QPoint p = f.ItemPoint(2);
@@ -84,7 +84,7 @@ TEST(VXListBox, LeftTopThumbSitsAtThePointer)
 
 TEST(VXListBox, DragSourceIsTheItemOrItsData)
 {
-    Fixture f;
+    ListFixture f;
     f.list->SetAllowDrag(true);
     QObject payload;
     f.list->item(3)->setData(ListItemDataRole, QVariant::fromValue<QObject *>(&payload));
@@ -104,7 +104,7 @@ public:
 
 TEST(VXListBox, Thumbnails)
 {
-    Fixture f;
+    ListFixture f;
     f.list->item(0)->setBackground(QColor(0, 0, 255));
     const QRect r = f.list->visualItemRect(f.list->item(0));
     // Offset (0, 0): the whole item at full opacity.
@@ -134,7 +134,7 @@ TEST(VXListBox, Thumbnails)
 
 TEST(VXListBox, RightClickSelection)
 {
-    Fixture f;
+    ListFixture f;
     QMenu menu;
     f.list->SetPopupMenu(&menu);
     auto rightClick = [&](QPoint p) {
@@ -161,7 +161,7 @@ TEST(VXListBox, RightClickSelection)
 
 TEST(VXListBox, LosingFocusEndsTheDrag)
 {
-    Fixture f;
+    ListFixture f;
     f.list->SetAllowDrag(true);
     const QPoint p = f.ItemPoint(0);
     f.Drag(p, p + QPoint(0, 20));

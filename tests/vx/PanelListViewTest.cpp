@@ -9,12 +9,12 @@
 
 namespace {
 
-struct Fixture
+struct PanelFixture
 {
     QWidget host;
     TVxPanel *panel;
     QList<TVXSpeedButton *> tools;
-    explicit Fixture(int width, int count = 5)
+    explicit PanelFixture(int width, int count = 5)
     {
         panel = new TVxPanel(&host);
         panel->resize(width, 24);
@@ -31,7 +31,7 @@ struct Fixture
 
 TEST(VxPanel, WideEnoughShowsAllToolsAndNoButton)
 {
-    Fixture f(5 * 24 + 20);
+    PanelFixture f(5 * 24 + 20);
     EXPECT_TRUE(f.panel->MoreButton()->isHidden());
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(f.tools[i]->isHidden());
@@ -42,7 +42,7 @@ TEST(VxPanel, WideEnoughShowsAllToolsAndNoButton)
 
 TEST(VxPanel, ExactFitWithoutButtonRoomMovesLastToolIntoList)
 {
-    Fixture f(5 * 24);
+    PanelFixture f(5 * 24);
     ASSERT_EQ(f.panel->PopupList().size(), 1);
     EXPECT_EQ(f.panel->PopupList()[0], f.tools[4]);
     EXPECT_TRUE(f.tools[4]->isHidden());
@@ -52,7 +52,7 @@ TEST(VxPanel, ExactFitWithoutButtonRoomMovesLastToolIntoList)
 
 TEST(VxPanel, NarrowPanelListsTheRestInOrder)
 {
-    Fixture f(70);
+    PanelFixture f(70);
     // 24 + 20 fits, 48 + 20 fits, 72 + 20 does not.
     ASSERT_EQ(f.panel->PopupList().size(), 3);
     TPanelListView *lv = f.panel->ListView();
@@ -69,7 +69,7 @@ TEST(VxPanel, NarrowPanelListsTheRestInOrder)
 
 TEST(VxPanel, SmallWidthChangesDoNotRelayoutButForcedDoes)
 {
-    Fixture f(70);
+    PanelFixture f(70);
     f.tools[0]->move(0, 3);
     f.panel->resize(70, 24); // same rounded width
     EXPECT_EQ(f.tools[0]->y(), 3);
@@ -80,7 +80,7 @@ TEST(VxPanel, SmallWidthChangesDoNotRelayoutButForcedDoes)
 
 TEST(VxPanel, RejectedToolIsHiddenAndNeverListed)
 {
-    Fixture f(40);
+    PanelFixture f(40);
     f.panel->RefreshControlList([&](QWidget *w) { return w != f.tools[3]; });
     EXPECT_TRUE(f.tools[3]->isHidden());
     for (auto *i : f.panel->ListView()->Items)
@@ -90,7 +90,7 @@ TEST(VxPanel, RejectedToolIsHiddenAndNeverListed)
 
 TEST(VxPanel, LoadOrderDecidesTheRow)
 {
-    Fixture f(300, 3);
+    PanelFixture f(300, 3);
     f.tools[0]->raise(); // child order now 1, 2, 0 (after the panel's own parts)
     f.panel->RefreshControlList();
     EXPECT_EQ(f.tools[0]->x(), 0);
@@ -99,7 +99,7 @@ TEST(VxPanel, LoadOrderDecidesTheRow)
 
 TEST(VxPanel, CheckableToolFromListRunsClickAndFlipsCheck)
 {
-    Fixture f(40);
+    PanelFixture f(40);
     TVXSpeedButton *t = f.tools[4];
     t->SetCanChecked(true);
     int clicks = 0, checks = 0;
@@ -118,7 +118,7 @@ TEST(VxPanel, CheckableToolFromListRunsClickAndFlipsCheck)
 
 TEST(VxPanel, ToolWithActionRunsTheAction)
 {
-    Fixture f(40);
+    PanelFixture f(40);
     QAction action;
     int runs = 0;
     QObject::connect(&action, &QAction::triggered, [&] { ++runs; });
@@ -131,7 +131,7 @@ TEST(VxPanel, ToolWithActionRunsTheAction)
 
 TEST(VxPanel, ListLabelsFollowTagStringsWhenOpened)
 {
-    Fixture f(40);
+    PanelFixture f(40);
     ASSERT_TRUE(vxtest::ShowActive(&f.host));
     f.tools[4]->setProperty("TagString", QStringLiteral("Trash"));
     f.panel->OpenMore();
@@ -143,7 +143,7 @@ TEST(VxPanel, ListLabelsFollowTagStringsWhenOpened)
 
 TEST(VxPanel, RemovedToolLeavesTheLists)
 {
-    Fixture f(40);
+    PanelFixture f(40);
     delete f.tools[4];
     for (const auto &p : f.panel->ControlList())
         EXPECT_FALSE(p.isNull());

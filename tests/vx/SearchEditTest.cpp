@@ -48,14 +48,14 @@ std::shared_ptr<Source> MakeSource(int matches, int others)
     return s;
 }
 
-struct Fixture
+struct SearchFixture
 {
     QWidget window;
     TVxSearchEdit *edit;
     QLineEdit *other;
     std::shared_ptr<Source> source;
 
-    explicit Fixture(int matches = 25, int others = 7)
+    explicit SearchFixture(int matches = 25, int others = 7)
     {
         auto *l = new QVBoxLayout(&window);
         edit = new TVxSearchEdit;
@@ -81,7 +81,7 @@ struct Fixture
 
 TEST(SearchEdit, PagesOfTenTenAndFiveWithArrowKeysCrossingPages)
 {
-    Fixture f;
+    SearchFixture f;
     ASSERT_TRUE(f.Type(QStringLiteral("BUTTON")));
     ASSERT_TRUE(f.edit->Popup()->IsOpen());
     EXPECT_EQ(f.edit->SearchResult().size(), 25);
@@ -119,7 +119,7 @@ TEST(SearchEdit, PagesOfTenTenAndFiveWithArrowKeysCrossingPages)
 
 TEST(SearchEdit, MatchesAnywhereWithoutRegardToCase)
 {
-    Fixture f(3, 3);
+    SearchFixture f(3, 3);
     f.source->Items.append(std::make_shared<Entry>(QStringLiteral("Radio Button")));
     ASSERT_TRUE(f.Type(QStringLiteral(" tTo ")));
     EXPECT_EQ(f.edit->SearchResult().size(), 4);
@@ -128,7 +128,7 @@ TEST(SearchEdit, MatchesAnywhereWithoutRegardToCase)
 
 TEST(SearchEdit, NoMatchOrOnlyBlanksCloseTheDropDown)
 {
-    Fixture f;
+    SearchFixture f;
     ASSERT_TRUE(f.Type(QStringLiteral("butt")));
     ASSERT_TRUE(f.edit->Popup()->IsOpen());
     QTest::keyClicks(f.edit, QStringLiteral("zz"));
@@ -143,7 +143,7 @@ TEST(SearchEdit, NoMatchOrOnlyBlanksCloseTheDropDown)
 
 TEST(SearchEdit, WithoutAdapterNothingOpens)
 {
-    Fixture f;
+    SearchFixture f;
     f.edit->SetAdapter(nullptr);
     ASSERT_TRUE(f.Type(QStringLiteral("button")));
     QTest::qWait(30);
@@ -152,7 +152,7 @@ TEST(SearchEdit, WithoutAdapterNothingOpens)
 
 TEST(SearchEdit, CtrlWithALetterStartsNoSearch)
 {
-    Fixture f;
+    SearchFixture f;
     ASSERT_TRUE(f.Type(QString()));
     f.edit->setText(QStringLiteral("button"));
     QTest::keyClick(f.edit, Qt::Key_B, Qt::ControlModifier);
@@ -167,7 +167,7 @@ TEST(SearchEdit, CtrlWithALetterStartsNoSearch)
 
 TEST(SearchEdit, EnterChoosesTheSelectedRowOnceAndCloses)
 {
-    Fixture f;
+    SearchFixture f;
     std::vector<QString> chosen;
     f.edit->OnSearchResult = [&](const ISearchDataPtr &d) { chosen.push_back(d->GetKey()); };
     ASSERT_TRUE(f.Type(QStringLiteral("button")));
@@ -188,7 +188,7 @@ TEST(SearchEdit, EnterChoosesTheSelectedRowOnceAndCloses)
 
 TEST(SearchEdit, ClickingARowChoosesIt)
 {
-    Fixture f;
+    SearchFixture f;
     QString chosen;
     f.edit->OnSearchResult = [&](const ISearchDataPtr &d) { chosen = d->GetKey(); };
     ASSERT_TRUE(f.Type(QStringLiteral("button")));
@@ -200,7 +200,7 @@ TEST(SearchEdit, ClickingARowChoosesIt)
 
 TEST(SearchEdit, EscapeClosesTheDropDown)
 {
-    Fixture f;
+    SearchFixture f;
     ASSERT_TRUE(f.Type(QStringLiteral("button")));
     QTest::keyClick(f.edit, Qt::Key_Escape);
     EXPECT_FALSE(f.edit->Popup()->IsOpen());
@@ -216,7 +216,7 @@ TEST(SearchEdit, NavigationBarSizes)
         int toolbarWidth;
     };
     for (const Case c : {Case{100, false, 0, 0}, Case{150, true, 40, 90}, Case{350, true, 60, 150}}) {
-        Fixture f;
+        SearchFixture f;
         f.edit->SetNavigationBarMode(TNavigationBarMode::nbmUseBar);
         f.edit->SetDropItemWidth(c.width);
         ASSERT_TRUE(f.Type(QStringLiteral("button")));
@@ -237,7 +237,7 @@ TEST(SearchEdit, NavigationBarSizes)
 
 TEST(SearchEdit, FollowParentWidthAndRowsRecreated)
 {
-    Fixture f;
+    SearchFixture f;
     f.edit->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
     f.edit->SetDropDownCount(4);
     f.edit->SetDropItemHeight(30);

@@ -1,4 +1,5 @@
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/core/UBrimRootGroup.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -14,10 +15,11 @@
 
 namespace {
 
+using basichelpers::EditorFrameColor;
+
 const QString BorderAlias = QStringLiteral("borderLayer");
 const QString ViewPortAlias = QStringLiteral("viewPort");
 const QString ContentPanelAlias = QStringLiteral("contentPanel");
-constexpr TAlphaColor EditorFrameColor = 0xFFB9B9B9;
 
 bool IsMobileOrPad(TBrimPlatform APlatform)
 {

@@ -1,4 +1,5 @@
 #include "components/basic/UBrimComExtsArrow.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 
 namespace {
+
+using basichelpers::ToCanvasDash;
 
 const QString PropCoordinateContent = QStringLiteral("CoordinateContent");
 constexpr TAlphaColor HotColor = 0xFF41C7D6;
@@ -31,11 +34,6 @@ QString WholePointText(const QPointF &P)
 {
     const QPointF r = RoundPoint(P);
     return PointToStr(QPoint(static_cast<int>(r.x()), static_cast<int>(r.y())));
-}
-
-TStrokeDash ToCanvasDash(TBrimStrokeDash ADash)
-{
-    return static_cast<TStrokeDash>(static_cast<int>(ADash));
 }
 
 QPointF Bezier(const QPointF &S, const QPointF &C, const QPointF &E, double t)

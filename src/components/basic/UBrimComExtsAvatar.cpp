@@ -1,4 +1,5 @@
 #include "components/basic/UBrimComExtsAvatar.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/basic/UBrimComAssets.h"
 #include "components/basic/UBrimComExtsCommon.h"
@@ -10,8 +11,9 @@
 #include <cmath>
 
 namespace {
-const QString kIconNode = QStringLiteral("icon");
-const QString kURL = QStringLiteral("URL");
+
+using basichelpers::kIconNode;
+using basichelpers::kURL;
 constexpr float kMinThickness = 1;
 constexpr float kMaxThickness = 16;
 } // namespace

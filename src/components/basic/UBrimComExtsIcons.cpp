@@ -1,13 +1,15 @@
 #include "components/basic/UBrimComExtsIcons.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/basic/UBrimComAssets.h"
 #include "components/basic/UBrimComExtsCommon.h"
 #include "pcommon/language/UBrimStrArrays.h"
 
 namespace {
+
+using basichelpers::kIconNode;
+using basichelpers::kURL;
 const QString kRotationAngle = QStringLiteral("RotationAngle");
-const QString kIconNode = QStringLiteral("icon");
-const QString kURL = QStringLiteral("URL");
 } // namespace
 
 TBrimIcon::TBrimIcon(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer,

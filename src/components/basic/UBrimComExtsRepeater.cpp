@@ -50,7 +50,7 @@ TStrokeDash PlatformDash(TBrimStrokeDash ADash)
 }
 
 // A range takes a new value within its own limits and step.
-void CopyRangeValue(TRange *ATarget, const TRange *ASource)
+void CopyRangePosition(TRange *ATarget, const TRange *ASource)
 {
     if (ATarget && ASource)
         ATarget->CopyFromNewDatas(ASource->Value(), ATarget->Min(), ATarget->Max(), ATarget->Frequency());
@@ -328,21 +328,21 @@ void TBrimRepeater::SetVertGap(float AValue)
 
 void TBrimRepeater::SetColumnGap(TRange *AValue)
 {
-    CopyRangeValue(FColumnGap.get(), AValue);
+    CopyRangePosition(FColumnGap.get(), AValue);
     FHoriGap = FColumnGap->Value();
     GridSettingChanged(false, false);
 }
 
 void TBrimRepeater::SetRowGap(TRange *AValue)
 {
-    CopyRangeValue(FRowGap.get(), AValue);
+    CopyRangePosition(FRowGap.get(), AValue);
     FVertGap = FRowGap->Value();
     GridSettingChanged(true, false);
 }
 
 void TBrimRepeater::SetCellWidth(TRange *AValue)
 {
-    CopyRangeValue(FCellWidth.get(), AValue);
+    CopyRangePosition(FCellWidth.get(), AValue);
     FCellWidth->SetValue(std::max(MinCellSize, FCellWidth->Value()));
     FItemWidth = FCellWidth->Value();
     GridSettingChanged(true, true);
@@ -350,7 +350,7 @@ void TBrimRepeater::SetCellWidth(TRange *AValue)
 
 void TBrimRepeater::SetCellHeight(TRange *AValue)
 {
-    CopyRangeValue(FCellHeight.get(), AValue);
+    CopyRangePosition(FCellHeight.get(), AValue);
     FCellHeight->SetValue(std::max(MinCellSize, FCellHeight->Value()));
     FItemHeight = FCellHeight->Value();
     GridSettingChanged(true, true);
@@ -358,7 +358,7 @@ void TBrimRepeater::SetCellHeight(TRange *AValue)
 
 void TBrimRepeater::SetThickness(TRange *AValue)
 {
-    CopyRangeValue(FThickness.get(), AValue);
+    CopyRangePosition(FThickness.get(), AValue);
     GridSettingChanged(true, false);
 }
 
@@ -400,13 +400,13 @@ void TBrimRepeater::SetSeparatorDashMode(TBrimStrokeDash AValue)
 
 void TBrimRepeater::SetSeparatorMargin(TRange *AValue)
 {
-    CopyRangeValue(FSeparatorMargin.get(), AValue);
+    CopyRangePosition(FSeparatorMargin.get(), AValue);
     Repaint();
 }
 
 void TBrimRepeater::SetSeparatorThickness(TRange *AValue)
 {
-    CopyRangeValue(FSeparatorThickness.get(), AValue);
+    CopyRangePosition(FSeparatorThickness.get(), AValue);
     Repaint();
 }
 

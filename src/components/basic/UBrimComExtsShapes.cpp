@@ -1,4 +1,5 @@
 #include "components/basic/UBrimComExtsShapes.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/core/UBrimStaticComs.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -9,12 +10,9 @@
 
 namespace {
 
-constexpr float ScrollBarBreadth = 14;
+using basichelpers::ToCanvasDash;
 
-TStrokeDash ToCanvasDash(TBrimStrokeDash ADash)
-{
-    return static_cast<TStrokeDash>(static_cast<int>(ADash));
-}
+constexpr float ScrollBarBreadth = 14;
 
 // Angles clockwise on screen (y down), as the outlines are described.
 void ArcTo(QPainterPath &APath, qreal cx, qreal cy, qreal r, qreal start, qreal sweep)

@@ -1,4 +1,5 @@
 #include "components/basic/UBrimComExtsSlider.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "pcommon/language/UBrimStrArrays.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 namespace {
+
+using basichelpers::Hooks;
 
 constexpr TAlphaColor DisabledSliderColor = 0xFFCCCCCC;
 
@@ -30,11 +33,6 @@ QRectF RoundedRect(qreal x, qreal y, qreal w, qreal h)
 float Ratio(qreal ANumerator, qreal ADenominator)
 {
     return ADenominator > 0 ? static_cast<float>(ANumerator / ADenominator * 100) : 0.0f;
-}
-
-TFormUIManager *Hooks()
-{
-    return RootUI()->Manager();
 }
 
 } // namespace

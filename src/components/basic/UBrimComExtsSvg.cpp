@@ -1,4 +1,5 @@
 #include "components/basic/UBrimComExtsSvg.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/basic/UBrimComAssets.h"
 #include "components/basic/UBrimComExtsCommon.h"
@@ -16,7 +17,8 @@
 #include <cmath>
 
 namespace {
-const QString kURL = QStringLiteral("URL");
+
+using basichelpers::kURL;
 } // namespace
 
 TBrimSvg::~TBrimSvg() = default;

@@ -1,4 +1,5 @@
 #include "components/basic/UBrimContentPanel.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimComExtsImage.h"
@@ -18,6 +19,10 @@
 
 namespace {
 
+using basichelpers::Byte;
+using basichelpers::PutParam;
+using basichelpers::FirstLink;
+
 TIncludedPageFinder &IncludedPageFinder()
 {
     static TIncludedPageFinder finder;
@@ -29,29 +34,6 @@ TIncludedPageInfo FindIncludedPage(IPageWorkerLayer *ALayer, const QString &APag
     if (APageID.isEmpty() || !IncludedPageFinder())
         return {};
     return IncludedPageFinder()(ALayer, APageID);
-}
-
-// Finds or adds a parameter; a command copied from a target's supported
-// list may lack some of them.
-void PutParam(TInteractiveCommand *ACmd, const QString &AName, const QVariant &AValue)
-{
-    TInteractiveCommandParam *p = ACmd->Params.Find(AName);
-    if (!p) {
-        p = ACmd->Params.Add(new TInteractiveCommandParam);
-        p->ParamName = AName;
-    }
-    p->Value = AValue;
-}
-
-QVariant Byte(int AValue)
-{
-    return QVariant::fromValue<quint8>(static_cast<quint8>(AValue));
-}
-
-TBrimLink *FirstLink(TBrimComponent *ACom)
-{
-    TBrimLinks *links = ACom ? ACom->LinkList() : nullptr;
-    return links ? links->Items.First() : nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The image carousel: its pictures, autoplay, indicator marks, arrows and
 // swipes (declared in UBrimContentPanel.h).
 #include "components/basic/FormMultiImgSelect.h"
+#include "components/basic/UBrimBasicHelpers.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UBrimStrArrays.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr TAlphaColor EditorFrameColor = 0xFFB9B9B9;
+using basichelpers::FirstLink;
+using basichelpers::EditorFrameColor;
+
 constexpr float ArrowSide = 48;
 
 TCarouselPictureChooser &PictureChooser()
@@ -36,12 +39,6 @@ TCarouselPictureChoice ChooseWithDialog(int ACount, const QStringList &APaths, i
         choice.ItemIndex = dialog.ItemIndex();
     }
     return choice;
-}
-
-TBrimLink *FirstLink(TBrimComponent *ACom)
-{
-    TBrimLinks *links = ACom ? ACom->LinkList() : nullptr;
-    return links ? links->Items.First() : nullptr;
 }
 
 } // namespace

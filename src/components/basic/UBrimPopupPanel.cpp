@@ -1,4 +1,5 @@
 #include "components/basic/UBrimPopupPanel.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimContentPanel.h"
@@ -18,6 +19,9 @@
 
 namespace {
 
+using basichelpers::Byte;
+using basichelpers::PutParam;
+
 TPopupScreenInfoSource &ScreenInfoSource()
 {
     static TPopupScreenInfoSource source;
@@ -28,23 +32,6 @@ std::function<bool()> &RuntimeBusy()
 {
     static std::function<bool()> busy;
     return busy;
-}
-
-// Finds or adds a parameter: a command copied from a target's supported list
-// may lack some of them.
-void PutParam(TInteractiveCommand *ACmd, const QString &AName, const QVariant &AValue)
-{
-    TInteractiveCommandParam *p = ACmd->Params.Find(AName);
-    if (!p) {
-        p = ACmd->Params.Add(new TInteractiveCommandParam);
-        p->ParamName = AName;
-    }
-    p->Value = AValue;
-}
-
-QVariant Byte(int AValue)
-{
-    return QVariant::fromValue<quint8>(static_cast<quint8>(AValue));
 }
 
 TAlphaColor WithAlpha(TAlphaColor AColor, int AAlpha)

@@ -1,4 +1,5 @@
 #include "components/basic/UScrollLayer.h"
+#include "components/basic/UBrimBasicHelpers.h"
 
 #include "components/core/UBrimRootGroup.h"
 #include "libs/vxlib/kit/URootUI.h"
@@ -13,15 +14,12 @@
 
 namespace {
 
+using basichelpers::Hooks;
+
 constexpr float BarThickness = 16;
 constexpr float CornerSquare = 16;
 constexpr float IndicatorThickness = 6;
 constexpr float WheelNotch = 50;
-
-TFormUIManager *Hooks()
-{
-    return RootUI()->Manager();
-}
 
 TMouseEvent MouseDownOf(TScrollLay *L)
 {

@@ -70,11 +70,6 @@ bool IsUrlEncodedStateProp(const QString &APropName)
     return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
 }
 
-TAlphaColor ColorOfInt(qint64 v)
-{
-    return static_cast<TAlphaColor>(static_cast<quint64>(v) & 0xFFFFFFFFu);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- construction

@@ -78,6 +78,12 @@ using TBrimPropertyChangeEvent = std::function<void(TBrimComponent *Sender, cons
                                                     const QVariant &AValue, TBrimComState *AState,
                                                     const QVariant &AUndoValue, bool AIsUpdateSel)>;
 
+// A colour stored as a whole number (older files write it signed).
+inline TAlphaColor ColorOfInt(qint64 v)
+{
+    return static_cast<TAlphaColor>(static_cast<quint64>(v) & 0xFFFFFFFFu);
+}
+
 class TBrimComponent : public TBrimDispatcherControl
 {
     Q_OBJECT

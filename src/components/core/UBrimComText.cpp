@@ -51,11 +51,6 @@ struct TStyleName
 constexpr TStyleName StyleNames[] = {
     {fsBold, "fsBold"}, {fsItalic, "fsItalic"}, {fsUnderline, "fsUnderline"}, {fsStrikeOut, "fsStrikeOut"}};
 
-TAlphaColor ColorOfInt(qint64 v)
-{
-    return static_cast<TAlphaColor>(static_cast<quint64>(v) & 0xFFFFFFFFu);
-}
-
 // The model's colour with the model's alpha as opacity.
 TAlphaColor MakeColor(TAlphaColor AColor, float AAlpha)
 {

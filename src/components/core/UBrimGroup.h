@@ -379,3 +379,16 @@ inline IBrimComGroup *GroupIntf(TBrimGroup *AGroup)
 {
     return AGroup;
 }
+
+// Calls AProc for every component below AGroup, parents before their children.
+template <class F>
+void ForEachComDeep(TBrimGroup *AGroup, F AProc)
+{
+    if (!AGroup)
+        return;
+    for (TBrimComponent *c : AGroup->Items()) {
+        AProc(c);
+        if (auto *g = dynamic_cast<TBrimGroup *>(c))
+            ForEachComDeep(g, AProc);
+    }
+}

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr TAlphaColor AccentColor = 0xFFFE4066;
+constexpr TAlphaColor LinkAccentColor = 0xFFFE4066;
 constexpr TAlphaColor SecondColor = 0xFF41C7D6;
 constexpr TAlphaColor IdleDotColor = 0x60000000;
 constexpr TAlphaColor HandleFill = 0xA0FF461F;
@@ -129,13 +129,13 @@ void TBrimLinkDragButton::Paint(TCanvas &Canvas)
     const float opacity = AbsoluteOpacity();
 
     TStrokeBrush outer = FStroke;
-    outer.Color = link->IsValidLink() ? AccentColor : 0xFF000000;
+    outer.Color = link->IsValidLink() ? LinkAccentColor : 0xFF000000;
     QRectF r(RoundHalfEven((Width() - DotSize) / 2), RoundHalfEven((Height() - DotSize) / 2), DotSize, DotSize);
     if (!FIsHovered)
         r.adjust(1, 1, -1, -1);
     TBrush dot = FFill;
     if (entry && entry->IsValidEntry())
-        dot.Color = AccentColor;
+        dot.Color = LinkAccentColor;
     else
         dot.Color = FIsHovered ? SecondColor : IdleDotColor;
 

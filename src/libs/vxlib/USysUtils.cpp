@@ -102,6 +102,15 @@ QByteArray SaveXmlDocument(const pugi::xml_document &doc)
     return out;
 }
 
+QString XmlDocumentText(const pugi::xml_document &doc, bool indent)
+{
+    QByteArray out;
+    ByteArrayWriter writer(&out);
+    doc.save(writer, "  ", (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration,
+             pugi::encoding_utf8);
+    return QString::fromUtf8(out);
+}
+
 bool SaveXmlDocumentToFile(const pugi::xml_document &doc, const QString &fileName, QString *error)
 {
     QString reason;

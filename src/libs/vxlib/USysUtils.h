@@ -63,6 +63,9 @@ bool LoadXmlDocument(pugi::xml_document &doc, const QByteArray &data, QString *e
 bool LoadXmlDocumentFromFile(pugi::xml_document &doc, const QString &fileName, QString *error = nullptr);
 // UTF-8 with the declaration <?xml version="1.0" encoding="UTF-8"?>.
 QByteArray SaveXmlDocument(const pugi::xml_document &doc);
+// The document as text without a declaration: indented, or without
+// indentation and line breaks.
+QString XmlDocumentText(const pugi::xml_document &doc, bool indent = true);
 // Written to a temporary file and renamed into place. False on failure.
 bool SaveXmlDocumentToFile(const pugi::xml_document &doc, const QString &fileName, QString *error = nullptr);
 

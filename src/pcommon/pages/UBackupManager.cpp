@@ -25,8 +25,6 @@
 
 namespace {
 
-TLogger *Log() { return TLogger::GetInstance(); }
-
 std::function<QDateTime()> &Clock()
 {
     static std::function<QDateTime()> value;

@@ -20,8 +20,6 @@ TBrimDocumentUpgradeRoutines &UpgradeRoutines()
     return value;
 }
 
-TLogger *Log() { return TLogger::GetInstance(); }
-
 // Only an absolute path names a file: a relative text would depend on the
 // process's current folder.
 bool IsExistingFile(const QString &AText)

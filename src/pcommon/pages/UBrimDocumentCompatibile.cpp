@@ -1,4 +1,5 @@
 #include "UBrimDocumentCompatibile.h"
+#include "pcommon/pages/UPagesXml.h"
 
 #include "UBrimDocument.h"
 #include "UBrimDocumentReader.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-using Node = pugi::xml_node;
+using pagesxml::Node;
+using pagesxml::S;
+using pagesxml::Attr;
+using pagesxml::SetAttr;
 
 QStringList &DamagedEntries()
 {
@@ -33,17 +37,6 @@ QStringList &PendingReloadIDs()
     static QStringList list;
     return list;
 }
-
-TLogger *Log() { return TLogger::GetInstance(); }
-
-QString S(const char *AText) { return QString::fromUtf8(AText); }
-
-QString Attr(Node ANode, const char *AName, const QString &ADefault = QString())
-{
-    return ReadAttrStr(ANode, S(AName), ADefault);
-}
-
-void SetAttr(Node ANode, const char *AName, const QString &AValue) { WriteAttrStr(ANode, S(AName), AValue); }
 
 bool HasElementChildren(Node ANode)
 {

@@ -1,4 +1,5 @@
 #include "UBrimDocumentReader.h"
+#include "pcommon/pages/UPagesXml.h"
 
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikLogger.h"
@@ -8,6 +9,10 @@
 #include <initializer_list>
 
 namespace {
+
+using pagesxml::Attr;
+using pagesxml::SetAttr;
+using pagesxml::MessageText;
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -39,19 +44,9 @@ template <typename E> E EnumValue(const QString &AName, std::initializer_list<co
 #define FILL_KIND_NAMES {"ftSolid", "ftGradient"}
 #define LINK_TYPE_NAMES {"cltPageLink", "cltComLink"}
 
-QString Attr(const pugi::xml_node &ANode, const char *AName, const QString &ADefault = QString())
-{
-    return ReadAttrStr(ANode, QString::fromLatin1(AName), ADefault);
-}
-
 QDateTime AttrDate(const pugi::xml_node &ANode, const char *AName)
 {
     return DocumentStrToDate(Attr(ANode, AName));
-}
-
-void SetAttr(pugi::xml_node ANode, const char *AName, const QString &AValue)
-{
-    WriteAttrStr(ANode, QString::fromLatin1(AName), AValue);
 }
 
 bool IsMobile(TBrimPlatform APlatform) { return APlatform == MtMobile || APlatform == MtPad; }
@@ -146,16 +141,6 @@ void WriteTombstones(pugi::xml_node AElement, const QList<TBrimDeletedNodeData *
 
 // --- texts, versions, keys, dates and names ----------------------------------------------
 
-namespace {
-
-// The text of the current language; the English one until a language is loaded.
-QString MessageText(TBrimMessageID AID, const char *AEnglish)
-{
-    const QString &text = MessageStrs[AID];
-    return text.isEmpty() ? QString::fromUtf8(AEnglish) : text;
-}
-
-} // namespace
 
 QString MsgProjectOpenErrorByHighVersion()
 {

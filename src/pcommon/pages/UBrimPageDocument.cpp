@@ -21,7 +21,7 @@ void WriteBytes(QIODevice &stream, const QByteArray &bytes)
         throw EInOutError(QStringLiteral("Can not write the page data."));
 }
 
-QString FloatText(double v) { return QString::number(v, 'g', 9); }
+QString RectNumberText(double v) { return QString::number(v, 'g', 9); }
 
 void LoadOrRaise(pugi::xml_document &doc, const QByteArray &bytes)
 {
@@ -193,8 +193,8 @@ QRectF TBrimPageDocument::ClipArea() const
 void TBrimPageDocument::SetClipArea(const QRectF &Value)
 {
     WriteAttrStr(Root(), QStringLiteral("clipArea"),
-                 u'(' + FloatText(Value.left()) + u',' + FloatText(Value.top()) + u','
-                     + FloatText(Value.right()) + u',' + FloatText(Value.bottom()) + u')');
+                 u'(' + RectNumberText(Value.left()) + u',' + RectNumberText(Value.top()) + u','
+                     + RectNumberText(Value.right()) + u',' + RectNumberText(Value.bottom()) + u')');
 }
 
 quint32 TBrimPageDocument::BackgroundColor() const

@@ -1,4 +1,5 @@
 #include "UComDataUpdateManager.h"
+#include "pcommon/pages/UPagesXml.h"
 
 #include "UBrimDocumentReader.h"
 #include "UBrimPageDocument.h"
@@ -36,7 +37,11 @@ static void InitPagesResources()
 
 namespace {
 
-using Node = pugi::xml_node;
+using pagesxml::Node;
+using pagesxml::S;
+using pagesxml::Attr;
+using pagesxml::SetAttr;
+using pagesxml::MessageText;
 
 TComDataUpdateManager::TPngIconLookup &IconLookup()
 {
@@ -45,15 +50,6 @@ TComDataUpdateManager::TPngIconLookup &IconLookup()
 }
 
 // --- small node helpers -----------------------------------------------------------------------
-
-QString S(const char *AText) { return QString::fromUtf8(AText); }
-
-QString Attr(Node ANode, const char *AName, const QString &ADefault = QString())
-{
-    return ReadAttrStr(ANode, S(AName), ADefault);
-}
-
-void SetAttr(Node ANode, const char *AName, const QString &AValue) { WriteAttrStr(ANode, S(AName), AValue); }
 
 QString Child(Node ANode, const char *AName, const QString &ADefault = QString())
 {
@@ -167,12 +163,6 @@ QStringList CoordParts(const QString &ACoords)
     text.remove(u'(');
     text.remove(u')');
     return text.split(u',');
-}
-
-QString MessageText(TBrimMessageID AID, const char *AEnglish)
-{
-    const QString &text = MessageStrs[AID];
-    return text.isEmpty() ? S(AEnglish) : text;
 }
 
 // A picture written for a component beside the project: a new file in the
@@ -1283,14 +1273,6 @@ bool TakeUpdateFlag(Node ARoot)
     return flag;
 }
 
-// Component XML handed back as text: indented, without byte-order mark or declaration.
-QString IndentedText(const pugi::xml_document &ADoc)
-{
-    std::ostringstream os;
-    ADoc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromStdString(os.str());
-}
-
 // The steps walk the tree recursively; a document nested deeper than any
 // page the program writes is refused instead of exhausting the stack.
 constexpr int MaxNesting = 1000;
@@ -1398,5 +1380,5 @@ void TComDataUpdateManager::UpgradeXMLString(const QString &AXML, int AKind, QSt
         UpgradeNodeByVersion(version, root, RootPlatform(root));
     if (root)
         root.remove_attribute(PageUpdateFlagAttr);
-    AResult = IndentedText(doc);
+    AResult = XmlDocumentText(doc);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<THistoryProjectManager> &Singleton()
+std::unique_ptr<THistoryProjectManager> &HistorySingleton()
 {
     static std::unique_ptr<THistoryProjectManager> value;
     return value;
@@ -32,12 +32,12 @@ nlohmann::ordered_json &THistoryOption::HistoryData()
 
 THistoryProjectManager *THistoryProjectManager::Instance()
 {
-    if (!Singleton())
-        Singleton() = std::make_unique<THistoryProjectManager>();
-    return Singleton().get();
+    if (!HistorySingleton())
+        HistorySingleton() = std::make_unique<THistoryProjectManager>();
+    return HistorySingleton().get();
 }
 
-void THistoryProjectManager::ReleaseInstance() { Singleton().reset(); }
+void THistoryProjectManager::ReleaseInstance() { HistorySingleton().reset(); }
 
 THistoryProjectManager::THistoryProjectManager()
 {

@@ -18,8 +18,6 @@
 
 namespace {
 
-TLogger *Log() { return TLogger::GetInstance(); }
-
 QString BaseNameOf(const QString &APath) { return QFileInfo(APath).completeBaseName().trimmed(); }
 
 } // namespace

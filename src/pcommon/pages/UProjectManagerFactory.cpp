@@ -14,7 +14,7 @@ TProjectManagerFactory::TFactoryClass &RegisteredClass()
     return value;
 }
 
-std::unique_ptr<TProjectManagerFactory> &Singleton()
+std::unique_ptr<TProjectManagerFactory> &FactorySingleton()
 {
     static std::unique_ptr<TProjectManagerFactory> value;
     return value;
@@ -63,7 +63,7 @@ void TProjectManagerFactory::RegisterFactoryClass(TFactoryClass AFactoryClass)
 
 TProjectManagerFactory *TProjectManagerFactory::GetInstance()
 {
-    std::unique_ptr<TProjectManagerFactory> &instance = Singleton();
+    std::unique_ptr<TProjectManagerFactory> &instance = FactorySingleton();
     if (instance)
         return instance.get();
     if (!RegisteredClass())
@@ -75,7 +75,7 @@ TProjectManagerFactory *TProjectManagerFactory::GetInstance()
 
 void TProjectManagerFactory::ReleaseInstance()
 {
-    Singleton().reset();
+    FactorySingleton().reset();
     RegisteredClass() = nullptr;
 }
 

@@ -16,8 +16,6 @@ std::shared_ptr<IProjectUserInterface> &Registered()
     return value;
 }
 
-TLogger *Log() { return TLogger::GetInstance(); }
-
 QString FilterText(const QList<TFileDialogFilter> &AFilters)
 {
     QStringList parts;
