@@ -35,8 +35,13 @@ void TFrm_Main::InitPropertyArea()
 
 bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll)
 {
-    if (!FProjectManager || AProps.IsEmpty())
+    if (!FProjectManager || !FPageWorker || !FPageWorker->CurrentPage())
         return false;
+    // The canvas is written into the page first; with nothing ticked that
+    // is all there is to apply, and it has been applied.
+    FPageWorker->SavePageComsData(false);
+    if (AProps.IsEmpty())
+        return true;
     if (AAll) {
         // Return in the question answers OK, which counts as Yes.
         const int answer = TAlert::YesNo(MessageStrs[msgPagePropertyApplyAllTips], MessageStrs[msgPrompt]);
