@@ -21,6 +21,7 @@
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectMessages.h"
 #include "properties/UPropPanelContainer.h"
 #include "properties/colors/UBrimColorsManager.h"
 #include "resources/UAppUtils.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -221,7 +223,10 @@ void TFrm_Main::FormShow()
     if (TMultiInstanceManager *m = MultiInstanceManager())
         if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
             !options->OpenProjectFilename.isEmpty()) {
-            TAlert::Ok(MessageStrs[msgMainProjectLastTimeSaveFailed]);
+            // The backup history command is not in this build; the notice
+            // names where the backups are instead of sending the user there.
+            TAlert::Ok(FormatMsg(MessageStrs[msgMainProjectLastTimeNotClosed],
+                                 {QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath())}));
             options->OpenProjectFilename.clear();
             options->IsPromptProjectExceptionSave = false;
             options->Save();
