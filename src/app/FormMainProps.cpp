@@ -77,9 +77,11 @@ void TFrm_Main::BindPropertyArea(TBrimPageWorker *AWorker)
         FPropPanelContainer->SetComPropEnable(AName, AEnabled);
     };
     FPropPanelContainer->SetOnPropertyValueChangeEvents(
-        [AWorker](const TBrimComList &AComs, const QString &AName, const QVariant &AValue, TBrimComState *AState,
-                  TUndoValuePtr AUndo, bool AIsUpdateSelection) {
+        [this, AWorker](const TBrimComList &AComs, const QString &AName, const QVariant &AValue, TBrimComState *AState,
+                        TUndoValuePtr AUndo, bool AIsUpdateSelection) {
             AWorker->AssignComPropValue(AComs, AName, AValue, AState, AUndo.get(), AIsUpdateSelection);
+            if (AName == QLatin1String("LinkContent") && AWorker == FPageWorker)
+                RegisterComLinkSources(AComs);
         });
     PropertyAreaSelectionChanged();
 }
