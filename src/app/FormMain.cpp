@@ -63,12 +63,14 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         TProcessTools::SetMainWindowHandle(TProcessTools::OwnHandle());
-        m->CheckService();
-        m->ProcessService()->IncrementCount();
-        // Paths handed over by other instances arrive on this channel.
+        // Paths handed over by other instances arrive on this channel. It
+        // listens before this process is counted in: the others tell a live
+        // instance by its channel.
         FInstanceChannel = new TInstanceChannel(m->Scope(), this);
         FInstanceChannel->OnPathReceived = [this](const QString &path) { OpenPathFromInstance(path); };
         FInstanceChannel->Listen(TProcessTools::OwnHandle());
+        m->CheckService();
+        m->ProcessService()->IncrementCount();
     }
     RegisterPageEditorHost(this);
     TBrimLogger::SetRequestOwner(this);
