@@ -1,4 +1,5 @@
 #include "FormAppSetting.h"
+#include "UMainFeatures.h"
 
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -221,8 +222,10 @@ void TFrmAppSetting::BuildControls()
         if (row >= 0)
             SwitchAppSetting(TSettingType(Lst_Control->item(row)->data(Qt::UserRole).toInt()));
     });
-    // The page to clean backups comes with the backup dialogs.
+    // The backup clean-up dialog is not part of this build: the button says
+    // so instead of sitting there disabled without a word.
     Btn_SystemBackupClean->setEnabled(false);
+    Btn_SystemBackupClean->setProperty("unavailable", true);
 }
 
 void TFrmAppSetting::InitStringResource()
@@ -279,6 +282,7 @@ void TFrmAppSetting::InitStringResource()
     Chk_Prompty_with_Open->setText(MessageStrs[msgCloudDownloadDataAlertByOpenProject]);
     Chk_Prompt_with_Close->setText(MessageStrs[msgCloudCloseProjectAlertPushData]);
     Btn_SystemBackupClean->setText(MessageStrs[msgAppSettingBackupImmediatelyClean]);
+    Btn_SystemBackupClean->setToolTip(MainFeatureNotAvailableHint());
     Btn_Close->setText(MessageStrs[msgClose]);
     Lab_RestoreDefault->setText(MessageStrs[msgAppSettingRestoreDefaultConfig]);
 }

@@ -21,6 +21,7 @@
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectMessages.h"
 #include "properties/UPropPanelContainer.h"
 #include "properties/colors/UBrimColorsManager.h"
 #include "resources/UAppUtils.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,12 +60,14 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         TProcessTools::SetMainWindowHandle(TProcessTools::OwnHandle());
-        m->CheckService();
-        m->ProcessService()->IncrementCount();
-        // Paths handed over by other instances arrive on this channel.
+        // Paths handed over by other instances arrive on this channel. It
+        // listens before this process is counted in: the others tell a live
+        // instance by its channel.
         FInstanceChannel = new TInstanceChannel(m->Scope(), this);
         FInstanceChannel->OnPathReceived = [this](const QString &path) { OpenPathFromInstance(path); };
         FInstanceChannel->Listen(TProcessTools::OwnHandle());
+        m->CheckService();
+        m->ProcessService()->IncrementCount();
     }
     RegisterPageEditorHost(this);
     TBrimLogger::SetRequestOwner(this);
@@ -218,7 +222,10 @@ void TFrm_Main::FormShow()
     if (TMultiInstanceManager *m = MultiInstanceManager())
         if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
             !options->OpenProjectFilename.isEmpty()) {
-            TAlert::Ok(MessageStrs[msgMainProjectLastTimeSaveFailed]);
+            // The backup history command is not in this build; the notice
+            // names where the backups are instead of sending the user there.
+            TAlert::Ok(FormatMsg(MessageStrs[msgMainProjectLastTimeNotClosed],
+                                 {QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath())}));
             options->OpenProjectFilename.clear();
             options->IsPromptProjectExceptionSave = false;
             options->Save();

@@ -176,6 +176,8 @@ public:
     void AddMasterInstance(const QString &AMasterID, const QPointF &APoint);
     void SetComsPropValue(const QList<TBrimComponent *> &AList, const QString &APropName, bool AIsUpdateUI,
                           IUndoValue *AUndoValue, TBrimComState *AState, const QVariant &AValue);
+    // Records the components as link sources of the pages their links target.
+    void RegisterComLinkSources(const QList<TBrimComponent *> &AList);
     // Shortcuts off while the format painter runs, except the named actions.
     void DisableShortCuts(const QStringList &ANames);
     void RestoreShortCuts();

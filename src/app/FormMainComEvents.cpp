@@ -25,6 +25,11 @@ void TFrm_Main::OnComCreated(TBrimGroup *AGroup, TBrimComponent *ACom)
     if (!ACom || !FPageWorker)
         return;
     HookComEvents(ACom, false);
+    // New, pasted and loaded components tell the pages they link to, so that
+    // trashing such a page can clear the links and the saved link-source
+    // table is complete.
+    if (FProjectManager && !FPageWorker->IsPreview())
+        FormMainHelper::UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, true);
     // The link-drag button waits for the next pointer move over the new component.
     FPageWorker->SetIsDelayDisplayLinkDragBtn(true);
 }

@@ -10,6 +10,7 @@
 #include "libs/vxcoms/VXControlsList.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/colors/UBrimColorsManager.h"
 #include "resources/UAppUtils.h"
 #include "resources/UBrimTypes.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -225,6 +226,9 @@ void TFrm_Main::FreeGlobalServices()
 {
     delete FStartupFrame;
     FStartupFrame = nullptr;
+    // The recent and favourite colours of this session.
+    if (TBrimColorsManager *colors = ExistingColorsManager())
+        colors->Save();
     if (TMultiInstanceManager *m = MultiInstanceManager())
         if (m->IsNeedCleanTemp()) {
             DeleteOldFiles(GetTempDir(), 7);

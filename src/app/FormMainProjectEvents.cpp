@@ -22,6 +22,7 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectMessages.h"
 #include "resources/UGlobalTypes.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
@@ -91,7 +92,7 @@ bool TFrm_Main::DoProjectBeforeSaveAs(const QString &AFileName)
         return true;
     TMultiInstanceManager *instances = MultiInstanceManager();
     if (instances && instances->IsProjectOpened(AFileName)) {
-        TAlert::Ok(MessageStrs[msgProjectIsOpenedError].arg(QFileInfo(AFileName).completeBaseName()));
+        TAlert::Ok(FormatMsg(MessageStrs[msgProjectIsOpenedError], {QFileInfo(AFileName).completeBaseName()}));
         return false;
     }
     return true;

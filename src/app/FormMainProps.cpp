@@ -35,8 +35,13 @@ void TFrm_Main::InitPropertyArea()
 
 bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll)
 {
-    if (!FProjectManager || AProps.IsEmpty())
+    if (!FProjectManager || !FPageWorker || !FPageWorker->CurrentPage())
         return false;
+    // The canvas is written into the page first; with nothing ticked that
+    // is all there is to apply, and it has been applied.
+    FPageWorker->SavePageComsData(false);
+    if (AProps.IsEmpty())
+        return true;
     if (AAll) {
         // Return in the question answers OK, which counts as Yes.
         const int answer = TAlert::YesNo(MessageStrs[msgPagePropertyApplyAllTips], MessageStrs[msgPrompt]);
@@ -72,9 +77,11 @@ void TFrm_Main::BindPropertyArea(TBrimPageWorker *AWorker)
         FPropPanelContainer->SetComPropEnable(AName, AEnabled);
     };
     FPropPanelContainer->SetOnPropertyValueChangeEvents(
-        [AWorker](const TBrimComList &AComs, const QString &AName, const QVariant &AValue, TBrimComState *AState,
-                  TUndoValuePtr AUndo, bool AIsUpdateSelection) {
+        [this, AWorker](const TBrimComList &AComs, const QString &AName, const QVariant &AValue, TBrimComState *AState,
+                        TUndoValuePtr AUndo, bool AIsUpdateSelection) {
             AWorker->AssignComPropValue(AComs, AName, AValue, AState, AUndo.get(), AIsUpdateSelection);
+            if (AName == QLatin1String("LinkContent") && AWorker == FPageWorker)
+                RegisterComLinkSources(AComs);
         });
     PropertyAreaSelectionChanged();
 }

@@ -117,6 +117,10 @@ void TFrm_ErrorFeedback::ShowMessage(const QString &AText)
 
 void TFrm_ErrorFeedback::Btn_submitClick()
 {
+    // One report per click: the button waits for the answer of the first.
+    if (!Btn_submit->isEnabled())
+        return;
+    Btn_submit->setEnabled(false);
     AniIndicator1->show();
     AniIndicator1->SetEnabled(true);
     const QString version = BrimClientVersion();
@@ -163,6 +167,8 @@ void TFrm_ErrorFeedback::OnSubmitFailed()
 {
     AniIndicator1->SetEnabled(false);
     AniIndicator1->hide();
+    // The dialog stays open so the user may try again.
+    Btn_submit->setEnabled(true);
     ShowMessage(MessageStrs[msgFeedbackBad].replace(QStringLiteral("%s"), TURLHelper::SupportMail()));
 }
 

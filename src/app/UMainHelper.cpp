@@ -631,6 +631,8 @@ void TFrm_Main::SetComsPropValue(const QList<TBrimComponent *> &AList, const QSt
     if (AList.isEmpty() || !FPageWorker)
         return;
     FPageWorker->AssignComPropValue(AList, APropName, AValue, AState, AUndoValue, true);
+    if (APropName == QLatin1String("LinkContent"))
+        RegisterComLinkSources(AList);
     static const QStringList textProps = {QStringLiteral("Text"), QStringLiteral("MultilineText"),
                                           QStringLiteral("RemarkText"), QStringLiteral("LinkContent")};
     if (AIsUpdateUI && textProps.contains(APropName)) {
@@ -638,6 +640,16 @@ void TFrm_Main::SetComsPropValue(const QList<TBrimComponent *> &AList, const QSt
         FPageWorker->UpdateSelection(true);
     }
     FPageWorker->RemoveLinkDragButtonbars();
+}
+
+void TFrm_Main::RegisterComLinkSources(const QList<TBrimComponent *> &AList)
+{
+    // After the links are set: the pages they now lead to learn their source.
+    if (!FProjectManager || !FPageWorker || FPageWorker->IsPreview())
+        return;
+    for (TBrimComponent *com : AList)
+        if (com)
+            FormMainHelper::UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, true);
 }
 
 void TFrm_Main::SaveSelectionAsImage()

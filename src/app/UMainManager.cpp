@@ -1,5 +1,6 @@
 #include "UMainManager.h"
 
+#include "components/core/UBrimCurveIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -163,6 +164,10 @@ void TMain::TProject::EndCanvasEditing()
     if (PageWorker->TextInputer())
         PageWorker->HideTextInputer(1);
     PageWorker->EndEditAllGroup();
+    // An open component editor (graffiti) hands its strokes to the component
+    // as it closes; saving without that would drop them.
+    if (IComponentEditor *editor = PageWorker->GetCurrentComEditor())
+        editor->CloseEditor();
 }
 
 bool TMain::TProject::Save()

@@ -58,7 +58,7 @@ public:
         // A team project's page can only be locked once the project was synced.
         void LockEditorCurrentPage();
         // Both end every edit on the canvas first, so that an open text editor's
-        // text is part of what gets written.
+        // text and an open component editor's work are part of what gets written.
         bool Save();
         bool SaveAs();
 

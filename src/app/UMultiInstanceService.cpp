@@ -7,6 +7,7 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "platform/PlatformSystemLock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSharedMemory>
-#include <QSystemSemaphore>
 #include <QTimer>
 #include <QtEndian>
 
@@ -39,12 +39,23 @@ const int PortWhenAllTaken = 8456;
 
 qint64 g_MainWindowHandle = 0;
 TMultiInstanceManager *g_Manager = nullptr;
+int g_LockTimeoutMs = 2000;
 
-bool ProcessAlive(qint64 pid)
+// A process of this user with that id which listens on the instance channel
+// of the scope. A process of another user, or one of ours that is no
+// instance (the id was reused after the instance ended), does not count.
+bool InstanceAlive(qint64 pid, const QString &scope)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(TInstanceChannel::ServerName(scope, pid));
+    // A listening channel accepts at once; a missing one fails at once.
+    const bool answers = probe.waitForConnected(1000);
+    probe.abort();
+    return answers;
 }
 
 QString UserKey(const QString &base, const QString &scope)
@@ -63,12 +74,14 @@ std::function<bool(qint64)> TProcessTools::ValidateProc;
 std::function<qint64()> TProcessTools::OwnHandleProc;
 std::function<bool(qint64, const QString &)> TProcessTools::RestoreProc;
 
-bool TProcessTools::ValiateWindowHandle(qint64 Handle)
+bool TProcessTools::ValiateWindowHandle(qint64 Handle, const QString &AScope)
 {
     try {
         if (ValidateProc)
             return ValidateProc(Handle);
-        return ProcessAlive(Handle);
+        if (Handle != 0 && Handle == OwnHandle())
+            return true;
+        return InstanceAlive(Handle, AScope);
     } catch (...) {
         return false;
     }
@@ -172,7 +185,7 @@ void TProcessServiceImp::DecrementCount()
 void TProcessServiceImp::RemoveDeadEntries()
 {
     for (int i = int(FProcessList.size()) - 1; i >= 0; --i)
-        if (!TProcessTools::ValiateWindowHandle(FProcessList[i].Handle))
+        if (!TProcessTools::ValiateWindowHandle(FProcessList[i].Handle, Scope))
             FProcessList.removeAt(i);
 }
 
@@ -214,7 +227,7 @@ bool TProjectServiceImp::IsProjectOpened(const QString &Path)
 {
     for (int i = int(FProjectList.size()) - 1; i >= 0; --i) {
         const qint64 h = FProjectList[i].Handle;
-        if (h == 0 || !TProcessTools::ValiateWindowHandle(h))
+        if (h == 0 || !TProcessTools::ValiateWindowHandle(h, Scope))
             FProjectList.removeAt(i);
     }
     const int index = IndexOf(Path);
@@ -242,11 +255,10 @@ void TProjectServiceImp::SetCloseProject(const QString &Path)
     RequestSave();
 }
 
-void TProjectServiceImp::OpenProjectByExternalInstance(const QString &Path)
+bool TProjectServiceImp::OpenProjectByExternalInstance(const QString &Path)
 {
     const int index = IndexOf(Path);
-    if (index >= 0)
-        TProcessTools::RestoreInstance(FProjectList[index].Handle, FProjectList[index].Path);
+    return index >= 0 && TProcessTools::RestoreInstance(FProjectList[index].Handle, FProjectList[index].Path);
 }
 
 void TProjectServiceImp::LoadFromXml(const pugi::xml_node &Node)
@@ -323,6 +335,7 @@ TMultiInstanceManager::TMultiInstanceManager(const QString &AScope) : FScope(ASc
     FProcessService = std::make_shared<TProcessServiceImp>();
     for (TBaseService *s : std::initializer_list<TBaseService *>{FWebService.get(), FUserService.get(),
                                                                    FProjectService.get(), FProcessService.get()}) {
+        s->Scope = FScope;
         s->OnRequestLoad = [this] { LoadState(); };
         s->OnRequestSave = [this] { SaveState(); };
     }
@@ -353,20 +366,23 @@ TMultiInstanceManager::~TMultiInstanceManager()
     FGlobalMutexHandle.reset();
 }
 
+int TMultiInstanceManager::LockTimeoutMs() { return g_LockTimeoutMs; }
+
+void TMultiInstanceManager::SetLockTimeoutMs(int AValue) { g_LockTimeoutMs = AValue; }
+
 bool TMultiInstanceManager::Lock()
 {
-    // The system semaphore of Qt has no timed wait; the kernel undoes a
-    // holder's count when its process ends, so a crashed instance never
-    // leaves the lock taken.
+    // A holder that hangs costs the others one skipped read or write, never
+    // their window; one that ended leaves nothing taken.
     if (!FGlobalMutexHandle)
-        FGlobalMutexHandle = std::make_unique<QSystemSemaphore>(MutexKey(FScope), 1, QSystemSemaphore::Open);
-    return FGlobalMutexHandle->acquire();
+        FGlobalMutexHandle = std::make_unique<brim::platform::TTimedSystemLock>(MutexKey(FScope));
+    return FGlobalMutexHandle->Acquire(g_LockTimeoutMs);
 }
 
 void TMultiInstanceManager::Unlock()
 {
     if (FGlobalMutexHandle)
-        FGlobalMutexHandle->release();
+        FGlobalMutexHandle->Release();
 }
 
 QByteArray TMultiInstanceManager::ReadBlockText()

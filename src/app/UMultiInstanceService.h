@@ -18,8 +18,8 @@
 
 class QLocalServer;
 class QSharedMemory;
-class QSystemSemaphore;
 class IUserInfoChange;
+namespace brim::platform { class TTimedSystemLock; }
 namespace pugi { class xml_node; }
 
 // The size of the block and of its text area.
@@ -55,7 +55,8 @@ public:
     virtual bool IsProjectOpened(const QString &Path) = 0;
     virtual void SetOpenProject(const QString &Path) = 0;
     virtual void SetCloseProject(const QString &Path) = 0;
-    virtual void OpenProjectByExternalInstance(const QString &Path) = 0;
+    // True once the instance that has the project open confirmed it got the path.
+    virtual bool OpenProjectByExternalInstance(const QString &Path) = 0;
 };
 
 class IWebService : public IInstanceService
@@ -76,7 +77,7 @@ public:
     virtual bool IsProjectOpened(const QString &Path) = 0;
     virtual void SetOpenProject(const QString &Path) = 0;
     virtual void SetCloseProject(const QString &Path) = 0;
-    virtual void OpenProjectByExternalInstance(const QString &Path) = 0;
+    virtual bool OpenProjectByExternalInstance(const QString &Path) = 0;
     virtual void IncrementProcessCount() = 0;
     virtual void DecrementProcessCount() = 0;
     virtual bool IsNeedCleanTemp() = 0;
@@ -91,8 +92,10 @@ public:
 class TProcessTools
 {
 public:
-    // True when the handle names a running instance (false also on failure).
-    static bool ValiateWindowHandle(qint64 Handle);
+    // True when the handle names a running instance of the scope: this
+    // process, or a process that answers on its instance channel (a process
+    // id reused by another program does not). False also on failure.
+    static bool ValiateWindowHandle(qint64 Handle, const QString &AScope = QString());
     // This process's handle.
     static qint64 OwnHandle();
     // This process's main-window handle, 0 while it has no main window.
@@ -112,6 +115,8 @@ class TBaseService
 {
 public:
     virtual ~TBaseService() = default;
+    // The group of instances the service belongs to (see TMultiInstanceManager).
+    QString Scope;
     std::function<void()> OnRequestLoad;
     std::function<void()> OnRequestSave;
 
@@ -183,7 +188,7 @@ public:
     bool IsProjectOpened(const QString &Path) override;
     void SetOpenProject(const QString &Path) override;
     void SetCloseProject(const QString &Path) override;
-    void OpenProjectByExternalInstance(const QString &Path) override;
+    bool OpenProjectByExternalInstance(const QString &Path) override;
     void LoadFromXml(const pugi::xml_node &Node) override;
     void SaveToXml(pugi::xml_node Node) override;
     const QList<TProjectEntry> &Entries() const { return FProjectList; }
@@ -233,9 +238,9 @@ public:
     bool IsProjectOpened(const QString &Path) override { return FProjectService->IsProjectOpened(Path); }
     void SetOpenProject(const QString &Path) override { FProjectService->SetOpenProject(Path); }
     void SetCloseProject(const QString &Path) override { FProjectService->SetCloseProject(Path); }
-    void OpenProjectByExternalInstance(const QString &Path) override
+    bool OpenProjectByExternalInstance(const QString &Path) override
     {
-        FProjectService->OpenProjectByExternalInstance(Path);
+        return FProjectService->OpenProjectByExternalInstance(Path);
     }
     void IncrementProcessCount() override { FProcessService->IncrementCount(); }
     void DecrementProcessCount() override { FProcessService->DecrementCount(); }
@@ -258,6 +263,10 @@ public:
     static QString BlockKey(const QString &AScope);
     static QString MutexKey(const QString &AScope);
     QString Scope() const { return FScope; }
+    // How long a read or write of the block waits for the lock before it is
+    // skipped (2000 ms; tests shorten it).
+    static int LockTimeoutMs();
+    static void SetLockTimeoutMs(int AValue);
 
 private:
     bool Lock();
@@ -270,7 +279,7 @@ private:
     std::shared_ptr<TUserServiceImp> FUserService;
     bool FEnable = true;
     std::unique_ptr<QSharedMemory> FMemory;
-    std::unique_ptr<QSystemSemaphore> FGlobalMutexHandle;
+    std::unique_ptr<brim::platform::TTimedSystemLock> FGlobalMutexHandle;
 };
 
 // The process's manager: made by CreateMultiInstanceManager at start-up,

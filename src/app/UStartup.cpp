@@ -206,8 +206,13 @@ bool HandOverToRunningInstance(const QString &AFileName)
     if (!m->ProjectService()->IsProjectOpened(path))
         return false;
     Log()->Info(QStringLiteral("The project is open in another instance: ") + path);
-    m->ProjectService()->OpenProjectByExternalInstance(path);
-    return true;
+    if (m->ProjectService()->OpenProjectByExternalInstance(path))
+        return true;
+    // Nobody confirmed the path: this start opens the project itself, and the
+    // entry that pointed elsewhere goes.
+    Log()->Warn(QStringLiteral("The other instance did not take the project; it is opened here: ") + path);
+    m->ProjectService()->SetCloseProject(path);
+    return false;
 }
 
 // ---------------------------------------------------------------- the main procedure

@@ -46,7 +46,8 @@ void AddServiceRequestParameters(TBaseRequest *ARequest);
 void CopyStartUpFiles();
 void CopyFolderFiles(const QString &ASource, const QString &ATarget);
 
-// True when another instance has the file open and took it over.
+// True when another instance has the file open and confirmed that it got the
+// path; otherwise this start opens the file itself.
 bool HandOverToRunningInstance(const QString &AFileName);
 
 // The preview-app flag: a project appended to the program (not built yet).

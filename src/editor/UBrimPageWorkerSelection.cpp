@@ -6,6 +6,7 @@
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
@@ -282,6 +283,9 @@ bool TBrimPageWorker::CanChangeDragging(bool AValue) const
         return false;
     if (FTopLayer && FTopLayer->IsSelecting())
         return false;
+    // A handle of the arrow being dragged keeps the pointer.
+    if (FArrowCurveAdjuster && FArrowCurveAdjuster->IsShown() && FArrowCurveAdjuster->DragType() != DgNone)
+        return false;
     return AValue != FIsDragging;
 }
 
@@ -311,6 +315,8 @@ void TBrimPageWorker::ApplyDraggingHitTests(bool AValue)
     if (TControl *frame = SelFrameControl())
         frame->SetHitTest(!AValue);
     FPageWorkerSizer->SetHitTest(!AValue);
+    if (FArrowCurveAdjuster)
+        FArrowCurveAdjuster->SetHitTest(!AValue);
     SetHitTest(!AValue);
 }
 

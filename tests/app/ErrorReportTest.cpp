@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -162,6 +163,42 @@ TEST_F(ErrorReportTest, DialogSubmitsTheUsersTextAndShowsTheReply)
     dialog.OnSubmitFailed();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("help@brimlake.test")));
     EXPECT_FALSE(messages.last().contains(QStringLiteral("%s")));
+}
+
+TEST_F(ErrorReportTest, SubmitSendsOneReportAtATimeAndAllowsARetryAfterAFailure)
+{
+    QStringList messages;
+    TFrm_ErrorFeedback::MessageProc = [&](const QString &m) { messages << m; };
+    int calls = 0;
+    Server.On(QStringLiteral("/v6/feedback/error"), [&](const brim::test::TRecordedRequest &) {
+        // The first report waits for the test and then fails.
+        brim::test::TStandInReply reply = ServiceStandIn::Envelope(0, QString(), QJsonValue());
+        if (++calls == 1) {
+            reply.Status = 500;
+            reply.Hold = true;
+        }
+        return reply;
+    });
+    TFrm_ErrorFeedback dialog;
+    dialog.SetErrorStr(QStringLiteral("Access violation"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.Btn_submit, Qt::LeftButton);
+    QTest::mouseClick(dialog.Btn_submit, Qt::LeftButton);
+    ASSERT_TRUE(WaitForRequests(1));
+    EXPECT_FALSE(dialog.Btn_submit->isEnabled()) << "a second click must not send again";
+
+    Server.ReleaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("help@brimlake.test")));
+    EXPECT_EQ(Server.Count(), 1);
+    ASSERT_TRUE(dialog.Btn_submit->isEnabled()) << "after a failure the user may try again";
+
+    QTest::mouseClick(dialog.Btn_submit, Qt::LeftButton);
+    ASSERT_TRUE(WaitForRequests(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 20000));
+    EXPECT_EQ(messages.last(), MessageStrs[msgFeedbackThanks]);
+    EXPECT_EQ(Server.Count(), 2);
 }
 
 } // namespace

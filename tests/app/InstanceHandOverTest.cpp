@@ -2,6 +2,7 @@
 // to the first and ends without a window of its own.
 #include "app/UMultiInstanceService.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,6 +98,41 @@ TEST(InstanceHandOverTest, SecondStartHandsThePathToTheFirstAndExits)
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(ReadText(log).contains(line(firstPid, QStringLiteral("application end\\."))));
+}
+
+TEST(InstanceHandOverTest, AnEntryOfAProcessThatIsNoInstanceDoesNotStopTheOpen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString project = dir.filePath(QStringLiteral("Stale.bl"));
+    QProcess tool;
+    tool.start(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("new"), project});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+
+    // The shared state says this test process has the project open: a
+    // running process of the user, but no instance (like a reused id).
+    const QString scope = QStringLiteral("stale") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    TMultiInstanceManager state(scope);
+    TProcessTools::SetMainWindowHandle(QCoreApplication::applicationPid());
+    state.SetOpenProject(project);
+    TProcessTools::SetMainWindowHandle(0);
+    ASSERT_TRUE(state.ReadBlockText().contains("Stale.bl"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("BRIMLAKE_INSTANCE_SCOPE"), scope);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(BRIMLAKE_EXE),
+              {project, QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shot.png"))});
+    ASSERT_TRUE(app.waitForFinished(120000));
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
+    const QString log = ReadText(dir.filePath(QStringLiteral("data/Brimlake2/logs/")) +
+                                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Project opened in the main window: ") + project)) << log.toStdString();
 }
 
 } // namespace

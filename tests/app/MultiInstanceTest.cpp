@@ -1,12 +1,18 @@
 // The shared instance state: its block format, the services' rules and two
 // managers in one process standing for two instances.
 #include "app/UMultiInstanceService.h"
+#include "app/UStartup.h"
+#include "platform/PlatformSystemLock.h"
 #include "resources/UGlobalTypes.h"
+#include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,8 +32,10 @@ protected:
     }
     void TearDown() override
     {
+        FreeMultiInstanceManager();
         TProcessTools::ResetProcs();
         TProcessTools::SetMainWindowHandle(0);
+        TMultiInstanceManager::SetLockTimeoutMs(2000);
     }
     // An instance with handle H: its manager made while H is "this process".
     std::unique_ptr<TMultiInstanceManager> Instance(qint64 h)
@@ -172,6 +180,77 @@ TEST_F(MultiInstanceTest, DisabledManagerNeitherReadsNorWrites)
     TProcessTools::SetMainWindowHandle(100);
     m->SetOpenProject(QStringLiteral("/x.bl"));
     EXPECT_FALSE(m->ReadBlockText().contains("x.bl"));
+}
+
+TEST_F(MultiInstanceTest, ALockHeldElsewhereSkipsTheWriteInsteadOfWaitingForever)
+{
+    EXPECT_EQ(TMultiInstanceManager::LockTimeoutMs(), 2000);
+    auto m = Instance(100);
+    TProcessTools::SetMainWindowHandle(100);
+    // Another instance hangs while it holds the lock.
+    brim::platform::TTimedSystemLock other(TMultiInstanceManager::MutexKey(Scope));
+    ASSERT_TRUE(other.Acquire(0));
+    TMultiInstanceManager::SetLockTimeoutMs(0);
+    m->SetOpenProject(QStringLiteral("/while-held.bl"));
+    EXPECT_FALSE(m->ReadBlockText().contains("while-held"));
+    other.Release();
+    m->SetOpenProject(QStringLiteral("/after.bl"));
+    EXPECT_TRUE(m->ReadBlockText().contains("after.bl"));
+}
+
+TEST_F(MultiInstanceTest, AProcessIdIsAnInstanceOnlyWhileItsChannelAnswers)
+{
+    TProcessTools::ResetProcs(); // the real look at the processes
+    auto m = std::make_unique<TMultiInstanceManager>(Scope);
+    // Two running processes of this user: one answers as an instance of the
+    // scope, the other (an id reused by another program) does not.
+    const qint64 instance = qint64(::getppid());
+    TInstanceChannel channel(Scope);
+    ASSERT_TRUE(channel.Listen(instance));
+    const qint64 reused = QCoreApplication::applicationPid();
+    TProcessTools::OwnHandleProc = [] { return qint64(1); };
+    ASSERT_TRUE(m->WriteBlockText(QStringLiteral("<Brimlake><multiProcess count=\"2\"><process handle=\"%1\"/>"
+                                                 "<process handle=\"%2\"/></multiProcess><user/><projects>"
+                                                 "<project path=\"/a.bl\" handle=\"%1\"/>"
+                                                 "<project path=\"/b.bl\" handle=\"%2\"/></projects><webs/></Brimlake>")
+                                      .arg(instance)
+                                      .arg(reused)
+                                      .toUtf8()));
+    m->CheckService();
+    EXPECT_TRUE(m->IsProjectOpened(QStringLiteral("/a.bl")));
+    EXPECT_FALSE(m->IsProjectOpened(QStringLiteral("/b.bl")));
+    EXPECT_EQ(m->GetProcessCount(), 1);
+}
+
+TEST_F(MultiInstanceTest, HandOverCountsOnlyWhenTheOtherInstanceConfirms)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Shared.bl"));
+    ASSERT_TRUE(brim::test::WriteFile(file, "x"));
+    Own = 100;
+    Alive << 100 << 200;
+    TMultiInstanceManager *second = CreateMultiInstanceManager(Scope);
+    TProcessTools::SetMainWindowHandle(200);
+    second->SetOpenProject(file); // as the first instance (200) wrote it
+    TProcessTools::SetMainWindowHandle(0);
+
+    bool answers = false;
+    TProcessTools::RestoreProc = [&](qint64 h, const QString &p) {
+        Restored << qMakePair(h, p);
+        return answers;
+    };
+    EXPECT_FALSE(HandOverToRunningInstance(file)) << "no confirmation: this start opens the file";
+    ASSERT_EQ(Restored.size(), 1);
+    EXPECT_EQ(Restored[0].first, 200);
+    EXPECT_FALSE(second->IsProjectOpened(file)) << "the entry that led nowhere is gone";
+
+    TProcessTools::SetMainWindowHandle(200);
+    second->SetOpenProject(file);
+    TProcessTools::SetMainWindowHandle(0);
+    answers = true;
+    EXPECT_TRUE(HandOverToRunningInstance(file));
+    EXPECT_EQ(Restored.size(), 2);
+    EXPECT_TRUE(second->IsProjectOpened(file));
 }
 
 } // namespace

@@ -221,4 +221,18 @@ TEST_F(SettingsDialogTest, PagesAndTexts)
     EXPECT_EQ(dlg.Btn_Close->text(), MessageStrs[msgClose]);
 }
 
+TEST_F(SettingsDialogTest, ClearNowSaysWhyItIsUnavailable)
+{
+    // The backup clean-up dialog is missing from this build; the button must
+    // say so rather than sit there disabled without a reason.
+    TFrmAppSetting dlg;
+    dlg.show();
+    dlg.Lst_Control->setCurrentRow(StSystem);
+    ASSERT_TRUE(dlg.Btn_SystemBackupClean->isVisible());
+    EXPECT_FALSE(dlg.Btn_SystemBackupClean->isEnabled());
+    EXPECT_EQ(dlg.Btn_SystemBackupClean->text(), MessageStrs[msgAppSettingBackupImmediatelyClean]);
+    EXPECT_EQ(dlg.Btn_SystemBackupClean->toolTip(), MessageStrs[msgMainFeatureNotAvailable]);
+    EXPECT_TRUE(dlg.Btn_SystemBackupClean->property("unavailable").toBool());
+}
+
 } // namespace

@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         Root.reset();
-        for (const char *t : {"Shape", "Label", "PopupPanel", "Panel"})
+        for (const char *t : {"Shape", "Label", "PopupPanel", "Panel", "Timer"})
             BrimFactory->RegisterCreator(t, nullptr);
     }
 
@@ -499,6 +499,40 @@ TEST_F(GroupTest, RootGroupFreesClearedComponentsLaterInBatches)
     Load(Grp("G", 0, 0, 0, Ctl("x", "Shape", 0, 0, 5, 5, 0) + Ctl("y", "Shape", 0, 0, 5, 5, 1)));
     EXPECT_THROW(GroupById("G")->DeleteAllComs(true, false), EAssertionFailed);
     EXPECT_EQ(GroupById("G")->Items().size(), 2);
+}
+
+// A component that runs on its own (a timer, a carousel) and counts the
+// stop notices of a page being cleared.
+class TRunningCom : public TTestCom, public IComponentDelayReleaseNotify
+{
+public:
+    using TTestCom::TTestCom;
+    void DoComponentRemovedUINotification() override { ++Stops; }
+    int Stops = 0;
+};
+
+TBrimComponent *MakeRunning(TBrimGroup *g, const QString &t, IPageWorkerLayer *l, int z)
+{
+    return TBrimComponent::Construct<TRunningCom>(GroupIntf(g), t, l, z);
+}
+
+TEST_F(GroupTest, ClearingThePageStopsRunningComponentsAtEveryDepth)
+{
+    BrimFactory->RegisterCreator("Timer", MakeRunning);
+    Load(Ctl("top", "Timer", 0, 0, 5, 5, 0)
+         + Grp("G", 0, 0, 1,
+               Ctl("inG", "Timer", 0, 0, 5, 5, 0)
+                   + Grp("H", 0, 0, 1, Ctl("inH", "Timer", 0, 0, 5, 5, 0) + Ctl("s", "Shape", 9, 9, 5, 5, 1))));
+    QList<QPointer<TBrimComponent>> running;
+    for (const char *id : {"top", "inG", "inH"})
+        running << ById(QString::fromLatin1(id));
+    Worker.Status = WsClearingPage;
+    Root->DeleteAllComs(true, false);
+    for (const QPointer<TBrimComponent> &c : running) {
+        ASSERT_TRUE(c);
+        EXPECT_EQ(static_cast<TRunningCom *>(c.data())->Stops, 1) << c->ID().toStdString();
+    }
+    Root->DelayFreeQueue()->Clear();
 }
 
 // ---------------------------------------------------------------- hit testing

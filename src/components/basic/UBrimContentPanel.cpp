@@ -280,7 +280,7 @@ void TBrimContentPanelBase::BuildSwitchAnimation(int AOldIndex, int ANewIndex)
             TInteractiveCommand *cmd = add(ATarget, QStringLiteral("Change Visibility"));
             if (fade)
                 PutParam(cmd, QStringLiteral("ForceFromInitValue"), true);
-            PutParam(cmd, QStringLiteral("Change Visibility"), Byte(AValue));
+            PutParam(cmd, QStringLiteral("Value"), Byte(AValue));
             PutParam(cmd, QStringLiteral("AniInterpolation"), Byte(fade ? aiLinear : aiNone));
             if (fade)
                 PutParam(cmd, QStringLiteral("AniDuration"), static_cast<qint32>(FAniDuration));

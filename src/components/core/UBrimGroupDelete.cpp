@@ -184,14 +184,24 @@ void TBrimGroup::DeleteSelComs(bool IsAddUndo)
     }
 }
 
-void TBrimGroup::DetachForDelayFree(TBrimComponent *ACom)
+namespace {
+
+// Timers, carousels and animated pictures stop at every depth: a component
+// waiting in the delay queue must not keep running inside a nested group.
+void NotifyDelayReleaseDeep(TBrimComponent *ACom)
 {
     if (auto *notify = dynamic_cast<IComponentDelayReleaseNotify *>(ACom))
         notify->DoComponentRemovedUINotification();
     if (auto *group = dynamic_cast<TBrimGroup *>(ACom))
         for (TBrimComponent *c : group->Items())
-            if (auto *notify = dynamic_cast<IComponentDelayReleaseNotify *>(c))
-                notify->DoComponentRemovedUINotification();
+            NotifyDelayReleaseDeep(c);
+}
+
+} // namespace
+
+void TBrimGroup::DetachForDelayFree(TBrimComponent *ACom)
+{
+    NotifyDelayReleaseDeep(ACom);
     if (TControl *parent = ACom->ParentControl())
         parent->RemoveControl(ACom);
 }

@@ -111,6 +111,9 @@ QByteArray ColorsHistoryXml()
 bool ParseColorsHistoryXml(const QByteArray &data)
 {
     ColorsManager(); // the shared lists exist from here on
+    // A read replaces the lists: a second main window of the process must not
+    // add the file's colours to those already there.
+    EmptyShared();
     try {
         pugi::xml_document doc;
         if (!LoadXmlDocument(doc, data))

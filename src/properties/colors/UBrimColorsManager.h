@@ -61,6 +61,6 @@ extern TVxColorBoxExpandModes GlobalExpandModes;
 
 // The history's XML text of the shared lists (what Save writes).
 QByteArray ColorsHistoryXml();
-// Fills the shared lists from XML text; false (lists emptied) when it cannot
-// be read.
+// Replaces the shared lists by those of the XML text; false (lists emptied)
+// when it cannot be read.
 bool ParseColorsHistoryXml(const QByteArray &data);

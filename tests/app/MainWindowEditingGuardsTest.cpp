@@ -1,0 +1,210 @@
+// What the main window does around editing in progress: saving ends an open
+// component editor first, hand-pan waits for a handle drag, and the project
+// events speak in full sentences.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "app/UMultiInstanceService.h"
+#include "components/basic/UBrimComExtsGraffiti.h"
+#include "components/basic/UGraffitiEditor.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimCurvedLineAdjuster.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "properties/FramePageProperty.h"
+#include "properties/UPropPanelContainer.h"
+#include "vx/VxTestUtil.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Save As answers with the test's file.
+class TSaveAsUI : public TProjectSilentUserInterface
+{
+public:
+    QString SaveName;
+    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
+    {
+        return SaveName;
+    }
+};
+
+class MainWindowEditingGuardsTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UI = std::make_shared<TSaveAsUI>();
+        UseProjectUI(UI);
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        FreeMultiInstanceManager();
+        TProcessTools::ResetProcs();
+        TProcessTools::SetMainWindowHandle(0);
+        MainWindowFixture::TearDown();
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    // Keys go where the keyboard focus is, as they would for the user.
+    QWidget *KeyTarget() const { return QApplication::focusWidget() ? QApplication::focusWidget() : View(); }
+    QPoint ViewPoint(TControl *AControl, const QPointF &ALocal) const
+    {
+        return View()->mapFromScene(AControl->LocalToAbsolute(ALocal));
+    }
+
+    std::shared_ptr<TSaveAsUI> UI;
+};
+
+TEST_F(MainWindowEditingGuardsTest, SavingClosesTheGraffitiEditorAndKeepsItsStrokes)
+{
+    TBrimPageWorker *w = OpenNewProject(QStringLiteral("Graffiti.bl"));
+    ASSERT_NE(w, nullptr);
+    const QString file = Window->ProjectManager()->FileName();
+    auto *graffiti = dynamic_cast<TBrimGraffiti *>(Window->InsertComFromLibrary(QStringLiteral("Graffiti"), true, 0, 0));
+    ASSERT_NE(graffiti, nullptr);
+    const QString id = graffiti->ID();
+    QApplication::processEvents();
+
+    // A double click on the selected graffiti opens its drawing editor.
+    const QPoint centre = ViewPoint(graffiti, QPointF(graffiti->Width() / 2, graffiti->Height() / 2));
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, centre);
+    auto *editor = dynamic_cast<TGraffitiCanvas *>(w->GetCurrentComEditor());
+    ASSERT_NE(editor, nullptr) << "the double click opens the editor";
+
+    // One stroke across the drawing surface.
+    TGraffitiSurface *surface = editor->Surface();
+    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, ViewPoint(surface, QPointF(20, 20)));
+    for (int x = 40; x <= 120; x += 20)
+        QTest::mouseMove(View()->viewport(), ViewPoint(surface, QPointF(x, 20 + x / 2)));
+    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, ViewPoint(surface, QPointF(120, 80)));
+    ASSERT_GE(editor->Points().size(), 3) << "the stroke reached the editor";
+    ASSERT_TRUE(graffiti->PointList().isEmpty()) << "the component has nothing until the editor closes";
+
+    // The toolbar's save button, with the editor still open.
+    QWidget *save = Window->Control(QStringLiteral("Btn_Save"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(w->GetCurrentComEditor(), nullptr) << "saving ends the drawing";
+    EXPECT_FALSE(graffiti->PointList().isEmpty());
+
+    // What was written holds the stroke.
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    auto *back = dynamic_cast<TBrimGraffiti *>(Window->PageWorker()->RootGroup()->GetComByID(id, true));
+    ASSERT_NE(back, nullptr);
+    EXPECT_GE(back->PointList().size(), 3);
+}
+
+TEST_F(MainWindowEditingGuardsTest, HandPanWaitsWhileAnArrowHandleIsDragged)
+{
+    TBrimPageWorker *w =
+        OpenNewProject(QStringLiteral("Pan.bl"), {QStringLiteral("--platform"), QStringLiteral("web"),
+                                                   QStringLiteral("--size"), QStringLiteral("1000x4000")});
+    ASSERT_NE(w, nullptr);
+    TBrimComponent *arrow = Window->InsertComFromLibrary(QStringLiteral("Arrow"), true, 0, 0);
+    ASSERT_NE(arrow, nullptr);
+    QApplication::processEvents();
+    TCurvedLineAdujster *adjuster = w->ArrowCurveAdjuster();
+    ASSERT_TRUE(adjuster && adjuster->IsShown()) << "the selected arrow shows its handles";
+
+    // The space key pans where the pointer rests: inside the page, away from
+    // the arrow (over the arrow it would open the arrow's text instead).
+    const QPoint end = ViewPoint(adjuster, adjuster->EndPoint());
+    const QPoint rest = View()->viewport()->rect().center() + QPoint(200, 200);
+    ASSERT_FALSE(arrow->AbsoluteRect().contains(View()->mapToScene(rest)));
+    QCursor::setPos(View()->viewport()->mapToGlobal(rest));
+    View()->setFocus();
+    QApplication::processEvents();
+
+    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, end);
+    ASSERT_EQ(adjuster->DragType(), DgEndPoint);
+    QTest::mouseMove(View()->viewport(), end + QPoint(30, 20));
+    QTest::keyPress(KeyTarget(), Qt::Key_Space);
+    EXPECT_FALSE(w->IsDragging()) << "hand-pan must not take over a handle drag";
+    EXPECT_EQ(QApplication::focusWidget(), View());
+    QTest::keyRelease(KeyTarget(), Qt::Key_Space);
+    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, end + QPoint(30, 20));
+    ASSERT_EQ(adjuster->DragType(), DgNone);
+
+    // Without a drag the same key pans.
+    {
+        const QPointF sp = View()->mapToScene(View()->mapFromGlobal(QCursor::pos()));
+        }
+    QTest::keyPress(KeyTarget(), Qt::Key_Space);
+    EXPECT_TRUE(w->IsDragging());
+    EXPECT_FALSE(adjuster->HitTest()) << "the handles let the pan through";
+    QTest::keyRelease(KeyTarget(), Qt::Key_Space);
+    EXPECT_FALSE(w->IsDragging());
+    EXPECT_TRUE(adjuster->HitTest());
+}
+
+TEST_F(MainWindowEditingGuardsTest, SaveAsOntoAProjectOpenElsewhereNamesIt)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Mine.bl")), nullptr);
+    const QString other = NewProject(QStringLiteral("Theirs.bl"));
+    ASSERT_FALSE(other.isEmpty());
+    // Another instance (handle 4242) has that file open.
+    TProcessTools::ValidateProc = [](qint64 h) { return h == 4242; };
+    TMultiInstanceManager *m =
+        CreateMultiInstanceManager(QStringLiteral("guards") + QString::number(QCoreApplication::applicationPid()));
+    TProcessTools::SetMainWindowHandle(4242);
+    m->SetOpenProject(other);
+    TProcessTools::SetMainWindowHandle(1);
+
+    UI->SaveName = other;
+    QStringList shown;
+    vxtest::WhenModal([&shown](QWidget *dialog) {
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            shown << l->text();
+        dialog->close();
+    });
+    Window->Action(QStringLiteral("Act_ProjectSaveAs"))->trigger();
+    const QString text = shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("Theirs is already open in another instance of Brimlake.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("%s")));
+    EXPECT_NE(Window->ProjectManager()->FileName(), other);
+}
+
+TEST_F(MainWindowEditingGuardsTest, ApplyingWithNothingTickedStoresTheCanvasAndCountsAsApplied)
+{
+    TBrimPageWorker *w = OpenNewProject(QStringLiteral("Props.bl"));
+    ASSERT_NE(w, nullptr);
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0);
+    ASSERT_NE(button, nullptr);
+    TBrimPage *page = w->CurrentPage();
+    // The property area's apply event with no property ticked (its Apply
+    // button stays disabled then, so other callers are the ones to ask).
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_TRUE(frame && frame->FOnApply);
+    bool applied = false;
+    frame->FOnApply(TPageProperties(), TPageProps(), false, applied);
+    EXPECT_TRUE(applied);
+    bool stored = false;
+    std::function<void(pugi::xml_node)> find = [&](pugi::xml_node n) {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            stored = stored || QString::fromUtf8(c.attribute("controlID").value()) == button->ID();
+            find(c);
+        }
+    };
+    find(page->PageDocument()->ControlsData());
+    EXPECT_TRUE(stored) << "the canvas is written into the page first";
+}
+
+} // namespace

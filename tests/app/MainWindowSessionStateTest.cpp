@@ -1,0 +1,104 @@
+// What the main window keeps between sessions and tells at the next start:
+// the colour history, and the notice after a project was not closed.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "app/UMultiInstanceService.h"
+#include "components/core/UBrimComBase.h"
+#include "options/UBrimLakeOptions.h"
+#include "properties/UPropPanelContainer.h"
+#include "properties/colors/BrimColorboxs.h"
+#include "properties/colors/UBrimColorSelectors.h"
+#include "properties/colors/UBrimColorsManager.h"
+#include "resources/UAppUtils.h"
+#include "support/TestSupport.h"
+#include "vx/VxTestUtil.h"
+#include "vx/VxWait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowSessionStateTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // No window is open: the history starts empty and without a file.
+        FreeColorsManager();
+        QFile::remove(TBrimColorsManager::FileName());
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        FreeMultiInstanceManager();
+        GetAppOption()->IsPromptProjectExceptionSave = true;
+        GetAppOption()->OpenProjectFilename.clear();
+    }
+    static int RecentCount(quint32 AColor)
+    {
+        int n = 0;
+        for (const TColorValue *v : *GlobalRecentColors)
+            n += v->Color == AColor ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(MainWindowSessionStateTest, ColourHistoryIsWrittenWhenTheWindowGoesAndReadBackOnce)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Colours.bl")), nullptr);
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0), nullptr);
+    QApplication::processEvents();
+    TVxComboColorBox *box = nullptr;
+    for (TVxComboColorBox *b : Window->PropPanelContainer()->findChildren<TVxComboColorBox *>())
+        if (!box && b->isVisible() && b->isEnabled())
+            box = b;
+    ASSERT_NE(box, nullptr) << "the selected button shows a colour box";
+
+    // Red from the palette of the box's popup.
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(box->IsPopupShown());
+    QTest::mouseClick(box->Palette()->Items()[8], Qt::LeftButton);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return !box->IsUpdatePending(); }));
+    ASSERT_EQ(RecentCount(0xFFFF0000u), 1);
+
+    ASSERT_TRUE(Window->CloseProject(false));
+    Window.reset();
+    const QByteArray written = brim::test::ReadFile(TBrimColorsManager::FileName());
+    EXPECT_TRUE(written.contains("color=\"4294901760\"")) << written.constData();
+
+    // The next window of the process reads the file instead of adding to
+    // what the lists held.
+    ShowWindow();
+    EXPECT_EQ(RecentCount(0xFFFF0000u), 1);
+}
+
+TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectNamesTheBackupFolder)
+{
+    CreateMultiInstanceManager(QStringLiteral("notice") + QString::number(QCoreApplication::applicationPid()));
+    GetAppOption()->IsPromptProjectExceptionSave = true;
+    GetAppOption()->OpenProjectFilename = Dir.filePath(QStringLiteral("Lost.bl"));
+    QStringList shown;
+    vxtest::WhenModal([&shown](QWidget *dialog) {
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            shown << l->text();
+        dialog->close();
+    });
+    ShowWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    const QString text = shown.join(QLatin1Char('\n'));
+    // The backups command is not in this build: the notice must not send the
+    // user there, but say where the backups are.
+    EXPECT_FALSE(text.contains(QStringLiteral("restore your project from backups"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath()))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("%s")));
+    EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
+    EXPECT_FALSE(GetAppOption()->IsPromptProjectExceptionSave);
+}
+
+} // namespace
