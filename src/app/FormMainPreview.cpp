@@ -43,7 +43,9 @@ void TFrm_Main::StartPreview()
         return;
     HideLinkTargetIndicator();
     FCanStartPreview = false;
+    // The preview shows the page itself: no group stays open for editing.
     worker->SavePageComsData(true);
+    worker->EndEditAllGroup();
     if (worker->ActiveGroup())
         worker->ActiveGroup()->ClearSelection(true);
     if (FPreviewController && FPreviewController->IsReleased())
@@ -51,12 +53,14 @@ void TFrm_Main::StartPreview()
     if (FPreviewController)
         return; // a preview is running
     AppStatusManager()->SetAppStatus(TBrimAppStatus::asPreview);
+    SetStatusBarExpanded(false);
     if (!IsPreviewAppMode && FProjectManager && FProjectManager->Document() && worker->CurrentPage())
         FProjectManager->Document()->SetLastOpenPage(worker->CurrentPage());
 
     auto [object, controller] = PreviewControllerFactory()(this);
     if (!object || !controller) {
         AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asPreview);
+        SetStatusBarExpanded(true);
         FCanStartPreview = true;
         return;
     }
@@ -154,6 +158,10 @@ void TFrm_Main::OnPreviewControllerEndAfter()
     }
     Rect_LeftPanel->setVisible(FPanelLayRec.LeftVisible);
     Lay_RightPanel->setVisible(FPanelLayRec.RightVisible);
+    SetStatusBarExpanded(true);
+    if (FPropPanelContainer && ViewPageWorker() && ViewPageWorker()->ActiveGroup() &&
+        ViewPageWorker()->ActiveGroup()->SelItems().isEmpty())
+        UpdatePagePropertyPanel();
     if (!FPreviewStattusData.FullScreen && FIsFullScreen)
         Action(QStringLiteral("Act_FullScreen"))->trigger();
     if (TBrimPageWorkContainer *c = PageWorkContainer()) {
