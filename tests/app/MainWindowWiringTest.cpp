@@ -340,6 +340,7 @@ TEST_F(MainWindowCanvasTest, AMasterDraggedFromTheMasterListLandsWhereItIsDroppe
     root->SelOneItem(Button);
     Window->Action(QStringLiteral("Act_Master"))->trigger();
     ASSERT_EQ(root->Items().size(), 2);
+    const QList<TBrimComponent *> before = root->Items();
     Window->SwitchLibPanel(LtMaster);
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
@@ -356,7 +357,11 @@ TEST_F(MainWindowCanvasTest, AMasterDraggedFromTheMasterListLandsWhereItIsDroppe
     QTest::mouseMove(vp, vp->mapFrom(Window.get(), target));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, vp->mapFrom(Window.get(), target));
     ASSERT_EQ(root->Items().size(), 3);
-    TBrimComponent *instance = root->Items().last();
+    TBrimComponent *instance = nullptr;
+    for (TBrimComponent *c : root->Items())
+        if (!before.contains(c))
+            instance = c;
+    ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->TypeID(), QStringLiteral("Master"));
     const QPointF dropped = root->AbsoluteToLocal(View()->mapToScene(View()->viewport()->mapFrom(Window.get(), target)));
     EXPECT_NEAR(instance->Position().x(), dropped.x(), 1.0);
