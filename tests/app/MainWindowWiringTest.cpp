@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -180,6 +181,25 @@ TEST_F(MainWindowWiringTest, EveryActionAndMenuEntryIsConnectedOrMarkedUnavailab
     idle.removeDuplicates();
     EXPECT_GT(entries.size(), 150) << "the walk reached the menus";
     EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
+
+    // The README's "What does not work yet" names exactly the marked commands.
+    QSet<QString> marked;
+    for (QAction *a : entries)
+        if (a->property("unavailable").toBool())
+            marked.insert(a->objectName());
+    const QString readme = QString::fromUtf8(brim::test::ReadFile(QStringLiteral(BRIM_TESTS_DIR "/../README.md")));
+    const qsizetype from = readme.indexOf(QStringLiteral("## What does not work yet"));
+    ASSERT_GE(from, 0);
+    QSet<QString> listed;
+    const QRegularExpression name(QStringLiteral("`((?:Act|Mu)_[A-Za-z0-9_]+)`"));
+    for (auto it = name.globalMatch(readme.mid(from)); it.hasNext();)
+        listed.insert(it.next().captured(1));
+    QStringList missing = QStringList(marked.begin(), marked.end());
+    missing.removeIf([&listed](const QString &n) { return listed.contains(n); });
+    QStringList extra = QStringList(listed.begin(), listed.end());
+    extra.removeIf([&marked](const QString &n) { return marked.contains(n); });
+    EXPECT_TRUE(missing.isEmpty()) << "not in the README: " << missing.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(extra.isEmpty()) << "in the README but usable: " << extra.join(QStringLiteral(", ")).toStdString();
 }
 
 // ---------------------------------------------------------------- outline, tree menu, panel buttons
