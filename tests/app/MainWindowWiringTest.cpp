@@ -516,7 +516,9 @@ TEST_F(MainWindowWiringTest, TheOutlineAreaKeepsItsShareItsSwitchAndItsLimits)
     QTest::mouseClick(expand, Qt::LeftButton);
     EXPECT_EQ(Window->Lay_Outline->height(), 0);
     EXPECT_EQ(layout.OutlinePanelExpandState, esMin);
-    EXPECT_TRUE(Window->Control(QStringLiteral("Img_Restore"))->isVisibleTo(expand));
+    QWidget *restore = Window->Control(QStringLiteral("Img_Restore"));
+    ASSERT_NE(restore, nullptr);
+    EXPECT_TRUE(restore->isVisibleTo(expand));
     QTest::mouseClick(expand, Qt::LeftButton);
     EXPECT_EQ(layout.OutlinePanelExpandState, esNormal);
     EXPECT_EQ(Window->Lay_Outline->height(), qRound(panel->height() * layout.OutlinePanelHeightRadio));
