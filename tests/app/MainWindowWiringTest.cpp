@@ -93,17 +93,18 @@ protected:
         return Window->ProjectManager() ? dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display())
                                         : nullptr;
     }
-    // The gallery project (one page of every basic component) opened from a copy.
-    TBrimPageWorker *OpenGallery()
+    // A new web project whose page holds three buttons.
+    TBrimPageWorker *OpenButtonsProject(const QString &AName)
     {
-        const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
-        QFile::remove(file);
-        if (!QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file))
+        TBrimPageWorker *worker =
+            OpenNewProject(AName, {QStringLiteral("--platform"), QStringLiteral("web")});
+        if (!worker)
             return nullptr;
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (!Window->OpenProjectFromFile(file, true))
-            return nullptr;
-        return Window->PageWorker();
+        for (int i = 0; i < 3; ++i)
+            if (!Window->InsertComFromLibrary(QStringLiteral("Button"), false, 40, 40 + 60 * i))
+                return nullptr;
+        worker->RootGroup()->SelNone(true);
+        return worker;
     }
     // A click on the tree row of a node, through the tree's viewport.
     void ClickTreeNode(TBrimAbstractNode *ANode)
@@ -130,27 +131,13 @@ protected:
         ASSERT_TRUE(r.isValid());
         QTest::mouseClick(AMenu, Qt::LeftButton, {}, r.center());
     }
-    // Pages cloned from the open gallery page until the project has ACount.
-    QList<TBrimPage *> GalleryPages(int ACount)
-    {
-        TBrimDocument *doc = Window->ProjectManager()->Document();
-        while (doc->GetAllPages().size() < ACount) {
-            Tree()->SelectItems({Tree()->FindTreeViewItem(doc->GetAllPages().first())});
-            Tree()->CalcCurrentClickItem(Tree()->Selected());
-            const int before = int(doc->GetAllPages().size());
-            Tree()->ExecuteAction(paClone, nullptr);
-            if (doc->GetAllPages().size() == before)
-                break;
-        }
-        return doc->GetAllPages();
-    }
 };
 
 // ---------------------------------------------------------------- every command
 
 TEST_F(MainWindowWiringTest, EveryActionAndMenuEntryIsConnectedOrMarkedUnavailable)
 {
-    ASSERT_NE(OpenGallery(), nullptr);
+    // Built without a project: every connection is made with the window.
     QList<QAction *> entries;
     for (TAcrossAction *a : Window->Actions())
         entries << a;
@@ -202,75 +189,96 @@ TEST_F(MainWindowWiringTest, EveryActionAndMenuEntryIsConnectedOrMarkedUnavailab
     EXPECT_TRUE(extra.isEmpty()) << "in the README but usable: " << extra.join(QStringLiteral(", ")).toStdString();
 }
 
-// ---------------------------------------------------------------- outline, tree menu, panel buttons
-
-TEST_F(MainWindowWiringTest, TheOutlineShowsThePageAfterEverySwitch)
+TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
 {
-    TBrimPageWorker *worker = OpenGallery();
-    ASSERT_NE(worker, nullptr);
-    const QList<TBrimPage *> pages = GalleryPages(3);
-    ASSERT_EQ(pages.size(), 3);
-    for (TBrimPage *page : {pages[1], pages[0], pages[2], pages[0]}) {
-        ClickTreeNode(page);
-        ASSERT_EQ(worker->CurrentPage(), page);
-        const int components = int(worker->RootGroup()->Items().size());
-        ASSERT_GT(components, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
-            << page->Title().toStdString() << ": " << OutlinePanelRowCount(Window->OutlineTree()) << " rows";
-    }
+    ASSERT_NE(OpenNewProject(QStringLiteral("Menus.bl")), nullptr);
+    // Every row of a shown menu has a text; separators never follow each other.
+    auto checkRows = [](QMenu *AMenu) {
+        bool lastWasSeparator = true;
+        int rows = 0;
+        for (QAction *a : AMenu->actions()) {
+            if (!a->isVisible() || AMenu->actionGeometry(a).isEmpty())
+                continue;
+            if (a->isSeparator()) {
+                EXPECT_FALSE(lastWasSeparator) << AMenu->objectName().toStdString() << " before "
+                                               << a->objectName().toStdString();
+                lastWasSeparator = true;
+                continue;
+            }
+            ++rows;
+            lastWasSeparator = false;
+            EXPECT_FALSE(a->text().trimmed().isEmpty())
+                << AMenu->objectName().toStdString() << ": " << a->objectName().toStdString();
+        }
+        return rows;
+    };
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
+    EXPECT_GT(checkRows(main), 10);
+    main->close();
+    // The menu beside the preview and sync buttons.
+    QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
+    QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 2000));
+    EXPECT_GT(checkRows(sync), 0);
+    for (QAction *a : sync->actions())
+        if (a->isVisible() && !a->isSeparator())
+            EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+    sync->close();
 }
 
-TEST_F(MainWindowWiringTest, RightClickingTheTreeShowsThePageMenuForTheRowUnderThePointer)
+// ---------------------------------------------------------------- project tree, outline, project panel
+
+TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndButtonsFollowEveryPage)
 {
-    ASSERT_NE(OpenGallery(), nullptr);
-    const QList<TBrimPage *> pages = GalleryPages(2);
-    ASSERT_EQ(pages.size(), 2);
+    GetAppOption()->Project.IsShowPageThumb = true;
+    TBrimPageWorker *worker = OpenButtonsProject(QStringLiteral("Tree.bl"));
+    ASSERT_NE(worker, nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    TBrimPage *home = worker->CurrentPage();
+
+    // Resting on the open page's row shows its thumbnail beside the tree.
+    TPageZoomer *zoomer = Tree()->PageZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    EXPECT_EQ(zoomer->window(), Window.get()) << "the thumbnail shows inside the main window";
+    const QPoint row = Tree()->ItemRect(Tree()->FindTreeViewItem(home)).center();
+    QTest::mouseMove(Tree()->viewport(), row + QPoint(0, 1));
+    QTest::mouseMove(Tree()->viewport(), row);
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 2000));
+    EXPECT_FALSE(home->Thumb().isNull());
+    EXPECT_GT(zoomer->x(), Tree()->mapTo(Window.get(), QPoint(0, 0)).x());
+    QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 2000)) << "leaving the tree hides it";
+
+    // A right click on the row pops the page menu up; its entry acts on that row.
     QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
-    TBrimTreeViewItem *second = Tree()->FindTreeViewItem(pages[1]);
-    RightClick(Tree()->viewport(), Tree()->ItemRect(second).center());
+    RightClick(Tree()->viewport(), row);
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-    EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{second});
+    EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{Tree()->FindTreeViewItem(home)});
     QAction *clone = Window->MenuEntry(QStringLiteral("Mu_ProjectClone"));
     EXPECT_TRUE(clone->isEnabled());
     EXPECT_FALSE(Window->MenuEntry(QStringLiteral("Mu_ProjectLockPage"))->isVisible()) << "a personal project";
-    // The entry acts on the row that was right-clicked.
     ClickEntry(menu, clone);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPages().size(), 3);
-}
-
-TEST_F(MainWindowWiringTest, ProjectPanelButtonsFollowTheTreeSelection)
-{
-    ASSERT_NE(OpenGallery(), nullptr);
-    const QList<TBrimPage *> pages = GalleryPages(2);
+    const QList<TBrimPage *> pages = doc->GetAllPages();
     ASSERT_EQ(pages.size(), 2);
+
+    // Clicks on the rows: the outline lists each page's components and the
+    // panel's move buttons follow the row chosen.
     TFrame_ProjectPanel *panel = Window->MainProjectPanel();
-    for (const auto &[page, up, down] : {std::tuple{pages[1], true, false}, std::tuple{pages[0], false, true}}) {
+    for (const auto &[page, up, down] :
+         {std::tuple{pages[1], true, false}, std::tuple{pages[0], false, true}, std::tuple{pages[1], true, false}}) {
         ClickTreeNode(page);
+        ASSERT_EQ(worker->CurrentPage(), page);
+        const int components = int(worker->RootGroup()->Items().size());
+        EXPECT_EQ(components, 3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
+            << page->Title().toStdString() << ": " << OutlinePanelRowCount(Window->OutlineTree()) << " rows";
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == up; }, 2000))
             << page->Title().toStdString();
         EXPECT_EQ(panel->Btn_ProjectMoveDown->isEnabled(), down) << page->Title().toStdString();
     }
-}
-
-TEST_F(MainWindowWiringTest, HoveringAPageRowShowsItsThumbnailBesideTheTree)
-{
-    GetAppOption()->Project.IsShowPageThumb = true;
-    ASSERT_NE(OpenGallery(), nullptr);
-    TBrimPage *page = Window->PageWorker()->CurrentPage();
-    TPageZoomer *zoomer = Tree()->PageZoomer();
-    ASSERT_NE(zoomer, nullptr);
-    EXPECT_EQ(zoomer->window(), Window.get()) << "the thumbnail shows inside the main window";
-    const QPoint row = Tree()->ItemRect(Tree()->FindTreeViewItem(page)).center();
-    // The pointer comes in over the tree, then rests on the page's row.
-    QTest::mouseMove(Tree()->viewport(), row + QPoint(0, 1));
-    QTest::mouseMove(Tree()->viewport(), row);
-    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 2000));
-    EXPECT_FALSE(page->Thumb().isNull());
-    EXPECT_GT(zoomer->x(), Tree()->mapTo(Window.get(), QPoint(0, 0)).x());
-    // Leaving the tree hides it.
-    QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 2000));
 }
 
 // ---------------------------------------------------------------- canvas menus, pictures, masters, files
@@ -318,7 +326,7 @@ protected:
     TBrimComponent *Button = nullptr;
 };
 
-TEST_F(MainWindowCanvasTest, SaveAsImageAndMasterThumbnailsHoldTheSelectionAlone)
+TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectionAloneAndMastersDragOntoThePage)
 {
     ShapeUnderButton();
     TBrimGroup *root = Window->PageWorker()->RootGroup();
@@ -351,14 +359,8 @@ TEST_F(MainWindowCanvasTest, SaveAsImageAndMasterThumbnailsHoldTheSelectionAlone
     EXPECT_EQ(RedPixels(thumb), 0);
     EXPECT_FALSE(thumb.convertToFormat(QImage::Format_ARGB32).pixelColor(thumb.rect().center()).alpha() == 0)
         << "the button itself is there";
-}
 
-TEST_F(MainWindowCanvasTest, AMasterDraggedFromTheMasterListLandsWhereItIsDropped)
-{
-    ShapeUnderButton();
-    TBrimGroup *root = Window->PageWorker()->RootGroup();
-    root->SelOneItem(Button);
-    Window->Action(QStringLiteral("Act_Master"))->trigger();
+    // The master dragged out of the master list lands where it is dropped.
     ASSERT_EQ(root->Items().size(), 2);
     const QList<TBrimComponent *> before = root->Items();
     Window->SwitchLibPanel(LtMaster);
@@ -467,51 +469,52 @@ TEST_F(MainWindowCanvasTest, TheComponentAndPageMenusRunTheirFragmentAndFillComm
 
 // ---------------------------------------------------------------- status bar, panels, idle pause
 
-TEST_F(MainWindowWiringTest, TheZoomBoxSetsAndFollowsTheScale)
+TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleTimePausesBackups)
 {
-    TBrimPageWorker *worker = OpenGallery();
+    TBrimPageWorker *worker = OpenButtonsProject(QStringLiteral("Panels.bl"));
     ASSERT_NE(worker, nullptr);
+
+    // The zoom box: typed into, it sets the scale; a zoom key changes the
+    // scale and the box follows.
     TPercentComboEdit *box = Window->PercentComboEdit;
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(Window->Lay_Scale->isAncestorOf(box));
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
-    // Typed into the box.
     QLineEdit *edit = box->lineEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("200"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FLOAT_EQ(worker->ScaleValue(), 2.0f);
-    // A zoom key changes the scale; the box follows.
     QTest::keyClick(View(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_LT(worker->ScaleValue(), 2.0f);
     EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
-}
 
-TEST_F(MainWindowWiringTest, TheOutlineAreaKeepsItsShareItsSwitchAndItsLimits)
-{
-    ASSERT_NE(OpenGallery(), nullptr);
+    // The outline area: its splitter's limits follow the column's height.
     auto &layout = GetAppOption()->MainView;
-    QWidget *panel = Window->Lay_RightPanel;
+    QWidget *column = Window->Lay_RightPanel;
     TVXSplitter *splitter = Window->Splitter_OutlineTree;
-    ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(splitter->MaxSize(), panel->height() - splitter->height() - 56);
+    ASSERT_TRUE(column->isVisible());
+    EXPECT_EQ(splitter->MaxSize(), column->height() - splitter->height() - 56);
     EXPECT_EQ(splitter->MinSize(), 24);
-    // Dragging the splitter up by 80 gives the outline 80 more and stores its share.
+    // Dragged up by 80, the outline grows by 80 and its share is stored
+    // (points fixed in the window: the splitter moves under the pointer).
     const int before = Window->Lay_Outline->height();
-    // Points fixed in the window: the splitter moves under the pointer.
     const QPoint grip = splitter->mapTo(Window.get(), QPoint(splitter->width() / 3, splitter->height() / 2));
-    auto at = [&](int ADy) { return splitter->mapFrom(Window.get(), grip + QPoint(0, ADy)); };
-    QTest::mousePress(splitter, Qt::LeftButton, {}, at(0));
-    QTest::mouseMove(splitter, at(-40));
-    QTest::mouseMove(splitter, at(-80));
-    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at(-80));
+    auto at = [&](QWidget *AOn, const QPoint &AFrom, const QPoint &AMove) {
+        return AOn->mapFrom(Window.get(), AFrom + AMove);
+    };
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at(splitter, grip, {}));
+    QTest::mouseMove(splitter, at(splitter, grip, QPoint(0, -40)));
+    QTest::mouseMove(splitter, at(splitter, grip, QPoint(0, -80)));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at(splitter, grip, QPoint(0, -80)));
     const int dragged = Window->Lay_Outline->height();
     EXPECT_EQ(dragged, before + 80);
-    EXPECT_NEAR(layout.OutlinePanelHeightRadio, double(dragged) / panel->height(), 1e-6);
+    EXPECT_NEAR(layout.OutlinePanelHeightRadio, double(dragged) / column->height(), 1e-6);
     EXPECT_FALSE(layout.OutlinePanelUseDefaultHeight);
-    // The title's switch shrinks the outline away and brings it back at its share.
+    // The property title's switch shrinks the outline away and brings it
+    // back at its share.
     QWidget *expand = Window->Rect_LayoutRight;
     QTest::mouseClick(expand, Qt::LeftButton);
     EXPECT_EQ(Window->Lay_Outline->height(), 0);
@@ -521,50 +524,47 @@ TEST_F(MainWindowWiringTest, TheOutlineAreaKeepsItsShareItsSwitchAndItsLimits)
     EXPECT_TRUE(restore->isVisibleTo(expand));
     QTest::mouseClick(expand, Qt::LeftButton);
     EXPECT_EQ(layout.OutlinePanelExpandState, esNormal);
-    EXPECT_EQ(Window->Lay_Outline->height(), qRound(panel->height() * layout.OutlinePanelHeightRadio));
-}
+    EXPECT_EQ(Window->Lay_Outline->height(), qRound(column->height() * layout.OutlinePanelHeightRadio));
 
-TEST_F(MainWindowWiringTest, TheRightPanelWidthIsStoredWhenTheWindowCloses)
-{
-    ASSERT_NE(OpenGallery(), nullptr);
-    TVXSplitter *splitter = Window->Splitter_Right;
-    const int before = Window->Lay_RightPanel->width();
-    const QPoint grip = splitter->mapTo(Window.get(), QPoint(splitter->width() / 2, splitter->height() / 3));
-    auto at = [&](int ADx) { return splitter->mapFrom(Window.get(), grip + QPoint(ADx, 0)); };
-    QTest::mousePress(splitter, Qt::LeftButton, {}, at(0));
-    QTest::mouseMove(splitter, at(-20));
-    QTest::mouseMove(splitter, at(-40));
-    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at(-40));
-    EXPECT_EQ(Window->Lay_RightPanel->width(), before + 40);
-    const int right = Window->Pnl_Right->width();
-    GetAppOption()->RightPanelExpandWidth = 1;
-    ASSERT_TRUE(Window->close());
-    EXPECT_EQ(GetAppOption()->RightPanelExpandWidth, right);
-    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp);
-}
-
-TEST_F(MainWindowWiringTest, AnIdleWindowPausesBackupsUntilItIsActiveAgain)
-{
-    ASSERT_NE(OpenGallery(), nullptr);
+    // Left alone longer than the backup interval and a minute, the window
+    // pauses backups; back in use, they run again.
     TBackupManager *backups = Window->ProjectManager()->BackupManager();
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     ASSERT_TRUE(backups->BackupEnable());
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QTimer *idle = Window->Timer_Idel;
-    ASSERT_TRUE(idle->isActive()) << "leaving the window starts the idle timer";
-    EXPECT_EQ(idle->interval(), GetAppOption()->Project.AutoBackupInternal * 60000 + 60000);
-    // The interval passes.
-    idle->start(0);
-    ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 2000));
-    Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    EXPECT_FALSE(idle->isActive());
-    EXPECT_TRUE(backups->BackupEnable());
+    {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QTimer *idle = Window->Timer_Idel;
+        ASSERT_TRUE(idle->isActive()) << "leaving the window starts the idle timer";
+        EXPECT_EQ(idle->interval(), GetAppOption()->Project.AutoBackupInternal * 60000 + 60000);
+        idle->start(0); // the interval passes
+        ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 2000));
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        EXPECT_FALSE(idle->isActive());
+        EXPECT_TRUE(backups->BackupEnable());
+    }
+
+    // The right splitter widens the right column; closing the window stores
+    // the panel widths.
+    TVXSplitter *right = Window->Splitter_Right;
+    const int wide = column->width();
+    const QPoint handle = right->mapTo(Window.get(), QPoint(right->width() / 2, right->height() / 3));
+    QTest::mousePress(right, Qt::LeftButton, {}, at(right, handle, {}));
+    QTest::mouseMove(right, at(right, handle, QPoint(-20, 0)));
+    QTest::mouseMove(right, at(right, handle, QPoint(-40, 0)));
+    QTest::mouseRelease(right, Qt::LeftButton, {}, at(right, handle, QPoint(-40, 0)));
+    EXPECT_EQ(column->width(), wide + 40);
+    const int panelWidth = Window->Pnl_Right->width();
+    GetAppOption()->RightPanelExpandWidth = 1;
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger(); // nothing left to ask about
+    ASSERT_TRUE(Window->close());
+    EXPECT_EQ(GetAppOption()->RightPanelExpandWidth, panelWidth);
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp);
 }
 
 // ---------------------------------------------------------------- preview
@@ -626,45 +626,7 @@ TEST_F(MainWindowWiringTest, PreviewLeavesGroupEditingAndFoldsTheStatusBarAway)
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
 }
 
-// ---------------------------------------------------------------- menus of the toolbar, start page
-
-TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
-{
-    ASSERT_NE(OpenGallery(), nullptr);
-    // Every row of a shown menu has a text; separators never follow each other.
-    auto checkRows = [](QMenu *AMenu) {
-        bool lastWasSeparator = true;
-        int rows = 0;
-        for (QAction *a : AMenu->actions()) {
-            if (!a->isVisible() || AMenu->actionGeometry(a).isEmpty())
-                continue;
-            if (a->isSeparator()) {
-                EXPECT_FALSE(lastWasSeparator) << AMenu->objectName().toStdString() << " before "
-                                               << a->objectName().toStdString();
-                lastWasSeparator = true;
-                continue;
-            }
-            ++rows;
-            lastWasSeparator = false;
-            EXPECT_FALSE(a->text().trimmed().isEmpty())
-                << AMenu->objectName().toStdString() << ": " << a->objectName().toStdString();
-        }
-        return rows;
-    };
-    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
-    EXPECT_GT(checkRows(main), 10);
-    main->close();
-    QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
-    QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 2000));
-    EXPECT_GT(checkRows(sync), 0);
-    for (QAction *a : sync->actions())
-        if (a->isVisible() && !a->isSeparator())
-            EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
-    sync->close();
-}
+// ---------------------------------------------------------------- start page
 
 QStringList &OpenedByShell()
 {
