@@ -4,6 +4,7 @@
 // each step go to the build's screenshots folder.
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
+#include "app/FrameLibButtonBar.h"
 #include "app/UOutlinePanel.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -102,8 +103,10 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
     ClickEntry(Window->Menu(QStringLiteral("Pop_coms")), Window->Action(QStringLiteral("Act_Master")));
     const QList<TBrimComponent *> before = worker->RootGroup()->Items();
 
-    // The master list, then the master dragged onto an empty part of the page.
-    Window->SwitchLibPanel(LtMaster);
+    // The master list from the library bar, then the master dragged onto an
+    // empty part of the page.
+    QTest::mouseClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    ASSERT_EQ(Window->CurrentLibType(), LtMaster);
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
     TVXListBox *list = masters->Lst_Master;

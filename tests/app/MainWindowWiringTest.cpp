@@ -5,6 +5,7 @@
 // the idle pause of backups, the preview layout and the start page's folder.
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
+#include "app/FrameLibButtonBar.h"
 #include "app/FrameStartup.h"
 #include "app/UOutlinePanel.h"
 #include "app/UPreviewControllerIntf.h"
@@ -363,7 +364,8 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     // The master dragged out of the master list lands where it is dropped.
     ASSERT_EQ(root->Items().size(), 2);
     const QList<TBrimComponent *> before = root->Items();
-    Window->SwitchLibPanel(LtMaster);
+    QTest::mouseClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    ASSERT_EQ(Window->CurrentLibType(), LtMaster);
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
     TVXListBox *list = masters->Lst_Master;
