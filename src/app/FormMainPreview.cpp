@@ -43,9 +43,8 @@ void TFrm_Main::StartPreview()
         return;
     HideLinkTargetIndicator();
     FCanStartPreview = false;
-    // The preview shows the page itself: no group stays open for editing.
+    // Saving with true also ends every group edit.
     worker->SavePageComsData(true);
-    worker->EndEditAllGroup();
     if (worker->ActiveGroup())
         worker->ActiveGroup()->ClearSelection(true);
     if (FPreviewController && FPreviewController->IsReleased())
