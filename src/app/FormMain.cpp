@@ -11,13 +11,16 @@
 #include "UOutlinePanel.h"
 #include "UComLibrary.h"
 #include "dialogs/UAlert.h"
+#include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -39,7 +42,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QTimer>
 
 
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
@@ -71,6 +76,8 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     }
     RegisterPageEditorHost(this);
     TBrimLogger::SetRequestOwner(this);
+    // Library lists drag their items over this window.
+    SetMainForm(this);
 
     AppInit(); // raises on failure; the start-up sequence reports it
     THistoryProjectManager::Instance()->Observable()->RegObserver(this);
@@ -175,6 +182,9 @@ void TFrm_Main::ConnectActions()
         connect(MenuEntry(QLatin1String(name)), &QAction::triggered, this, [this, a] {
             if (FProjectManager && FProjectManager->Display())
                 FProjectManager->Display()->ExecuteAction(a, nullptr);
+            // Imported pages may bring masters of their own.
+            if (a == paImportFragment)
+                RefreshLibrary(LtMaster);
         });
     }
     connect(MenuEntry(QStringLiteral("Mu_ProjectPageBack")), &QAction::triggered, this, [this] {
@@ -201,6 +211,13 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
         QTimer::singleShot(20, this, [this] { PopupBelowControl(Btn_Brimlake, Menu(QStringLiteral("Pop_MainHot"))); });
         return true;
     }
+    if (obj == Lay_RightPanel && e->type() == QEvent::Resize)
+        Lay_RightPanelResize();
+    else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+        Rect_LayoutRightClick();
+    else if (obj == Splitter_OutlineTree && e->type() == QEvent::MouseButtonRelease)
+        Splitter_OutlineTreeMouseUp();
     return TBrimForm::eventFilter(obj, e);
 }
 
@@ -247,9 +264,9 @@ void TFrm_Main::changeEvent(QEvent *e)
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (TMultiInstanceManager *m = MultiInstanceManager())
             m->CheckService();
+        FormActivate();
     } else if (e->type() == QEvent::ActivationChange) {
-        FMousePress = false;
-        FKeyPress = false;
+        FormDeactivate();
     } else if (e->type() == QEvent::WindowStateChange) {
         // A window restored from the taskbar comes back maximized.
         const auto *change = static_cast<QWindowStateChangeEvent *>(e);
@@ -261,6 +278,42 @@ void TFrm_Main::changeEvent(QEvent *e)
         }
     }
     TBrimForm::changeEvent(e);
+}
+
+void TFrm_Main::FormActivate()
+{
+    if (AppStatusManager()->AppStatus() == TBrimAppStatus::asQuitApp)
+        return;
+    // Back from idle: the backups the idle timer paused run again.
+    Timer_Idel->stop();
+    if (FProjectManager && FProjectManager->IsUseBackup() && FProjectManager->BackupManager() &&
+        Timer_Idel->property("tagString").toString() == QLatin1String("Disable"))
+        FProjectManager->BackupManager()->SetBackupEnable(true);
+    Timer_Idel->setProperty("tagString", QString());
+}
+
+void TFrm_Main::FormDeactivate()
+{
+    FMousePress = false;
+    FKeyPress = false;
+    if (AppStatusManager()->AppStatus() == TBrimAppStatus::asQuitApp)
+        return;
+    // Left alone longer than a backup interval and a minute, the window
+    // stops making backups of a project nobody changes.
+    Timer_Idel->setInterval(GetAppOption()->Project.AutoBackupInternal * 60000 + 60000);
+    Timer_Idel->start();
+    if (FPageWorker)
+        FPageWorker->HideTopLayer();
+}
+
+void TFrm_Main::Timer_IdelTimer()
+{
+    Timer_Idel->stop();
+    Timer_Idel->setProperty("tagString", QString());
+    if (FProjectManager && FProjectManager->BackupManager() && FProjectManager->BackupManager()->BackupEnable()) {
+        FProjectManager->BackupManager()->SetBackupEnable(false);
+        Timer_Idel->setProperty("tagString", QStringLiteral("Disable"));
+    }
 }
 
 // ---------------------------------------------------------------- close, destroy
@@ -287,6 +340,7 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    SavePanelWidths();
     GetAppOption()->Save();
     e->accept();
 }
@@ -303,6 +357,8 @@ void TFrm_Main::FormDestroy()
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
     if (PageEditorHost() == this)
         RegisterPageEditorHost(nullptr);
+    if (GetMainForm() == this)
+        SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
     FreeGlobalServices();

@@ -79,11 +79,19 @@ public:
     void AppInit();
     // --- chrome
     void ShowEditorChrome(bool Show);
+    // The zoom box of the status bar, made once, showing the worker's scale.
+    void InitZoomComboBox();
     void SetLeftPanelHidden(bool Hide);
     void SetRightPanelHidden(bool Hide);
     void UpdateLayExpandButton();
     void SetLibsExpandState(TLibsExpandState AState);
     void SetOutlineExpandState(TLibsExpandState AState);
+    // The right column's splitter limits follow its height.
+    void Lay_RightPanelResize();
+    // The property title's switch: the outline shrinks away or comes back.
+    void Rect_LayoutRightClick();
+    // The outline's share of the right column after the user dragged it.
+    void Splitter_OutlineTreeMouseUp();
     void SwitchLibPanel(TLibType ALibType);
     void InitComDrawer();
     void UpdateProjectPopup();
@@ -145,6 +153,10 @@ public:
     // and for the open-file dialog.
     std::function<int(QDialog *ADialog)> OnNewProjectDialog;
     std::function<QString()> OnAskOpenFileName;
+    // Tests also stand in for the save dialogs of the selection's picture and
+    // of component fragments (given the proposed name); the open-file stand-in
+    // above serves the component fragment import too.
+    std::function<QString(const QString &AProposedName)> OnAskSaveFileName;
 
     // Page-worker and panel handlers.
     void UpdatePageStatus(bool ARepaint, bool AIsSaving);
@@ -168,6 +180,9 @@ public:
     // An image or GIF file dropped on the page; AErrorText tells why nothing was made.
     TBrimComponent *CreateImageComFromFile(const QString &AFileName, const QPointF &APoint, QString &AErrorText);
     bool CanDropFiles(const QStringList &AFiles) const;
+    // Files dropped on the page at a point of the view's scene: one component
+    // each, 30 pixels apart diagonally, all selected afterwards.
+    void DropFilesOnPage(const QStringList &AFiles, const QPointF &AScenePoint);
     void SaveSelectionAsImage();
     // Pictures, files, text or copied components from the clipboard; at the
     // point, or at the mouse in the page when the point is zero.
@@ -240,6 +255,9 @@ public:
     void DialogChildChanged(bool AAdded);
     void WindowActivated();
     void OnPop_comsPopupProc();
+    // A right click on the page: the component menu over a component (which
+    // becomes the selection when it is not part of it), else the page menu.
+    bool ShowCanvasMenu(const QPointF &AScenePoint, const QPoint &AScreenPos);
     void Pop_WorkPageContentPopup(QPointF AWindowPos);
     void UpdateMasterAction();
     // Project events and page handlers.
@@ -348,6 +366,7 @@ public:
     QLabel *Lab_PageWokeStatus = nullptr;
     QLabel *Lab_GroupChain = nullptr;
     QWidget *Lay_Scale = nullptr;
+    class TPercentComboEdit *PercentComboEdit = nullptr;
     QWidget *Rect_LeftPanel = nullptr;
     QWidget *Lay_Libs = nullptr;
     QWidget *Lay_LibsBar = nullptr;
@@ -424,6 +443,9 @@ private:
     void InitSplitterColors();
     void RememberPanelLayout();
     void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void Timer_IdelTimer();
     bool FormCloseQuery();
     void FormDestroy();
     void ConnectActions();
@@ -559,10 +581,15 @@ private:
     std::unique_ptr<QObject> FInputFilter;
     QTimer *FActionUpdateTimer = nullptr;
     QPointF FComPopupMenuMousePos;
+    // Where the canvas asked for its menu (screen), until the menu shows.
+    QPoint FCanvasMenuScreenPos;
+    bool FHasCanvasMenuPos = false;
+    QPoint TakeMenuScreenPos();
     TBrimComponent *FLockComInCurrentPos = nullptr;
     bool FActionListSuspended = false;
     bool FFormatPainterOpen = false;
     bool FIsMouseOverProjectTree = false;
+    bool FZoomFromBox = false;
 
     // --- (private) start page, preview mode, view and window actions, library panel, start-up tasks, settings
     void ConnectViewActions();

@@ -13,10 +13,13 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/basic/UBrimComExtsLabels.h"
+#include "editor/UBrimGuideLine.h"
+#include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "navigation/FrameProjectPanel.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimDocumentParams.h"
@@ -26,10 +29,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 #include <QTimer>
 
 // ---------------------------------------------------------------- the rules
@@ -247,7 +252,7 @@ void TFrm_Main::InitActionUpdates()
                 if (qstrcmp(name, "Pop_coms") == 0)
                     OnPop_comsPopupProc();
                 else if (qstrcmp(name, "Pop_WorkPageContent") == 0)
-                    Pop_WorkPageContentPopup(mapFromGlobal(QCursor::pos().toPointF()));
+                    Pop_WorkPageContentPopup(mapFromGlobal(QPointF(TakeMenuScreenPos())));
                 else
                     ActionListUpdate();
             });
@@ -303,6 +308,9 @@ void TFrm_Main::ApplyActionRules()
     Act_PasteStyleUpdate();
     if (QAction *sp = MenuEntry(QStringLiteral("Mu_Sp_Group")))
         sp->setVisible(Action(QStringLiteral("Act_Group"))->isVisible());
+    // The project panel's buttons follow the tree's selection and status.
+    if (FMainProjectPanel)
+        FMainProjectPanel->SetButtonEnabledState();
     // What this version cannot do stays off whatever the rules say.
     for (TAcrossAction *a : FActions)
         if (a->property("unavailable").toBool())
@@ -363,7 +371,7 @@ void TFrm_Main::UpdateMasterAction()
 void TFrm_Main::OnPop_comsPopupProc()
 {
     ActionListUpdate();
-    FComPopupMenuMousePos = mapFromGlobal(QCursor::pos().toPointF());
+    FComPopupMenuMousePos = mapFromGlobal(QPointF(TakeMenuScreenPos()));
     const QList<TBrimComponent *> sel = GetSelectedComs();
     const bool oneTextArea = sel.size() == 1 && dynamic_cast<TBrimTextArea *>(sel.first());
     if (QAction *m = MenuEntry(QStringLiteral("Mu_AutoFill")))
@@ -372,6 +380,53 @@ void TFrm_Main::OnPop_comsPopupProc()
         m->setVisible(oneTextArea);
     Action(QStringLiteral("Act_Remark"))->setVisible(sel.size() == 1);
     UpdateMasterAction();
+}
+
+QPoint TFrm_Main::TakeMenuScreenPos()
+{
+    const QPoint at = FHasCanvasMenuPos ? FCanvasMenuScreenPos : QCursor::pos();
+    FHasCanvasMenuPos = false;
+    return at;
+}
+
+bool TFrm_Main::ShowCanvasMenu(const QPointF &AScenePoint, const QPoint &AScreenPos)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || w->IsPreview() || !w->CurrentPage() || AppStatusManager()->AppStatus() != TBrimAppStatus::asNormal)
+        return false;
+    TBrimPageWorkScrollArea *area = PageWorkContainer()->ScrollArea();
+    if (!QRectF(0, 0, area->Width(), area->Height()).contains(area->AbsoluteToLocal(AScenePoint)))
+        return false;
+    // Guide lines have a menu of their own.
+    if (QGraphicsScene *scene = w->Scene())
+        for (QGraphicsItem *item : scene->items(AScenePoint))
+            for (QGraphicsItem *i = item; i; i = i->parentItem())
+                if (dynamic_cast<TGuideLineBaseButton *>(i) || dynamic_cast<TGuideLine *>(i))
+                    return false;
+    TBrimGroup *group = w->ActiveGroup();
+    if (!group)
+        return false;
+    const QPointF local = group->AbsoluteToLocal(AScenePoint);
+    const bool inSelection = !group->SelItems().isEmpty() && group->GetSelComsRect().contains(local);
+    TBrimComponent *hit = nullptr;
+    if (!inSelection) {
+        QList<TBrimComponent *> items = group->Items();
+        std::sort(items.begin(), items.end(), [](TBrimComponent *a, TBrimComponent *b) { return a->ZOrder() > b->ZOrder(); });
+        for (TBrimComponent *c : items)
+            if (c->isVisible() && !c->Locked() && c->BoundsRect().contains(local)) {
+                hit = c;
+                break;
+            }
+        if (hit)
+            group->SelOneItem(hit);
+    }
+    QMenu *menu = Menu(inSelection || hit ? QStringLiteral("Pop_coms") : QStringLiteral("Pop_WorkPageContent"));
+    if (!menu)
+        return false;
+    FCanvasMenuScreenPos = AScreenPos;
+    FHasCanvasMenuPos = true;
+    menu->popup(AScreenPos);
+    return true;
 }
 
 void TFrm_Main::Pop_WorkPageContentPopup(QPointF AWindowPos)

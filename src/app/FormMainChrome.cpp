@@ -21,14 +21,20 @@
 #include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/UBrimControls.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimPageWorker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QScopeGuard>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -103,6 +109,8 @@ QMenu *TFrm_Main::AddSubMenu(QMenu *AParent, const QString &AName)
 {
     auto *m = new QMenu(this);
     m->setObjectName(AName);
+    // Entries of commands this version lacks say so when hovered.
+    m->setToolTipsVisible(true);
     m->menuAction()->setObjectName(AName);
     if (AParent)
         AParent->addMenu(m);
@@ -414,6 +422,7 @@ void TFrm_Main::BuildLeftPanel()
     VXSplitter_Project = new TVXSplitter(Rect_LeftPanel);
     VXSplitter_Project->setObjectName(QStringLiteral("VXSplitter_Project"));
     VXSplitter_Project->setFixedHeight(5);
+    VXSplitter_Project->SetAlign(TAlignLayout::Bottom);
     l->addWidget(VXSplitter_Project);
 
     Lay_Libs = Named(Rect_LeftPanel, "Lay_Libs");
@@ -499,6 +508,7 @@ void TFrm_Main::BuildWorkArea()
     statusButton("Btn_ShowEditGroupBackground", QStringLiteral("◧"), nullptr)->SetCanChecked(true);
     Lay_Scale = Named(Rect_StatusBar, "Lay_Scale");
     Lay_Scale->setFixedWidth(70);
+    Column(Lay_Scale);
     status->addWidget(Lay_Scale);
     l->addWidget(Rect_StatusBar);
     Lay_Body->layout()->addWidget(centre);
@@ -510,10 +520,13 @@ void TFrm_Main::BuildRightPanel()
     Splitter_Right = new TVXSplitter(Lay_Body);
     Splitter_Right->setObjectName(QStringLiteral("Splitter_Right"));
     Splitter_Right->setFixedWidth(5);
+    // Each splitter sizes the panel on its outer side.
+    Splitter_Right->SetAlign(TAlignLayout::Right);
     Lay_Body->layout()->addWidget(Splitter_Right);
 
     Lay_RightPanel = Named(Lay_Body, "Lay_RightPanel");
     Lay_RightPanel->setFixedWidth(300);
+    Lay_RightPanel->installEventFilter(this);
     Style(Lay_RightPanel, QStringLiteral("background-color:#FAFAFA;"));
     QVBoxLayout *l = Column(Lay_RightPanel);
     Lay_Property = Named(Lay_RightPanel, "Lay_Property");
@@ -530,6 +543,17 @@ void TFrm_Main::BuildRightPanel()
     Rect_LayoutRight = Named(Rect_PropertyTitle, "Rect_LayoutRight");
     Rect_LayoutRight->setFixedSize(15, 15);
     Style(Rect_LayoutRight, QStringLiteral("background-color:") + ArgbName(0xFFF0F0F0) + QLatin1Char(';'));
+    Rect_LayoutRight->setCursor(Qt::PointingHandCursor);
+    Rect_LayoutRight->installEventFilter(this);
+    QHBoxLayout *expand = Row(Rect_LayoutRight, 0);
+    for (const auto &[name, glyph] : {std::pair{"Img_Max", "▾"}, std::pair{"Img_Restore", "▴"}}) {
+        auto *img = new QLabel(QString::fromUtf8(glyph), Rect_LayoutRight);
+        img->setObjectName(QLatin1String(name));
+        img->setAlignment(Qt::AlignCenter);
+        img->setAttribute(Qt::WA_TransparentForMouseEvents);
+        expand->addWidget(img);
+        FControls.insert(QLatin1String(name), img);
+    }
     title->addWidget(Rect_LayoutRight);
     Layout1->layout()->addWidget(Rect_PropertyTitle);
     prop->addWidget(Layout1);
@@ -546,6 +570,8 @@ void TFrm_Main::BuildRightPanel()
     Splitter_OutlineTree = new TVXSplitter(Lay_RightPanel);
     Splitter_OutlineTree->setObjectName(QStringLiteral("Splitter_OutlineTree"));
     Splitter_OutlineTree->setFixedHeight(5);
+    Splitter_OutlineTree->SetAlign(TAlignLayout::Bottom);
+    Splitter_OutlineTree->installEventFilter(this);
     l->addWidget(Splitter_OutlineTree);
     // The outline tree takes this area when it exists.
     Lay_Outline = Named(Lay_RightPanel, "Lay_Outline");
@@ -569,6 +595,7 @@ void TFrm_Main::BuildLayout()
     Timer_Idel = new QTimer(this);
     Timer_Idel->setObjectName(QStringLiteral("Timer_Idel"));
     Timer_Idel->setSingleShot(true);
+    connect(Timer_Idel, &QTimer::timeout, this, &TFrm_Main::Timer_IdelTimer);
 }
 
 void TFrm_Main::PopupBelowControl(QWidget *AControl, QMenu *AMenu)
@@ -629,6 +656,10 @@ void TFrm_Main::InitiaRightPanel()
 
 void TFrm_Main::InitPageWorkContainer()
 {
+    if (TBrimPageWorkContainer *container = PageWorkContainer()) {
+        container->SetRulerPopupMenu(Menu(QStringLiteral("Pop_Ruler")));
+        container->SetGuideLinePopupMenu(Menu(QStringLiteral("Pop_GuideLine")));
+    }
     Lay_Scale->setFixedWidth(70);
     const bool pixel = GetAppOption()->Worker.RulerMode == rmPixel;
     Action(pixel ? QStringLiteral("Act_RulerModePixel") : QStringLiteral("Act_RulerModePercent"))->setChecked(true);
@@ -664,6 +695,8 @@ void TFrm_Main::ShowEditorChrome(bool Show)
     Control(QStringLiteral("Btn_QRCode"))->setVisible(false);
     Rect_LeftPanel->setVisible(GetAppOption()->IsLeftPanelVisible);
     Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
+    if (FPageWorker)
+        InitZoomComboBox();
     Lab_GroupChain->setText(QStringLiteral(" "));
     SetEditingActionsEnabled(Show);
     // The start page stands where the editor is not.
@@ -671,6 +704,27 @@ void TFrm_Main::ShowEditorChrome(bool Show)
         HideStartupFrame();
     else if (FFirstShowDone)
         ShowStartupFrame(false);
+}
+
+void TFrm_Main::InitZoomComboBox()
+{
+    if (!PercentComboEdit) {
+        PercentComboEdit = new TPercentComboEdit(Lay_Scale);
+        PercentComboEdit->setObjectName(QStringLiteral("PercentComboEdit"));
+        Lay_Scale->layout()->addWidget(PercentComboEdit);
+        PercentComboEdit->OnChangeProc = [this](int APercent) {
+            if (!FPageWorker)
+                return;
+            // The box keeps what is being typed into it.
+            FZoomFromBox = true;
+            auto done = qScopeGuard([this] { FZoomFromBox = false; });
+            FPageWorker->SetScaleValue(float(APercent) / 100.0f);
+        };
+    }
+    if (!FPageWorker)
+        return;
+    PercentComboEdit->SetValue(int(std::lround(FPageWorker->ScaleValue() * 100)));
+    FPageWorker->SetScaleList(PercentComboEdit->Items());
 }
 
 void TFrm_Main::SetEditingActionsEnabled(bool AEnabled)
@@ -764,11 +818,38 @@ void TFrm_Main::SetOutlineExpandState(TLibsExpandState AState)
     }
     }
     Lay_Outline->setFixedHeight(height);
+    Control(QStringLiteral("Img_Restore"))->setVisible(AState == esMin);
+    Control(QStringLiteral("Img_Max"))->setVisible(AState == esNormal);
     const QString hint = AState == esNormal ? MessageStrs[msgMaximize] : MessageStrs[msgRestore];
     SetHint(Rect_LayoutRight, hint);
     if (QWidget *icon = OutlinePanelExpandIcon(FOutlineTree))
         SetHint(icon, hint);
     layout.OutlinePanelExpandState = AState;
+}
+
+void TFrm_Main::Lay_RightPanelResize()
+{
+    Splitter_OutlineTree->SetMaxSize(Lay_RightPanel->height() - Splitter_OutlineTree->height() - 56);
+    Splitter_OutlineTree->SetMinSize(24);
+    if (FOutlineTree)
+        SetOutlineExpandState(GetAppOption()->MainView.OutlinePanelExpandState);
+}
+
+void TFrm_Main::Rect_LayoutRightClick()
+{
+    const TLibsExpandState state = OutlinePanelExpandState(FOutlineTree) == esMin ? esNormal : esMin;
+    // The panel reports the change back, which sizes the area.
+    OutlinePanelSetExpandState(FOutlineTree, state);
+    if (GetAppOption()->MainView.OutlinePanelExpandState != state)
+        SetOutlineExpandState(state);
+}
+
+void TFrm_Main::Splitter_OutlineTreeMouseUp()
+{
+    auto &layout = GetAppOption()->MainView;
+    if (Lay_Outline->height() > 0 && Lay_RightPanel->height() > 0)
+        layout.OutlinePanelHeightRadio = double(Lay_Outline->height()) / Lay_RightPanel->height();
+    layout.OutlinePanelUseDefaultHeight = false;
 }
 
 // ---------------------------------------------------------------- library lists

@@ -15,6 +15,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UComFragment.h"
 #include "editor/UBrimPageWorkerTransforms.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
@@ -233,6 +234,50 @@ void TFrm_Main::ConnectComActions()
         else if (group() && !group()->IsRootGroup() && group()->IsEditing())
             FPageWorker->EndEditGroup(group(), true, nullptr);
     });
+
+    on("Act_ImageComInsertPicture", [this] {
+        // The single image or cover flow opens its picture picker.
+        TBrimComponent *c = SelectedSingleComponent();
+        if (auto *image = dynamic_cast<TBrimImage *>(c))
+            image->LoadImage();
+        else if (auto *cover = dynamic_cast<TBrimCoverFlow *>(c))
+            cover->LoadImage();
+    });
+    on("Act_ExportControlFragment", [this] {
+        if (GetSelectedComs().isEmpty())
+            return;
+        TComFragment fragment;
+        fragment.SetPageWorker(FPageWorker);
+        if (OnAskSaveFileName)
+            fragment.OnAskSaveFileName = OnAskSaveFileName;
+        fragment.ExportFragment();
+    });
+    on("Act_ImportControlFragment", [this] {
+        if (!FPageWorker->CurrentPage())
+            return;
+        TComFragment fragment;
+        fragment.SetPageWorker(FPageWorker);
+        if (OnAskOpenFileName)
+            fragment.OnAskOpenFileName = OnAskOpenFileName;
+        // Where the page menu was opened.
+        fragment.ImportFragment(mapToGlobal(FComPopupMenuMousePos));
+    });
+    // The component menu's fill commands on the one selected text area.
+    const std::pair<const char *, bool> fills[] = {{"Mu_AutoFillAgain", true}, {"Mu_AutoFIllClear", false}};
+    for (const auto &[name, again] : fills) {
+        const bool fill = again;
+        connect(MenuEntry(QLatin1String(name)), &QAction::triggered, this, [this, fill] {
+            TBrimComponent *c = SelectedSingleComponent();
+            auto *text = dynamic_cast<ITextAutoFill *>(c);
+            if (!FPageWorker || !text)
+                return;
+            if (fill)
+                text->AutoFill();
+            else
+                text->ClearFill();
+            FPageWorker->NotifyPropertiesChange(c, {QStringLiteral("MultilineText")}, true);
+        });
+    }
 
     ConnectPopupTransform();
     InitKeyHandling();

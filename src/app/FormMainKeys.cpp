@@ -91,20 +91,28 @@ protected:
             return false;
         }
         case QEvent::Wheel: {
-            if (FLastWheel == e)
+            auto *wheel = static_cast<QWheelEvent *>(e);
+            if (FLastWheel == e && FLastWheelTime == wheel->timestamp())
                 return false;
             FLastWheel = e;
+            FLastWheelTime = wheel->timestamp();
             bool handled = false;
             FForm->FormMouseWheel(static_cast<QWheelEvent *>(e)->modifiers(),
                                   static_cast<QWheelEvent *>(e)->angleDelta().y(), handled);
             return handled;
         }
         default: {
-            // Mouse events also travel up the parents; one look each.
-            if (FLastMouse == e)
+            // Mouse events also travel up the parents; one look each. The
+            // next event may reuse the same address (a press and its release
+            // often do), so the kind, time and place tell them apart.
+            auto *m = static_cast<QMouseEvent *>(e);
+            if (FLastMouse == e && FLastMouseType == e->type() && FLastMouseTime == m->timestamp() &&
+                FLastMousePos == m->globalPosition())
                 return false;
             FLastMouse = e;
-            auto *m = static_cast<QMouseEvent *>(e);
+            FLastMouseType = e->type();
+            FLastMouseTime = m->timestamp();
+            FLastMousePos = m->globalPosition();
             const QPointF p = FForm->mapFromGlobal(m->globalPosition());
             if (e->type() == QEvent::MouseMove)
                 FForm->FormMouseMove(m->modifiers(), p);
@@ -120,7 +128,11 @@ protected:
 private:
     TFrm_Main *FForm;
     const QEvent *FLastMouse = nullptr;
+    QEvent::Type FLastMouseType = QEvent::None;
+    quint64 FLastMouseTime = 0;
+    QPointF FLastMousePos;
     const QEvent *FLastWheel = nullptr;
+    quint64 FLastWheelTime = 0;
 };
 
 bool IsTextField(const QWidget *w)

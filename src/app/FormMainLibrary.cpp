@@ -65,8 +65,11 @@ void TFrm_Main::RefreshLibrary(TLibType LibType)
 
 void TFrm_Main::SavePanelWidths()
 {
-    GetAppOption()->LeftPanelExpandWidth = Pnl_Coms->width();
-    GetAppOption()->RightPanelExpandWidth = Pnl_Right->width();
+    // A hidden panel keeps the width it was stored with when it was hidden.
+    if (Pnl_Coms->isVisible() && Pnl_Coms->width() > 0)
+        GetAppOption()->LeftPanelExpandWidth = Pnl_Coms->width();
+    if (Pnl_Right->isVisible() && Pnl_Right->width() > 0)
+        GetAppOption()->RightPanelExpandWidth = Pnl_Right->width();
 }
 
 void TFrm_Main::PopupMainMenu()

@@ -43,6 +43,7 @@ void TFrm_Main::StartPreview()
         return;
     HideLinkTargetIndicator();
     FCanStartPreview = false;
+    // Saving with true also ends every group edit.
     worker->SavePageComsData(true);
     if (worker->ActiveGroup())
         worker->ActiveGroup()->ClearSelection(true);
@@ -51,12 +52,14 @@ void TFrm_Main::StartPreview()
     if (FPreviewController)
         return; // a preview is running
     AppStatusManager()->SetAppStatus(TBrimAppStatus::asPreview);
+    SetStatusBarExpanded(false);
     if (!IsPreviewAppMode && FProjectManager && FProjectManager->Document() && worker->CurrentPage())
         FProjectManager->Document()->SetLastOpenPage(worker->CurrentPage());
 
     auto [object, controller] = PreviewControllerFactory()(this);
     if (!object || !controller) {
         AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asPreview);
+        SetStatusBarExpanded(true);
         FCanStartPreview = true;
         return;
     }
@@ -154,6 +157,10 @@ void TFrm_Main::OnPreviewControllerEndAfter()
     }
     Rect_LeftPanel->setVisible(FPanelLayRec.LeftVisible);
     Lay_RightPanel->setVisible(FPanelLayRec.RightVisible);
+    SetStatusBarExpanded(true);
+    if (FPropPanelContainer && ViewPageWorker() && ViewPageWorker()->ActiveGroup() &&
+        ViewPageWorker()->ActiveGroup()->SelItems().isEmpty())
+        UpdatePagePropertyPanel();
     if (!FPreviewStattusData.FullScreen && FIsFullScreen)
         Action(QStringLiteral("Act_FullScreen"))->trigger();
     if (TBrimPageWorkContainer *c = PageWorkContainer()) {

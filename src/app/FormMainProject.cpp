@@ -19,6 +19,7 @@
 #include "editor/UBrimTextInputer.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -328,9 +329,12 @@ void TFrm_Main::CreateProjectTree()
 
 void TFrm_Main::AfterCreateProject()
 {
-    if (IProjectDisplay *display = FProjectManager->Display())
-        if (QWidget *tree = display->GetControl())
-            tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The tree pops up the window's page menu and shows its page thumbnails
+    // over the window.
+    if (auto *tree = dynamic_cast<TBrimProjectTree *>(FProjectManager->Display())) {
+        tree->SetPopupMenu(Menu(QStringLiteral("Pop_Projects")));
+        tree->SetPageZoomerParent(this);
+    }
     FMainProjectPanel->AfterCreateProjectAction();
     UpdateSyncActions();
 }
@@ -515,4 +519,10 @@ void TFrm_Main::ConnectProjectLife()
         FPageWorkView,
         [this](QObject *ASource, const QPointF &APoint, int &AOperation) { OnTopLayerDragOver(ASource, APoint, AOperation); },
         [this](QObject *ASource, const QPointF &APoint) { OnTopLayerDragDrop(ASource, APoint); });
+    SetPageWorkViewContextMenu(FPageWorkView, [this](const QPointF &APoint, const QPoint &AScreenPos) {
+        return ShowCanvasMenu(APoint, AScreenPos);
+    });
+    SetPageWorkViewFileDrop(
+        FPageWorkView, [this](const QStringList &AFiles) { return CanDropFiles(AFiles); },
+        [this](const QStringList &AFiles, const QPointF &APoint) { DropFilesOnPage(AFiles, APoint); });
 }

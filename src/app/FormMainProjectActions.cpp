@@ -5,7 +5,10 @@
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikSystemUtils.h"
 
 void TFrm_Main::ConnectProjectActions()
 {
@@ -37,6 +40,11 @@ void TFrm_Main::ConnectProjectActions()
     });
     on("Act_ProjectSaveAs", [this] { RunProjectSave(true); });
     on("Act_MindMap", [this] { Act_MindMapExecute(); });
+    on("Act_Sample", [] { OpenURL(TURLHelper::WebLink(wlSample)); });
+    connect(MenuEntry(QStringLiteral("Mu_ExportFragment")), &QAction::triggered, this, [this] {
+        if (FProjectManager && FProjectManager->Fragment())
+            FProjectManager->Fragment()->ExportFragment();
+    });
 
     InitActionUpdates();
     // What needs the backups dialog, the export modules, the personal cloud or
@@ -52,7 +60,14 @@ void TFrm_Main::ConnectProjectActions()
                      QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision"),
                      QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Act_EnterpriseExportBL"),
                      QStringLiteral("Act_EnterpriseUpdateToTeamFile"), QStringLiteral("Act_EnterpriseMember"),
-                     QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam")});
+                     QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
+                     QStringLiteral("Act_ImportSketch"), QStringLiteral("Act_MyDesignSystem"),
+                     QStringLiteral("Act_ShowPropWindow")});
+    // The sync button's menu (team sharing, revisions, the hand-off upload),
+    // the team manager entry and pages made from pictures.
+    for (const char *name : {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis", "Mu_TeamManager",
+                             "Mu_ProjectImportPicturePages"})
+        MarkUnavailable(MenuEntry(QLatin1String(name)));
 }
 
 void TFrm_Main::CloseProjectFromAction()

@@ -75,8 +75,9 @@ void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMo
         if (current)
             break;
         if (!FPageWorker->IsPreview() && page) {
+            // Only emptied: the page load below builds the new rows.
             if (!IsPreviewAppMode)
-                OutlinePanelProjectClosed(FOutlineTree);
+                OutlinePanelClear(FOutlineTree);
             FPageWorker->LoadPage(page, false, true);
         }
         if (FMainProjectPanel)
@@ -286,6 +287,7 @@ void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
 {
     if (FMainProjectPanel)
         FMainProjectPanel->OnPageSelectedChange(ANodes);
+    RequestActionUpdate();
 }
 
 // ---------------------------------------------------------------- clip area and orientation

@@ -142,6 +142,11 @@ const QList<TMainTextEntry> &MainWindowTexts()
         {"Mu_ExportFragment", msgFragmentExportProject, 0},
         {"Mu_AddFromFragment1", msgFragmentImportControl, 0},
         {"Mu_AddToFragment1", msgFragmentExportControl, 0},
+        {"Act_ImportControlFragment", msgFragmentImportControl, 0},
+        {"Act_ExportControlFragment", msgFragmentExportControl, 0},
+        {"Mu_ProjectPublish", msgEnterpriseActionShare, 0},
+        {"Mu_ProjectRevision", msgEnterpriseActionRevision, 0},
+        {"Mu_UploadToPeltis", msgPeltisShare, 0},
         {"Mu_CloudProject_Hot", msgEnterpriseActionCloudHot, 0},
         {"Mu_ProjectLockPage", msgEnterpriseActionLockPage, 0},
         {"Mu_ProjectUnLockPage", msgEnterpriseActionUnLockPage, 0},
@@ -184,11 +189,16 @@ void TFrm_Main::InitStringResource()
     Action(QStringLiteral("Act_UserFeedback"))->setVisible(false);
     MenuEntry(QStringLiteral("MenuItem19"))->setVisible(false);
     Action(QStringLiteral("Act_ImportSketch"))->setVisible(false);
+    // Team management has its own toolbar button; the entry would be an empty row.
+    MenuEntry(QStringLiteral("Mu_TeamManager"))->setVisible(false);
     Action(QStringLiteral("Act_LinkedIn"))->setVisible(false);
     InitHints();
     QList<QAction *> actions;
     for (TAcrossAction *a : FActions)
         actions << a;
+    for (const char *name : {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis", "Mu_TeamManager",
+                             "Mu_ProjectImportPicturePages"})
+        actions << MenuEntry(QLatin1String(name));
     RefreshUnavailableHints(actions);
     InitLanguageMenu();
     RefreshComModelTexts();

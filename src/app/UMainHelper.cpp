@@ -29,7 +29,9 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/UBrimControls.h"
 #include "properties/UPropPanelContainer.h"
+#include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -38,12 +40,14 @@
 #include <QMenu>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 #include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUuid>
 #include <cmath>
 
@@ -163,6 +167,8 @@ void TFrm_Main::OnPageWorkerZoomChange(float AOldValue, float ANewValue)
     Q_UNUSED(AOldValue)
     PageWorkContainer()->SetOldWorkerScale(ANewValue);
     CenterPageWorker(true);
+    if (PercentComboEdit && FPageWorker && !FZoomFromBox)
+        PercentComboEdit->SetValue(int(std::lround(FPageWorker->ScaleValue() * 100)));
     HideLinkTargetIndicator();
 }
 
@@ -517,15 +523,29 @@ TBrimComponent *TFrm_Main::CreateImageComFromFile(const QString &AFileName, cons
         AErrorText = MessageStrs[msgComImageLoadFailed];
         return nullptr;
     }
-    if (gif)
+    QSizeF size;
+    if (gif) {
+        const TGIFState state = TBrimGif::ValidateGIF(copy, size);
+        if (state != gsNormal) {
+            delete com;
+            AErrorText = TBrimGif::GifStateMessage(state);
+            return nullptr;
+        }
         com->SetComponentPropValue(QStringLiteral("URL"), copy);
-    QImage image(copy);
-    if (image.isNull()) {
-        delete com;
-        AErrorText = MessageStrs[msgComImageLoadFailed];
-        return nullptr;
+    } else {
+        const QImage image(copy);
+        if (image.isNull()) {
+            delete com;
+            AErrorText = MessageStrs[msgComImageLoadFailed];
+            return nullptr;
+        }
+        size = image.size();
     }
-    QSizeF size = image.size();
+    if (size.width() <= 0 || size.height() <= 0) {
+        FPageWorker->AddCreateUndo({com});
+        removeCopy.dismiss();
+        return com;
+    }
     const TBrimProjectParams &params = FPageWorker->ProjectParams();
     if (IsMobileParams(params)) {
         const QSizeF page = FPageWorker->GetContentSize();
@@ -550,6 +570,54 @@ bool TFrm_Main::CanDropFiles(const QStringList &AFiles) const
         const int kind = GetImageFileType(f);
         return kind == 1 || kind == 2 || kind == 4;
     });
+}
+
+void TFrm_Main::DropFilesOnPage(const QStringList &AFiles, const QPointF &AScenePoint)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || w->IsPreview() || !w->CurrentPage())
+        return;
+    TBrimPageWorkScrollArea *area = PageWorkContainer()->ScrollArea();
+    const QPointF inArea = area->AbsoluteToLocal(AScenePoint);
+    if (!QRectF(0, 0, area->Width(), area->Height()).contains(inArea))
+        return;
+    TBrimGroup *group = GetActiveGroup();
+    if (!group)
+        return;
+    QPointF at = group->AbsoluteToLocal(AScenePoint);
+    group->SelNone(true);
+    QList<TBrimComponent *> made;
+    QString error;
+    group->BeginUpdate();
+    {
+        auto end = qScopeGuard([group] { group->EndUpdate(); });
+        for (const QString &file : AFiles) {
+            QString text;
+            TBrimComponent *com = nullptr;
+            try {
+                com = CreateImageComFromFile(file, at, text);
+            } catch (const std::exception &) {
+                com = nullptr;
+            }
+            if (!text.isEmpty())
+                error = text;
+            if (!com)
+                continue;
+            made << com;
+            at += QPointF(30, 30);
+        }
+    }
+    if (!made.isEmpty()) {
+        for (TBrimComponent *com : made)
+            group->AddComToSelItems(com);
+        group->SelCurrentItems();
+        w->FocusSelFrameIfVisible();
+        return;
+    }
+    if (error.isEmpty())
+        return;
+    // After the drop has ended: the message box may not run inside it.
+    QTimer::singleShot(1, this, [error] { TAlert::Ok(error); });
 }
 
 void TFrm_Main::OnTopLayerDragOver(QObject *ASource, const QPointF &APoint, int &AOperation)
@@ -594,6 +662,14 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
         const QString type = item->Item->data(Qt::UserRole).toString();
         if (type.isEmpty())
             return;
+        // An item of the master list names a master of the project, not a
+        // component type; an instance goes only onto the page itself.
+        TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+        if (doc && doc->FindMasterByID(type)) {
+            if (group->IsRootGroup())
+                AddMasterInstance(type, at);
+            return;
+        }
         if (TBrimComponent *com = CreateLibraryCom(type, at, true)) {
             if (type == QLatin1String("ContentPanel"))
                 w->SetIsDelayDisplayLinkDragBtn(true);
@@ -657,18 +733,28 @@ void TFrm_Main::SaveSelectionAsImage()
     TBrimGroup *group = GetActiveGroup();
     if (!group || group->SelItems().isEmpty())
         return;
+    // The selected components alone, one pixel per unit: neither the rest of
+    // the page nor the selection marks.
+    QList<QGraphicsItem *> items;
     QRectF bounds;
-    for (TBrimComponent *c : group->SelItems())
+    for (TBrimComponent *c : group->SelItems()) {
+        items << c;
         bounds |= QRectF(c->Position(), c->Size());
-    QImage image = FPageWorker->CaptureGroupAndSelectIt(group);
+    }
+    QImage image = SnapControls(items, 1.0);
     if (image.isNull()) {
         image = QImage(std::max(1, int(bounds.width())), std::max(1, int(bounds.height())), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
     }
-    const QString file = QFileDialog::getSaveFileName(
-        this, QString(), QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
-    if (!file.isEmpty())
-        image.save(file, "PNG");
+    const QString proposed = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+    QString file = OnAskSaveFileName
+                       ? OnAskSaveFileName(proposed)
+                       : QFileDialog::getSaveFileName(this, QString(), proposed, QStringLiteral("PNG (*.png)"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".png");
+    image.save(file, "PNG");
 }
 
 // ---------------------------------------------------------------- shortcuts

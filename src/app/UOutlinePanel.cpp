@@ -4,6 +4,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "navigation/FrameOutlineTreeView.h"
+#include "navigation/UOutlineTreeItem.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -52,6 +53,12 @@ void OutlinePanelSetExpandState(QWidget *APanel, TLibsExpandState AState)
         p->SetExpandState(AState);
 }
 
+TLibsExpandState OutlinePanelExpandState(QWidget *APanel)
+{
+    TOutlineTreeView *p = Panel(APanel);
+    return p ? p->ExpandState() : esNormal;
+}
+
 QWidget *OutlinePanelExpandIcon(QWidget *APanel)
 {
     TOutlineTreeView *p = Panel(APanel);
@@ -89,6 +96,18 @@ void OutlinePanelProjectClosed(QWidget *APanel)
         p->SetOutlineState(otsSuppend);
         p->Clear();
     }
+}
+
+void OutlinePanelClear(QWidget *APanel)
+{
+    if (TOutlineTreeView *p = Panel(APanel))
+        p->Clear();
+}
+
+int OutlinePanelRowCount(QWidget *APanel)
+{
+    TOutlineTreeView *p = Panel(APanel);
+    return p && p->RootItem() ? p->RootItem()->Count() : 0;
 }
 
 bool OutlinePanelStartRename(QWidget *APanel)

@@ -17,6 +17,7 @@ QWidget *CreateOutlinePanel(QWidget *AParent, const std::function<QAction *(cons
                             std::function<void(TLibsExpandState)> AOnExpandChanged);
 void OutlinePanelResetTexts(QWidget *APanel);
 void OutlinePanelSetExpandState(QWidget *APanel, TLibsExpandState AState);
+TLibsExpandState OutlinePanelExpandState(QWidget *APanel);
 // The panel's expand switch, for the window's hint.
 QWidget *OutlinePanelExpandIcon(QWidget *APanel);
 // Hands the panel the editor's worker: the panel is emptied before each page
@@ -24,5 +25,9 @@ QWidget *OutlinePanelExpandIcon(QWidget *APanel);
 void OutlinePanelFollowWorker(QWidget *APanel, TBrimPageWorker *AWorker);
 // A project closed: a build still queued does nothing.
 void OutlinePanelProjectClosed(QWidget *APanel);
+// Another page is about to load: the rows go, the next load builds new ones.
+void OutlinePanelClear(QWidget *APanel);
+// The rows the panel shows at its top level (components of the page).
+int OutlinePanelRowCount(QWidget *APanel);
 // Starts renaming the selected row in place; false when none is selected.
 bool OutlinePanelStartRename(QWidget *APanel);

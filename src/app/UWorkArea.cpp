@@ -3,16 +3,28 @@
 #include "editor/UBrimPageWorkContainer.h"
 #include "libs/vxcoms/UBrimForm.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLayout>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 // The work view as a target of the main window's own drag and drop.
 class TMainPageWorkView : public TBrimPageWorkView, public IBrimDragTarget
 {
 public:
-    using TBrimPageWorkView::TBrimPageWorkView;
+    explicit TMainPageWorkView(QWidget *AParent) : TBrimPageWorkView(AParent)
+    {
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+    }
     TWorkViewDragOver Over;
     TWorkViewDragDrop Drop;
+    TWorkViewCanDropFiles CanDropFiles;
+    TWorkViewDropFiles DropFiles;
+    TWorkViewContextMenu ContextMenu;
 
     void DragOver(const TDragObject &Data, QPointF Point, TDragOperation &Operation) override
     {
@@ -27,6 +39,61 @@ public:
             Drop(Data.Source, mapToScene(Point.toPoint()));
     }
     void DragLeave() override {}
+
+protected:
+    static QStringList LocalFiles(const QMimeData *AData)
+    {
+        QStringList files;
+        if (AData && AData->hasUrls())
+            for (const QUrl &url : AData->urls())
+                if (url.isLocalFile())
+                    files << url.toLocalFile();
+        return files;
+    }
+    // Offers a copy when the dragged files may land on the page and refuses
+    // other files; false leaves anything else to the view.
+    bool AcceptFiles(QDropEvent *e)
+    {
+        const QStringList files = LocalFiles(e->mimeData());
+        if (files.isEmpty() || !CanDropFiles)
+            return false;
+        if (!CanDropFiles(files)) {
+            e->ignore();
+            return true;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        return true;
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        if (ContextMenu && ContextMenu(mapToScene(e->pos()), e->globalPos())) {
+            e->accept();
+            return;
+        }
+        TBrimPageWorkView::contextMenuEvent(e);
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override
+    {
+        if (!AcceptFiles(e))
+            TBrimPageWorkView::dragEnterEvent(e);
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override
+    {
+        if (!AcceptFiles(e))
+            TBrimPageWorkView::dragMoveEvent(e);
+    }
+    void dropEvent(QDropEvent *e) override
+    {
+        const QStringList files = LocalFiles(e->mimeData());
+        if (files.isEmpty() || !DropFiles || !CanDropFiles || !CanDropFiles(files)) {
+            TBrimPageWorkView::dropEvent(e);
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        DropFiles(files, mapToScene(e->position().toPoint()));
+    }
 };
 } // namespace
 
@@ -44,6 +111,20 @@ TBrimPageWorkContainer *PageWorkContainerOf(QWidget *AView)
 {
     auto *view = qobject_cast<TBrimPageWorkView *>(AView);
     return view ? view->Container() : nullptr;
+}
+
+void SetPageWorkViewContextMenu(QWidget *AView, TWorkViewContextMenu AMenu)
+{
+    if (auto *view = dynamic_cast<TMainPageWorkView *>(AView))
+        view->ContextMenu = std::move(AMenu);
+}
+
+void SetPageWorkViewFileDrop(QWidget *AView, TWorkViewCanDropFiles ACanDrop, TWorkViewDropFiles ADrop)
+{
+    if (auto *view = dynamic_cast<TMainPageWorkView *>(AView)) {
+        view->CanDropFiles = std::move(ACanDrop);
+        view->DropFiles = std::move(ADrop);
+    }
 }
 
 void SetPageWorkViewDropTarget(QWidget *AView, TWorkViewDragOver AOver, TWorkViewDragDrop ADrop)

@@ -10,6 +10,7 @@
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -443,13 +444,13 @@ QImage TBrimPageWorker::CaptureGroupAndSelectIt(TBrimGroup *AGroup)
     UpdateSelection(true);
     if (!AGroup)
         return QImage();
-    const QSizeF size(std::max(1.0f, AGroup->Width()), std::max(1.0f, AGroup->Height()));
-    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (QGraphicsScene *sc = scene()) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        sc->render(&painter, QRectF(QPointF(0, 0), size), AGroup->GetAbsoluteRect());
+    // The group and its children alone: what lies under or over it on the
+    // page, and the editor's own marks, stay out of the picture.
+    QImage image = SnapControls({AGroup}, 1.0);
+    if (image.isNull()) {
+        image = QImage(QSize(std::max(1, int(AGroup->Width())), std::max(1, int(AGroup->Height()))),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
     if (TBrimGroup *parent = AGroup->ParentGroup())
         parent->SelOneItem(AGroup);

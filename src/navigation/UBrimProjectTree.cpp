@@ -16,6 +16,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -63,6 +64,10 @@ TBrimProjectTree::TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager) :
     SetIsUseRepeatClickRename(true);
     SetMultiSelectionMode(MtSameParent);
     FPageZoomer = new TPageZoomer(nullptr);
+    // Hovering a page shows its thumbnail: moves arrive without a button held.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
 TBrimProjectTree::~TBrimProjectTree()
@@ -125,6 +130,26 @@ void TBrimProjectTree::leaveEvent(QEvent *e)
 {
     TBrimSimpleProjectTree::leaveEvent(e);
     CloseZoomer();
+}
+
+void TBrimProjectTree::contextMenuEvent(QContextMenuEvent *e)
+{
+    // Mouse requests come through the viewport, keyboard ones to the tree.
+    const QPoint at = e->reason() == QContextMenuEvent::Mouse ? e->pos() : viewport()->mapFrom(this, e->pos());
+    if (ShowContextMenu(at, e->globalPos()))
+        e->accept();
+    else
+        TBrimSimpleProjectTree::contextMenuEvent(e);
+}
+
+bool TBrimProjectTree::ShowContextMenu(const QPoint &AViewportPos, const QPoint &AScreenPos)
+{
+    CalcCurrentClickItem(ItemAt(AViewportPos));
+    if (!FPopupMenu)
+        return false;
+    CloseZoomer();
+    FPopupMenu->popup(AScreenPos);
+    return true;
 }
 
 bool TBrimProjectTree::IsTeam() const

@@ -4,6 +4,7 @@
 #include "UBrimSimpleProject.h"
 #include "UPageZoomer.h"
 
+#include <QMenu>
 #include <QPointer>
 
 class TBrimPage;
@@ -33,6 +34,14 @@ public:
     void SetPageZoomerParent(QWidget *AParent);
     TPageZoomer *PageZoomer() const { return FPageZoomer; }
     bool IsSavePropAlert() const;
+    // The menu a right click on the tree pops up (the host's page menu); none
+    // shows no menu.
+    void SetPopupMenu(QMenu *AMenu) { FPopupMenu = AMenu; }
+    QMenu *PopupMenu() const { return FPopupMenu; }
+    // The item under the point becomes the clicked one (selected when it is
+    // not among the selection), then the menu pops up at the screen point;
+    // true when a menu was shown.
+    bool ShowContextMenu(const QPoint &AViewportPos, const QPoint &AScreenPos);
 
     // --- rules ---
     bool CanNewPage() const;
@@ -111,6 +120,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     bool IsTeam() const;
@@ -126,6 +136,7 @@ private:
     void Finish();
 
     QPointer<TPageZoomer> FPageZoomer;
+    QPointer<QMenu> FPopupMenu;
 };
 
 // The project manager's maker of the editor tree (the master list and the

@@ -541,6 +541,10 @@ void TVXSplitter::mousePressEvent(QMouseEvent *e)
                 continue;
             if (w->geometry().bottom() < y() || w->geometry().top() > y() + height())
                 continue;
+            // In a layout only the fixed-width children are side-aligned
+            // panels; the one that stretches gives the room.
+            if (parent->layout() && w->minimumWidth() != w->maximumWidth())
+                continue;
             others += w->width();
         }
         limit = parent->width() - FMinSize - pad.left() - pad.right() - others + FControl->width();

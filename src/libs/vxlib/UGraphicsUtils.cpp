@@ -439,12 +439,18 @@ QImage SnapControls(const QList<QGraphicsItem *> &controls)
 {
     if (controls.isEmpty())
         return {};
+    const QGraphicsView *view = firstView(controls.first());
+    return SnapControls(controls, view ? view->devicePixelRatioF() : 1.0);
+}
+
+QImage SnapControls(const QList<QGraphicsItem *> &controls, qreal scale)
+{
+    if (controls.isEmpty() || scale <= 0)
+        return {};
     try {
         QRectF bounds;
         for (const QGraphicsItem *c : controls)
             bounds = bounds.isNull() ? GetControlBounds(c) : bounds.united(GetControlBounds(c));
-        const QGraphicsView *view = firstView(controls.first());
-        const qreal scale = view ? view->devicePixelRatioF() : 1.0;
         QImage out = newTransparent(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)));
         out.setDevicePixelRatio(scale);
         QPainter p(&out);

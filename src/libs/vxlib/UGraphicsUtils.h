@@ -99,6 +99,8 @@ void TryLoadBitmapFromRes(QImage *bitmap, const QString &resourceName);
 
 // The controls drawn over their common bounds; null for an empty list.
 QImage SnapControls(const QList<QGraphicsItem *> &controls);
+// The same at a fixed scale (1 gives one pixel per unit on any screen).
+QImage SnapControls(const QList<QGraphicsItem *> &controls, qreal scale);
 // A page's root group: with a positive target size the rectangle's part
 // fitted and centred into a transparent bitmap of that size; otherwise the
 // rectangle's part at the scale on the background colour. Null on failure.

@@ -1,6 +1,7 @@
 #include "UHistoryProjectManager.h"
 
 #include "UProjectManager.h"
+#include "platform/ShellLauncher.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
 
@@ -61,8 +62,11 @@ void THistoryProjectManager::LoadPaths(THistoryOption &AOption, QStringList &ALi
             if (!item.is_string())
                 continue;
             const QString path = QString::fromStdString(item.get<std::string>());
-            if (QFileInfo(path).isFile() && !AList.contains(path))
+            if (QFileInfo(path).isFile() && !AList.contains(path)) {
                 AList << path;
+                // A project this program opened or saved: its folder may be shown.
+                brim::platform::RegisterOwnPath(path);
+            }
         }
     } catch (...) {
         // What was loaded stays.
@@ -109,6 +113,7 @@ void THistoryProjectManager::AddProject(const QString &AFilename)
             return;
         FHistoryList.removeAll(AFilename);
         FHistoryList.insert(0, AFilename);
+        brim::platform::RegisterOwnPath(AFilename);
         while (FHistoryList.size() > BrimMaxHistoryProjects)
             FHistoryList.removeLast();
         Store(true);

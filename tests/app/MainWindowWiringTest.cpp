@@ -1,0 +1,678 @@
+// The main window as a user meets it: every command of its menus does
+// something or says it is not available, the outline follows page switches,
+// the project tree's menu and thumbnails, masters and picture files dropped
+// on the page, the status bar's zoom box, the right column's outline area,
+// the idle pause of backups, the preview layout and the start page's folder.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "app/FrameLibButtonBar.h"
+#include "app/FrameStartup.h"
+#include "app/UOutlinePanel.h"
+#include "app/UPreviewControllerIntf.h"
+#include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "navigation/FrameMasterDisplay.h"
+#include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBackupManager.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UHistoryProjectManager.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "talvik/TalvikOptionBase.h"
+#include "platform/ShellLauncher.h"
+#include "properties/UBrimControls.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QGraphicsView>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+using brim::test::MainWindowFixture;
+
+// How many receivers a signal of any object has (the count is protected in
+// QObject; a pointer to it taken in a subclass may be used on any object).
+struct TReceiverPeek : QObject
+{
+    static int Count(const QObject *AObject, const char *ASignal)
+    {
+        return (AObject->*(&TReceiverPeek::receivers))(ASignal);
+    }
+};
+
+// Every entry of a menu and of its submenus, depth first.
+void CollectMenuEntries(QMenu *AMenu, QList<QAction *> &AEntries, QSet<QMenu *> &ASeen)
+{
+    if (!AMenu || ASeen.contains(AMenu))
+        return;
+    ASeen.insert(AMenu);
+    for (QAction *a : AMenu->actions()) {
+        AEntries << a;
+        CollectMenuEntries(a->menu(), AEntries, ASeen);
+    }
+}
+
+class MainWindowWiringTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        brim::platform::SetOpenHookForTests(nullptr);
+        RegisterPreviewControllerFactory({});
+        MainWindowFixture::TearDown();
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    TBrimProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display())
+                                        : nullptr;
+    }
+    // A new web project whose page holds three buttons.
+    TBrimPageWorker *OpenButtonsProject(const QString &AName)
+    {
+        TBrimPageWorker *worker =
+            OpenNewProject(AName, {QStringLiteral("--platform"), QStringLiteral("web")});
+        if (!worker)
+            return nullptr;
+        for (int i = 0; i < 3; ++i)
+            if (!Window->InsertComFromLibrary(QStringLiteral("Button"), false, 40, 40 + 60 * i))
+                return nullptr;
+        worker->RootGroup()->SelNone(true);
+        return worker;
+    }
+    // A click on the tree row of a node, through the tree's viewport.
+    void ClickTreeNode(TBrimAbstractNode *ANode)
+    {
+        TBrimTreeViewItem *item = Tree()->FindTreeViewItem(ANode);
+        ASSERT_NE(item, nullptr);
+        const QRect r = Tree()->ItemRect(item);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // A right click as the window system delivers it (press, context menu,
+    // release) at a point of a widget of the window.
+    void RightClick(QWidget *AWidget, const QPoint &APos)
+    {
+        QWindow *window = Window->windowHandle();
+        const QPoint at = window->mapFromGlobal(AWidget->mapToGlobal(APos));
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+    }
+    // Clicks an entry of a shown menu.
+    static void ClickEntry(QMenu *AMenu, QAction *AEntry)
+    {
+        ASSERT_TRUE(AMenu->isVisible());
+        const QRect r = AMenu->actionGeometry(AEntry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(AMenu, Qt::LeftButton, {}, r.center());
+    }
+};
+
+// ---------------------------------------------------------------- every command
+
+TEST_F(MainWindowWiringTest, EveryActionAndMenuEntryIsConnectedOrMarkedUnavailable)
+{
+    // Built without a project: every connection is made with the window.
+    QList<QAction *> entries;
+    for (TAcrossAction *a : Window->Actions())
+        entries << a;
+    QSet<QMenu *> seen;
+    for (QMenu *menu : Window->findChildren<QMenu *>())
+        CollectMenuEntries(menu, entries, seen);
+    QStringList idle;
+    for (QAction *a : entries) {
+        if (a->isSeparator() || a->menu())
+            continue;
+        // What is left after the receivers the kit adds itself: each menu
+        // holding the entry, its action group and the window's update request.
+        int own = 0;
+        for (QObject *o : a->associatedObjects())
+            own += qobject_cast<QMenu *>(o) ? 1 : 0;
+        own += a->actionGroup() ? 1 : 0;
+        if (QObject::disconnect(a, &QAction::triggered, Window.get(), &TFrm_Main::RequestActionUpdate)) {
+            ++own;
+            QObject::connect(a, &QAction::triggered, Window.get(), &TFrm_Main::RequestActionUpdate);
+        }
+        const bool connected = TReceiverPeek::Count(a, SIGNAL(triggered(bool))) > own ||
+                               TReceiverPeek::Count(a, SIGNAL(toggled(bool))) > 0;
+        if (connected || a->property("unavailable").toBool())
+            continue;
+        idle << (a->objectName().isEmpty() ? QStringLiteral("\"") + a->text() + QStringLiteral("\"") : a->objectName()) +
+                    QStringLiteral(" in ") + (a->parent() ? a->parent()->objectName() : QString());
+    }
+    idle.removeDuplicates();
+    EXPECT_GT(entries.size(), 150) << "the walk reached the menus";
+    EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
+
+    // The README's "What does not work yet" names exactly the marked commands.
+    QSet<QString> marked;
+    for (QAction *a : entries)
+        if (a->property("unavailable").toBool())
+            marked.insert(a->objectName());
+    const QString readme = QString::fromUtf8(brim::test::ReadFile(QStringLiteral(BRIM_TESTS_DIR "/../README.md")));
+    const qsizetype from = readme.indexOf(QStringLiteral("## What does not work yet"));
+    ASSERT_GE(from, 0);
+    QSet<QString> listed;
+    const QRegularExpression name(QStringLiteral("`((?:Act|Mu)_[A-Za-z0-9_]+)`"));
+    for (auto it = name.globalMatch(readme.mid(from)); it.hasNext();)
+        listed.insert(it.next().captured(1));
+    QStringList missing = QStringList(marked.begin(), marked.end());
+    missing.removeIf([&listed](const QString &n) { return listed.contains(n); });
+    QStringList extra = QStringList(listed.begin(), listed.end());
+    extra.removeIf([&marked](const QString &n) { return marked.contains(n); });
+    EXPECT_TRUE(missing.isEmpty()) << "not in the README: " << missing.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(extra.isEmpty()) << "in the README but usable: " << extra.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Menus.bl")), nullptr);
+    // Every row of a shown menu has a text; separators never follow each other.
+    auto checkRows = [](QMenu *AMenu) {
+        bool lastWasSeparator = true;
+        int rows = 0;
+        for (QAction *a : AMenu->actions()) {
+            if (!a->isVisible() || AMenu->actionGeometry(a).isEmpty())
+                continue;
+            if (a->isSeparator()) {
+                EXPECT_FALSE(lastWasSeparator) << AMenu->objectName().toStdString() << " before "
+                                               << a->objectName().toStdString();
+                lastWasSeparator = true;
+                continue;
+            }
+            ++rows;
+            lastWasSeparator = false;
+            EXPECT_FALSE(a->text().trimmed().isEmpty())
+                << AMenu->objectName().toStdString() << ": " << a->objectName().toStdString();
+        }
+        return rows;
+    };
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
+    EXPECT_GT(checkRows(main), 10);
+    main->close();
+    // The menu beside the preview and sync buttons.
+    QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
+    QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 2000));
+    EXPECT_GT(checkRows(sync), 0);
+    for (QAction *a : sync->actions())
+        if (a->isVisible() && !a->isSeparator())
+            EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+    sync->close();
+}
+
+// ---------------------------------------------------------------- project tree, outline, project panel
+
+TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndButtonsFollowEveryPage)
+{
+    GetAppOption()->Project.IsShowPageThumb = true;
+    TBrimPageWorker *worker = OpenButtonsProject(QStringLiteral("Tree.bl"));
+    ASSERT_NE(worker, nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    TBrimPage *home = worker->CurrentPage();
+
+    // Resting on the open page's row shows its thumbnail beside the tree.
+    TPageZoomer *zoomer = Tree()->PageZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    EXPECT_EQ(zoomer->window(), Window.get()) << "the thumbnail shows inside the main window";
+    const QPoint row = Tree()->ItemRect(Tree()->FindTreeViewItem(home)).center();
+    QTest::mouseMove(Tree()->viewport(), row + QPoint(0, 1));
+    QTest::mouseMove(Tree()->viewport(), row);
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 2000));
+    EXPECT_FALSE(home->Thumb().isNull());
+    EXPECT_GT(zoomer->x(), Tree()->mapTo(Window.get(), QPoint(0, 0)).x());
+    QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 2000)) << "leaving the tree hides it";
+
+    // A right click on the row pops the page menu up; its entry acts on that row.
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
+    RightClick(Tree()->viewport(), row);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{Tree()->FindTreeViewItem(home)});
+    QAction *clone = Window->MenuEntry(QStringLiteral("Mu_ProjectClone"));
+    EXPECT_TRUE(clone->isEnabled());
+    EXPECT_FALSE(Window->MenuEntry(QStringLiteral("Mu_ProjectLockPage"))->isVisible()) << "a personal project";
+    ClickEntry(menu, clone);
+    EXPECT_FALSE(menu->isVisible());
+    const QList<TBrimPage *> pages = doc->GetAllPages();
+    ASSERT_EQ(pages.size(), 2);
+
+    // Clicks on the rows: the outline lists each page's components and the
+    // panel's move buttons follow the row chosen.
+    TFrame_ProjectPanel *panel = Window->MainProjectPanel();
+    for (const auto &[page, up, down] :
+         {std::tuple{pages[1], true, false}, std::tuple{pages[0], false, true}, std::tuple{pages[1], true, false}}) {
+        ClickTreeNode(page);
+        ASSERT_EQ(worker->CurrentPage(), page);
+        const int components = int(worker->RootGroup()->Items().size());
+        EXPECT_EQ(components, 3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
+            << page->Title().toStdString() << ": " << OutlinePanelRowCount(Window->OutlineTree()) << " rows";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == up; }, 2000))
+            << page->Title().toStdString();
+        EXPECT_EQ(panel->Btn_ProjectMoveDown->isEnabled(), down) << page->Title().toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- canvas menus, pictures, masters, files
+
+class MainWindowCanvasTest : public MainWindowWiringTest
+{
+protected:
+    // The point of the view's viewport over a component's centre.
+    QPoint ViewPointOf(TBrimComponent *ACom) const
+    {
+        return View()->mapFromScene(ACom->mapToScene(ACom->boundingRect().center()));
+    }
+    // Right-clicks a component (or, without one, an empty part of the page)
+    // and waits for the menu.
+    QMenu *RightClickCanvas(const QPoint &AViewportPos, const char *AMenu)
+    {
+        RightClick(View()->viewport(), AViewportPos);
+        QMenu *menu = Window->Menu(QLatin1String(AMenu));
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
+    }
+    // A red shape with a button over part of it, on a web page.
+    void ShapeUnderButton()
+    {
+        ASSERT_NE(OpenNewProject(QStringLiteral("Canvas.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}), nullptr);
+        Shape = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 40, 40);
+        ASSERT_NE(Shape, nullptr);
+        Shape->SetSize(300, 200);
+        ASSERT_TRUE(Shape->setProperty("Color", quint32(0xFFFF0000)));
+        Button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+        ASSERT_NE(Button, nullptr);
+        Window->PageWorker()->RootGroup()->SelNone(true);
+    }
+    static int RedPixels(const QImage &AImage)
+    {
+        int n = 0;
+        const QImage img = AImage.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.alpha() > 200 && c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            }
+        return n;
+    }
+    TBrimComponent *Shape = nullptr;
+    TBrimComponent *Button = nullptr;
+};
+
+TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectionAloneAndMastersDragOntoThePage)
+{
+    ShapeUnderButton();
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    QMenu *menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{Button});
+    const QString file = Dir.filePath(QStringLiteral("button.png"));
+    Window->OnAskSaveFileName = [&file](const QString &AProposed) {
+        EXPECT_TRUE(AProposed.endsWith(QLatin1String(".png")));
+        return file;
+    };
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_SaveAsComsToImage")));
+    const QImage saved(file);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(int(Button->Width()), int(Button->Height())));
+    EXPECT_EQ(RedPixels(saved), 0) << "the shape beneath stays out";
+
+    // The same button made into a master: its thumbnail is the button alone.
+    menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
+    ASSERT_NE(menu, nullptr);
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_Master")));
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    TBrimMasterPage *master = nullptr;
+    for (TBrimAbstractNode *n : doc->MasterModule()->AllNodeItems())
+        if (n->NodeDataType() == ndtMasterPageData)
+            master = static_cast<TBrimMasterPage *>(n);
+    ASSERT_NE(master, nullptr);
+    const QImage thumb = master->Thumb();
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(RedPixels(thumb), 0);
+    EXPECT_FALSE(thumb.convertToFormat(QImage::Format_ARGB32).pixelColor(thumb.rect().center()).alpha() == 0)
+        << "the button itself is there";
+
+    // The master dragged out of the master list lands where it is dropped.
+    ASSERT_EQ(root->Items().size(), 2);
+    const QList<TBrimComponent *> before = root->Items();
+    QTest::mouseClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    ASSERT_EQ(Window->CurrentLibType(), LtMaster);
+    auto *masters = Window->findChild<TFrame_MasterDisplay *>();
+    ASSERT_NE(masters, nullptr);
+    TVXListBox *list = masters->Lst_Master;
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+    const QPoint from = list->visualItemRect(list->item(0)).center();
+    // Press on the master, move out of the list and over the page, release.
+    const QPoint target = View()->viewport()->mapTo(Window.get(), ViewPointOf(Shape) + QPoint(60, 40));
+    QWidget *vp = list->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QTest::mouseMove(vp, from + QPoint(10, 10));
+    QTest::mouseMove(vp, vp->mapFrom(Window.get(), target) - QPoint(5, 5));
+    QTest::mouseMove(vp, vp->mapFrom(Window.get(), target));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, vp->mapFrom(Window.get(), target));
+    ASSERT_EQ(root->Items().size(), 3);
+    TBrimComponent *instance = nullptr;
+    for (TBrimComponent *c : root->Items())
+        if (!before.contains(c))
+            instance = c;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->TypeID(), QStringLiteral("Master"));
+    const QPointF dropped = root->AbsoluteToLocal(View()->mapToScene(View()->viewport()->mapFrom(Window.get(), target)));
+    EXPECT_NEAR(instance->Position().x(), dropped.x(), 1.0);
+    EXPECT_NEAR(instance->Position().y(), dropped.y(), 1.0);
+}
+
+TEST_F(MainWindowCanvasTest, PictureFilesDroppedOnThePageBecomeImagesThirtyPixelsApart)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Drop.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}), nullptr);
+    QList<QUrl> urls;
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(40 + i, 30, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 128, 255));
+        const QString file = Dir.filePath(QStringLiteral("p%1.png").arg(i));
+        ASSERT_TRUE(picture.save(file));
+        urls << QUrl::fromLocalFile(file);
+    }
+    const QString text = Dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(brim::test::WriteFile(text, "not a picture"));
+    QWidget *vp = View()->viewport();
+    const QPoint at = vp->rect().center();
+    auto dragEnter = [&](const QList<QUrl> &AUrls) {
+        QMimeData data;
+        data.setUrls(AUrls);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &enter);
+        return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+    };
+    EXPECT_FALSE(dragEnter({QUrl::fromLocalFile(text)})) << "only pictures may be dropped";
+    ASSERT_TRUE(dragEnter(urls));
+    QMimeData data;
+    data.setUrls(urls);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &drop);
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    ASSERT_EQ(root->Items().size(), 3);
+    const QPointF first = root->AbsoluteToLocal(View()->mapToScene(at));
+    for (int i = 0; i < 3; ++i) {
+        TBrimComponent *c = root->Items()[i];
+        EXPECT_TRUE(dynamic_cast<TBrimImage *>(c)) << i;
+        EXPECT_NEAR(c->Position().x(), first.x() + 30 * i, 1.0) << i;
+        EXPECT_NEAR(c->Position().y(), first.y() + 30 * i, 1.0) << i;
+        EXPECT_EQ(int(c->Width()), 40 + i);
+    }
+    EXPECT_EQ(root->SelItems().size(), 3);
+}
+
+TEST_F(MainWindowCanvasTest, TheComponentAndPageMenusRunTheirFragmentAndFillCommands)
+{
+    ShapeUnderButton();
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    // The button out as a component fragment...
+    const QString fragment = Dir.filePath(QStringLiteral("button.cx"));
+    Window->OnAskSaveFileName = [&fragment](const QString &) { return fragment; };
+    QMenu *menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
+    ASSERT_NE(menu, nullptr);
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_ExportControlFragment")));
+    ASSERT_TRUE(QFileInfo(fragment).isFile());
+    // ...and back in where the page menu was opened, away from both.
+    Window->OnAskOpenFileName = [&fragment] { return fragment; };
+    const QPoint empty = View()->mapFromScene(root->LocalToAbsolute(QPointF(600, 400)));
+    menu = RightClickCanvas(empty, "Pop_WorkPageContent");
+    ASSERT_NE(menu, nullptr);
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_ImportControlFragment")));
+    ASSERT_EQ(root->Items().size(), 3);
+    EXPECT_EQ(root->Items().last()->TypeID(), QStringLiteral("Button"));
+    EXPECT_NEAR(root->Items().last()->Position().x(), 600, 2.0);
+
+    // A text area's fill commands.
+    TBrimComponent *area = Window->InsertComFromLibrary(QStringLiteral("TextArea"), false, 400, 40);
+    ASSERT_NE(area, nullptr);
+    area->SetComponentPropValue(QStringLiteral("MultilineText"), QStringLiteral("typed by hand"));
+    menu = RightClickCanvas(ViewPointOf(area), "Pop_coms");
+    ASSERT_NE(menu, nullptr);
+    QAction *fill = Window->MenuEntry(QStringLiteral("Mu_AutoFill"));
+    ASSERT_TRUE(fill->isVisible());
+    QMenu *sub = Window->Menu(QStringLiteral("Mu_AutoFill"));
+    ClickEntry(menu, fill);
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000));
+    ClickEntry(sub, Window->MenuEntry(QStringLiteral("Mu_AutoFIllClear")));
+    EXPECT_TRUE(area->GetComponentPropValue(QStringLiteral("MultilineText")).toString().isEmpty());
+}
+
+// ---------------------------------------------------------------- status bar, panels, idle pause
+
+TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleTimePausesBackups)
+{
+    TBrimPageWorker *worker = OpenButtonsProject(QStringLiteral("Panels.bl"));
+    ASSERT_NE(worker, nullptr);
+
+    // The zoom box: typed into, it sets the scale; a zoom key changes the
+    // scale and the box follows.
+    TPercentComboEdit *box = Window->PercentComboEdit;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(Window->Lay_Scale->isAncestorOf(box));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
+    QLineEdit *edit = box->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("200"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(worker->ScaleValue(), 2.0f);
+    QTest::keyClick(View(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(worker->ScaleValue(), 2.0f);
+    EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
+
+    // The outline area: its splitter's limits follow the column's height.
+    auto &layout = GetAppOption()->MainView;
+    QWidget *column = Window->Lay_RightPanel;
+    TVXSplitter *splitter = Window->Splitter_OutlineTree;
+    ASSERT_TRUE(column->isVisible());
+    EXPECT_EQ(splitter->MaxSize(), column->height() - splitter->height() - 56);
+    EXPECT_EQ(splitter->MinSize(), 24);
+    // Dragged up by 80, the outline grows by 80 and its share is stored
+    // (points fixed in the window: the splitter moves under the pointer).
+    const int before = Window->Lay_Outline->height();
+    const QPoint grip = splitter->mapTo(Window.get(), QPoint(splitter->width() / 3, splitter->height() / 2));
+    auto at = [&](QWidget *AOn, const QPoint &AFrom, const QPoint &AMove) {
+        return AOn->mapFrom(Window.get(), AFrom + AMove);
+    };
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at(splitter, grip, {}));
+    QTest::mouseMove(splitter, at(splitter, grip, QPoint(0, -40)));
+    QTest::mouseMove(splitter, at(splitter, grip, QPoint(0, -80)));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at(splitter, grip, QPoint(0, -80)));
+    const int dragged = Window->Lay_Outline->height();
+    EXPECT_EQ(dragged, before + 80);
+    EXPECT_NEAR(layout.OutlinePanelHeightRadio, double(dragged) / column->height(), 1e-6);
+    EXPECT_FALSE(layout.OutlinePanelUseDefaultHeight);
+    // The property title's switch shrinks the outline away and brings it
+    // back at its share.
+    QWidget *expand = Window->Rect_LayoutRight;
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_EQ(Window->Lay_Outline->height(), 0);
+    EXPECT_EQ(layout.OutlinePanelExpandState, esMin);
+    QWidget *restore = Window->Control(QStringLiteral("Img_Restore"));
+    ASSERT_NE(restore, nullptr);
+    EXPECT_TRUE(restore->isVisibleTo(expand));
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_EQ(layout.OutlinePanelExpandState, esNormal);
+    EXPECT_EQ(Window->Lay_Outline->height(), qRound(column->height() * layout.OutlinePanelHeightRadio));
+
+    // Left alone longer than the backup interval and a minute, the window
+    // pauses backups; back in use, they run again.
+    TBackupManager *backups = Window->ProjectManager()->BackupManager();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    ASSERT_TRUE(backups->BackupEnable());
+    {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QTimer *idle = Window->Timer_Idel;
+        ASSERT_TRUE(idle->isActive()) << "leaving the window starts the idle timer";
+        EXPECT_EQ(idle->interval(), GetAppOption()->Project.AutoBackupInternal * 60000 + 60000);
+        idle->start(0); // the interval passes
+        ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 2000));
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        EXPECT_FALSE(idle->isActive());
+        EXPECT_TRUE(backups->BackupEnable());
+    }
+
+    // The right splitter widens the right column; closing the window stores
+    // the panel widths.
+    TVXSplitter *right = Window->Splitter_Right;
+    const int wide = column->width();
+    const QPoint handle = right->mapTo(Window.get(), QPoint(right->width() / 2, right->height() / 3));
+    QTest::mousePress(right, Qt::LeftButton, {}, at(right, handle, {}));
+    QTest::mouseMove(right, at(right, handle, QPoint(-20, 0)));
+    QTest::mouseMove(right, at(right, handle, QPoint(-40, 0)));
+    QTest::mouseRelease(right, Qt::LeftButton, {}, at(right, handle, QPoint(-40, 0)));
+    EXPECT_EQ(column->width(), wide + 40);
+    const int panelWidth = Window->Pnl_Right->width();
+    GetAppOption()->RightPanelExpandWidth = 1;
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger(); // nothing left to ask about
+    ASSERT_TRUE(Window->close());
+    EXPECT_EQ(GetAppOption()->RightPanelExpandWidth, panelWidth);
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp);
+}
+
+// ---------------------------------------------------------------- preview
+
+class TStandInPreview : public QObject, public IBrimPreviewController
+{
+public:
+    using QObject::QObject;
+    void SetPageWorkContainer(TBrimPageWorkContainer *) override {}
+    void SetPageWorker(TBrimPageWorker *) override {}
+    void SetProjectManager(TProjectManager *) override {}
+    void Start(int) override
+    {
+        Started = true;
+        OnStartPreviewBefore();
+    }
+    void ContinueAndShow() override {}
+    void Stop() override
+    {
+        Started = false;
+        OnEndPreviewAfter();
+    }
+    bool IsStarted() const override { return Started; }
+    bool IsReleased() const override { return false; }
+    void ShowFullScreenNotice() override {}
+    void SetFullScreen(bool) override {}
+    bool Started = false;
+};
+
+TEST_F(MainWindowWiringTest, PreviewLeavesGroupEditingAndFoldsTheStatusBarAway)
+{
+    QPointer<TStandInPreview> preview;
+    RegisterPreviewControllerFactory([&preview](QWidget *AOwner) {
+        preview = new TStandInPreview(AOwner);
+        return std::pair<QObject *, IBrimPreviewController *>{preview.data(), preview.data()};
+    });
+    ASSERT_NE(OpenNewProject(QStringLiteral("Preview.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}), nullptr);
+    TBrimPageWorker *worker = Window->PageWorker();
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), false, 20, 20), nullptr);
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Label"), false, 20, 80), nullptr);
+    worker->RootGroup()->SelAll();
+    Window->Action(QStringLiteral("Act_Group"))->trigger();
+    ASSERT_EQ(worker->RootGroup()->Items().size(), 1);
+    auto *group = dynamic_cast<TBrimGroup *>(worker->RootGroup()->Items().first());
+    ASSERT_NE(group, nullptr);
+    worker->EditGroup(group, true, nullptr);
+    ASSERT_EQ(worker->ActiveGroup(), group);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+
+    QTest::keyClick(View(), Qt::Key_F5);
+    ASSERT_TRUE(preview && preview->Started);
+    EXPECT_EQ(worker->ActiveGroup(), static_cast<TBrimGroup *>(worker->RootGroup())) << "group editing ended";
+    EXPECT_TRUE(Window->Rect_StatusBar->isHidden());
+    EXPECT_TRUE(Window->Lay_RightPanel->isHidden());
+    Window->StopPreview();
+    EXPECT_FALSE(Window->Rect_StatusBar->isHidden());
+    EXPECT_FALSE(Window->Lay_RightPanel->isHidden());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+// ---------------------------------------------------------------- start page
+
+QStringList &OpenedByShell()
+{
+    static QStringList opened;
+    return opened;
+}
+
+bool RecordShellOpen(const QString &AUrl)
+{
+    OpenedByShell() << AUrl;
+    return true;
+}
+
+TEST_F(MainWindowWiringTest, TheStartPageOpensTheFolderOfARecentProjectOfTheLastSession)
+{
+    Window.reset();
+    const QString file = Dir.filePath(QStringLiteral("Shop.bl"));
+    ASSERT_TRUE(brim::test::WriteFile(file, "x"));
+    {
+        // What the last session left in the recent list.
+        auto option = TAppOptionBase::Create<THistoryOption>();
+        option->HistoryData() = nlohmann::ordered_json::array({file.toStdString()});
+        option->Save();
+    }
+    THistoryProjectManager::ReleaseInstance();
+    OpenedByShell().clear();
+    brim::platform::SetOpenHookForTests(&RecordShellOpen);
+    // The start page alone in the window, as a small screen shows it.
+    GetAppOption()->IsLeftPanelVisible = false;
+    GetAppOption()->IsRightPanelVisible = false;
+    ShowWindow(1400, 900);
+    TFrameStartup *start = Window->StartupFrame();
+    ASSERT_TRUE(start && start->isVisible());
+    ASSERT_EQ(start->HistoryRows().size(), 1);
+    QLabel *row = start->HistoryRows().first();
+    RightClick(row, QPoint(20, row->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->PopupMenu1->isVisible(); }, 2000));
+    ASSERT_TRUE(start->Mem_OpenDir->isVisible());
+    ClickEntry(start->PopupMenu1, start->Mem_OpenDir);
+    ASSERT_EQ(OpenedByShell().size(), 1);
+    EXPECT_EQ(QUrl(OpenedByShell().first()).toLocalFile(), QFileInfo(Dir.path()).canonicalFilePath());
+    THistoryProjectManager::Instance()->CleanAll();
+    GetAppOption()->IsLeftPanelVisible = true;
+    GetAppOption()->IsRightPanelVisible = true;
+}
+
+} // namespace
