@@ -212,7 +212,7 @@ TEST_P(SwitchCommands, BuildsTheCommandsOfTheAnimationType)
         // Parked beyond the right edge before it moves in.
         EXPECT_FLOAT_EQ(panel->Items().at(c.To)->X(), 300);
     } else {
-        EXPECT_EQ(cmd->GetValue("Change Visibility").toInt(), vbShow);
+        EXPECT_EQ(cmd->GetValue("Value").toInt(), vbShow);
     }
     TInteractiveCommand *old = SwitchCmd(panel, oldID);
     if (QString::fromLatin1(c.OldCmd).isEmpty()) {
@@ -225,7 +225,7 @@ TEST_P(SwitchCommands, BuildsTheCommandsOfTheAnimationType)
             EXPECT_FLOAT_EQ(old->GetValue("FromX").toFloat(), 0);
             EXPECT_FLOAT_EQ(old->GetValue("ToX").toFloat(), c.OldToX);
         } else {
-            EXPECT_EQ(old->GetValue("Change Visibility").toInt(), vbHide);
+            EXPECT_EQ(old->GetValue("Value").toInt(), vbHide);
         }
     }
     // The runtime starts these commands through the switch event.
@@ -257,7 +257,7 @@ TEST_F(ContentPanelTest, SwitchingToTheShownItemNeverHidesIt)
     ASSERT_NE(panel, nullptr);
     panel->BuildSwitchAnimation(1, 1);
     EXPECT_EQ(TargetCount(panel), 1);
-    EXPECT_EQ(SwitchCmd(panel, "I1")->GetValue("Change Visibility").toInt(), vbShow);
+    EXPECT_EQ(SwitchCmd(panel, "I1")->GetValue("Value").toInt(), vbShow);
     EXPECT_THROW(panel->BuildSwitchAnimation(0, 5), EListError);
 }
 
@@ -390,7 +390,7 @@ TEST_F(ContentPanelTest, PreviewSwitchesOnceAndClearsItsCommandsWhenLeft)
     EXPECT_FALSE(panel->CanSwitch());
     EXPECT_NE(SwitchCmd(panel, "I1"), nullptr);
     // The interaction ran: only the selected item stays visible.
-    panel->doAfterInteractionFinish();
+    panel->doAfterInteractionFinish(false);
     EXPECT_TRUE(panel->CanSwitch());
     EXPECT_TRUE(panel->Items().at(1)->Visible());
     EXPECT_FALSE(panel->Items().at(0)->Visible());

@@ -298,7 +298,7 @@ void TBrimContentPanelBase::BuildSwitchAnimation(int AOldIndex, int ANewIndex)
             TInteractiveCommand *cmd = add(ATarget, QStringLiteral("Change Visibility"));
             if (fade)
                 PutParam(cmd, QStringLiteral("ForceFromInitValue"), true);
-            PutParam(cmd, QStringLiteral("Change Visibility"), Byte(AValue));
+            PutParam(cmd, QStringLiteral("Value"), Byte(AValue));
             PutParam(cmd, QStringLiteral("AniInterpolation"), Byte(fade ? aiLinear : aiNone));
             if (fade)
                 PutParam(cmd, QStringLiteral("AniDuration"), static_cast<qint32>(FAniDuration));
@@ -398,13 +398,8 @@ void TBrimContentPanel::InitInteractiveCmdsSupported()
     TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
     cmds.Clear();
     const QString name = QStringLiteral("Switch Stack Panel");
-    cmds.AssignParam(name, QStringLiteral("Delay"), 0);
-    cmds.AssignParam(name, QStringLiteral("AniInterpolation"), Byte(aiLinear));
-    cmds.AssignParam(name, QStringLiteral("AniDuration"), 200);
-    cmds.AssignParam(name, QStringLiteral("AniAutoReverse"), false);
-    cmds.AssignParam(name, QStringLiteral("AniLoop"), false);
-    cmds.AssignParam(name, QStringLiteral("AniInterpolationTypeOut"), false);
-    cmds.AssignParam(name, QStringLiteral("SelecedIndex"), 0);
+    cmds.doCreateCommandInit(name);
+    cmds.AssignParam(name, QStringLiteral("SelecedIndex"), Byte(0));
     cmds.AssignParam(name, QStringLiteral("AniInterpolation"), Byte(aiNone));
 }
 
@@ -692,9 +687,9 @@ void TBrimContentPanel::DoSetIsPreview(bool AValue)
     }
 }
 
-void TBrimContentPanel::doAfterInteractionFinish()
+void TBrimContentPanel::doAfterInteractionFinish(bool IsByTerminate)
 {
-    TBrimContentPanelBase::doAfterInteractionFinish();
+    TBrimContentPanelBase::doAfterInteractionFinish(IsByTerminate);
     FCanSwitch = true;
     for (int i = 0; i < ItemCount(); ++i) {
         TBrimComponent *item = ItemAt(i);
