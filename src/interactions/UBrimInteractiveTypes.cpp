@@ -184,6 +184,9 @@ void TBrimFloatAni::Ternimate()
 {
     IsFinishByTernimate = true;
     if (FRunning) {
+        // Stops where it is now, not at the last frame drawn.
+        if (EndTime() < 0 || AniClock().Now() < EndTime())
+            Tick(AniClock().Now());
         FRunning = false;
         AniClock().RemoveAni(this);
     }

@@ -88,11 +88,14 @@ void TInteractiveCommandWorker::Start()
         parsed = false;
     }
     FState = wsRunning;
+    // The command itself may go while its animations run: its kind is read
+    // now.
+    FAnimated = FParser->IsNeedAniWork();
     if (FTargetCom && !FTargetWatch)
         FTargetWatch = connect(FTargetCom.data(), &QObject::destroyed, this, [this] {
             AniClock().CallAfter(0, this, [this] { TargetLost(); });
         });
-    const bool animated = FParser->IsNeedAniWork();
+    const bool animated = FAnimated;
     if (!parsed || (animated && FAniItems.isEmpty())) {
         ReleaseAnimations();
         Finish(false);
@@ -181,7 +184,7 @@ void TInteractiveCommandWorker::AniFinished(TBrimFloatAni *AAni)
     const TParserProc endProc = FParser->AniEndProc;
     ReleaseAnimations();
     FState = wsNone;
-    if (!terminated && FTargetCom && FParser->IsNeedAniWork())
+    if (!terminated && FTargetCom && FAnimated)
         RunProc(endProc, "AniEndProc");
     Finish(terminated);
 }
@@ -562,8 +565,7 @@ void TInteractiveManager::Start(const QString &AEventType, TBrimComponent *ASour
     QPointer<TBrimComponent> source = ASourceCom;
     TLiveRef<TInteractiveBehaviour> behaviour(Bahaviour);
     QPointer<TBrimComponent> firstCom = first ? first->TargetCom() : nullptr;
-    // Dropped when the source is freed first.
-    AniClock().CallAfter(StartDeferral, ASourceCom,
+    AniClock().CallAfter(StartDeferral, this,
                          [this, source, behaviour, firstCom] { DeferredStart(source, behaviour, firstCom); });
 }
 
@@ -583,24 +585,37 @@ void TInteractiveManager::ParkIdleWorkers()
 void TInteractiveManager::DeferredStart(QPointer<TBrimComponent> ASource, TLiveRef<TInteractiveBehaviour> ABehaviour,
                                         QPointer<TBrimComponent> AFirstTarget)
 {
-    if (!ASource) {
+    // A start that creates no worker leaves the manager running only for
+    // the workers that still run (their ends must still be counted), and
+    // drops its load guard when nothing runs that would clear it.
+    auto dropped = [this] {
+        for (const auto &w : FActive)
+            if (w->State() == wsRunning)
+                return;
         FState = wsNone;
         FFinished.clear();
+        FLoadingTargetList.clear();
+    };
+    if (!ASource) {
+        dropped();
         return;
     }
-    if ((AFirstTarget && IsComBusy(AFirstTarget)) || IsComBusy(ASource)) {
+    // A busy first target is let through when the source stops what runs on
+    // it, as at the start itself.
+    const bool targetBusy = AFirstTarget && IsComBusy(AFirstTarget) && !ASource->HasTerminteCmd(AFirstTarget);
+    if (targetBusy || IsComBusy(ASource)) {
         LogVariant(AFirstTarget ? AFirstTarget->TypeID() : ASource->TypeID());
+        dropped();
         return;
     }
     ParkIdleWorkers();
-    FState = wsNone;
     FFinished.clear();
-    if (FIsTerminate)
-        return;
     // The behaviour may have gone with rebuilt interaction data meanwhile.
     TInteractiveBehaviour *behaviour = ABehaviour.Get();
-    if (!behaviour)
+    if (FIsTerminate || !behaviour) {
+        dropped();
         return;
+    }
     auto worker = std::make_unique<TInteractiveWorker>(ASource);
     TInteractiveWorker *w = worker.get();
     FActive.push_back(std::move(worker));

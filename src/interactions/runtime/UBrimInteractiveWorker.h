@@ -82,6 +82,7 @@ private:
     TBrimAniList FAniItems;
     QSet<TBrimFloatAni *> FFinishedAnis;
     bool FAnyTerminated = false;
+    bool FAnimated = false;
     TInteractiveWorkStateType FState = wsNone;
     bool FIsDoRecovery = false;
     QMetaObject::Connection FTargetWatch;
