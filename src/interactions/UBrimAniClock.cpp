@@ -3,26 +3,12 @@
 #include "interactions/UBrimInteractiveTypes.h"
 #include "talvik/TalvikLogger.h"
 
-#include <QAnimationDriver>
 #include <QCoreApplication>
-#include <QEvent>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-// Qt's animations read the virtual time through this driver while it is on.
-class TVirtualAnimationDriver : public QAnimationDriver
-{
-public:
-    explicit TVirtualAnimationDriver(TBrimAniClock *AClock) : FClock(AClock) {}
-    qint64 elapsed() const override { return FClock->Now(); }
-    void Step() { advance(); }
-
-private:
-    TBrimAniClock *FClock;
-};
 
 // A procedure that fails must not unwind into the event loop.
 template <typename F>
@@ -56,8 +42,7 @@ TBrimAniClock::TBrimAniClock()
 
 TBrimAniClock::~TBrimAniClock()
 {
-    if (FDriver)
-        FDriver->uninstall();
+    FWake.stop();
 }
 
 TBrimAniClock &AniClock()
@@ -90,11 +75,7 @@ void TBrimAniClock::SetVirtual(bool AValue)
         FVirtual = true;
         FVirtualNow = 0;
         Rebase(before, 0);
-        FDriver = std::make_unique<TVirtualAnimationDriver>(this);
-        FDriver->install();
     } else {
-        FDriver->uninstall();
-        FDriver.reset();
         FVirtual = false;
         Rebase(before, Now());
         Reschedule();
@@ -124,8 +105,6 @@ void TBrimAniClock::Advance(qint64 AMilliseconds)
         return;
     const qint64 target = FVirtualNow + AMilliseconds;
     for (;;) {
-        // Qt starts its animations through queued calls.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         Service();
         if (FVirtualNow >= target)
             break;
@@ -133,8 +112,6 @@ void TBrimAniClock::Advance(qint64 AMilliseconds)
         if (next <= FVirtualNow)
             next = std::min(target, FVirtualNow + 1);
         FVirtualNow = next;
-        if (FDriver && FDriver->isRunning())
-            static_cast<TVirtualAnimationDriver *>(FDriver.get())->Step();
     }
 }
 

@@ -3,8 +3,6 @@
 // The program runs it on real time. Tests and brimtool's play command switch
 // it to virtual time and move it forward themselves: due calls and animation
 // frames then run in time order during Advance, and nothing ever sleeps.
-// Qt's own animations follow the virtual time too (through an animation
-// driver installed while it is on).
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class QAnimationDriver;
 class TBrimFloatAni;
 
 class TBrimAniClock : public QObject
@@ -76,7 +73,6 @@ private:
     std::vector<TCall> FCalls; // by due time, then by ID
     std::vector<TBrimFloatAni *> FAnis;
     QTimer FWake;
-    std::unique_ptr<QAnimationDriver> FDriver;
 };
 
 // The process-wide clock.
