@@ -170,13 +170,14 @@ void TBrimFloatAni::Finish()
         handler(this);
 }
 
-void TBrimFloatAni::Stop()
+void TBrimFloatAni::Stop(bool AJumpToEnd)
 {
     if (!FRunning)
         return;
     FRunning = false;
     AniClock().RemoveAni(this);
-    WriteProperty(FTarget, PropertyName, AutoReverse ? FFrom : StopValue);
+    if (AJumpToEnd)
+        WriteProperty(FTarget, PropertyName, AutoReverse ? FFrom : StopValue);
     Finish();
 }
 

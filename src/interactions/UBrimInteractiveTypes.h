@@ -178,8 +178,9 @@ public:
     // Starts from the current value or StartValue. Without a target the
     // animation ends at once (a normal end).
     void Start();
-    // Ends a running animation at once at its final value, as a normal end.
-    void Stop();
+    // Ends a running animation at once as a normal end: at its final value,
+    // or where the property is now.
+    void Stop(bool AJumpToEnd = true);
     // Sets the flag; a running animation stops where it is. The finish
     // handler runs in both cases.
     void Ternimate();

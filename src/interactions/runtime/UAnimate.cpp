@@ -117,10 +117,11 @@ TBrimFloatAni *TAniUtil::AnimateFloat(TControl *AControl, const QString &APropNa
 {
     if (!AControl)
         return nullptr;
-    // A second transition on the control takes over the property.
+    // A second transition on the control takes the property over from
+    // where the control has just been placed.
     for (TBrimFloatAni *old : AControl->findChildren<TBrimFloatAni *>(QString(), Qt::FindDirectChildrenOnly))
         if (old->Running() && old->PropertyName.compare(APropName, Qt::CaseInsensitive) == 0)
-            old->Stop();
+            old->Stop(false);
     auto *ani = new TBrimFloatAni(AControl);
     ani->SetTarget(AControl);
     ani->Duration = ADuration;
