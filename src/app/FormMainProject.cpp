@@ -17,6 +17,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
@@ -480,6 +481,8 @@ void TFrm_Main::DoNormalCloseProject()
         delete worker;
     }
     FreeProjectManager();
+    // Finished interaction runs of the closed project are freed now.
+    InteractiveManager().ClearTrashPool();
     ResetAfterCloseProject();
 }
 
