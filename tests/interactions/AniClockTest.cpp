@@ -5,6 +5,8 @@
 #include "interactions/UBrimInteractiveTypes.h"
 #include "platform/PlatformControl.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +183,17 @@ TEST_F(AniClock, AnAnimationFreedWithItsTargetReportsNothing)
     Advance(2000);
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(::AniClock().RunningAniCount(), 0);
+}
+
+TEST(AniClockRealTime, ADueCallRunsFromTheEventLoop)
+{
+    ASSERT_FALSE(::AniClock().IsVirtual());
+    int runs = 0;
+    ::AniClock().CallAfter(0, nullptr, [&] { ++runs; });
+    EXPECT_EQ(runs, 0) << "never inside the call that schedules it";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(::AniClock().PendingCount(), 0);
 }
 
 } // namespace

@@ -297,4 +297,29 @@ TEST_F(Runtime, SwitchingAContentPanelChecksTheIndex)
     EXPECT_EQ(Manager().State(), wsNone);
 }
 
+TEST_F(Runtime, TheEndOfAllRunsCallsTheExtraProceduresOnce)
+{
+    TBrimComponent *source = Button();
+    TBrimComponent *target = Shape();
+    AddCmd(source, target, QStringLiteral("Move"), {{"AniLoop", true}});
+    SetPreview(true);
+    int extra = 0;
+    int terminated = 0;
+    Manager().RegisterExtraFinishProc([&] { ++extra; });
+    Manager().TerminateFinishProc = [&] { ++terminated; };
+    Fire(source);
+    Advance(5000);
+    EXPECT_EQ(Manager().State(), wsRunning) << "a looping command runs until it is stopped";
+    EXPECT_EQ(extra, 0);
+    Manager().TerminateAll();
+    EXPECT_EQ(RunEnds, QList<bool>({true}));
+    EXPECT_EQ(extra, 1);
+    EXPECT_EQ(terminated, 1);
+    Fire(source);
+    Advance(100);
+    Manager().TerminateAll();
+    EXPECT_EQ(extra, 1) << "the extra procedures run once";
+    EXPECT_EQ(terminated, 2);
+}
+
 } // namespace
