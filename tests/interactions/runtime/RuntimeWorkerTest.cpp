@@ -322,4 +322,45 @@ TEST_F(Runtime, TheEndOfAllRunsCallsTheExtraProceduresOnce)
     EXPECT_EQ(terminated, 2);
 }
 
+TEST_F(Runtime, ASequenceWhoseStepIsTerminatedEndsInsteadOfWaiting)
+{
+    TBrimComponent *a = Button(300);
+    TBrimComponent *b = Button(500);
+    TBrimComponent *first = Shape(0, 0);
+    TBrimComponent *second = Shape(0, 100);
+    AddCmd(a, first, QStringLiteral("Move"), {{"AniDuration", 1000}});
+    AddCmd(a, second, QStringLiteral("Move"), {{"AniDuration", 1000}});
+    a->EntryList()->Items.First()->Data.GetEvent(QStringLiteral("atClick"))->BehaviourItems.First()->ExecMode =
+        emSequence;
+    AddCmd(b, first, QStringLiteral("Terminate"));
+    SetPreview(true);
+    Fire(a);
+    Advance(500);
+    Fire(b);
+    Advance(2000);
+    EXPECT_EQ(Manager().State(), wsNone);
+    EXPECT_FALSE(Manager().IsComBusy(a)) << "the source can be clicked again";
+    EXPECT_EQ(second->X(), 0) << "the rest of the sequence does not run";
+    Fire(a);
+    Advance(3000);
+    EXPECT_NEAR(second->X(), 200, 0.01);
+}
+
+TEST_F(Runtime, ALoadStartDroppedWithItsSourceLeavesNoGuardBehind)
+{
+    TBrimComponent *a = Button(300);
+    TBrimComponent *b = Button(500);
+    TBrimComponent *target = Shape();
+    for (TBrimComponent *source : {a, b})
+        AddCmd(source, target, QStringLiteral("Move"), {{"ByX", 50}}, QStringLiteral("atLoad"));
+    SetPreview(true);
+    Fire(a, QStringLiteral("atLoad"));
+    delete a;
+    Advance(100);
+    EXPECT_TRUE(Manager().LoadingTargetList().isEmpty());
+    Fire(b, QStringLiteral("atLoad"));
+    Advance(1000);
+    EXPECT_EQ(target->X(), 50);
+}
+
 } // namespace
