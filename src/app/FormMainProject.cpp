@@ -17,6 +17,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
@@ -482,6 +483,8 @@ void TFrm_Main::DoNormalCloseProject()
         delete worker;
     }
     FreeProjectManager();
+    // Finished interaction runs of the closed project are freed now.
+    InteractiveManager().ClearTrashPool();
     ResetAfterCloseProject();
 }
 

@@ -7,10 +7,12 @@
 #include "dialogs/UAlert.h"
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
+#include "interactions/runtime/UAnimate.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "properties/FrameComLayout.h"
+#include "properties/UPageLinkPanel.h"
 #include "properties/UPropPanelContainer.h"
 
 #include <QVBoxLayout>
@@ -30,6 +32,10 @@ void TFrm_Main::InitPropertyArea()
         [this](const TPageProperties &AValues, TPageProps AProps, bool AAll, bool &ASuccess) {
             ASuccess = ApplyPageProperties(AValues, AProps, AAll);
         });
+    FPropPanelContainer->PageLinkPanel()->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
+        if (AItem)
+            OnLinkAniSelectedChange(AItem->AniType());
+    };
     FPropPanelContainer->HideSelf();
 }
 

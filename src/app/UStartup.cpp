@@ -7,6 +7,7 @@
 #include "components/basic/UBrimBasicComs.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "dialogs/UAlert.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -148,6 +149,8 @@ void RegisterStartupClasses()
     // The component classes of the basic library fill the factory before any
     // page is read.
     RegisterBasicComponents();
+    // Components hand their interactions to the runtime.
+    InstallInteractionRuntime();
     // The property map follows the language loaded below.
     RegisterPropertyPanel();
     // Image and GIF components ask for their pictures through these.

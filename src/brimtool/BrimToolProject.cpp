@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace {
+namespace brimtool {
 
 void EnsureFactory()
 {
@@ -36,6 +36,24 @@ QString FirstLineOf(const QString &text)
     line.replace(u'\n', u' ');
     return line.trimmed();
 }
+
+// Reads and checks a project file, then opens it from ABuffer (which must
+// outlive the document's use of it).
+void OpenProjectFile(TBrimDocument &ADoc, QBuffer &ABuffer, const QString &AFileName, TDocumentOpenMode AMode,
+                     const QString &AName)
+{
+    const QByteArray bytes = ReadProjectFile(AFileName);
+    CheckProjectContainer(bytes);
+    ABuffer.setData(bytes);
+    ABuffer.open(AMode == omRead ? QIODevice::ReadOnly : QIODevice::ReadWrite);
+    ADoc.Open(ABuffer, AMode, AName);
+}
+
+} // namespace brimtool
+
+using namespace brimtool;
+
+namespace {
 
 bool ParsePlatform(const QString &AText, TBrimPlatform &APlatform)
 {
@@ -65,30 +83,6 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
         out << '\n';
         PrintTree(out, child, ADepth + 1);
     }
-}
-
-template <typename F> int Guard(QTextStream &err, F body)
-{
-    try {
-        return body();
-    } catch (const EBrimError &e) {
-        err << "brimtool: " << FirstLineOf(e.Message()) << '\n';
-    } catch (const std::exception &e) {
-        err << "brimtool: " << FirstLineOf(QString::fromUtf8(e.what())) << '\n';
-    }
-    return 1;
-}
-
-// Reads and checks a project file, then opens it from ABuffer (which must
-// outlive the document's use of it).
-void OpenProjectFile(TBrimDocument &ADoc, QBuffer &ABuffer, const QString &AFileName, TDocumentOpenMode AMode,
-                     const QString &AName)
-{
-    const QByteArray bytes = ReadProjectFile(AFileName);
-    CheckProjectContainer(bytes);
-    ABuffer.setData(bytes);
-    ABuffer.open(AMode == omRead ? QIODevice::ReadOnly : QIODevice::ReadWrite);
-    ADoc.Open(ABuffer, AMode, AName);
 }
 
 void SaveProjectAs(TBrimDocument &ADoc, const QString &AFileName)
@@ -228,7 +222,7 @@ int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err
     });
 }
 
-namespace {
+namespace brimtool {
 
 // The pages of the project tree (not masters, not the trash), in tree order.
 void CollectPages(TBrimAbstractNode *ANode, QList<TBrimPage *> &APages)
@@ -256,7 +250,15 @@ double ParseZoom(const QString &AText)
     return percent ? v / 100.0 : v;
 }
 
-} // namespace
+bool LoadDrawingResources()
+{
+    if (MessageStrs[msgOK].isEmpty())
+        LanguageManager->LoadDefaultLanguage();
+    ComModelManager().Init(BcWireframe);
+    return ComModelManager().Load();
+}
+
+} // namespace brimtool
 
 int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
 {
@@ -294,10 +296,7 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
     }
     return Guard(err, [&] {
         EnsureFactory();
-        if (MessageStrs[msgOK].isEmpty())
-            LanguageManager->LoadDefaultLanguage();
-        ComModelManager().Init(BcWireframe);
-        if (!ComModelManager().Load()) {
+        if (!LoadDrawingResources()) {
             err << "brimtool: the component catalogue could not be loaded\n";
             return 1;
         }

@@ -1,7 +1,48 @@
 #pragma once
-// The project subcommands of brimtool: new, info, roundtrip, upgrade and render.
+// The project subcommands of brimtool: new, info, roundtrip, upgrade, render
+// and play, and the helpers they share.
+#include "pcommon/pages/UBrimDocument.h"
+#include "talvik/TalvikError.h"
+
+#include <QBuffer>
+#include <QList>
 #include <QStringList>
 #include <QTextStream>
+
+class TBrimAbstractNode;
+class TBrimPage;
+
+namespace brimtool {
+
+// Registers the project factory and the format upgrade once.
+void EnsureFactory();
+QString FirstLineOf(const QString &text);
+// Reads and checks a project file, then opens it from ABuffer (which must
+// outlive the document's use of it).
+void OpenProjectFile(TBrimDocument &ADoc, QBuffer &ABuffer, const QString &AFileName, TDocumentOpenMode AMode,
+                     const QString &AName);
+// The pages of the project tree (not masters, not the trash), in tree order.
+void CollectPages(TBrimAbstractNode *ANode, QList<TBrimPage *> &APages);
+// "2", "0.5" or "150%"; 0 when unreadable.
+double ParseZoom(const QString &AText);
+// The language and the component catalogue a drawing needs; false when the
+// catalogue cannot be read.
+bool LoadDrawingResources();
+
+// Runs a command body; an error ends as one line on `err` and exit code 1.
+template <typename F> int Guard(QTextStream &err, F body)
+{
+    try {
+        return body();
+    } catch (const EBrimError &e) {
+        err << "brimtool: " << FirstLineOf(e.Message()) << '\n';
+    } catch (const std::exception &e) {
+        err << "brimtool: " << FirstLineOf(QString::fromUtf8(e.what())) << '\n';
+    }
+    return 1;
+}
+
+} // namespace brimtool
 
 // Each answers the process exit code; errors are one line on `err`.
 int BrimToolNew(const QStringList &AArgs, QTextStream &out, QTextStream &err);
@@ -11,3 +52,6 @@ int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &e
 int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 // Draws one page (1-based, in tree order) headless into a PNG file.
 int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err);
+// Plays a component's interaction on one page on virtual time and draws the
+// page at the times asked for.
+int BrimToolPlay(const QStringList &AArgs, QTextStream &out, QTextStream &err);

@@ -13,7 +13,7 @@
 int main(int argc, char *argv[])
 {
     // Drawing pages needs the widget classes, never a display.
-    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "play") == 0);
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> appHolder(render ? new QApplication(argc, argv)
@@ -30,7 +30,8 @@ int main(int argc, char *argv[])
                "       brimtool info FILE.bl\n"
                "       brimtool roundtrip FILE.bl OUT.bl\n"
                "       brimtool upgrade FILE.bl OUT.bl\n"
-               "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n";
+               "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n"
+               "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
         return BrimToolUpgrade(args, out, err);
     if (command == QLatin1String("render"))
         return BrimToolRender(args, out, err);
+    if (command == QLatin1String("play"))
+        return BrimToolPlay(args, out, err);
     err << "brimtool: unknown command '" << command << "'\n";
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "interactions/UBrimInteractiveData.h"
 
+#include "interactions/UBrimInteractiveCmdFactory.h"
+
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UBrimStrArrays.h"
 #include "talvik/TalvikLogger.h"
@@ -74,6 +76,11 @@ QVariant TInteractiveCommand::GetRecoveryValue(const QString &Key) const
     return NullVariant();
 }
 
+QString TInteractiveCommand::GetTitle() const
+{
+    return TInteractiveCommandFactory::GetTitle(CmdName);
+}
+
 void TInteractiveCommand::Assign(const TInteractiveCommand &Source)
 {
     if (&Source == this)
@@ -137,6 +144,158 @@ bool TInteractiveCommandList::RemoveCmd(const QString &ACmdName)
             return true;
         }
     return false;
+}
+
+// ====================================================================== declarations
+
+QVariant InteractiveSmallInt(int AValue)
+{
+    return QVariant::fromValue<quint8>(static_cast<quint8>(std::clamp(AValue, 0, 255)));
+}
+
+namespace {
+
+const QString kAniInterpolation = QStringLiteral("AniInterpolation");
+const QString kValueFromCurrent = QStringLiteral("ValueFromCurrent");
+const QString kTerminateLoopByClick = QStringLiteral("TerminateLoopByClick");
+
+} // namespace
+
+void TInteractiveCommandList::doCreateCommandInit(const QString &ACmdName)
+{
+    AssignParam(ACmdName, kAniInterpolation, InteractiveSmallInt(aiLinear));
+    AssignParam(ACmdName, QStringLiteral("AniDuration"), InteractiveSmallInt(200));
+    AssignParam(ACmdName, QStringLiteral("AniAutoReverse"), false);
+    AssignParam(ACmdName, QStringLiteral("AniLoop"), false);
+    AssignParam(ACmdName, QStringLiteral("AniInterpolationTypeOut"), false);
+    AssignParam(ACmdName, QStringLiteral("Delay"), InteractiveSmallInt(0));
+}
+
+void TInteractiveCommandList::InitVisibilityCmd()
+{
+    const QString &n = InteractiveCmdNames::Visibility;
+    doCreateCommandInit(n);
+    AssignParam(n, kValueFromCurrent, true);
+    AssignParam(n, QStringLiteral("ForceFromInitValue"), false);
+    AssignParam(n, QStringLiteral("ForceSetVisible"), false);
+    AssignParam(n, QStringLiteral("Value"), InteractiveSmallInt(vbToggle));
+    AssignParam(n, kTerminateLoopByClick, true);
+}
+
+void TInteractiveCommandList::InitMoveCmd()
+{
+    const QString &n = InteractiveCmdNames::Move;
+    doCreateCommandInit(n);
+    AssignParam(n, QStringLiteral("MoveMode"), InteractiveSmallInt(mmMoveBy));
+    AssignParam(n, kValueFromCurrent, true);
+    for (const char *p : {"FromX", "FromY", "ToX", "ToY"})
+        AssignParam(n, QString::fromLatin1(p), InteractiveSmallInt(0));
+    AssignParam(n, QStringLiteral("ByX"), InteractiveSmallInt(200));
+    AssignParam(n, QStringLiteral("ByY"), InteractiveSmallInt(0));
+    AssignParam(n, kTerminateLoopByClick, true);
+    AssignParam(n, QStringLiteral("MovePlaceVert"), InteractiveSmallInt(3));
+    AssignParam(n, QStringLiteral("MovePlaceHori"), InteractiveSmallInt(1));
+}
+
+void TInteractiveCommandList::InitResizeCmd()
+{
+    const QString &n = InteractiveCmdNames::Resize;
+    doCreateCommandInit(n);
+    AssignParam(n, kValueFromCurrent, true);
+    AssignParam(n, QStringLiteral("ResizeDirection"), InteractiveSmallInt(rdTopLeft));
+    AssignParam(n, QStringLiteral("ValueMode"), InteractiveSmallInt(0));
+    for (const char *p : {"FromWidth", "FromHeight", "ToWidth", "ToHeight", "ToX", "ToY"})
+        AssignParam(n, QString::fromLatin1(p), InteractiveSmallInt(0));
+    AssignParam(n, kTerminateLoopByClick, true);
+}
+
+void TInteractiveCommandList::InitRotateCmd()
+{
+    const QString &n = InteractiveCmdNames::Rotate;
+    doCreateCommandInit(n);
+    AssignParam(n, kValueFromCurrent, true);
+    AssignParam(n, QStringLiteral("RotateDirection"), InteractiveSmallInt(rmClockwise));
+    AssignParam(n, QStringLiteral("ValueMode"), InteractiveSmallInt(0));
+    AssignParam(n, QStringLiteral("CenterMode"), InteractiveSmallInt(4));
+    AssignParam(n, QStringLiteral("FromAngle"), InteractiveSmallInt(0));
+    AssignParam(n, QStringLiteral("ToAngle"), InteractiveSmallInt(90));
+    AssignParam(n, QStringLiteral("RotateCenterX"), InteractiveSmallInt(0));
+    AssignParam(n, QStringLiteral("RotateCenterY"), InteractiveSmallInt(0));
+    AssignParam(n, kTerminateLoopByClick, true);
+}
+
+void TInteractiveCommandList::InitScaleCmd()
+{
+    const QString &n = InteractiveCmdNames::Scale;
+    doCreateCommandInit(n);
+    AssignParam(n, kValueFromCurrent, true);
+    AssignParam(n, QStringLiteral("ScaleDirection"), InteractiveSmallInt(smCenter));
+    AssignParam(n, QStringLiteral("ValueMode"), InteractiveSmallInt(0));
+    for (const char *p : {"FromScaleX", "FromScaleY", "ToScaleX", "ToScaleY"})
+        AssignParam(n, QString::fromLatin1(p), InteractiveSmallInt(1));
+    AssignParam(n, QStringLiteral("ToX"), InteractiveSmallInt(0));
+    AssignParam(n, QStringLiteral("ToY"), InteractiveSmallInt(0));
+    AssignParam(n, kTerminateLoopByClick, true);
+}
+
+void TInteractiveCommandList::InitSetColorCmd(quint32 AColor)
+{
+    const QString &n = InteractiveCmdNames::SetColor;
+    doCreateCommandInit(n);
+    AssignParam(n, QStringLiteral("FromValue"), AColor);
+    AssignParam(n, QStringLiteral("ToValue"), AColor);
+    AssignParam(n, kAniInterpolation, InteractiveSmallInt(aiNone));
+}
+
+void TInteractiveCommandList::InitSetTextColorCmd(quint32 AColor)
+{
+    const QString &n = InteractiveCmdNames::SetTextColor;
+    doCreateCommandInit(n);
+    AssignParam(n, QStringLiteral("FromValue"), AColor);
+    AssignParam(n, QStringLiteral("ToValue"), AColor);
+    AssignParam(n, kAniInterpolation, InteractiveSmallInt(aiNone));
+}
+
+void TInteractiveCommandList::InitSetTextCmd(const QString &Text)
+{
+    const QString &n = InteractiveCmdNames::SetText;
+    doCreateCommandInit(n);
+    AssignParam(n, QStringLiteral("FromValue"), Text);
+    AssignParam(n, QStringLiteral("ToValue"), Text);
+    AssignParam(n, kAniInterpolation, InteractiveSmallInt(aiNone));
+}
+
+bool TInteractiveCommandList::InitCmdByName(const QString &ACmdName, quint32 AColor, quint32 ATextColor,
+                                            const QString &AText)
+{
+    using namespace InteractiveCmdNames;
+    if (ACmdName == Visibility)
+        InitVisibilityCmd();
+    else if (ACmdName == Move)
+        InitMoveCmd();
+    else if (ACmdName == Resize)
+        InitResizeCmd();
+    else if (ACmdName == Rotate)
+        InitRotateCmd();
+    else if (ACmdName == Scale)
+        InitScaleCmd();
+    else if (ACmdName == SetColor)
+        InitSetColorCmd(AColor);
+    else if (ACmdName == SetTextColor)
+        InitSetTextColorCmd(ATextColor);
+    else if (ACmdName == SetText)
+        InitSetTextCmd(AText);
+    else
+        return false;
+    return true;
+}
+
+void TInteractiveCommandList::UpdateDeclaredValue(const QString &ACmdName, const QVariant &AValue)
+{
+    if (!FindByName(ACmdName))
+        return;
+    AssignParam(ACmdName, QStringLiteral("FromValue"), AValue);
+    AssignParam(ACmdName, QStringLiteral("ToValue"), AValue);
 }
 
 // ====================================================================== targets, behaviours, events
@@ -384,6 +543,19 @@ bool TInteractiveEntries::HasTerminateCmd(const TBrimComponent *ATargetCom) cons
             for (const auto &b : e->BehaviourItems)
                 for (const auto &t : b->TargetItems)
                     if (t->TargetCom() == ATargetCom && t->CommandItems.FindByName(QStringLiteral("Terminate")))
+                        return true;
+    return false;
+}
+
+bool TInteractiveEntries::HasTerminateCmdForID(const QString &ATargetID) const
+{
+    if (ATargetID.isEmpty())
+        return false;
+    for (const auto &entry : Items)
+        for (const auto &e : entry->Data.EventItems)
+            for (const auto &b : e->BehaviourItems)
+                for (const auto &t : b->TargetItems)
+                    if (t->TargetID == ATargetID && t->CommandItems.FindByName(QStringLiteral("Terminate")))
                         return true;
     return false;
 }

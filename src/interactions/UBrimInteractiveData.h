@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 #include <pugixml.hpp>
 
@@ -71,9 +72,16 @@ public:
     void ValueFromCurrent(bool IsFromCurrent);
     void SetAni(TAniInterpolationType AniType, int Duration, bool AutoReverse, bool Loop);
     QVariant GetRecoveryValue(const QString &Key) const;
+    // The display title from the command table; empty for an unknown name.
+    QString GetTitle() const;
     // Copies the checked flag, name, description and a deep copy of the
     // parameters; run-time references and handlers stay.
     void Assign(const TInteractiveCommand &Source);
+    // Tells weak holders (the runtime) whether the item still exists.
+    std::weak_ptr<const void> Life() const { return FLife; }
+
+private:
+    std::shared_ptr<const void> FLife = std::make_shared<char>();
 };
 
 class TInteractiveCommandList : public TInteractiveObjectList<TInteractiveCommand>
@@ -89,7 +97,33 @@ public:
     // Invalid (unassigned) when there is no such command.
     QVariant GetCmdParamValue(const QString &ACmdName, const QString &AParamName) const;
     bool RemoveCmd(const QString &ACmdName);
+
+    // Declarations of the commands a component accepts as a target. Each
+    // goes through AssignParam, so declaring again updates the parameters in
+    // place. Small integers are stored as 8-bit values, colours as 32-bit
+    // unsigned values; a value written later keeps its own type.
+    // The common parameters every declared command starts with.
+    void doCreateCommandInit(const QString &ACmdName);
+    void InitVisibilityCmd();
+    void InitMoveCmd();
+    void InitResizeCmd();
+    void InitRotateCmd();
+    void InitScaleCmd();
+    void InitSetColorCmd(quint32 AColor);
+    void InitSetTextColorCmd(quint32 AColor);
+    void InitSetTextCmd(const QString &Text);
+    // Declares a command by its name with the component's values where it
+    // needs one ("Set Color", "Set Text Color", "Set Text"); false for a name
+    // without a declaration here.
+    bool InitCmdByName(const QString &ACmdName, quint32 AColor = 0, quint32 ATextColor = 0,
+                       const QString &AText = QString());
+    // Keeps a declared command's start and end value in step with the
+    // component ("FromValue" and "ToValue"); nothing when not declared.
+    void UpdateDeclaredValue(const QString &ACmdName, const QVariant &AValue);
 };
+
+// A small integer parameter value as the declarations store it.
+QVariant InteractiveSmallInt(int AValue);
 
 class TInteractiveTarget
 {
@@ -118,8 +152,11 @@ public:
     void AssignParam(const QString &ACmdName, const QString &AParamName, const QVariant &AValue,
                      const QString &ACmdDescription = QString());
     void AssignTo(TInteractiveTarget *DestTarget) const;
+    // Tells weak holders (the runtime) whether the item still exists.
+    std::weak_ptr<const void> Life() const { return FLife; }
 
 private:
+    std::shared_ptr<const void> FLife = std::make_shared<char>();
     TBrimComponent *FTargetCom = nullptr;
     TBrimComponent *FSourceCom = nullptr;
     TBrimComponent *FRootSourceCom = nullptr;
@@ -146,6 +183,11 @@ public:
     void RemoveTargetByID(const QString &TargetID);
     bool ReplaceTarget(const QString &AOldTargetID, const QString &ANewTargetID);
     void AssignTo(TInteractiveBehaviour *DestBehaviour) const;
+    // Tells weak holders (the runtime) whether the item still exists.
+    std::weak_ptr<const void> Life() const { return FLife; }
+
+private:
+    std::shared_ptr<const void> FLife = std::make_shared<char>();
 };
 
 class TInteractiveBehaviourList : public TInteractiveObjectList<TInteractiveBehaviour>
@@ -260,6 +302,8 @@ public:
     int GetIndexByItem(const TInteractiveEntry *AEntry) const { return Items.IndexOf(AEntry); }
     bool HasAvailableEntry() const;
     bool HasTerminateCmd(const TBrimComponent *ATargetCom) const;
+    // The same by the target's ID, for targets not resolved yet.
+    bool HasTerminateCmdForID(const QString &ATargetID) const;
 
     // The "interactiveData" XML below a container element named by the
     // caller. Writing replaces the container's content; a target acting on

@@ -6,7 +6,7 @@
 #include <QMetaEnum>
 #include <QObject>
 #include <QPointF>
-#include <QPropertyAnimation>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -141,17 +141,66 @@ private:
     std::vector<std::unique_ptr<T>> FItems;
 };
 
-// The float animation the interaction runtime drives. A termination ends it
-// through the normal finish path, so finish handlers run once either way and
-// can tell the two ends apart.
-class TBrimFloatAni : public QPropertyAnimation
+// The float animation the interaction runtime and the page transitions
+// drive. It animates one property of its target over the animation clock
+// (UBrimAniClock): "Position.X", "Position.Y", "Opacity", "Width", "Height",
+// "Scale.X", "Scale.Y" and "RotateAngle" of a control, any other name as a
+// Qt property. A termination ends it through the normal finish path, so the
+// finish handler runs once either way and can tell the two ends apart.
+class TBrimFloatAni : public QObject
 {
     Q_OBJECT
 public:
+    // The curves of the animation framework the files name.
+    enum TInterpolationType { itLinear, itCircular, itBack, itElastic, itBounce };
+    enum TAnimationType { atIn, atOut, atInOut };
+
     explicit TBrimFloatAni(QObject *parent = nullptr);
+    ~TBrimFloatAni() override;
+
+    // Settings, read when the animation starts.
+    QString PropertyName;
+    double Duration = 0.2; // seconds
+    double StartValue = 0;
+    double StopValue = 0;
+    bool StartFromCurrent = false;
+    TInterpolationType Interpolation = itLinear;
+    TAnimationType AnimationType = atIn;
+    bool AutoReverse = false;
+    bool Loop = false;
+    void SetTarget(QObject *ATarget) { FTarget = ATarget; }
+    QObject *Target() const { return FTarget; }
 
     bool IsFinishByTernimate = false;
     std::function<void(TBrimFloatAni *Sender)> OnFinish;
 
+    bool Running() const { return FRunning; }
+    // Starts from the current value or StartValue. Without a target the
+    // animation ends at once (a normal end).
+    void Start();
+    // Ends a running animation at once as a normal end: at its final value,
+    // or where the property is now.
+    void Stop(bool AJumpToEnd = true);
+    // Sets the flag; a running animation stops where it is. The finish
+    // handler runs in both cases.
     void Ternimate();
+    // The clock's frame: applies the value of that time; the end applies the
+    // final value and runs the finish handler.
+    void Tick(qint64 ANow);
+    // When a running animation ends on its own (-1: it loops).
+    qint64 EndTime() const;
+    void ShiftStart(qint64 ADelta) { FStartTime += ADelta; }
+
+    // The animatable property of an object, by the names above.
+    static bool ReadProperty(QObject *ATarget, const QString &AName, double &AValue);
+    static bool WriteProperty(QObject *ATarget, const QString &AName, double AValue);
+
+private:
+    void Finish();
+    qint64 DurationMs() const;
+
+    QPointer<QObject> FTarget;
+    bool FRunning = false;
+    qint64 FStartTime = 0;
+    double FFrom = 0;
 };

@@ -1,12 +1,15 @@
 #include "properties/UPageLinkPanel.h"
 
 #include "components/core/UBrimComBase.h"
+#include "components/basic/UBrimContentPanel.h"
 #include "components/core/UBrimComText.h"
 #include "interactions/UBrimLinksData.h"
+#include "interactions/runtime/UAnimate.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "navigation/UBrimSimpleProject.h"
 #include "options/UAppRuntimeOptions.h"
+#include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -370,7 +373,18 @@ TPageLinkPanel::TPageLinkPanel(QWidget *AOwner) : QWidget(AOwner)
     v->addSpacing(4);
     FLinkPropPanel = new TLinkPropertyPanel(this);
     v->addWidget(FLinkPropPanel);
+    v->addSpacing(4);
+    FAniSelector = new TAniSelector(this);
+    FAniSelector->setObjectName(QStringLiteral("LinkAniSelector"));
+    FAniSelector->SetGaps(6, 6);
+    FAniSelector->setMinimumHeight(20);
+    v->addWidget(FAniSelector);
     v->addStretch(1);
+    FAniSelector->OnItemSelectedChange = [this](QObject *ASender, TAniSelectorItem *AItem) {
+        if (FOnAniSelectedChange)
+            FOnAniSelectedChange(ASender, AItem);
+    };
+    SetIsMobilePlatForm(false);
     FTargetPageSelector = new TTargetPageSelector(this);
     FTargetPageSelector->hide();
     FLinkSetBar->FTargetPageSelector = FTargetPageSelector;
@@ -406,6 +420,27 @@ TPageLinkPanel::~TPageLinkPanel() = default;
 void TPageLinkPanel::SetIsMobilePlatForm(bool AValue)
 {
     FIsMobilePlatForm = AValue;
+    TBrimLinkAnimateTypes offered;
+    if (AValue)
+        for (int i = AmNone; i <= AmIris; ++i)
+            offered << TBrimLinkAnimateType(i);
+    else
+        offered << AmNone;
+    FAniSelector->SetData(offered);
+    ApplyAniHints();
+}
+
+void TPageLinkPanel::ApplyAniHints()
+{
+    for (TAniSelectorItem *item : FAniSelector->Items()) {
+        QString text;
+        try {
+            text = GetEnumNameStr(item->AniType());
+        } catch (const std::exception &) {
+            // No texts loaded yet: the tile goes without a hint.
+        }
+        HintManager()->SetHint(item, text);
+    }
 }
 
 void TPageLinkPanel::SetProjectManager(TProjectManager *AManager)
@@ -417,16 +452,18 @@ void TPageLinkPanel::SetProjectManager(TProjectManager *AManager)
 void TPageLinkPanel::ResetPropTitleString()
 {
     FPageLinkToolbar->ApplyTexts();
+    ApplyAniHints();
 }
 
 void TPageLinkPanel::LoadProperties(const TBrimComList &AComList)
 {
     bool editable = true;
     for (TBrimComponent *c : AComList)
-        if (!c || !c->IsSupportSetAsSource())
+        if (!c || !c->IsSupportSetAsSource() || dynamic_cast<TBrimContentPanel *>(c))
             editable = false;
     if (!editable) {
         FLinkPropPanel->hide();
+        FAniSelector->hide();
         FLinkSetBar->setEnabled(false);
         FPageLinkToolbar->setEnabled(false);
         return;
@@ -437,6 +474,14 @@ void TPageLinkPanel::LoadProperties(const TBrimComList &AComList)
     FLinkPropPanel->LoadProperties(AComList);
     FLinkPropPanel->SetPropEnable(QStringLiteral("LinkAniAutoDelay"), FIsMobilePlatForm);
     FLinkPropPanel->SetPropEnable(QStringLiteral("LinkAniDuration"), FIsMobilePlatForm);
+    if (AComList.size() == 1 && AComList.first()->Links()) {
+        // The selection's own transition, without a change event.
+        const TBrimLinks *links = AComList.first()->LinkList();
+        const auto handler = std::exchange(FAniSelector->OnItemSelectedChange, nullptr);
+        FAniSelector->SetAniType(links ? links->Animate() : AmNone);
+        FAniSelector->OnItemSelectedChange = handler;
+    }
+    FAniSelector->setVisible(FIsMobilePlatForm);
 }
 
 void TPageLinkPanel::SetCurrentLink(TBrimPage *APage, TBrimComponent *ACom, int AIndex)

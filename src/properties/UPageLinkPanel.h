@@ -25,6 +25,8 @@ class TBrimTreeViewItem;
 class TLinkPropertyPanel;
 class TPageLinkPanel;
 class TProjectManager;
+class TAniSelector;
+class TAniSelectorItem;
 class TVXSpeedButton;
 class TVxlabel;
 
@@ -33,6 +35,7 @@ using TSkipToTargetPageEvent = std::function<void(QObject *Sender, const QString
 using TCreateNewPageWithLinkEvent =
     std::function<void(QObject *Sender, const QString &ASourceComID, TBrimLink *ALink)>;
 using TCreateGoBackLinkEvent = std::function<void(QObject *Sender, TBrimComponent *ASelCom, TBrimLink *ALink)>;
+using TPageLinkAniSelectedEvent = std::function<void(QObject *Sender, TAniSelectorItem *AItem)>;
 
 // The run-time option that remembers the last page picked in any selector.
 inline const QString PropLinkPageIDOption = QStringLiteral("__PROP_LINK_PAGE_ID__");
@@ -165,6 +168,8 @@ public:
     TPageLinkToolbar *Toolbar() const { return FPageLinkToolbar; }
     TPageLinkSetPanel *LinkSetBar() const { return FLinkSetBar; }
     TTargetPageSelector *TargetPageSelector() const { return FTargetPageSelector; }
+    // The transition picker (shown in mobile projects only).
+    TAniSelector *AniSelector() const { return FAniSelector; }
 
     // Opens the page tree below the target field for the current link.
     void ShowTargetPageSelector();
@@ -177,9 +182,15 @@ public:
     TSkipToTargetPageEvent FOnSkipToTargetPage;
     TCreateNewPageWithLinkEvent FOnCreateNewPageFromLink;
     TCreateGoBackLinkEvent FOnCreateGoBackLink;
+    // A transition picked in the picker (not when the panel shows the
+    // selection's own).
+    TPageLinkAniSelectedEvent FOnAniSelectedChange;
 
 private:
+    void ApplyAniHints();
+
     TLinkPropertyPanel *FLinkPropPanel = nullptr;
+    TAniSelector *FAniSelector = nullptr;
     bool FIsMobilePlatForm = false;
     TPageLinkSetPanel *FLinkSetBar;
     TTargetPageSelector *FTargetPageSelector;

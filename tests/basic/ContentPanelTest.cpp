@@ -392,7 +392,7 @@ TEST_F(ContentPanelTest, PreviewSwitchesOnceAndClearsItsCommandsWhenLeft)
     EXPECT_FALSE(panel->CanSwitch());
     EXPECT_NE(SwitchCmd(panel, "I1"), nullptr);
     // The interaction ran: only the selected item stays visible.
-    panel->doAfterInteractionFinish();
+    panel->doAfterInteractionFinish(false);
     EXPECT_TRUE(panel->CanSwitch());
     EXPECT_TRUE(panel->Items().at(1)->Visible());
     EXPECT_FALSE(panel->Items().at(0)->Visible());

@@ -129,8 +129,12 @@ TEST_F(IconTest, NewIconIsAGreyPlaceholderThatKeepsItsProportions)
     EXPECT_EQ(fresh->MinSize(), QSizeF(8, 8));
     EXPECT_TRUE(fresh->IsProportionAlways());
     EXPECT_FALSE(fresh->IsSvgMode());
-    EXPECT_EQ(fresh->InputState().InteractiveCmdsSupported.GetCmdParamValue("Set Color", QString()).toUInt(),
-              0xFF666666u);
+    // "Set Color" starts from the icon's colour and follows it.
+    const TInteractiveCommandList &cmds = fresh->InputState().InteractiveCmdsSupported;
+    EXPECT_EQ(cmds.GetCmdParamValue("Set Color", "ToValue").toUInt(), 0xFF666666u);
+    fresh->SetColor(0xFF102030);
+    EXPECT_EQ(cmds.GetCmdParamValue("Set Color", "FromValue").toUInt(), 0xFF102030u);
+    EXPECT_EQ(cmds.GetCmdParamValue("Set Color", "AniInterpolation").toInt(), aiNone);
 }
 
 TEST_F(IconTest, ColourIsStoredOpaque)

@@ -82,14 +82,14 @@ TEST_F(ImageCarouselTest, AutoplayRunsInEveryPreviewNotOnlyTheFirst)
         EXPECT_EQ(Starts.last(), StackSwitchEventType);
         EXPECT_FALSE(c->IsAutoPlayArmed());
         EXPECT_FALSE(c->CanSkip());
-        c->doAfterInteractionFinish();
+        c->doAfterInteractionFinish(false);
         EXPECT_TRUE(c->IsAutoPlayArmed());
         EXPECT_TRUE(c->CanSkip());
         c->Tick();
-        c->doAfterInteractionFinish();
+        c->doAfterInteractionFinish(false);
         c->Tick(); // from the last picture back to the first
         EXPECT_EQ(c->GetSelectedIndex(), 0) << round;
-        c->doAfterInteractionFinish();
+        c->doAfterInteractionFinish(false);
 
         Preview(false);
         EXPECT_FALSE(c->IsAutoPlayArmed()) << round;
@@ -171,7 +171,7 @@ TEST_F(ImageCarouselTest, SwipesBeyondFiftyUnitsSwitchShorterOnesClick)
     ASSERT_NE(layer, nullptr);
     for (const Case &k : cases) {
         c->SetSelectedIndex(k.From);
-        c->doAfterInteractionFinish();
+        c->doAfterInteractionFinish(false);
         clicks = 0;
         layer->MouseDown(TMouseButton::mbLeft, {}, k.DownX, 50);
         layer->MouseUp(TMouseButton::mbLeft, {}, k.UpX, 50);
@@ -180,7 +180,7 @@ TEST_F(ImageCarouselTest, SwipesBeyondFiftyUnitsSwitchShorterOnesClick)
     }
     // While a switch runs, the user cannot start another.
     c->SetSelectedIndex(0);
-    c->doAfterInteractionFinish();
+    c->doAfterInteractionFinish(false);
     layer->MouseDown(TMouseButton::mbLeft, {}, 200, 50);
     layer->MouseUp(TMouseButton::mbLeft, {}, 100, 50);
     ASSERT_EQ(c->GetSelectedIndex(), 1);
@@ -235,7 +235,7 @@ TEST_F(ImageCarouselTest, MarksAndArrowsFollowTypeAndDirection)
     c->IndicatorLayer()->MouseDown(TMouseButton::mbLeft, {}, c->IndicatorRects()[2].center().x(),
                                    c->IndicatorRects()[2].center().y());
     EXPECT_EQ(c->GetSelectedIndex(), 2);
-    c->doAfterInteractionFinish();
+    c->doAfterInteractionFinish(false);
     c->IndicatorLayer()->MouseDown(TMouseButton::mbLeft, {}, 10, 50); // back arrow
     EXPECT_EQ(c->GetSelectedIndex(), 1);
 }

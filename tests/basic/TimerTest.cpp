@@ -148,7 +148,7 @@ TEST_F(TimerTest, WaitsItsIntervalThenRunsItsInteraction)
     EXPECT_EQ(Started, QStringList{"atLoad"});
     EXPECT_FALSE(Timer->IsArmed());
     // The runtime reports the end of the interaction: the timer is idle.
-    Timer->doAfterInteractionFinish();
+    Timer->doAfterInteractionFinish(false);
     EXPECT_TRUE(Timer->TriggerEventType().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "interactions/UBrimInteractiveData.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QImage>
 
@@ -199,6 +200,18 @@ TEST_F(LinkTargetIndicator, CommandTextNamesThreeCommandsPerBehaviour)
               QStringLiteral("A , B , C... , F"));
     EXPECT_EQ(TBrimLinkDragManager::InteractiveCmdTextFor(t1, QStringLiteral("CP")), QString());
     EXPECT_EQ(TBrimLinkDragManager::InteractiveCmdTextFor(nullptr, QStringLiteral("T2")), QString());
+}
+
+TEST_F(LinkTargetIndicator, CommandTextShowsTheCommandsTitles)
+{
+    TBrimComponent *t1 = Com(QStringLiteral("T1"));
+    TInteractiveEntry *entry = t1->EntryList()->Items[0];
+    entry->RemoveTargetByID(QStringLiteral("T2"));
+    TInteractiveRecord click = entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("T2"), true);
+    AddCommands(click.Target, {"Change Visibility", "Scale", "Popup State Change"});
+    EXPECT_EQ(TBrimLinkDragManager::InteractiveCmdTextFor(t1, QStringLiteral("T2")),
+              MessageStrs[msgVisibility] + " , " + MessageStrs[msgScale] + " , " + MessageStrs[msgPopupStateChange]);
+    EXPECT_EQ(MessageStrs[msgScale], QStringLiteral("Zoom"));
 }
 
 TEST_F(LinkTargetIndicator, PageArrowBendsAtTheTreeEdgeWhenThePageIsScrolledAway)

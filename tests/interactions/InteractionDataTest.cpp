@@ -147,18 +147,18 @@ TEST(InteractionData, FloatAnimationEndsOnceWhetherRunningOrNot)
     holder.setProperty("v", 0.0);
     for (bool running : {false, true}) {
         TBrimFloatAni ani;
-        ani.setTargetObject(&holder);
-        ani.setPropertyName("v");
-        ani.setStartValue(0.0);
-        ani.setEndValue(1.0);
-        ani.setDuration(100000);
+        ani.SetTarget(&holder);
+        ani.PropertyName = QStringLiteral("v");
+        ani.StopValue = 1;
+        ani.Duration = 100;
         QList<bool> ends;
         ani.OnFinish = [&](TBrimFloatAni *sender) { ends << sender->IsFinishByTernimate; };
         if (running)
-            ani.start();
+            ani.Start();
+        EXPECT_EQ(ani.Running(), running);
         ani.Ternimate();
         EXPECT_EQ(ends, QList<bool>({true})) << running;
-        EXPECT_EQ(ani.state(), QAbstractAnimation::Stopped);
+        EXPECT_FALSE(ani.Running());
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "components/core/UBrimComText.h"
 #include "interactions/UBrimLinksData.h"
+#include "interactions/runtime/UAnimate.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 #include "navigation/UBrimSimpleProject.h"
 #include "options/UAppRuntimeOptions.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -254,6 +256,33 @@ TEST(NewPageWithLinkDialog, OkFollowsTheTitle)
     dlg.Chk_Clone->setChecked(true);
     dlg.SetShowClone(false);
     EXPECT_FALSE(dlg.IsClone());
+}
+
+TEST_F(PageLinkPanelTest, TransitionPickerShowsTheSelectionsTransitionInMobileProjects)
+{
+    TBrimComponent *button = Com("B");
+    SetLinks(button, {Second->ID()});
+    button->LinkList()->SetAnimate(AmSlideUp);
+    QList<TBrimLinkAnimateType> raised;
+    Panel->FOnAniSelectedChange = [&](QObject *, TAniSelectorItem *AItem) { raised << AItem->AniType(); };
+    TAniSelector *picker = Panel->AniSelector();
+
+    Panel->SetIsMobilePlatForm(true);
+    ASSERT_EQ(picker->Items().size(), 10);
+    EXPECT_EQ(picker->Items().last()->AniType(), AmNone);
+    EXPECT_FALSE(HintManager()->HintOf(picker->Items().first()).isEmpty());
+    Panel->LoadProperties({button});
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->SelItem()->AniType(), AmSlideUp);
+    EXPECT_TRUE(raised.isEmpty()) << "showing the selection's transition raises nothing";
+    QTest::mouseClick(picker->ItemOf(AmFade), Qt::LeftButton);
+    EXPECT_EQ(raised, QList<TBrimLinkAnimateType>({AmFade}));
+
+    // Elsewhere only "none" is offered, and the picker is hidden.
+    Panel->SetIsMobilePlatForm(false);
+    Panel->LoadProperties({button});
+    EXPECT_EQ(picker->Items().size(), 1);
+    EXPECT_FALSE(picker->isVisible());
 }
 
 } // namespace

@@ -865,7 +865,12 @@ void TBrimScrollView::DoSetPropInitiaToInspector()
 void TBrimScrollView::InitInteractiveCmdsSupported()
 {
     TBrimPanelGroupBase::InitInteractiveCmdsSupported();
-    InputState().InteractiveCmdsSupported.AssignParam(QStringLiteral("Scroll Position"), QStringLiteral("ScrollTo"), 0);
+    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    const QString name = QStringLiteral("Scroll Position");
+    cmds.doCreateCommandInit(name);
+    cmds.AssignParam(name, QStringLiteral("ScrollTo"), InteractiveSmallInt(spTop));
+    cmds.InitVisibilityCmd();
+    cmds.InitMoveCmd();
 }
 
 void TBrimScrollView::RefreshScrollLayer()

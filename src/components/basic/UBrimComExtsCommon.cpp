@@ -7,11 +7,8 @@ void DeclareInteractiveCmds(TBrimComponent *ACom, const QStringList &ACmdNames, 
 {
     TInteractiveCommandList &cmds = ACom->InputState().InteractiveCmdsSupported;
     cmds.Clear();
-    for (const QString &name : ACmdNames) {
-        cmds.AssignParam(name, QStringLiteral("Delay"), 0);
-        if (name == QLatin1String("Set Color"))
-            cmds.AssignParam(name, QString(), static_cast<quint32>(AColor));
-    }
+    for (const QString &name : ACmdNames)
+        cmds.InitCmdByName(name, static_cast<quint32>(AColor));
 }
 
 float ClampReadValue(float AValue, float AMin, float AMax, float AFallback)

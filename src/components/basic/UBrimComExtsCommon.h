@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Replaces the interaction commands a component accepts as a target by the
-// named ones; "Set Color" starts at the colour given.
+// named ones, each with its full declaration; "Set Color" starts at the
+// colour given.
 void DeclareInteractiveCmds(TBrimComponent *ACom, const QStringList &ACmdNames, TAlphaColor AColor);
 // Clamps a size or position read from a file to what can be drawn; NaN and
 // infinities give the fallback.

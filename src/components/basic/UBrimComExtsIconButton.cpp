@@ -133,8 +133,7 @@ void TBrimIconButtonBase::BindChildComs()
         return;
     RequestLayout();
     SetEditMode(emReadonly);
-    InputState().InteractiveCmdsSupported.AssignParam(QStringLiteral("Set Text Color"), QString(),
-                                                      static_cast<quint32>(FLabel->TextColor()));
+    InputState().InteractiveCmdsSupported.InitSetTextColorCmd(static_cast<quint32>(FLabel->TextColor()));
 }
 
 void TBrimIconButtonBase::RequestLayout()
@@ -298,8 +297,8 @@ void TBrimIconButtonBase::SetColor(TAlphaColor AValue)
 {
     if (FIcon)
         FIcon->SetColor(AValue);
-    InputState().InteractiveCmdsSupported.SetCmdParamValue(QStringLiteral("Set Color"), QString(),
-                                                           static_cast<quint32>(GetColor()));
+    InputState().InteractiveCmdsSupported.UpdateDeclaredValue(QStringLiteral("Set Color"),
+                                                              static_cast<quint32>(GetColor()));
 }
 
 QString TBrimIconButtonBase::IconDataValue() const

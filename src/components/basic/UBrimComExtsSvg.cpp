@@ -63,8 +63,8 @@ void TBrimSvg::SetColor(TAlphaColor AValue)
     if (AValue != GetColor())
         FPropChangeActions |= TBasicIcon::paSetColor;
     TBrimComponent::SetColor(AValue);
-    InputState().InteractiveCmdsSupported.SetCmdParamValue(QStringLiteral("Set Color"), QString(),
-                                                           static_cast<quint32>(GetColor()));
+    InputState().InteractiveCmdsSupported.UpdateDeclaredValue(QStringLiteral("Set Color"),
+                                                              static_cast<quint32>(GetColor()));
 }
 
 void TBrimSvg::SetSourceURL(const QString &AFileName)

@@ -380,13 +380,8 @@ void TBrimContentPanel::InitInteractiveCmdsSupported()
     TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
     cmds.Clear();
     const QString name = QStringLiteral("Switch Stack Panel");
-    cmds.AssignParam(name, QStringLiteral("Delay"), 0);
-    cmds.AssignParam(name, QStringLiteral("AniInterpolation"), Byte(aiLinear));
-    cmds.AssignParam(name, QStringLiteral("AniDuration"), 200);
-    cmds.AssignParam(name, QStringLiteral("AniAutoReverse"), false);
-    cmds.AssignParam(name, QStringLiteral("AniLoop"), false);
-    cmds.AssignParam(name, QStringLiteral("AniInterpolationTypeOut"), false);
-    cmds.AssignParam(name, QStringLiteral("SelecedIndex"), 0);
+    cmds.doCreateCommandInit(name);
+    cmds.AssignParam(name, QStringLiteral("SelecedIndex"), Byte(0));
     cmds.AssignParam(name, QStringLiteral("AniInterpolation"), Byte(aiNone));
 }
 
@@ -674,9 +669,9 @@ void TBrimContentPanel::DoSetIsPreview(bool AValue)
     }
 }
 
-void TBrimContentPanel::doAfterInteractionFinish()
+void TBrimContentPanel::doAfterInteractionFinish(bool IsByTerminate)
 {
-    TBrimContentPanelBase::doAfterInteractionFinish();
+    TBrimContentPanelBase::doAfterInteractionFinish(IsByTerminate);
     FCanSwitch = true;
     for (int i = 0; i < ItemCount(); ++i) {
         TBrimComponent *item = ItemAt(i);

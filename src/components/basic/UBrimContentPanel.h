@@ -173,7 +173,7 @@ public:
     void InitNewLink(TBrimLink *ALink) override;
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;
-    void doAfterInteractionFinish() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
     // Items re-created by undo take the panel's settings again.
     void Refresh() override;
     // Shows the title of the included page on the selected item (editor).
@@ -341,7 +341,7 @@ public:
     void JumpTo(int AIndex);
     // The switch animation ended (terminated: the preview is being left).
     void InteractionFinished(bool AByTerminate);
-    void doAfterInteractionFinish() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
     // Frees the indicator layer and the timer (once until the next tick).
     void ReleaseAutoPlay();
 

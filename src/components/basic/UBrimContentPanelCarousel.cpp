@@ -442,10 +442,10 @@ void TBrimImageCarousel::InteractionFinished(bool AByTerminate)
         StartAutoPlay();
 }
 
-void TBrimImageCarousel::doAfterInteractionFinish()
+void TBrimImageCarousel::doAfterInteractionFinish(bool IsByTerminate)
 {
-    TBrimContentPanelBase::doAfterInteractionFinish();
-    InteractionFinished(false);
+    TBrimContentPanelBase::doAfterInteractionFinish(IsByTerminate);
+    InteractionFinished(IsByTerminate);
 }
 
 void TBrimImageCarousel::ReleaseAutoPlay()

@@ -108,12 +108,7 @@ void TBrimPopupPanelBase::DeclarePopupCommand(const QString &ACmdName)
 {
     TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
     cmds.Clear();
-    cmds.AssignParam(ACmdName, QStringLiteral("Delay"), 0);
-    cmds.AssignParam(ACmdName, QStringLiteral("AniInterpolation"), Byte(aiNone));
-    cmds.AssignParam(ACmdName, QStringLiteral("AniDuration"), 200);
-    cmds.AssignParam(ACmdName, QStringLiteral("AniAutoReverse"), false);
-    cmds.AssignParam(ACmdName, QStringLiteral("AniLoop"), false);
-    cmds.AssignParam(ACmdName, QStringLiteral("AniInterpolationTypeOut"), false);
+    cmds.doCreateCommandInit(ACmdName);
     cmds.AssignParam(ACmdName, QStringLiteral("Value"), Byte(psToggle));
     cmds.AssignParam(ACmdName, QStringLiteral("AniType"), Byte(FAniType_Mobile));
     cmds.AssignParam(ACmdName, QStringLiteral("AniInterpolation"), Byte(FAniInterpolationType));
@@ -512,7 +507,7 @@ void TBrimPopupPanelBase::AddContentCommands(TInteractiveEntry *AEntry, int AVal
 void TBrimPopupPanelBase::RunPopupCommand(const QVariant &AValue, TBrimComponent *ARootSource)
 {
     if (ARootSource && ARootSource != this)
-        FInteractiveSourceCom = ARootSource;
+        SetInteractiveSourceCom(ARootSource);
     SetCurrentCmdParamValue(AValue);
     StartInteraction(PopupFireEventType, MainEntry(), ARootSource);
 }
@@ -532,10 +527,10 @@ void TBrimPopupPanelBase::DoStartInteraction()
     SetIsShowBackground(FIsShowBackground);
 }
 
-void TBrimPopupPanelBase::doAfterInteractionFinish()
+void TBrimPopupPanelBase::doAfterInteractionFinish(bool IsByTerminate)
 {
-    TBrimInvisualInteractiveCom::doAfterInteractionFinish();
-    FinishInteraction(false);
+    TBrimInvisualInteractiveCom::doAfterInteractionFinish(IsByTerminate);
+    FinishInteraction(IsByTerminate);
 }
 
 void TBrimPopupPanelBase::FinishInteraction(bool IsByTerminate)
@@ -562,7 +557,7 @@ QPointF TBrimPopupPanelBase::GetFreePosition()
     if (!clip)
         return p;
     const TPopupScreenInfo screen = ScreenInfo();
-    TBrimComponent *source = FInteractiveSourceCom;
+    TBrimComponent *source = InteractiveSourceCom();
     bool sourceInClip = false;
     for (TBrimComponent *c = source; c; c = c->ParentGroupCom())
         if (c == clip) {
@@ -603,7 +598,7 @@ QPointF TBrimPopupPanelBase::GetSourceComPosition()
 {
     QPointF p = FContent ? FContent->Position() : QPointF();
     TBrimGroup *page = PageRoot();
-    TBrimComponent *source = FInteractiveSourceCom;
+    TBrimComponent *source = InteractiveSourceCom();
     if (!FContent || !source || !page)
         return p;
     const QRectF r(page->AbsoluteToLocal(source->LocalToAbsolute(QPointF(0, 0))),

@@ -95,9 +95,6 @@ public:
     int PopupTipsCount() const { return FPopupTipsCount; }
     void SetColor(TAlphaColor AValue) override;
 
-    // The component whose command targets the popup (ppSourceCom).
-    TBrimComponent *InteractiveSourceCom() const { return FInteractiveSourceCom; }
-    void SetInteractiveSourceCom(TBrimComponent *AValue) { FInteractiveSourceCom = AValue; }
     QRectF ContentOldRect() const { return FContentOldRect; }
     QPointF OldContentPosition() const { return FOldContentPosition; }
     bool ContentPosChanged() const { return FContentPosChanged; }
@@ -109,7 +106,7 @@ public:
     void BuildPopupCommands(int AValue);
     TInteractiveEntry *MainEntry() const;
     void StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry, TBrimComponent *RootSource) override;
-    void doAfterInteractionFinish() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
     // The end of the popup's own interaction; a "Terminate" always closes.
     void FinishInteraction(bool IsByTerminate);
     // What the "Popup State Change" (and "Hover") parser does with a value.
@@ -197,7 +194,6 @@ protected:
     int FPopupTipsCount = 0;
     QPointer<TBrimComponent> FDownComponent;
     QPointF FDownComponentMousePos;
-    QPointer<TBrimComponent> FInteractiveSourceCom;
     bool FIsToggled = false;
     bool FMouseDownHooked = false;
     bool FMouseUpHooked = false;

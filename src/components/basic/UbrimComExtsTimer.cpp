@@ -137,9 +137,9 @@ void TBrimTimer::Fire()
         TBrimInvisualInteractiveCom::StartInteraction(FTriggerEventType, entry, nullptr);
 }
 
-void TBrimTimer::doAfterInteractionFinish()
+void TBrimTimer::doAfterInteractionFinish(bool IsByTerminate)
 {
-    TBrimInvisualInteractiveCom::doAfterInteractionFinish();
+    TBrimInvisualInteractiveCom::doAfterInteractionFinish(IsByTerminate);
     Stop();
 }
 

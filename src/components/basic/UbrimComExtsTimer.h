@@ -45,7 +45,7 @@ public:
     bool IsArmed() const { return FTimer && FTimer->isActive(); }
 
     void StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry, TBrimComponent *RootSource) override;
-    void doAfterInteractionFinish() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
     void Start();
     void Stop();
     void Open() override;

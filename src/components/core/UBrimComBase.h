@@ -407,7 +407,12 @@ protected:
     virtual void DoAfterConstruction() {}
     virtual QString GetDisplayName() const;
     virtual void InitFromModel();
-    virtual void InitInteractiveCmdsSupported() {}
+    // The commands the component accepts as a target (base: visibility,
+    // move, scale, resize, rotate and colour).
+    virtual void InitInteractiveCmdsSupported();
+    // Brings the declared start values ("Set Color" and the like) to the
+    // component's current values before a command is copied from them.
+    virtual void RefreshInteractiveCmdValues(TInteractiveCommandList &ACmds);
     // The class answers whether it is an annotation (comment) component.
     virtual bool ImplementsCommentCom() const { return false; }
     // Composite components handle states through their parts.

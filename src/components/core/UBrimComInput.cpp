@@ -3,6 +3,7 @@
 // hovering in preview, which follow page links or start interactions.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "interactions/UBrimInteractiveCmdFactory.h"
 
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -555,8 +556,9 @@ void TBrimComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
         Starter()(AEventType, this, RootSource, behaviour);
 }
 
-void TBrimComponent::doAfterInteractionFinish()
+void TBrimComponent::doAfterInteractionFinish(bool IsByTerminate)
 {
+    Q_UNUSED(IsByTerminate)
     if (const TComNotifyEvent &ev = InputState().OnInteractionFinish)
         ev(this);
 }
@@ -636,7 +638,9 @@ void TBrimComponent::AddInteractiveCmd(TInteractiveEntry *AEntry, const QString 
     const TInteractiveEntries *entries = EntryList();
     ARecord.EntryIndex = entries ? entries->GetIndexByItem(AEntry) : -1;
     auto *cmd = new TInteractiveCommand;
-    if (const TInteractiveCommand *supported = ATargetCom->InputState().InteractiveCmdsSupported.FindByName(ACmdName))
+    TInteractiveCommandList &supportedCmds = ATargetCom->InputState().InteractiveCmdsSupported;
+    ATargetCom->RefreshInteractiveCmdValues(supportedCmds);
+    if (const TInteractiveCommand *supported = supportedCmds.FindByName(ACmdName))
         cmd->Assign(*supported);
     else
         cmd->CmdName = ACmdName;
@@ -669,7 +673,36 @@ void TBrimComponent::RemoveInteractiveTargetByID(const QString &TargetID)
 bool TBrimComponent::HasTerminteCmd(TBrimComponent *TargetCom) const
 {
     const TInteractiveEntries *entries = EntryList();
-    return entries && entries->HasTerminateCmd(TargetCom);
+    // Targets of behaviours that have not run yet are not resolved: their
+    // IDs count as well.
+    return entries && TargetCom
+           && (entries->HasTerminateCmd(TargetCom) || entries->HasTerminateCmdForID(TargetCom->ID()));
+}
+
+TBrimComponent *TBrimComponent::InteractiveSourceCom() const
+{
+    return InputState().InteractiveSourceCom;
+}
+
+void TBrimComponent::SetInteractiveSourceCom(TBrimComponent *AValue)
+{
+    InputState().InteractiveSourceCom = AValue;
+}
+
+void TBrimComponent::InitInteractiveCmdsSupported()
+{
+    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    cmds.InitVisibilityCmd();
+    cmds.InitMoveCmd();
+    cmds.InitScaleCmd();
+    cmds.InitResizeCmd();
+    cmds.InitRotateCmd();
+    cmds.InitSetColorCmd(GetColor());
+}
+
+void TBrimComponent::RefreshInteractiveCmdValues(TInteractiveCommandList &ACmds)
+{
+    ACmds.UpdateDeclaredValue(InteractiveCmdNames::SetColor, static_cast<quint32>(GetColor()));
 }
 
 bool TBrimComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry, const QString &AEventType,

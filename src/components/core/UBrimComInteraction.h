@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QTimer>
@@ -212,6 +213,7 @@ struct TBrimComInputState
     QString IgnoreRestorePropName;
     TInteractiveCommandList InteractiveCmdsSupported;
     TInteractiveRecord LastInteractiveRec;
+    QPointer<TBrimComponent> InteractiveSourceCom;
 
     TComTriggerEvent OnComLinkEnter;
     TComTriggerEvent OnComLinkLeave;

@@ -1,6 +1,7 @@
 #include "components/core/UBrimComText.h"
 
 #include "components/core/UBrimComModels.h"
+#include "interactions/UBrimInteractiveCmdFactory.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "pcommon/language/UBrimStrArrays.h"
 #include "resources/UAppRes.h"
@@ -172,10 +173,15 @@ void TBrimTextComponent::InitInteractiveCmdsSupported()
 {
     TBrimComponent::InitInteractiveCmdsSupported();
     TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
-    if (cmds.FindByName(QStringLiteral("SetText")))
-        cmds.SetCmdParamValue(QStringLiteral("SetText"), QString(), FText);
-    if (cmds.FindByName(QStringLiteral("SetTextColor")))
-        cmds.SetCmdParamValue(QStringLiteral("SetTextColor"), QString(), static_cast<quint32>(FTextColor));
+    cmds.InitSetTextColorCmd(static_cast<quint32>(FTextColor));
+    cmds.InitSetTextCmd(FText);
+}
+
+void TBrimTextComponent::RefreshInteractiveCmdValues(TInteractiveCommandList &ACmds)
+{
+    TBrimComponent::RefreshInteractiveCmdValues(ACmds);
+    ACmds.UpdateDeclaredValue(InteractiveCmdNames::SetTextColor, static_cast<quint32>(FTextColor));
+    ACmds.UpdateDeclaredValue(InteractiveCmdNames::SetText, FText);
 }
 
 // ---------------------------------------------------------------- text

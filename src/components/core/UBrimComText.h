@@ -195,6 +195,7 @@ protected:
     void InitFromModel() override;
     void DoSetPropInitiaToInspector() override;
     void InitInteractiveCmdsSupported() override;
+    void RefreshInteractiveCmdValues(TInteractiveCommandList &ACmds) override;
     void DoAfterResumeDrawing() override;
     void DoPreviewItemClick(int AIndex) override;
     void DoBeforePaint(TCanvas &Canvas) override;

@@ -855,9 +855,9 @@ QString TBrimLinkDragManager::InteractiveCmdTextFor(TBrimComponent *ASourceCom, 
                     for (int ci = 0; ci < std::min(3, cmds.Count()); ++ci) {
                         if (!text.isEmpty())
                             text += QStringLiteral(" , ");
-                        // The command table with display titles is not there
-                        // yet; the command's own name stands in for its title.
-                        text += cmds[ci]->CmdName;
+                        // A name the command table does not know shows as it is.
+                        const QString title = cmds[ci]->GetTitle();
+                        text += title.isEmpty() ? cmds[ci]->CmdName : title;
                     }
                     if (cmds.Count() > 3)
                         text += QStringLiteral("...");

@@ -1,0 +1,219 @@
+// The command parsers as the runtime plays them on real components: where a
+// command ends, where it is half-way, and where the recovery run of an
+// automatically recovering target takes the component back.
+#include "RuntimeFixture.h"
+
+#include "components/basic/UBrimComContainers.h"
+#include "components/core/UBrimComText.h"
+#include "interactions/runtime/UBrimInteractiveCmdParse.h"
+
+#include <functional>
+
+using namespace runtimefixture;
+
+namespace {
+
+struct TParserCase
+{
+    const char *Name;
+    const char *TypeID;
+    QRectF Bounds;
+    const char *Command;
+    QMap<QString, QVariant> Params;
+    std::function<void(TBrimComponent *)> Prepare;
+    // Checked at the start plus 100 ms (-1 skips), after the run and after
+    // the recovery run.
+    std::function<double(TBrimComponent *)> Probe;
+    double Midway;
+    double End;
+    double Recovered;
+};
+
+void PrintTo(const TParserCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class ParserTable : public RuntimePage, public ::testing::WithParamInterface<TParserCase>
+{
+};
+
+TEST_P(ParserTable, EndsWhereTheCommandSaysAndRecoversBack)
+{
+    const TParserCase &c = GetParam();
+    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+    TBrimComponent *target = New(QString::fromLatin1(c.TypeID), c.Bounds);
+    ASSERT_NE(target, nullptr);
+    if (c.Prepare)
+        c.Prepare(target);
+    AddCmd(source, target, QString::fromLatin1(c.Command), c.Params);
+    TargetOf(source, target)->IsAutoRecovery = true;
+    SetPreview(true);
+
+    Fire(source);
+    Advance(TInteractiveManager::StartDeferral + 100);
+    if (c.Midway >= 0) {
+        EXPECT_NEAR(c.Probe(target), c.Midway, 0.01) << "half-way";
+    }
+    Advance(2000);
+    EXPECT_NEAR(c.Probe(target), c.End, 0.01) << "end";
+    EXPECT_EQ(Manager().State(), wsNone);
+
+    Fire(source);
+    Advance(2000);
+    EXPECT_NEAR(c.Probe(target), c.Recovered, 0.01) << "recovered";
+    EXPECT_EQ(RunEnds, QList<bool>({false, false}));
+}
+
+double XOf(TBrimComponent *ACom)
+{
+    return ACom->X();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, ParserTable,
+    ::testing::Values(
+        // Move by the declared 200 to the right over 200 ms.
+        TParserCase{"MoveBy", "Shape", QRectF(10, 20, 100, 40), "Move", {}, nullptr, XOf, 110, 210, 10},
+        TParserCase{"MoveByKeepsY", "Shape", QRectF(10, 20, 100, 40), "Move", {},
+                    nullptr, [](TBrimComponent *t) { return double(t->Y()); }, 20, 20, 20},
+        // Scaled about the centre from 1 to 2: the centre stays at 100.
+        TParserCase{"ScaleAboutTheCentre", "Shape", QRectF(50, 0, 100, 100), "Scale",
+                    {{"ToScaleX", 2.0}, {"ToScaleY", 2.0}}, nullptr, XOf, 25, 0, 50},
+        TParserCase{"ScaleFactor", "Shape", QRectF(50, 0, 100, 100), "Scale", {{"ToScaleX", 2.0}, {"ToScaleY", 2.0}},
+                    nullptr, [](TBrimComponent *t) { return double(t->GetScaleX()); }, 1.5, 2, 1},
+        // Resized about the centre from 100 to 60 wide.
+        TParserCase{"ResizeAboutTheCentre", "Shape", QRectF(10, 0, 100, 40), "Resize",
+                    {{"ResizeDirection", int(rdCenter)}, {"ValueMode", 1}, {"ToWidth", 60}, {"ToHeight", 40}},
+                    nullptr, XOf, 20, 30, 10},
+        TParserCase{"ResizeWidth", "Shape", QRectF(10, 0, 100, 40), "Resize",
+                    {{"ResizeDirection", int(rdCenter)}, {"ValueMode", 1}, {"ToWidth", 60}, {"ToHeight", 40}},
+                    nullptr, [](TBrimComponent *t) { return double(t->Width()); }, 80, 60, 100},
+        // Relative and counter-clockwise: 30 - 90.
+        TParserCase{"RotateCounterClockwise", "Shape", QRectF(0, 0, 100, 40), "Rotate",
+                    {{"RotateDirection", int(rmCounterClockwise)}},
+                    [](TBrimComponent *t) { t->SetRotateAngle(30); },
+                    [](TBrimComponent *t) { return double(t->RotationAngle()); }, -15, -60, 30},
+        // The scroll acts when parsed, before its delay.
+        TParserCase{"ScrollToTheCentreAtOnce", "ScrollView", QRectF(0, 0, 300, 400), "Scroll Position",
+                    {{"ScrollTo", int(spCenter)}, {"Delay", 500}},
+                    [](TBrimComponent *t) {
+                        static_cast<TBrimScrollView *>(t)->ContentGroup()->SetSize(300, 1000);
+                    },
+                    [](TBrimComponent *t) { return double(static_cast<TBrimScrollView *>(t)->VertPosition()); },
+                    300, 300, 0},
+        TParserCase{"SetText", "Label", QRectF(0, 0, 100, 30), "Set Text", {{"ToValue", QStringLiteral("World")}},
+                    [](TBrimComponent *t) { static_cast<TBrimTextComponent *>(t)->SetText(QStringLiteral("Hello")); },
+                    [](TBrimComponent *t) {
+                        const QString text = static_cast<TBrimTextComponent *>(t)->Text();
+                        return text == QLatin1String("World") ? 1.0 : text == QLatin1String("Hello") ? 0.0 : -1.0;
+                    },
+                    1, 1, 0}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// ---------------------------------------------------------------- single rules
+
+class ParserRules : public RuntimePage
+{
+};
+
+TEST_F(ParserRules, ValuesAreNeverNarrowedToTheDeclaredEightBitType)
+{
+    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+    TBrimComponent *target = New(QStringLiteral("Shape"), QRectF(400, 20, 100, 40));
+    TInteractiveCommand *cmd = AddCmd(source, target, QStringLiteral("Move"));
+    // Declared as 8-bit values; the user writes wider ones.
+    ASSERT_EQ(cmd->GetValue("ByX").typeId(), QMetaType::UChar);
+    cmd->SetValue(QStringLiteral("ByX"), -300);
+    cmd->SetValue(QStringLiteral("AniDuration"), 1000);
+    TInteractiveCommandList declared;
+    declared.InitMoveCmd();
+    declared.AssignParam(QStringLiteral("Move"), QStringLiteral("ByY"), 700);
+    EXPECT_EQ(declared.GetCmdParamValue("Move", "ByY").toInt(), 700);
+    SetPreview(true);
+    Fire(source);
+    Advance(TInteractiveManager::StartDeferral + 500);
+    EXPECT_NEAR(target->X(), 250, 0.01) << "half of -300 over 1000 ms";
+    Advance(600);
+    EXPECT_NEAR(target->X(), 100, 0.01);
+}
+
+TEST_F(ParserRules, DirectCommandsActAfterTheirDelay)
+{
+    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+    TBrimComponent *target = New(QStringLiteral("Shape"), QRectF(10, 100, 100, 50));
+    // Move up by its own height, at once, after 300 ms.
+    AddCmd(source, target, QStringLiteral("Move"),
+           {{"MoveMode", int(mmMovePlaceVert)}, {"MovePlaceVert", 2}, {"AniInterpolation", 0}, {"Delay", 300}});
+    SetPreview(true);
+    Fire(source);
+    Advance(TInteractiveManager::StartDeferral + 299);
+    EXPECT_EQ(target->Y(), 100);
+    Advance(1);
+    EXPECT_EQ(target->Y(), 50);
+    EXPECT_EQ(target->X(), 10);
+}
+
+TEST_F(ParserRules, VisibilityToggleFadesOutThenHidesAndFadesBackIn)
+{
+    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+    TBrimComponent *target = New(QStringLiteral("Shape"), QRectF(0, 0, 100, 40));
+    AddCmd(source, target, QStringLiteral("Change Visibility"));
+    SetPreview(true);
+    Fire(source);
+    Advance(TInteractiveManager::StartDeferral + 100);
+    EXPECT_NEAR(target->Opacity(), 0.5, 0.01);
+    EXPECT_TRUE(target->IsShow());
+    Advance(200);
+    EXPECT_FALSE(target->IsShow());
+    EXPECT_TRUE(target->Visible()) << "the framework visibility is left alone";
+    Fire(source);
+    Advance(TInteractiveManager::StartDeferral);
+    EXPECT_TRUE(target->IsShow()) << "shown when the fade begins";
+    Advance(200);
+    EXPECT_NEAR(target->Opacity(), 1, 0.01);
+    EXPECT_TRUE(target->IsShow());
+}
+
+TEST_F(ParserRules, RotateCustomCentreOnAnEmptySideIsTheMiddle)
+{
+    EXPECT_EQ(TParser_CmdRotateState::RotationCentre(9, 25, 10, 100, 40), QPointF(0.25, 0.25));
+    EXPECT_EQ(TParser_CmdRotateState::RotationCentre(9, 25, 10, 0, 40), QPointF(0.5, 0.25));
+    EXPECT_EQ(TParser_CmdRotateState::RotationCentre(9, 25, 10, 100, 0), QPointF(0.25, 0.5));
+    EXPECT_EQ(TParser_CmdRotateState::RotationCentre(42, 0, 0, 100, 40), QPointF(0.5, 0.5));
+    EXPECT_EQ(TParser_CmdRotateState::RotationCentre(3, 0, 0, 100, 40), QPointF(1, 1));
+}
+
+TEST_F(ParserRules, ParserThatRejectsItsTargetEndsTheCommandWithoutEffect)
+{
+    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+    TBrimComponent *shape = New(QStringLiteral("Shape"), QRectF(0, 0, 100, 40));
+    // A popup command aimed at a shape (only a damaged file says so).
+    AddCmd(source, shape, QStringLiteral("Popup State Change"), {{"AniInterpolation", 0}});
+    AddCmd(source, shape, QStringLiteral("Move"), {{"AniInterpolation", 0}});
+    SetPreview(true);
+    Fire(source);
+    Advance(100);
+    EXPECT_EQ(shape->X(), 200) << "the next command still runs";
+    EXPECT_EQ(Manager().State(), wsNone) << "the run ends instead of keeping the source busy";
+    EXPECT_EQ(RunEnds, QList<bool>({false}));
+}
+
+TEST_F(ParserRules, SetColorFollowsTheComponentAndRecovers)
+{
+    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+    TBrimComponent *target = New(QStringLiteral("Shape"), QRectF(0, 0, 100, 40));
+    target->SetColor(0xFF112233);
+    TInteractiveCommand *cmd = AddCmd(source, target, QStringLiteral("Set Color"), {{"ToValue", 0xFF445566u}});
+    EXPECT_EQ(cmd->GetValue("FromValue").toUInt(), 0xFF112233u) << "copied from the current colour";
+    TargetOf(source, target)->IsAutoRecovery = true;
+    SetPreview(true);
+    Fire(source);
+    Advance(50);
+    EXPECT_EQ(target->GetColor(), 0xFF445566u);
+    Fire(source);
+    Advance(50);
+    EXPECT_EQ(target->GetColor(), 0xFF112233u);
+}
+
+} // namespace
