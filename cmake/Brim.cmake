@@ -79,9 +79,14 @@ endfunction()
 # (see BrimTestShards.cmake). WEIGHT is the rough cost of one case relative to
 # the others, so that the heavy suites start first.
 #   brim_test(NAME test_foundation DIRS foundation DEPS brim_foundation [WEIGHT 10])
+# Allocation and free stacks keep two frames: with full stacks AddressSanitizer's
+# stack depot fills with millions of distinct event-loop call chains and its
+# look-ups cost more than the tests. Detection is unchanged; to see whole
+# allocation stacks while chasing a report, run the test binary with
+# ASAN_OPTIONS=malloc_context_size=30.
 set(BRIM_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=2"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 function(brim_test)
