@@ -8,6 +8,8 @@ set(failed 0)
 set(skipped 0)
 foreach(xml IN LISTS xmls)
   file(READ "${xml}" text)
+  # Entities such as "&lt;" hold semicolons, which would split the list.
+  string(REPLACE ";" "," text "${text}")
   string(REGEX MATCHALL "<testcase [^>]*>" cases "${text}")
   foreach(c IN LISTS cases)
     string(REGEX MATCH " name=\"([^\"]*)\"" _ "${c}")
