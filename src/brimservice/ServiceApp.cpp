@@ -51,6 +51,7 @@ const char *const KUsage =
     "      loopback need a certificate and key (HTTPS). --public-address is the address\n"
     "      clients use when it differs from the listening one.\n"
     "  status                         Prints the address of the running service (exit 1: none).\n"
+    "  stop                           Ends the running service.\n"
     "  client-config [--address URL]  Prints the client settings (for brimlake --service-config).\n"
     "  accounts list\n"
     "  accounts add EMAIL [--name NICKNAME]     (the password is read from standard input)\n"
@@ -463,6 +464,19 @@ int RunCommandLine(const QStringList &AArguments)
             return 1;
         }
         Out() << address << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("stop")) {
+        if (RunningAddress(data).isEmpty()) {
+            Out() << "not running" << Qt::endl;
+            return 1;
+        }
+        QFile f(data.ServiceFile());
+        const qint64 pid = f.open(QIODevice::ReadOnly)
+                               ? QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("pid")).toInteger()
+                               : 0;
+        if (pid <= 0 || ::kill(pid_t(pid), SIGTERM) != 0)
+            return Fail(QStringLiteral("cannot stop the service"));
         return 0;
     }
     if (command == QLatin1String("client-config")) {
