@@ -13,10 +13,12 @@
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -70,6 +72,8 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     }
     RegisterPageEditorHost(this);
     TBrimLogger::SetRequestOwner(this);
+    // The owner of requests and the host of notice panels made without one.
+    SetMainForm(this);
 
     AppInit(); // raises on failure; the start-up sequence reports it
     THistoryProjectManager::Instance()->Observable()->RegObserver(this);
@@ -100,6 +104,7 @@ void TFrm_Main::AppInit()
     InitPropertyArea();
     InitPageWorkContainer();
     InitHints();
+    InitUserAvatar();
     CreateLinkDragManager();
     InitSplitterColors();
     InitStringResource();
@@ -129,8 +134,8 @@ void TFrm_Main::InitNetworkAndUser()
 {
     THttpRequestSetting::I().LoadProxyOptions();
     TBrimLogger::SetURL(TURLHelper::Endpoint(seFeedbackError));
-    // The account subsystem is not there yet: nobody signs in (see the
-    // user stand-in), so nothing else is set up here.
+    ConnectUserManager();
+    TUserManager::I().AutoLoginUser();
 }
 
 void TFrm_Main::InitComModels()
@@ -228,14 +233,20 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
-    DoRuningAdditionTaskWhenFormShow();
-    if (OnFirstShown) {
-        QPointer<TFrm_Main> self(this);
-        QTimer::singleShot(0, this, [self] {
+    QPointer<TFrm_Main> self(this);
+    auto rest = [self] {
+        if (!self || !self->DoRuningAdditionTaskWhenFormShow() || !self->OnFirstShown)
+            return;
+        QTimer::singleShot(0, self, [self] {
             if (self && self->OnFirstShown)
                 self->OnFirstShown();
         });
-    }
+    };
+    // The login dialogs wait until the window is up; a logged-in user goes on at once.
+    if (IsPreviewAppMode || TUserManager::I().CheckLogin(false))
+        rest();
+    else
+        QTimer::singleShot(0, this, rest);
 }
 
 void TFrm_Main::changeEvent(QEvent *e)
@@ -294,11 +305,14 @@ void TFrm_Main::FormDestroy()
     } catch (...) {
         // The window goes anyway.
     }
+    DisconnectUserManager();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
     if (PageEditorHost() == this)
         RegisterPageEditorHost(nullptr);
+    if (GetMainForm() == this)
+        SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
     FreeGlobalServices();

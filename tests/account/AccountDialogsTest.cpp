@@ -281,6 +281,8 @@ TEST_F(AccountDialogsTest, AccountViewOpensOnUnreadNoticesAndChangesTheNickname)
         EXPECT_EQ(view->Bar()->SelectedIndex(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->Btn_Refresh->isEnabled(); }, 20000));
         EXPECT_EQ(view->Lab_Email->text(), email);
+        QTest::qWait(20);
+        EXPECT_EQ(view->Lab_NickName->text(), M().CurrentUser()->NickName()); // a short name shows whole
 
         auto rename = [&](const QString &AText) {
             WhenOtherModal(view, [AText](QWidget *ADialog) {
@@ -300,6 +302,7 @@ TEST_F(AccountDialogsTest, AccountViewOpensOnUnreadNoticesAndChangesTheNickname)
         EXPECT_EQ(LogLines("/user/setname"), before + 1);
         QTest::qWait(20);
         // The long name is cut to the room left of the edit button.
+        EXPECT_TRUE(view->Lab_NickName->text().endsWith(QChar(0x2026)));
         const QRect label = view->Lab_NickName->geometry();
         EXPECT_LE(label.right(), view->Btn_Edit->geometry().left());
         EXPECT_LE(view->Btn_Edit->mapTo(view, QPoint(view->Btn_Edit->width(), 0)).x(),
@@ -344,6 +347,82 @@ TEST_F(AccountDialogsTest, WelcomeRegistersAndGreetsOrAsksBeforeLeaving)
     EXPECT_EQ(question, QStringLiteral("You are not logged in. Are you sure to exit Brimlake?"));
     EXPECT_EQ(greeting, QStringLiteral("Welcome, welcome@brimlake.test!"));
     ASSERT_NE(M().CurrentUser(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccountDialogsTest, PresenterChecksAsTables)
+{
+    const QString email = NewAccount();
+    ASSERT_TRUE(Send(false, email, QStringLiteral("secret-1")).Ok);
+    TLoginRegisterPresenter presenter(&M());
+    struct Case
+    {
+        QString Email, Password, Confirm;
+        int LoginField;
+        QString LoginText;
+        int RegisterField;
+    };
+    const Case cases[] = {
+        {QStringLiteral("x@brimlake.test"), QStringLiteral("123456"), QStringLiteral("123456"), -1, {}, -1},
+        {QStringLiteral("x@brimlake.test"), QStringLiteral("12345"), QStringLiteral("12345"), 1,
+         QStringLiteral("The password must be at least 6 characters"), 1},
+        {QStringLiteral("x@"), QStringLiteral("123456"), QStringLiteral("123456"), 0,
+         QStringLiteral("Please enter a valid email address"), 0},
+        {email, QStringLiteral("123456"), QStringLiteral("654321"), 0, QStringLiteral("The account has logged in."), 2},
+        {QString(51, QLatin1Char('a')) + QStringLiteral("@x.org"), QStringLiteral("123456"), QStringLiteral("123456"), 0,
+         QStringLiteral("Please enter a valid email address"), 0},
+    };
+    for (const Case &c : cases) {
+        int field = -1;
+        QString text;
+        const bool login = presenter.ValidateLogin(c.Email, c.Password, [&](int AIndex, const QString &AText) {
+            field = AIndex;
+            text = AText;
+        });
+        EXPECT_EQ(login, c.LoginField < 0) << c.Email.toStdString();
+        EXPECT_EQ(field, c.LoginField) << c.Email.toStdString();
+        EXPECT_EQ(text, c.LoginText) << c.Email.toStdString();
+        field = -1;
+        presenter.ValidateRegister(c.Email, c.Password, [&](int AIndex, const QString &) { field = AIndex; }, c.Confirm);
+        EXPECT_EQ(field, c.RegisterField) << c.Email.toStdString();
+    }
+    // The team registration checks no confirmation.
+    TEnterpriseRegisterInfo info;
+    info.FEmail = QStringLiteral("x@brimlake.test");
+    info.FPassword = QStringLiteral("123456");
+    info.FConfirmPassword = QStringLiteral("other");
+    EXPECT_TRUE(presenter.ValidateEnterpriseRegister(info, nullptr));
+    const std::pair<const char *, bool> phones[] = {{"", false}, {"abc", false}, {"+86 138", true}, {"1", true}};
+    for (const auto &[phone, ok] : phones)
+        EXPECT_EQ(TLoginRegisterPresenter::ValidatePhone(QLatin1String(phone)), ok) << phone;
+}
+
+TEST_F(AccountDialogsTest, LoggingInAgainAsTheLoggedInAccountIsRefusedWithoutAnyRequest)
+{
+    const QString email = NewAccount();
+    ASSERT_TRUE(Send(false, email, QStringLiteral("secret-1")).Ok);
+    int before = 0;
+    QString toast;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFrm_EnterpriseLoginRegister *>(w);
+        TFrame_EnterpriseLogin *panel = dialog->LoginPanel();
+        panel->Cbe_Email->setEditText(email);
+        panel->Edt_Password->setText(QStringLiteral("secret-1"));
+        before = LogLines("/user/login");
+        QApplication::setActiveWindow(dialog); // toasts show on the active form
+        QTest::mouseClick(panel->Btn_Login, Qt::LeftButton);
+        for (QWidget *t : QApplication::allWidgets())
+            if (auto *shown = qobject_cast<TToast *>(t))
+                toast = shown->Label()->text();
+        EXPECT_TRUE(panel->Btn_Login->isEnabled());
+        dialog->done(mrCancel);
+    });
+    TDesktopUserDisplay().ShowLogin(stLogin, false, nullptr);
+    EXPECT_EQ(toast, QStringLiteral("The account has logged in."));
+    EXPECT_EQ(LogLines("/user/login"), before);
 }
 
 } // namespace

@@ -161,6 +161,8 @@ TEST(UserInfoTest, ServiceReplyFillsTheUserWithSafeAddressesAndGuestRole)
     }
     TUserInfo user;
     EXPECT_THROW(TUserInfo::ParseWebSource(QJsonObject{{"code", 0}, {"payload", QJsonObject{}}}, user), std::exception);
+    // A user without a picture of its own shows the default one.
+    EXPECT_EQ(user.AvaterBitmap().size(), QSize(96, 96));
 }
 
 TEST(EnterpriseTypeTest, RolesFailClosed)

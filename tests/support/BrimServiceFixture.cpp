@@ -15,6 +15,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace brim::test {
 
 BrimServiceFixture::BrimServiceFixture() = default;
@@ -35,6 +38,8 @@ bool BrimServiceFixture::Start(QString *AError)
     if (!FDir.isValid())
         return fail(QStringLiteral("no temporary folder"));
     FProcess = std::make_unique<QProcess>();
+    // A test program that dies takes its service along.
+    FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FProcess->setProgram(QStringLiteral(BRIMSERVICE_EXE));
     FProcess->setArguments({QStringLiteral("--data"), DataDir(), QStringLiteral("serve"), QStringLiteral("--port"),
                             QStringLiteral("0"), QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")});

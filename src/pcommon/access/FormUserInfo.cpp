@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -308,6 +309,8 @@ void TFormUserInfo1::SelectTab(int AIndex)
 {
     Lay_BaseInfo->setVisible(AIndex == 0);
     Lay_Notices->setVisible(AIndex == 1);
+    if (AIndex == 0)
+        QTimer::singleShot(0, this, [this] { FitNickName(); });
 }
 
 void TFormUserInfo1::NoticeUpdate()
@@ -335,6 +338,8 @@ void TFormUserInfo1::showEvent(QShowEvent *AEvent)
         return;
     FShownOnce = true;
     DrawUser();
+    // The name fits once the layout has its final widths.
+    QTimer::singleShot(0, this, [this] { FitNickName(); });
     Refresh();
 }
 
@@ -346,7 +351,7 @@ void TFormUserInfo1::DrawUser()
     AniIndicator_Progress->SetEnabled(false);
     AniIndicator_Progress->hide();
     Lab_Email->setText(user->Email());
-    Lab_NickName->setText(user->NickName());
+    FNickName = user->NickName();
     FitNickName();
     Img_Avatar->setPixmap(QPixmap::fromImage(user->AvaterBitmap().scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     if (IsChineseInterface()) {
@@ -360,12 +365,22 @@ void TFormUserInfo1::FitNickName()
 {
     // A long name is cut to the room left of the edit button instead of pushing it away.
     QWidget *row = Lab_NickName->parentWidget();
-    const int room = qMax(20, Lay_BaseInfo->width() - 120 - 24 - 40 - Btn_Edit->width() - 6);
-    const int wanted = Lab_NickName->fontMetrics().horizontalAdvance(Lab_NickName->text()) + 4;
-    Lab_NickName->setFixedWidth(qMin(wanted, room));
-    if (wanted > room)
-        Lab_NickName->setText(Lab_NickName->fontMetrics().elidedText(Lab_NickName->text(), Qt::ElideRight, room));
-    row->updateGeometry();
+    const int wanted = Lab_NickName->fontMetrics().horizontalAdvance(FNickName) + 4;
+    const int room = row->width() - Btn_Edit->width() - 6 - 4;
+    if (!row->isVisible() || room <= 0 || wanted <= room) {
+        Lab_NickName->setText(FNickName);
+        Lab_NickName->setFixedWidth(wanted);
+    } else {
+        Lab_NickName->setText(Lab_NickName->fontMetrics().elidedText(FNickName, Qt::ElideRight, room - 4));
+        Lab_NickName->setFixedWidth(room);
+    }
+    Lab_NickName->setToolTip(FNickName);
+}
+
+void TFormUserInfo1::resizeEvent(QResizeEvent *AEvent)
+{
+    TFrm_Dialog::resizeEvent(AEvent);
+    FitNickName();
 }
 
 void TFormUserInfo1::Refresh()
@@ -399,7 +414,7 @@ void TFormUserInfo1::HideView()
 
 void TFormUserInfo1::ShowNickName(const QString &AName)
 {
-    Lab_NickName->setText(AName);
+    FNickName = AName;
     FitNickName();
 }
 

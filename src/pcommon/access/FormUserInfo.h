@@ -104,6 +104,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
@@ -117,4 +118,5 @@ private:
     TVxTabButtonBar *FBar = nullptr;
     bool FAutoSwitch = true;
     bool FShownOnce = false;
+    QString FNickName; // as the service has it; the label may show it shortened
 };

@@ -21,12 +21,23 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+// The pictures of the account live in this library's own resources.
+static void InitAccessResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(AccessRes);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 namespace {
 
 TLogger *Log() { return TLogger::GetInstance(); }
 
 const QImage &DefaultAvatarImage()
 {
+    InitAccessResources();
     static const QImage image = LoadBitmapFromResourceKey(QStringLiteral("defaultAvatar"));
     return image;
 }
@@ -37,7 +48,7 @@ TUserDisplayFactory &DisplayFactory()
     return factory;
 }
 
-std::unique_ptr<TUserManager> &Instance()
+std::unique_ptr<TUserManager> &UserManagerInstance()
 {
     static std::unique_ptr<TUserManager> instance;
     return instance;
@@ -378,7 +389,7 @@ QString TLoginSetting::AsJSON() const
 
 TUserManager &TUserManager::I()
 {
-    std::unique_ptr<TUserManager> &instance = Instance();
+    std::unique_ptr<TUserManager> &instance = UserManagerInstance();
     if (!instance)
         instance.reset(new TUserManager());
     return *instance;
@@ -386,12 +397,12 @@ TUserManager &TUserManager::I()
 
 void TUserManager::FreeInstance()
 {
-    Instance().reset();
+    UserManagerInstance().reset();
 }
 
 bool TUserManager::HasInstance()
 {
-    return bool(Instance());
+    return bool(UserManagerInstance());
 }
 
 void TUserManager::RegisterDisplayClass(TUserDisplayFactory AFactory)
@@ -449,6 +460,7 @@ void TUserManager::ResetLoginModeSetting()
 
 QImage TUserManager::GetDefaultAvatar()
 {
+    InitAccessResources();
     if (FDefaultAvatar.isNull())
         FDefaultAvatar = LoadBitmapFromResourceKey(QStringLiteral("defaultAvatar"));
     return FDefaultAvatar;
@@ -456,6 +468,7 @@ QImage TUserManager::GetDefaultAvatar()
 
 QImage TUserManager::GetDefaultAvatarGreySmall()
 {
+    InitAccessResources();
     if (FDefaultAvatarGreySmall.isNull())
         FDefaultAvatarGreySmall = LoadBitmapFromResourceKey(QStringLiteral("defaultAvatar_grey_s"));
     return FDefaultAvatarGreySmall;

@@ -387,7 +387,8 @@ TFrm_EnterpriseLoginRegister::TFrm_EnterpriseLoginRegister(QWidget *AParent) : T
 {
     setObjectName(QStringLiteral("Frm_EnterpriseLoginRegister"));
     auto *l = new QVBoxLayout(ClientArea());
-    l->setContentsMargins(0, 0, 0, 0);
+    // The title bar floats over the top of the dialog.
+    l->setContentsMargins(0, 48, 0, 0);
     Lay_Main = new QWidget(ClientArea());
     Lay_Main->setObjectName(QStringLiteral("Lay_Main"));
     auto *main = new QVBoxLayout(Lay_Main);

@@ -23,7 +23,6 @@
 
 namespace {
 
-const char *const KNoticeIdRole = "noticeID";
 
 void LoadPicture(QObject *AOwner, const QString &AURL, QLabel *ATarget, int AHeight)
 {
@@ -226,6 +225,7 @@ TFrame_Notices::TFrame_Notices(QWidget *AParent) : QWidget(AParent)
     Lst_Notices = new QListWidget(this);
     Lst_Notices->setObjectName(QStringLiteral("Lst_Notices"));
     Lst_Notices->setFixedWidth(200);
+    Lst_Notices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->addWidget(Lst_Notices);
     Scroll_Detail = new QScrollArea(this);
     Scroll_Detail->setWidgetResizable(false);

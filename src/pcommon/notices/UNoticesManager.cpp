@@ -14,7 +14,7 @@
 #include <pugixml.hpp>
 
 namespace {
-std::unique_ptr<TNoticesManager> &Instance()
+std::unique_ptr<TNoticesManager> &NoticesManagerInstance()
 {
     static std::unique_ptr<TNoticesManager> instance;
     return instance;
@@ -23,19 +23,19 @@ std::unique_ptr<TNoticesManager> &Instance()
 
 TNoticesManager &TNoticesManager::I()
 {
-    if (!Instance())
-        Instance().reset(new TNoticesManager());
-    return *Instance();
+    if (!NoticesManagerInstance())
+        NoticesManagerInstance().reset(new TNoticesManager());
+    return *NoticesManagerInstance();
 }
 
 bool TNoticesManager::HasInstance()
 {
-    return bool(Instance());
+    return bool(NoticesManagerInstance());
 }
 
 void TNoticesManager::FreeInstance()
 {
-    Instance().reset();
+    NoticesManagerInstance().reset();
 }
 
 TNoticesManager::TNoticesManager()
