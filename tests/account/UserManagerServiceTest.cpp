@@ -316,3 +316,46 @@ TEST_F(UserManagerServiceTest, AnExpiredTokenIsRefusedAndTheUserLoggedOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserManagerServiceTest, TheAvatarIsFetchedOnlyAsABoundedPicture)
+{
+    const QString email = NewAccount();
+    QTemporaryDir dir;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = dir.filePath(QStringLiteral("me.jpg"));
+    ASSERT_TRUE(picture.save(file, "JPG"));
+    ASSERT_EQ(Service->Admin({QStringLiteral("accounts"), QStringLiteral("set-avatar"), email, file}), 0);
+    int changes = 0;
+    M().OnRefreshUserInfoChange = [&](QObject *) { ++changes; };
+    ASSERT_TRUE(Send(false, email, QStringLiteral("secret-1")).Ok);
+    TUserInfo *user = M().CurrentUser();
+    EXPECT_TRUE(user->AvatarURL().startsWith(Service->BaseURL() + QStringLiteral("/files/avatars/")));
+    ASSERT_TRUE(Wait([&] { return !user->AvatarLocalPath().isEmpty(); }));
+    EXPECT_TRUE(user->AvatarLocalPath().startsWith(GetUserDir()));
+    EXPECT_EQ(user->AvaterBitmap().size(), QSize(256, 192)); // stored by the service at most 256 wide
+    EXPECT_GE(changes, 1);
+
+    // Bytes that are no picture leave the picture as it was and no file.
+    brim::test::ServiceStandIn other;
+    ASSERT_TRUE(other.Start());
+    other.On(QStringLiteral("/junk.png"), [](const brim::test::TRecordedRequest &) {
+        brim::test::TStandInReply r;
+        r.ContentType = "image/png";
+        r.Body = "<html>not a picture</html>";
+        return r;
+    });
+    const QImage before = user->AvaterBitmap();
+    user->SetAvatarLocalPath(QString());
+    user->SetAvatarURL(other.BaseURL() + QStringLiteral("/junk.png"));
+    const int changesBefore = changes;
+    M().RefreshUserAvatar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes > changesBefore; }, 5000)) << other.Count();
+    EXPECT_TRUE(user->AvatarLocalPath().isEmpty());
+    EXPECT_EQ(user->AvaterBitmap().size(), before.size());
+    EXPECT_EQ(other.Count(), 1);
+}
+
+} // namespace

@@ -950,7 +950,12 @@ void TUserManager::RefreshUserAvatar()
     d->SavePath = GetTempDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     d->AutoRename = false;
     d->AddFreeNotifySelf(this);
-    d->OnCompleteProc = [this, d] { AvatarDownloaded(d->SavePath); };
+    // The download is over with either callback, whenever the object itself goes.
+    d->OnCompleteProc = [this, d] {
+        FDownloader = nullptr;
+        AvatarDownloaded(d->SavePath);
+    };
+    d->OnFailedProc = [this] { FDownloader = nullptr; };
     FDownloader = d;
     d->Start();
 }
