@@ -23,6 +23,7 @@ public:
     int Login = 0;
     int UserInfo = 0;
     std::function<void()> OnLogin;
+    std::function<void()> OnWelcome;
     void ShowUserInfo(std::function<void(TMVPPresenter *)>, std::function<void()> ABackProc) override
     {
         ++UserInfo;
@@ -32,6 +33,8 @@ public:
     void ShowWelcome(TWelcomeType, std::function<void()> ABackProc) override
     {
         ++Welcome;
+        if (OnWelcome)
+            OnWelcome();
         if (ABackProc)
             ABackProc();
     }

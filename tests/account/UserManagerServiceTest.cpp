@@ -200,22 +200,25 @@ TEST_F(UserManagerServiceTest, LoginChecksOfferWelcomeOnlyOnAFirstStartAndOneDia
     TUserManager &m = M();
     EXPECT_FALSE(m.CheckLogin(false));
     EXPECT_EQ(Display->Welcome + Display->Login, 0);
-    // Nobody ever signed in here: the welcome view, then at most one login dialog.
+    // Nobody ever logged in here: the welcome view; left without an account,
+    // no login dialog follows.
     EXPECT_FALSE(m.CheckLogin(true));
     EXPECT_EQ(Display->Welcome, 1);
-    EXPECT_EQ(Display->Login, 1);
-    // A login dialog that logs in ends the check logged in.
+    EXPECT_EQ(Display->Login, 0);
+    // A welcome view that ends logged in ends the check logged in.
     const QString email = NewAccount();
-    Display->OnLogin = [&] { Send(false, email, QStringLiteral("secret-1")); };
+    Display->OnWelcome = [&] { Send(false, email, QStringLiteral("secret-1")); };
     EXPECT_TRUE(m.CheckLogin(true));
     EXPECT_EQ(Display->Welcome, 2);
-    EXPECT_EQ(Display->Login, 2);
-    // Someone logged in here before: no welcome view.
+    // Someone logged in here before: no welcome view, at most one login dialog.
     m.Logout();
-    Display->OnLogin = nullptr;
     EXPECT_FALSE(m.CheckLogin(true));
     EXPECT_EQ(Display->Welcome, 2);
-    EXPECT_EQ(Display->Login, 3);
+    EXPECT_EQ(Display->Login, 1);
+    Display->OnLogin = [&] { Send(false, email, QStringLiteral("secret-1")); };
+    EXPECT_TRUE(m.CheckLogin(true));
+    EXPECT_EQ(Display->Login, 2);
+    EXPECT_EQ(Display->Welcome, 2);
 }
 
 TEST_F(UserManagerServiceTest, ACancelledLogoutChangesNothing)

@@ -534,9 +534,8 @@ bool TUserManager::CheckLogin(bool IsAlert)
 {
     if (!(FUserOptions & opWelcome))
         return IsLoggedIn(true, IsAlert);
-    const bool welcome = CheckWelcome(IsAlert);
-    Q_UNUSED(welcome)
-    return IsLoggedIn(true, IsAlert);
+    // A welcome view left without an account offers no login dialog after it.
+    return CheckWelcome(IsAlert) && IsLoggedIn(true, IsAlert);
 }
 
 bool TUserManager::CheckWelcome(bool IsAlert)
