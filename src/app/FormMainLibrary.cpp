@@ -24,7 +24,6 @@
 #include <QStackedLayout>
 
 namespace {
-// Until accounts exist nobody signs in; the start page is then everyone's.
 // The start page shows for a logged-in user outside the stand-alone preview.
 bool StartPageAllowed() { return !IsPreviewAppMode && TUserManager::I().CurrentUser(); }
 } // namespace
