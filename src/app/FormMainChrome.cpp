@@ -375,7 +375,7 @@ void TFrm_Main::BuildToolbar()
     Lay_Right_ToolBar->layout()->addWidget(Lay_MainLayout);
     Lay_User = Named(Lay_Right_ToolBar, "Lay_User");
     Row(Lay_User);
-    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("☺"), QStringLiteral("Act_Login"));
+    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("☺"));
     Lay_Right_ToolBar->layout()->addWidget(Lay_User);
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Help"), QStringLiteral("?"));
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Enterprise"), QStringLiteral("⚑"));

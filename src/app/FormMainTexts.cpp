@@ -4,7 +4,7 @@
 #include "UMainFeatures.h"
 
 #include "FrameLibButtonBar.h"
-#include "UUserStandIn.h"
+#include "pcommon/access/UUserManager.h"
 #include "UComLibrary.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "libs/vxlib/kit/UBrimHints.h"
@@ -202,8 +202,7 @@ void TFrm_Main::InitStringResource()
     RefreshUnavailableHints(actions);
     InitLanguageMenu();
     RefreshComModelTexts();
-    SetHint(Control(QStringLiteral("Btn_UserAvatar")),
-            TUserManagerStandIn::IsLogin() ? TUserManagerStandIn::Email() : MessageStrs[msgLogin]);
+    UpdateAvatarHint(TUserManager::I().CurrentUser());
     if (FLibsButtonBar)
         FLibsButtonBar->ResetString();
     SetOutlineExpandState(GetAppOption()->MainView.OutlinePanelExpandState);
@@ -252,7 +251,7 @@ void TFrm_Main::InitHints()
     hint("Btn_TransToRepeater", Action(QStringLiteral("Act_TranstoRepeater"))->text());
     hint("Btn_Enterprise", MessageStrs[msgEnterpriseTeamManagerHint]);
     hint("Btn_Help", MessageStrs[msgHelp]);
-    hint("Btn_UserAvatar", TUserManagerStandIn::IsLogin() ? TUserManagerStandIn::Email() : MessageStrs[msgLogin]);
+    UpdateAvatarHint(TUserManager::I().CurrentUser());
     UpdateLayExpandButton();
 }
 

@@ -333,6 +333,14 @@ void TFrm_Dialog::SetTitleBarMode(TTitleBarMode Value)
     FRectTitleBar->raise();
 }
 
+void TFrm_Dialog::resizeEvent(QResizeEvent *e)
+{
+    TFrmDialogBase::resizeEvent(e);
+    // A floating title bar is outside the layout: it follows the dialog's width itself.
+    if (FTitleBarMode == TTitleBarMode::tmFloat)
+        FRectTitleBar->setGeometry(1, 1, FRectBack->width() - 2, 48);
+}
+
 void TFrm_Dialog::SetSkin(TDialogSkin Value)
 {
     FSkin = Value;

@@ -135,6 +135,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
     void FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPointF P) override;

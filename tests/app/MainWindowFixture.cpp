@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "AppSignIn.h"
+
 #include "components/basic/UBrimBasicComs.h"
 #include "editor/UBrimPageWorker.h"
 #include "navigation/UBrimProjectTree.h"
@@ -35,6 +37,8 @@ void MainWindowFixture::SetUp()
     EnsureMainWindowServices();
     UseProjectUI(std::make_shared<TProjectSilentUserInterface>());
     ASSERT_TRUE(Dir.isValid());
+    // The program opens its window only for a logged-in user.
+    ASSERT_TRUE(EnsureSignedIn());
 }
 
 void MainWindowFixture::TearDown()
