@@ -18,7 +18,7 @@ TComTickSource &TickSource()
     return source;
 }
 
-IBrimComEditorInput *&EditorInput()
+IBrimComEditorInput *&RegisteredEditorInput()
 {
     static IBrimComEditorInput *input = nullptr;
     return input;
@@ -98,12 +98,12 @@ qint64 ComTickCount()
 
 void RegisterComEditorInput(IBrimComEditorInput *AInput)
 {
-    EditorInput() = AInput;
+    RegisteredEditorInput() = AInput;
 }
 
 IBrimComEditorInput *ComEditorInput()
 {
-    return EditorInput();
+    return RegisteredEditorInput();
 }
 
 void RegisterInteractionStarter(TInteractionStarter AStarter)
@@ -143,6 +143,13 @@ void TEventRecoList::AddOrReplace(TEventReco *AReco)
 bool TBrimComponent::IsPageWorkerLayer() const
 {
     return dynamic_cast<IBrimPageWorker *>(FPageLayer) != nullptr;
+}
+
+IBrimComEditorInput *TBrimComponent::EditorInput() const
+{
+    if (auto *input = dynamic_cast<IBrimComEditorInput *>(FPageLayer))
+        return input;
+    return ComEditorInput();
 }
 
 void TBrimComponent::SetIsPreview(bool AValue)
@@ -242,7 +249,7 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
         if (!FIsEditing && !IsRootGroup()) {
             if (Shift.testFlag(TShiftStateFlag::ssShift) || Shift.testFlag(TShiftStateFlag::ssCtrl)) {
                 if (!FIsSelected && IsPointInSelection(st.MouseDownPoint) && !IsInvisualInteractiveCom())
-                    if (IBrimComEditorInput *input = ComEditorInput())
+                    if (IBrimComEditorInput *input = EditorInput())
                         input->AddToSelection(this);
                 Repaint();
             } else {
@@ -256,7 +263,7 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
 
 void TBrimComponent::EditModeMouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
-    IBrimComEditorInput *input = ComEditorInput();
+    IBrimComEditorInput *input = EditorInput();
     if (!input || !input->SelectionFrameAcceptsShift(Shift))
         return;
     const QPointF local(X, Y);
@@ -332,7 +339,7 @@ void TBrimComponent::MouseMove(TShiftState Shift, float X, float Y)
         if (FSelectionMode != TSelectionMode::SmAuto) {
             if (IsPointInSelection(FMousePos))
                 SetIsHovered(true);
-            else if (IBrimComEditorInput *input = ComEditorInput())
+            else if (IBrimComEditorInput *input = EditorInput())
                 if (TBrimComponent *other = input->ActiveGroupComAt(LocalToAbsolute(FMousePos)))
                     other->SetIsHovered(true);
         }
