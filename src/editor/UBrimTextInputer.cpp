@@ -57,7 +57,7 @@ void TEditInputer::SetText(const QString &AText)
 
 void TEditInputer::keyPressEvent(QKeyEvent *AEvent)
 {
-    if (OnKeyDown && OnKeyDown(AEvent->key())) {
+    if (OnKeyDown && OnKeyDown(AEvent->key(), AEvent->modifiers())) {
         AEvent->accept();
         return;
     }
@@ -105,7 +105,7 @@ void TMemoInputer::LimitLength()
 
 void TMemoInputer::keyPressEvent(QKeyEvent *AEvent)
 {
-    if (OnKeyDown && OnKeyDown(AEvent->key())) {
+    if (OnKeyDown && OnKeyDown(AEvent->key(), AEvent->modifiers())) {
         AEvent->accept();
         return;
     }
@@ -120,9 +120,9 @@ TBrimTextInputer::TBrimTextInputer(QObject *AOwner) : QWidget(nullptr)
     AssertTrue(FPageWorker != nullptr, QStringLiteral("TBrimTextInputer must be owned by the page worker."));
     setFocusPolicy(Qt::StrongFocus);
     FEdit = new TEditInputer(this);
-    FEdit->OnKeyDown = [this](int AKey) { return InputerKeyDown(AKey); };
+    FEdit->OnKeyDown = [this](int AKey, Qt::KeyboardModifiers AShift) { return InputerKeyDown(AKey, AShift); };
     FMemo = new TMemoInputer(this);
-    FMemo->OnKeyDown = [this](int AKey) { return InputerKeyDown(AKey); };
+    FMemo->OnKeyDown = [this](int AKey, Qt::KeyboardModifiers AShift) { return InputerKeyDown(AKey, AShift); };
     FMemo->setVisible(false);
     FCurrentInputer = FEdit;
     hide();
@@ -288,10 +288,11 @@ QString TBrimTextInputer::GetCurrentText() const
     return FCurrentInputer->GetText();
 }
 
-bool TBrimTextInputer::InputerKeyDown(int AKey)
+bool TBrimTextInputer::InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift)
 {
     if (IsEnterKey(AKey)) {
-        if (FIMaster && FIMaster->IsMultiLineInput())
+        // In several lines Enter breaks the line; Ctrl+Enter ends the edit there too.
+        if (FIMaster && FIMaster->IsMultiLineInput() && !(AShift & Qt::ControlModifier))
             return false;
         Close(CommitResult);
         return true;
