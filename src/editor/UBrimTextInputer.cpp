@@ -38,8 +38,9 @@ bool IsEnterKey(int AKey)
 TEditInputer::TEditInputer(QWidget *AParent) : QLineEdit(AParent)
 {
     setObjectName(QStringLiteral("editStyle"));
+    // 14 pixels, the size the canvas measures text in at 100 %.
     QFont f = font();
-    f.setPointSizeF(14);
+    f.setPixelSize(14);
     setFont(f);
     // Pasted text keeps no line breaks either.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &AText) {
@@ -67,7 +68,7 @@ void TEditInputer::keyPressEvent(QKeyEvent *AEvent)
 TMemoInputer::TMemoInputer(QWidget *AParent) : QPlainTextEdit(AParent)
 {
     QFont f = font();
-    f.setPointSizeF(14);
+    f.setPixelSize(14);
     setFont(f);
     SetWordWrap(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { LimitLength(); });
