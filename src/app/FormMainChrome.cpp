@@ -850,7 +850,7 @@ void TFrm_Main::ArmLibraryList(TVXListBox *AList)
         for (QListWidget *other : lists)
             if (other && other != AList)
                 other->clearSelection();
-    }, Qt::UniqueConnection);
+    });
 }
 
 // ---------------------------------------------------------------- project popup

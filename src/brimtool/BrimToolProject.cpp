@@ -91,9 +91,18 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
                 out << " images=" << images;
         }
         out << '\n';
-        if (child->NodeDataType() == ndtPageData)
-            if (TBrimPageDocument *page = static_cast<TBrimPage *>(child)->PageDocument())
-                PrintControls(out, page->ControlsData(), ADepth + 1);
+        if (child->NodeDataType() == ndtPageData) {
+            // A damaged page is named as such; the rest of the tree is still told.
+            try {
+                if (TBrimPageDocument *page = static_cast<TBrimPage *>(child)->PageDocument())
+                    PrintControls(out, page->ControlsData(), ADepth + 1);
+            } catch (const EBrimError &e) {
+                out << QString((ADepth + 1) * 2, u' ') << "(unreadable: " << FirstLineOf(e.Message()) << ")\n";
+            } catch (const std::exception &e) {
+                out << QString((ADepth + 1) * 2, u' ') << "(unreadable: " << FirstLineOf(QString::fromUtf8(e.what()))
+                    << ")\n";
+            }
+        }
         PrintTree(out, child, ADepth + 1);
     }
 }

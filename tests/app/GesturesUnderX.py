@@ -5,9 +5,10 @@ to the real program on a virtual display without a window manager:
   drag a Button from the component library to a point (it lands there),
   click it to select it and move it with the arrow keys, rename the page
   with F2, edit the button's text in place and commit by clicking outside,
-  undo and redo with Ctrl+Z and Ctrl+Shift+Z, save through the dialog that
-  closing the project asks, and quit from the start page with the close
-  button.
+  undo and redo with Ctrl+Z and Ctrl+Shift+Z, open and close the shortcut
+  list by keys and hide the rulers with Ctrl+R after it, save through the
+  dialog that closing the project asks, and quit from the start page with
+  the close button.
 
 Results are read from the saved project with `brimtool info` and from
 screenshots of the display (kept in WORK/screenshots/gestures-*.png).
@@ -27,11 +28,15 @@ import zlib
 
 SELECTION = (0x41, 0xC7, 0xD6)  # the selection frame and the open page's tree row
 TEXT_HIGHLIGHT = (48, 140, 198)  # selected text in an editor
-DEADLINE = 20.0                 # seconds any one reaction of the program may take
+DEADLINE = 10.0                 # seconds any one reaction of the program may take
 
 
 class Failure(Exception):
     pass
+
+
+class Ended(Exception):
+    """The program is gone: nothing more can be tried."""
 
 
 # ---------------------------------------------------------------- the display
@@ -135,8 +140,8 @@ class Session:
             result = test()
             if result:
                 return result
-            if self.app and self.app.poll() is not None:
-                raise Failure('the program ended (%s) while waiting for %s' % (self.app.returncode, what))
+            if self.app and self.app.poll() is not None and what != 'the program to end':
+                raise Ended('the program ended (%s) while waiting for %s' % (self.app.returncode, what))
             if time.monotonic() > end:
                 self.shot('timeout')
                 raise Failure('timed out waiting for ' + what)
@@ -164,6 +169,7 @@ class Session:
                                           capture_output=True, text=True).stdout
                 values = dict(line.split('=') for line in geometry.split())
                 if int(values['WIDTH']) > 800:
+                    self.window = wid
                     return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
             return None
         self.left, self.top, self.width, self.height = self.wait('the main window', window)
@@ -225,16 +231,82 @@ class Session:
 
     # ------------------------------------------------------------ the gestures
 
+    def step(self, name, action):
+        """One gesture. A failed one is noted and the session goes on where it can, so
+        that one run names every gesture that does not work."""
+        try:
+            return action()
+        except Failure as failure:
+            self.failures.append('%s: %s' % (name, failure))
+            self.shot('failed-' + re.sub(r'\W+', '-', name).strip('-'))
+            return None
+
     def run(self):
+        self.failures = []
         self.start()
         self.shot('1-opened')
-        # Keys and the pointer go to the window from the first gesture on.
+        # What a window manager does for a new window: it gets the keyboard.
+        self.xdo('windowfocus', '--sync', self.window)
         self.xdo('mousemove', self.left + self.width // 2, self.top + self.height - 80, 'click', 1)
 
         # A Button dragged from the library lands with its corner at the pointer.
-        picture = self.shot('2-library')
-        entry = self.library_button_entry(picture)
+        entry = self.library_button_entry(self.shot('2-library'))
         drop = (self.left + self.width // 2 - 150, self.top + 330)
+        corner = self.step('a Button dragged from the library', lambda: self.drag_button(entry, drop))
+        if corner is None:
+            # The other gestures go on with a button put there by a double click on the entry.
+            self.xdo('mousemove', *entry, 'click', '--repeat', 2, '--delay', 80, 1)
+            corner = self.wait('a button from a double click on the library', self.canvas_selection_frame)
+        (x0, y0, w, h, text), = self.save_and_read('the new button', lambda c: len(c) == 1 and c)
+        centre = (corner[0] + w // 2, corner[1] + h // 2)
+        # Empty page to the lower left: clear of the in-place editor, which opens
+        # rightwards and downwards from the button.
+        empty = (corner[0] - 150, corner[1] + 150)
+
+        # A click on the empty page clears the selection, a click on the button selects it,
+        # and the arrow keys move it.
+        if not self.step('a click selects the button', lambda: self.click_select(corner, centre, empty)):
+            self.xdo('mousemove', corner[0] - 20, corner[1] - 20, 'mousedown', 1,
+                     'mousemove', corner[0] + w // 2, corner[1] + h // 2,
+                     'mousemove', corner[0] + w + 20, corner[1] + h + 20, 'mouseup', 1)
+            self.wait('a rubber band to select', lambda: self.selection_frame_near(self.screen.grab(), *corner))
+        self.xdo('key', 'Right', 'Right', 'Right', 'Down', 'Down')
+        moved = self.save_and_read('the button moved by the arrow keys', lambda c: c == [(x0 + 3, y0 + 2, w, h, text)])
+        corner, centre, empty = [(p[0] + 3, p[1] + 2) for p in (corner, centre, empty)]
+        self.shot('4-moved')
+
+        # F2 in the project tree renames the page (read back from the saved project at the end).
+        self.step('F2 in the tree renames the page', self.rename_page)
+
+        # A double click on the unselected button edits its text in place; a click outside
+        # commits it. Undo takes the change back, Ctrl+Shift+Z brings it again.
+        edited = self.step('a double click edits the text, a click outside commits it',
+                           lambda: self.edit_text(corner, centre, empty))
+        self.step('Ctrl+Z undoes, Ctrl+Shift+Z redoes', lambda: self.undo_redo(corner))
+
+        # After a dialog (the shortcut list, opened and closed by keys) the keys reach the
+        # window again: Ctrl+R hides the rulers.
+        self.step('keys after a dialog', self.keys_after_dialog)
+
+        # Closing the modified project asks to save: a dialog with a plain border on this
+        # display without a compositing manager (a translucent band would show black).
+        self.xdo('key', 'ctrl+w')
+        prompt = self.wait('the save question', self.dialog_shown)
+        self.step('the save question has no black frame', lambda: self.no_black_band(prompt))
+        self.xdo('key', 'Return')
+        self.wait('the start page', lambda: self.open_page_row() is None)
+        self.shot('10-start-page')
+        wanted = [(x0 + 3, y0 + 2, w, h, 'Lake' if edited else text)]
+        if self.component() != wanted or 'page Gestures' not in self.info():
+            self.failures.append('the saved project holds %s, wanted %s on the page "Gestures":\n%s'
+                                 % (self.component(), wanted, self.info()))
+
+        # The start page: its close button ends the program.
+        self.step('the close button of the start page ends the program', self.close_start_page)
+        if self.failures:
+            raise Failure('\n  '.join([''] + self.failures))
+
+    def drag_button(self, entry, drop):
         self.xdo('mousemove', *entry, 'mousedown', 1)
         for i in range(1, 9):
             self.xdo('mousemove', entry[0] + (drop[0] - entry[0]) * i // 8, entry[1] + (drop[1] - entry[1]) * i // 8)
@@ -244,31 +316,23 @@ class Session:
         self.shot('3-dropped')
         if abs(corner[0] - drop[0]) > 2 or abs(corner[1] - drop[1]) > 2:
             raise Failure('the button landed at %s, not at the pointer %s' % (corner, drop))
-        (x0, y0, w, h, text), = self.save_and_read('the dropped button', lambda c: len(c) == 1 and c)
-        centre = (corner[0] + w // 2, corner[1] + h // 2)
+        return corner
 
-        # A click on the empty page clears the selection, a click on the button selects it,
-        # and the arrow keys move it.
-        empty = (centre[0] + 300, centre[1] + 250)
+    def click_select(self, corner, centre, empty):
         self.xdo('mousemove', *empty, 'click', 1)
         self.wait('the selection to go', lambda: not self.selection_frame_near(self.screen.grab(), *corner))
         self.xdo('mousemove', *centre, 'click', 1)
-        self.wait('the click to select', lambda: self.selection_frame_near(self.screen.grab(), *corner))
-        self.xdo('key', 'Right', 'Right', 'Right', 'Down', 'Down')
-        self.save_and_read('the button moved by the arrow keys', lambda c: c == [(x0 + 3, y0 + 2, w, h, text)])
-        self.shot('4-moved')
-        corner, centre = (corner[0] + 3, corner[1] + 2), (centre[0] + 3, centre[1] + 2)
-        empty = (centre[0] + 300, centre[1] + 250)
+        return self.wait('the click to select', lambda: self.selection_frame_near(self.screen.grab(), *corner))
 
-        # F2 in the project tree renames the page.
+    def rename_page(self):
         self.xdo('mousemove', *self.home_row, 'click', 1)
         self.xdo('key', 'F2')
         self.wait('the page name editor', lambda: self.highlight_near(*self.home_row, 120))
         self.xdo('type', '--delay', 30, 'Gestures')
         self.xdo('key', 'Return')
+        return True
 
-        # A double click on the (unselected) button edits its text in place; a click
-        # outside commits it.
+    def edit_text(self, corner, centre, empty):
         self.xdo('mousemove', *empty, 'click', 1)
         self.wait('the selection to go', lambda: not self.selection_frame_near(self.screen.grab(), *corner))
         before = self.button_pixels(corner)
@@ -276,51 +340,58 @@ class Session:
         self.wait('the in-place editor', lambda: self.highlight_near(corner[0] + 30, corner[1] + 14, 40))
         self.shot('5-editing')
         self.xdo('type', '--delay', 30, 'Lake')
+        if not self.editor_open(corner):
+            raise Failure('the in-place editor was not found right of the button')
         self.xdo('mousemove', *empty, 'click', 1)
-        self.wait('the edit to close', lambda: not self.highlight_near(corner[0] + 30, corner[1] + 14, 40)
-                  and self.selection_frame_near(self.screen.grab(), *corner) is None)
-        committed = self.button_pixels(corner)
-        if committed == before:
+        self.wait('the edit to close', lambda: not self.editor_open(corner))
+        if self.button_pixels(corner) == before:
             raise Failure('the button looks as before the edit')
         self.shot('6-committed')
+        return True
 
-        # Undo takes the text back, Ctrl+Shift+Z brings it again.
+    def undo_redo(self, corner):
+        done = self.button_pixels(corner)
         self.xdo('key', 'ctrl+z')
-        self.wait('the undo', lambda: self.button_pixels(corner) != committed)
+        self.wait('the undo', lambda: self.button_pixels(corner) != done)
         self.xdo('key', 'ctrl+shift+z')
-        self.wait('the redo', lambda: self.button_pixels(corner) == committed)
+        self.wait('the redo', lambda: self.button_pixels(corner) == done)
         self.shot('7-redone')
+        return True
 
-        # Closing the modified project asks to save: a dialog with a plain border on this
-        # display without a compositing manager (a translucent band would show black).
-        self.xdo('key', 'ctrl+w')
-        prompt = self.wait('the save question', lambda: self.dialog_shown())
-        black = self.black_band(prompt)
-        if black:
-            raise Failure('the dialog has a black frame (%d black pixels around it)' % black)
-        self.xdo('key', 'Return')
-        final = self.wait('the saved project', lambda: 'page Gestures' in self.info() and self.component())
-        if final != [(x0 + 3, y0 + 2, w, h, 'Lake')]:
-            raise Failure('unexpected saved button: %s\n%s' % (final, self.info()))
+    def keys_after_dialog(self):
+        rulers = self.rulers()
+        self.xdo('key', 'ctrl+F1')
+        self.wait('the shortcut list', lambda: self.dialog_shown(painted=False))
+        self.xdo('key', 'Escape')
+        self.wait('the shortcut list to close', lambda: not self.dialog_shown(painted=False))
+        self.xdo('key', 'ctrl+r')
+        self.wait('Ctrl+R to hide the rulers', lambda: self.rulers() != rulers)
+        self.shot('8-no-rulers')
+        return True
 
-        # The start page: its close button ends the program.
-        self.wait('the start page', lambda: self.open_page_row() is None)
-        self.shot('8-start-page')
+    def close_start_page(self):
         self.xdo('mousemove', self.left + self.width - 20, self.top + 18, 'click', 1)
         end = time.monotonic() + DEADLINE
         while self.app.poll() is None and time.monotonic() < end:
             time.sleep(0.1)
         if self.app.poll() is None:
-            self.shot('still-running')
-            raise Failure('the close button of the start page did not end the program')
+            raise Failure('the program still runs')
         if self.app.returncode != 0:
             raise Failure('the program ended with %d' % self.app.returncode)
+        return True
 
     # ------------------------------------------------------------ looking at the picture
 
     def button_pixels(self, corner):
         """The inside of the button, clear of its selection frame and grips."""
         return self.screen.grab().region(corner[0] + 6, corner[1] + 6, corner[0] + 60, corner[1] + 22)
+
+    def editor_open(self, corner):
+        """The in-place editor (500 pixels wide from the button's corner) shows its right
+        border on the otherwise empty page."""
+        picture = self.screen.grab()
+        y = corner[1] + 150
+        return any(max(picture.rgb(x, y)) < 235 for x in range(corner[0] + 440, corner[0] + 560))
 
     def highlight_near(self, x, y, reach):
         """Selected text (an editor that opened with all its text selected) around a point."""
@@ -331,7 +402,12 @@ class Session:
                     return True
         return False
 
-    def dialog_shown(self):
+    def rulers(self):
+        """The strip along the top of the canvas where the horizontal ruler is."""
+        return self.screen.grab().region(self.left + self.width // 2 - 200, self.top + 38,
+                                         self.left + self.width // 2 + 200, self.top + 52)
+
+    def dialog_shown(self, painted=True):
         """A new top-level window of the program other than the main window."""
         found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.app.pid)],
                                capture_output=True, text=True).stdout.split()
@@ -340,6 +416,8 @@ class Session:
                 ['xdotool', 'getwindowgeometry', '--shell', wid], capture_output=True, text=True).stdout.split())
             x, y, w, h = int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
             if 200 < w < self.width - 100:
+                if not painted:
+                    return True
                 picture = self.screen.grab()
                 # Painted once the right of its middle shows the dialog's white.
                 if picture.rgb(x + w - 40, y + h // 2) == (255, 255, 255):
@@ -347,14 +425,25 @@ class Session:
                     return picture, x, y, w, h
         return None
 
-    def black_band(self, prompt):
+    def no_black_band(self, prompt):
         picture, x, y, w, h = prompt
         black = 0
         for py in range(y, y + h):
             for px in (x, x + 1, x + 2, x + w - 3, x + w - 2, x + w - 1):
                 if picture.rgb(px, py) == (0, 0, 0):
                     black += 1
-        return black
+        if black:
+            raise Failure('%d black pixels along its sides' % black)
+        return True
+
+    def canvas_selection_frame(self):
+        """The top-left corner of a selection frame anywhere between the side panels."""
+        picture = self.screen.grab()
+        for py in range(self.top + 60, self.top + self.height - 60):
+            for px in range(self.left + self.width * 20 // 100, self.left + self.width * 78 // 100):
+                if near(picture.rgb(px, py), SELECTION, 20):
+                    return self.selection_frame_near(picture, px + 4, py + 4)
+        return None
 
 
 def main():
@@ -365,7 +454,7 @@ def main():
     session = Session(parser.parse_args())
     try:
         session.run()
-    except Failure as failure:
+    except (Failure, Ended) as failure:
         print('FAILED: %s' % failure, file=sys.stderr)
         return 1
     finally:

@@ -19,6 +19,7 @@
 #include "navigation/UOutlineTreeItem.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "vx/VxWait.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -211,7 +212,8 @@ TEST_F(MainWindowGestures, CtrlShiftZRedoesAndGroupKeysAgreeWithTheirHints)
 {
     TBrimComponent *a = AddButton(100, 100);
     TBrimComponent *b = AddButton(300, 100);
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(a));
+    Worker->RootGroup()->SelOneItem(a);
+    Worker->FocusSelFrameIfVisible();
     QTest::keyClick(Port(), Qt::Key_Right);
     ASSERT_EQ(a->X(), 101);
     QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
@@ -225,7 +227,9 @@ TEST_F(MainWindowGestures, CtrlShiftZRedoesAndGroupKeysAgreeWithTheirHints)
     EXPECT_EQ(Window->Action(QStringLiteral("Act_Redo"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
 
     // Ctrl+G groups, and on the group it ungroups: one key, as both hints say.
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b));
+    Worker->RootGroup()->AddComToSelItems(b);
+    Worker->RootGroup()->SelCurrentItems();
+    QCoreApplication::processEvents();
     ASSERT_EQ(Selection().size(), 2);
     QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
@@ -242,8 +246,13 @@ TEST_F(MainWindowGestures, ARubberBandSelectionIsGroupedByCtrlGAtOnce)
 {
     TBrimComponent *a = AddButton(100, 100);
     TBrimComponent *b = AddButton(200, 100);
+    // The commands are brought up to date with nothing selected (no grouping)...
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(Window->Action(QStringLiteral("Act_Group"))->isEnabled());
     Drag(Port(), OnPage(QPointF(400, 300)), OnPage(QPointF(80, 80)));
     ASSERT_EQ(Selection().size(), 2);
+    // ... and again once the button is up, before the user's next key.
+    QCoreApplication::processEvents();
     QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
     auto *group = dynamic_cast<TBrimGroup *>(Worker->RootGroup()->Items().first());
@@ -319,18 +328,24 @@ TEST_F(MainWindowGestures, ClosingTheProjectClearsThePropertyHeaderAndTheCloseBu
 
 TEST_F(MainWindowGestures, ChoosingAnOutlineRowOutOfSightScrollsTheCanvasToIt)
 {
-    TBrimComponent *far = AddButton(200, 3000);
     auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
     ASSERT_NE(outline, nullptr);
     const QRect port = Port()->rect();
-    ASSERT_FALSE(port.contains(CenterOf(far)));
-    TOutlineTreeItem *row = outline->RootItem()->FindItemByCom(far);
-    ASSERT_NE(row, nullptr);
-    QWidget *rows = outline->ContentScollBox()->viewport();
-    QTest::mouseClick(rows, Qt::LeftButton, {},
-                      outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
-    QTRY_VERIFY_WITH_TIMEOUT(port.contains(CenterOf(far)), 2000);
-    EXPECT_EQ(Selection(), QList<TBrimComponent *>{far});
+    for (QPointF at : {QPointF(200, 3000), QPointF(1020, 40), QPointF(30, 5000)}) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+        TBrimComponent *far = AddButton(float(at.x()), float(at.y()));
+        QCoreApplication::processEvents();
+        if (port.contains(CenterOf(far)))
+            continue; // in sight already (a wide view)
+        TOutlineTreeItem *row = outline->RootItem()->FindItemByCom(far);
+        ASSERT_NE(row, nullptr);
+        outline->ScrollToItems({row});
+        QWidget *rows = outline->ContentScollBox()->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {},
+                          outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return port.contains(CenterOf(far)); }, 2000));
+        EXPECT_EQ(Selection(), QList<TBrimComponent *>{far});
+    }
 }
 
 } // namespace

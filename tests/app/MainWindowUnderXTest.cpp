@@ -8,11 +8,14 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "platform/PlatformWindowing.h"
-#include "vx/VxTestUtil.h"
+#include "vx/VxWait.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,21 +32,42 @@ protected:
     }
 };
 
+// Keys typed through the X server, as a user types them.
+bool XKeys(const QStringList &AKeys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + AKeys) == 0;
+}
+
 TEST_F(UnderX, ClosingADialogGivesTheKeysBackToTheWindow)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
     ShowWindow(1200, 800);
     ASSERT_NE(OpenNewProject(QStringLiteral("Keys.bl")), nullptr);
-    Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return QApplication::activeWindow() == Window.get(); }));
     TBrimPageWorkContainer *container = Window->PageWorkContainer();
     const bool rulers = container->IsShowRuler();
 
-    vxtest::WhenModal([](QWidget *ADialog) { qobject_cast<QDialog *>(ADialog)->reject(); });
-    Window->Action(QStringLiteral("Act_shortCuts"))->trigger();
-    // Nobody else hands the keyboard back here: there is no window manager.
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == Window.get(), 5000);
-    QTest::keyClick(Window.get(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(container->IsShowRuler(), rulers);
+    // The shortcut list opens by a key and closes once it has the keyboard;
+    // there is no window manager to hand the keyboard back afterwards.
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog && QApplication::activeWindow() == dialog && !closed) {
+            closed = true;
+            qobject_cast<QDialog *>(dialog)->reject();
+        }
+    });
+    closer.start();
+    ASSERT_TRUE(XKeys({QStringLiteral("ctrl+F1")}));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return closed && !QApplication::activeModalWidget(); }));
+    closer.stop();
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return QApplication::activeWindow() == Window.get(); }))
+        << "the window did not get the keyboard back";
+    ASSERT_TRUE(XKeys({QStringLiteral("ctrl+r")}));
+    EXPECT_TRUE(vxtest::WaitUntil([&] { return container->IsShowRuler() != rulers; }, 3000));
 }
 
 TEST_F(UnderX, DialogsWithoutACompositorAreTheirRectangleAlone)
