@@ -217,9 +217,9 @@ TEST_F(MainWindowGestures, CtrlShiftZRedoesAndGroupKeysAgreeWithTheirHints)
     QTest::keyClick(Port(), Qt::Key_Right);
     ASSERT_EQ(a->X(), 101);
     QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(a->X(), 100);
+    ASSERT_EQ(a->X(), 100);
     QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(a->X(), 101);
+    ASSERT_EQ(a->X(), 101);
     QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(Port(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(a->X(), 101);
