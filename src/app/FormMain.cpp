@@ -51,6 +51,9 @@
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 {
     setObjectName(QStringLiteral("Frm_Main"));
+    // The application's main form: drags from the libraries and panels end
+    // on it, and dialogs and hints place themselves by it.
+    SetMainForm(this);
     // FormCreate
     setWindowTitle(QStringLiteral("Brimlake"));
     PageLockedMessages()->RegObserver(this);
@@ -252,6 +255,12 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
+    // The keyboard goes to the new window also where no window manager gives it.
+    QPointer<TFrm_Main> shown(this);
+    QTimer::singleShot(0, this, [shown] {
+        if (shown && shown->isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+            shown->activateWindow();
+    });
     QPointer<TFrm_Main> self(this);
     auto rest = [self] {
         if (!self || !self->DoRuningAdditionTaskWhenFormShow() || !self->OnFirstShown)

@@ -99,6 +99,8 @@ public:
     // --- texts, hints and menus
     void InitStringResource();
     void InitHints();
+    // The close button's hint: closing the project, or quitting on the start page.
+    void UpdateProjectCloseHint();
     void InitRecentMenu();
     void InitLanguageMenu();
     // --- projects
@@ -559,6 +561,8 @@ private:
     void ConnectLibraryLists();
     bool ClipboardHasCopySheet() const;
     void Lst_ComsDblClick(QListWidgetItem *AItem);
+    // Lets the entries of a library list be dragged onto the page.
+    void ArmLibraryList(TVXListBox *AList);
 
     TBrimPageWorker *FPageWorker = nullptr;
     QSizeF FWorkerFixViewAreaSize;

@@ -506,6 +506,8 @@ void TFrm_Main::ResetAfterCloseProject()
 {
     ShowEditorChrome(false);
     UpdateCaption();
+    // Nothing is selected any more: the property header forgets the last selection.
+    UpdateSelComName();
     GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width() > 0 ? Rect_LeftPanel->width()
                                                                         : GetAppOption()->LeftPanelExpandWidth;
     if (Pnl_Right->width() > 0)

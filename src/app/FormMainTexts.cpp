@@ -224,6 +224,17 @@ void TFrm_Main::SetHint(QWidget *AControl, const QString &AText)
         HintManager()->SetHint(AControl, AText);
 }
 
+void TFrm_Main::UpdateProjectCloseHint()
+{
+    QWidget *closer = Control(QStringLiteral("Btn_ProjectClose"));
+    if (!closer)
+        return;
+    if (FProjectManager)
+        SetHint(closer, MessageStrs[msgMainCloseProject] + ShortCutSuffix(QStringLiteral("Act_ProjectClose")));
+    else
+        SetHint(closer, MessageStrs[msgExit]);
+}
+
 void TFrm_Main::InitHints()
 {
     HintManager()->Init(400, 2000, false, QColor::fromRgba(0xFF404040), QColor::fromRgba(0xFF404040),
@@ -234,7 +245,7 @@ void TFrm_Main::InitHints()
     hint("Btn_QRCode", MessageStrs[msgMobilePreview]);
     hint("Btn_FullScreen", (FIsFullScreen ? MessageStrs[msgExitFullscreen] : MessageStrs[msgFullscreen]) +
                                ShortCutSuffix(QStringLiteral("Act_FullScreen")));
-    hint("Btn_ProjectClose", MessageStrs[msgMainCloseProject] + ShortCutSuffix(QStringLiteral("Act_ProjectClose")));
+    UpdateProjectCloseHint();
     hint("Btn_ShowComLinksFlag", MessageStrs[msgMainToggleShowLinkFlag]);
     hint("Btn_ShowEditGroupBackground", MessageStrs[msgMainToggleShowOutsideCom]);
     hint("Btn_ExportFlowChart", MessageStrs[msgFlowChartTitle]);

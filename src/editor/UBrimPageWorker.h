@@ -193,6 +193,7 @@ class TBrimPageWorker : public TSizeMoveControl,
                         public IPageWorkerParams,
                         public IUndoWorker,
                         public IBrimPageWorker,
+                        public IBrimComEditorInput,
                         public IRepeaterEditor
 {
     Q_OBJECT
@@ -687,6 +688,15 @@ public:
     void DoMouseLeave() override;
     // Whether a worker point lies where a press resizes the page.
     bool IsInPageResizeZone(const QPointF &APoint);
+
+    // --- what a click on a component of this page hands to the editor
+    bool SelectionFrameAcceptsShift(TShiftState AShift) override;
+    bool ActiveGroupHoldsChild(TBrimComponent *ACom) override;
+    void AddToSelection(TBrimComponent *ACom) override;
+    void PassToSelectionFrame(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute) override;
+    bool TryCurveAdjuster(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute) override;
+    void PassToTopLayer(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute) override;
+    TBrimComponent *ActiveGroupComAt(const QPointF &AAbsolute) override;
 
     void Notification(TControl *AComponent, TOperation AOperation) override;
     // The shown page node is being freed.
