@@ -211,17 +211,17 @@ class Session:
     def library_button_entry(self, picture):
         """The Button entry: the first entry of the basic list, which lies under the
         library bar and the search field, right below the thin splitter (a band of the
-        selection colour at most 6 pixels high) that parts the project panel and the
-        libraries."""
-        x = self.left + 4
-        run = []
-        for y in range(self.top + 40, self.top + self.height):
-            if near(picture.rgb(x, y), SELECTION):
-                run.append(y)
-            elif run:
-                if len(run) <= 6:
-                    return self.left + 22, run[-1] + 1 + 24 + 2 + 22 + 2 + 12
-                run = []
+        selection colour at most 6 pixels high, across the panel or as a grip in its
+        middle) that parts the project panel and the libraries."""
+        for x in (self.left + 4, self.left + 125):
+            run = []
+            for y in range(self.top + 40, self.top + self.height):
+                if near(picture.rgb(x, y), SELECTION):
+                    run.append(y)
+                elif run:
+                    if len(run) <= 6:
+                        return self.left + 22, run[-1] + 1 + 24 + 2 + 22 + 2 + 12
+                    run = []
         raise Failure('the library area was not found')
 
     def selection_frame_near(self, picture, x, y, reach=12):
