@@ -17,6 +17,7 @@
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -298,6 +299,8 @@ void TFrm_Main::FormDestroy()
         RegisterPageEditorHost(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    // The page image index reaches the disk only here.
+    FreeCacheManager();
     FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();

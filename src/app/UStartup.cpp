@@ -9,6 +9,8 @@
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
@@ -160,7 +162,9 @@ void RegisterStartupClasses()
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
                                             QStringLiteral("Gif Files (*.gif)"));
     });
-    RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
+    // The page worker's pictures and the template-package page images.
+    RegisterPageSnapshots();
+    RegisterProjectUserInterface(std::make_shared<TProjectCacheUserInterface>());
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
 }

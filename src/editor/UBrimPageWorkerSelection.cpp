@@ -9,6 +9,8 @@
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/UWorkerPictures.h"
+#include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -437,13 +439,13 @@ QImage TBrimPageWorker::CaptureGroupAndSelectIt(TBrimGroup *AGroup)
     UpdateSelection(true);
     if (!AGroup)
         return QImage();
-    const QSizeF size(std::max(1.0f, AGroup->Width()), std::max(1.0f, AGroup->Height()));
-    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (QGraphicsScene *sc = scene()) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        sc->render(&painter, QRectF(QPointF(0, 0), size), AGroup->GetAbsoluteRect());
+    QImage image;
+    if (IWorkerPictureMaker *maker = WorkerPictureMaker()) {
+        maker->ChangeAdditionalVisible(AGroup, false);
+        image = maker->SnapComponent(AGroup, 1.0f);
+        maker->ChangeAdditionalVisible(AGroup, true);
+    } else {
+        image = SnapControls({AGroup});
     }
     if (TBrimGroup *parent = AGroup->ParentGroup())
         parent->SelOneItem(AGroup);
