@@ -144,6 +144,8 @@ TEST_F(SnapImgTest, WhereThingsLand)
         {"the border line", MtMobile, QSize(375, 667), {},
          [](TExportOptions &o) { o.IsIncludeBorderLine = true; },
          {{{0, 100}, 0xFF303030}, {{374, 300}, 0xFF303030}, {{200, 0}, 0xFF303030}, {{2, 2}, PageColor}}},
+        {"hot spots are left out", MtMobile, QSize(375, 667), {WithType(Probe("S", 10, 10, 20, 20, Red), "HotSpot")},
+         {}, {{{20, 20}, PageColor}}},
         {"jpeg paints white where nothing is", MtMobile, QSize(375, 667), {Markup("M", -40, 100, 30, 30, Blue)},
          [](TExportOptions &o) { o.SetBitmapType(BtJPG); }, {{{5, 5}, 0xFFFFFFFF}, {{45, 5}, PageColor}}},
     };

@@ -23,7 +23,8 @@ protected:
                            {Probe("A", 10, 20, 30, 40, Red), Probe("Half", -30, 60, 50, 50, Green),
                             Probe("Hidden", 50, 150, 30, 30, Blue, QStringLiteral("<isShow>False</isShow>")),
                             Markup("M", 300, 600, 200, 200, Blue), Markup("MIn", 20, 200, 20, 20, Blue), group,
-                            Probe("HotSpotLike", 60, 60, 10, 10, Red)}),
+                            WithType(Probe("Spot", 60, 60, 10, 10, Red), "HotSpot"),
+                            WithType(Probe("Panel", 200, 400, 100, 100, Green), PanelType)}),
                   nullptr);
         Com("Half")->SetOpacity(0.5f);
         Com("A")->SetIsHovered(true);

@@ -6,6 +6,7 @@
 
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
+#include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "options/UBrimLakeOptions.h"
@@ -44,6 +45,24 @@ protected:
     void DrawComSkin(TCanvas &) override {}
 };
 
+// A panel-like group (its guide border is an editing aid).
+inline const char *const PanelType = "Triangle";
+
+class TSnapProbePanel : public TBrimPanelGroupBase
+{
+public:
+    using TBrimPanelGroupBase::TBrimPanelGroupBase;
+
+protected:
+    void DrawComSkin(TCanvas &) override {}
+};
+
+inline TBrimComponent *CreateSnapPanel(TBrimGroup *AGroup, const QString &ATypeID, IPageWorkerLayer *ALayer,
+                                       int AZOrder)
+{
+    return TBrimComponent::Construct<TSnapProbePanel>(GroupIntf(AGroup), ATypeID, ALayer, AZOrder);
+}
+
 inline TBrimComponent *CreateSnapProbe(TBrimGroup *AGroup, const QString &ATypeID, IPageWorkerLayer *ALayer,
                                        int AZOrder)
 {
@@ -63,6 +82,12 @@ inline QString Probe(const QString &AID, double X, double Y, double W, double H,
         .arg(qRound(H))
         .arg(static_cast<quint32>(AColor))
         .arg(AExtra);
+}
+
+inline QString WithType(QString AControl, const char *AType)
+{
+    return AControl.replace(QStringLiteral("controlTypeID=\"%1\"").arg(QLatin1String(ProbeType)),
+                            QStringLiteral("controlTypeID=\"%1\"").arg(QLatin1String(AType)));
 }
 
 inline QString Markup(const QString &AID, double X, double Y, double W, double H, QRgb AColor)
@@ -112,6 +137,8 @@ inline QString SnapStateDump(TBrimPageWorker *AWorker)
                    .arg(c->IsHovered())
                    .arg(c->HitTest())
                    .arg(c->LinkAreaOpacity());
+        if (auto *panel = dynamic_cast<TBrimPanelGroupBase *>(c))
+            out.last() += QStringLiteral(" guide=%1").arg(panel->VirtualBorderVisible());
         if (auto *g = dynamic_cast<TBrimGroup *>(c))
             for (TBrimComponent *x : g->Items())
                 com(x);
@@ -126,7 +153,10 @@ protected:
     void SetUp() override
     {
         WorkerTest::SetUp();
-        static const bool registered = BrimFactory->RegisterCreator(QLatin1String(ProbeType), CreateSnapProbe);
+        // Probes also stand in for hot spots, which pictures leave out.
+        static const bool registered = BrimFactory->RegisterCreator(QLatin1String(ProbeType), CreateSnapProbe)
+                                       && BrimFactory->RegisterCreator(QStringLiteral("HotSpot"), CreateSnapProbe)
+                                       && BrimFactory->RegisterCreator(QLatin1String(PanelType), CreateSnapPanel);
         ASSERT_TRUE(registered);
         RegisterPageSnapshots();
         TSnapProbeCom::FailDrawing = false;

@@ -225,7 +225,7 @@ std::unique_ptr<TBrimCacheManager> &CacheManagerSlot()
     return manager;
 }
 
-void CopyShell(TBrimPageCacheQueryParameter &ATarget, const TBrimPageCacheQueryParameter &ASource)
+void CacheCopyShell(TBrimPageCacheQueryParameter &ATarget, const TBrimPageCacheQueryParameter &ASource)
 {
     ATarget.FShellOS = ASource.FShellOS;
     ATarget.FShellDrawMode = ASource.FShellDrawMode;
@@ -726,7 +726,7 @@ std::unique_ptr<TBrimPageCache> TBrimCacheManager::FindPageCache(TBrimPageCacheQ
         result = CreatePageCache(AQuery->PageID());
         result->SetKey(entry.Key());
         result->Assign(entry);
-        CopyShell(*result, entry);
+        CacheCopyShell(*result, entry);
         if (result->FIncludeComData) {
             const QString file = result->PageFileName();
             pugi::xml_document doc;
@@ -777,7 +777,7 @@ bool TBrimCacheManager::AddCache(TBrimPageCache *APageCache)
     auto entry = std::make_unique<TBrimPageCacheQueryParameter>(APageCache->PageID());
     entry->SetKey(APageCache->Key());
     entry->Assign(*APageCache);
-    CopyShell(*entry, *APageCache);
+    CacheCopyShell(*entry, *APageCache);
     FDictImage[APageCache->PageID()] = std::move(entry);
     return true;
 }
