@@ -19,6 +19,7 @@
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBackupManager.h"
@@ -380,6 +381,8 @@ void TFrm_Main::FormDestroy()
         SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    // The page image index reaches the disk only here.
+    FreeCacheManager();
     FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();

@@ -10,6 +10,8 @@
 #include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/access/UUserDisplayDesktop.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/notices/UNoticesManager.h"
@@ -205,7 +207,9 @@ void RegisterStartupClasses()
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
                                             QStringLiteral("Gif Files (*.gif)"));
     });
-    RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
+    // The page worker's pictures and the template-package page images.
+    RegisterPageSnapshots();
+    RegisterProjectUserInterface(std::make_shared<TProjectCacheUserInterface>());
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();

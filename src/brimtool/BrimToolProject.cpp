@@ -2,6 +2,7 @@
 
 #include "components/core/UBrimComModels.h"
 #include "editor/UBrimPageWorker.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -360,8 +361,20 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
                 err << "brimtool: page " << pageNo << " (" << page->Title() << ") could not be loaded\n";
                 return 1;
             }
-            image = worker->CreateScreenShotByScale(static_cast<float>(zoom), nullptr, false, false, false, true,
-                                                     true, true);
+            // The page picture of image files: the whole page with its shell,
+            // on the page's background, without editing aids.
+            TExportOptions options;
+            options.Scale = static_cast<float>(zoom);
+            options.SetIsTransparentBackground(false);
+            options.IsIncludeDeviceShell = true;
+            options.IsIncludeBorderLine = false;
+            options.IsExportValidRect = false;
+            try {
+                image = TExportBitmapUtil::SnapBitmapWithImg(worker, options);
+            } catch (const std::exception &e) {
+                err << "brimtool: page " << pageNo << " could not be drawn: " << e.what() << '\n';
+                return 1;
+            }
         }
         if (image.isNull()) {
             err << "brimtool: page " << pageNo << " could not be drawn\n";

@@ -350,8 +350,8 @@ public:
     QStringList CheckPageInvariants();
 
     // --- pictures
-    // Renders the page (with the shell unless AOnlyContent) at a scale; a
-    // null image on failure.
+    // Renders the page (with the shell unless AOnlyContent) at a scale
+    // through the registered picture maker; a null image on failure.
     QImage CreateScreenShotByScale(float AScale, TBrimPage *APage, bool AOnlyContent, bool IsBgTransparent,
                                    bool IsAddBorder, bool IsIncludeOutComs, bool IsIncludeCommentComs,
                                    bool IsIncludeOutCommentComs);
@@ -720,8 +720,6 @@ private:
     bool IsMobileOrPad() const;
     float ZoomEntryValue(const QString &AText) const;
     static bool ReadScaleEntry(const QString &AText, float &AValue);
-    QImage RenderWorker(float AScale, bool AOnlyContent, bool IsBgTransparent, bool IsAddBorder,
-                        bool IsIncludeOutComs, bool IsIncludeCommentComs);
 
     QHash<QString, std::vector<TWorkerEventProc>> FEventListener;
     std::unique_ptr<TBrimWorkerParams> FParams;
@@ -862,9 +860,6 @@ private:
     void SyncCurveAdjusterWithSelection();
     TCurvedLineAdujster *FArrowCurveAdjuster = nullptr;
     IComponentEditor *FCurrentComEditor = nullptr;
-
-    bool FIsRendering = false;
-    bool FRenderBorder = false;
 };
 
 // A scroll area without bars for pages rendered outside the editor (the

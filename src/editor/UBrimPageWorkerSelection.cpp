@@ -12,6 +12,7 @@
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/UWorkerPictures.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "talvik/TalvikLogger.h"
@@ -448,7 +449,14 @@ QImage TBrimPageWorker::CaptureGroupAndSelectIt(TBrimGroup *AGroup)
         return QImage();
     // The group and its children alone: what lies under or over it on the
     // page, and the editor's own marks, stay out of the picture.
-    QImage image = SnapControls({AGroup}, 1.0);
+    QImage image;
+    if (IWorkerPictureMaker *maker = WorkerPictureMaker()) {
+        maker->ChangeAdditionalVisible(AGroup, false);
+        image = maker->SnapComponent(AGroup, 1.0f);
+        maker->ChangeAdditionalVisible(AGroup, true);
+    } else {
+        image = SnapControls({AGroup}, 1.0);
+    }
     if (image.isNull()) {
         image = QImage(QSize(std::max(1, int(AGroup->Width())), std::max(1, int(AGroup->Height()))),
                        QImage::Format_ARGB32_Premultiplied);

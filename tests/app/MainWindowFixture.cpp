@@ -5,6 +5,7 @@
 #include "components/basic/UBrimBasicComs.h"
 #include "editor/UBrimPageWorker.h"
 #include "navigation/UBrimProjectTree.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
@@ -27,6 +28,7 @@ void EnsureMainWindowServices()
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
     RegisterBasicComponents();
     RegisterPropertyPanel();
+    RegisterPageSnapshots();
     registered = true;
 }
 
