@@ -5,6 +5,8 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
@@ -148,6 +150,8 @@ void RegisterStartupClasses()
     // The component classes of the basic library fill the factory before any
     // page is read.
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
     // The property map follows the language loaded below.
     RegisterPropertyPanel();
     // Image and GIF components ask for their pictures through these.
