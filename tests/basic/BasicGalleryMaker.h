@@ -53,6 +53,8 @@ inline TBrimPage *AddGalleryPage(TBrimDocument &ADoc, const QString &ATitle, con
                                  const std::function<void(TBrimRootGroup *, IPageWorkerLayer *)> &AFill)
 {
     TBrimPage *page = ADoc.AddPage(ADoc.MainModule(), ATitle);
+    if (ASize != ADoc.ProjectParam()->Params.FDefaultPageSize)
+        page->PageDocument()->SetPageSize(ASize);
     textcoms::TLayer layer;
     std::unique_ptr<TBrimRootGroup> root(TBrimRootGroup::CreateRoot(nullptr, &layer));
     root->SetSize(ASize.width(), ASize.height());

@@ -313,7 +313,9 @@ float TBrimSiteMap::LevelTop(int ALevel) const
 void TBrimSiteMap::DoBeforeMeasureSize()
 {
     TBrimTextComponent::DoBeforeMeasureSize();
-    BuildTree();
+    // The tree follows the text alone; a new font only measures it again.
+    if (!FRoot)
+        BuildTree();
     if (!FRoot)
         return;
     MeasureNode(FRoot);
