@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
 #include "navigation/UBrimProjectTree.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -24,6 +26,8 @@ void EnsureMainWindowServices()
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
     RegisterPropertyPanel();
     registered = true;
 }
