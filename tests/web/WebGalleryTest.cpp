@@ -160,7 +160,7 @@ TEST(WebGallery, BrimtoolRenderMatchesTheReference)
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QImage actual(out);
     const QImage expected(brim::test::FixturePath(WebGalleryPicture));
-    const brim::test::TImageComparison cmp = brim::test::CompareImages(actual, expected, 24, 0.002);
+    const brim::test::TImageComparison cmp = brim::test::CompareImages(actual, expected, 24, 0.0001);
     if (!cmp.Matches) {
         const QString diff = QDir::temp().filePath(QStringLiteral("gallery-shells-and-items-diff.png"));
         brim::test::SaveImageDifference(actual, expected, 24, diff);
