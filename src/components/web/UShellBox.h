@@ -5,6 +5,7 @@
 // size; the vector shell components host one as their face, and the
 // flowchart view sizes one around a page thumbnail.
 #include "libs/vxlib/USysUtils.h"
+#include "options/UOptionEnums.h"
 #include "platform/PlatformControl.h"
 
 #include <QMarginsF>
@@ -15,7 +16,7 @@
 #include <functional>
 
 enum TShellType : int { stAndroid, stIOS, stTablet, stIPad };
-enum TShellStyle : int { sSimulation, sWireframe };
+// TShellStyle (sSimulation filled, sWireframe outlines) is the options' own.
 enum TScreenBorderStretchMode : int { bmDifferent, bmEquality, bmFiexd, bmEqualityMin };
 
 // Reference size (portrait) of a shell type. A value outside the
