@@ -5,6 +5,8 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "dialogs/UAlert.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
@@ -195,6 +197,8 @@ void RegisterStartupClasses()
     RegisterBasicComponents();
     // Components hand their interactions to the runtime.
     InstallInteractionRuntime();
+    RegisterWebComponents();
+    RegisterDataComponents();
     // The property map follows the language loaded below.
     RegisterPropertyPanel();
     // Image and GIF components ask for their pictures through these.

@@ -1,6 +1,8 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +23,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
 
     QTextStream out(stdout);
     QTextStream err(stderr);

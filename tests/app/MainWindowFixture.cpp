@@ -3,6 +3,8 @@
 #include "AppSignIn.h"
 
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
 #include "navigation/UBrimProjectTree.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -27,6 +29,8 @@ void EnsureMainWindowServices()
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
     RegisterPropertyPanel();
     RegisterPageSnapshots();
     registered = true;
