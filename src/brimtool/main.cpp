@@ -3,6 +3,7 @@
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     RegisterBasicComponents();
     RegisterWebComponents();
     RegisterDataComponents();
+    // The page worker draws its screenshots through the export path.
+    RegisterPageSnapshots();
 
     QTextStream out(stdout);
     QTextStream err(stderr);
