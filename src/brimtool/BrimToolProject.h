@@ -55,3 +55,6 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
 // Plays a component's interaction on one page on virtual time and draws the
 // page at the times asked for.
 int BrimToolPlay(const QStringList &AArgs, QTextStream &out, QTextStream &err);
+// Writes every page of a project as a picture file into a folder tree that
+// mirrors the page tree (the program's image export).
+int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err);

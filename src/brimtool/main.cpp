@@ -16,7 +16,8 @@
 int main(int argc, char *argv[])
 {
     // Drawing pages needs the widget classes, never a display.
-    const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "play") == 0);
+    const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "play") == 0 ||
+                                       std::strcmp(argv[1], "export") == 0);
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> appHolder(render ? new QApplication(argc, argv)
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
                "       brimtool roundtrip FILE.bl OUT.bl\n"
                "       brimtool upgrade FILE.bl OUT.bl\n"
                "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n"
-               "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n";
+               "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n"
+               "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -58,6 +60,8 @@ int main(int argc, char *argv[])
         return BrimToolRender(args, out, err);
     if (command == QLatin1String("play"))
         return BrimToolPlay(args, out, err);
+    if (command == QLatin1String("export"))
+        return BrimToolExport(args, out, err);
     err << "brimtool: unknown command '" << command << "'\n";
     return 2;
 }

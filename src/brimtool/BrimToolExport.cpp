@@ -1,0 +1,137 @@
+// brimtool export images: every page of a project as a picture file, through
+// the same exporter and page image cache as the program's image export.
+#include "BrimToolProject.h"
+
+#include "editor/UBrimPageWorker.h"
+#include "pbrimlake/caches/UBrimCache.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pbrimlake/export/UExportUtils.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    using namespace brimtool;
+    static const char *usage =
+        "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
+    if (AArgs.isEmpty() || AArgs.first() != QLatin1String("images")) {
+        err << usage;
+        return 2;
+    }
+    QString file, folder;
+    double scale = 1;
+    int quality = -1;
+    bool overwrite = false;
+    for (int i = 1; i < AArgs.size(); ++i) {
+        const QString &a = AArgs.at(i);
+        if (a == QLatin1String("--out") && i + 1 < AArgs.size()) {
+            folder = AArgs.at(++i);
+        } else if (a == QLatin1String("--scale") && i + 1 < AArgs.size()) {
+            bool ok = false;
+            scale = AArgs.at(++i).toDouble(&ok);
+            if (!ok || scale < 0.1 || scale > 4) {
+                err << "brimtool: the scale must be a number from 0.1 to 4\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--jpg") && i + 1 < AArgs.size()) {
+            bool ok = false;
+            quality = AArgs.at(++i).toInt(&ok);
+            if (!ok || quality < 1 || quality > 100) {
+                err << "brimtool: the JPEG quality must be a number from 1 to 100\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--overwrite")) {
+            overwrite = true;
+        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            err << "brimtool: unexpected argument '" << a << "'\n";
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty() || folder.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        if (!LoadDrawingResources()) {
+            err << "brimtool: the component catalogue could not be loaded\n";
+            return 1;
+        }
+        if (!QFileInfo(file).isFile()) {
+            err << "brimtool: " << file << " does not exist\n";
+            return 1;
+        }
+        TProjectManager project;
+        project.SetIsUseBackup(false);
+        if (!project.OpenProject(nullptr, nullptr, QFileInfo(file).absoluteFilePath(), false) || !project.Document()) {
+            err << "brimtool: " << file << " could not be opened\n";
+            return 1;
+        }
+        TBrimDocument *doc = project.Document();
+        const TBrimProjectParams &params = doc->ProjectParam()->Params;
+        // Pictures are made in a cache of their own, not the user's.
+        QTemporaryDir cacheDir;
+        if (!cacheDir.isValid()) {
+            err << "brimtool: no temporary folder for the page pictures\n";
+            return 1;
+        }
+        TBrimCacheManager cache(cacheDir.path(), false);
+        TBrimPageRenderHost host;
+        auto *worker = new TBrimPageWorker(&host, host.Size(), params);
+        cache.SetCacheAdapter(std::make_shared<TBrimCacheAdapter>(worker, &project));
+        TBrimPage *first = dynamic_cast<TBrimPage *>(doc->GetFirstPage());
+        if (first)
+            worker->LoadPage(first, false, false);
+
+        const TBrimPlatform platform = params.BrimPlatform;
+        TExportPictureSetting setting;
+        setting.Scope = esWhole;
+        setting.FilePath = folder;
+        setting.Scale = static_cast<float>(scale);
+        setting.ShowFacade = platform == MtMobile || platform == MtPad || platform == MtDesktop;
+        setting.AutoAddSerialNumber = params.FIsShowIndexTitle;
+        setting.IncludOutComs = platform == MtWeb;
+        setting.IncludeCommentComs = true;
+        setting.IncludeOutCommentComs = platform == MtWeb;
+        setting.FileExtension = quality > 0 ? QStringLiteral(".jpg") : QStringLiteral(".png");
+        setting.Quality = quality > 0 ? quality : -1;
+        setting.IncludeChildPage = true;
+        setting.IShowHidePage = true;
+        setting.IsShowPageParentHidden = true;
+        setting.ShellOS = SoIOS;
+        setting.ShellDrawMode = SmNormal;
+
+        TExportPicture exporter(worker, {doc->MainModule()});
+        exporter.SetSetting(setting);
+        exporter.SetCacheManager(&cache);
+        exporter.ConfirmOverwrite = [overwrite] { return overwrite; };
+        QString failure;
+        bool failed = false;
+        exporter.FailProc = [&](const QString &AMessage) {
+            failed = true;
+            failure = AMessage;
+        };
+        QElapsedTimer timer;
+        timer.start();
+        exporter.Start();
+        const qint64 elapsed = timer.elapsed();
+        cache.SetCacheAdapter(nullptr);
+        delete worker;
+        if (failed) {
+            err << "brimtool: export failed" << (failure.isEmpty() ? QString() : QStringLiteral(": ") + failure) << '\n';
+            return 1;
+        }
+        const QDir root(QDir(folder).absolutePath());
+        for (const QString &written : exporter.WrittenFiles())
+            out << "wrote " << root.relativeFilePath(written) << '\n';
+        out << exporter.WrittenFiles().size() << " file(s) in " << elapsed << " ms\n";
+        return 0;
+    });
+}

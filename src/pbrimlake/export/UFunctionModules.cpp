@@ -1,0 +1,245 @@
+#include "pbrimlake/export/UFunctionModules.h"
+
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "options/UAppRuntimeOptions.h"
+#include "pbrimlake/export/FormExportImage.h"
+#include "pbrimlake/export/UExportUtils.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBackupManager.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
+#include "pcommon/pages/UBrimProjectFile.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikError.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString ModuleText(TBrimMessageID AID, const char *AEnglish)
+{
+    const QString t = MessageStrs[AID];
+    return t.isEmpty() ? QString::fromUtf8(AEnglish) : t;
+}
+
+const QString FreezedWorkerOption = QStringLiteral("isFreezedWorker");
+
+// Puts the editor's freeze switch back as it was, whatever way the caller leaves.
+class TFreezeWorkerScope
+{
+public:
+    TFreezeWorkerScope() : FBefore(TAppRuntimeOptions::GetProperties(FreezedWorkerOption)) {}
+    ~TFreezeWorkerScope() { TAppRuntimeOptions::SetProperties(FreezedWorkerOption, FBefore.isValid() ? FBefore : false); }
+    void Set(bool AValue) { TAppRuntimeOptions::SetProperties(FreezedWorkerOption, AValue); }
+
+private:
+    QVariant FBefore;
+};
+
+} // namespace
+
+TFunctionAdapter::TFunctionAdapter(TProjectManager *AProjectManager, TBrimPageWorker *APageWorker,
+                                   TCloudProjectSyncManager *ASyncManager)
+    : FProjectManager(AProjectManager), FSyncManager(ASyncManager), FPageWorker(APageWorker)
+{
+    if (!AProjectManager)
+        throw EAssertionFailed(QStringLiteral("The function adapter needs a project manager."));
+}
+
+TFunctionModules::TFunctionModules() = default;
+
+TFunctionModules::~TFunctionModules() = default;
+
+TFunctionModules *FunctionModules()
+{
+    // Lives as long as the process; reachable, so never reported as a leak.
+    static TFunctionModules *modules = new TFunctionModules;
+    return modules;
+}
+
+void TFunctionModules::RegisterAdapter(std::shared_ptr<IFunctionAdapter> AAdapter)
+{
+    if (!AAdapter) {
+        RemoveAdapter();
+        return;
+    }
+    FFuncAdapter = std::move(AAdapter);
+}
+
+void TFunctionModules::RemoveAdapter() { FFuncAdapter.reset(); }
+
+void TFunctionModules::AddModalForm(QWidget *AForm)
+{
+    if (!AForm)
+        return;
+    FModalFormList.removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget> &f : std::as_const(FModalFormList))
+        if (f == AForm)
+            return;
+    FModalFormList << AForm;
+}
+
+int TFunctionModules::ModalFormCount() const
+{
+    int n = 0;
+    for (const QPointer<QWidget> &f : FModalFormList)
+        n += f ? 1 : 0;
+    return n;
+}
+
+void TFunctionModules::CloseModalForms()
+{
+    const QList<QPointer<QWidget>> forms = FModalFormList;
+    FModalFormList.clear();
+    for (const QPointer<QWidget> &f : forms)
+        if (f)
+            f->close();
+}
+
+void TFunctionModules::RunWithErrorHandling(const QString &ALogName, const QString &AFailText,
+                                            const std::function<void()> &AProc)
+{
+    try {
+        AProc();
+    } catch (const EIngoreInfoError &e) {
+        ProjectUI()->Ok(e.Message(), QString());
+    } catch (const ETalvikError &e) {
+        ProjectUI()->SubmitErrorReport(ALogName, e.Message());
+        ProjectUI()->Ok(e.Message(), QString());
+    } catch (const EBrimError &e) {
+        ProjectUI()->SubmitErrorReport(ALogName, e.Message());
+        ProjectUI()->Ok(AFailText, QString());
+    } catch (const std::exception &e) {
+        ProjectUI()->SubmitErrorReport(ALogName, QString::fromUtf8(e.what()));
+        ProjectUI()->Ok(AFailText, QString());
+    }
+}
+
+void TFunctionModules::ExportPictures(QWidget *AParent)
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TBrimPageWorker *worker = FFuncAdapter->GetPageWorker();
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!worker || !project || !project->Document())
+        return;
+    IProjectDisplay *display = project->Display();
+    worker->SavePageComsData(false);
+    if (display)
+        display->RefreshSelectedPages();
+
+    TFreezeWorkerScope freeze;
+    TExportPictureSetting setting;
+    QList<TBrimAbstractNode *> list;
+    {
+        TFrm_ExportImage form(AParent);
+        AddModalForm(&form);
+        form.SetPageWorker(worker);
+        form.SetProjectManager(project);
+        if (OnExportImageForm)
+            OnExportImageForm(&form);
+        const bool ok = form.exec() == 1;
+        freeze.Set(true);
+        if (!ok)
+            return;
+        setting = form.GetSetting();
+        form.SaveToHistory();
+        list = form.ExportList();
+    }
+
+    TExportPicture exporter(worker, list);
+    exporter.SetSetting(setting);
+    exporter.SetShowPrompt(true);
+    exporter.SetPromptOwner(AParent ? AParent->window() : nullptr);
+    exporter.SetProjectDisplay(display);
+    exporter.ConfirmOverwrite = [] {
+        return ProjectUI()->YesNo(ModuleText(msgExportHtmlFileExistToOverwrite,
+                                             "Files already exist. Do you want to overwrite?"),
+                                  QString()) == BrimResultYes;
+    };
+    if (!setting.CompleteOpenFolder)
+        exporter.SuccessProc = [&freeze] {
+            freeze.Set(false);
+            ProjectUI()->Ok(ModuleText(msgExportPictureDone, "Image exporting is done."), QString());
+        };
+    exporter.FailProc = [](const QString &AMessage) {
+        if (!AMessage.isEmpty()) {
+            ProjectUI()->Ok(FillExportText(ModuleText(msgExportPictureErrorByFileOccupied,
+                                                      "Sorry. Failed to export images, %s."),
+                                           {AMessage}),
+                            QString());
+            return;
+        }
+        ProjectUI()->Ok(ModuleText(msgExportPictureError,
+                                   "Sorry, image exporting failed. Please contact us for a solution.") +
+                            u'\n' + TURLHelper::SupportMail(),
+                        QString());
+    };
+    freeze.Set(true);
+    exporter.Start();
+}
+
+void TFunctionModules::ExportBLFile(QWidget *AParent, const QString &ASourceFileName, const QString &ASaveFileName)
+{
+    RunWithErrorHandling(QStringLiteral("ImportBLFile"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
+        if (ASourceFileName.isEmpty() || !QFileInfo(ASourceFileName).isFile()) {
+            ProjectUI()->Ok(ModuleText(msgCloudSyncIsNewProjectAlert,
+                                       "Current project is a new one. Please save and then continue."),
+                            QString());
+            return;
+        }
+        QString saveName = ASaveFileName;
+        if (!saveName.endsWith(QLatin1String(".bl")))
+            saveName += QStringLiteral(".bl");
+        std::unique_ptr<TFullScreenAlertWindow> overlay;
+        if (AParent) {
+            overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
+            overlay->SetPrompt(ModuleText(msgExporting, "Exporting..."), QString());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        try {
+            const QByteArray personal = DetachTeamProjectStream(ReadProjectFile(ASourceFileName));
+            if (!personal.isEmpty())
+                WriteProjectFile(saveName, personal); // a temporary file renamed over the target
+        } catch (const std::exception &) {
+            throw ETalvikError(ModuleText(msgExportFail, "Export failed."));
+        }
+        overlay.reset();
+        TToast::ShowToast(ModuleText(msgExportCompleted, "Export completed."), true, 500);
+    });
+}
+
+void TFunctionModules::Print(QWidget *AParent, TPrintType APrintType)
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TBrimPageWorker *worker = FFuncAdapter->GetPageWorker();
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!project || !project->Document())
+        return;
+    IProjectDisplay *display = project->Display();
+    if (worker)
+        worker->SavePageComsData(false);
+    QList<TBrimAbstractNode *> list;
+    if (APrintType == PtCurrentPage) {
+        TBrimAbstractNode *page = display ? display->GetCurrentOpenPage() : nullptr;
+        if (!page && worker)
+            page = worker->CurrentPage();
+        if (page)
+            list << page;
+    } else {
+        list << project->Document()->MainModule();
+    }
+    TBrimPrinter printer(worker);
+    printer.SetContents(list);
+    printer.PrintOption()->FPrintType = APrintType;
+    printer.SetProjectDisplay(display);
+    printer.SetOwner(AParent ? AParent->window() : nullptr);
+    if (OnPrinter)
+        OnPrinter(&printer);
+    printer.ShowPrintForm();
+}
