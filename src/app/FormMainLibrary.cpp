@@ -5,6 +5,7 @@
 #include "FrameLibButtonBar.h"
 #include "FrameStartup.h"
 #include "UMultiInstanceService.h"
+#include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/access/UUserManager.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -176,6 +177,7 @@ void TFrm_Main::HideStartupFrame()
 void TFrm_Main::OnUserOpenDemoEvent()
 {
     QPointer<TFrm_Main> self(this);
+    FunctionModules()->CloseModalForms();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != this && w->isModal() && w->isVisible())
             w->close();

@@ -23,6 +23,7 @@
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentParams.h"
@@ -371,6 +372,8 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     WirePageWorker();
     // Page pictures the cache lacks are taken from this window's editor.
     CacheManager()->SetCacheAdapter(std::make_shared<TBrimCacheAdapter>(FPageWorker, FProjectManager.get()));
+    // Exports and printing reach this project through the function modules.
+    FunctionModules()->RegisterAdapter(std::make_shared<TFunctionAdapter>(FProjectManager.get(), FPageWorker, nullptr));
 
     TBrimWorkerParams *params = FPageWorker->Params();
     params->SetIsSnapAlign(options->Worker.IsSnapAlign);
@@ -481,6 +484,7 @@ void TFrm_Main::DoNormalCloseProject()
         FPageWorker = nullptr;
         if (TBrimCacheManager *cache = ExistingCacheManager())
             cache->SetCacheAdapter(nullptr);
+        FunctionModules()->RemoveAdapter();
         Main()->SetPageWorker(nullptr);
         container->Close();
         container->SetWorker(nullptr);

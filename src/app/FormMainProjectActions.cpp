@@ -5,6 +5,7 @@
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UURLHelper.h"
@@ -46,12 +47,26 @@ void TFrm_Main::ConnectProjectActions()
             FProjectManager->Fragment()->ExportFragment();
     });
 
+    // Exports and printing run through the function modules, which reach
+    // the open project through the adapter registered with the page worker.
+    on("Act_ExportImages", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->ExportPictures(this);
+    });
+    on("Act_PrintCurrentPage", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->Print(this, PtCurrentPage);
+    });
+    on("Act_PrintAllPages", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->Print(this, PtProject);
+    });
+
     InitActionUpdates();
     // What needs the backups dialog, the export modules, the personal cloud or
     // the team workspaces waits for those parts of the program.
     MarkUnavailable({QStringLiteral("Act_ProjectHistory"), QStringLiteral("Act_ProjectTemplateUpload"),
-                     QStringLiteral("Act_ProjectExampleUpload"), QStringLiteral("Act_ExportImages"),
-                     QStringLiteral("Act_ExportHtml"), QStringLiteral("Act_ExportApp"),
+                     QStringLiteral("Act_ProjectExampleUpload"), QStringLiteral("Act_ExportHtml"), QStringLiteral("Act_ExportApp"),
                      QStringLiteral("Act_ExportTree"), QStringLiteral("Act_CloudProjectSync"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),

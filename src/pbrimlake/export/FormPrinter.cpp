@@ -38,6 +38,13 @@ QString PrintFormFloat(double AValue) { return QString::number(AValue, 'f', 1); 
 
 constexpr double PrintUnits = 10000.0;
 
+// Radio buttons of one group: exactly the given one is chosen.
+void PrintFormChoose(std::initializer_list<TVxRadioButton *> AGroup, TVxRadioButton *AOn)
+{
+    for (TVxRadioButton *r : AGroup)
+        r->setChecked(r == AOn);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- number field
@@ -176,7 +183,8 @@ TPrintForm::TPrintForm(TBrimPageWorker *APageWorker, TPrintOption *APrintOption,
     cmb_PaperSize->setCurrentIndex(1); // A4
     FPrintOption->FPrintPaperSize = FPaperSizeList.at(1).get();
     ApplyPaper();
-    (FPrintOption->FPrintType == PtCurrentPage ? Rad_Scope_Page : Rad_Scope_Project)->setChecked(true);
+    PrintFormChoose({Rad_Scope_Project, Rad_Scope_Page},
+                    FPrintOption->FPrintType == PtCurrentPage ? Rad_Scope_Page : Rad_Scope_Project);
     chb_AutoRotate->setChecked(FPrintOption->FAutoRotate);
     rb_portrait->setEnabled(!FPrintOption->FAutoRotate);
     rb_landscape->setEnabled(!FPrintOption->FAutoRotate);
@@ -355,13 +363,21 @@ void TPrintForm::BuildControls()
         {RadioBtn_OneScale, 1.0f}, {RadioBtn_TwoScale, 2.0f}, {RadioBtn_ThreeScale, 3.0f}};
     for (const auto &[button, value] : scales) {
         const float v = value;
-        connect(button, &QAbstractButton::toggled, this, [this, v](bool AOn) {
+        TVxRadioButton *b = button;
+        connect(b, &QAbstractButton::clicked, this, [this, b] {
+            PrintFormChoose({RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale}, b);
+        });
+        connect(b, &QAbstractButton::toggled, this, [this, v](bool AOn) {
             if (!AOn)
                 return;
             FPrintOption->FImageScale = v;
             RepaintPreview();
         });
     }
+    connect(Rad_Scope_Project, &QAbstractButton::clicked, this,
+            [this] { PrintFormChoose({Rad_Scope_Project, Rad_Scope_Page}, Rad_Scope_Project); });
+    connect(Rad_Scope_Page, &QAbstractButton::clicked, this,
+            [this] { PrintFormChoose({Rad_Scope_Project, Rad_Scope_Page}, Rad_Scope_Page); });
     connect(Rad_Scope_Project, &QAbstractButton::toggled, this, [this](bool AOn) {
         if (!AOn || FLoading)
             return;
@@ -392,7 +408,9 @@ void TPrintForm::BuildControls()
     for (const auto &[edit, field] : margins) {
         TPrintNumberEdit *e = edit;
         float TPrintOption::*f = field;
-        connect(e, &QDoubleSpinBox::textChanged, this, [this, e, f](const QString &AText) { OnMarginChanged(e, f, AText); });
+        // The field's own text: the spin box says nothing while it is empty.
+        connect(e->Editor(), &QLineEdit::textChanged, this,
+                [this, e, f](const QString &AText) { OnMarginChanged(e, f, AText); });
         connect(e, &QDoubleSpinBox::editingFinished, this, [e, f, this] {
             if (e->Editor()->text().trimmed().isEmpty())
                 return; // an empty field stays empty and counts as 0
@@ -416,7 +434,8 @@ void TPrintForm::LoadStoredSettings()
         Log()->Warn(QStringLiteral("TPrintForm: stored image quality %1 is not 1, 2 or 3; 2 is used.").arg(data.ImgScale));
         img = 2;
     }
-    (img == 1 ? RadioBtn_OneScale : img == 2 ? RadioBtn_TwoScale : RadioBtn_ThreeScale)->setChecked(true);
+    PrintFormChoose({RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale},
+                    img == 1 ? RadioBtn_OneScale : img == 2 ? RadioBtn_TwoScale : RadioBtn_ThreeScale);
     FPrintOption->FImageScale = static_cast<float>(img);
     const std::pair<TPrintNumberEdit *, std::pair<float, float TPrintOption::*>> margins[] = {
         {edt_Top, {data.MarginTop, &TPrintOption::FMarginTop}},
@@ -475,7 +494,7 @@ void TPrintForm::RefreshContents()
     }
     FPrintOption->FOrientation = TBrimPrinter::GetOrientationByBitmap(FBitmap, 1) ? 1 : 0;
     if (!FPrintOption->FAutoRotate)
-        (FPrintOption->FOrientation == 1 ? rb_landscape : rb_portrait)->setChecked(true);
+        PrintFormChoose({rb_portrait, rb_landscape}, FPrintOption->FOrientation == 1 ? rb_landscape : rb_portrait);
     RepaintPreview();
     Lbl_PageCount->setText(PageCountText());
 }
@@ -509,8 +528,7 @@ void TPrintForm::OnMarginChanged(TPrintNumberEdit *AEdit, float TPrintOption::*A
 void TPrintForm::OnOrientationClick(int AOrientation)
 {
     FPrintOption->FOrientation = AOrientation;
-    rb_portrait->setChecked(AOrientation == 0);
-    rb_landscape->setChecked(AOrientation == 1);
+    PrintFormChoose({rb_portrait, rb_landscape}, AOrientation == 1 ? rb_landscape : rb_portrait);
     chk_Align->SetText(PrintFormText(msgMiddle, "Middle"));
     RepaintPreview();
 }
@@ -526,7 +544,7 @@ void TPrintForm::OnAutoRotateChange()
         rb_portrait->setChecked(false);
         rb_landscape->setChecked(false);
     } else {
-        (FPrintOption->FOrientation == 1 ? rb_landscape : rb_portrait)->setChecked(true);
+        PrintFormChoose({rb_portrait, rb_landscape}, FPrintOption->FOrientation == 1 ? rb_landscape : rb_portrait);
     }
     RepaintPreview();
 }

@@ -249,7 +249,8 @@ QString TExportPicture::SafeName(const QString &ATitle)
     // Trailing dots and blanks vanish on some file systems and make "..".
     while (!name.isEmpty() && (name.endsWith(u'.') || name.endsWith(u' ')))
         name.chop(1);
-    while (!name.isEmpty() && name.startsWith(u' '))
+    // Leading dots would hide the file.
+    while (!name.isEmpty() && (name.startsWith(u' ') || name.startsWith(u'.')))
         name.remove(0, 1);
     if (name.isEmpty())
         name = QStringLiteral("_");
@@ -348,9 +349,9 @@ void TExportPicture::ExportNodes(const QList<TBrimAbstractNode *> &AList, const 
             auto *page = static_cast<TBrimPage *>(node);
             const int below = PageDescendantCount(node);
             if (FSetting.IncludeChildPage && below > 0) {
+                // The page's own picture lies beside the folder of its children.
                 FDigits = ExportDigitsOf(below);
-                const bool serialSorted = FSetting.AutoAddSerialNumber && FSetting.AutoSortPage;
-                ExportPage(page, serialSorted || childFolder.isEmpty() ? AFolder : childFolder, 0);
+                ExportPage(page, AFolder, 0);
             } else {
                 ExportPage(page, AFolder, i);
             }

@@ -174,8 +174,8 @@ public:
     const QStringList &WrittenFiles() const { return FWritten; }
 
     // A page or folder title as one file name: no separators, control
-    // characters, reserved characters, trailing dots or blanks, never "." or
-    // ".." and at most 200 bytes of UTF-8.
+    // characters, reserved characters, leading or trailing dots or blanks
+    // (never "." or ".." nor a hidden file) and at most 200 bytes of UTF-8.
     static QString SafeName(const QString &ATitle);
 
 protected:

@@ -1,0 +1,295 @@
+// Printing over a real project: sheets, copies and their order, a page that
+// cannot be drawn, rotation, placement against the printable area, refused
+// options, and a real PDF file.
+#include "ExportFixture.h"
+
+#include "pbrimlake/export/UBrimPrinter.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace exportfixture;
+
+// Records every sheet instead of printing it.
+class TRecordingPrinter : public IBrimPrintDevice
+{
+public:
+    struct TSheet
+    {
+        QRect Target;
+        QRect Clip;
+        QSize Picture;
+        QRgb Colour = 0;
+        QString Failed;
+    };
+    QStringList PrinterNames() override { return {QStringLiteral("Recorder"), PdfPrinterName()}; }
+    QString ActivePrinter() override { return Active; }
+    void SetActivePrinter(const QString &AName) override { Active = AName; }
+    bool IsValid() override { return Valid; }
+    bool IsPrinting() override { return Printing; }
+    int Orientation() override { return Orient; }
+    void SetOrientation(int AOrientation) override { Orient = AOrientation; }
+    void SetPaper(const TPrintPaperSize &APaper) override { Paper = APaper.FPaperSize; }
+    int SetResolution(int ADpi) override { return Dpi = ADpi; }
+    QSize PageSizePixels() override
+    {
+        QSize s = QPageSize(QPageSize::A4).sizePixels(Dpi);
+        return Orient == 1 ? s.transposed() : s;
+    }
+    bool BeginDoc() override
+    {
+        ++Begun;
+        Printing = true;
+        Sheets.append(TSheet());
+        return true;
+    }
+    void NewPage() override { Sheets.append(TSheet()); }
+    void EndDoc() override
+    {
+        Printing = false;
+        ++Ended;
+    }
+    void Abort() override
+    {
+        Printing = false;
+        ++Aborted;
+    }
+    void DrawImage(const QRect &ATarget, const QImage &AImage, const QRect &AClip) override
+    {
+        Sheets.last().Target = ATarget;
+        Sheets.last().Clip = AClip;
+        Sheets.last().Picture = AImage.size();
+        Sheets.last().Colour = AImage.pixel(AImage.width() / 2, AImage.height() / 2);
+    }
+    void DrawFailedSheet(const QRect &, const QString &ATitle, const QString &) override { Sheets.last().Failed = ATitle; }
+
+    QString Active = QStringLiteral("Recorder");
+    bool Valid = true;
+    bool Printing = false;
+    int Orient = 0;
+    int Paper = 9;
+    int Dpi = 96;
+    int Begun = 0, Ended = 0, Aborted = 0;
+    QList<TSheet> Sheets;
+};
+
+class PrintTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        Device = std::make_shared<TRecordingPrinter>();
+    }
+    void TearDown() override
+    {
+        SetPrintDevice(nullptr);
+        ExportTest::TearDown();
+    }
+    // Three pages of three colours (the third below the second).
+    void MakeThreePages(QSize APageSize = QSize(200, 100))
+    {
+        MakeProject(MtWeb, APageSize, QStringLiteral("One"));
+        Second = AddPage(Doc->MainModule(), QStringLiteral("Two"), Green);
+        AddPage(Second, QStringLiteral("Three"), Blue);
+    }
+    std::unique_ptr<TBrimPrinter> Printer(TPrintType AType)
+    {
+        auto p = std::make_unique<TBrimPrinter>(Worker);
+        p->SetDevice(Device.get());
+        p->SetCacheManager(Cache.get());
+        p->SetContents({AType == PtCurrentPage ? static_cast<TBrimAbstractNode *>(First) : Doc->MainModule()});
+        p->PrintOption()->FPrintType = AType;
+        return p;
+    }
+    QList<QRgb> Colours() const
+    {
+        QList<QRgb> out;
+        for (const auto &s : Device->Sheets)
+            out << s.Colour;
+        return out;
+    }
+
+    std::shared_ptr<TRecordingPrinter> Device;
+    TBrimPage *Second = nullptr;
+};
+
+TEST_F(PrintTest, TwoCopiesOfThreePagesPrintSixSheetsInOrder)
+{
+    MakeThreePages();
+    auto printer = Printer(PtProject);
+    printer->PrintOption()->FCopies = 2;
+    printer->DoPrint();
+    EXPECT_EQ(Colours(), (QList<QRgb>{Red, Green, Blue, Red, Green, Blue}));
+    EXPECT_EQ(printer->TotalPageNumbers(), 6) << "the overlay's total";
+    EXPECT_EQ(printer->CurrentNumber(), 6);
+    EXPECT_EQ(printer->PageNumber(), 6);
+    EXPECT_EQ(Device->Begun, 1);
+    EXPECT_EQ(Device->Ended, 1);
+    EXPECT_EQ(Device->Dpi, 1200);
+    EXPECT_EQ(Worker->CurrentPage(), First) << "the page open before is open again";
+    EXPECT_TRUE(UI->Alerts.isEmpty());
+
+    // The current page alone, and copies below one count as one.
+    Device->Sheets.clear();
+    auto current = Printer(PtCurrentPage);
+    current->PrintOption()->FCopies = 0;
+    current->DoPrint();
+    EXPECT_EQ(Colours(), QList<QRgb>{Red});
+}
+
+TEST_F(PrintTest, APageWithoutAPictureKeepsItsSheetAndIsReported)
+{
+    MakeThreePages();
+    TSnapProbeCom::OnDraw = [this] { TSnapProbeCom::FailDrawing = Worker->CurrentPage() == Second; };
+    auto printer = Printer(PtProject);
+    printer->DoPrint();
+    TSnapProbeCom::OnDraw = nullptr;
+    TSnapProbeCom::FailDrawing = false;
+    ASSERT_EQ(Device->Sheets.size(), 3) << "no page is silently missing";
+    EXPECT_EQ(Device->Sheets.at(1).Failed, QStringLiteral("Two"));
+    EXPECT_EQ(Device->Sheets.at(2).Colour, Blue);
+    EXPECT_EQ(printer->FailedPages(), QStringList{QStringLiteral("Two")});
+    EXPECT_EQ(printer->TotalPageNumbers(), 3);
+    ASSERT_EQ(UI->Alerts.size(), 1);
+    EXPECT_TRUE(UI->Alerts.first().contains(QStringLiteral("Two"))) << UI->Alerts.first().toStdString();
+}
+
+TEST_F(PrintTest, WidePicturesAreTurnedOnlyAboveAThousandPixels)
+{
+    const std::tuple<QSize, bool> cases[] = {
+        {QSize(1001, 800), true}, {QSize(1000, 800), false}, {QSize(1200, 1300), false}, {QSize(0, 0), false}};
+    for (const auto &[size, landscape] : cases)
+        EXPECT_EQ(TBrimPrinter::GetOrientationByBitmap(QImage(size, QImage::Format_ARGB32), 1), landscape)
+            << size.width() << "x" << size.height();
+    for (const auto &[width, turned] : {std::pair{1001, true}, std::pair{1000, false}}) {
+        SCOPED_TRACE(width);
+        MakeProject(MtWeb, QSize(width, 800), QStringLiteral("Wide"));
+        Device->Sheets.clear();
+        auto printer = Printer(PtCurrentPage);
+        printer->PrintOption()->FImageScale = 1;
+        printer->DoPrint();
+        ASSERT_EQ(Device->Sheets.size(), 1);
+        EXPECT_EQ(Device->Sheets.first().Picture, turned ? QSize(800, width) : QSize(width, 800));
+        Cache.reset();
+        Adapter.reset();
+        WorkerTest::TearDown();
+        Project.reset();
+    }
+}
+
+TEST_F(PrintTest, PlacementFollowsTheZoomAndCentringInThePrintableArea)
+{
+    // One centimetre at 1200 dots per inch.
+    TPrintOption o;
+    const QSize a4 = QPageSize(QPageSize::A4).sizePixels(1200);
+    const QRect area = TBrimPrinter::PrintableArea(o, a4, 1200);
+    EXPECT_EQ(area.left(), 472);
+    EXPECT_EQ(area.top(), 472);
+    EXPECT_EQ(a4.width() - (area.left() + area.width()), 472);
+    EXPECT_EQ(a4.height() - (area.top() + area.height()), 472);
+
+    const QSize picture(400, 200); // wider than the area's shape: fills its width
+    QRect r = TBrimPrinter::TargetRect(o, area, picture);
+    EXPECT_EQ(r.left(), area.left());
+    EXPECT_EQ(r.width(), area.width());
+    EXPECT_NEAR(r.height(), area.width() / 2.0, 1);
+    EXPECT_NEAR(r.center().y(), area.center().y(), 1) << "centred in the other direction";
+
+    o.FZoomScale = 50;
+    r = TBrimPrinter::TargetRect(o, area, picture);
+    EXPECT_NEAR(r.width(), area.width() / 2.0, 1);
+    EXPECT_NEAR(r.center().x(), area.center().x(), 1);
+    EXPECT_NEAR(r.center().y(), area.center().y(), 1);
+
+    o.FPositionCenter = false;
+    r = TBrimPrinter::TargetRect(o, area, picture);
+    EXPECT_EQ(r.topLeft(), area.topLeft()) << "without centring it starts at the corner";
+    EXPECT_NEAR(r.width(), area.width() / 2.0, 1);
+
+    // The printer draws exactly there, cut to the area.
+    MakeProject(MtWeb, QSize(400, 200), QStringLiteral("Place"));
+    auto printer = Printer(PtCurrentPage);
+    printer->PrintOption()->FZoomScale = 50;
+    printer->PrintOption()->FImageScale = 1;
+    printer->DoPrint();
+    ASSERT_EQ(Device->Sheets.size(), 1);
+    TPrintOption half;
+    half.FZoomScale = 50;
+    EXPECT_EQ(Device->Sheets.first().Target, TBrimPrinter::TargetRect(half, area, QSize(400, 200)));
+    EXPECT_EQ(Device->Sheets.first().Clip, area);
+}
+
+TEST_F(PrintTest, OptionsThatCannotPrintAreRefusedBeforeAnySheet)
+{
+    MakeThreePages();
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TPrintOption &)> Change;
+    };
+    const Case cases[] = {
+        {"margins wider than the paper", [](TPrintOption &o) { o.FMarginLeft = o.FMarginRight = 11; }},
+        {"margins higher than the paper", [](TPrintOption &o) { o.FMarginTop = o.FMarginBottom = 15; }},
+        {"zoom 0", [](TPrintOption &o) { o.FZoomScale = 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto printer = Printer(PtProject);
+        c.Change(*printer->PrintOption());
+        EXPECT_THROW(printer->DoPrint(), EIngoreInfoError);
+        EXPECT_EQ(Device->Begun, 0);
+    }
+    auto multi = Printer(PtMultiPage);
+    EXPECT_THROW(multi->DoPrint(), ETalvikError);
+}
+
+TEST_F(PrintTest, TheRequestTellsTheUserWhenThePrinterCannotPrint)
+{
+    MakeThreePages();
+    SetPrintDevice(Device);
+    Device->Printing = true;
+    auto busy = Printer(PtProject);
+    busy->ShowPrintForm();
+    Device->Printing = false;
+    Device->Valid = false;
+    auto invalid = Printer(PtProject);
+    invalid->ShowPrintForm();
+    EXPECT_EQ(UI->Alerts, (QStringList{QStringLiteral("Printing now. Please try again after printing is done."),
+                                       QStringLiteral("Brimlake cannot print. Please check whether the printer is "
+                                                      "turned on or connected.")}));
+    EXPECT_EQ(Device->Begun, 0);
+}
+
+TEST_F(PrintTest, ThePdfFilePrinterWritesOnePdfPagePerSheet)
+{
+    MakeThreePages(QSize(300, 150));
+    TQtPrintDevice pdf;
+    EXPECT_EQ(pdf.PrinterNames().constLast(), PdfPrinterName()) << "the list ends with the PDF file";
+    pdf.SetActivePrinter(PdfPrinterName());
+    const QString file = Dir.path() + QStringLiteral("/printed");
+    pdf.AskPdfFileName = [file] { return file; };
+    auto printer = Printer(PtProject);
+    printer->SetDevice(&pdf);
+    printer->PrintOption()->FCopies = 2;
+    printer->DoPrint();
+    QFile out(file + QStringLiteral(".pdf"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "the .pdf extension is added";
+    const QByteArray bytes = out.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+    EXPECT_EQ(pages, 6);
+    EXPECT_FALSE(pdf.IsPrinting());
+
+    // No file chosen: nothing is printed and nothing is said.
+    pdf.AskPdfFileName = [] { return QString(); };
+    auto cancelled = Printer(PtProject);
+    cancelled->SetDevice(&pdf);
+    cancelled->DoPrint();
+    EXPECT_EQ(cancelled->PageNumber(), 0);
+    EXPECT_TRUE(UI->Alerts.isEmpty());
+}
+
+} // namespace
