@@ -48,7 +48,8 @@ void TFrm_Main::ConnectProjectActions()
     });
 
     // Exports and printing run through the function modules, which reach
-    // the open project through the adapter registered with the page worker.
+    // the open project through the adapter registered with the page worker
+    // (printing all pages is a key of the view commands).
     on("Act_ExportImages", [this] {
         if (FunctionModules()->Adapter())
             FunctionModules()->ExportPictures(this);
@@ -56,10 +57,6 @@ void TFrm_Main::ConnectProjectActions()
     on("Act_PrintCurrentPage", [this] {
         if (FunctionModules()->Adapter())
             FunctionModules()->Print(this, PtCurrentPage);
-    });
-    on("Act_PrintAllPages", [this] {
-        if (FunctionModules()->Adapter())
-            FunctionModules()->Print(this, PtProject);
     });
 
     InitActionUpdates();

@@ -16,6 +16,7 @@
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "options/UAppRuntimeOptions.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "components/core/UBrimRootGroup.h"
@@ -127,6 +128,10 @@ void TFrm_Main::ConnectViewActions()
             w->ShowTextInputer();
     });
     on("Act_ChangeScreenOrint", [this] { RotateCurrentPage(); });
+    on("Act_PrintAllPages", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->Print(this, PtProject);
+    });
     // --- rulers and guide lines
     on("Act_ShowRuler", [this] {
         TBrimPageWorkContainer *c = PageWorkContainer();

@@ -6,6 +6,7 @@
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UAppRuntimeOptions.h"
 #include "options/UBrimLakeOptions.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
@@ -189,18 +191,22 @@ TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
 
     // The key of "print all pages" opens the dialog on the whole project; the
     // function modules close it as they close every form they opened.
-    bool closed = false;
-    vxtest::WhenModal([&closed](QWidget *AWidget) {
+    bool seen = false;
+    vxtest::WhenModal([&seen](QWidget *AWidget) {
         auto *d = qobject_cast<TPrintForm *>(AWidget);
         ASSERT_NE(d, nullptr);
+        seen = true;
         EXPECT_TRUE(d->Rad_Scope_Project->isChecked());
         EXPECT_EQ(FunctionModules()->ModalFormCount(), 1);
         FunctionModules()->CloseModalForms();
-        closed = !d->isVisible();
     });
     QFile::remove(pdf);
-    Window->Action(QStringLiteral("Act_PrintAllPages"))->trigger();
-    EXPECT_TRUE(closed);
+    TAcrossAction *all = Window->Action(QStringLiteral("Act_PrintAllPages"));
+    ASSERT_TRUE(all->isEnabled());
+    all->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "closed by the function modules";
+    EXPECT_EQ(FunctionModules()->ModalFormCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
