@@ -15,7 +15,7 @@ const QByteArray kFigureSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox
 class TFigureLib : public IIconAssetLib
 {
 public:
-    QString GetName() const override { return QStringLiteral("tviconfontB"); }
+    QString GetLibName() const override { return QStringLiteral("tviconfontB"); }
     void CallLoadResource(TBrimBaseIconAsset *) override {}
     void AddRecent(TBrimBaseIconAsset *) override {}
 };
