@@ -4,6 +4,7 @@
 #include "UBrimErrorFeedBack.h"
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
+#include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "dialogs/UAlert.h"
@@ -288,6 +289,8 @@ int StartApplication(TBrimApplication &AApp)
                 w->showMaximized();
                 exitCode = AApp.exec();
                 window.reset();
+                // The icon groups write their recent-icon files.
+                TIconManager::FreeInstance();
             }
         }
     }

@@ -1,5 +1,6 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
+#include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 
 #include <QApplication>
@@ -21,6 +22,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
     RegisterBasicComponents();
+    // The icon manager goes before the application object.
+    struct TFreeIconsAtExit
+    {
+        ~TFreeIconsAtExit() { TIconManager::FreeInstance(); }
+    } freeIcons;
 
     QTextStream out(stdout);
     QTextStream err(stderr);

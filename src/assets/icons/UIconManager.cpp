@@ -153,8 +153,11 @@ TIconManager::~TIconManager()
 void TIconManager::LoadLibrary()
 {
     const QString key = LanguageManager->CurrentLanguageID().LangKey;
-    if (key == FOldLanguageID)
+    // Without a loaded language (the headless tool) the key is empty: the
+    // first call loads all the same.
+    if (FLoaded && key == FOldLanguageID)
         return;
+    FLoaded = true;
     FOldLanguageID = key;
     FIconLibrary->SetWorkerDir(GetWireframeIconsDir());
     FSvgLibrary->SetWorkerDir(GetIconsDir() + QStringLiteral("/svg"));

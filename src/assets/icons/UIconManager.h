@@ -93,6 +93,7 @@ private:
     std::shared_ptr<IIconLibrary<TBrimSvgAsset>> FSvgLibrary;
     std::unique_ptr<TBrimIconEvent> FEvent;
     QString FOldLanguageID;
+    bool FLoaded = false;
     QPointer<QWidget> FPanel;
     QPointer<QWidget> FPanelParent;
 };

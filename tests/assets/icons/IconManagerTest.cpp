@@ -4,6 +4,7 @@
 
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBasicIcon.h"
+#include "components/basic/UBrimComExtsAvatar.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UComDataUpdateManager.h"
 #include "resources/UAppUtils.h"
@@ -172,6 +173,9 @@ TEST_F(IconManager, LooksIconsUpByIdForComponentsAndTheUpgrade)
     const QRegularExpressionMatch match = url.match(QString::fromUtf8(page));
     ASSERT_TRUE(match.hasMatch()) << page.constData();
     EXPECT_EQ(QImage(match.captured(1)).size(), QSize(64, 64));
+    // The avatar's figures are glyphs of the shipped libraries.
+    for (TBrimAvatarStyle style : {Person, User, Profile, Doctor, Secret, Contact})
+        EXPECT_NE(m->FindSvgAsset(TBrimAvatarEx::FigureAssetName(style)), nullptr) << int(style);
     TIconManager::FreeInstance();
     EXPECT_FALSE(IconAssetFinder().FindPngAsset);
 }
