@@ -6,6 +6,8 @@
 #include "components/basic/UBrimComExtsIcons.h"
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "resources/UBrimTypes.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -15,9 +17,32 @@ using brim::test::MainWindowFixture;
 
 namespace {
 
+// Stands for the icon panel: counts what the icon manager asks of it.
+class TIconPanelStandIn : public QWidget, public IIconDisplay
+{
+public:
+    explicit TIconPanelStandIn(QWidget *AParent) : QWidget(AParent) { ++Made; }
+    void BuildLibrary() override { ++Built; }
+    void SetSearchFocus() override {}
+    static inline int Made = 0;
+    static inline int Built = 0;
+};
+
 class MainWindowIconLibraryTest : public MainWindowFixture
 {
 protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TIconPanelStandIn::Made = TIconPanelStandIn::Built = 0;
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        TIconManager::RegisterPanelFactory(nullptr);
+        IsPreviewAppMode = false;
+        LanguageManager->SwitchLanguage(QStringLiteral("en-US"));
+    }
     QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
     TBrimIcon *IconAt(TBrimPageWorker *AWorker, int AIndex)
     {
@@ -77,4 +102,33 @@ TEST_F(MainWindowIconLibraryTest, ASavedPageWithLibraryIconsReopensDrawingThem)
     EXPECT_EQ(svgIcon->Icon()->SvgData()->GetFontCode(), 0xE7FD);
     EXPECT_GT(PaintedPixels(bitmapIcon), 50);
     EXPECT_GT(PaintedPixels(svgIcon), 50);
+}
+
+TEST_F(MainWindowIconLibraryTest, StartLoadsTheLibrariesAndHostsThePanelOutsidePreviewApps)
+{
+    TIconManager::RegisterPanelFactory([](QWidget *AParent) { return new TIconPanelStandIn(AParent); });
+    // A stand-alone preview: the libraries load, no panel is made.
+    TIconManager::FreeInstance();
+    IsPreviewAppMode = true;
+    ShowWindow();
+    ASSERT_TRUE(TIconManager::HasInstance());
+    EXPECT_NE(TIconManager::I()->FindPngAsset(QStringLiteral("glass.png")), nullptr);
+    EXPECT_EQ(TIconPanelStandIn::Made, 0);
+    Window.reset();
+
+    IsPreviewAppMode = false;
+    TIconManager::FreeInstance();
+    ShowWindow();
+    auto *panel = Window->Pnl_Icons->findChild<TIconPanelStandIn *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(TIconPanelStandIn::Built, 1);
+    // A language change reloads the groups and makes the panel again on them.
+    TBrimSvgAsset *before = TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg"));
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    EXPECT_EQ(TIconPanelStandIn::Made, 2);
+    EXPECT_EQ(TIconPanelStandIn::Built, 2);
+    EXPECT_EQ(Window->Pnl_Icons->findChildren<TIconPanelStandIn *>().size(), 1);
+    EXPECT_NE(TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg")), nullptr);
+    EXPECT_EQ(TIconManager::I()->SvgLibrary()->GetIconTags()->GetAll()->Title(), QStringLiteral("全部"));
 }

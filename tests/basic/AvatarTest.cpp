@@ -173,7 +173,7 @@ TEST_F(AvatarTest, PageXml)
     for (const char *part : {"<avatarType>Person</avatarType>", "<avatarShapeStyle>asCircle</avatarShapeStyle>",
                              "<avatarColor>4279312947</avatarColor>",
                              "<thickness>4</thickness>", "<iconFontName>Material Icons</iconFontName>",
-                             "<iconCode>59649</iconCode>"})
+                             "<iconCode>59389</iconCode>"})
         EXPECT_TRUE(xml.contains(QLatin1String(part))) << part << "\n" << xml.toStdString();
     EXPECT_EQ(copy->AvatarType(), Person);
     EXPECT_EQ(copy->AvatarColor(), 0xFF112233u);
