@@ -107,6 +107,7 @@ void TFrm_Main::AppInit()
     Pnl_Right->layout()->addWidget(FPropLayout);
     InitPropertyArea();
     InitPageWorkContainer();
+    CreateFormatPainterLayer();
     InitHints();
     CreateLinkDragManager();
     InitSplitterColors();
@@ -352,6 +353,7 @@ void TFrm_Main::FormDestroy()
     } catch (...) {
         // The window goes anyway.
     }
+    ReleaseEditorTools();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
