@@ -4,16 +4,10 @@
 // picture of hand-pan follows the mouse over the canvas.
 #include "FormMain.h"
 
-#include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
-#include "editor/UBrimPageWorkContainer.h"
 #include "editor/tools/UAppCustomCursor.h"
 #include "editor/tools/UFormatPainterLayer.h"
 #include "editor/tools/UMeasureMentManager.h"
-#include "libs/vxlib/kit/VxAction.h"
-#include "navigation/FrameProjectPanel.h"
-#include "pcommon/pages/UProjectManager.h"
-#include "talvik/TalvikLogger.h"
 
 #include <QGraphicsView>
 #include <QPointer>

@@ -69,6 +69,16 @@ TFormatPainterLayer::~TFormatPainterLayer()
         disconnect(FWorkerGone);
 }
 
+TBrimPageWorker *TFormatPainterLayer::PageWorker() const
+{
+    return FPageWorker.data();
+}
+
+TBrimComponent *TFormatPainterLayer::CurrentSourceCom() const
+{
+    return FCurrentSourceCom.data();
+}
+
 void TFormatPainterLayer::SetPageWorker(TBrimPageWorker *AValue)
 {
     if (AValue == FPageWorker)

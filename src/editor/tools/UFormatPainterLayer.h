@@ -34,11 +34,11 @@ public:
     bool IsOpen() const { return FIsOpen; }
     // Writing runs the opening or closing steps whatever the current state.
     void SetIsOpen(bool AValue);
-    TBrimPageWorker *PageWorker() const { return FPageWorker; }
+    TBrimPageWorker *PageWorker() const;
     // A page worker that goes away while the painter is on closes it.
     void SetPageWorker(TBrimPageWorker *AValue);
     // The source of the last left press (none when not exactly one was selected).
-    TBrimComponent *CurrentSourceCom() const { return FCurrentSourceCom; }
+    TBrimComponent *CurrentSourceCom() const;
     // After the painter was switched off.
     std::function<void(QObject *Sender)> OnClose;
 
