@@ -78,6 +78,13 @@ TEST_F(MeasureManager, CtrlOverAComponentWithNothingSelectedShowsTheFourPageEdge
     EXPECT_FALSE(M->IsShowing());
     EXPECT_FALSE(M->IsMeasuring());
     EXPECT_FALSE(M->Layer()->MeasuringLines().Control(0)->Visible());
+
+    // So does a move without Ctrl when the release went elsewhere.
+    CtrlHover(QPointF(330, 420));
+    ASSERT_TRUE(M->IsMeasuring());
+    M->MouseMove(Qt::NoModifier, WindowPoint(QPointF(330, 420)));
+    EXPECT_FALSE(M->IsMeasuring());
+    EXPECT_FALSE(M->IsShowing());
 }
 
 TEST_F(MeasureManager, CtrlOverAComponentUnderTheSelectionMeasuresOnlyOutsideIt)
