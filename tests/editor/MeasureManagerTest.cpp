@@ -135,6 +135,40 @@ TEST_F(MeasureManager, AOnePixelDragShowsNothingTwoPixelsDo)
     EXPECT_EQ(M->DownPoint(), QPointF(0, 0));
 }
 
+TEST_F(MeasureManager, DraggingACopyMeasuresItAgainstTheCopiedComponentsAndOutlinesBoth)
+{
+    Build();
+    M->SetPageWorker(W);
+    Select({"S1"});
+    const QPointF press(140, 120);
+    QTest::mousePress(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint(press));
+    M->MouseDown(WindowPoint(press));
+    for (const QPointF &to : {press + QPointF(0, 40), press + QPointF(0, 80)}) {
+        MoveTo(to, Qt::AltModifier);
+        M->MouseMove(Qt::AltModifier, WindowPoint(to));
+    }
+    ASSERT_TRUE(F->Cloning());
+    // The copy at y 180: B1 below (left edges level) and S1 itself above.
+    const QRectF copy(100, 180, 80, 40);
+    EXPECT_EQ(M->ComBounds(), (QList<QRectF>{Com("B1")->BoundsRect(), Com("S1")->BoundsRect()}));
+    EXPECT_EQ(Values(), (QList<int>{40, 80}));
+    ASSERT_EQ(M->MeasureBoundsRecs().size(), 2);
+    EXPECT_EQ(M->MeasureBoundsRecs()[0].RelativeBounds, copy);
+    EXPECT_FALSE(M->MeasureBoundsRecs()[0].NeedMeasureSize);
+    EXPECT_EQ(M->MeasureBoundsRecs()[1].RelativeBounds, Com("S1")->BoundsRect());
+    EXPECT_TRUE(M->MeasureBoundsRecs()[1].NeedMeasureSize);
+    const TMeasureRectangles &outlines = M->Layer()->MeasureRectangles();
+    ASSERT_EQ(outlines.Count(), 2);
+    EXPECT_TRUE(outlines.Control(0)->Visible());
+    EXPECT_TRUE(outlines.Control(1)->Visible());
+    EXPECT_EQ(outlines.Control(1)->Size(), QSizeF(80, 40) * W->ScaleValue());
+
+    QTest::mouseRelease(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint(press + QPointF(0, 80)));
+    M->MouseUp();
+    EXPECT_FALSE(M->IsShowing());
+    EXPECT_FALSE(outlines.Control(0)->Visible());
+}
+
 TEST_F(MeasureManager, AltWithCtrlTheWheelAndScrollingClear)
 {
     Build(MtDesktop, QSize(1024, 2000), MeasureMgrControls);
