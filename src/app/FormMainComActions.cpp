@@ -25,6 +25,7 @@
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "properties/UPropPanelContainer.h"
+#include "resources/UURLHelper.h"
 #include "pcommon/pages/UProjectManager.h"
 
 #include <QApplication>
@@ -478,7 +479,8 @@ void TFrm_Main::StartFormatPainter()
     TAppOption *options = GetAppOption();
     if (options->IsPromptUseFormatPainter) {
         bool again = options->IsPromptUseFormatPainter;
-        TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk}, MessageStrs[msgAboutFormatPainter], again);
+        TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk}, MessageStrs[msgAboutFormatPainter], again,
+                            MessageStrs[msgHowtoUseFormatPainter], TURLHelper::TutorialURL().FormatPainterURL());
         options->IsPromptUseFormatPainter = again;
     }
     if (FProjectManager && FProjectManager->Display())

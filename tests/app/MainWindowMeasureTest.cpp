@@ -6,6 +6,7 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "dialogs/FormPromptAgain.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
 #include "editor/tools/UAppCustomCursor.h"
@@ -22,7 +23,9 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UAppRes.h"
+#include "resources/UURLHelper.h"
 #include "support/TestSupport.h"
+#include "vx/VxTestUtil.h"
 
 #include <QDir>
 #include <QGraphicsView>
@@ -380,6 +383,56 @@ TEST_F(MainWindowFormatPainterTest, ClosingTheProjectWhilePaintingRestoresTheWin
     EXPECT_FALSE(Window->IsFormatPainterOpen());
     EXPECT_EQ(Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut(), deleteKey);
     EXPECT_EQ(Window->FormatPainterLayer()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPaintsByClicks)
+{
+    GetAppOption()->IsPromptUseFormatPainter = true;
+    TURLHelper::LoadURLs(mslEnglish);
+    OpenWebProject(QStringLiteral("PainterBrush.bl"));
+    TBrimComponent *source = Add(40, 40);
+    TBrimComponent *target = Add(200, 40);
+    source->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(0xFF993366u));
+    const quint32 before = ColorOf(target);
+    SelectOnly(source);
+    Window->ActionListUpdate();
+    IProjectDisplay *tree = Window->ProjectManager()->Display();
+    ASSERT_TRUE(tree->CanExecuteAction(paNewPage));
+
+    QString helpText, helpUrl;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TFrm_PromptAgain *>(w);
+        ASSERT_NE(dlg, nullptr);
+        helpText = dlg->HelpText();
+        helpUrl = dlg->HelpUrl();
+        dlg->CheckBox()->click();
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    QWidget *brush = Window->Control(QStringLiteral("Btn_formatPainter"));
+    ASSERT_NE(brush, nullptr);
+    QTest::mouseClick(brush, Qt::LeftButton);
+    EXPECT_EQ(helpText, QStringLiteral("How to use the format painter?"));
+    EXPECT_TRUE(helpUrl.endsWith(QStringLiteral("/articles/format-painter"))) << helpUrl.toStdString();
+    EXPECT_FALSE(GetAppOption()->IsPromptUseFormatPainter) << "not asked again";
+    TFormatPainterLayer *layer = Window->FormatPainterLayer();
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->cursor().shape(), Qt::CrossCursor);
+    EXPECT_FALSE(tree->CanExecuteAction(paNewPage)) << "the tree rests while painting";
+
+    const int steps = UndoCount();
+    QTest::mouseClick(layer, Qt::LeftButton, {}, LayerPoint({60, 60}));
+    EXPECT_EQ(UndoCount(), steps) << "the source is not painted";
+    QTest::mouseClick(layer, Qt::LeftButton, {}, LayerPoint({250, 60}));
+    EXPECT_EQ(ColorOf(target), 0xFF993366u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_TRUE(layer->isVisible()) << "the painter stays on";
+
+    // Another button ends it; the tree works again and Ctrl+Z undoes.
+    QTest::mouseClick(layer, Qt::RightButton, {}, LayerPoint({400, 300}));
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_TRUE(tree->CanExecuteAction(paNewPage));
+    Window->Action(QStringLiteral("Act_Undo"))->trigger();
+    EXPECT_EQ(ColorOf(target), before);
 }
 
 // ---------------------------------------------------------------- hand-pan
