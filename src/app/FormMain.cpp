@@ -10,6 +10,7 @@
 #include "UMultiInstanceService.h"
 #include "UOutlinePanel.h"
 #include "UComLibrary.h"
+#include "assets/icons/UIconManager.h"
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
@@ -19,6 +20,8 @@
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCache.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
@@ -50,6 +53,9 @@
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 {
     setObjectName(QStringLiteral("Frm_Main"));
+    // The application's main form: drags from the libraries and panels end
+    // on it, and dialogs and hints place themselves by it.
+    SetMainForm(this);
     // FormCreate
     setWindowTitle(QStringLiteral("Brimlake"));
     PageLockedMessages()->RegObserver(this);
@@ -76,7 +82,8 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     }
     RegisterPageEditorHost(this);
     TBrimLogger::SetRequestOwner(this);
-    // Library lists drag their items over this window.
+    // Library lists drag their items over this window, and notice panels
+    // made without an owner appear on it.
     SetMainForm(this);
 
     AppInit(); // raises on failure; the start-up sequence reports it
@@ -98,6 +105,13 @@ void TFrm_Main::AppInit()
     InitWindowSize();
     InitNetworkAndUser();
     InitComModels();
+    // The icon libraries load in preview-app mode too (a stand-alone preview
+    // draws library icons); only the panel is left out there.
+    TIconManager::I()->LoadLibrary();
+    if (!IsPreviewAppMode) {
+        TIconManager::I()->CreateLibPanel(Pnl_Icons);
+        TIconManager::I()->BuildLibrary();
+    }
     InitRecentMenu();
     InitLanguageMenu();
     InitiaLeftPanel();
@@ -109,6 +123,7 @@ void TFrm_Main::AppInit()
     InitPageWorkContainer();
     CreateFormatPainterLayer();
     InitHints();
+    InitUserAvatar();
     CreateLinkDragManager();
     InitSplitterColors();
     InitStringResource();
@@ -138,8 +153,8 @@ void TFrm_Main::InitNetworkAndUser()
 {
     THttpRequestSetting::I().LoadProxyOptions();
     TBrimLogger::SetURL(TURLHelper::Endpoint(seFeedbackError));
-    // The account subsystem is not there yet: nobody signs in (see the
-    // user stand-in), so nothing else is set up here.
+    ConnectUserManager();
+    TUserManager::I().AutoLoginUser();
 }
 
 void TFrm_Main::InitComModels()
@@ -250,14 +265,26 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
-    DoRuningAdditionTaskWhenFormShow();
-    if (OnFirstShown) {
-        QPointer<TFrm_Main> self(this);
-        QTimer::singleShot(0, this, [self] {
+    // The keyboard goes to the new window also where no window manager gives it.
+    QPointer<TFrm_Main> shown(this);
+    QTimer::singleShot(0, this, [shown] {
+        if (shown && shown->isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+            shown->activateWindow();
+    });
+    QPointer<TFrm_Main> self(this);
+    auto rest = [self] {
+        if (!self || !self->DoRuningAdditionTaskWhenFormShow() || !self->OnFirstShown)
+            return;
+        QTimer::singleShot(0, self, [self] {
             if (self && self->OnFirstShown)
                 self->OnFirstShown();
         });
-    }
+    };
+    // The login dialogs wait until the window is up; a logged-in user goes on at once.
+    if (IsPreviewAppMode || TUserManager::I().CheckLogin(false))
+        rest();
+    else
+        QTimer::singleShot(0, this, rest);
 }
 
 void TFrm_Main::changeEvent(QEvent *e)
@@ -354,6 +381,7 @@ void TFrm_Main::FormDestroy()
         // The window goes anyway.
     }
     ReleaseEditorTools();
+    DisconnectUserManager();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
@@ -363,6 +391,8 @@ void TFrm_Main::FormDestroy()
         SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    // The page image index reaches the disk only here.
+    FreeCacheManager();
     FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();

@@ -1,6 +1,10 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
+#include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +25,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
+    // The page worker draws its screenshots through the export path.
+    RegisterPageSnapshots();
+    // The icon manager goes before the application object.
+    struct TFreeIconsAtExit
+    {
+        ~TFreeIconsAtExit() { TIconManager::FreeInstance(); }
+    } freeIcons;
 
     QTextStream out(stdout);
     QTextStream err(stderr);

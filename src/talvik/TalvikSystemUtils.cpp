@@ -162,7 +162,9 @@ void ForceFileDirectory(const QString &fileName)
 bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a short write (disk full, size limit) shows in write()'s
+    // count; through the buffer it would be lost and the cut file committed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = out.errorString();
         return false;
@@ -1087,7 +1089,8 @@ QString URLDecode(const QString &text)
             out.append(c);
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not a pending rest.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString result = decoder(out);
     if (decoder.hasError())
         return text; // not UTF-8 after decoding: a damaged escape

@@ -27,7 +27,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the upgraded copy does not open (${rc}): ${err}")
 endif()
 foreach(expected "title: new" "index version: 2.9, page version: 5.3" "platform: MtWeb, page size: \\(1024,800\\)"
-        "folder Folder \\[F1\\]" "page Home \\[P1\\]" "page Broken \\[P2\\]")
+        "folder Folder \\[F1\\]" "page Home \\[P1\\]" "page Broken \\[P2\\]\n *\\(unreadable: ")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "expected '${expected}' in: ${out}")
   endif()
@@ -37,4 +37,19 @@ execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/missing.bl ${dir}/x.bl
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(rc EQUAL 0 OR EXISTS "${dir}/x.bl")
   message(FATAL_ERROR "a missing project was not refused")
+endif()
+
+# A library icon of an old page becomes a picture inside the upgraded copy.
+file(COPY "${SOURCE_DIR}/old-icon-project.bl" DESTINATION "${dir}")
+execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/old-icon-project.bl ${dir}/icons.bl
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "upgraded from index 1.2, pages 4.1" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "brimtool upgrade of the icon project failed (${rc}): ${out} ${err}")
+endif()
+file(ARCHIVE_EXTRACT INPUT "${dir}/icons.bl" DESTINATION "${dir}/icons")
+file(GLOB_RECURSE pictures "${dir}/icons/*.png")
+list(LENGTH pictures count)
+file(READ "${dir}/icons/BBX/P1.bbx" page)
+if(NOT count EQUAL 1 OR NOT page MATCHES "<URL>[0-9A-F]+\\.png</URL>" OR NOT page MATCHES "<ID>glass.png</ID>")
+  message(FATAL_ERROR "the library icon was not drawn into a picture (${count} pictures): ${page}")
 endif()
