@@ -3,7 +3,12 @@
 // options, and a real PDF file.
 #include "ExportFixture.h"
 
+#include "pbrimlake/export/FormPrinter.h"
 #include "pbrimlake/export/UBrimPrinter.h"
+#include "vx/VxTestUtil.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -40,6 +45,8 @@ public:
     }
     bool BeginDoc() override
     {
+        if (SpoolerDown)
+            throw EPrintSpoolerError();
         ++Begun;
         Printing = true;
         Sheets.append(TSheet());
@@ -67,6 +74,7 @@ public:
 
     QString Active = QStringLiteral("Recorder");
     bool Valid = true;
+    bool SpoolerDown = false;
     bool Printing = false;
     int Orient = 0;
     int Paper = 9;
@@ -261,6 +269,29 @@ TEST_F(PrintTest, TheRequestTellsTheUserWhenThePrinterCannotPrint)
                                        QStringLiteral("Brimlake cannot print. Please check whether the printer is "
                                                       "turned on or connected.")}));
     EXPECT_EQ(Device->Begun, 0);
+}
+
+TEST_F(PrintTest, OkInTheDialogPrintsOrSaysThePrintServiceIsDown)
+{
+    MakeThreePages();
+    SetPrintDevice(Device);
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down);
+        Device->Sheets.clear();
+        Device->SpoolerDown = down;
+        UI->Alerts.clear();
+        vxtest::WhenModal([](QWidget *AWidget) {
+            auto *form = qobject_cast<TPrintForm *>(AWidget);
+            ASSERT_NE(form, nullptr);
+            QTest::mouseClick(form->Btn_OK, Qt::LeftButton);
+        });
+        auto printer = Printer(PtProject);
+        printer->ShowPrintForm();
+        EXPECT_EQ(Device->Sheets.size(), down ? 0 : 3);
+        EXPECT_EQ(UI->Alerts, down ? QStringList{QStringLiteral("Please start printing service first and then print.")}
+                                   : QStringList());
+        EXPECT_EQ(Worker->CurrentPage(), First);
+    }
 }
 
 TEST_F(PrintTest, ThePdfFilePrinterWritesOnePdfPagePerSheet)
