@@ -93,7 +93,7 @@ TEST_F(MainWindowActionsTest, FocusInATextFieldTakesAllComponentKeys)
 TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
-    for (const char *name : {"Act_ExportImages", "Act_ExportHtml", "Act_CloudProjectSync", "Act_EnterpriseNew",
+    for (const char *name : {"Act_ExportTree", "Act_ExportHtml", "Act_CloudProjectSync", "Act_EnterpriseNew",
                              "Act_EnterpriseProjects", "Act_ProjectHistory", "Act_CropImage", "Act_AddComToUserlib"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
         EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
@@ -111,6 +111,7 @@ TEST_F(MainWindowActionsTest, IdleUpdateWithoutAProject)
     EXPECT_FALSE(A("Act_SelAllCom")->isEnabled());
     EXPECT_FALSE(A("Act_PasteCom")->isEnabled());
     EXPECT_FALSE(A("Act_PrintCurrentPage")->isEnabled());
+    EXPECT_FALSE(A("Act_ExportImages")->isEnabled()) << "nothing to export without a project";
     EXPECT_FALSE(A("Act_ProjectClose")->isVisible());
     EXPECT_FALSE(A("Act_PasteCom")->isVisible());
     EXPECT_FALSE(A("Act_ProjectSave")->isEnabled());
