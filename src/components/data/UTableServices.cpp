@@ -53,7 +53,7 @@ QString TableServiceTrim(const QString &AText)
 // ---------------------------------------------------------------- TSelectorService
 
 TSelectorService::TSelectorService(TPropertyService *APropertyService)
-    : TBaseService(APropertyService ? APropertyService->DataDaoFacade() : nullptr)
+    : UTableServices::TBaseService(APropertyService ? APropertyService->DataDaoFacade() : nullptr)
 {
 }
 
@@ -633,7 +633,7 @@ QRectF TSelectorService::GetExtendEditingRect(TCellWrapper *AEditingCell, float 
 // ---------------------------------------------------------------- TPropertyService
 
 TPropertyService::TPropertyService()
-    : TBaseService(new TDataDaoFacade), FDefaultThinckness(std::make_unique<TRange>(1, 1, 5, 1)),
+    : UTableServices::TBaseService(new TDataDaoFacade), FDefaultThinckness(std::make_unique<TRange>(1, 1, 5, 1)),
       FDefaultCellRange(std::make_unique<TRange>(1, 20, 1000, 1))
 {
 }
@@ -940,7 +940,7 @@ void TPropertyService::UpdateInteractiveLinks(TInteractiveEntries &AEntries, TBr
 // ---------------------------------------------------------------- TCommandService
 
 TCommandService::TCommandService(TPropertyService *APropertyService, ITable *ATable)
-    : TBaseService(APropertyService->DataDaoFacade()), FTable(ATable)
+    : UTableServices::TBaseService(APropertyService->DataDaoFacade()), FTable(ATable)
 {
     TDataDaoFacade *f = FDataDaoFacade;
     FChangeRowHeightCommand = std::make_unique<TBatchAdjustGridCommand>(f, ATable);

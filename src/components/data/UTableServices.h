@@ -28,6 +28,9 @@ class TPropertyService;
 class TSelectorService;
 class TCommandService;
 
+namespace UTableServices {
+// The base of the table's services (in the unit's namespace: the instance
+// service of the application shell has a base of the same name).
 class TBaseService : public QObject
 {
 public:
@@ -37,8 +40,9 @@ public:
 protected:
     TDataDaoFacade *FDataDaoFacade;
 };
+} // namespace UTableServices
 
-class TSelectorService : public TBaseService
+class TSelectorService : public UTableServices::TBaseService
 {
 public:
     explicit TSelectorService(TPropertyService *APropertyService);
@@ -111,7 +115,7 @@ private:
     QList<TColData *> FRangeSelectedCols;
 };
 
-class TPropertyService : public TBaseService
+class TPropertyService : public UTableServices::TBaseService
 {
 public:
     // A new 3 x 3 table.
@@ -173,7 +177,7 @@ private:
     std::unique_ptr<TRange> FDefaultCellRange;
 };
 
-class TCommandService : public TBaseService
+class TCommandService : public UTableServices::TBaseService
 {
 public:
     TCommandService(TPropertyService *APropertyService, ITable *ATable);
