@@ -11,6 +11,7 @@
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/UBrimWorkerMessages.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "options/UBrimLakeOptions.h"
@@ -1269,6 +1270,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
     const TPageWorkerStatus keep = FWorkerStatus == WsDestroy ? WsDestroy : WsNormal;
     FWorkerStatus = WsClearingPage;
     try {
+        Q_EMIT PageWorkerMessages()->ClearPageWorker(this);
         if (ANeedSave)
             SavePageComsData(true);
         EndEditAllGroup();
