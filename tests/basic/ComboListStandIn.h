@@ -8,6 +8,8 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimKeptXmlCom.h"
 
+#include <QRegularExpression>
+
 #include <memory>
 
 namespace combostandin {
@@ -27,7 +29,8 @@ public:
     void SetListText(const QString &AValue) override { SetMultilineText(AValue); }
     QStringList GetRows() override
     {
-        return Text().isEmpty() ? QStringList() : Text().split(QLatin1Char('\n'));
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+        return Text().isEmpty() ? QStringList() : Text().split(lineBreak);
     }
     int GetSelectedIndex() override { return FSelectedIndex; }
     void SetSelectedIndex(int AValue) override

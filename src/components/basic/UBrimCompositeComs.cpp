@@ -479,7 +479,8 @@ void TCompositeComboBox::PlaceInEditor()
     if (input.bottom() + needed <= area.bottom())
         return;
     if (input.center().y() > area.center().y()) {
-        SetY(Y() - needed);
+        // Up by the list's own height, so that the input stays where it is.
+        SetY(Y() - (FDropDown ? FDropDown->Height() : needed));
         FPopupDirection = pdUp;
     }
 }
@@ -518,11 +519,13 @@ void TCompositeComboBox::DropDownChanged()
                 FInput->SetText(text);
             SetDropDownOpen(false);
         }
-    } else if (IsEditing()) {
-        if (FInput)
-            FInput->SetText(text);
-        FitDropDownHeight();
+        return;
     }
+    // The input always shows the selected row outside the preview.
+    if (FInput)
+        FInput->SetText(text);
+    if (IsEditing())
+        FitDropDownHeight();
 }
 
 void TCompositeComboBox::DropDownMouseDown(float Y)

@@ -836,6 +836,8 @@ TBrimComponent *TBrimImageSlider::CreateBackgroundImage(TBrimScrollView *AItem, 
     image->SetHitTest(false);
     image->SetCanFocus(false);
     image->SetIsSupportSetAsTarget(false);
+    // Locked as a loaded picture is, so that saving and reading agree.
+    image->SetIsLocked(true, false);
     image->SetComponentPropValue(QStringLiteral("URL"), AFile);
     return image;
 }
