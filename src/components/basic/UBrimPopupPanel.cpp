@@ -664,6 +664,10 @@ void TBrimPopupPanelBase::Close()
             FContent->SetPosition(FOldContentPosition);
             FContentPosChanged = false;
         }
+        // A body whose hide only moved it (the drawer) must not show at its
+        // resting place with its children once closed.
+        if (IsPreview())
+            FContent->SetVisible(false);
     }
     TBrimInvisualInteractiveCom::Close();
 }
