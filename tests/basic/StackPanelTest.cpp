@@ -390,6 +390,8 @@ TEST_F(StackPanelTest, AssistToolbarPicksMovesAndRefreshes)
     EXPECT_EQ(panel->AssistToolbar_GetKinds(), (TBrimComAssistActionKinds{asList, asUp, asDown}));
     panel->AssistToolbar_SetValue(asList, 0);
     EXPECT_EQ(panel->AssistToolbar_GetValue(asList).toInt(), 0);
+    panel->AssistToolbar_SetValue(asList, QStringLiteral("Panel 3"));
+    EXPECT_EQ(panel->ItemIndex(), 0) << "a typed name is no index";
     EXPECT_EQ(Worker.ToolbarUpdates, 1);
     const QList<TBrimComponent *> order = panel->Items();
     panel->AssistToolbar_SetValue(asUp, QVariant());
@@ -398,10 +400,10 @@ TEST_F(StackPanelTest, AssistToolbarPicksMovesAndRefreshes)
     EXPECT_EQ(panel->Items(), order);
     panel->AssistToolbar_SetValue(asColor, 0xFF112233u);
     EXPECT_EQ(panel->AssistToolbar_GetValue(asColor).toUInt(), 0xFF112233u);
-    EXPECT_EQ(Worker.ToolbarUpdates, 4);
+    EXPECT_EQ(Worker.ToolbarUpdates, 5);
     panel->AssistToolbar_SetValue(asAdd, QVariant());
     EXPECT_EQ(panel->Items().size(), 3);
-    EXPECT_EQ(Worker.ToolbarUpdates, 4) << "adding does nothing and refreshes nothing";
+    EXPECT_EQ(Worker.ToolbarUpdates, 5) << "adding does nothing and refreshes nothing";
 }
 
 TEST_F(StackPanelTest, ColoursAndBordersReachTheItems)

@@ -429,9 +429,14 @@ void TBrimStackPanel::AssistToolbar_SetValue(TBrimComAssistActionKind AKind, con
     if (AKind == asAdd)
         return;
     switch (AKind) {
-    case asList:
-        SetItemIndex(AValue.toInt());
+    case asList: {
+        // The list hands an index; any other value (a typed name) picks nothing.
+        bool ok = false;
+        const int index = AValue.toInt(&ok);
+        if (ok)
+            SetItemIndex(index);
         break;
+    }
     case asColor:
         if (TBrimGroup *shown = VisibleItem())
             shown->SetColor(AValue.toUInt());
