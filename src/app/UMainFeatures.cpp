@@ -28,8 +28,7 @@ const QStringList &PendingMainActions()
         QStringLiteral("Act_PrintAllPages"),
         QStringLiteral("Act_Replace"),          // find and replace
         QStringLiteral("Act_CheckForUpdate"),   // the update manager
-        QStringLiteral("Act_Login"),            // accounts
-        QStringLiteral("Act_UserFeedback"),
+        QStringLiteral("Act_UserFeedback"),     // the feedback dialog
         QStringLiteral("Act_ShowFlowChart"),    // the flowchart view
     };
     return names;
