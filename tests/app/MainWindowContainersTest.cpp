@@ -5,12 +5,12 @@
 // picks a row, and the in-place editor writes the rows as one undo step.
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
-#include "basic/ComboListStandIn.h"
 #include "components/basic/UBrimCompositeComs.h"
 #include "components/basic/UBrimStackPanel.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "components/web/UBrimComExtsExtend.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/tools/UBrimLinkDragManager.h"
@@ -19,6 +19,7 @@
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
 #include "support/TestSupport.h"
+#include "vx/VxWait.h"
 
 #include <QGraphicsView>
 #include <QPlainTextEdit>
@@ -33,7 +34,6 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        FListStandIn = combostandin::RegisterComboListStandInIfMissing();
         GetAppOption()->Worker.IsDisplayBadLinkFrm = false;
         ShowWindow(1400, 860);
         W = OpenNewProject(QStringLiteral("Containers.bl"), {QStringLiteral("--platform"), QStringLiteral("desktop")});
@@ -43,8 +43,6 @@ protected:
     void TearDown() override
     {
         MainWindowFixture::TearDown();
-        if (FListStandIn)
-            BrimFactory->RegisterCreator(QStringLiteral("List"), nullptr);
         GetAppOption()->Worker.IsDisplayBadLinkFrm = true;
     }
     QGraphicsView *View() const { return W->scene()->views().first(); }
@@ -65,7 +63,6 @@ protected:
     }
 
     TBrimPageWorker *W = nullptr;
-    bool FListStandIn = false;
 };
 
 TEST_F(MainWindowContainersTest, ALinkPointOverAStackPanelShowsTheItemUnderItsButton)
@@ -79,7 +76,7 @@ TEST_F(MainWindowContainersTest, ALinkPointOverAStackPanelShowsTheItemUnderItsBu
     TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 400, 300);
     ASSERT_NE(button, nullptr);
     Select(button);
-    QTRY_VERIFY(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible());
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return !W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(); }));
     TBrimLinkDragButton *point = W->LinkDragButtonbarList().first()->DragBtn();
 
     const QList<QRectF> buttons = panel->ChildLaySniffRects();
@@ -112,7 +109,7 @@ TEST_F(MainWindowContainersTest, TheAssistToolbarMovesTheShownItemForwardAndBack
     Select(panel);
     TAssistToolbar *bar = W->AssistToolbar();
     ASSERT_NE(bar, nullptr);
-    QTRY_VERIFY(bar->Visible());
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return bar->Visible(); }));
     TControl *up = bar->ItemOfKind(asUp);
     ASSERT_TRUE(up && up->Visible());
     QTest::mouseClick(Port(), Qt::LeftButton, {}, ViewPoint(up, QPointF(up->Width() / 2, up->Height() / 2)));
@@ -134,22 +131,29 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
         Window->InsertComFromLibrary(QStringLiteral("CompositeComboBox"), false, 120, 140));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Size(), QSizeF(200, 24));
-    auto *list = dynamic_cast<IBrimComboDropDownList *>(box->DropDown());
+    // The program's own list is the drop-down.
+    auto *list = dynamic_cast<TBrimList *>(box->DropDown());
     ASSERT_NE(list, nullptr);
+    const QStringList rows = list->GetRows();
+    ASSERT_GE(rows.size(), 3);
     Select(box);
 
     // Return opens the box for editing: its list shows below the input.
     W->FocusSelFrameIfVisible();
     QTest::keyClick(Port(), Qt::Key_Return);
     ASSERT_TRUE(box->IsEditing());
-    QTRY_VERIFY(box->DropDown()->Visible());
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return box->DropDown()->Visible(); }));
     EXPECT_EQ(box->Height(), 24 + box->DropDown()->Height());
     const float row = list->GetItemHeight()->Value();
     QTest::mouseClick(Port(), Qt::LeftButton, {}, ViewPoint(box->DropDown(), QPointF(40, 2.5f * row)));
     EXPECT_EQ(list->GetSelectedIndex(), 2);
-    EXPECT_EQ(box->Input()->Text(), QStringLiteral("Item 3"));
+    EXPECT_EQ(box->Input()->Text(), rows[2]);
+    // Esc first lets go of the list, then ends the box's editing.
     QTest::keyClick(Port(), Qt::Key_Escape);
-    QTRY_VERIFY(!box->IsEditing());
+    EXPECT_TRUE(box->IsEditing());
+    EXPECT_TRUE(box->SelItems().isEmpty());
+    QTest::keyClick(Port(), Qt::Key_Escape);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return !box->IsEditing(); }));
     EXPECT_EQ(box->Height(), 24);
 
     // The in-place editor offers the rows and writes them back.
@@ -168,7 +172,7 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
     EXPECT_FALSE(inputer->IsShown());
     EXPECT_EQ(list->GetRows(), (QStringList{"North", "South"}));
     Window->Action(QStringLiteral("Act_Undo"))->trigger();
-    EXPECT_EQ(list->GetRows(), (QStringList{"Item 1", "Item 2", "Item 3"}));
+    EXPECT_EQ(list->GetRows(), rows);
 }
 
 } // namespace

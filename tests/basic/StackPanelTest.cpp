@@ -392,7 +392,7 @@ TEST_F(StackPanelTest, AssistToolbarPicksMovesAndRefreshes)
     EXPECT_EQ(panel->AssistToolbar_GetValue(asList).toInt(), 0);
     panel->AssistToolbar_SetValue(asList, QStringLiteral("Panel 3"));
     EXPECT_EQ(panel->ItemIndex(), 0) << "a typed name is no index";
-    EXPECT_EQ(Worker.ToolbarUpdates, 1);
+    EXPECT_EQ(Worker.ToolbarUpdates, 2) << "the toolbar is refreshed after either";
     const QList<TBrimComponent *> order = panel->Items();
     panel->AssistToolbar_SetValue(asUp, QVariant());
     EXPECT_EQ(panel->Items().at(1), order[0]);

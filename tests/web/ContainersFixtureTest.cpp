@@ -1,11 +1,10 @@
 // The containers project: one desktop page holding a stack panel, an image
-// slider and a composite combo box, made with our own code. The fixture
-// beside this test is written by fixtures/make_containers.sh (it runs
+// slider and a composite combo box with its real list, made with our own
+// code. The fixture is written by fixtures/make_containers.sh (it runs
 // ContainersIsMadeAndReadBack with BRIM_WRITE_CONTAINERS set to the fixture
 // path); brimtool's round trip of it and a picture of it in the main window
 // are checked by the whole-program test app.ContainersPage.
-#include "BasicTestSupport.h"
-#include "ComboListStandIn.h"
+#include "basic/BasicTestSupport.h"
 
 #include "components/basic/UBrimCompositeComs.h"
 #include "components/basic/UBrimStackPanel.h"
@@ -166,7 +165,7 @@ TEST(ContainersFixture, FixtureReadsAndWritesItselfUnchanged)
     TWorkerLayer layer;
     QByteArray stored;
     std::unique_ptr<TBrimRootGroup> root =
-        ReadContainers(brim::test::FixturePath(QStringLiteral("basic/fixtures/containers.bl")), &layer, &stored);
+        ReadContainers(brim::test::FixturePath(QStringLiteral("web/fixtures/containers.bl")), &layer, &stored);
     ASSERT_NE(root, nullptr);
     CheckContainers(root.get());
     pugi::xml_document doc;
