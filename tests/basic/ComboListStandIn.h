@@ -1,7 +1,9 @@
 #pragma once
-// A stand-in for the "List" component while this build has no class for it:
-// a text component whose lines are its rows, with the drop-down interface
-// the composite combo box uses. Registered only where no class is.
+// A stand-in for the "List" component, whose class lives in the web library
+// above the basic components: a text component whose lines are its rows,
+// with the drop-down interface the composite combo box uses. Registered only
+// where no class makes "List" (the basic components' tests); the box with
+// the real list is tested with the web components.
 #include "components/basic/UBrimDropDownListIntf.h"
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimFactory.h"

@@ -10,6 +10,8 @@
 #include "editor/UUndo.h"
 #include "interactions/UBrimAniClock.h"
 
+#include <QTemporaryDir>
+
 using namespace basicfixture;
 
 namespace {
@@ -352,7 +354,10 @@ TEST_F(ImageSliderWorkerTest, AppendingPicturesIsOneUndoStep)
     auto *s = dynamic_cast<TBrimImageSlider *>(
         Worker->RootGroup()->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(20, 20), false, QString()));
     ASSERT_NE(s, nullptr);
-    const QString dir = GetTempDir();
+    // A folder of its own: the suite may run alone, before anything made the temp folder.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString dir = temp.path();
     QStringList files;
     for (int i = 0; i < 3; ++i) {
         const QString path = dir + QStringLiteral("/undo%1.png").arg(i);
