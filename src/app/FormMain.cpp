@@ -121,6 +121,7 @@ void TFrm_Main::AppInit()
     Pnl_Right->layout()->addWidget(FPropLayout);
     InitPropertyArea();
     InitPageWorkContainer();
+    CreateFormatPainterLayer();
     InitHints();
     InitUserAvatar();
     CreateLinkDragManager();
@@ -379,6 +380,7 @@ void TFrm_Main::FormDestroy()
     } catch (...) {
         // The window goes anyway.
     }
+    ReleaseEditorTools();
     DisconnectUserManager();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
