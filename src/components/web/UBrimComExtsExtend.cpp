@@ -266,6 +266,31 @@ void TBrimList::DoSetPropInitiaToInspector()
         ApplyReducedInspector();
 }
 
+void TBrimList::SetOnChange(TDropDownChangeEvent AEvent)
+{
+    if (!AEvent) {
+        OnChange = nullptr;
+        return;
+    }
+    OnChange = [event = std::move(AEvent)](TBrimList *ASender) { event(ASender); };
+}
+
+QFont TBrimList::GetRowFont()
+{
+    ApplyCanvasFont();
+    return CanvasFont();
+}
+
+void TBrimList::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
+{
+    // The combo box owning this list sees the press first.
+    if (FOnMouseDown) {
+        const TDropDownMouseDownEvent handler = FOnMouseDown;
+        handler(this, Button, Shift, X, Y);
+    }
+    TBrimMultiLinksTextComponent::MouseDown(Button, Shift, X, Y);
+}
+
 void TBrimList::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
     TBrimMultiLinksTextComponent::MouseUp(Button, Shift, X, Y);

@@ -3,6 +3,7 @@
 // line), the menu bar, link bar, button bar and breadcrumbs (one item per
 // comma), and the site map (an indented outline drawn as a tree of boxes).
 // Every item owns one page link and one interaction entry.
+#include "components/basic/UBrimDropDownListIntf.h"
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimComText.h"
 
@@ -22,7 +23,7 @@ float AtLeast(float AValue, float AMin);
 void DrawItemText(TCanvas &ACanvas, const QRectF &ARect, const QString &AText, const QFont &AFont,
                   TAlphaColor AColor, TTextAlign AHAlign, TTextAlign AVAlign, float AOpacity);
 
-class TBrimList : public TBrimMultiLinksTextComponent
+class TBrimList : public TBrimMultiLinksTextComponent, public IBrimComboDropDownList
 {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
@@ -48,15 +49,24 @@ public:
 
     // What the composite combo box drives its drop-down with.
     TAlphaColor InterlaceColor() const { return FInterlaceColor; }
-    void SetInterlaceColor(TAlphaColor AValue);
+    void SetInterlaceColor(TAlphaColor AValue) override;
     bool IsInterlace() const { return FIsInterlace; }
-    void SetIsInterlace(bool AValue);
+    void SetIsInterlace(bool AValue) override;
     TRange *ItemHeight() const { return FItemHeight.get(); }
     void SetItemHeight(TRange *AValue);
     bool IsInComboBoxChild() const { return FIsInComboBoxChild; }
-    void SetIsInComboBoxChild(bool AValue);
+    void SetIsInComboBoxChild(bool AValue) override;
     bool IsChangePropInspector() const { return FIsChangePropInspector; }
-    void SetIsChangePropInspector(bool AValue);
+    void SetIsChangePropInspector(bool AValue) override;
+    void SetSelectedIndex(int AValue) override { TBrimMultiLinksTextComponent::SetSelectedIndex(AValue); }
+    QString GetListText() override { return Text(); }
+    void SetListText(const QString &AValue) override { SetMultilineText(AValue); }
+    QStringList GetRows() override { return Items(); }
+    int GetSelectedIndex() override { return SelectedIndex(); }
+    TRange *GetItemHeight() override { return FItemHeight.get(); }
+    void SetOnChange(TDropDownChangeEvent AEvent) override;
+    void SetOnMouseDown(TDropDownMouseDownEvent AEvent) override { FOnMouseDown = std::move(AEvent); }
+    QFont GetRowFont() override;
     // The canvas font of the list, for measuring its rows from outside.
     void ApplyListFont() { ApplyCanvasFont(); }
     // Raised after a text change, a new row height, a new selection outside
@@ -74,6 +84,7 @@ public:
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
 
 protected:
@@ -98,6 +109,7 @@ private:
     TAlphaColor FSeparatorColor = 0xFF666666;
     bool FIsChangePropInspector = false;
     TAlphaColor FSelectedTextColor = 0xFF000000;
+    TDropDownMouseDownEvent FOnMouseDown;
 };
 
 // One line of a menu after its markup is read.
