@@ -238,7 +238,6 @@ void TBrimIconTagPanel::FillMoreMenu(int AFrom)
     if (!FPopupMenu) {
         FPopupMenu = new QMenu(this);
         FPopupMenu->setObjectName(QStringLiteral("Pop_IconTagMore"));
-        connect(FPopupMenu, &QMenu::triggered, this, [this](QAction *AItem) { MoreMenuItemClick(AItem); });
     }
     FPopupMenu->clear();
     const QList<TIconTagSource *> &tags = FIconTags->GetTags();
@@ -246,6 +245,7 @@ void TBrimIconTagPanel::FillMoreMenu(int AFrom)
         QAction *item = FPopupMenu->addAction(tags[i]->Title());
         item->setCheckable(true);
         item->setData(QVariant::fromValue(static_cast<void *>(tags[i])));
+        connect(item, &QAction::triggered, this, [this, item] { MoreMenuItemClick(item); });
     }
 }
 
