@@ -275,6 +275,9 @@ protected:
     void ShowMoreMenu(TIconFrameBase *AFrame)
     {
         TBrimIconTagPanel *bar = AFrame->TagPanel();
+        // The drawer is wide enough for every shipped tag within the bar's
+        // 140 pixels; a lower bar shows the menu.
+        bar->SetMaxHeight(66);
         ASSERT_TRUE(bar->MoreButton() && bar->MoreButton()->isVisible());
         QTest::mouseClick(bar->MoreButton(), Qt::LeftButton, {}, bar->MoreButton()->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->MoreMenu()->isVisible(); }, 3000));

@@ -70,6 +70,8 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AOwner) : QWidget(AOwner)
     Btn_IconLibMenu->SetArrowColor(QColor::fromRgba(0xFF1E1E1E));
     Btn_IconLibMenu->SetBorderVisible(false);
     Btn_IconLibMenu->SetBitmapSize(16);
+    if (const QImage *glyph = IconPanelPicture(QStringLiteral("IconLibMenu")))
+        Btn_IconLibMenu->SetBitmap(*glyph);
     Btn_IconLibMenu->SetCanChecked(false);
     buttonLayout->addWidget(Btn_IconLibMenu);
     title->addWidget(buttonHost);

@@ -1,5 +1,5 @@
 #pragma once
-// The pictures of the icon panels ("IconTagMore", "checkmark"), kept in this
+// The pictures of the icon panels ("IconTagMore", "IconLibMenu", "checkmark"), kept in this
 // library's resources and cached by the application's resource manager.
 #include <QImage>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "assets/icons/FrameVectorIcons.h"
 #include "assets/icons/UIconManager.h"
 #include "assets/icons/UIconTagsPanel.h"
+#include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -138,6 +139,9 @@ TEST_F(IconPanel, ANewPanelShowsAllGlyphsOfTheVectorView)
     EXPECT_TRUE(Panel->Rect_FontIconLib->isVisible());
     EXPECT_FALSE(Panel->Rect_IconLib->isVisible());
     EXPECT_EQ(Panel->Lab_IconTitle->text(), QStringLiteral("Icons"));
+    // Our own pictures: the view menu's glyph and the shown view's check mark.
+    EXPECT_FALSE(Panel->Btn_IconLibMenu->Bitmap().isNull());
+    EXPECT_FALSE(Panel->MenuItem_VectorIcon->icon().isNull());
     ASSERT_NE(Vector()->TagPanel(), nullptr);
     EXPECT_EQ(Vector()->TagPanel()->CheckedTag()->TagSource(), Svg->GetIconTags()->GetAll());
     EXPECT_TRUE(Vector()->Lst_AllIconFont->isVisible());

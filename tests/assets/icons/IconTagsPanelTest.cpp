@@ -154,6 +154,7 @@ TEST_F(IconTagBar, WhereRowsRunOutTheMoreButtonEndsTheRowAndItsMenuListsTheRest)
     ASSERT_NE(bar->MoreButton(), nullptr);
     EXPECT_TRUE(bar->MoreButton()->isVisibleTo(Host.get()));
     EXPECT_EQ(bar->MoreButton()->geometry(), QRect(width - 18, 22, 18, 20));
+    EXPECT_FALSE(bar->MoreButton()->Bitmap().isNull());
     const QStringList all = QStringList({"All", "Recent"}) + TagBarTitles;
     EXPECT_EQ(MenuTitles(bar), all.mid(bar->TagList().size()));
     EXPECT_EQ(bar->MeasureHeight(), 22 + 21);
