@@ -136,6 +136,7 @@ void TFrm_Main::AppInit()
     Pnl_Right->layout()->addWidget(FPropLayout);
     InitPropertyArea();
     InitPageWorkContainer();
+    CreateFormatPainterLayer();
     InitHints();
     InitUserAvatar();
     CreateLinkDragManager();
@@ -394,6 +395,7 @@ void TFrm_Main::FormDestroy()
     } catch (...) {
         // The window goes anyway.
     }
+    ReleaseEditorTools();
     DisconnectUserManager();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
