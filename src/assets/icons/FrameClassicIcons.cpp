@@ -116,7 +116,6 @@ void TFrame_ClassicIcons::BuildLibrary()
         auto *item = new QListWidgetItem(Lst_Icons);
         item->setData(IconItemIDRole, asset->ID());
         item->setData(IconItemGlyphRole, false);
-        item->setToolTip(QString());
     }
     Lst_Icons->setUpdatesEnabled(true);
 }

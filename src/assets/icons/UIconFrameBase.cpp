@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QListWidgetItem>
 #include <QPainter>
 #include <QPainterPath>

@@ -82,8 +82,7 @@ void TBrimIconTag::mouseReleaseEvent(QMouseEvent *e)
 
 TBrimIconTagPanel::TBrimIconTagPanel(QWidget *AOwner) : QWidget(AOwner)
 {
-    // Chips that do not fit are cut at the bar's edge.
-    setAttribute(Qt::WA_NoSystemBackground, false);
+    // Children are clipped to the bar: a chip is cut at its edge.
     FLastParent = parentWidget();
 }
 
