@@ -112,6 +112,21 @@ void TFrm_Main::AppInit()
     if (!IsPreviewAppMode) {
         TIconManager::I()->CreateLibPanel(Pnl_Icons);
         TIconManager::I()->BuildLibrary();
+        TBrimIconEvent *events = TIconManager::I()->Event();
+        QPointer<TFrm_Main> self(this);
+        events->OnSearchEvent = [self](TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconSearchEvent(AAsset);
+        };
+        events->OnStartDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconStartDragEvent(ASender, AAsset);
+        };
+        events->OnEndDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconEndDragEvent(ASender, AAsset);
+        };
+        events->OnIconClickEvent = [](TBrimBaseIconAsset *) {};
     }
     InitRecentMenu();
     InitLanguageMenu();

@@ -4,6 +4,7 @@
 // the switching of the component shortcut keys while a text field has the
 // focus.
 #include "FormMain.h"
+#include "assets/icons/UIconManager.h"
 
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
@@ -324,8 +325,11 @@ void TFrm_Main::FocusLibSearch()
             FProjectManager->Masters()->SetSearchFocus();
         break;
     case LtIcon:
+        if (TIconManager::HasInstance())
+            TIconManager::I()->SetSearchFocus();
+        break;
     case LtUserLibs:
-        // The icon and user libraries have no search field in this version.
+        // The user libraries have no search field in this version.
         break;
     }
 }
