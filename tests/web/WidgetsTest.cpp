@@ -36,6 +36,12 @@ TEST(WebTooltip, TextRectanglePerDirection)
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->Direction(), AdLeftBottom);
     EXPECT_EQ(tip->Text(), QStringLiteral("Tooltip"));
+    // The direction picker of the property panel has one icon per direction.
+    TToolTipDirection *picker = tip->GetTooltipDirection();
+    ASSERT_EQ(picker->Icons.size(), 8);
+    for (const auto *icon : picker->Icons)
+        EXPECT_TRUE(icon && !icon->isNull());
+    EXPECT_EQ(picker->Direction(), AdLeftBottom);
     tip->SetSize(200, 100);
     for (const TCase &c : cases) {
         tip->SetDirection(c.Direction);

@@ -24,7 +24,6 @@ const std::vector<TEnumStrType> &EnumStrTable()
     {"TBrimVCurlyDir", {{"DrLeft", "msgLeft", nullptr}, {"DrRight", "msgRight", nullptr}}},
     {"TBrimStrokeDash", {{"SdSolid", "msgPropStrokeDashSolid", nullptr}, {"SdDash", "msgPropStrokeDashDash", nullptr}, {"SdDot", "msgPropStrokeDashDot", nullptr}, {"SdDashDot", "msgPropStrokeDashDashDot", nullptr}, {"SdDashDotDot", "msgPropStrokeDashDashDotDot", nullptr}}},
     {"TBrimArrowPointShowMode", {{"maStartArrow", "msgPropArrowShowModeStartArrow", nullptr}, {"maEndArrow", "msgPropArrowShowModeEndArrow", nullptr}}},
-    {"TBrimYesAndNo", {{"MBNone", "msgNone", nullptr}, {"MBYes", "msgYes", nullptr}, {"MBNo", "msgNo", nullptr}}},
     {"TBrimProgressStyle", {{"MfBar", "msgPropProgressBarBar", nullptr}, {"MfStripe", "msgPropProgressBarStripe", nullptr}}},
     {"TBrimIconButtonStyle", {{"ISCircle", "msgPropCircle", nullptr}, {"ISRectangle", "msgPropRectangle", nullptr}, {"ISRoundRectangle", "msgPropRoundRectangle", nullptr}}},
     {"TBrimIconButtonStyle2", {{"ibsNone", "msgNone", nullptr}, {"ibsCircle", "msgPropCircle", nullptr}, {"ibsRectangle", "msgPropRectangle", nullptr}}},
