@@ -259,8 +259,9 @@ TEST(WebRoundTrip, EveryTypeWritesTheSameChildrenAfterReadingThem)
                     continue;
                 const QString value = QString::fromUtf8(child.child_value());
                 const QString fallback = defaults->ReadXmlString(name);
-                if (!fallback.isEmpty())
+                if (!fallback.isEmpty()) {
                     EXPECT_NE(value, fallback) << c.TypeID << " writes its default " << name.toStdString();
+                }
             }
         }
 
