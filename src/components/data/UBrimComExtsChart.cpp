@@ -460,7 +460,7 @@ void DrawRetiredBar(TCanvas &ACanvas, const QRectF &ARect, TAlphaColor AFill, fl
     ACanvas.DrawRect(ARect, 0, 0, AllCorners, AOpacity, TStrokeBrush(TBrushKind::Solid, ChartStroke));
 }
 
-struct TRetiredBarSpec
+struct TRetiredBarShape
 {
     qreal Offset; // in bar widths (the first term) and pixels (the second)
     qreal Pixels;
@@ -468,7 +468,7 @@ struct TRetiredBarSpec
     TAlphaColor Fill;
 };
 
-const TRetiredBarSpec RetiredBars[] = {
+const TRetiredBarShape RetiredBars[] = {
     {1, 0.5, 0.5, 0xFFDDDDDD},
     {2, 6.5, 0.625, 0xFF999999},
     {4, 0.5, 0.875, 0xFFDDDDDD},
@@ -488,7 +488,7 @@ void TBrimColumnChart::DrawCom(TCanvas &Canvas)
     const float opacity = AbsoluteOpacity();
     const qreal W = Width(), H = Height();
     const qreal colW = ChartRound((W - 2) / 7);
-    for (const TRetiredBarSpec &b : RetiredBars)
+    for (const TRetiredBarShape &b : RetiredBars)
         DrawRetiredBar(Canvas, QRectF(b.Offset * colW + b.Pixels, H - b.Share * H + 0.5, colW, b.Share * H - 1), b.Fill,
                        opacity);
     DrawRetiredAxes(Canvas, W, H, opacity);
@@ -505,7 +505,7 @@ void TBrimBarChart::DrawCom(TCanvas &Canvas)
     const float opacity = AbsoluteOpacity();
     const qreal W = Width(), H = Height();
     const qreal rowH = ChartRound((H - 2) / 7);
-    for (const TRetiredBarSpec &b : RetiredBars)
+    for (const TRetiredBarShape &b : RetiredBars)
         DrawRetiredBar(Canvas, QRectF(1, b.Offset * rowH + b.Pixels, b.Share * W + 0.5, rowH), b.Fill, opacity);
     DrawRetiredAxes(Canvas, W, H, opacity);
 }
