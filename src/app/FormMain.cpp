@@ -1,6 +1,7 @@
 // The main window's creation, initialisation, first show, activation,
 // closing and destruction, and the opening of project files.
 #include "FormMain.h"
+#include "preview/UTextInputManager.h"
 
 #include "FormShellDialogs.h"
 #include "FormShortCuts.h"
@@ -348,6 +349,10 @@ bool TFrm_Main::FormCloseQuery()
         return true;
     case TBrimAppStatus::asQuitApp:
         return true;
+    case TBrimAppStatus::asPreview:
+        // Closing the window ends the preview instead.
+        StopPreview();
+        return false;
     default:
         return false;
     }
@@ -361,6 +366,7 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
     }
     SavePanelWidths();
     GetAppOption()->Save();
+    TTextInputManager::FreeSelf();
     e->accept();
 }
 

@@ -4,6 +4,7 @@
 // the switching of the component shortcut keys while a text field has the
 // focus.
 #include "FormMain.h"
+#include "preview/UTextInputManager.h"
 
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
@@ -488,6 +489,13 @@ void TFrm_Main::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
 {
     if (FPageWorker && !ADouble)
         FPageWorker->HideTextInputerWithPoint(static_cast<float>(APoint.x()), static_cast<float>(APoint.y()));
+    const bool preview = FPageWorker && FPageWorker->IsPreview();
+    if (preview)
+        TTextInputManager::ExecMouseDown(Button, Shift, FPageWorker->RootGroup(), static_cast<float>(APoint.x()),
+                                         static_cast<float>(APoint.y()));
+    // A press inside the preview's open text editor is the editor's alone.
+    if (preview && TTextInputManager::IsFocusedInInput())
+        return;
     FMousePress = true;
     RootUI()->Manager()->ExecHookMouseDown(Button, Shift, static_cast<float>(APoint.x()),
                                            static_cast<float>(APoint.y()));
