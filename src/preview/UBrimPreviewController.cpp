@@ -592,6 +592,7 @@ void TBrimPreviewController::Start(int ADelay)
     }
     if (FProjectManager && FProjectManager->Document())
         FOldMobilePreviewShellOS = FProjectManager->Document()->PreviewParam()->ShellOS();
+    FOldDisplayComments = FPageWorker->Params()->IsDisplayCommentComs();
     FPageWorker->SetIsPreview(true);
     FOldContentPositionChange = FPageWorker->OnScrollChange;
     QPointer<TBrimPreviewController> self(this);
@@ -797,16 +798,8 @@ void TBrimPreviewController::PreviewStopFinished()
             worker->LoadPage(page, true, false);
         });
         PreviewRestoreStep("zoom", [&] { worker->ApplyScale(FOldPageWorkerScale); });
+        PreviewRestoreStep("comments", [&] { worker->Params()->SetIsDisplayCommentComs(FOldDisplayComments); });
     }
-    PreviewRestoreStep("scroll bars", [&] {
-        if (FPageworkContainer) {
-            FPageworkContainer->SetBackgroundColor(FOldContainerBackground);
-            if (TBrimPageWorkScrollArea *area = FPageworkContainer->ScrollArea()) {
-                area->SetIsShowScrollBars(FOldShowScrollBars);
-                area->ReAlign(0, 0);
-            }
-        }
-    });
     PreviewRestoreStep("wheel", [] { RootUI()->Manager()->SetStopMainMouseWheel(false); });
     PreviewRestoreStep("align", [&] {
         if (FPageworkContainer) {
@@ -816,6 +809,15 @@ void TBrimPreviewController::PreviewStopFinished()
             FPageworkContainer->SetPadding(pad);
         }
         AlignPageWorker(false, false);
+    });
+    PreviewRestoreStep("scroll bars", [&] {
+        if (FPageworkContainer) {
+            FPageworkContainer->SetBackgroundColor(FOldContainerBackground);
+            if (TBrimPageWorkScrollArea *area = FPageworkContainer->ScrollArea()) {
+                area->SetIsShowScrollBars(FOldShowScrollBars);
+                area->ReAlign(0, 0);
+            }
+        }
     });
     for (QWidget *w : {static_cast<QWidget *>(FLeftPanel.data()), static_cast<QWidget *>(FPageRemark.data()),
                        static_cast<QWidget *>(FNavigateBar.data())})
@@ -1151,8 +1153,9 @@ void TBrimPreviewController::RunHighlight()
         FFadeAni->Duration = 0.8;
         QPointer<TBrimPreviewController> self(this);
         FFadeAni->OnFinish = [self](TBrimFloatAni *) {
+            // Freed after the animation has returned from its end.
             if (self)
-                CallByTimeOut(0, [self] {
+                AniClock().CallAfter(0, self, [self] {
                     if (self && self->FFadeAni && !self->FFadeAni->Running())
                         self->FreeHighlight();
                 });
@@ -1189,12 +1192,9 @@ void TBrimPreviewController::DoMouseDownHook(QObject *Sender, Qt::MouseButton Bu
     if (inside(FNavigateBar) || inside(FPageRemark) || inside(FLeftPanel))
         return;
     TBrimComponent *com = nullptr;
-    if (QGraphicsScene *s = FPageWorker->scene()) {
-        if (auto *cs = dynamic_cast<TControlScene *>(s)) {
-            for (TControl *c = cs->ControlAtPoint(scene); c; c = c->ParentControl())
-                if ((com = dynamic_cast<TBrimComponent *>(c)))
-                    break;
-        }
+    if (FPageWorker->Content()) {
+        const QPointF inContent = FPageWorker->Content()->AbsoluteToLocal(scene);
+        com = FPageWorker->GetTopMostCom(float(inContent.x()), float(inContent.y()), true, false, false);
     }
     if (com && com->IsRootGroup())
         com = nullptr;

@@ -200,6 +200,7 @@ private:
     bool FScrollHandlerTaken = false;
     quint32 FOldContainerBackground = 0;
     bool FOldShowScrollBars = true;
+    bool FOldDisplayComments = true;
     TShellOS FOldMobilePreviewShellOS = SoIOS;
 
     QStringList FBackPageList;
