@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 namespace {
 TTextInputManager *GTextInputManager = nullptr;
@@ -264,11 +265,17 @@ void TTextInputManager::DoStartInput(TBrimTextComponent *ACom, const QRectF &ATe
     editor->setFocusPolicy(Qt::StrongFocus);
     editor->show();
     editor->raise();
-    editor->setFocus(Qt::MouseFocusReason);
     if (editor == FInput)
         FInput->end(false);
     else
         FMemo->moveCursor(QTextCursor::End);
+    // The press that opened the editor is still on its way to the view,
+    // which takes the focus; the editor takes it once that is done.
+    QPointer<QWidget> focusTarget(editor);
+    QTimer::singleShot(0, editor, [focusTarget] {
+        if (focusTarget && focusTarget->isVisible())
+            focusTarget->setFocus(Qt::MouseFocusReason);
+    });
     ACom->SetIsInputingWhenPreview(true);
     ACom->Repaint();
 }
@@ -390,8 +397,11 @@ void TTextInputManager::StopInput()
 
 bool TTextInputManager::eventFilter(QObject *AObject, QEvent *AEvent)
 {
-    QWidget *editor = qobject_cast<QWidget *>(AObject);
-    if (!editor || (editor != FInput && editor != FMemo))
+    // Only whole editors: a widget being destroyed is no line edit any more.
+    auto *line = qobject_cast<QLineEdit *>(AObject);
+    auto *memo = qobject_cast<QPlainTextEdit *>(AObject);
+    QWidget *editor = line ? static_cast<QWidget *>(line) : memo;
+    if (!editor || (editor != FInput.data() && editor != FMemo.data()))
         return QObject::eventFilter(AObject, AEvent);
     TBrimTextComponent *com = FCom;
     switch (AEvent->type()) {
