@@ -57,6 +57,17 @@ protected:
                 FForm->DialogChildChanged(e->type() == QEvent::Show);
             return false;
         }
+        if (e->type() == QEvent::ShortcutOverride && FForm->PageWorker() && FForm->PageWorker()->IsPreview()) {
+            // The preview's keys (history, panel, remark, copy) are no shortcuts of the editor.
+            auto *k = static_cast<QKeyEvent *>(e);
+            const int key = k->key();
+            const bool previewKey = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                                    key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_Return ||
+                                    key == Qt::Key_Enter || (key >= Qt::Key_A && key <= Qt::Key_Z);
+            if (previewKey && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                e->accept();
+            return false;
+        }
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

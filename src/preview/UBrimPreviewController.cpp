@@ -862,6 +862,9 @@ void TBrimPreviewController::CommonAfterLoad()
     if (GetAppOption()->Preview.IsPreviewDisplayPageRemark)
         FPageRemark->ShowPageRemark(true);
     SetFocus();
+    // The keys of the preview reach the window through the view.
+    if (FView && FView->isVisible())
+        FView->setFocus();
 }
 
 void TBrimPreviewController::LoadTarget(TBrimPage *APage, std::function<void()> AAfter)
