@@ -172,6 +172,11 @@ void TFrm_Main::OnComTriggerLink(TBrimComponent *ACom, TBrimLink *ALink)
             ACom->EmptyLink(ALink->TargetPageID());
         return;
     }
+    // The list's animation is the one to play; the link takes it first.
+    if (const TBrimLinks *links = ACom ? ACom->LinkList() : nullptr; links && links->Items.IndexOf(ALink) >= 0) {
+        ALink->Animate = links->Animate();
+        ALink->AnimateDuration = links->AnimateDuration();
+    }
     FPreviewController->SkipPage(ALink);
 }
 

@@ -157,9 +157,6 @@ void TBrimLinks::ImportFromXML(const pugi::xml_node &AXmlNode)
         link->IsApplyIncludePage = ReadAttrBool(ln, QStringLiteral("isApplyIncludePage"));
         link->Title = URLDecode(ReadAttrStr(ln, QStringLiteral("title")));
         link->EventType = FEventType;
-        // The animation is stored once for the list; every link plays it.
-        link->Animate = FAnimate;
-        link->AnimateDuration = FAnimateDuration;
         link->AnimateAutoDelay = FAnimateAutoDelay;
         if (const pugi::xml_node area = GetChildNode(ln, QStringLiteral("area")))
             ReadLinkAreaXml(area, link->Area);

@@ -162,10 +162,16 @@ protected:
                 return c;
         return nullptr;
     }
+    // The component's first link with the list's animation, as the window hands it on.
     const TBrimLink *LinkOf(const QString &AID) const
     {
         TBrimComponent *c = Com(AID);
-        return c && c->LinkList() && c->LinkList()->HasLinks() ? c->LinkList()->Items[0] : nullptr;
+        if (!c || !c->LinkList() || !c->LinkList()->HasLinks())
+            return nullptr;
+        TBrimLink *link = c->LinkList()->Items[0];
+        link->Animate = c->LinkList()->Animate();
+        link->AnimateDuration = c->LinkList()->AnimateDuration();
+        return link;
     }
     QString Current() const { return Worker->CurrentPage() ? Worker->CurrentPage()->Title() : QString(); }
     QStringList Titles(const QStringList &AIDs) const
