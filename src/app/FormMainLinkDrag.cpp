@@ -182,7 +182,8 @@ void TFrm_Main::OnComTriggerLink(TBrimComponent *ACom, TBrimLink *ALink)
 
 void TFrm_Main::OnComLinkEnter(TBrimComponent *ASourceCom, const TTriggerRecord &ATrigger)
 {
-    if (!FLinkDragManager)
+    // Ctrl measuring keeps the arrows away.
+    if (!FLinkDragManager || IsMeasureUnderWay())
         return;
     UpdateLinkDragHostPanels();
     // The arrows belong to the panel that shows the project's properties.
