@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,10 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     setStyleSheet(QStringLiteral("#PreviewControllerPanel{background:#F7F7F7;border-right:1px solid #D8D8D8;}"));
     resize(PanelWidth, AParent ? AParent->height() : 600);
     TPreviewData &o = GetAppOption()->Preview;
+    // A damaged stored zoom would make the page vanish or explode.
+    if (!(o.PreviewScale > 0) || !std::isfinite(o.PreviewScale))
+        o.PreviewScale = 1.0f;
+    o.PreviewScale = std::clamp(o.PreviewScale, 0.06f, 4.0f);
     if (!o.IsCorrectDisplayLinkArea) {
         o.IsHintLinksWhenClick = false;
         o.IsCorrectDisplayLinkArea = true;

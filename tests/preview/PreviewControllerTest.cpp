@@ -330,8 +330,8 @@ TEST_F(PreviewControllerTest, BadStoredScaleAndBarPositionAreClamped)
     GetAppOption()->Preview.PreviewScale = 0;
     GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(5000, -300);
     StartPreview();
-    EXPECT_GT(Worker->ScaleValue(), 0.05f);
-    EXPECT_GT(Controller->LeftPanel()->ZoomScale(), 0.05f);
+    EXPECT_FLOAT_EQ(Worker->ScaleValue(), 1.0f);
+    EXPECT_FLOAT_EQ(Controller->LeftPanel()->ZoomScale(), 1.0f);
     TFrame_navigateBar *bar = Controller->NavigateBar();
     EXPECT_GE(bar->x(), 0);
     EXPECT_LE(bar->x() + bar->width(), View->width());
