@@ -124,7 +124,6 @@ void TFrm_PageRemark::ShowPageRemark(bool UseAnimation)
         FAni->Stop(false);
     }
     show();
-    raise();
     const int target = ParentRight() - width();
     if (!UseAnimation) {
         move(target, y());

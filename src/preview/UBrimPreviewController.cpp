@@ -206,6 +206,8 @@ void TBrimPreviewController::SetPageWorkContainer(TBrimPageWorkContainer *AConta
     SetParentControl(AContainer);
     SetPosition(QPointF(0, 0));
     SetSize(AContainer->Width(), AContainer->Height());
+    // The container's size is the controller's (its resize re-lays the panels out).
+    SetAlign(TAlignLayout::Client);
     BringToFront();
     if (AContainer->scene() && !AContainer->scene()->views().isEmpty())
         FView = AContainer->scene()->views().first();
@@ -631,12 +633,14 @@ void TBrimPreviewController::Start(int ADelay)
         FLeftPanel->setVisible(GetAppOption()->Preview.IsShowControllerPanel);
         FLeftPanel->raise();
     }
-    if (FNavigateBar) {
-        FNavigateBar->setVisible(GetAppOption()->Preview.IsShowControllerQuickToolbar);
-        FNavigateBar->raise();
-    }
+    // Bottom to top: panel, page remark, navigation bar.
     if (FPageRemark)
         FPageRemark->raise();
+    if (FNavigateBar) {
+        FNavigateBar->setVisible(GetAppOption()->Preview.IsShowControllerQuickToolbar);
+        FNavigateBar->ClampIntoParent();
+        FNavigateBar->raise();
+    }
     ApplyRunConfig();
     FPageWorker->ApplyIsDispalyLinkArea();
     AlignCommentLayer();

@@ -132,6 +132,10 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     EXPECT_EQ(PixelAt(shot, p->LeftPanel(), QPoint(3, p->LeftPanel()->height() - 5)), QColor(0xF7, 0xF7, 0xF7));
     EXPECT_EQ(PixelAt(shot, p->PageRemark(), QPoint(100, p->PageRemark()->height() - 5)), QColor(0xF4, 0xF4, 0xF4));
     EXPECT_LT(PixelAt(shot, p->NavigateBar(), QPoint(5, 5)).lightness(), 160);
+    // The bar lies inside the view, above the remark column.
+    TFrame_navigateBar *bar = p->NavigateBar();
+    EXPECT_TRUE(bar->parentWidget()->rect().contains(bar->geometry()));
+    EXPECT_LT(PixelAt(shot, bar, QPoint(bar->width() - 4, 5)).lightness(), 160);
 
     // A click on the linked button, on the view as the user does it.
     TBrimComponent *button = ButtonOnPage();
