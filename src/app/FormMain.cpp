@@ -2,6 +2,7 @@
 // closing and destruction, and the opening of project files.
 #include "components/data/UTableServices.h"
 #include "FormMain.h"
+#include "preview/UTextInputManager.h"
 
 #include "FormShellDialogs.h"
 #include "FormShortCuts.h"
@@ -373,6 +374,10 @@ bool TFrm_Main::FormCloseQuery()
         return true;
     case TBrimAppStatus::asQuitApp:
         return true;
+    case TBrimAppStatus::asPreview:
+        // Closing the window ends the preview instead.
+        StopPreview();
+        return false;
     default:
         return false;
     }
@@ -386,6 +391,7 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
     }
     SavePanelWidths();
     GetAppOption()->Save();
+    TTextInputManager::FreeSelf();
     e->accept();
 }
 

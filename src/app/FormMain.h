@@ -661,6 +661,8 @@ private:
     void CreateLinkDragManager();
     void FreeLinkDragManager();
     void HookComLinkEvents(class TBrimComponent *ACom);
+    // A page link activated in the preview.
+    void OnComTriggerLink(class TBrimComponent *ACom, class TBrimLink *ALink);
     void UpdateLinkDragHostPanels();
     void OnLinkDragManagerStart();
     void OnLinkDragManagerEnd();
