@@ -1,6 +1,8 @@
 // The main window's creation, initialisation, first show, activation,
 // closing and destruction, and the opening of project files.
+#include "components/data/UTableServices.h"
 #include "FormMain.h"
+#include "preview/UTextInputManager.h"
 
 #include "FormShellDialogs.h"
 #include "FormShortCuts.h"
@@ -111,6 +113,21 @@ void TFrm_Main::AppInit()
     if (!IsPreviewAppMode) {
         TIconManager::I()->CreateLibPanel(Pnl_Icons);
         TIconManager::I()->BuildLibrary();
+        TBrimIconEvent *events = TIconManager::I()->Event();
+        QPointer<TFrm_Main> self(this);
+        events->OnSearchEvent = [self](TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconSearchEvent(AAsset);
+        };
+        events->OnStartDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconStartDragEvent(ASender, AAsset);
+        };
+        events->OnEndDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconEndDragEvent(ASender, AAsset);
+        };
+        events->OnIconClickEvent = [](TBrimBaseIconAsset *) {};
     }
     InitRecentMenu();
     InitLanguageMenu();
@@ -357,6 +374,10 @@ bool TFrm_Main::FormCloseQuery()
         return true;
     case TBrimAppStatus::asQuitApp:
         return true;
+    case TBrimAppStatus::asPreview:
+        // Closing the window ends the preview instead.
+        StopPreview();
+        return false;
     default:
         return false;
     }
@@ -370,6 +391,7 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
     }
     SavePanelWidths();
     GetAppOption()->Save();
+    TTextInputManager::FreeSelf();
     e->accept();
 }
 
@@ -391,6 +413,8 @@ void TFrm_Main::FormDestroy()
         SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    // The table copy and paste service outlives every table; it goes with the window.
+    UTableServices::FreeEditService();
     // The page image index reaches the disk only here.
     FreeCacheManager();
     FreeGlobalServices();
