@@ -110,6 +110,7 @@ void TFrm_Main::AppInit()
     InitHints();
     CreateLinkDragManager();
     InitSplitterColors();
+    CreateScrollClipManager();
     InitStringResource();
 }
 

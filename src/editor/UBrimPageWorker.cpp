@@ -1627,6 +1627,12 @@ QImage TBrimPageWorker::RenderWorker(float AScale, bool AOnlyContent, bool IsBgT
                 c->SetVisible(false);
                 hidden << c;
             }
+    QList<TControl *> hiddenOverlays;
+    for (TControl *c : Controls())
+        if (c->Visible() && c->data(OverlayLeftOutOfPicturesKey).toBool()) {
+            c->SetVisible(false);
+            hiddenOverlays << c;
+        }
     const bool wasVisible = Visible();
     const bool wasClip = FContent->ClipChildren();
     const bool sizerVisible = FPageWorkerSizer->Visible();
@@ -1665,6 +1671,8 @@ QImage TBrimPageWorker::RenderWorker(float AScale, bool AOnlyContent, bool IsBgT
     FPageWorkerSizer->SetVisible(sizerVisible);
     SetVisible(wasVisible);
     for (TBrimComponent *c : hidden)
+        c->SetVisible(true);
+    for (TControl *c : hiddenOverlays)
         c->SetVisible(true);
     return image;
 }

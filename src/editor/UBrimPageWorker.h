@@ -349,6 +349,9 @@ public:
     QStringList CheckPageInvariants();
 
     // --- pictures
+    // A child of the worker whose item data under this key is true (an
+    // editing overlay) is left out of every picture of the page.
+    static constexpr int OverlayLeftOutOfPicturesKey = 0x424C4F56;
     // Renders the page (with the shell unless AOnlyContent) at a scale; a
     // null image on failure.
     QImage CreateScreenShotByScale(float AScale, TBrimPage *APage, bool AOnlyContent, bool IsBgTransparent,
