@@ -1121,6 +1121,7 @@ bool TImageCropManager::CutOut(TCropMode AMode, const QRectF &ALayerRect)
         made->SyncWholeComponentAreas();
     } catch (...) {
         // The page stays as it was.
+        active->SelNone(true);
         active->DeleteCom2(made, false, false, false);
         if (page)
             page->SetIsModified(wasModified);
@@ -1138,8 +1139,8 @@ bool TImageCropManager::CutOut(TCropMode AMode, const QRectF &ALayerRect)
     }
     // Copy: on the clipboard only; the page goes back to how it was.
     worker->CopyComToClipboard();
-    active->DeleteCom2(made, false, false, false);
     active->SelNone(true);
+    active->DeleteCom2(made, false, false, false);
     if (page)
         page->SetIsModified(wasModified);
     return true;
@@ -1243,6 +1244,7 @@ bool TImageCropManager::Break(const QPointF &ALayerPoint, TBreakMode AMode)
         }
     } catch (...) {
         // The page stays as it was: the pieces go again.
+        group->SelNone(true);
         for (TBrimComponent *c : made)
             group->DeleteCom2(c, false, false, false);
         group->SetIsStopZOrdeChangedNotify(false);
@@ -1255,7 +1257,8 @@ bool TImageCropManager::Break(const QPointF &ALayerPoint, TBreakMode AMode)
     del->AddComponent(com, GetComXmlText(com));
     cmds->AddCommand(del.release());
     FMaster = nullptr;
-    group->SelOneItem(com);
+    // Nothing holds the picture any more when it goes.
+    group->SelNone(true);
     group->DeleteCom2(com, false, false, true);
     if (TUndoManager *undo = worker->UndoManager())
         undo->AddCommand(std::move(cmds));
