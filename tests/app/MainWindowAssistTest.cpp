@@ -273,6 +273,12 @@ TEST_F(MainWindowAssistTest, ACutUnderOnePicturePixelChangesNothing)
     EXPECT_EQ(image->BoundsRect(), QRectF(40, 40, 200, 100));
     EXPECT_EQ(W->ActiveGroup()->Items().size(), items);
     EXPECT_EQ(UndoCount(), undo);
+    // A component without width: nothing to divide by.
+    image->TControl::SetSize(0, 100);
+    EXPECT_FALSE(Crop()->CutOut(cmCrop, QRectF(Crop()->ComToLayer(QPointF(0, 0)), QSizeF(20, 20))));
+    EXPECT_FALSE(Crop()->Break(Crop()->ComToLayer(QPointF(0, 50)), BmV));
+    EXPECT_EQ(W->ActiveGroup()->Items().size(), items);
+    EXPECT_EQ(UndoCount(), undo);
 }
 
 TEST_F(MainWindowAssistTest, SliceWithTheMouseGivesFourPiecesInOneUndoStep)
