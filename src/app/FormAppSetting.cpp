@@ -7,6 +7,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxNumbers.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -427,18 +428,23 @@ void TFrmAppSetting::ConnectControls()
             FPageWorkerContainer->Repaint();
         }
     });
+    // Cached page pictures show the shell as it was drawn; a new look makes
+    // them all again.
     onCheck(Chk_WorkShellFrameDefault, [o, params](bool on) {
         o->Worker.IsPageWorkShellFrameDefault = on;
         if (auto *p = params())
             p->SetIsShellFrameDrawDefault(on);
+        CacheManager()->Clear();
     });
     onColor(Cmb_WorkShellFrameFillColor, [o, this](quint32 c) {
         o->Worker.PageWorkerShellFrameFillColor = c;
         ApplyShellColor(true);
+        CacheManager()->Clear();
     });
     onColor(Cmb_WorkShellFrameStrokeColor, [o, this](quint32 c) {
         o->Worker.PageWorkerShellFrameStrokeColor = c;
         ApplyShellColor(false);
+        CacheManager()->Clear();
     });
     onCheck(Chk_PreviewIsFullScreen, [o](bool on) { o->Preview.IsFullScreen = !on; });
     onCheck(Chk_System_AutoUpdate, [o](bool on) { o->Update.IsCheckUpdate = on; });

@@ -19,6 +19,8 @@
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCache.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
@@ -50,6 +52,9 @@
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 {
     setObjectName(QStringLiteral("Frm_Main"));
+    // The application's main form: drags from the libraries and panels end
+    // on it, and dialogs and hints place themselves by it.
+    SetMainForm(this);
     // FormCreate
     setWindowTitle(QStringLiteral("Brimlake"));
     PageLockedMessages()->RegObserver(this);
@@ -76,7 +81,8 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     }
     RegisterPageEditorHost(this);
     TBrimLogger::SetRequestOwner(this);
-    // Library lists drag their items over this window.
+    // Library lists drag their items over this window, and notice panels
+    // made without an owner appear on it.
     SetMainForm(this);
 
     AppInit(); // raises on failure; the start-up sequence reports it
@@ -108,6 +114,7 @@ void TFrm_Main::AppInit()
     InitPropertyArea();
     InitPageWorkContainer();
     InitHints();
+    InitUserAvatar();
     CreateLinkDragManager();
     InitSplitterColors();
     CreateScrollClipManager();
@@ -138,8 +145,8 @@ void TFrm_Main::InitNetworkAndUser()
 {
     THttpRequestSetting::I().LoadProxyOptions();
     TBrimLogger::SetURL(TURLHelper::Endpoint(seFeedbackError));
-    // The account subsystem is not there yet: nobody signs in (see the
-    // user stand-in), so nothing else is set up here.
+    ConnectUserManager();
+    TUserManager::I().AutoLoginUser();
 }
 
 void TFrm_Main::InitComModels()
@@ -250,14 +257,26 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
-    DoRuningAdditionTaskWhenFormShow();
-    if (OnFirstShown) {
-        QPointer<TFrm_Main> self(this);
-        QTimer::singleShot(0, this, [self] {
+    // The keyboard goes to the new window also where no window manager gives it.
+    QPointer<TFrm_Main> shown(this);
+    QTimer::singleShot(0, this, [shown] {
+        if (shown && shown->isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+            shown->activateWindow();
+    });
+    QPointer<TFrm_Main> self(this);
+    auto rest = [self] {
+        if (!self || !self->DoRuningAdditionTaskWhenFormShow() || !self->OnFirstShown)
+            return;
+        QTimer::singleShot(0, self, [self] {
             if (self && self->OnFirstShown)
                 self->OnFirstShown();
         });
-    }
+    };
+    // The login dialogs wait until the window is up; a logged-in user goes on at once.
+    if (IsPreviewAppMode || TUserManager::I().CheckLogin(false))
+        rest();
+    else
+        QTimer::singleShot(0, this, rest);
 }
 
 void TFrm_Main::changeEvent(QEvent *e)
@@ -353,6 +372,7 @@ void TFrm_Main::FormDestroy()
     } catch (...) {
         // The window goes anyway.
     }
+    DisconnectUserManager();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
@@ -362,6 +382,8 @@ void TFrm_Main::FormDestroy()
         SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    // The page image index reaches the disk only here.
+    FreeCacheManager();
     FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();

@@ -99,6 +99,8 @@ public:
     // --- texts, hints and menus
     void InitStringResource();
     void InitHints();
+    // The close button's hint: closing the project, or quitting on the start page.
+    void UpdateProjectCloseHint();
     void InitRecentMenu();
     void InitLanguageMenu();
     // --- projects
@@ -303,7 +305,21 @@ public:
     void LeftPanelResize();
     // Columns of the basic component list for a left panel this wide and this many items.
     static int BasicComColumns(int APanelWidth, int AItemCount);
-    void DoRuningAdditionTaskWhenFormShow();
+    // The login gate and the deferred tasks of the first show; false when
+    // nobody logged in and the window closes.
+    bool DoRuningAdditionTaskWhenFormShow();
+    // --- account button, login state, notice badge
+    void InitUserAvatar();
+    void UpdateAvatarHint(const class TUserInfo *AUser);
+    void UpdateAvatarImage(bool ALoggedIn);
+    void OnUserAvatarClick();
+    void OnUserLoginChanged(int AState);
+    void OnBeforeUserLogout(bool &ACanLogout);
+    void OnNoticesChanged();
+    // The unread-notice badge on the account button (none before the first notice).
+    QWidget *NoticeBadge() const { return Rect_NoticeState; }
+    QLabel *NoticeBadgeText() const { return Txt_NoticeCount; }
+    bool IsAvatarAnimating() const { return FAvatarAnimating; }
     void CloseForInstall(const QString &Path);
     void FreeGlobalServices();
     // Removes files at least AMaxAgeDays old below AFolder and the folders it empties.
@@ -432,6 +448,11 @@ private:
     void InitStates();
     void InitWindowSize();
     void InitNetworkAndUser();
+    void ConnectUserManager();
+    void DisconnectUserManager();
+    void SetAvatarAnimating(bool AValue);
+    // The account button, the login action and the notices for a logged-in user or nobody.
+    void ApplyLoginState(bool ALoggedIn);
     void InitComModels();
     void FillComLibraryLists();
     void InitiaLeftPanel();
@@ -540,6 +561,8 @@ private:
     void ConnectLibraryLists();
     bool ClipboardHasCopySheet() const;
     void Lst_ComsDblClick(QListWidgetItem *AItem);
+    // Lets the entries of a library list be dragged onto the page.
+    void ArmLibraryList(TVXListBox *AList);
 
     TBrimPageWorker *FPageWorker = nullptr;
     QSizeF FWorkerFixViewAreaSize;
@@ -596,6 +619,11 @@ private:
     void ApplyFullScreenLook();
     void FreePreviewController();
     TFrameStartup *FStartupFrame = nullptr;
+    QWidget *Rect_NoticeState = nullptr;
+    QLabel *Txt_NoticeCount = nullptr;
+    QTimer *FAvatarAnimation = nullptr;
+    bool FAvatarAnimating = false;
+    bool FLoginRefused = false;
     IBrimPreviewController *FPreviewController = nullptr;
     QPointer<QObject> FPreviewControllerObject;
     struct TPreviewStatusData

@@ -190,6 +190,8 @@ void TFrm_Main::BuildActions()
     };
     for (const TActionRow &r : rows)
         AddAction(QLatin1String(r.Name), QLatin1String(r.Category), QKeySequence(QLatin1String(r.Keys)));
+    // Redo also answers the desktop's usual key; menus and hints keep showing Ctrl+Y.
+    Action(QStringLiteral("Act_Redo"))->SetAltShortCuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     Action(QStringLiteral("Act_RulerModePixel"))->setCheckable(true);
     Action(QStringLiteral("Act_RulerModePercent"))->setCheckable(true);
     // The two ruler modes form one radio group.
@@ -375,7 +377,7 @@ void TFrm_Main::BuildToolbar()
     Lay_Right_ToolBar->layout()->addWidget(Lay_MainLayout);
     Lay_User = Named(Lay_Right_ToolBar, "Lay_User");
     Row(Lay_User);
-    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("☺"), QStringLiteral("Act_Login"));
+    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("☺"));
     Lay_Right_ToolBar->layout()->addWidget(Lay_User);
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Help"), QStringLiteral("?"));
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Enterprise"), QStringLiteral("⚑"));
@@ -383,9 +385,13 @@ void TFrm_Main::BuildToolbar()
 
     Lay_Toolbar_SysButton = Named(ToolBar_Main, "Lay_Toolbar_SysButton");
     Row(Lay_Toolbar_SysButton);
-    ToolButton(Lay_Toolbar_SysButton, QStringLiteral("Btn_ProjectClose"), QStringLiteral("✕"),
-               QStringLiteral("Act_ProjectClose"))
-        ->setFixedSize(32, 20);
+    // The window's own close button: it closes the open project, and on the
+    // start page, where there is none, it quits.
+    TVXSpeedButton *closer = ToolButton(Lay_Toolbar_SysButton, QStringLiteral("Btn_ProjectClose"), QStringLiteral("✕"));
+    closer->setFixedSize(32, 20);
+    connect(closer, &QAbstractButton::clicked, this, [this] {
+        Action(FProjectManager ? QStringLiteral("Act_ProjectClose") : QStringLiteral("Act_Exit"))->trigger();
+    });
     bar->addWidget(Lay_Toolbar_SysButton);
 
     auto popup = [this](const char *button, const char *menu) {
@@ -443,6 +449,7 @@ void TFrm_Main::BuildLeftPanel()
     Lst_BasicComs->setObjectName(QStringLiteral("Lst_BasicComs"));
     Lst_BasicComs->setFixedHeight(32);
     Lst_BasicComs->setFlow(QListView::LeftToRight);
+    ArmLibraryList(Lst_BasicComs);
     coms->addWidget(Lst_BasicComs);
     CalloutRectangle_Coms = Named(Pnl_Coms, "CalloutRectangle_Coms");
     Column(CalloutRectangle_Coms);
@@ -699,6 +706,7 @@ void TFrm_Main::ShowEditorChrome(bool Show)
         InitZoomComboBox();
     Lab_GroupChain->setText(QStringLiteral(" "));
     SetEditingActionsEnabled(Show);
+    UpdateProjectCloseHint();
     // The start page stands where the editor is not.
     if (Show)
         HideStartupFrame();
@@ -868,6 +876,7 @@ void TFrm_Main::InitComDrawer()
         list->setViewMode(QListView::IconMode);
         list->setResizeMode(QListView::Adjust);
         list->setGridSize(QSize(90, 74));
+        ArmLibraryList(list);
         TBrimDrawerItem *item = FBrimComDrawer->AddItem(EnumStrManager().GetEnumNameStr(classify, c), list);
         item->setProperty("tagNumber", c);
         item->SetTitleHeight(25);
@@ -904,6 +913,25 @@ void TFrm_Main::FillComLibraryLists()
     }
     // The drawer's lists are new after every refill (language switch too).
     ConnectLibraryLists();
+}
+
+void TFrm_Main::ArmLibraryList(TVXListBox *AList)
+{
+    // An entry dragged onto the page lands with its top-left corner at the
+    // pointer; the picture that follows the pointer shows that corner.
+    AList->SetAllowDrag(true);
+    AList->SetDragThumbType(TDragThumbType::TbLeftTop);
+    AList->SetThumbSize(QSize(40, 40));
+    AList->SetDragThumbOffset(QPointF(0, 0));
+    connect(AList, &QListWidget::itemPressed, this, [this, AList] {
+        // One entry of all the lists is the chosen one.
+        QList<QListWidget *> lists{Lst_BasicComs};
+        if (CalloutRectangle_Coms)
+            lists += CalloutRectangle_Coms->findChildren<QListWidget *>();
+        for (QListWidget *other : lists)
+            if (other && other != AList)
+                other->clearSelection();
+    });
 }
 
 // ---------------------------------------------------------------- project popup

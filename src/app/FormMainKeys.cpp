@@ -92,28 +92,18 @@ protected:
             return false;
         }
         case QEvent::Wheel: {
-            auto *wheel = static_cast<QWheelEvent *>(e);
-            if (FLastWheel == e && FLastWheelTime == wheel->timestamp())
+            if (FLastWheel.Repeats(e))
                 return false;
-            FLastWheel = e;
-            FLastWheelTime = wheel->timestamp();
             bool handled = false;
             FForm->FormMouseWheel(static_cast<QWheelEvent *>(e)->modifiers(),
                                   static_cast<QWheelEvent *>(e)->angleDelta().y(), handled);
             return handled;
         }
         default: {
-            // Mouse events also travel up the parents; one look each. The
-            // next event may reuse the same address (a press and its release
-            // often do), so the kind, time and place tell them apart.
-            auto *m = static_cast<QMouseEvent *>(e);
-            if (FLastMouse == e && FLastMouseType == e->type() && FLastMouseTime == m->timestamp() &&
-                FLastMousePos == m->globalPosition())
+            // Mouse events also travel up the parents; one look each.
+            if (FLastMouse.Repeats(e))
                 return false;
-            FLastMouse = e;
-            FLastMouseType = e->type();
-            FLastMouseTime = m->timestamp();
-            FLastMousePos = m->globalPosition();
+            auto *m = static_cast<QMouseEvent *>(e);
             const QPointF p = FForm->mapFromGlobal(m->globalPosition());
             if (e->type() == QEvent::MouseMove)
                 FForm->FormMouseMove(m->modifiers(), p);
@@ -127,13 +117,27 @@ protected:
     }
 
 private:
+    // The same event object is handed to each parent in turn. The window
+    // system's events all live at one address, so the address alone does not
+    // tell a new event from one travelling up: its type and time do.
+    struct TSeenEvent
+    {
+        const QEvent *Event = nullptr;
+        QEvent::Type Type = QEvent::None;
+        quint64 Time = 0;
+        bool Repeats(const QEvent *AEvent)
+        {
+            const auto *input = static_cast<const QInputEvent *>(AEvent);
+            const bool same = Event == AEvent && Type == AEvent->type() && Time == input->timestamp();
+            Event = AEvent;
+            Type = AEvent->type();
+            Time = input->timestamp();
+            return same;
+        }
+    };
     TFrm_Main *FForm;
-    const QEvent *FLastMouse = nullptr;
-    QEvent::Type FLastMouseType = QEvent::None;
-    quint64 FLastMouseTime = 0;
-    QPointF FLastMousePos;
-    const QEvent *FLastWheel = nullptr;
-    quint64 FLastWheelTime = 0;
+    TSeenEvent FLastMouse;
+    TSeenEvent FLastWheel;
 };
 
 bool IsTextField(const QWidget *w)
@@ -173,10 +177,19 @@ void TFrm_Main::InitKeyHandling()
 void TFrm_Main::DialogChildChanged(bool AAdded)
 {
     // A dialog of the window holds the commands until it is gone again.
-    if (AAdded)
+    if (AAdded) {
         SetActionListSuspended(true);
-    else if (AppStatusManager()->AppStatus() == TBrimAppStatus::asNormal)
+        return;
+    }
+    if (AppStatusManager()->AppStatus() == TBrimAppStatus::asNormal)
         SetActionListSuspended(false);
+    // The keys come back to the window: without a window manager nobody else
+    // hands it the keyboard when its dialog goes, and its shortcuts stay dead.
+    QPointer<TFrm_Main> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            self->activateWindow();
+    });
 }
 
 void TFrm_Main::WindowActivated()
@@ -270,14 +283,23 @@ bool TFrm_Main::IsTextFieldFocused() const
     return f && f->window() == this && IsTextField(f);
 }
 
-// The focus moves: the canvas takes the component keys, a text field gives
-// them all up, any other control of the window keeps only the four that do
-// no harm there.
+// The focus moves: the canvas takes the component keys; the project tree
+// and text fields give them all up (the tree's own keys act on pages there);
+// any other control of the window keeps only the four that do no harm there.
 void TFrm_Main::WatchFocus(QWidget *, QWidget *ANow)
 {
-    if (!ANow || ANow->window() != this)
+    if (!ANow || ANow->window() != this || AppStatusManager()->AppStatus() == TBrimAppStatus::asQuitApp)
         return;
-    if (IsTextField(ANow))
+    QWidget *tree = FMainProjectPanel ? FMainProjectPanel->TreeArea() : nullptr;
+    const bool inTree = tree && (tree == ANow || tree->isAncestorOf(ANow));
+    if (inTree && FPageWorker) {
+        // A text being edited in place is kept before its component is let go.
+        if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown())
+            FPageWorker->HideTextInputer(TBrimTextInputer::CommitResult);
+        if (FPageWorker->ActiveGroup() && !FPageWorker->ActiveGroup()->SelItems().isEmpty())
+            FPageWorker->ActiveGroup()->SelNone(true);
+    }
+    if (inTree || IsTextField(ANow))
         DisableAllComShortcuts();
     else if (ANow == FPageWorkView || (FPageWorkView && FPageWorkView->isAncestorOf(ANow)))
         EnableComShortcuts();

@@ -5,7 +5,7 @@
 #include "FrameLibButtonBar.h"
 #include "FrameStartup.h"
 #include "UMultiInstanceService.h"
-#include "UUserStandIn.h"
+#include "pcommon/access/UUserManager.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "options/UBrimLakeOptions.h"
@@ -25,8 +25,8 @@
 #include <QStackedLayout>
 
 namespace {
-// Until accounts exist nobody signs in; the start page is then everyone's.
-bool StartPageAllowed() { return !IsPreviewAppMode; }
+// The start page shows for a logged-in user outside the stand-alone preview.
+bool StartPageAllowed() { return !IsPreviewAppMode && TUserManager::I().CurrentUser(); }
 } // namespace
 
 // ---------------------------------------------------------------- library panel
@@ -138,8 +138,14 @@ void TFrm_Main::CreateStartupFrame()
             if (TAcrossAction *a = self->Action(AName))
                 a->trigger();
     };
-    FStartupFrame->IsUserLogin = [] { return TUserManagerStandIn::IsLogin(); };
-    FStartupFrame->UserToken = [] { return TUserManagerStandIn::LoginToken(); };
+    FStartupFrame->IsUserLogin = [] {
+        const TUserInfo *user = TUserManager::I().CurrentUser();
+        return user && !user->Email().isEmpty();
+    };
+    FStartupFrame->UserToken = [] {
+        const TUserInfo *user = TUserManager::I().CurrentUser();
+        return user ? user->SID() : QString();
+    };
     FStartupFrame->RefreshDemoLayout();
     if (host && host->layout())
         host->layout()->addWidget(FStartupFrame);
@@ -180,15 +186,6 @@ void TFrm_Main::OnUserOpenDemoEvent()
 }
 
 // ---------------------------------------------------------------- first show, install, shutdown
-
-void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
-{
-    // The login gate, the shared login state, user libraries, the backup-size
-    // check, template categories and the update check belong to subsystems
-    // that come later; the start page is what remains of the first show.
-    if (!FProjectManager)
-        ShowStartupFrame(true);
-}
 
 void TFrm_Main::CloseForInstall(const QString &Path)
 {

@@ -23,6 +23,7 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentParams.h"
@@ -369,6 +370,8 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     TAppOption *options = GetAppOption();
     container->SetGuideLineColor(options->Worker.GuideLineColor);
     WirePageWorker();
+    // Page pictures the cache lacks are taken from this window's editor.
+    CacheManager()->SetCacheAdapter(std::make_shared<TBrimCacheAdapter>(FPageWorker, FProjectManager.get()));
 
     TBrimWorkerParams *params = FPageWorker->Params();
     params->SetIsSnapAlign(options->Worker.IsSnapAlign);
@@ -479,6 +482,8 @@ void TFrm_Main::DoNormalCloseProject()
         // The page's guide lines go with it; the next project brings its own.
         TBrimPageWorker *worker = FPageWorker;
         FPageWorker = nullptr;
+        if (TBrimCacheManager *cache = ExistingCacheManager())
+            cache->SetCacheAdapter(nullptr);
         Main()->SetPageWorker(nullptr);
         container->Close();
         container->SetWorker(nullptr);
@@ -509,6 +514,8 @@ void TFrm_Main::ResetAfterCloseProject()
 {
     ShowEditorChrome(false);
     UpdateCaption();
+    // Nothing is selected any more: the property header forgets the last selection.
+    UpdateSelComName();
     GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width() > 0 ? Rect_LeftPanel->width()
                                                                         : GetAppOption()->LeftPanelExpandWidth;
     if (Pnl_Right->width() > 0)

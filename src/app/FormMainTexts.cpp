@@ -4,7 +4,7 @@
 #include "UMainFeatures.h"
 
 #include "FrameLibButtonBar.h"
-#include "UUserStandIn.h"
+#include "pcommon/access/UUserManager.h"
 #include "UComLibrary.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "libs/vxlib/kit/UBrimHints.h"
@@ -202,8 +202,7 @@ void TFrm_Main::InitStringResource()
     RefreshUnavailableHints(actions);
     InitLanguageMenu();
     RefreshComModelTexts();
-    SetHint(Control(QStringLiteral("Btn_UserAvatar")),
-            TUserManagerStandIn::IsLogin() ? TUserManagerStandIn::Email() : MessageStrs[msgLogin]);
+    UpdateAvatarHint(TUserManager::I().CurrentUser());
     if (FLibsButtonBar)
         FLibsButtonBar->ResetString();
     SetOutlineExpandState(GetAppOption()->MainView.OutlinePanelExpandState);
@@ -225,6 +224,17 @@ void TFrm_Main::SetHint(QWidget *AControl, const QString &AText)
         HintManager()->SetHint(AControl, AText);
 }
 
+void TFrm_Main::UpdateProjectCloseHint()
+{
+    QWidget *closer = Control(QStringLiteral("Btn_ProjectClose"));
+    if (!closer)
+        return;
+    if (FProjectManager)
+        SetHint(closer, MessageStrs[msgMainCloseProject] + ShortCutSuffix(QStringLiteral("Act_ProjectClose")));
+    else
+        SetHint(closer, MessageStrs[msgExit]);
+}
+
 void TFrm_Main::InitHints()
 {
     HintManager()->Init(400, 2000, false, QColor::fromRgba(0xFF404040), QColor::fromRgba(0xFF404040),
@@ -235,7 +245,7 @@ void TFrm_Main::InitHints()
     hint("Btn_QRCode", MessageStrs[msgMobilePreview]);
     hint("Btn_FullScreen", (FIsFullScreen ? MessageStrs[msgExitFullscreen] : MessageStrs[msgFullscreen]) +
                                ShortCutSuffix(QStringLiteral("Act_FullScreen")));
-    hint("Btn_ProjectClose", MessageStrs[msgMainCloseProject] + ShortCutSuffix(QStringLiteral("Act_ProjectClose")));
+    UpdateProjectCloseHint();
     hint("Btn_ShowComLinksFlag", MessageStrs[msgMainToggleShowLinkFlag]);
     hint("Btn_ShowEditGroupBackground", MessageStrs[msgMainToggleShowOutsideCom]);
     hint("Btn_ExportFlowChart", MessageStrs[msgFlowChartTitle]);
@@ -252,7 +262,7 @@ void TFrm_Main::InitHints()
     hint("Btn_TransToRepeater", Action(QStringLiteral("Act_TranstoRepeater"))->text());
     hint("Btn_Enterprise", MessageStrs[msgEnterpriseTeamManagerHint]);
     hint("Btn_Help", MessageStrs[msgHelp]);
-    hint("Btn_UserAvatar", TUserManagerStandIn::IsLogin() ? TUserManagerStandIn::Email() : MessageStrs[msgLogin]);
+    UpdateAvatarHint(TUserManager::I().CurrentUser());
     UpdateLayExpandButton();
 }
 

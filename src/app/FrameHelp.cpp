@@ -1,7 +1,6 @@
 #include "FrameHelp.h"
 
 #include "UShellGlyphs.h"
-#include "UUserStandIn.h"
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
@@ -53,12 +52,8 @@ TFrame_Help::TFrame_Help(QWidget *parent) : QWidget(parent)
     connect(Edt_Input, &QLineEdit::textChanged, this, &TFrame_Help::UpdatePlaceholder);
     connect(Edt_Input, &QLineEdit::returnPressed, this, &TFrame_Help::Search);
     connect(Btn_Search, &QAbstractButton::clicked, this, &TFrame_Help::Search);
-    connect(Lab_GetSupport, &TVxlabel::clicked, this, [] {
-        QString address = TURLHelper::WebLink(wlSupport);
-        if (address.contains(QStringLiteral("%s")))
-            address.replace(QStringLiteral("%s"), TUserManagerStandIn::LoginToken());
-        OpenURL(address);
-    });
+    // The login token never goes into a browser address.
+    connect(Lab_GetSupport, &TVxlabel::clicked, this, [] { OpenURL(TURLHelper::WebLink(wlSupport)); });
     connect(Lab_Tutorial, &TVxlabel::clicked, this, [] { OpenURL(TURLHelper::DocumentationBase()); });
     connect(Lab_homepage, &TVxlabel::clicked, this, [] { OpenURL(TURLHelper::WebSiteBase()); });
     FMessageId = connect(LanguageManager.Get(), &TLanguageManager::LanguageChanged, this, &TFrame_Help::ApplyTexts);

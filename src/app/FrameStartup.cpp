@@ -10,6 +10,7 @@
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "resources/UAppUtils.h"
 #include "resources/UBrimTypes.h"
+#include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikDownloader.h"
 #include "talvik/TalvikError.h"
@@ -538,7 +539,7 @@ void TFrameStartup::RequestBlog()
         return;
     }
     auto *request = new THttpRequest(TURLHelper::Endpoint(seArticleRandom));
-    request->AddParameter(QStringLiteral("Token"), UserToken ? UserToken() : QString());
+    UHttpUtilsEx::AddTokenHeader(request, UserToken ? UserToken() : QString());
     request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     request->AddFreeNotifySelf(this);
     QPointer<TFrameStartup> self(this);

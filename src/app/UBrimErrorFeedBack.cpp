@@ -1,7 +1,7 @@
 #include "UBrimErrorFeedBack.h"
 
 #include "UBrimLoggers.h"
-#include "UUserStandIn.h"
+#include "pcommon/access/UUserManager.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
@@ -129,8 +129,8 @@ void TFrm_ErrorFeedback::Btn_submitClick()
     request->SetBodyType(btFormData);
     request->AddParameter(QStringLiteral("clientversion"), version);
     request->AddFormHeader(QStringLiteral("version"), version, FhText);
-    if (TUserManagerStandIn::IsLogin())
-        request->AddFormHeader(QStringLiteral("Email"), TUserManagerStandIn::Email(), FhText);
+    if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
+        request->AddFormHeader(QStringLiteral("Email"), TUserManager::I().CurrentUser()->Email(), FhText);
     request->AddFormHeader(QStringLiteral("script"), Mem_ErrorScript->toPlainText(), FhText);
     request->AddFormHeader(QStringLiteral("version-display"), version, FhText);
     request->AddFormHeader(QStringLiteral("screenSize"), ScreenSizeText(), FhText);

@@ -1,6 +1,6 @@
 #include "UBrimLoggers.h"
 
-#include "UUserStandIn.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "platform/PlatformPaths.h"
 #include "talvik/TalvikHttpUtils.h"
@@ -125,8 +125,8 @@ void TBrimLogger::PostReport(const QString &Module, const QString &DataSource, c
         request->AddFormHeader(QStringLiteral("module"), Module, FhText);
         request->AddFormHeader(QStringLiteral("dataSource"), DataSource, FhText);
         request->AddParameter(QStringLiteral("clientversion"), version);
-        if (TUserManagerStandIn::IsLogin())
-            request->AddFormHeader(QStringLiteral("Email"), TUserManagerStandIn::Email(), FhText);
+        if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
+            request->AddFormHeader(QStringLiteral("Email"), TUserManager::I().CurrentUser()->Email(), FhText);
         request->AddFormHeader(QStringLiteral("version-display"), version, FhText);
         request->AddFormHeader(QStringLiteral("screenSize"), ScreenSizeText(), FhText);
         request->AddFormHeader(QStringLiteral("language"), ReportLanguageText(), FhText);

@@ -27,8 +27,7 @@ const QStringList &PendingMainActions()
         QStringLiteral("Act_PrintCurrentPage"), // printing comes with export
         QStringLiteral("Act_PrintAllPages"),
         QStringLiteral("Act_CheckForUpdate"),   // the update manager
-        QStringLiteral("Act_Login"),            // accounts
-        QStringLiteral("Act_UserFeedback"),
+        QStringLiteral("Act_UserFeedback"),     // the feedback dialog
         QStringLiteral("Act_ShowFlowChart"),    // the flowchart view
     };
     return names;

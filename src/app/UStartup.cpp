@@ -5,11 +5,18 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "dialogs/UAlert.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "pcommon/access/UUserDisplayDesktop.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/notices/UNoticesManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
@@ -29,6 +36,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -106,10 +115,47 @@ TStartOptions ParseStartOptions(const QStringList &AArguments)
             options.ScreenshotFile = AArguments[++i];
         else if (arg.startsWith(QLatin1String("--screenshot=")))
             options.ScreenshotFile = arg.mid(13);
+        else if (arg == QLatin1String("--service-config") && i + 1 < AArguments.size())
+            options.ServiceConfigFile = AArguments[++i];
+        else if (arg.startsWith(QLatin1String("--service-config=")))
+            options.ServiceConfigFile = arg.mid(17);
         else if (options.FileName.isEmpty() && !arg.startsWith(QLatin1String("--")))
             options.FileName = arg;
     }
+    if (options.ServiceConfigFile.isEmpty())
+        options.ServiceConfigFile = qEnvironmentVariable("BRIMLAKE_SERVICE_CONFIG");
     return options;
+}
+
+bool UseServiceConfigFile(const QString &AFileName, QString *AError)
+{
+    auto fail = [AError](const QString &AText) {
+        if (AError)
+            *AError = AText;
+        return false;
+    };
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read the service settings %1").arg(AFileName));
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(64 * 1024));
+    const QJsonObject o = doc.object();
+    const QString api = o.value(QStringLiteral("apiHost")).toString().trimmed();
+    const QString web = o.value(QStringLiteral("webSite")).toString(api).trimmed();
+    const QString secret = o.value(QStringLiteral("signSecret")).toString();
+    for (const QString &address : {api, web}) {
+        const QUrl url(address);
+        if (!url.isValid() || url.host().isEmpty()
+            || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+            return fail(QStringLiteral("the service settings %1 name no http(s) address").arg(AFileName));
+    }
+    SetServiceSettingsProvider([api, web, secret] {
+        TServiceSettings s = ServiceSettingsFromOptions();
+        s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = api;
+        s.MainlandWebSite = s.InternationalWebSite = web;
+        s.SignatureSecret = secret;
+        return s;
+    });
+    return true;
 }
 
 // ---------------------------------------------------------------- registrations
@@ -151,6 +197,8 @@ void RegisterStartupClasses()
     RegisterBasicComponents();
     // Components hand their interactions to the runtime.
     InstallInteractionRuntime();
+    RegisterWebComponents();
+    RegisterDataComponents();
     // The property map follows the language loaded below.
     RegisterPropertyPanel();
     // Image and GIF components ask for their pictures through these.
@@ -163,7 +211,10 @@ void RegisterStartupClasses()
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
                                             QStringLiteral("Gif Files (*.gif)"));
     });
-    RegisterProjectUserInterface(std::make_shared<TProjectDesktopUserInterface>());
+    // The page worker's pictures and the template-package page images.
+    RegisterPageSnapshots();
+    RegisterProjectUserInterface(std::make_shared<TProjectCacheUserInterface>());
+    TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
 }
@@ -229,6 +280,13 @@ int StartApplication(TBrimApplication &AApp)
 
     RegisterStartupClasses();
     Log()->Info(QStringLiteral("application start."));
+    if (!options.ServiceConfigFile.isEmpty()) {
+        QString error;
+        if (UseServiceConfigFile(options.ServiceConfigFile, &error))
+            Log()->Info(QStringLiteral("Service settings taken from ") + options.ServiceConfigFile);
+        else
+            Log()->Error(error);
+    }
     CopyStartUpFiles();
     CreateMultiInstanceManager(InstanceScope());
 
@@ -279,7 +337,14 @@ int StartApplication(TBrimApplication &AApp)
                             w->close();
                         });
                 };
-                InstallTerminationHandler(w, [w] { w->close(); });
+                InstallTerminationHandler(w, [w] {
+                    // A modal dialog (the login gate, a question) would keep the
+                    // window from closing: leave every event loop instead.
+                    if (QApplication::activeModalWidget())
+                        QCoreApplication::exit(0);
+                    else
+                        w->close();
+                });
                 QObject::connect(&AApp, &QGuiApplication::lastWindowClosed, &AApp, &QCoreApplication::quit);
                 // Without a window manager nothing maximises the window: give it
                 // the screen's area first.
@@ -288,6 +353,9 @@ int StartApplication(TBrimApplication &AApp)
                 w->showMaximized();
                 exitCode = AApp.exec();
                 window.reset();
+                // The profile is written as the account ends.
+                TNoticesManager::FreeInstance();
+                TUserManager::FreeInstance();
             }
         }
     }

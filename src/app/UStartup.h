@@ -27,8 +27,17 @@ struct TStartOptions
 {
     QString FileName;       // the first argument, as given
     QString ScreenshotFile; // "--screenshot FILE": save the window once shown, then quit
+    // "--service-config FILE" (or the environment's BRIMLAKE_SERVICE_CONFIG):
+    // the client settings a service wrote, used instead of the options' hosts.
+    QString ServiceConfigFile;
 };
 TStartOptions ParseStartOptions(const QStringList &AArguments);
+
+// Points the requests at the service a client settings file names ("apiHost",
+// "webSite", "signSecret"; the hosts for every region) for this run; the
+// options file keeps its own hosts. False with a reason when the file cannot
+// be used.
+bool UseServiceConfigFile(const QString &AFileName, QString *AError);
 
 // Runs the whole start-up, the event loop and the clean-up; the exit code.
 int StartApplication(TBrimApplication &AApp);

@@ -30,13 +30,13 @@ public:
     {
         int op = int(Operation);
         if (Over)
-            Over(Data.Source, mapToScene(Point.toPoint()), op);
+            Over(Data.Source, ToScene(Point), op);
         Operation = TDragOperation(op);
     }
     void DragDrop(const TDragObject &Data, QPointF Point) override
     {
         if (Drop)
-            Drop(Data.Source, mapToScene(Point.toPoint()));
+            Drop(Data.Source, ToScene(Point));
     }
     void DragLeave() override {}
 
@@ -93,6 +93,13 @@ protected:
         e->setDropAction(Qt::CopyAction);
         e->accept();
         DropFiles(files, mapToScene(e->position().toPoint()));
+    }
+
+private:
+    // The point comes in the view's coordinates; the scene is seen through the viewport.
+    QPointF ToScene(QPointF APoint) const
+    {
+        return mapToScene(viewport()->mapFrom(this, APoint.toPoint()));
     }
 };
 } // namespace

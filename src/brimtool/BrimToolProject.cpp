@@ -2,10 +2,13 @@
 
 #include "components/core/UBrimComModels.h"
 #include "editor/UBrimPageWorker.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentCompatibile.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -16,6 +19,8 @@
 #include <QSaveFile>
 
 #include <cmath>
+
+#include <pugixml.hpp>
 
 namespace brimtool {
 
@@ -68,6 +73,30 @@ bool ParsePlatform(const QString &AText, TBrimPlatform &APlatform)
     return false;
 }
 
+// The components of a page element, one line each, nested ones indented:
+// type, ID, position, size and the text when there is one.
+void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
+{
+    for (pugi::xml_node c : AParent.children()) {
+        if (qstrcmp(c.name(), "control") != 0) {
+            // Groups keep their children one element further down.
+            PrintControls(out, c, ADepth);
+            continue;
+        }
+        out << QString(ADepth * 2, u' ') << "component " << c.attribute("controlTypeID").value() << " ["
+            << c.attribute("controlID").value() << "] at (" << c.attribute("x").as_int() << ','
+            << c.attribute("y").as_int() << ") size " << c.attribute("w").as_int() << 'x'
+            << c.attribute("h").as_int();
+        if (pugi::xml_node text = c.child("text")) {
+            QString value = QString::fromUtf8(text.child_value());
+            value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            out << " text \"" << value << '"';
+        }
+        out << '\n';
+        PrintControls(out, c, ADepth + 1);
+    }
+}
+
 void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
 {
     for (TBrimAbstractNode *child : ANode->AllNodeItems()) {
@@ -81,6 +110,18 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
                 out << " images=" << images;
         }
         out << '\n';
+        if (child->NodeDataType() == ndtPageData) {
+            // A damaged page is named as such; the rest of the tree is still told.
+            try {
+                if (TBrimPageDocument *page = static_cast<TBrimPage *>(child)->PageDocument())
+                    PrintControls(out, page->ControlsData(), ADepth + 1);
+            } catch (const EBrimError &e) {
+                out << QString((ADepth + 1) * 2, u' ') << "(unreadable: " << FirstLineOf(e.Message()) << ")\n";
+            } catch (const std::exception &e) {
+                out << QString((ADepth + 1) * 2, u' ') << "(unreadable: " << FirstLineOf(QString::fromUtf8(e.what()))
+                    << ")\n";
+            }
+        }
         PrintTree(out, child, ADepth + 1);
     }
 }
@@ -320,8 +361,20 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
                 err << "brimtool: page " << pageNo << " (" << page->Title() << ") could not be loaded\n";
                 return 1;
             }
-            image = worker->CreateScreenShotByScale(static_cast<float>(zoom), nullptr, false, false, false, true,
-                                                     true, true);
+            // The page picture of image files: the whole page with its shell,
+            // on the page's background, without editing aids.
+            TExportOptions options;
+            options.Scale = static_cast<float>(zoom);
+            options.SetIsTransparentBackground(false);
+            options.IsIncludeDeviceShell = true;
+            options.IsIncludeBorderLine = false;
+            options.IsExportValidRect = false;
+            try {
+                image = TExportBitmapUtil::SnapBitmapWithImg(worker, options);
+            } catch (const std::exception &e) {
+                err << "brimtool: page " << pageNo << " could not be drawn: " << e.what() << '\n';
+                return 1;
+            }
         }
         if (image.isNull()) {
             err << "brimtool: page " << pageNo << " could not be drawn\n";

@@ -1,6 +1,9 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +24,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("brimtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
+    // The page worker draws its screenshots through the export path.
+    RegisterPageSnapshots();
 
     QTextStream out(stdout);
     QTextStream err(stderr);

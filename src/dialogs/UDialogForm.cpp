@@ -1,16 +1,17 @@
 #include "libs/vxlib/USysUtils.h"
 #include "UDialogForm.h"
-
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UFormMessages.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
+#include "platform/PlatformWindowing.h"
 #include "libs/vxlib/kit/VxTheme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QMargins>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -245,10 +246,12 @@ bool TFrmDialogBase::eventFilter(QObject *obj, QEvent *e)
 TFrm_Dialog::TFrm_Dialog(QWidget *parent) : TFrmDialogBase(parent)
 {
     // The visible dialog is FRectBack; the margins around it are transparent
-    // and hold the shadow.
+    // and hold the shadow. A display that cannot blend them would paint them
+    // black: there the dialog is its rectangle alone, with its plain border.
+    FShadowVisible = brim::platform::WindowSystemComposites();
     FFormLayout->removeWidget(FClient);
     FFormLayout->removeWidget(FLay_Bottom);
-    FFormLayout->setContentsMargins(36, 10, 36, 64);
+    FFormLayout->setContentsMargins(ShadowMargins());
 
     FRectBack = new QFrame(this);
     FRectBack->setObjectName(QStringLiteral("RectBack"));
@@ -305,16 +308,18 @@ TFrm_Dialog::TFrm_Dialog(QWidget *parent) : TFrmDialogBase(parent)
     back->addWidget(FClient, 1);
     back->addWidget(FLay_Bottom);
 
-    auto *shadow = new QGraphicsDropShadowEffect(FRectBack);
-    shadow->setOffset(0, 12);
-    shadow->setBlurRadius(40);
-    shadow->setColor(QColor(0, 0, 0, int(0.15 * 255 + 0.5)));
-    FRectBack->setGraphicsEffect(shadow);
+    if (FShadowVisible) {
+        auto *shadow = new QGraphicsDropShadowEffect(FRectBack);
+        shadow->setOffset(0, 12);
+        shadow->setBlurRadius(40);
+        shadow->setColor(QColor(0, 0, 0, int(0.15 * 255 + 0.5)));
+        FRectBack->setGraphicsEffect(shadow);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     FRectTitleBar->installEventFilter(this);
     FRectTopLine->installEventFilter(this);
     setMouseTracking(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlag(Qt::FramelessWindowHint, true);
     SetSkin(TDialogSkin::DsDefault);
 }
@@ -331,6 +336,14 @@ void TFrm_Dialog::SetTitleBarMode(TTitleBarMode Value)
         back->insertWidget(0, FRectTitleBar);
     }
     FRectTitleBar->raise();
+}
+
+void TFrm_Dialog::resizeEvent(QResizeEvent *e)
+{
+    TFrmDialogBase::resizeEvent(e);
+    // A floating title bar is outside the layout: it follows the dialog's width itself.
+    if (FTitleBarMode == TTitleBarMode::tmFloat)
+        FRectTitleBar->setGeometry(1, 1, FRectBack->width() - 2, 48);
 }
 
 void TFrm_Dialog::SetSkin(TDialogSkin Value)
@@ -376,13 +389,19 @@ void TFrm_Dialog::AfterDialogInitia()
     }
 }
 
+QMargins TFrm_Dialog::ShadowMargins() const
+{
+    return FShadowVisible ? QMargins(36, 10, 36, 64) : QMargins();
+}
+
 void TFrm_Dialog::SetFormSize(int AWidth, int AHeight)
 {
+    const QMargins m = ShadowMargins();
     QSize s = size();
     if (AWidth != 0)
-        s.setWidth(AWidth + 72);
+        s.setWidth(AWidth + m.left() + m.right());
     if (AHeight != 0)
-        s.setHeight(AHeight + 74 + (FButtonTypes.IsEmpty() ? 0 : 50));
+        s.setHeight(AHeight + m.top() + m.bottom() + (FButtonTypes.IsEmpty() ? 0 : 50));
     resize(s);
 }
 

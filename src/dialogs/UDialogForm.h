@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMargins>
 
 class QFrame;
 class QHBoxLayout;
@@ -127,6 +128,10 @@ public:
     TVXSpeedButton *BtnAddition() const { return FBtnAddition; }
     TVXSpeedButton *BtnCloseWin() const { return FBtnCloseWin; }
     bool IsSetCursorResize() const { return FIsSetCursorResize; }
+    // Whether the dialog draws its shadow (only where the window system blends it).
+    bool ShadowVisible() const { return FShadowVisible; }
+    // The transparent band around the visible rectangle that holds the shadow.
+    QMargins ShadowMargins() const;
 
     bool IsCenterAlign = true;
 
@@ -135,6 +140,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
     void FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPointF P) override;

@@ -11,6 +11,7 @@
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/UWorkerPictures.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "options/UBrimLakeOptions.h"
@@ -1611,96 +1612,49 @@ void TBrimPageWorker::ApplyIsDisplayCommentComs()
 
 // ---------------------------------------------------------------- pictures
 
-QImage TBrimPageWorker::RenderWorker(float AScale, bool AOnlyContent, bool IsBgTransparent, bool IsAddBorder,
-                                     bool IsIncludeOutComs, bool IsIncludeCommentComs)
-{
-    const QRectF area = AOnlyContent ? FContent->BoundsRect() : LocalRect();
-    const QSize size(std::max(1, qRound(area.width() * AScale)), std::max(1, qRound(area.height() * AScale)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(IsBgTransparent ? Qt::transparent : QColor(Qt::white));
-
-    // What the picture leaves out is hidden while it is drawn.
-    QList<TBrimComponent *> hidden;
-    if (!IsIncludeCommentComs)
-        for (TBrimComponent *c : FRootGroup->Items())
-            if (c->IsCommentCom() && c->Visible()) {
-                c->SetVisible(false);
-                hidden << c;
-            }
-    QList<TControl *> hiddenOverlays;
-    for (TControl *c : Controls())
-        if (c->Visible() && c->data(OverlayLeftOutOfPicturesKey).toBool()) {
-            c->SetVisible(false);
-            hiddenOverlays << c;
-        }
-    const bool wasVisible = Visible();
-    const bool wasClip = FContent->ClipChildren();
-    const bool sizerVisible = FPageWorkerSizer->Visible();
-    SetVisible(true);
-    FPageWorkerSizer->SetVisible(false);
-    FContent->SetClipChildren(!IsIncludeOutComs);
-    FIsRendering = true;
-    FRenderBorder = IsAddBorder;
-    try {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(AScale, AScale);
-        p.translate(-area.topLeft());
-        if (AOnlyContent) {
-            p.translate(FContent->Position());
-            p.setClipRect(FContent->LocalRect());
-            PaintItemTree(&p, FContent);
-            if (IsAddBorder) {
-                QPen pen(QColor::fromRgba(FContentBorderColor));
-                pen.setWidthF(1.0 / AScale);
-                p.setPen(pen);
-                p.setBrush(Qt::NoBrush);
-                const double h = 0.5 / AScale;
-                p.drawRect(FContent->LocalRect().adjusted(h, h, -h, -h));
-            }
-        } else {
-            PaintItemTree(&p, this);
-        }
-    } catch (...) {
-        image = QImage();
-    }
-    FIsRendering = false;
-    FRenderBorder = false;
-    FContent->SetClipChildren(wasClip);
-    FPageWorkerSizer->SetVisible(sizerVisible);
-    SetVisible(wasVisible);
-    for (TBrimComponent *c : hidden)
-        c->SetVisible(true);
-    for (TControl *c : hiddenOverlays)
-        c->SetVisible(true);
-    return image;
-}
-
 QImage TBrimPageWorker::CreateScreenShotByScale(float AScale, TBrimPage *APage, bool AOnlyContent,
                                                 bool IsBgTransparent, bool IsAddBorder, bool IsIncludeOutComs,
                                                 bool IsIncludeCommentComs, bool IsIncludeOutCommentComs)
 {
-    Q_UNUSED(IsIncludeOutCommentComs);
+    TWorkerPictureOptions options;
+    options.Scale = AScale;
+    options.OnlyContent = AOnlyContent;
+    options.IsBgTransparent = IsBgTransparent;
+    options.IsAddBorder = IsAddBorder;
+    options.IsIncludeOutComs = IsIncludeOutComs;
+    options.IsIncludeCommentComs = IsIncludeCommentComs;
+    options.IsIncludeOutCommentComs = IsIncludeOutCommentComs;
     try {
+        IWorkerPictureMaker *maker = WorkerPictureMaker();
+        if (!maker)
+            RaiseError(QStringLiteral("No page pictures can be made here."));
         if (FRootGroup)
             FRootGroup->SelNone(true);
         SavePageComsData(true);
         if (APage && APage != FCurrentPage) {
             TBrimPage *previous = FCurrentPage;
             Load(APage, false, true);
-            QImage image = RenderWorker(AScale, AOnlyContent, IsBgTransparent, IsAddBorder, IsIncludeOutComs,
-                                        IsIncludeCommentComs);
-            if (previous) {
-                Load(previous, false, true);
-                SavePageComsData(false);
+            const auto back = [&] {
+                if (previous) {
+                    Load(previous, false, true);
+                    SavePageComsData(false);
+                }
+            };
+            QImage image;
+            try {
+                image = maker->SnapPage(this, options);
+            } catch (...) {
+                // The page shown before comes back also when the picture fails.
+                back();
+                throw;
             }
+            back();
             return image;
         }
-        return RenderWorker(AScale, AOnlyContent, IsBgTransparent, IsAddBorder, IsIncludeOutComs,
-                            IsIncludeCommentComs);
-    } catch (const std::exception &) {
+        return maker->SnapPage(this, options);
+    } catch (const std::exception &e) {
         SubmitErrorReport(QStringLiteral("TBrimPageWorker.CreateScreenShotByScale"), QString());
+        Log()->Error(QStringLiteral("Page picture failed: ") + QString::fromUtf8(e.what()));
         return QImage();
     }
 }
@@ -1749,12 +1703,10 @@ QImage TBrimPageWorker::CreatePageThumb()
 
 void TBrimPageWorker::AfterPaint(TCanvas &Canvas)
 {
-    const bool draw = FIsRendering ? FRenderBorder : !FIsPreview;
-    if (!draw || !FContent)
+    if (FIsPreview || !FContent)
         return;
-    const float t = 1.0f / FScaleValue;
     TStrokeBrush stroke(TBrushKind::Solid, FContentBorderColor);
-    stroke.Thickness = FIsRendering ? 1.0f : t;
+    stroke.Thickness = 1.0f / FScaleValue;
     const QRectF r = FContent->BoundsRect().adjusted(-stroke.Thickness / 2, -stroke.Thickness / 2,
                                                      stroke.Thickness / 2, stroke.Thickness / 2);
     Canvas.DrawRect(r, 0, 0, AllCorners, AbsoluteOpacity(), stroke);

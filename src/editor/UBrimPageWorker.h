@@ -193,6 +193,7 @@ class TBrimPageWorker : public TSizeMoveControl,
                         public IPageWorkerParams,
                         public IUndoWorker,
                         public IBrimPageWorker,
+                        public IBrimComEditorInput,
                         public IRepeaterEditor
 {
     Q_OBJECT
@@ -349,11 +350,8 @@ public:
     QStringList CheckPageInvariants();
 
     // --- pictures
-    // A child of the worker whose item data under this key is true (an
-    // editing overlay) is left out of every picture of the page.
-    static constexpr int OverlayLeftOutOfPicturesKey = 0x424C4F56;
-    // Renders the page (with the shell unless AOnlyContent) at a scale; a
-    // null image on failure.
+    // Renders the page (with the shell unless AOnlyContent) at a scale
+    // through the registered picture maker; a null image on failure.
     QImage CreateScreenShotByScale(float AScale, TBrimPage *APage, bool AOnlyContent, bool IsBgTransparent,
                                    bool IsAddBorder, bool IsIncludeOutComs, bool IsIncludeCommentComs,
                                    bool IsIncludeOutCommentComs);
@@ -691,6 +689,15 @@ public:
     // Whether a worker point lies where a press resizes the page.
     bool IsInPageResizeZone(const QPointF &APoint);
 
+    // --- what a click on a component of this page hands to the editor
+    bool SelectionFrameAcceptsShift(TShiftState AShift) override;
+    bool ActiveGroupHoldsChild(TBrimComponent *ACom) override;
+    void AddToSelection(TBrimComponent *ACom) override;
+    void PassToSelectionFrame(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute) override;
+    bool TryCurveAdjuster(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute) override;
+    void PassToTopLayer(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute) override;
+    TBrimComponent *ActiveGroupComAt(const QPointF &AAbsolute) override;
+
     void Notification(TControl *AComponent, TOperation AOperation) override;
     // The shown page node is being freed.
     void PageFreed();
@@ -713,8 +720,6 @@ private:
     bool IsMobileOrPad() const;
     float ZoomEntryValue(const QString &AText) const;
     static bool ReadScaleEntry(const QString &AText, float &AValue);
-    QImage RenderWorker(float AScale, bool AOnlyContent, bool IsBgTransparent, bool IsAddBorder,
-                        bool IsIncludeOutComs, bool IsIncludeCommentComs);
 
     QHash<QString, std::vector<TWorkerEventProc>> FEventListener;
     std::unique_ptr<TBrimWorkerParams> FParams;
@@ -855,9 +860,6 @@ private:
     void SyncCurveAdjusterWithSelection();
     TCurvedLineAdujster *FArrowCurveAdjuster = nullptr;
     IComponentEditor *FCurrentComEditor = nullptr;
-
-    bool FIsRendering = false;
-    bool FRenderBorder = false;
 };
 
 // A scroll area without bars for pages rendered outside the editor (the

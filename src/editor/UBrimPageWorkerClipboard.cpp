@@ -3,6 +3,7 @@
 #include "editor/UBrimCopyHelper.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UComSheetPacker.h"
+#include "editor/UWorkerPictures.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 
 #include <QClipboard>
@@ -46,11 +47,16 @@ void TBrimPageWorker::CopyComBitmapToClipoard(bool IsCopyContent)
     Q_UNUSED(IsCopyContent);
     if (!FActiveGroup || FActiveGroup->SelItems().isEmpty())
         return;
-    QList<QGraphicsItem *> items;
-    for (TBrimComponent *c : FActiveGroup->SelItems())
-        items.append(c);
-    // Rendered without touching the selection.
-    const QImage picture = SnapControls(items);
+    const QList<TBrimComponent *> selected = FActiveGroup->SelItems();
+    QImage picture;
+    if (IWorkerPictureMaker *maker = WorkerPictureMaker()) {
+        picture = maker->SnapComponents(selected, false, 1.0f);
+    } else {
+        QList<QGraphicsItem *> items;
+        for (TBrimComponent *c : selected)
+            items.append(c);
+        picture = SnapControls(items);
+    }
     if (picture.isNull())
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {

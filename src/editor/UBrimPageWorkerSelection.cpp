@@ -5,11 +5,14 @@
 
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
+#include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/UWorkerPictures.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "talvik/TalvikLogger.h"
@@ -446,7 +449,14 @@ QImage TBrimPageWorker::CaptureGroupAndSelectIt(TBrimGroup *AGroup)
         return QImage();
     // The group and its children alone: what lies under or over it on the
     // page, and the editor's own marks, stay out of the picture.
-    QImage image = SnapControls({AGroup}, 1.0);
+    QImage image;
+    if (IWorkerPictureMaker *maker = WorkerPictureMaker()) {
+        maker->ChangeAdditionalVisible(AGroup, false);
+        image = maker->SnapComponent(AGroup, 1.0f);
+        maker->ChangeAdditionalVisible(AGroup, true);
+    } else {
+        image = SnapControls({AGroup}, 1.0);
+    }
     if (image.isNull()) {
         image = QImage(QSize(std::max(1, int(AGroup->Width())), std::max(1, int(AGroup->Height()))),
                        QImage::Format_ARGB32_Premultiplied);
@@ -543,6 +553,72 @@ void TBrimPageWorker::UpdateHotGrips(const QPointF &APoint)
     else if (b)
         shape = Qt::SizeVerCursor;
     setCursor(shape);
+}
+
+// ---------------------------------------------------------------- clicks on components
+
+bool TBrimPageWorker::SelectionFrameAcceptsShift(TShiftState AShift)
+{
+    return FSelectFrame && FSelectFrame->HitAvailable(AShift);
+}
+
+bool TBrimPageWorker::ActiveGroupHoldsChild(TBrimComponent *ACom)
+{
+    return ACom && FActiveGroup && ACom->ParentGroup() == FActiveGroup;
+}
+
+void TBrimPageWorker::AddToSelection(TBrimComponent *ACom)
+{
+    TBrimGroup *group = ACom ? ACom->ParentGroup() : nullptr;
+    if (!group)
+        return;
+    const QList<TBrimComponent *> &sel = group->SelItems();
+    // An invisible interactive component is only ever selected alone.
+    if (sel.size() == 1 && dynamic_cast<TBrimInvisualInteractiveCom *>(sel.first()))
+        return;
+    group->AddComToSelItems(ACom);
+    group->SelCurrentItems();
+}
+
+void TBrimPageWorker::PassToSelectionFrame(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute)
+{
+    if (!FSelectFrame || !FSelectFrame->Visible())
+        return;
+    const QPointF p = FSelectFrame->AbsoluteToLocal(AAbsolute);
+    FSelectFrame->SetIsMouseDownDispatchedFromCom(true);
+    FSelectFrame->MouseDown(AButton, AShift, static_cast<float>(p.x()), static_cast<float>(p.y()));
+    // The frame moves or sizes the selection until the button comes up.
+    if (auto *sc = dynamic_cast<TControlScene *>(scene()))
+        sc->SetCaptured(FSelectFrame);
+}
+
+bool TBrimPageWorker::TryCurveAdjuster(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute)
+{
+    if (!FArrowCurveAdjuster || !FArrowCurveAdjuster->Visible())
+        return false;
+    const QPointF p = FArrowCurveAdjuster->AbsoluteToLocal(AAbsolute);
+    bool consumed = false;
+    CurveAdjusterNotSelfAreaMouseDownProc(nullptr, AButton, AShift, static_cast<float>(p.x()),
+                                          static_cast<float>(p.y()), consumed);
+    return consumed;
+}
+
+void TBrimPageWorker::PassToTopLayer(TMouseButton AButton, TShiftState AShift, const QPointF &AAbsolute)
+{
+    if (!FCurrentPage || FIsPreview)
+        return;
+    ShowTopLayer();
+    if (!FTopLayer->Visible())
+        return;
+    const QPointF p = FTopLayer->AbsoluteToLocal(AAbsolute);
+    FTopLayer->MouseDown(AButton, AShift, static_cast<float>(p.x()), static_cast<float>(p.y()));
+    if (auto *sc = dynamic_cast<TControlScene *>(scene()))
+        sc->SetCaptured(FTopLayer);
+}
+
+TBrimComponent *TBrimPageWorker::ActiveGroupComAt(const QPointF &AAbsolute)
+{
+    return FActiveGroup ? FActiveGroup->GetTopZOrderCom(AAbsolute, true) : nullptr;
 }
 
 // ---------------------------------------------------------------- the selection frame as used here

@@ -4,6 +4,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimEditorPrompts.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UWorkerPictures.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "interactions/UBrimInteractiveTypes.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -177,7 +178,8 @@ TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom)
         parent->SelNone(true);
         const bool wasVisible = ACom->Visible();
         ACom->SetVisible(true);
-        QImage bitmap = SnapControls({ACom});
+        IWorkerPictureMaker *maker = WorkerPictureMaker();
+        QImage bitmap = maker ? maker->SnapComponent(ACom, 1.0f) : SnapControls({ACom});
         if (bitmap.isNull() && ACom->scene() && ACom->Width() > 0 && ACom->Height() > 0) {
             // Rendered where it is shown when the control alone cannot be.
             bitmap = QImage(QSizeF(ACom->Width(), ACom->Height()).toSize(), QImage::Format_ARGB32_Premultiplied);

@@ -38,8 +38,9 @@ bool IsEnterKey(int AKey)
 TEditInputer::TEditInputer(QWidget *AParent) : QLineEdit(AParent)
 {
     setObjectName(QStringLiteral("editStyle"));
+    // 14 pixels, the size the canvas measures text in at 100 %.
     QFont f = font();
-    f.setPointSizeF(14);
+    f.setPixelSize(14);
     setFont(f);
     // Pasted text keeps no line breaks either.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &AText) {
@@ -57,7 +58,7 @@ void TEditInputer::SetText(const QString &AText)
 
 void TEditInputer::keyPressEvent(QKeyEvent *AEvent)
 {
-    if (OnKeyDown && OnKeyDown(AEvent->key())) {
+    if (OnKeyDown && OnKeyDown(AEvent->key(), AEvent->modifiers())) {
         AEvent->accept();
         return;
     }
@@ -67,7 +68,7 @@ void TEditInputer::keyPressEvent(QKeyEvent *AEvent)
 TMemoInputer::TMemoInputer(QWidget *AParent) : QPlainTextEdit(AParent)
 {
     QFont f = font();
-    f.setPointSizeF(14);
+    f.setPixelSize(14);
     setFont(f);
     SetWordWrap(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { LimitLength(); });
@@ -105,7 +106,7 @@ void TMemoInputer::LimitLength()
 
 void TMemoInputer::keyPressEvent(QKeyEvent *AEvent)
 {
-    if (OnKeyDown && OnKeyDown(AEvent->key())) {
+    if (OnKeyDown && OnKeyDown(AEvent->key(), AEvent->modifiers())) {
         AEvent->accept();
         return;
     }
@@ -120,9 +121,9 @@ TBrimTextInputer::TBrimTextInputer(QObject *AOwner) : QWidget(nullptr)
     AssertTrue(FPageWorker != nullptr, QStringLiteral("TBrimTextInputer must be owned by the page worker."));
     setFocusPolicy(Qt::StrongFocus);
     FEdit = new TEditInputer(this);
-    FEdit->OnKeyDown = [this](int AKey) { return InputerKeyDown(AKey); };
+    FEdit->OnKeyDown = [this](int AKey, Qt::KeyboardModifiers AShift) { return InputerKeyDown(AKey, AShift); };
     FMemo = new TMemoInputer(this);
-    FMemo->OnKeyDown = [this](int AKey) { return InputerKeyDown(AKey); };
+    FMemo->OnKeyDown = [this](int AKey, Qt::KeyboardModifiers AShift) { return InputerKeyDown(AKey, AShift); };
     FMemo->setVisible(false);
     FCurrentInputer = FEdit;
     hide();
@@ -288,10 +289,11 @@ QString TBrimTextInputer::GetCurrentText() const
     return FCurrentInputer->GetText();
 }
 
-bool TBrimTextInputer::InputerKeyDown(int AKey)
+bool TBrimTextInputer::InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift)
 {
     if (IsEnterKey(AKey)) {
-        if (FIMaster && FIMaster->IsMultiLineInput())
+        // In several lines Enter breaks the line; Ctrl+Enter ends the edit there too.
+        if (FIMaster && FIMaster->IsMultiLineInput() && !(AShift & Qt::ControlModifier))
             return false;
         Close(CommitResult);
         return true;

@@ -27,7 +27,7 @@ public:
 };
 
 // Key handler of the inner editors: true when the key was taken.
-using TInputerKeyDown = std::function<bool(int AKey)>;
+using TInputerKeyDown = std::function<bool(int AKey, Qt::KeyboardModifiers AShift)>;
 
 class TEditInputer : public QLineEdit, public ITextInputer
 {
@@ -107,7 +107,7 @@ public:
     TTextInputerVisibleChange OnTextInputerVisibleChange;
 
 private:
-    bool InputerKeyDown(int AKey);
+    bool InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift);
     void MasterDestroyed();
     QWidget *TargetForm() const;
 

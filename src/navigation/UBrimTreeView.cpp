@@ -208,7 +208,10 @@ Qt::ItemFlags TBrimTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    // Editable so that a rename the tree starts itself can open its editor;
+    // the view's own edit triggers stay off.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+           | Qt::ItemIsDropEnabled;
 }
 
 void TBrimTreeModel::Refresh(const TBrimTreeViewItem *AItem)

@@ -4,7 +4,9 @@
 #include "talvik/TalvikError.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QJsonParseError>
 
 namespace {
@@ -98,6 +100,45 @@ QString Token()
     return GToken;
 }
 
+bool IsSecureServiceURL(const QString &AURL)
+{
+    const QUrl url(AURL);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    const QHostAddress address(host);
+    return host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+}
+
+QString SecurePictureURL(const QString &AURL)
+{
+    const QString text = AURL.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (IsSecureServiceURL(text))
+        return text;
+    QUrl url(text);
+    if (url.isValid() && !url.host().isEmpty() && url.scheme().toLower() == QLatin1String("http")) {
+        url.setScheme(QStringLiteral("https"));
+        if (url.port() == 80)
+            url.setPort(-1);
+        return url.toString();
+    }
+    return {};
+}
+
+void AddTokenHeader(TBaseRequest *ARequest, const QString &AToken)
+{
+    if (!ARequest || AToken.isEmpty() || !IsSecureServiceURL(ARequest->URL()))
+        return;
+    ARequest->AddHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + AToken);
+}
+
 THeaderParam MakeHeaderParam(const QString &AKey, const QVariant &AValue, TFormHeaderType AHeaderType)
 {
     return THeaderParam{AKey, AValue, AHeaderType};
@@ -171,9 +212,8 @@ void THTTP::DoExecute(THttpMethod AMethod)
             else
                 addQuery(p.Key, p.Value.toString());
         }
-        if (!GToken.isEmpty())
-            addQuery(QStringLiteral("Token"), GToken);
         addQuery(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
+        UHttpUtilsEx::AddTokenHeader(request, GToken);
         // Freeing this wrapper (with its owner) cancels the request.
         request->AddFreeNotifySelf(this);
     } catch (const std::exception &) {
@@ -255,6 +295,7 @@ void TFileDownload::Download(const QString &AURL, const QString &AFileName,
 {
     FFileName = AFileName;
     auto *d = new TFileDownloader(AURL);
+    d->SetMaxResponseBytes(MaxBytes);
     d->AddParameter(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
     d->DownloaderSaveType = dmMemoryCache;
     d->SavePath = AFileName;
@@ -305,9 +346,8 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
             continue;
         u->AddFormHeader(p.Key, p.Value.toString(), p.HeaderType == FhFile ? FhFile : FhText);
     }
-    if (!UHttpUtilsEx::Token().isEmpty())
-        u->AddParameter(QStringLiteral("Token"), UHttpUtilsEx::Token());
     u->AddParameter(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
+    UHttpUtilsEx::AddTokenHeader(u, UHttpUtilsEx::Token());
     u->AddFreeNotifySelf(this);
     if (ShowIndicator)
         ShowBusy(parent());
@@ -358,6 +398,7 @@ void TMemoryDownloader::Download(const QString &AURL, std::function<void(const Q
                                  std::function<void(const QString &)> AFail, std::function<void(int)> AProgress)
 {
     auto *d = new TMemoryDownload(AURL);
+    d->SetMaxResponseBytes(MaxBytes);
     d->AddParameter(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
     d->AddFreeNotifySelf(this);
     d->OnProgressProc = [AProgress](int APercent) {
@@ -401,6 +442,7 @@ void TImageLoader::Load(const QString &AURL, std::function<void(const QImage &)>
             GIndicator->ShowToast(RequestText(rtImage));
     };
     auto *d = new TMemoryDownload(AURL);
+    d->SetMaxResponseBytes(MaxBytes);
     d->AddFreeNotifySelf(this);
     d->OnCompleteProc = [self = QPointer<TImageLoader>(this), d, ASuccess, fail] {
         const QImage image = QImage::fromData(d->GetMemoryStream());

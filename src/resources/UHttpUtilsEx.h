@@ -34,6 +34,16 @@ public:
 namespace UHttpUtilsEx {
 void SetToken(const QString &AToken);
 QString Token();
+// True for https addresses and for http addresses of this computer: the only
+// ones a password or login token is sent to.
+bool IsSecureServiceURL(const QString &AURL);
+// A picture address the program may fetch: https, or http of this computer.
+// A plain http address of another host is taken over https; anything else
+// gives an empty text.
+QString SecurePictureURL(const QString &AURL);
+// Puts the login token into the request's "Authorization" header, never into
+// its address; nothing for an empty token or an address that is not secure.
+void AddTokenHeader(TBaseRequest *ARequest, const QString &AToken);
 THeaderParam MakeHeaderParam(const QString &AKey, const QVariant &AValue, TFormHeaderType AHeaderType = FhText);
 inline const THeaderParams EmptyParams{};
 void SetIndicator(std::shared_ptr<IRequestIndicator> AIndicator);
@@ -78,6 +88,7 @@ public:
     ~TFileDownload() override;
     void Download(const QString &AURL, const QString &AFileName, std::function<void(const QString &)> ASuccess,
                   std::function<void(const QString &)> AFail, std::function<void(int)> AProgress = {});
+    qint64 MaxBytes = KDefaultMaxDownloadBytes;
 
 private:
     QPointer<TFileDownloader> FFileDownload;
@@ -106,6 +117,7 @@ public:
     ~TMemoryDownloader() override;
     void Download(const QString &AURL, std::function<void(const QByteArray &)> ASuccess,
                   std::function<void(const QString &)> AFail, std::function<void(int)> AProgress = {});
+    qint64 MaxBytes = KDefaultMaxDownloadBytes;
 
 private:
     QPointer<TMemoryDownload> FDownloader;
@@ -119,6 +131,8 @@ public:
     ~TImageLoader() override;
     void Load(const QString &AURL, std::function<void(const QImage &)> ASuccess,
               std::function<void(const QString &)> AFail = {});
+    // The largest picture file taken (bytes).
+    qint64 MaxBytes = 20LL * 1024 * 1024;
 
 private:
     QPointer<TMemoryDownload> FLoader;

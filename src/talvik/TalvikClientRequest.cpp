@@ -210,6 +210,8 @@ QByteArray THttpClientRequest::Exchange(const QByteArray &AVerb, TBody ABodyKind
     QEventLoop loop;
     bool sent = false;
     bool timedOut = false;
+    bool tooLarge = false;
+    qint64 received = 0;
     QByteArray body;
     QTimer connectTimer, readTimer, cancelPoll;
     connectTimer.setSingleShot(true);
@@ -242,8 +244,25 @@ QByteArray THttpClientRequest::Exchange(const QByteArray &AVerb, TBody ABodyKind
         else
             ReportProgress(true, done, total);
     });
+    auto overLimit = [&](qint64 ABytes) { return FMaxResponseBytes > 0 && ABytes > FMaxResponseBytes; };
+    // A body announced larger than the limit is not read at all.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && overLimit(length.toLongLong())) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (tooLarge)
+            return;
         const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (overLimit(received)) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
         if (ASink)
             ASink->write(chunk);
         else
@@ -261,9 +280,12 @@ QByteArray THttpClientRequest::Exchange(const QByteArray &AVerb, TBody ABodyKind
     connectTimer.stop();
     readTimer.stop();
     cancelPoll.stop();
-    if (reply->isOpen()) {
+    if (reply->isOpen() && !tooLarge) {
         const QByteArray rest = reply->readAll();
-        if (ASink)
+        received += rest.size();
+        if (overLimit(received))
+            tooLarge = true;
+        else if (ASink)
             ASink->write(rest);
         else
             body += rest;
@@ -271,6 +293,8 @@ QByteArray THttpClientRequest::Exchange(const QByteArray &AVerb, TBody ABodyKind
 
     if (FIsCancel)
         throw ENetworkConnectionError(QStringLiteral("Request cancelled."));
+    if (tooLarge)
+        throw EResponseTooLargeError(QStringLiteral("The reply is larger than %1 bytes.").arg(FMaxResponseBytes));
     if (timedOut)
         throw ENetworkTimeoutError(sent ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out."));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -37,6 +37,9 @@ public:
     void SetConnectTimeout(int Value) { FConnectTimeout = Value; }
     int ReadTimeout() const { return FReadTimeout; }
     void SetReadTimeout(int Value) { FReadTimeout = Value; }
+    // 0: no limit; otherwise a larger reply body fails with EResponseTooLargeError.
+    qint64 MaxResponseBytes() const { return FMaxResponseBytes; }
+    void SetMaxResponseBytes(qint64 Value) { FMaxResponseBytes = Value; }
     TServiceWorkMode WorkMode() const { return FWorkMode; }
 
 protected:
@@ -47,6 +50,7 @@ protected:
     TParamHeaders FResponseHeaders;
     int FConnectTimeout = 3000;
     int FReadTimeout = 3000;
+    qint64 FMaxResponseBytes = 0;
 };
 
 // The transport over the Qt network client: no proxy or an HTTP proxy.

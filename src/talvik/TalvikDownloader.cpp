@@ -23,7 +23,10 @@ void SaveWhole(const QString &APath, const QByteArray &ABytes)
 
 // ---------------------------------------------------------------- downloader
 
-TDownloader::TDownloader(const QString &AURL) : TBaseRequest(AURL) {}
+TDownloader::TDownloader(const QString &AURL) : TBaseRequest(AURL)
+{
+    FMaxResponseBytes = KDefaultMaxDownloadBytes;
+}
 
 TDownloader::~TDownloader()
 {

@@ -288,3 +288,8 @@ QByteArray OptionTextKey()
 {
     return DerivedKey("option-text");
 }
+
+QByteArray ImageCacheKey()
+{
+    return DerivedKey("image-cache");
+}

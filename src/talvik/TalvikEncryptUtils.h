@@ -33,3 +33,5 @@ void SetOptionKeyFileName(const QString &fileName);
 // Pass phrases derived from the secret, one per use.
 QByteArray OptionFileKey();
 QByteArray OptionTextKey();
+// Enciphered pictures of the page image cache.
+QByteArray ImageCacheKey();

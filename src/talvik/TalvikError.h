@@ -114,6 +114,13 @@ public:
     using ENetworkConnectionError::ENetworkConnectionError;
 };
 
+// A reply body larger than the request allows.
+class EResponseTooLargeError : public ENetworkServerError
+{
+public:
+    using ENetworkServerError::ENetworkServerError;
+};
+
 // A reply whose HTTP status is not the expected one.
 class EHttpStatusError : public ENetworkServerError
 {

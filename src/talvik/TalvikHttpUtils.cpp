@@ -26,7 +26,7 @@ TServiceSettingsProvider &SettingsProvider()
     return provider;
 }
 
-TServiceSettings SettingsFromOptions()
+TServiceSettings OptionSettings()
 {
     TServiceSettings s;
     if (const TAppOption *options = GetAppOption()) {
@@ -86,6 +86,17 @@ void SetServiceSettingsProvider(TServiceSettingsProvider AProvider)
     SettingsProvider() = std::move(AProvider);
 }
 
+TServiceSettingsProvider CurrentServiceSettingsProvider()
+{
+    std::lock_guard lock(SettingsLock());
+    return SettingsProvider();
+}
+
+TServiceSettings ServiceSettingsFromOptions()
+{
+    return OptionSettings();
+}
+
 TServiceSettings GetServiceSettings()
 {
     TServiceSettingsProvider provider;
@@ -93,7 +104,7 @@ TServiceSettings GetServiceSettings()
         std::lock_guard lock(SettingsLock());
         provider = SettingsProvider();
     }
-    return provider ? provider() : SettingsFromOptions();
+    return provider ? provider() : OptionSettings();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -461,6 +472,7 @@ TAbstractClientRequest *TBaseRequest::MakeTransport(TServiceWorkMode AWorkMode, 
 {
     auto transport = NewClientRequest(AWorkMode, ASignatureMode, FConnectTimeout, FReadTimeout,
                                       THttpRequestSetting::I().ProxyParams());
+    transport->SetMaxResponseBytes(FMaxResponseBytes);
     transport->ReceiveDataCallBack = std::move(AProgress);
     transport->MakeRequest(this);
     std::lock_guard lock(FTransportLock);
@@ -958,6 +970,7 @@ QString THttpService::TestProxy(const TProxyParams &ProxyInfo, const QString &UR
 {
     try {
         auto transport = NewClientRequest(wmRead, smNone, 3000, 3000, ProxyInfo);
+        transport->SetMaxResponseBytes(KDefaultMaxReplyBytes);
         TProxyRequest request(URL);
         transport->MakeRequest(&request);
         return transport->Get();
@@ -982,6 +995,7 @@ QString THttpService::TestURLConnection(const QString &AURL)
         QString text;
         try {
             auto transport = NewClientRequest(wmRead, smNone, 3000, 3000, std::nullopt);
+            transport->SetMaxResponseBytes(KDefaultMaxReplyBytes);
             TProxyRequest request(target);
             transport->MakeRequest(&request);
             text = transport->Get();

@@ -31,6 +31,11 @@ enum TDownloaderSaveType { dmMemoryCache, dmImmediatelySave };
 enum TRequestMode { dmAsynchronous, dmSynchronize };
 enum TSignatureMode { smNone, smSignParameter, smSignParameterAndContent };
 
+// The largest reply bodies a request takes unless its maker sets another
+// limit: service replies, and downloads of files.
+constexpr qint64 KDefaultMaxReplyBytes = 32LL * 1024 * 1024;
+constexpr qint64 KDefaultMaxDownloadBytes = 1024LL * 1024 * 1024;
+
 using TOnLoadSuccess = std::function<void(const QString &WebSource)>;
 using TOnLoadFailed = std::function<void(THttpError Error)>;
 using TRequestReceiveDataCallBack = std::function<void(int APrecent)>;
@@ -69,7 +74,11 @@ using TServiceSettingsProvider = std::function<TServiceSettings()>;
 // Replaces the source of the settings; null restores the default source, the
 // group "Service" of the application options (hosts and signing secret).
 void SetServiceSettingsProvider(TServiceSettingsProvider AProvider);
+// The source set with SetServiceSettingsProvider (null: the options).
+TServiceSettingsProvider CurrentServiceSettingsProvider();
 TServiceSettings GetServiceSettings();
+// The settings of the application options alone (what the default source gives).
+TServiceSettings ServiceSettingsFromOptions();
 
 class TProxyParams
 {
@@ -163,6 +172,10 @@ public:
     void SetReadTimeout(int Value) { FReadTimeout = Value; }
     int ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(int Value) { FConnectTimeout = Value; }
+    // The reply body may not be larger: the exchange stops and fails as soon
+    // as the announced or received bytes pass it (0: no limit).
+    qint64 MaxResponseBytes() const { return FMaxResponseBytes; }
+    void SetMaxResponseBytes(qint64 Value) { FMaxResponseBytes = Value; }
     bool IsWorking() const { return FIsWorking; }
     bool IsCancel() const { return FIsCancel; }
     // The reason of the last failure (address without its query), for logs.
@@ -207,6 +220,7 @@ protected:
     bool FAutoRelease = true;
     int FReadTimeout = 180000;
     int FConnectTimeout = 10000;
+    qint64 FMaxResponseBytes = KDefaultMaxReplyBytes;
     std::atomic<bool> FIsWorking{false};
     std::atomic<bool> FIsCancel{false};
     TParamHeaders FParameter;

@@ -1087,7 +1087,8 @@ QString URLDecode(const QString &text)
             out.append(c);
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not a pending rest.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString result = decoder(out);
     if (decoder.hasError())
         return text; // not UTF-8 after decoding: a damaged escape

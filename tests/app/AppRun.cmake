@@ -1,7 +1,9 @@
 # Shared by the whole-program checks: a private data folder with a new project
 # made by brimtool, and one run of the application on it under a virtual X
-# display (offscreen when xvfb-run is missing) that must exit with 0.
-# Expects APP, TOOL, WORK_DIR, XVFB_RUN and LSAN_SUPP from the command line.
+# display (offscreen when xvfb-run is missing) that must exit with 0. The run
+# finds a user signed in to a brimservice of its own (SIGNED_IN_RUN), as a
+# restart after a login would.
+# Expects APP, TOOL, SIGNED_IN_RUN, WORK_DIR, XVFB_RUN and LSAN_SUPP from the command line.
 
 # Empties DATA and makes the project PROJECT (a path inside DATA) there.
 function(brim_new_project_in DATA PROJECT)
@@ -27,8 +29,8 @@ function(brim_run_app DATA SCOPE PROJECT SHOT)
   endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${DATA} XDG_CONFIG_HOME=${DATA}/config ${platform}
-            BRIMLAKE_INSTANCE_SCOPE=${SCOPE} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${APP} "${PROJECT}"
-            --screenshot "${SHOT}"
+            BRIMLAKE_INSTANCE_SCOPE=${SCOPE} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${SIGNED_IN_RUN}
+            ${DATA} -- ${APP} "${PROJECT}" --screenshot "${SHOT}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "brimlake exited with ${rc}: ${err}")

@@ -1,6 +1,7 @@
 // A whole editing session as a user runs it: a new mobile project from the
 // new-project dialog, a button from the component library, its text typed in
 // place, the project saved, and the program started again with the file.
+#include "AppSignIn.h"
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/FormNewProject2.h"
@@ -136,6 +137,8 @@ TEST_F(EndToEnd, NewMobileProjectWithAButtonSurvivesARestart)
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), data + QStringLiteral("/config"));
     env.insert(QStringLiteral("BRIMLAKE_INSTANCE_SCOPE"), QStringLiteral("endtoend"));
+    // The restart logs in from the token a login stored.
+    ASSERT_TRUE(brim::test::SignInDataFolder(data, env));
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(BRIMLAKE_EXE), {file, QStringLiteral("--screenshot"), shot});
     ASSERT_TRUE(app.waitForFinished(120000));

@@ -1,5 +1,6 @@
 // Automatic error reports and the error-feedback dialog against a stand-in of
 // the service.
+#include "AppSignIn.h"
 #include "app/UBrimErrorFeedBack.h"
 #include "app/UBrimLoggers.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -67,6 +68,7 @@ protected:
 
 TEST_F(ErrorReportTest, ReportCarriesItsFieldsInOrderWithoutEmailWhenNobodyIsLoggedIn)
 {
+    brim::test::EnsureSignedOut();
     TBrimLogger::SetURL(TURLHelper::Endpoint(seFeedbackError));
     TBrimLogger::Submit(QStringLiteral("TFrm_Main.AppInit"), QStringLiteral("bad file"));
     ASSERT_TRUE(WaitForRequests(1));
@@ -140,6 +142,8 @@ TEST_F(ErrorReportTest, DialogSubmitsTheUsersTextAndShowsTheReply)
 {
     QStringList messages;
     TFrm_ErrorFeedback::MessageProc = [&](const QString &m) { messages << m; };
+    // A report names the signed-in user.
+    ASSERT_TRUE(brim::test::EnsureSignedIn());
     TFrm_ErrorFeedback dialog;
     dialog.SetErrorStr(QStringLiteral("Access violation"));
     dialog.Mem_ErrorScript->setPlainText(QString(600, QLatin1Char('x')));
@@ -148,8 +152,9 @@ TEST_F(ErrorReportTest, DialogSubmitsTheUsersTextAndShowsTheReply)
     dialog.Btn_submitClick();
     ASSERT_TRUE(WaitForRequests(1));
     const auto &r = Server.Last();
-    EXPECT_EQ(PartNames(r), (QStringList{"version", "script", "version-display", "screenSize", "language", "error",
-                                         "system"}));
+    EXPECT_EQ(PartNames(r), (QStringList{"version", "Email", "script", "version-display", "screenSize", "language",
+                                         "error", "system"}));
+    EXPECT_EQ(Part(r, "Email"), brim::test::AppTestEmail());
     EXPECT_EQ(Part(r, "script"), QStringLiteral("I clicked save"));
     EXPECT_TRUE(Part(r, "error").startsWith(QStringLiteral("Access violation \r\n[0] 0x")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));

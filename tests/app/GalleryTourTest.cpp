@@ -75,6 +75,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
     QMenu *pageMenu = Window->Menu(QStringLiteral("Pop_Projects"));
 
     // Two more pages, cloned from the tree's menu.
+    const qsizetype pagesBefore = doc->GetAllPages().size();
     for (int i = 0; i < 2; ++i) {
         RightClick(Tree()->viewport(), RowOf(doc->GetAllPages().first()));
         if (i == 0)
@@ -82,7 +83,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
         ClickEntry(pageMenu, Window->MenuEntry(QStringLiteral("Mu_ProjectClone")));
     }
     const QList<TBrimPage *> pages = doc->GetAllPages();
-    ASSERT_EQ(pages.size(), 3);
+    ASSERT_EQ(pages.size(), pagesBefore + 2);
 
     // Three switches; the outline lists the components of each page.
     int step = 2;

@@ -1,5 +1,6 @@
 // Two starts of the program with the same project: the second hands the path
 // to the first and ends without a window of its own.
+#include "AppSignIn.h"
 #include "app/UMultiInstanceService.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ TEST(InstanceHandOverTest, SecondStartHandsThePathToTheFirstAndExits)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("BRIMLAKE_INSTANCE_SCOPE"), scope);
+    // The first instance opens its window for the user who signed in before.
+    ASSERT_TRUE(brim::test::SignInDataFolder(dir.filePath(QStringLiteral("data")), env));
     const QString log = dir.filePath(QStringLiteral("data/Brimlake2/logs/")) +
                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
 
@@ -124,6 +127,7 @@ TEST(InstanceHandOverTest, AnEntryOfAProcessThatIsNoInstanceDoesNotStopTheOpen)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("BRIMLAKE_INSTANCE_SCOPE"), scope);
+    ASSERT_TRUE(brim::test::SignInDataFolder(dir.filePath(QStringLiteral("data")), env));
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(BRIMLAKE_EXE),

@@ -1,8 +1,13 @@
 #include "MainWindowFixture.h"
 
+#include "AppSignIn.h"
+
 #include "components/basic/UBrimBasicComs.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
 #include "navigation/UBrimProjectTree.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
@@ -24,7 +29,10 @@ void EnsureMainWindowServices()
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
     RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
     RegisterPropertyPanel();
+    RegisterPageSnapshots();
     registered = true;
 }
 
@@ -35,6 +43,8 @@ void MainWindowFixture::SetUp()
     EnsureMainWindowServices();
     UseProjectUI(std::make_shared<TProjectSilentUserInterface>());
     ASSERT_TRUE(Dir.isValid());
+    // The program opens its window only for a logged-in user.
+    ASSERT_TRUE(EnsureSignedIn());
 }
 
 void MainWindowFixture::TearDown()

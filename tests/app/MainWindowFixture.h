@@ -1,7 +1,8 @@
 #pragma once
 // The main window built offscreen with the services a project needs: texts
 // in English, the project factory, the project tree, the components and the
-// property panels; projects are made by brimtool in a private folder.
+// property panels; projects are made by brimtool in a private folder. The
+// user manager is signed in to the test program's brimservice (AppSignIn.h).
 #include "app/FormMain.h"
 
 #include <QStringList>

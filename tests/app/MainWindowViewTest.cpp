@@ -1,5 +1,6 @@
 // The main window's view, ruler, window and preview commands, the library
 // switch, the start page and the temp-folder clean-up at shutdown.
+#include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/FrameLibButtonBar.h"
 #include "app/FrameStartup.h"
@@ -69,18 +70,6 @@ TEST_F(MainWindowViewTest, SwitchKeyWalksTheLibrariesInOrder)
         EXPECT_EQ(Window->CurrentLibType(), t);
         EXPECT_EQ(Window->LibsButtonBar()->LibType(), t);
     }
-}
-
-TEST_F(MainWindowViewTest, CtrlTabSwitchesTheLibrary)
-{
-    Window->show();
-    Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    ASSERT_EQ(Window->CurrentLibType(), LtCom);
-    QTest::keyClick(Window.get(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(Window->CurrentLibType(), LtIcon);
-    QTest::keyClick(Window.get(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(Window->CurrentLibType(), LtUserLibs);
 }
 
 TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
@@ -317,6 +306,23 @@ TEST(TempCleanupTest, RemovesWeekOldFilesAndEmptiedFolders)
     EXPECT_TRUE(QDir(root).exists());
     // A missing folder is no error.
     TFrm_Main::DeleteOldFiles(root + QStringLiteral("/nowhere"), 7);
+}
+
+// The library switch works on an open project, from the keyboard.
+class MainWindowLibrarySwitchTest : public brim::test::MainWindowFixture
+{
+};
+
+TEST_F(MainWindowLibrarySwitchTest, CtrlTabSwitchesTheLibrary)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Libraries.bl")), nullptr);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    ASSERT_EQ(Window->CurrentLibType(), LtCom);
+    QTest::keyClick(Window.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Window->CurrentLibType(), LtIcon);
+    QTest::keyClick(Window.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Window->CurrentLibType(), LtUserLibs);
 }
 
 } // namespace

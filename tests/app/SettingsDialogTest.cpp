@@ -6,6 +6,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxNumbers.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/language/UMessageID.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "support/TestSupport.h"
@@ -130,6 +131,36 @@ TEST_F(SettingsDialogTest, ShellGroupFollowsTheProjectPlatform)
         EXPECT_TRUE(dlg.Lay_ShellFrame->isHidden());
         dlg.hide();
     }
+}
+
+TEST_F(SettingsDialogTest, ANewShellLookForgetsTheCachedPagePictures)
+{
+    TBrimPageWorker *w = MakeWorker(MtMobile);
+    TFrmAppSetting dlg;
+    dlg.SetPageWorker(w);
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    CacheManager()->Clear();
+    const auto cachedOne = [&] {
+        std::unique_ptr<TBrimPageCache> entry = CacheManager()->CreatePageCache(QStringLiteral("Page1"));
+        ASSERT_TRUE(entry->SetBitmap(picture));
+        ASSERT_TRUE(CacheManager()->AddCache(entry.get()));
+        ASSERT_EQ(CacheManager()->Count(), 1);
+    };
+    const std::function<void()> changes[] = {
+        [&] { dlg.Cmb_WorkShellFrameFillColor->SetColor(0xFF000003); dlg.Cmb_WorkShellFrameFillColor->OnChanged(nullptr); },
+        [&] { dlg.Cmb_WorkShellFrameStrokeColor->SetColor(0xFF000004); dlg.Cmb_WorkShellFrameStrokeColor->OnChanged(nullptr); },
+        [&] { dlg.Chk_WorkShellFrameDefault->click(); },
+    };
+    for (const auto &change : changes) {
+        cachedOne();
+        change();
+        EXPECT_EQ(CacheManager()->Count(), 0);
+    }
+    cachedOne();
+    dlg.Chk_Page_ShowGrid->click();
+    EXPECT_EQ(CacheManager()->Count(), 1) << "other settings keep the pictures";
+    FreeCacheManager();
 }
 
 // One option of the dialog: how to move it away from its default, and

@@ -234,7 +234,9 @@ TEST_F(BlogServiceTest, ReplyIsCachedAndItsPictureShown)
     EXPECT_TRUE(frame->IsShowBlog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Img_Blog->pixmap().isNull(); }, 20000));
     const auto &req = Server.Requests().front();
-    EXPECT_EQ(req.QueryValue(QStringLiteral("Token")), QStringLiteral("tk"));
+    // The login token goes in a header, never into the address.
+    EXPECT_EQ(req.Header("Authorization"), QByteArray("Bearer tk"));
+    EXPECT_FALSE(req.QueryNames().contains(QStringLiteral("Token")));
     EXPECT_EQ(req.QueryValue(QStringLiteral("clientversion")), QStringLiteral("3.6.1.6"));
     EXPECT_EQ(frame->BlogURL(), QStringLiteral("https://example.test/post"));
     // Shown as text, never as markup; cut to a centred square.

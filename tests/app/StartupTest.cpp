@@ -80,6 +80,39 @@ TEST(StartupTest, CommandLineNamesTheProjectAndThePicture)
     }
 }
 
+TEST(StartupTest, AServiceSettingsFilePointsTheRequestsAtItsService)
+{
+    brim::test::EnsureInterfaceTexts();
+    const QByteArray saved = qgetenv("BRIMLAKE_SERVICE_CONFIG");
+    qputenv("BRIMLAKE_SERVICE_CONFIG", "/from/env.json");
+    EXPECT_EQ(ParseStartOptions({"brimlake"}).ServiceConfigFile, QStringLiteral("/from/env.json"));
+    EXPECT_EQ(ParseStartOptions({"brimlake", "--service-config", "/a.json", "/p/a.bl"}).ServiceConfigFile,
+              QStringLiteral("/a.json"));
+    EXPECT_EQ(ParseStartOptions({"brimlake", "--service-config", "/a.json", "/p/a.bl"}).FileName, QStringLiteral("/p/a.bl"));
+    qputenv("BRIMLAKE_SERVICE_CONFIG", saved);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("client.json"));
+    QString error;
+    for (const char *bad : {"", "{}", "{\"apiHost\":\"file:///etc\"}", "{\"apiHost\":\"ftp://h\"}", "[1]"}) {
+        ASSERT_TRUE(brim::test::WriteFile(file, bad));
+        EXPECT_FALSE(UseServiceConfigFile(file, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(UseServiceConfigFile(dir.filePath(QStringLiteral("missing.json")), &error));
+    ASSERT_TRUE(brim::test::WriteFile(
+        file, R"({"apiHost":"http://127.0.0.1:8931","webSite":"http://127.0.0.1:8931","signSecret":"abc"})"));
+    ASSERT_TRUE(UseServiceConfigFile(file, &error)) << error.toStdString();
+    for (TBrimLanguageLocale locale : {mslEnglish, mslChinese, mslJapanese}) {
+        TURLHelper::LoadURLs(locale);
+        EXPECT_TRUE(TURLHelper::ApiBase().startsWith(QStringLiteral("http://127.0.0.1:8931/v"))) << int(locale);
+    }
+    EXPECT_EQ(TURLHelper::WebSiteBase(), QStringLiteral("http://127.0.0.1:8931"));
+    EXPECT_EQ(GetServiceSettings().SignatureSecret, QStringLiteral("abc"));
+    SetServiceSettingsProvider(nullptr);
+    TURLHelper::LoadURLs(mslEnglish);
+}
+
 TEST(StartupTest, NoHandOverWithoutAManagerOrAnExistingFile)
 {
     EXPECT_FALSE(HandOverToRunningInstance(QString()));

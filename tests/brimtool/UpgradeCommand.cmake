@@ -27,7 +27,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the upgraded copy does not open (${rc}): ${err}")
 endif()
 foreach(expected "title: new" "index version: 2.9, page version: 5.3" "platform: MtWeb, page size: \\(1024,800\\)"
-        "folder Folder \\[F1\\]" "page Home \\[P1\\]" "page Broken \\[P2\\]")
+        "folder Folder \\[F1\\]" "page Home \\[P1\\]" "page Broken \\[P2\\]\n *\\(unreadable: ")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "expected '${expected}' in: ${out}")
   endif()

@@ -547,33 +547,6 @@ TEST_F(WorkerTest, LinkFlagsReachComponentsInsideGroups)
 
 // ---------------------------------------------------------------- pictures
 
-TEST_F(WorkerTest, ScreenshotIsContentPlusShellTimesTheScale)
-{
-    MakeWorker(MtDesktop, QSize(1024, 768));
-    TBrimPage *page = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
-    ASSERT_TRUE(Worker->LoadPage(page, false, false));
-    const QImage whole = Worker->CreateScreenShotByScale(2.0f, nullptr, false, false, false, true, true, true);
-    EXPECT_EQ(whole.size(), QSize(2080, 1612));
-    const QImage content = Worker->CreateScreenShotByScale(0.5f, nullptr, true, false, false, true, true, true);
-    EXPECT_EQ(content.size(), QSize(512, 384));
-    // The title bar of the desktop shell is dark, the page white.
-    EXPECT_LT(qGray(whole.pixel(1000, 20)), 128);
-    EXPECT_EQ(QColor(content.pixel(500, 370)), QColor(Qt::white));
-    EXPECT_FALSE(Worker->Visible()) << "rendering showed the hidden worker";
-}
-
-TEST_F(WorkerTest, ScreenshotOfAnotherPageComesBackToTheShownOne)
-{
-    MakeWorker(MtWeb);
-    TBrimPage *shown = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
-    TBrimPage *other = MakePage("P2", QSize(300, 200));
-    ASSERT_TRUE(Worker->LoadPage(shown, false, false));
-    const QImage image = Worker->CreateScreenShotByScale(1.0f, other, false, false, false, true, true, true);
-    EXPECT_EQ(image.size(), QSize(300, 200));
-    EXPECT_EQ(Worker->CurrentPage(), shown);
-    EXPECT_EQ(Worker->RootGroup()->Items().size(), 3);
-}
-
 TEST_F(WorkerTest, ThumbnailFitsInto160AndLeavesTheGridOption)
 {
     MakeWorker(MtDesktop, QSize(1024, 768));

@@ -214,7 +214,7 @@ TEST_F(PresenterTest, AttachingTwiceKeepsOneEntryButHidesAgain)
     EXPECT_EQ(p.ViewCount(), 1);
     EXPECT_FALSE(v->GetViewVisible());
     EXPECT_EQ(v->GetViewParent(), other.get());
-    EXPECT_EQ(v->AlignLayout(), TAlignLayout::alClient);
+    EXPECT_EQ(v->AlignLayout(), TAlignLayout::Client);
     other.release()->deleteLater(); // owns the view now; freed outside this test's scope
 }
 

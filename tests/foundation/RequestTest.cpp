@@ -223,8 +223,9 @@ TEST_F(RequestTest, SuccessfulGetSendsTokenVersionSystemAndLanguage)
     ASSERT_EQ(FServer.Count(), 1);
     const TRecordedRequest &r = FServer.Last();
     EXPECT_EQ(r.Method, "GET");
-    EXPECT_EQ(r.QueryNames(), (QStringList{"page", "Token", "clientversion", "system", "lang"}));
-    EXPECT_EQ(r.QueryValue("Token"), "tok-42");
+    EXPECT_EQ(r.QueryNames(), (QStringList{"page", "clientversion", "system", "lang"}));
+    // The login token travels in a header, never in the address.
+    EXPECT_EQ(r.Header("Authorization"), "Bearer tok-42");
     EXPECT_EQ(r.QueryValue("clientversion"), "3.6.1.6");
     EXPECT_EQ(r.QueryValue("system"), "linux test");
     EXPECT_EQ(r.QueryValue("lang"), "en-US");
@@ -242,7 +243,7 @@ TEST_F(RequestTest, GetKeepsAValueWithAmpersandWholeAndDoesNotRepeatTheToken)
     EXPECT_EQ(r.QueryNames().count("Token"), 1);
 }
 
-TEST_F(RequestTest, PostSendsFormFieldsAndKeepsTokenInTheQuery)
+TEST_F(RequestTest, PostSendsFormFieldsAndTheTokenInAHeader)
 {
     FServer.OnEnvelope("/v6/save", QJsonValue());
     TCallLog log;
@@ -252,7 +253,8 @@ TEST_F(RequestTest, PostSendsFormFieldsAndKeepsTokenInTheQuery)
     EXPECT_EQ(log.Successes, 1);
     const TRecordedRequest &r = FServer.Last();
     EXPECT_EQ(r.Method, "POST");
-    EXPECT_EQ(r.QueryValue("Token"), "tok-42");
+    EXPECT_EQ(r.Header("Authorization"), "Bearer tok-42");
+    EXPECT_FALSE(r.QueryNames().contains("Token"));
     const auto parts = r.Parts();
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].Name, "name");
@@ -372,7 +374,7 @@ TEST_F(RequestTest, SignedGetCarriesNonceAndSignOverAllOtherParameters)
     http->Get();
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
     const TRecordedRequest &r = FServer.Last();
-    EXPECT_EQ(r.QueryNames(), (QStringList{"id", "Token", "clientversion", "system", "lang", "nonceStr", "sign"}));
+    EXPECT_EQ(r.QueryNames(), (QStringList{"id", "clientversion", "system", "lang", "nonceStr", "sign"}));
     const QString nonce = r.QueryValue("nonceStr");
     EXPECT_EQ(nonce.size(), 10);
     QStringList pairs;
@@ -680,4 +682,35 @@ TEST(UrlConnectionTest, ReadsTheHostRootWhileTheCallerWaits)
     QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
+}
+
+TEST(RequestTokenTest, TheTokenGoesOnlyToSecureAddresses)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"https://api.example.org/v6/x", true}, {"http://127.0.0.1:8931/v6/x", true},
+        {"http://localhost:1/v6/x", true},      {"http://[::1]:2/v6/x", true},
+        {"http://api.example.org/v6/x", false}, {"http://10.0.0.5/v6/x", false},
+        {"ftp://127.0.0.1/x", false},           {"", false}};
+    for (const auto &[url, secure] : cases) {
+        EXPECT_EQ(UHttpUtilsEx::IsSecureServiceURL(QLatin1String(url)), secure) << url;
+        THttpRequest request{QString::fromLatin1(url)};
+        UHttpUtilsEx::AddTokenHeader(&request, QStringLiteral("tok"));
+        EXPECT_EQ(request.GetHeader()->GetValue(QStringLiteral("Authorization")), secure ? QStringLiteral("Bearer tok") : QString())
+            << url;
+    }
+    THttpRequest empty(QStringLiteral("https://api.example.org/v6/x"));
+    UHttpUtilsEx::AddTokenHeader(&empty, QString());
+    EXPECT_EQ(empty.GetHeader()->Count(), 0);
+
+    // Pictures: https stays, plain http of another host goes over https, other schemes are refused.
+    const std::pair<const char *, const char *> pictures[] = {
+        {"https://cdn.example.org/a.png", "https://cdn.example.org/a.png"},
+        {"http://cdn.example.org/a.png?x=1", "https://cdn.example.org/a.png?x=1"},
+        {"http://cdn.example.org:80/a.png", "https://cdn.example.org/a.png"},
+        {"http://127.0.0.1:9/a.png", "http://127.0.0.1:9/a.png"},
+        {"file:///etc/passwd", ""},
+        {"data:image/png;base64,AAAA", ""},
+        {"  ", ""}};
+    for (const auto &[in, out] : pictures)
+        EXPECT_EQ(UHttpUtilsEx::SecurePictureURL(QLatin1String(in)), QLatin1String(out)) << in;
 }

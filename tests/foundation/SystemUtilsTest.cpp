@@ -174,6 +174,7 @@ TEST(UrlCodecTest, DecodeTableAndMalformedInputUnchanged)
         {"abc%4", QStringLiteral("abc%4")}, // one digit only
         {"%zz1", QStringLiteral("%zz1")},   // not hexadecimal
         {"%FF", QStringLiteral("%FF")},     // not UTF-8 once decoded
+        {"ab%E0%A4", QStringLiteral("ab%E0%A4")}, // a UTF-8 sequence cut off at the end
     };
     for (const auto &c : cases)
         EXPECT_EQ(URLDecode(QLatin1String(c.in)), c.out) << c.in;

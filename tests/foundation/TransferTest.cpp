@@ -257,7 +257,8 @@ TEST_F(TransferTest, UploadWrapperReadsTheEnvelope)
             EXPECT_EQ(payload, "id-1");
         else
             EXPECT_EQ(fails, QStringList{"quota full"});
-        EXPECT_EQ(FServer.Last().QueryValue("Token"), "tok-9");
+        EXPECT_EQ(FServer.Last().Header("Authorization"), "Bearer tok-9");
+        EXPECT_FALSE(FServer.Last().QueryNames().contains("Token"));
         EXPECT_EQ(FServer.Last().QueryValue("clientversion"), "3.6.1.6");
         EXPECT_EQ(FServer.Last().Parts().size(), 1u);
     }
@@ -314,4 +315,33 @@ TEST_F(TransferTest, MemoryDownloaderHandsOverTheBytes)
     (new TMemoryDownloader(nullptr))->Download(Url("/files/m"), [&](const QByteArray &b) { got = b; }, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 5000));
     EXPECT_EQ(got, Payload(5000));
+}
+
+TEST_F(TransferTest, RepliesStopAtTheirByteLimit)
+{
+    FServer.On("/files/5000", [](const TRecordedRequest &) { return Bytes(Payload(5000)); });
+    ASSERT_TRUE(WriteFile(Path("kept.bin"), "keep me"));
+    for (const qint64 limit : {qint64(4999), qint64(5000)}) {
+        auto *d = new TFileDownloader();
+        d->SavePath = Path("kept.bin");
+        d->SetMaxResponseBytes(limit);
+        const TOutcome outcome = Download("/files/5000", d);
+        EXPECT_EQ(outcome.Completed, limit >= 5000 ? 1 : 0) << limit;
+        EXPECT_EQ(ReadFile(Path("kept.bin")), limit >= 5000 ? Payload(5000) : QByteArray("keep me")) << limit;
+    }
+    // Service replies have a limit of their own, and so do the pictures of the image loader.
+    bool failed = false;
+    auto *request = new THttpRequest(Url("/files/5000"));
+    request->SetMaxResponseBytes(1000);
+    request->SuccessProc = [](const QString &) { ADD_FAILURE() << "a reply over the limit was taken"; };
+    request->FailProc = [&](THttpError) { failed = true; };
+    request->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
+    QStringList fails;
+    auto *loader = new TImageLoader(nullptr);
+    loader->MaxBytes = 100;
+    loader->Load(Url("/files/5000"), [](const QImage &) {}, [&](const QString &t) { fails << t; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 5000));
+    EXPECT_EQ(THttpRequest().MaxResponseBytes(), KDefaultMaxReplyBytes);
+    EXPECT_EQ(TFileDownloader().MaxResponseBytes(), KDefaultMaxDownloadBytes);
 }

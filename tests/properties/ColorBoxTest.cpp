@@ -137,6 +137,17 @@ TEST_F(ColorBoxTest, PopupIsPlacedBelowAboveOrClampedToTheForm)
     EXPECT_EQ(Box->PopupPanel()->y(), 1);
 }
 
+TEST_F(ColorBoxTest, TheFirstClickOpensThePaletteAlsoWithoutAnActiveWindow)
+{
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    Click(Box);
+    ASSERT_TRUE(Box->IsPopupShown());
+    EXPECT_EQ(Box->PopupPanel()->parentWidget(), Form.get());
+    Click(Box);
+    EXPECT_FALSE(Box->IsPopupShown());
+}
+
 TEST_F(ColorBoxTest, OutsideClickResizeAndHistoryCloseAllCloseThePopup)
 {
     int closes = 0;

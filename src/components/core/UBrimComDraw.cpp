@@ -325,6 +325,13 @@ void TBrimComponent::SetInteractiveFlagVisible(bool AValue)
     Repaint();
 }
 
+void TBrimComponent::SetRemarkFlagVisible(bool AValue)
+{
+    FRemarkTextFlagVisible = AValue;
+    UpdateRemarkFlag();
+    Repaint();
+}
+
 void TBrimComponent::SetIsMakingSnapShot(bool AValue)
 {
     FIsMakeSnapshot = AValue;

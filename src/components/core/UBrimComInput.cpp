@@ -19,7 +19,7 @@ TComTickSource &TickSource()
     return source;
 }
 
-IBrimComEditorInput *&EditorInput()
+IBrimComEditorInput *&RegisteredEditorInput()
 {
     static IBrimComEditorInput *input = nullptr;
     return input;
@@ -99,12 +99,12 @@ qint64 ComTickCount()
 
 void RegisterComEditorInput(IBrimComEditorInput *AInput)
 {
-    EditorInput() = AInput;
+    RegisteredEditorInput() = AInput;
 }
 
 IBrimComEditorInput *ComEditorInput()
 {
-    return EditorInput();
+    return RegisteredEditorInput();
 }
 
 void RegisterInteractionStarter(TInteractionStarter AStarter)
@@ -144,6 +144,13 @@ void TEventRecoList::AddOrReplace(TEventReco *AReco)
 bool TBrimComponent::IsPageWorkerLayer() const
 {
     return dynamic_cast<IBrimPageWorker *>(FPageLayer) != nullptr;
+}
+
+IBrimComEditorInput *TBrimComponent::EditorInput() const
+{
+    if (auto *input = dynamic_cast<IBrimComEditorInput *>(FPageLayer))
+        return input;
+    return ComEditorInput();
 }
 
 void TBrimComponent::SetIsPreview(bool AValue)
@@ -243,7 +250,7 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
         if (!FIsEditing && !IsRootGroup()) {
             if (Shift.testFlag(TShiftStateFlag::ssShift) || Shift.testFlag(TShiftStateFlag::ssCtrl)) {
                 if (!FIsSelected && IsPointInSelection(st.MouseDownPoint) && !IsInvisualInteractiveCom())
-                    if (IBrimComEditorInput *input = ComEditorInput())
+                    if (IBrimComEditorInput *input = EditorInput())
                         input->AddToSelection(this);
                 Repaint();
             } else {
@@ -257,7 +264,7 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
 
 void TBrimComponent::EditModeMouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
-    IBrimComEditorInput *input = ComEditorInput();
+    IBrimComEditorInput *input = EditorInput();
     if (!input || !input->SelectionFrameAcceptsShift(Shift))
         return;
     const QPointF local(X, Y);
@@ -333,7 +340,7 @@ void TBrimComponent::MouseMove(TShiftState Shift, float X, float Y)
         if (FSelectionMode != TSelectionMode::SmAuto) {
             if (IsPointInSelection(FMousePos))
                 SetIsHovered(true);
-            else if (IBrimComEditorInput *input = ComEditorInput())
+            else if (IBrimComEditorInput *input = EditorInput())
                 if (TBrimComponent *other = input->ActiveGroupComAt(LocalToAbsolute(FMousePos)))
                     other->SetIsHovered(true);
         }

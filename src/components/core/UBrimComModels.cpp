@@ -381,6 +381,8 @@ void TBrimComModelManager::Init(TBrimComponentSkinType ASkinType)
 {
     Clear();
     FComponentSkinType = ASkinType;
+    // The shared glyphs are resources of this library.
+    Q_INIT_RESOURCE(ComCoreResources);
     const QString commons = GetCommonsFolder();
     SeparatorBitmap = LoadBitmapFromResource(commons + "/separator");
     CheckMarkBitmap = LoadBitmapFromResource(commons + "/CheckMark");

@@ -445,8 +445,6 @@ void TScrollClipManager::SetPageWorker(TBrimPageWorker *AValue)
         return;
     auto *worker = new TClipScrollWorker(AValue);
     worker->SetParentControl(AValue);
-    // Pictures of the page never show the overlay.
-    worker->setData(TBrimPageWorker::OverlayLeftOutOfPicturesKey, true);
     FWorker = worker;
     worker->SetIsAreaVisible(true);
     worker->OnCtrlPointPressDown = [this](QObject *) {

@@ -404,35 +404,61 @@ void TryLoadBitmapFromRes(QImage *bitmap, const QString &resourceName)
     }
 }
 
-void PaintItemTree(QPainter *painter, QGraphicsItem *item)
-{
-    if (!item || !item->isVisible())
-        return;
-    QStyleOptionGraphicsItem option;
-    option.exposedRect = item->boundingRect();
-    option.rect = option.exposedRect.toAlignedRect();
+namespace {
 
-    const auto paintChild = [&](QGraphicsItem *child) {
-        if (!child->isVisible())
-            return;
-        painter->save();
+void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item);
+
+// Keeps save and restore paired when an item's painting raises.
+class TPaintStateKeeper
+{
+public:
+    explicit TPaintStateKeeper(QPainter *painter) : FPainter(painter) { FPainter->save(); }
+    ~TPaintStateKeeper() { FPainter->restore(); }
+    TPaintStateKeeper(const TPaintStateKeeper &) = delete;
+    TPaintStateKeeper &operator=(const TPaintStateKeeper &) = delete;
+
+private:
+    QPainter *FPainter;
+};
+
+// Children are tested against their parent, so that a tree painted while an
+// ancestor is hidden keeps the children's own visibility.
+void PaintItemChildren(QPainter *painter, QGraphicsItem *item, bool behind)
+{
+    const QList<QGraphicsItem *> children = item->childItems(); // in stacking order
+    for (QGraphicsItem *child : children) {
+        const bool isBehind = child->zValue() < 0 || (child->flags() & QGraphicsItem::ItemStacksBehindParent);
+        if (isBehind != behind || !child->isVisibleTo(item))
+            continue;
+        TPaintStateKeeper keep(painter);
         if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape)
             painter->setClipPath(item->shape(), Qt::IntersectClip);
         painter->setTransform(child->itemTransform(item), true);
         painter->setOpacity(painter->opacity() * child->opacity());
-        PaintItemTree(painter, child);
-        painter->restore();
-    };
-    const QList<QGraphicsItem *> children = item->childItems(); // in stacking order
-    for (QGraphicsItem *c : children)
-        if (c->zValue() < 0 || (c->flags() & QGraphicsItem::ItemStacksBehindParent))
-            paintChild(c);
-    painter->save();
-    item->paint(painter, &option, nullptr);
-    painter->restore();
-    for (QGraphicsItem *c : children)
-        if (!(c->zValue() < 0 || (c->flags() & QGraphicsItem::ItemStacksBehindParent)))
-            paintChild(c);
+        PaintItemTreeAt(painter, child);
+    }
+}
+
+void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item)
+{
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    option.rect = option.exposedRect.toAlignedRect();
+    PaintItemChildren(painter, item, true);
+    {
+        TPaintStateKeeper keep(painter);
+        item->paint(painter, &option, nullptr);
+    }
+    PaintItemChildren(painter, item, false);
+}
+
+} // namespace
+
+void PaintItemTree(QPainter *painter, QGraphicsItem *item, bool paintHidden)
+{
+    if (!item || (!paintHidden && !item->isVisible()))
+        return;
+    PaintItemTreeAt(painter, item);
 }
 
 QImage SnapControls(const QList<QGraphicsItem *> &controls)

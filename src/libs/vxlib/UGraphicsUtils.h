@@ -107,8 +107,10 @@ QImage SnapControls(const QList<QGraphicsItem *> &controls, qreal scale);
 QImage SnapRootGroupRect(QGraphicsItem *rootGroup, const QRectF &rect, const QSizeF &targetSize,
                          qreal scale, QRgb background);
 // Paints an item and its visible children into the painter in the item's
-// own coordinates.
-void PaintItemTree(QPainter *painter, QGraphicsItem *item);
+// own coordinates. With paintHidden the item is painted even while it or a
+// parent is hidden (off-screen pictures of controls not on show); its
+// children still follow their own visibility.
+void PaintItemTree(QPainter *painter, QGraphicsItem *item, bool paintHidden = false);
 
 // Side flags of DrawBitmapSlices.
 enum TSliceSide : int { ssTop = 1, ssLeft = 2, ssBottom = 4, ssRight = 8, ssAll = 15 };

@@ -632,9 +632,11 @@ bool TVxComboColorBox::IsPopupShown() const
 
 void TVxComboColorBox::Popup()
 {
+    // The form the box stands on, also while the window system has given no
+    // window the keyboard: the click itself is what the user wants answered.
     QWidget *form = QApplication::activeWindow();
     if (!form)
-        return;
+        form = window();
     FBoxFormRect = QRect(form->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
     FActiveForm = form;
     FPopup->setParent(form);

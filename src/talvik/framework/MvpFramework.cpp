@@ -241,7 +241,7 @@ void TMvpPresenter::ConnectActions(QWidget *control)
 
 void TMvpPresenter::ArrangeView(IMvpView *view)
 {
-    view->SetAlignLayout(TAlignLayout::alClient);
+    view->SetAlignLayout(TAlignLayout::Client);
 }
 
 void TMvpPresenter::Show()

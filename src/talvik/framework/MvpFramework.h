@@ -16,8 +16,9 @@ class TMvpPresenter;
 
 enum class TMVPKeyType { ktHardwareBack };
 
-// How a view is placed in its parent.
-enum class TAlignLayout { alNone, alClient, alTop, alBottom };
+// How a view is placed in its parent: the one alignment type of the canvas
+// controls and the control kit (views use None, Client, Top and Bottom).
+#include "platform/PlatformAlign.h"
 
 class IMvpView
 {

@@ -19,7 +19,7 @@ void TFrameView::SetAlignLayout(TAlignLayout align)
 {
     FAlign = align;
     QWidget *p = parentWidget();
-    if (!p || align == TAlignLayout::alNone)
+    if (!p || align == TAlignLayout::None)
         return;
     // The parent's box layout places its views; one is made when it has none.
     auto *box = qobject_cast<QBoxLayout *>(p->layout());
@@ -32,10 +32,10 @@ void TFrameView::SetAlignLayout(TAlignLayout align)
         return;
     box->removeWidget(this);
     switch (align) {
-    case TAlignLayout::alTop:
+    case TAlignLayout::Top:
         box->insertWidget(0, this, 0);
         break;
-    case TAlignLayout::alBottom:
+    case TAlignLayout::Bottom:
         box->addWidget(this, 0);
         break;
     default:

@@ -24,5 +24,5 @@ public:
     TAlignLayout AlignLayout() const { return FAlign; }
 
 private:
-    TAlignLayout FAlign = TAlignLayout::alNone;
+    TAlignLayout FAlign = TAlignLayout::None;
 };

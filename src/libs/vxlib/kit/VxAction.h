@@ -19,6 +19,10 @@ public:
     void SetWinShortCut(const QKeySequence &v);
     QKeySequence MacShortCut() const { return FMacShortCut; }
     void SetMacShortCut(const QKeySequence &v) { FMacShortCut = v; }
+    // Further keys that run the action beside the shown one (the desktop's
+    // own convention next to the product's key); switched with it.
+    QList<QKeySequence> AltShortCuts() const { return FAltShortCuts; }
+    void SetAltShortCuts(const QList<QKeySequence> &v);
     bool IsUseShortCut() const { return FIsUseShortCut; }
     void SetIsUseShortCut(bool Value);
     // The current shortcut as menus show it, e.g. "Ctrl+S"; empty without one.
@@ -27,5 +31,6 @@ public:
 private:
     QKeySequence FWinShortCut;
     QKeySequence FMacShortCut;
+    QList<QKeySequence> FAltShortCuts;
     bool FIsUseShortCut = true;
 };

@@ -1,0 +1,109 @@
+// The page image cache with the generated page of 2,000 components shown in a
+// page worker: a hit (the index entry matches; the picture is read from the
+// cache folder and decoded) against the miss that snapshots the same page
+// (painted, encoded and written, index entry and page file recorded).
+#include "BenchWorkerPage.h"
+#include "components/core/UBrimComModels.h"
+#include "pbrimlake/caches/UBrimCache.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pcommon/language/UBrimLanguage.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace benchpage;
+
+// The page is not part of a project; the adapter is told where it is.
+class TBenchCacheAdapter : public TBrimCacheAdapter
+{
+public:
+    TBenchCacheAdapter(TBrimPageWorker *AWorker, TBrimPage *APage) : TBrimCacheAdapter(AWorker, nullptr), FPage(APage) {}
+    TBrimPage *GetPage(const QString &APageID) override { return APageID == FPage->ID() ? FPage : nullptr; }
+
+private:
+    TBrimPage *FPage;
+};
+
+struct TBenchCache
+{
+    std::unique_ptr<TBenchPage> Page = LoadBenchPage(true);
+    QTemporaryDir Folder;
+    std::shared_ptr<TBenchCacheAdapter> Adapter;
+    std::unique_ptr<TBrimCacheManager> Cache;
+
+    TBenchCache()
+    {
+        Page->Page->SetRandomCode(QStringLiteral("BenchCode1"));
+        Adapter = std::make_shared<TBenchCacheAdapter>(Page->Worker, Page->Page.get());
+        Cache = std::make_unique<TBrimCacheManager>(Folder.path(), false);
+        Cache->SetCacheAdapter(Adapter);
+    }
+    TBrimPageCacheQueryParameter Query() const
+    {
+        TBrimPageCacheQueryParameter q(Page->Page.get());
+        q.FOnlyContent = true;
+        q.FScale = 0.5f;
+        return q;
+    }
+    // The picture of the query; empty when none came.
+    QSize Find()
+    {
+        TBrimPageCacheQueryParameter q = Query();
+        std::unique_ptr<TBrimPageCache> found = Cache->FindPageCache(&q, true);
+        return found ? found->Bitmap().size() : QSize();
+    }
+};
+
+void BM_PageCacheMiss2000(benchmark::State &state)
+{
+    TBenchCache b;
+    for (auto _ : state) {
+        b.Cache->Clear();
+        if (b.Find().isEmpty())
+            state.SkipWithError("no picture");
+    }
+    state.counters["snapshots"] = b.Adapter->SnapCount();
+}
+
+void BM_PageCacheHit2000(benchmark::State &state)
+{
+    TBenchCache b;
+    b.Find();
+    const int made = b.Adapter->SnapCount();
+    for (auto _ : state)
+        if (b.Find().isEmpty())
+            state.SkipWithError("no picture");
+    if (b.Adapter->SnapCount() != made)
+        state.SkipWithError("a hit made a snapshot");
+}
+
+} // namespace
+
+BENCHMARK(BM_PageCacheMiss2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCacheHit2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    LanguageManager->LoadDefaultLanguage();
+    ComModelManager().Init(BcWireframe);
+    if (!ComModelManager().Load())
+        return 1;
+    {
+        // Caches filled on first use (model skins, fonts) land before timing.
+        TBenchCache warm;
+        warm.Find();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,498 @@
+#include "ServiceApp.h"
+
+#include "FileStorage.h"
+#include "ServiceCore.h"
+#include "ServiceHttp.h"
+#include "ServiceImages.h"
+#include "ServiceStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace brimservice {
+
+namespace {
+
+const char *const KUsage =
+    "Usage: brimservice [--data FOLDER] COMMAND [OPTIONS]\n"
+    "\n"
+    "The web service Brimlake signs in to. Its records live in FOLDER (default:\n"
+    "$XDG_DATA_HOME/brimservice): the database, the \"files\" folder of pictures,\n"
+    "and while it runs \"service.json\" (its address) and \"client.json\" (the\n"
+    "settings a Brimlake client needs, readable by the owner alone).\n"
+    "\n"
+    "Commands:\n"
+    "  serve [--listen ADDRESS] [--port N] [--cert FILE --key FILE] [--public-address URL]\n"
+    "        [--pbkdf2-iterations N]\n"
+    "      Runs the service (127.0.0.1 and a free port by default). Addresses other than\n"
+    "      loopback need a certificate and key (HTTPS). --public-address is the address\n"
+    "      clients use when it differs from the listening one.\n"
+    "  status                         Prints the address of the running service (exit 1: none).\n"
+    "  stop                           Ends the running service.\n"
+    "  client-config [--address URL]  Prints the client settings (for brimlake --service-config).\n"
+    "  accounts list\n"
+    "  accounts add EMAIL [--name NICKNAME]     (the password is read from standard input)\n"
+    "  accounts set-password EMAIL              (the password is read from standard input)\n"
+    "  accounts disable EMAIL | enable EMAIL | revoke EMAIL | remove EMAIL\n"
+    "  accounts set-avatar EMAIL PICTURE\n"
+    "  notices list\n"
+    "  notices add --title TEXT [--content TEXT] [--abstract TEXT] [--url URL] [--level 1-4]\n"
+    "              [--image PICTURE] [--to EMAIL]\n"
+    "  notices remove ID\n"
+    "  settings show | settings set NAME VALUE\n";
+
+QTextStream &Out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &Err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int Fail(const QString &AText)
+{
+    Err() << "brimservice: " << AText << Qt::endl;
+    return 1;
+}
+
+// Named options ("--name value") and the remaining words.
+struct TArgs
+{
+    QHash<QString, QString> Options;
+    QStringList Words;
+    QString Error;
+
+    static TArgs Parse(const QStringList &AArgs, const QStringList &AValueOptions)
+    {
+        TArgs r;
+        for (int i = 0; i < AArgs.size(); ++i) {
+            const QString &a = AArgs[i];
+            if (a.startsWith(QLatin1String("--"))) {
+                QString name = a.mid(2), value;
+                const qsizetype eq = name.indexOf(QLatin1Char('='));
+                if (eq >= 0) {
+                    value = name.mid(eq + 1);
+                    name = name.left(eq);
+                } else if (AValueOptions.contains(name)) {
+                    if (i + 1 >= AArgs.size()) {
+                        r.Error = QStringLiteral("--%1 needs a value").arg(name);
+                        return r;
+                    }
+                    value = AArgs[++i];
+                }
+                if (!AValueOptions.contains(name) && name != QLatin1String("help")) {
+                    r.Error = QStringLiteral("unknown option --%1").arg(name);
+                    return r;
+                }
+                r.Options.insert(name, value);
+            } else {
+                r.Words << a;
+            }
+        }
+        return r;
+    }
+};
+
+bool WritePrivateFile(const QString &APath, const QByteArray &ABytes)
+{
+    QSaveFile f(APath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(ABytes);
+    return f.commit();
+}
+
+// The data folder with its database and file store.
+struct TDataFolder
+{
+    QString Path;
+    std::unique_ptr<TServiceStore> Store;
+    std::unique_ptr<TFolderFileStorage> Files;
+
+    bool Open(const QString &APath, QString *AError)
+    {
+        Path = QDir(APath).absolutePath();
+        if (!QDir().mkpath(Path)) {
+            *AError = QStringLiteral("cannot make the data folder %1").arg(Path);
+            return false;
+        }
+        QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Store = TServiceStore::OpenSqlite(Path + QStringLiteral("/brimservice.db"), AError);
+        if (!Store)
+            return false;
+        QFile::setPermissions(Path + QStringLiteral("/brimservice.db"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Files = std::make_unique<TFolderFileStorage>(Path + QStringLiteral("/files"));
+        return true;
+    }
+    QString ServiceFile() const { return Path + QStringLiteral("/service.json"); }
+    QString ClientFile() const { return Path + QStringLiteral("/client.json"); }
+    QString LockFile() const { return Path + QStringLiteral("/service.lock"); }
+};
+
+QByteArray ClientConfig(const QString &AAddress, const QString &ASecret)
+{
+    const QJsonObject o{{"apiHost", AAddress}, {"webSite", AAddress}, {"signSecret", ASecret}};
+    return QJsonDocument(o).toJson();
+}
+
+QString ReadLineSecret(const QString &APrompt)
+{
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios old{};
+    if (tty) {
+        Err() << APrompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &old);
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        Err() << Qt::endl;
+    }
+    return QString::fromStdString(line);
+}
+
+QString TimeText(qint64 AMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(AMs, Qt::UTC).toString(Qt::ISODate);
+}
+
+// ---------------------------------------------------------------- serve
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[0], &c, 1);
+}
+
+bool IsLoopback(const QHostAddress &AAddress)
+{
+    return AAddress.isLoopback();
+}
+
+int Serve(TDataFolder &AData, const TArgs &AArgs)
+{
+    QLockFile lock(AData.LockFile());
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return Fail(QStringLiteral("a service already runs on %1").arg(AData.Path));
+
+    TServiceSettings settings = TServiceSettings::Load(*AData.Store);
+    if (AArgs.Options.contains(QStringLiteral("pbkdf2-iterations"))) {
+        bool ok = false;
+        const int n = AArgs.Options.value(QStringLiteral("pbkdf2-iterations")).toInt(&ok);
+        if (!ok || n < 1000)
+            return Fail(QStringLiteral("--pbkdf2-iterations takes a number of at least 1000"));
+        settings.Pbkdf2Iterations = n;
+    }
+    const QHostAddress listen(AArgs.Options.value(QStringLiteral("listen"), QStringLiteral("127.0.0.1")));
+    if (listen.isNull())
+        return Fail(QStringLiteral("--listen takes an IP address"));
+    bool portOk = true;
+    const int port = AArgs.Options.value(QStringLiteral("port"), QStringLiteral("0")).toInt(&portOk);
+    if (!portOk || port < 0 || port > 65535)
+        return Fail(QStringLiteral("--port takes a number from 0 to 65535"));
+    const QString certFile = AArgs.Options.value(QStringLiteral("cert"));
+    const QString keyFile = AArgs.Options.value(QStringLiteral("key"));
+    if (certFile.isEmpty() != keyFile.isEmpty())
+        return Fail(QStringLiteral("--cert and --key go together"));
+    const bool https = !certFile.isEmpty();
+    if (!https && !IsLoopback(listen))
+        return Fail(QStringLiteral("addresses other than loopback are served over HTTPS only: give --cert and --key"));
+
+    TServiceCore core(*AData.Store, *AData.Files, settings);
+    TServiceHttpServer server(core);
+    QFile log(AData.Path + QStringLiteral("/logs/service.log"));
+    QDir().mkpath(AData.Path + QStringLiteral("/logs"));
+    log.open(QIODevice::Append | QIODevice::Text);
+    server.OnLog = [&log](const QString &ALine) {
+        const QString line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + ALine;
+        Err() << line << Qt::endl;
+        if (log.isOpen()) {
+            log.write(line.toUtf8() + '\n');
+            log.flush();
+        }
+    };
+    if (https) {
+        QFile cf(certFile), kf(keyFile);
+        if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("cannot read the certificate or the key"));
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(cf.readAll(), QSsl::Pem);
+        const QByteArray keyBytes = kf.readAll();
+        const QSslKey rsaKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+        const QSslKey ecKey = rsaKey.isNull() ? QSslKey(keyBytes, QSsl::Ec, QSsl::Pem) : rsaKey;
+        if (chain.isEmpty() || ecKey.isNull())
+            return Fail(QStringLiteral("the certificate or the key cannot be read (PEM expected)"));
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificateChain(chain);
+        ssl.setPrivateKey(ecKey);
+        ssl.setProtocol(QSsl::TlsV1_2OrLater);
+        server.sslSetup(ssl);
+        server.SetScheme(QStringLiteral("https"));
+    }
+    const quint16 bound = server.listen(listen, quint16(port));
+    if (bound == 0)
+        return Fail(QStringLiteral("cannot listen on %1 port %2").arg(listen.toString()).arg(port));
+    const QString host = listen.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + listen.toString() + QLatin1Char(']')
+                                                                             : listen.toString();
+    const QString address = AArgs.Options.value(QStringLiteral("public-address"),
+                                                 QStringLiteral("%1://%2:%3").arg(https ? "https" : "http", host).arg(bound));
+    server.SetFallbackBase(address);
+
+    if (!WritePrivateFile(AData.ClientFile(), ClientConfig(address, settings.SignSecret))
+        || !WritePrivateFile(AData.ServiceFile(),
+                             QJsonDocument(QJsonObject{{"address", address}, {"pid", qint64(::getpid())}}).toJson()))
+        return Fail(QStringLiteral("cannot write the files of the running service in %1").arg(AData.Path));
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+        struct sigaction action = {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+    Out() << "brimservice listening on " << address << Qt::endl;
+    server.OnLog(QStringLiteral("service started on ") + address);
+    const int rc = QCoreApplication::exec();
+    QFile::remove(AData.ServiceFile());
+    server.OnLog(QStringLiteral("service stopped"));
+    return rc;
+}
+
+QString RunningAddress(const TDataFolder &AData)
+{
+    QLockFile lock(AData.LockFile());
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return {};
+    }
+    QFile f(AData.ServiceFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("address")).toString();
+}
+
+// ---------------------------------------------------------------- admin
+
+int Accounts(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    if (action == QLatin1String("list")) {
+        for (const TAccount &a : AData.Store->Accounts())
+            Out() << a.Id << '\t' << a.Email << '\t' << a.Name << '\t' << (a.Disabled ? "disabled" : "active") << '\t'
+                  << TimeText(a.CreatedAt) << Qt::endl;
+        return 0;
+    }
+    const QString email = AArgs.Words.value(2);
+    if (email.isEmpty())
+        return Fail(QStringLiteral("accounts %1 needs an e-mail address").arg(action));
+    auto report = [](const TServiceResult &r) { return r.Code == scOk ? 0 : Fail(r.Message); };
+    if (action == QLatin1String("add"))
+        return report(core.AddAccount(email, ReadLineSecret(QStringLiteral("Password: ")),
+                                      AArgs.Options.value(QStringLiteral("name"))));
+    if (action == QLatin1String("set-password"))
+        return report(core.SetPassword(email, ReadLineSecret(QStringLiteral("New password: "))));
+    const std::optional<TAccount> account = AData.Store->AccountByEmail(email);
+    if (!account)
+        return Fail(QStringLiteral("no account %1").arg(email));
+    if (action == QLatin1String("disable") || action == QLatin1String("enable")) {
+        const bool disable = action == QLatin1String("disable");
+        if (!AData.Store->SetDisabled(account->Id, disable))
+            return Fail(QStringLiteral("cannot change the account"));
+        if (disable)
+            AData.Store->RevokeAccountSessions(account->Id);
+        return 0;
+    }
+    if (action == QLatin1String("revoke")) {
+        Out() << AData.Store->RevokeAccountSessions(account->Id) << " logins ended" << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("remove")) {
+        if (!AData.Store->RemoveAccount(account->Id))
+            return Fail(QStringLiteral("cannot remove the account"));
+        if (!account->Avatar.isEmpty())
+            AData.Files->Remove(account->Avatar);
+        return 0;
+    }
+    if (action == QLatin1String("set-avatar")) {
+        QFile f(AArgs.Words.value(3));
+        if (AArgs.Words.value(3).isEmpty() || !f.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("accounts set-avatar needs a readable picture file"));
+        return report(core.StoreAvatar(account->Id, f.read(KMaxPictureFileRead)));
+    }
+    return Fail(QStringLiteral("unknown accounts command %1").arg(action));
+}
+
+int Notices(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    if (action == QLatin1String("list")) {
+        for (const TNotice &n : AData.Store->Notices())
+            Out() << n.Id << '\t' << n.Level << '\t' << TimeText(n.AddedAt) << '\t' << n.Title << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("remove")) {
+        const std::optional<TNotice> n = AData.Store->Notice(AArgs.Words.value(2));
+        if (!n || !AData.Store->RemoveNotice(n->Id))
+            return Fail(QStringLiteral("no notice %1").arg(AArgs.Words.value(2)));
+        for (const QString &key : {n->Image, n->Thumb})
+            if (!key.isEmpty())
+                AData.Files->Remove(key);
+        return 0;
+    }
+    if (action != QLatin1String("add"))
+        return Fail(QStringLiteral("unknown notices command %1").arg(action));
+    TNotice n;
+    n.Title = AArgs.Options.value(QStringLiteral("title"));
+    n.Content = AArgs.Options.value(QStringLiteral("content"));
+    n.Abstract = AArgs.Options.value(QStringLiteral("abstract"));
+    n.Url = AArgs.Options.value(QStringLiteral("url"));
+    bool ok = true;
+    n.Level = AArgs.Options.value(QStringLiteral("level"), QStringLiteral("4")).toInt(&ok);
+    if (!ok)
+        return Fail(QStringLiteral("--level takes 1 to 4"));
+    if (AArgs.Options.contains(QStringLiteral("to"))) {
+        const std::optional<TAccount> a = AData.Store->AccountByEmail(AArgs.Options.value(QStringLiteral("to")));
+        if (!a)
+            return Fail(QStringLiteral("no account %1").arg(AArgs.Options.value(QStringLiteral("to"))));
+        n.AccountId = a->Id;
+    }
+    QByteArray picture;
+    if (AArgs.Options.contains(QStringLiteral("image"))) {
+        QFile f(AArgs.Options.value(QStringLiteral("image")));
+        if (!f.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("cannot read %1").arg(f.fileName()));
+        picture = f.read(KMaxPictureFileRead);
+    }
+    const TServiceResult r = core.AddNotice(n, picture);
+    if (r.Code != scOk)
+        return Fail(r.Message);
+    Out() << r.Payload.toObject().value(QStringLiteral("ID")).toString() << Qt::endl;
+    return 0;
+}
+
+int Settings(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    if (action == QLatin1String("show")) {
+        const TServiceSettings s = TServiceSettings::Load(*AData.Store);
+        Out() << "pbkdf2-iterations " << s.Pbkdf2Iterations << Qt::endl
+              << "token-lifetime-days " << s.TokenLifetimeMs / (24LL * 3600 * 1000) << Qt::endl
+              << "login-free-failures " << s.FreeFailures << Qt::endl
+              << "login-max-delay-seconds " << s.MaxDelaySeconds << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("set")) {
+        QString error;
+        if (!TServiceSettings::Store(*AData.Store, AArgs.Words.value(2), AArgs.Words.value(3), &error))
+            return Fail(error);
+        return 0;
+    }
+    return Fail(QStringLiteral("unknown settings command %1").arg(action));
+}
+
+} // namespace
+
+int RunCommandLine(const QStringList &AArguments)
+{
+    const TArgs args = TArgs::Parse(AArguments, {QStringLiteral("data"), QStringLiteral("listen"), QStringLiteral("port"),
+                                                 QStringLiteral("cert"), QStringLiteral("key"),
+                                                 QStringLiteral("public-address"), QStringLiteral("pbkdf2-iterations"),
+                                                 QStringLiteral("address"), QStringLiteral("name"),
+                                                 QStringLiteral("title"), QStringLiteral("content"),
+                                                 QStringLiteral("abstract"), QStringLiteral("url"),
+                                                 QStringLiteral("level"), QStringLiteral("image"), QStringLiteral("to")});
+    if (args.Options.contains(QStringLiteral("help")) || args.Words.isEmpty()) {
+        Out() << KUsage;
+        return args.Options.contains(QStringLiteral("help")) ? 0 : 2;
+    }
+    if (!args.Error.isEmpty())
+        return Fail(args.Error);
+    QString folder = args.Options.value(QStringLiteral("data"));
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/brimservice");
+    TDataFolder data;
+    QString error;
+    if (!data.Open(folder, &error))
+        return Fail(error);
+
+    const QString command = args.Words.first();
+    if (command == QLatin1String("serve"))
+        return Serve(data, args);
+    if (command == QLatin1String("status")) {
+        const QString address = RunningAddress(data);
+        if (address.isEmpty()) {
+            Out() << "not running" << Qt::endl;
+            return 1;
+        }
+        Out() << address << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("stop")) {
+        if (RunningAddress(data).isEmpty()) {
+            Out() << "not running" << Qt::endl;
+            return 1;
+        }
+        QFile f(data.ServiceFile());
+        const qint64 pid = f.open(QIODevice::ReadOnly)
+                               ? QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("pid")).toInteger()
+                               : 0;
+        if (pid <= 0 || ::kill(pid_t(pid), SIGTERM) != 0)
+            return Fail(QStringLiteral("cannot stop the service"));
+        return 0;
+    }
+    if (command == QLatin1String("client-config")) {
+        QString address = args.Options.value(QStringLiteral("address"), RunningAddress(data));
+        if (address.isEmpty())
+            return Fail(QStringLiteral("the service does not run: give --address"));
+        Out() << ClientConfig(address, TServiceSettings::Load(*data.Store).SignSecret);
+        return 0;
+    }
+    if (command == QLatin1String("accounts"))
+        return Accounts(data, args);
+    if (command == QLatin1String("notices"))
+        return Notices(data, args);
+    if (command == QLatin1String("settings"))
+        return Settings(data, args);
+    return Fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
+}
+
+} // namespace brimservice

@@ -1,0 +1,462 @@
+#include "ServiceCore.h"
+
+#include "ServiceCrypto.h"
+#include "ServiceImages.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimservice {
+
+namespace {
+
+const QString KSecretSetting = QStringLiteral("sign_secret");
+
+struct TSettingName
+{
+    const char *Name;    // as the admin types it
+    const char *Setting; // as stored
+    int Minimum;
+    int Maximum;
+};
+const TSettingName KSettingNames[] = {
+    {"pbkdf2-iterations", "pbkdf2_iterations", 1000, 10000000},
+    {"token-lifetime-days", "token_lifetime_days", 1, 3650},
+    {"login-free-failures", "login_free_failures", 1, 1000},
+    {"login-max-delay-seconds", "login_max_delay_seconds", 1, 86400},
+};
+
+int IntSetting(const TServiceStore &AStore, const char *AName, int ADefault)
+{
+    bool ok = false;
+    const int v = AStore.Setting(QLatin1String(AName)).toInt(&ok);
+    return ok ? v : ADefault;
+}
+
+QString AccountSubject(const QString &AEmail)
+{
+    return QStringLiteral("account:") + TServiceStore::EmailKey(AEmail);
+}
+
+QString AddressSubject(const QString &AAddress)
+{
+    return QStringLiteral("address:") + AAddress;
+}
+
+const QString KWrongCredentials = QStringLiteral("Wrong e-mail address or password.");
+const QString KSignInExpired = QStringLiteral("Your sign-in has ended. Please log in again.");
+const QString KDisabled =
+    QStringLiteral("This account has been disabled. Please contact the administrator of this service.");
+
+bool HasControlCharacters(const QString &AText)
+{
+    return std::any_of(AText.begin(), AText.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
+qint64 SystemClock()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// ---------------------------------------------------------------- settings
+
+TServiceSettings TServiceSettings::Load(TServiceStore &AStore)
+{
+    TServiceSettings s;
+    s.SignSecret = AStore.Setting(KSecretSetting);
+    if (s.SignSecret.isEmpty()) {
+        s.SignSecret = QString::fromLatin1(RandomBytes(24).toHex());
+        AStore.SetSetting(KSecretSetting, s.SignSecret);
+    }
+    s.Pbkdf2Iterations = IntSetting(AStore, "pbkdf2_iterations", s.Pbkdf2Iterations);
+    s.TokenLifetimeMs = qint64(IntSetting(AStore, "token_lifetime_days", 30)) * 24 * 3600 * 1000;
+    s.FreeFailures = IntSetting(AStore, "login_free_failures", s.FreeFailures);
+    s.MaxDelaySeconds = IntSetting(AStore, "login_max_delay_seconds", s.MaxDelaySeconds);
+    return s;
+}
+
+QStringList TServiceSettings::Names()
+{
+    QStringList names;
+    for (const TSettingName &n : KSettingNames)
+        names << QLatin1String(n.Name);
+    return names;
+}
+
+bool TServiceSettings::Store(TServiceStore &AStore, const QString &AName, const QString &AValue, QString *AError)
+{
+    for (const TSettingName &n : KSettingNames) {
+        if (AName != QLatin1String(n.Name))
+            continue;
+        bool ok = false;
+        const int v = AValue.toInt(&ok);
+        if (!ok || v < n.Minimum || v > n.Maximum) {
+            if (AError)
+                *AError = QStringLiteral("%1 takes a number from %2 to %3.").arg(AName).arg(n.Minimum).arg(n.Maximum);
+            return false;
+        }
+        return AStore.SetSetting(QLatin1String(n.Setting), QString::number(v));
+    }
+    if (AError)
+        *AError = QStringLiteral("Unknown setting %1 (known: %2).").arg(AName, Names().join(QStringLiteral(", ")));
+    return false;
+}
+
+// ---------------------------------------------------------------- core
+
+TServiceCore::TServiceCore(TServiceStore &AStore, IFileStorage &AFiles, TServiceSettings ASettings, TClock AClock)
+    : FStore(AStore), FFiles(AFiles), FSettings(std::move(ASettings)), FClock(std::move(AClock))
+{
+}
+
+const QString &TServiceCore::DummyHash() const
+{
+    // An unknown address costs as much time as a wrong password.
+    if (FDummyHash.isEmpty())
+        FDummyHash = HashPassword(NewToken(), FSettings.Pbkdf2Iterations);
+    return FDummyHash;
+}
+
+bool TServiceCore::IsValidEmail(const QString &AEmail)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            R"((?:[^<>()\[\]\\.,;:\s@"]+(?:\.[^<>()\[\]\\.,;:\s@"]+)*|".+"))"
+            R"(@)"
+            R"((?:\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\]|(?:[a-zA-Z0-9-]+\.)+[a-zA-Z]{2,}))")),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return AEmail.size() <= 50 && re.match(AEmail).hasMatch();
+}
+
+bool TServiceCore::IsValidPassword(const QString &APassword)
+{
+    return APassword.size() >= 6 && APassword.size() <= 128;
+}
+
+bool TServiceCore::IsValidName(const QString &AName)
+{
+    return !AName.trimmed().isEmpty() && AName.size() <= 50 && !HasControlCharacters(AName);
+}
+
+std::optional<TAccount> TServiceCore::Authenticate(const QString &AToken) const
+{
+    if (AToken.isEmpty() || AToken.size() > 200)
+        return std::nullopt;
+    const std::optional<TSession> session = FStore.Session(TokenDigest(AToken));
+    if (!session || session->Revoked || session->ExpiresAt <= Now())
+        return std::nullopt;
+    std::optional<TAccount> account = FStore.AccountById(session->AccountId);
+    if (!account || account->Disabled)
+        return std::nullopt;
+    return account;
+}
+
+QString TServiceCore::NewSession(qint64 AAccountId)
+{
+    const QString token = NewToken();
+    const qint64 now = Now();
+    FStore.PurgeSessions(now);
+    if (!FStore.AddSession(TokenDigest(token), AAccountId, now, now + FSettings.TokenLifetimeMs))
+        return {};
+    return token;
+}
+
+QString TServiceCore::FileAddress(const QString &AKey, const TClientInfo &AClient) const
+{
+    if (AKey.isEmpty() || AClient.PublicBase.isEmpty())
+        return {};
+    return AClient.PublicBase + QStringLiteral("/files/") + AKey;
+}
+
+QJsonObject TServiceCore::UserJson(const TAccount &AAccount, const TClientInfo &AClient) const
+{
+    return QJsonObject{{"id", AAccount.Id},
+                       {"email", AAccount.Email},
+                       {"name", AAccount.Name},
+                       {"avatar", FileAddress(AAccount.Avatar, AClient)},
+                       {"medal", AAccount.Medal},
+                       {"phone", AAccount.Phone}};
+}
+
+TServiceResult TServiceCore::SessionReply(const TAccount &AAccount, const QString &AToken,
+                                          const TClientInfo &AClient) const
+{
+    QJsonObject payload{{"user", UserJson(AAccount, AClient)}};
+    if (!AToken.isEmpty())
+        payload.insert(QStringLiteral("sid"), AToken);
+    return {scOk, QString(), payload};
+}
+
+// ---------------------------------------------------------------- failed logins
+
+qint64 TServiceCore::LockRemaining(const QString &ASubject) const
+{
+    const TLoginFailure f = FStore.Failure(ASubject);
+    return std::max<qint64>(0, f.LockedUntil - Now());
+}
+
+void TServiceCore::RecordFailure(const QString &ASubject, int AFreeFailures)
+{
+    const qint64 now = Now();
+    TLoginFailure f = FStore.Failure(ASubject);
+    // A day without failures starts the count again.
+    if (now - f.LastFailureAt > 24LL * 3600 * 1000)
+        f.Failures = 0;
+    ++f.Failures;
+    f.LastFailureAt = now;
+    if (f.Failures >= AFreeFailures) {
+        const int steps = std::min(f.Failures - AFreeFailures, 30);
+        const qint64 delay = std::min<qint64>(1000LL << steps, qint64(FSettings.MaxDelaySeconds) * 1000);
+        f.LockedUntil = now + delay;
+    }
+    FStore.SetFailure(ASubject, f);
+}
+
+// ---------------------------------------------------------------- operations
+
+TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APassword, const QString &ATeamName,
+                                      const QString &AExperience, const QString &AProfession,
+                                      const TClientInfo &AClient)
+{
+    const QString email = AEmail.trimmed();
+    if (!IsValidEmail(email))
+        return TServiceResult::Fail(scFailed, QStringLiteral("Invalid email address"));
+    if (!IsValidPassword(APassword))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The password must be 6 to 128 characters long."));
+    for (const QString &field : {ATeamName, AExperience, AProfession})
+        if (field.size() > 100 || HasControlCharacters(field))
+            return TServiceResult::Fail(scFailed, QStringLiteral("A registration field is too long."));
+    if (FStore.AccountByEmail(email))
+        return TServiceResult::Fail(scFailed, QStringLiteral("This e-mail address is already registered."));
+    TAccount account;
+    account.Email = email;
+    account.PasswordHash = HashPassword(APassword, FSettings.Pbkdf2Iterations);
+    account.Name = email.section(QLatin1Char('@'), 0, 0).left(50);
+    account.TeamName = ATeamName.trimmed();
+    account.Experience = AExperience.trimmed();
+    account.Profession = AProfession.trimmed();
+    account.CreatedAt = Now();
+    const std::optional<qint64> id = FStore.AddAccount(account);
+    if (!id)
+        return TServiceResult::Fail(scFailed, QStringLiteral("The account could not be stored."));
+    account.Id = *id;
+    const QString token = NewSession(account.Id);
+    if (token.isEmpty())
+        return TServiceResult::Fail(scFailed, QStringLiteral("The account was made but the login failed."));
+    return SessionReply(account, token, AClient);
+}
+
+TServiceResult TServiceCore::Login(const QString &AEmail, const QString &APassword, const QString &AToken,
+                                   const TClientInfo &AClient)
+{
+    const QString email = AEmail.trimmed();
+    if (APassword.isEmpty()) {
+        // The automatic login of a client that kept its token.
+        const std::optional<TAccount> account = Authenticate(AToken);
+        if (!account) {
+            const std::optional<TAccount> known = FStore.AccountByEmail(email);
+            if (known && known->Disabled)
+                return TServiceResult::Fail(scAccountDisabled, KDisabled);
+            return TServiceResult::Fail(scRefused, KSignInExpired);
+        }
+        if (TServiceStore::EmailKey(account->Email) != TServiceStore::EmailKey(email))
+            return TServiceResult::Fail(scRefused, KSignInExpired);
+        return SessionReply(*account, AToken, AClient);
+    }
+
+    const QString accountSubject = AccountSubject(email);
+    const QString addressSubject = AddressSubject(AClient.Address);
+    const qint64 wait = std::max(LockRemaining(accountSubject), LockRemaining(addressSubject));
+    if (wait > 0)
+        return TServiceResult::Fail(
+            scTooManyFailures,
+            QStringLiteral("Too many failed logins. Please try again in %1 seconds.").arg((wait + 999) / 1000));
+
+    std::optional<TAccount> account = IsValidEmail(email) ? FStore.AccountByEmail(email) : std::nullopt;
+    const bool match = VerifyPassword(APassword, account ? account->PasswordHash : DummyHash()) && account;
+    if (!match) {
+        RecordFailure(accountSubject, FSettings.FreeFailures);
+        RecordFailure(addressSubject, FSettings.FreeFailures * 4);
+        return TServiceResult::Fail(scRefused, KWrongCredentials);
+    }
+    FStore.ClearFailure(accountSubject);
+    if (account->Disabled)
+        return TServiceResult::Fail(scAccountDisabled, KDisabled);
+    // A hash made with fewer rounds than the setting is made again.
+    if (HashIterations(account->PasswordHash) < FSettings.Pbkdf2Iterations)
+        FStore.SetPasswordHash(account->Id, HashPassword(APassword, FSettings.Pbkdf2Iterations));
+    const QString token = NewSession(account->Id);
+    if (token.isEmpty())
+        return TServiceResult::Fail(scFailed, QStringLiteral("The login could not be stored."));
+    return SessionReply(*account, token, AClient);
+}
+
+TServiceResult TServiceCore::UserInfo(const QString &AToken, const TClientInfo &AClient) const
+{
+    const std::optional<TAccount> account = Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KSignInExpired);
+    return SessionReply(*account, QString(), AClient);
+}
+
+TServiceResult TServiceCore::SetName(const QString &AToken, const QString &AName, const TClientInfo &AClient)
+{
+    std::optional<TAccount> account = Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KSignInExpired);
+    const QString name = AName.trimmed();
+    if (!IsValidName(name))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The nickname must be 1 to 50 characters long."));
+    if (!FStore.SetName(account->Id, name))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The nickname could not be stored."));
+    account->Name = name;
+    return SessionReply(*account, QString(), AClient);
+}
+
+TServiceResult TServiceCore::StoreAvatar(qint64 AAccountId, const QByteArray &APicture)
+{
+    const std::optional<TAccount> account = FStore.AccountById(AAccountId);
+    if (!account)
+        return TServiceResult::Fail(scFailed, QStringLiteral("No such account."));
+    QString error;
+    const QByteArray png = NormalizePicture(APicture, 256, &error);
+    if (png.isEmpty())
+        return TServiceResult::Fail(scFailed, error);
+    const QString key = QStringLiteral("avatars/") + NewObjectId() + QStringLiteral(".png");
+    if (!FFiles.Put(key, png) || !FStore.SetAvatar(account->Id, key))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The picture could not be stored."));
+    if (!account->Avatar.isEmpty())
+        FFiles.Remove(account->Avatar);
+    return {};
+}
+
+TServiceResult TServiceCore::SetAvatar(const QString &AToken, const QByteArray &APicture, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KSignInExpired);
+    TServiceResult stored = StoreAvatar(account->Id, APicture);
+    if (stored.Code != scOk)
+        return stored;
+    return SessionReply(*FStore.AccountById(account->Id), QString(), AClient);
+}
+
+TServiceResult TServiceCore::Logout(const QString &AToken)
+{
+    if (!Authenticate(AToken))
+        return TServiceResult::Fail(scRefused, KSignInExpired);
+    FStore.RevokeSession(TokenDigest(AToken));
+    return {};
+}
+
+QJsonObject TServiceCore::NoticeJson(const TNotice &ANotice, bool ARead, const TClientInfo &AClient) const
+{
+    return QJsonObject{
+        {"ID", ANotice.Id},
+        {"title", ANotice.Title},
+        {"content", ANotice.Content},
+        {"abstract", ANotice.Abstract},
+        {"URL", ANotice.Url},
+        {"image", FileAddress(ANotice.Image, AClient)},
+        {"thumb_image", FileAddress(ANotice.Thumb, AClient)},
+        {"level", ANotice.Level},
+        {"readed", ARead},
+        {"addTime",
+         QDateTime::fromMSecsSinceEpoch(ANotice.AddedAt, Qt::UTC).toString(Qt::ISODate)},
+    };
+}
+
+TServiceResult TServiceCore::AllNotices(const QString &AToken, const TClientInfo &AClient) const
+{
+    const std::optional<TAccount> account = Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KSignInExpired);
+    const QSet<QString> read = FStore.ReadNotices(account->Id);
+    QJsonArray list;
+    for (const TNotice &n : FStore.NoticesFor(account->Id))
+        list.append(NoticeJson(n, read.contains(n.Id), AClient));
+    return {scOk, QString(), list};
+}
+
+TServiceResult TServiceCore::SetNoticeRead(const QString &AToken, const QString &ANoticeId)
+{
+    const std::optional<TAccount> account = Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KSignInExpired);
+    const std::optional<TNotice> notice = IsObjectId(ANoticeId) ? FStore.Notice(ANoticeId) : std::nullopt;
+    if (!notice || (notice->AccountId != 0 && notice->AccountId != account->Id))
+        return TServiceResult::Fail(scFailed, QStringLiteral("No such notice."));
+    if (!FStore.MarkRead(notice->Id, account->Id))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The notice could not be marked."));
+    return {};
+}
+
+// ---------------------------------------------------------------- administration
+
+TServiceResult TServiceCore::AddAccount(const QString &AEmail, const QString &APassword, const QString &AName)
+{
+    TServiceResult r = Register(AEmail, APassword, QString(), QString(), QString(), TClientInfo());
+    if (r.Code != scOk)
+        return r;
+    // The administrator's account needs no login session of its own.
+    const std::optional<TAccount> account = FStore.AccountByEmail(AEmail);
+    if (account) {
+        FStore.RevokeAccountSessions(account->Id);
+        if (!AName.trimmed().isEmpty() && IsValidName(AName))
+            FStore.SetName(account->Id, AName.trimmed());
+    }
+    return {};
+}
+
+TServiceResult TServiceCore::SetPassword(const QString &AEmail, const QString &APassword)
+{
+    const std::optional<TAccount> account = FStore.AccountByEmail(AEmail);
+    if (!account)
+        return TServiceResult::Fail(scFailed, QStringLiteral("No such account."));
+    if (!IsValidPassword(APassword))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The password must be 6 to 128 characters long."));
+    if (!FStore.SetPasswordHash(account->Id, HashPassword(APassword, FSettings.Pbkdf2Iterations)))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The password could not be stored."));
+    // Every login made with the old password ends.
+    FStore.RevokeAccountSessions(account->Id);
+    FStore.ClearFailure(AccountSubject(account->Email));
+    return {};
+}
+
+TServiceResult TServiceCore::AddNotice(TNotice ANotice, const QByteArray &APicture)
+{
+    ANotice.Title = ANotice.Title.trimmed();
+    if (ANotice.Title.isEmpty())
+        return TServiceResult::Fail(scFailed, QStringLiteral("A notice needs a title."));
+    if (ANotice.Level < 1 || ANotice.Level > 4)
+        return TServiceResult::Fail(scFailed, QStringLiteral("The level is 1 (most important) to 4."));
+    const QString url = ANotice.Url.trimmed();
+    if (!url.isEmpty() && !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        && !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        return TServiceResult::Fail(scFailed, QStringLiteral("A notice links only to http or https addresses."));
+    ANotice.Url = url;
+    ANotice.Id = NewObjectId();
+    ANotice.AddedAt = Now();
+    if (!APicture.isEmpty()) {
+        QString error;
+        const QByteArray image = NormalizePicture(APicture, 1024, &error);
+        const QByteArray thumb = image.isEmpty() ? QByteArray() : NormalizePicture(image, 100, &error);
+        if (image.isEmpty() || thumb.isEmpty())
+            return TServiceResult::Fail(scFailed, error);
+        ANotice.Image = QStringLiteral("notices/%1.png").arg(ANotice.Id);
+        ANotice.Thumb = QStringLiteral("notices/%1-thumb.png").arg(ANotice.Id);
+        if (!FFiles.Put(ANotice.Image, image) || !FFiles.Put(ANotice.Thumb, thumb))
+            return TServiceResult::Fail(scFailed, QStringLiteral("The picture could not be stored."));
+    }
+    if (!FStore.AddNotice(ANotice))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The notice could not be stored."));
+    return {scOk, QString(), QJsonObject{{"ID", ANotice.Id}}};
+}
+
+} // namespace brimservice

@@ -1,0 +1,121 @@
+#pragma once
+// What the service does, apart from HTTP: accounts with their passwords and
+// login sessions, slowing down of repeated failed logins, nicknames and
+// avatars, and notices. Each operation answers with a code, a message and a
+// payload, which the HTTP layer sends as the reply envelope.
+#include "FileStorage.h"
+#include "ServiceStore.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace brimservice {
+
+// Reply codes the desktop client tells apart.
+enum TServiceCode {
+    scOk = 0,
+    scFailed = 1,          // bad input, a taken address, an unknown record
+    scRefused = 1001,      // wrong password, or a token that is unknown, expired or revoked
+    scTooManyFailures = 1002,
+    scAccountDisabled = 1003,
+};
+
+struct TServiceResult
+{
+    int Code = scOk;
+    QString Message;
+    QJsonValue Payload = QJsonObject();
+
+    static TServiceResult Fail(int ACode, const QString &AMessage) { return {ACode, AMessage, QJsonObject()}; }
+};
+
+// Milliseconds since the epoch; tests hand in their own.
+using TClock = std::function<qint64()>;
+qint64 SystemClock();
+
+struct TServiceSettings
+{
+    QString SignSecret;
+    int Pbkdf2Iterations = 600000;
+    qint64 TokenLifetimeMs = 30LL * 24 * 3600 * 1000;
+    // Failed logins allowed before each further one waits (per account; an
+    // address gets four times as many), and the longest wait.
+    int FreeFailures = 5;
+    int MaxDelaySeconds = 900;
+
+    // Reads the stored settings, making the signing secret on first use.
+    static TServiceSettings Load(TServiceStore &AStore);
+    // Names the admin command accepts, with their stored setting names.
+    static QStringList Names();
+    // Checks and stores one setting; false with a reason.
+    static bool Store(TServiceStore &AStore, const QString &AName, const QString &AValue, QString *AError);
+};
+
+struct TClientInfo
+{
+    QString Address; // the peer's address, for failed-login counting
+    QString PublicBase; // "http(s)://host:port" the client reached, for file addresses
+};
+
+class TServiceCore
+{
+public:
+    TServiceCore(TServiceStore &AStore, IFileStorage &AFiles, TServiceSettings ASettings, TClock AClock = SystemClock);
+
+    const TServiceSettings &Settings() const { return FSettings; }
+    TServiceStore &Store() { return FStore; }
+    IFileStorage &Files() { return FFiles; }
+    qint64 Now() const { return FClock(); }
+
+    static bool IsValidEmail(const QString &AEmail);
+    static bool IsValidPassword(const QString &APassword);
+    static bool IsValidName(const QString &AName);
+
+    // The signed-in account of a token; none for an unknown, expired or
+    // revoked token or a disabled account.
+    std::optional<TAccount> Authenticate(const QString &AToken) const;
+
+    TServiceResult Register(const QString &AEmail, const QString &APassword, const QString &ATeamName,
+                            const QString &AExperience, const QString &AProfession, const TClientInfo &AClient);
+    // With a password a new session; without one the token must belong to the account.
+    TServiceResult Login(const QString &AEmail, const QString &APassword, const QString &AToken,
+                         const TClientInfo &AClient);
+    TServiceResult UserInfo(const QString &AToken, const TClientInfo &AClient) const;
+    TServiceResult SetName(const QString &AToken, const QString &AName, const TClientInfo &AClient);
+    TServiceResult SetAvatar(const QString &AToken, const QByteArray &APicture, const TClientInfo &AClient);
+    TServiceResult Logout(const QString &AToken);
+    TServiceResult AllNotices(const QString &AToken, const TClientInfo &AClient) const;
+    TServiceResult SetNoticeRead(const QString &AToken, const QString &ANoticeId);
+
+    // Administration.
+    TServiceResult AddAccount(const QString &AEmail, const QString &APassword, const QString &AName);
+    TServiceResult SetPassword(const QString &AEmail, const QString &APassword);
+    TServiceResult StoreAvatar(qint64 AAccountId, const QByteArray &APicture);
+    // A notice for everyone (AAccountId 0) or one account; the picture may be empty.
+    TServiceResult AddNotice(TNotice ANotice, const QByteArray &APicture);
+
+    // The account as the client reads it (payload member "user").
+    QJsonObject UserJson(const TAccount &AAccount, const TClientInfo &AClient) const;
+    QJsonObject NoticeJson(const TNotice &ANotice, bool ARead, const TClientInfo &AClient) const;
+
+private:
+    TServiceResult SessionReply(const TAccount &AAccount, const QString &AToken, const TClientInfo &AClient) const;
+    QString NewSession(qint64 AAccountId);
+    // Remaining milliseconds of a lock on the subject, 0 when none.
+    qint64 LockRemaining(const QString &ASubject) const;
+    void RecordFailure(const QString &ASubject, int AFreeFailures);
+    QString FileAddress(const QString &AKey, const TClientInfo &AClient) const;
+    const QString &DummyHash() const;
+
+    TServiceStore &FStore;
+    IFileStorage &FFiles;
+    TServiceSettings FSettings;
+    TClock FClock;
+    mutable QString FDummyHash; // made on first need
+};
+
+} // namespace brimservice

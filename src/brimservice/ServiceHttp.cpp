@@ -1,0 +1,234 @@
+#include "ServiceHttp.h"
+
+#include "ServiceSigning.h"
+
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace brimservice {
+
+namespace {
+
+const QByteArray KMethods[] = {"GET", "POST", "PUT", "DELETE", "HEAD", "PATCH", "OPTIONS"};
+
+QByteArray MethodName(QHttpServerRequest::Method AMethod)
+{
+    switch (AMethod) {
+    case QHttpServerRequest::Method::Get: return KMethods[0];
+    case QHttpServerRequest::Method::Post: return KMethods[1];
+    case QHttpServerRequest::Method::Put: return KMethods[2];
+    case QHttpServerRequest::Method::Delete: return KMethods[3];
+    case QHttpServerRequest::Method::Head: return KMethods[4];
+    case QHttpServerRequest::Method::Patch: return KMethods[5];
+    case QHttpServerRequest::Method::Options: return KMethods[6];
+    default: break;
+    }
+    return "OTHER";
+}
+
+THttpReply TextReply(int AStatus, const QByteArray &AText)
+{
+    return {AStatus, "text/plain; charset=utf-8", AText, {}};
+}
+
+struct TPage
+{
+    const char *Path;
+    const char *Title;
+    const char *Text;
+};
+
+// The web pages the client opens. They are fixed texts: nothing of the
+// request is ever written into them.
+const TPage KPages[] = {
+    {"/", "Brimlake service",
+     "This is a Brimlake service. Point Brimlake at it to sign in, or see the administrator of this "
+     "service."},
+    {"/user/forgetPassword", "Forgotten password",
+     "Passwords of this service are reset by its administrator (brimservice accounts set-password). "
+     "Ask the person who runs it for a new password, then change it after you have logged in."},
+    {"/user/policy", "Terms of Service",
+     "This Brimlake service is run by your team for its members. Use it for your own projects and "
+     "do not try to reach other members' data."},
+    {"/user/privacy", "Privacy Policy",
+     "This service keeps your e-mail address, your nickname and picture, a salted hash of your "
+     "password, digests of your login tokens, counters of failed logins and which notices you have read. "
+     "It keeps no password in readable form and no data about your computer."},
+    {"/redirect/account", "Your account",
+     "Your nickname is changed in Brimlake: open your account from the avatar button and press the "
+     "pencil next to the name. The administrator of this service manages everything else."},
+    {"/redirect/joinqqgroup", "Community", "Talk to the other members of your team about Brimlake."},
+};
+
+QByteArray PageHtml(const TPage &APage)
+{
+    const QString title = QString::fromUtf8(APage.Title).toHtmlEscaped();
+    const QString text = QString::fromUtf8(APage.Text).toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "<style>body{font-family:sans-serif;max-width:40em;margin:3em auto;color:#333}</style>"
+                          "</head><body><h1>%1</h1><p>%2</p></body></html>\n")
+        .arg(title, text)
+        .toUtf8();
+}
+
+bool IsSafeHost(const QByteArray &AHost)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+    return !AHost.isEmpty() && AHost.size() <= 255 && pattern.match(QString::fromLatin1(AHost)).hasMatch();
+}
+
+} // namespace
+
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore)
+{
+}
+
+TClientInfo TServiceHttpServer::ClientOf(const TServiceRequest &ARequest) const
+{
+    TClientInfo client;
+    client.Address = ARequest.PeerAddress;
+    const QByteArray host = ARequest.Header("Host").trimmed();
+    client.PublicBase = IsSafeHost(host) ? FScheme + QStringLiteral("://") + QString::fromLatin1(host) : FFallbackBase;
+    return client;
+}
+
+THttpReply TServiceHttpServer::Envelope(const TServiceResult &AResult) const
+{
+    const QJsonObject reply = SignReply(
+        QJsonObject{{"code", AResult.Code}, {"payload", AResult.Payload}, {"message", AResult.Message}},
+        FCore.Settings().SignSecret);
+    return {200, "application/json; charset=utf-8", QJsonDocument(reply).toJson(QJsonDocument::Compact), {}};
+}
+
+bool TServiceHttpServer::SignatureMatches(const TServiceRequest &ARequest) const
+{
+    const TParamList &params = ARequest.Method == "POST" ? ARequest.Form : ARequest.Query;
+    QString sign;
+    TParamList signedParams;
+    for (const auto &pair : params) {
+        if (pair.first == QLatin1String("sign"))
+            sign = pair.second;
+        else
+            signedParams.append(pair);
+    }
+    // Only requests that carry a signature are checked.
+    if (sign.isEmpty())
+        return true;
+    return sign.compare(SignParameters(signedParams, FCore.Settings().SignSecret), Qt::CaseInsensitive) == 0;
+}
+
+THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceRequest &ARequest, int &ACode)
+{
+    const TClientInfo client = ClientOf(ARequest);
+    const QString token = ARequest.Token();
+    TServiceResult result;
+    if (!SignatureMatches(ARequest)) {
+        result = TServiceResult::Fail(scFailed, QStringLiteral("The request signature is wrong."));
+    } else if (AEndpoint == QLatin1String("/user/register")) {
+        result = FCore.Register(ARequest.Value(QStringLiteral("email")), ARequest.Value(QStringLiteral("password")),
+                                ARequest.Value(QStringLiteral("name")), ARequest.Value(QStringLiteral("experience")),
+                                ARequest.Value(QStringLiteral("profession")), client);
+    } else if (AEndpoint == QLatin1String("/user/login")) {
+        QString email = ARequest.Value(QStringLiteral("email"));
+        if (email.isEmpty())
+            email = ARequest.Value(QStringLiteral("account"));
+        result = FCore.Login(email, ARequest.Value(QStringLiteral("password")), token, client);
+    } else if (AEndpoint == QLatin1String("/user/userinfo")) {
+        result = FCore.UserInfo(token, client);
+    } else if (AEndpoint == QLatin1String("/user/setname")) {
+        result = FCore.SetName(token, ARequest.Value(QStringLiteral("name")), client);
+    } else if (AEndpoint == QLatin1String("/user/setavatar")) {
+        result = FCore.SetAvatar(token, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (AEndpoint == QLatin1String("/user/logout")) {
+        result = FCore.Logout(token);
+    } else if (AEndpoint == QLatin1String("/message/all")) {
+        result = FCore.AllNotices(token, client);
+    } else if (AEndpoint == QLatin1String("/message/setreaded")) {
+        result = FCore.SetNoticeRead(token, ARequest.Value(QStringLiteral("messageID")));
+    } else if (AEndpoint == QLatin1String("/user/sendcode")) {
+        result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
+    } else if (AEndpoint == QLatin1String("/test/proxy")) {
+        result = TServiceResult();
+    } else {
+        ACode = 404;
+        return TextReply(404, "no such endpoint\n");
+    }
+    ACode = result.Code;
+    return Envelope(result);
+}
+
+THttpReply TServiceHttpServer::File(const QString &AKey) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^(avatars|notices)/[0-9a-f]{24}(-thumb)?\\.png$"));
+    if (!pattern.match(AKey).hasMatch())
+        return TextReply(404, "no such file\n");
+    const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
+    if (!bytes)
+        return TextReply(404, "no such file\n");
+    return {200, "image/png", *bytes, {{"Cache-Control", "public, max-age=86400"}}};
+}
+
+THttpReply TServiceHttpServer::Page(const QString &APath) const
+{
+    for (const TPage &page : KPages)
+        if (APath == QLatin1String(page.Path))
+            return {200,
+                    "text/html; charset=utf-8",
+                    PageHtml(page),
+                    {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"}}};
+    return TextReply(404, "no such page\n");
+}
+
+THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
+{
+    static const QRegularExpression api(QStringLiteral("^/v[67](/.+)$"));
+    const QRegularExpressionMatch m = api.match(ARequest.Path);
+    int code = 0;
+    THttpReply reply;
+    if (m.hasMatch())
+        reply = Api(m.captured(1), ARequest, code);
+    else if (ARequest.Path.startsWith(QLatin1String("/files/")))
+        reply = File(ARequest.Path.mid(7));
+    else
+        reply = Page(ARequest.Path);
+    reply.ExtraHeaders.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
+    if (OnLog)
+        OnLog(QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(QString::fromLatin1(ARequest.Method), ARequest.Path)
+                  .arg(reply.Status)
+                  .arg(m.hasMatch() ? code : 0)
+                  .arg(ARequest.PeerAddress));
+    return reply;
+}
+
+bool TServiceHttpServer::handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket)
+{
+    TServiceRequest request;
+    request.Method = MethodName(ARequest.method());
+    request.Path = ARequest.url().path(QUrl::FullyDecoded);
+    request.Headers = ARequest.headers();
+    request.PeerAddress = ASocket ? ASocket->peerAddress().toString() : QString();
+    request.Parse(ARequest.url().query(QUrl::FullyEncoded).toUtf8(), request.Header("Content-Type"), ARequest.body());
+    const THttpReply reply = Answer(request);
+    QHttpServerResponder responder = makeResponder(ARequest, ASocket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.Status));
+    responder.writeHeader("Content-Type", reply.ContentType);
+    for (const auto &[name, value] : reply.ExtraHeaders)
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.Body.size()));
+    responder.writeBody(reply.Body);
+    return true;
+}
+
+void TServiceHttpServer::missingHandler(const QHttpServerRequest &ARequest, QTcpSocket *ASocket)
+{
+    QHttpServerResponder responder = makeResponder(ARequest, ASocket);
+    responder.write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+} // namespace brimservice

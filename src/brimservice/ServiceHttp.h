@@ -1,0 +1,60 @@
+#pragma once
+// The service's HTTP face: the API under both region prefixes ("/v6",
+// "/v7"), answering with the envelope {"code","payload","message"} (signed
+// with the shared secret), the stored pictures under "/files/", and a few
+// static web pages the desktop client opens in the browser.
+#include "ServiceCore.h"
+#include "ServiceRequest.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+
+#include <functional>
+
+class QHttpServerRequest;
+class QTcpSocket;
+
+namespace brimservice {
+
+struct THttpReply
+{
+    int Status = 200;
+    QByteArray ContentType = "application/json; charset=utf-8";
+    QByteArray Body;
+    QList<QPair<QByteArray, QByteArray>> ExtraHeaders;
+};
+
+class TServiceHttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    explicit TServiceHttpServer(TServiceCore &ACore, QObject *AParent = nullptr);
+
+    // Log lines: method, path, reply code, peer; never a query or a body.
+    std::function<void(const QString &)> OnLog;
+    // "https" once a certificate is set up.
+    void SetScheme(const QString &AScheme) { FScheme = AScheme; }
+    // Where clients reach the service when the request names no host.
+    void SetFallbackBase(const QString &ABase) { FFallbackBase = ABase; }
+
+    // Answers one request (the HTTP-free part, for tests).
+    THttpReply Answer(const TServiceRequest &ARequest);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override;
+    void missingHandler(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override;
+
+private:
+    THttpReply Api(const QString &AEndpoint, const TServiceRequest &ARequest, int &ACode);
+    THttpReply Envelope(const TServiceResult &AResult) const;
+    THttpReply File(const QString &AKey) const;
+    THttpReply Page(const QString &APath) const;
+    bool SignatureMatches(const TServiceRequest &ARequest) const;
+    TClientInfo ClientOf(const TServiceRequest &ARequest) const;
+
+    TServiceCore &FCore;
+    QString FScheme = QStringLiteral("http");
+    QString FFallbackBase;
+};
+
+} // namespace brimservice

@@ -1,0 +1,146 @@
+#include "ServiceRequest.h"
+
+#include <QUrl>
+
+namespace brimservice {
+
+namespace {
+
+QString Find(const TParamList &AList, const QString &AName, bool *AFound = nullptr)
+{
+    for (const auto &[k, v] : AList)
+        if (k == AName) {
+            if (AFound)
+                *AFound = true;
+            return v;
+        }
+    return {};
+}
+
+QByteArray HeaderParameter(const QByteArray &AHeader, const QByteArray &AName)
+{
+    for (QByteArray piece : AHeader.split(';')) {
+        piece = piece.trimmed();
+        const qsizetype eq = piece.indexOf('=');
+        if (eq < 0 || piece.left(eq).trimmed().toLower() != AName)
+            continue;
+        QByteArray v = piece.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+            v = v.mid(1, v.size() - 2);
+        return v;
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray TServiceRequest::Header(const QByteArray &AName) const
+{
+    for (const auto &[k, v] : Headers)
+        if (k.compare(AName, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+QString TServiceRequest::Value(const QString &AName) const
+{
+    bool found = false;
+    const QString v = Find(Form, AName, &found);
+    return found ? v : Find(Query, AName);
+}
+
+bool TServiceRequest::Has(const QString &AName) const
+{
+    bool found = false;
+    Find(Form, AName, &found);
+    if (!found)
+        Find(Query, AName, &found);
+    return found;
+}
+
+QString TServiceRequest::Token() const
+{
+    const QByteArray auth = Header("Authorization").trimmed();
+    if (auth.size() > 7 && auth.left(7).toLower() == "bearer ")
+        return QString::fromLatin1(auth.mid(7).trimmed());
+    const QByteArray header = Header("Token").trimmed();
+    if (!header.isEmpty())
+        return QString::fromLatin1(header);
+    return Value(QStringLiteral("Token"));
+}
+
+TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank)
+{
+    TParamList list;
+    if (AText.isEmpty())
+        return list;
+    for (QByteArray piece : AText.split('&')) {
+        if (piece.isEmpty())
+            continue;
+        if (APlusIsBlank)
+            piece.replace('+', ' ');
+        const qsizetype eq = piece.indexOf('=');
+        const QByteArray name = eq < 0 ? piece : piece.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : piece.mid(eq + 1);
+        list.append({QString::fromUtf8(QByteArray::fromPercentEncoding(name)),
+                     QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
+    }
+    return list;
+}
+
+bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParamList &AFields,
+                    QHash<QString, QByteArray> &AFiles)
+{
+    if (ABoundary.isEmpty() || ABoundary.size() > 200)
+        return false;
+    const QByteArray delimiter = "--" + ABoundary;
+    qsizetype pos = ABody.indexOf(delimiter);
+    if (pos < 0)
+        return false;
+    for (;;) {
+        pos += delimiter.size();
+        if (ABody.mid(pos, 2) == "--")
+            return true;
+        if (ABody.mid(pos, 2) != "\r\n")
+            return false;
+        pos += 2;
+        const qsizetype next = ABody.indexOf(QByteArray("\r\n" + delimiter), pos);
+        if (next < 0)
+            return false;
+        const QByteArray chunk = ABody.mid(pos, next - pos);
+        const qsizetype split = chunk.indexOf("\r\n\r\n");
+        if (split < 0)
+            return false;
+        QByteArray name, fileName;
+        bool hasFileName = false;
+        for (const QByteArray &line : chunk.left(split).split('\n')) {
+            const QByteArray l = line.trimmed();
+            const qsizetype colon = l.indexOf(':');
+            if (colon < 0 || l.left(colon).trimmed().toLower() != "content-disposition")
+                continue;
+            const QByteArray value = l.mid(colon + 1);
+            name = HeaderParameter(value, "name");
+            hasFileName = value.toLower().contains("filename=");
+            fileName = HeaderParameter(value, "filename");
+        }
+        const QByteArray body = chunk.mid(split + 4);
+        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(name));
+        if (hasFileName)
+            AFiles.insert(key, body);
+        else
+            AFields.append({key, QString::fromUtf8(body)});
+        pos = next + 2;
+    }
+}
+
+void TServiceRequest::Parse(const QByteArray &AQuery, const QByteArray &AContentType, const QByteArray &ABody)
+{
+    Query = ParseUrlEncoded(AQuery, false);
+    const QByteArray type = AContentType.split(';').value(0).trimmed().toLower();
+    if (type == "application/x-www-form-urlencoded")
+        Form = ParseUrlEncoded(ABody, true);
+    else if (type == "multipart/form-data")
+        ParseMultipart(ABody, HeaderParameter(AContentType, "boundary"), Form, Files);
+}
+
+} // namespace brimservice

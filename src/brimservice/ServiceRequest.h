@@ -1,0 +1,43 @@
+#pragma once
+// One request as the service reads it: the decoded query, the form fields of
+// a URL-encoded or multipart body, file parts, headers and the peer address.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace brimservice {
+
+using TParamList = QList<QPair<QString, QString>>;
+
+struct TServiceRequest
+{
+    QByteArray Method;
+    QString Path;
+    TParamList Query;
+    TParamList Form;
+    QHash<QString, QByteArray> Files; // multipart parts with a file name
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QString PeerAddress;
+
+    QByteArray Header(const QByteArray &AName) const; // case-insensitive
+    // A form field, else a query parameter of that name.
+    QString Value(const QString &AName) const;
+    bool Has(const QString &AName) const;
+    // The login token: "Authorization: Bearer", a "Token" header, or the
+    // "Token" field or parameter the older clients send.
+    QString Token() const;
+
+    // Fills Query, Form and Files from a query text and a body.
+    void Parse(const QByteArray &AQuery, const QByteArray &AContentType, const QByteArray &ABody);
+};
+
+// Parsers used by Parse (also on their own by the tests).
+TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank);
+// Text parts go to AFields, parts with a file name to AFiles; false when the
+// body is no multipart body of that boundary.
+bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParamList &AFields,
+                    QHash<QString, QByteArray> &AFiles);
+
+} // namespace brimservice

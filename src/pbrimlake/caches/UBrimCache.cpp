@@ -1,0 +1,903 @@
+#include "pbrimlake/caches/UBrimCache.h"
+
+#include "interactions/UBrimLinksData.h"
+#include "libs/vxlib/USysUtils.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikEncryptUtils.h"
+#include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString CacheIndexFileName = QStringLiteral("Index.xml");
+const QString CachePageFileSuffix = QStringLiteral("-cache.xml");
+// Pictures above this size are no cache pictures; they are not read.
+constexpr qint64 CacheMaxReadSize = TBrimCacheManager::MaxCacheSize;
+
+// The shortest text that reads back as the same float.
+QString CacheFloatText(float AValue)
+{
+    if (!std::isfinite(AValue))
+        return QStringLiteral("0");
+    for (int digits = 1; digits <= 9; ++digits) {
+        const QString text = QString::number(static_cast<double>(AValue), 'g', digits);
+        if (text.toFloat() == AValue)
+            return text;
+    }
+    return QString::number(static_cast<double>(AValue), 'g', 9);
+}
+
+float CacheReadFloat(const pugi::xml_node &ANode, const QString &AName, float ADefault)
+{
+    const QString text = ReadAttrStr(ANode, AName).trimmed();
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok && std::isfinite(v) ? v : ADefault;
+}
+
+// "(a,b,...)" read leniently: brackets and blanks around the numbers may be
+// missing; false unless exactly ACount numbers are there.
+bool CacheReadNumbers(const QString &AText, int ACount, QList<double> &AValues)
+{
+    QString t = AText.trimmed();
+    if (t.startsWith(u'('))
+        t.remove(0, 1);
+    if (t.endsWith(u')'))
+        t.chop(1);
+    const QStringList parts = t.split(u',');
+    if (parts.size() != ACount)
+        return false;
+    AValues.clear();
+    for (const QString &p : parts) {
+        bool ok = false;
+        const double v = p.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return false;
+        AValues << v;
+    }
+    return true;
+}
+
+// The shortest text that reads back as the same double.
+QString CacheDoubleText(double AValue)
+{
+    return std::isfinite(AValue) ? QString::number(AValue, 'g', QLocale::FloatingPointShortest) : QStringLiteral("0");
+}
+
+QString CacheMarginText(const QMarginsF &AMargin)
+{
+    return QStringLiteral("(%1,%2,%3,%4)")
+        .arg(CacheDoubleText(AMargin.left()), CacheDoubleText(AMargin.top()), CacheDoubleText(AMargin.right()),
+             CacheDoubleText(AMargin.bottom()));
+}
+
+QMarginsF CacheReadMargin(const QString &AText)
+{
+    QList<double> v;
+    if (!CacheReadNumbers(AText, 4, v))
+        return QMarginsF();
+    return QMarginsF(v[0], v[1], v[2], v[3]);
+}
+
+QString CacheRectText(const QRectF &ARect)
+{
+    return QStringLiteral("(%1,%2,%3,%4)")
+        .arg(CacheDoubleText(ARect.left()), CacheDoubleText(ARect.top()), CacheDoubleText(ARect.right()),
+             CacheDoubleText(ARect.bottom()));
+}
+
+QRectF CacheReadRect(const QString &AText)
+{
+    QList<double> v;
+    if (!CacheReadNumbers(AText, 4, v))
+        return QRectF(0, 0, 0, 0);
+    return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+}
+
+QString CachePointText(const QPointF &APoint)
+{
+    return QStringLiteral("(%1,%2)").arg(CacheDoubleText(APoint.x()), CacheDoubleText(APoint.y()));
+}
+
+QPointF CacheReadPoint(const QString &AText)
+{
+    QList<double> v;
+    if (!CacheReadNumbers(AText, 2, v))
+        return QPointF(0, 0);
+    return QPointF(v[0], v[1]);
+}
+
+template <typename T>
+QString CacheEnumName(T AValue)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<T>().valueToKey(AValue));
+}
+
+template <typename T>
+T CacheReadEnum(const pugi::xml_node &ANode, const QString &AName, T ADefault)
+{
+    bool ok = false;
+    const int v = QMetaEnum::fromType<T>().keyToValue(ReadAttrStr(ANode, AName).toLatin1().constData(), &ok);
+    return ok ? static_cast<T>(v) : ADefault;
+}
+
+// A file of the cache folder by a name the folder accepts; empty otherwise.
+QString CacheFilePath(const QString &AFolder, const QString &AName)
+{
+    if (AFolder.isEmpty() || AName.isEmpty())
+        return QString();
+    return AFolder + u'/' + AName;
+}
+
+// Removes a file or a link of the folder (never what a link points to).
+bool CacheRemoveEntry(const QString &APath)
+{
+    const QFileInfo fi(APath);
+    if (!fi.exists() && !fi.isSymLink())
+        return true;
+    if (fi.isDir() && !fi.isSymLink())
+        return false;
+    return QFile::remove(APath);
+}
+
+QByteArray CacheReadFile(const QString &APath)
+{
+    const QFileInfo fi(APath);
+    if (APath.isEmpty() || fi.isSymLink() || !fi.isFile() || fi.size() > CacheMaxReadSize)
+        return QByteArray();
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QByteArray CachePngBytes(const QImage &AImage)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (AImage.isNull() || !AImage.save(&buffer, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+// Pictures read back in the format snapshots are made in; null when the
+// bytes are no PNG.
+QImage CacheDecodePicture(const QByteArray &ABytes)
+{
+    QImage image;
+    if (ABytes.isEmpty() || !image.loadFromData(ABytes, "PNG"))
+        return QImage();
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Everything under the folder goes, links as links; errors are ignored.
+void CacheWipeFolder(const QString &AFolder)
+{
+    const QFileInfoList entries = QDir(AFolder).entryInfoList(
+        QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : entries) {
+        if (fi.isDir() && !fi.isSymLink()) {
+            CacheWipeFolder(fi.filePath());
+            QDir().rmdir(fi.filePath());
+        } else {
+            QFile::remove(fi.filePath());
+        }
+    }
+}
+
+TBrimPageCacheFactory &PageCacheFactory()
+{
+    static TBrimPageCacheFactory factory = [](const QString &APageID, TBrimCacheManager *AManager) {
+        return std::make_unique<TBrimPageCache>(APageID, AManager);
+    };
+    return factory;
+}
+
+TBrimComCacheFactory &ComCacheFactory()
+{
+    static TBrimComCacheFactory factory = [](TBrimPageCache *APageCache) -> std::unique_ptr<TBrimComCache> {
+        return std::make_unique<TBrimComCacheAdapter>(APageCache);
+    };
+    return factory;
+}
+
+std::unique_ptr<TBrimCacheManager> &CacheManagerSlot()
+{
+    static std::unique_ptr<TBrimCacheManager> manager;
+    return manager;
+}
+
+void CacheCopyShell(TBrimPageCacheQueryParameter &ATarget, const TBrimPageCacheQueryParameter &ASource)
+{
+    ATarget.FShellOS = ASource.FShellOS;
+    ATarget.FShellDrawMode = ASource.FShellDrawMode;
+}
+
+} // namespace
+
+bool WriteCacheFile(const QString &AFolder, const QString &AName, const QByteArray &ABytes, QString *AError)
+{
+    const auto fail = [AError](const QString &AReason) {
+        if (AError)
+            *AError = AReason;
+        return false;
+    };
+    // Plain names only: no separators, no leading dot, nothing but the
+    // cache's own extensions.
+    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_{}-]{1,400}(\\.(png|xml))?$"));
+    if (AFolder.isEmpty() || !fileName.match(AName).hasMatch())
+        return fail(QStringLiteral("Not a cache file name: ") + AName);
+    if (!QDir().mkpath(AFolder))
+        return fail(QStringLiteral("Cannot make the folder ") + AFolder);
+    const QString target = AFolder + u'/' + AName;
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isDir() && !targetInfo.isSymLink())
+        return fail(QStringLiteral("A folder is in the way: ") + target);
+    // A new file of its own (never an existing one or a link's target).
+    const QString temp = AFolder + QStringLiteral("/.") + AName + u'.' + RandomString(8) + QStringLiteral(".tmp");
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(temp, f.errorString()));
+    const bool written = f.write(ABytes) == ABytes.size() && f.flush();
+    const QString reason = f.errorString();
+    f.close();
+    if (!written || f.error() != QFileDevice::NoError) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("Cannot write %1: %2").arg(temp, reason));
+    }
+    // rename(2) replaces the name itself, also when it is a link.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("Cannot replace ") + target);
+    }
+    return true;
+}
+
+// ====================================================================== query
+
+TBrimPageCacheQueryParameter::TBrimPageCacheQueryParameter(const QString &APageID) : FPageID(APageID)
+{
+}
+
+TBrimPageCacheQueryParameter::TBrimPageCacheQueryParameter(TBrimPage *APage)
+    : FPageID(APage ? APage->ID() : QString()), FKey(APage ? APage->RandomCode() : QString())
+{
+    FShellOS = SoAndroid;
+    FShellDrawMode = SmWireframe;
+}
+
+void TBrimPageCacheQueryParameter::ReadFromXML(const pugi::xml_node &ANode)
+{
+    FKey = ReadAttrStr(ANode, QStringLiteral("key"));
+    FEncrypt = ReadAttrBool(ANode, QStringLiteral("encrypt"), true);
+    const pugi::xml_node p = GetChildNode(ANode, QStringLiteral("parameter"));
+    FTransparent = ReadAttrBool(p, QStringLiteral("transparent"));
+    FOnlyContent = ReadAttrBool(p, QStringLiteral("onlyContent"));
+    FScale = CacheReadFloat(p, QStringLiteral("scale"), 0);
+    FIncludeBorder = ReadAttrBool(p, QStringLiteral("includeBorder"));
+    FIncludeOverBoundsCom = ReadAttrBool(p, QStringLiteral("includeOverBoundsCom"));
+    FIncludeOverBoundsCommentCom = ReadAttrBool(p, QStringLiteral("includeOverBoundsCommentCom"));
+    FIncludeComment = ReadAttrBool(p, QStringLiteral("includeComment"));
+    FIncludeComData = ReadAttrBool(p, QStringLiteral("includeComData"));
+    FIsExportHtml = ReadAttrBool(p, QStringLiteral("isExportHtml"));
+    FIsEffectiveArea = ReadAttrBool(p, QStringLiteral("isEffectiveArea"));
+    FMargin = CacheReadMargin(ReadAttrStr(p, QStringLiteral("margin"), QStringLiteral("(0, 0, 0, 0)")));
+    FWidth = CacheReadFloat(p, QStringLiteral("width"), 0);
+    FShellOS = CacheReadEnum(p, QStringLiteral("shellOS"), SoAndroid);
+    FShellDrawMode = CacheReadEnum(p, QStringLiteral("shellDrawMode"), SmWireframe);
+}
+
+void TBrimPageCacheQueryParameter::WriteToXML(pugi::xml_node ANode) const
+{
+    WriteAttrStr(ANode, QStringLiteral("ID"), FPageID);
+    WriteAttrStr(ANode, QStringLiteral("key"), FKey);
+    WriteAttrBool(ANode, QStringLiteral("encrypt"), FEncrypt);
+    pugi::xml_node p = ANode.append_child("parameter");
+    WriteAttrBool(p, QStringLiteral("transparent"), FTransparent);
+    WriteAttrBool(p, QStringLiteral("onlyContent"), FOnlyContent);
+    WriteAttrStr(p, QStringLiteral("scale"), CacheFloatText(FScale));
+    WriteAttrBool(p, QStringLiteral("includeBorder"), FIncludeBorder);
+    WriteAttrBool(p, QStringLiteral("includeOverBoundsCom"), FIncludeOverBoundsCom);
+    WriteAttrBool(p, QStringLiteral("includeOverBoundsCommentCom"), FIncludeOverBoundsCommentCom);
+    WriteAttrBool(p, QStringLiteral("includeComment"), FIncludeComment);
+    WriteAttrBool(p, QStringLiteral("includeComData"), FIncludeComData);
+    WriteAttrBool(p, QStringLiteral("isExportHtml"), FIsExportHtml);
+    WriteAttrBool(p, QStringLiteral("isEffectiveArea"), FIsEffectiveArea);
+    WriteAttrStr(p, QStringLiteral("margin"), CacheMarginText(FMargin));
+    // A fixed width and the shell take part in matching, so they are kept too.
+    WriteAttrStr(p, QStringLiteral("width"), CacheFloatText(FWidth));
+    WriteAttrStr(p, QStringLiteral("shellOS"), CacheEnumName(FShellOS));
+    WriteAttrStr(p, QStringLiteral("shellDrawMode"), CacheEnumName(FShellDrawMode));
+}
+
+void TBrimPageCacheQueryParameter::Assign(const TBrimPageCacheQueryParameter &AQuery)
+{
+    FTransparent = AQuery.FTransparent;
+    FOnlyContent = AQuery.FOnlyContent;
+    FScale = AQuery.FScale;
+    FIncludeBorder = AQuery.FIncludeBorder;
+    FIncludeOverBoundsCom = AQuery.FIncludeOverBoundsCom;
+    FIncludeComment = AQuery.FIncludeComment;
+    FIncludeComData = AQuery.FIncludeComData;
+    FIncludeOverBoundsCommentCom = AQuery.FIncludeOverBoundsCommentCom;
+    FEncrypt = AQuery.FEncrypt;
+    FIsExportHtml = AQuery.FIsExportHtml;
+    FIsEffectiveArea = AQuery.FIsEffectiveArea;
+    FMargin = AQuery.FMargin;
+    FWidth = AQuery.FWidth;
+}
+
+bool TBrimPageCacheQueryParameter::IsEqualQuery(const TBrimPageCacheQueryParameter &AQuery) const
+{
+    return FPageID == AQuery.FPageID && FKey == AQuery.FKey && FTransparent == AQuery.FTransparent
+           && FOnlyContent == AQuery.FOnlyContent && FScale == AQuery.FScale
+           && FIncludeBorder == AQuery.FIncludeBorder && FIncludeOverBoundsCom == AQuery.FIncludeOverBoundsCom
+           && FIncludeComment == AQuery.FIncludeComment
+           && FIncludeOverBoundsCommentCom == AQuery.FIncludeOverBoundsCommentCom
+           && FIsEffectiveArea == AQuery.FIsEffectiveArea && FMargin == AQuery.FMargin
+           && FIsExportHtml == AQuery.FIsExportHtml && FWidth == AQuery.FWidth && FShellOS == AQuery.FShellOS
+           && FShellDrawMode == AQuery.FShellDrawMode;
+}
+
+// ====================================================================== component cache
+
+TBrimComCache::TBrimComCache(TBrimPageCache *APageCache)
+    : FPageCache(APageCache), FLinks(std::make_unique<TBrimLinks>())
+{
+}
+
+TBrimComCache::~TBrimComCache() = default;
+
+void TBrimComCache::AddLink(const TBrimLink &ALink)
+{
+    auto link = std::make_unique<TBrimLink>();
+    link->Assign(ALink);
+    FLinks->Items.Add(std::move(link));
+}
+
+void TBrimComCache::AddLinks(const TBrimLinks &ALinks)
+{
+    FLinks->Assign(ALinks);
+}
+
+QString TBrimComCache::PictureFileName() const
+{
+    if (!FPageCache || !FPageCache->Manager() || !TBrimCacheManager::IsSafeName(FPageCache->PageID())
+        || !TBrimCacheManager::IsSafeName(FPageCache->Key()) || !TBrimCacheManager::IsSafeName(FComID))
+        return QString();
+    return CacheFilePath(FPageCache->Manager()->Folder(),
+                         FPageCache->PageID() + u'-' + FPageCache->Key() + u'-' + FComID + QStringLiteral(".png"));
+}
+
+QImage TBrimComCache::ReadPictureFile() const
+{
+    return CacheDecodePicture(CacheReadFile(PictureFileName()));
+}
+
+const QImage &TBrimComCache::Bitmap()
+{
+    if (!FBitmapRead) {
+        FBitmapRead = true;
+        if (FBitmap.isNull())
+            FBitmap = ReadPictureFile();
+        if (FBitmap.isNull())
+            FBitmap = GetSnapBitmap();
+    }
+    return FBitmap;
+}
+
+QImage TBrimComCache::GetSnapBitmap()
+{
+    return QImage();
+}
+
+bool TBrimComCache::SetBitmap(const QImage &ABitmap)
+{
+    FBitmap = ABitmap;
+    FBitmapRead = true;
+    if (ABitmap.isNull())
+        return false;
+    if (!FComBmpID.isEmpty() && FPageCache && FPageCache->Manager())
+        CacheRemoveEntry(CacheFilePath(FPageCache->Manager()->Folder(), FComBmpID));
+    FComBmpID.clear();
+    const QString path = PictureFileName();
+    if (path.isEmpty())
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    QString error;
+    if (!WriteCacheFile(FPageCache->Manager()->Folder(), name, CachePngBytes(ABitmap), &error)) {
+        Log()->Error(QStringLiteral("TBrimComCache.SetBitmap: ") + error);
+        return false;
+    }
+    FComBmpID = name;
+    return true;
+}
+
+void TBrimComCache::Clear()
+{
+    if (!FComBmpID.isEmpty() && FPageCache && FPageCache->Manager()
+        && TBrimCacheManager::IsSafeName(QFileInfo(FComBmpID).completeBaseName()))
+        CacheRemoveEntry(CacheFilePath(FPageCache->Manager()->Folder(), FComBmpID));
+    FComBmpID.clear();
+}
+
+QImage TBrimComCacheAdapter::GetSnapBitmap()
+{
+    TBrimCacheManager *manager = FPageCache ? FPageCache->Manager() : nullptr;
+    ICacheAdapter *adapter = manager ? manager->CacheAdapter() : nullptr;
+    return adapter ? adapter->SnapComBitmap(this) : QImage();
+}
+
+// ====================================================================== page cache
+
+TBrimPageCache::TBrimPageCache(const QString &APageID, TBrimCacheManager *AManager)
+    : TBrimPageCacheQueryParameter(APageID), FManager(AManager)
+{
+}
+
+TBrimPageCache::~TBrimPageCache() = default;
+
+QString TBrimPageCache::PictureFileName() const
+{
+    if (!FManager || !TBrimCacheManager::IsSafeName(FPageID))
+        return QString();
+    return CacheFilePath(FManager->Folder(), FPageID);
+}
+
+QString TBrimPageCache::PageFileName() const
+{
+    if (!FManager || !TBrimCacheManager::IsSafeName(FPageID))
+        return QString();
+    return CacheFilePath(FManager->Folder(), FPageID + CachePageFileSuffix);
+}
+
+void TBrimPageCache::ReadFromXML(const pugi::xml_node &ANode)
+{
+    TBrimPageCacheQueryParameter::ReadFromXML(ANode);
+    FTitle = ReadAttrStr(ANode, QStringLiteral("title"));
+    FBitmapOffsetRelativeContent = CacheReadPoint(ReadAttrStr(ANode, QStringLiteral("offset")));
+    FActualScale = CacheReadFloat(ANode, QStringLiteral("actualScale"), FScale);
+    FComCacheItems.clear();
+    if (!FIncludeComData)
+        return;
+    const pugi::xml_node data = GetChildNode(ANode, QStringLiteral("comData"));
+    for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        TBrimComCache *com = AddComCache(ReadAttrStr(c, QStringLiteral("ID")));
+        if (!com)
+            continue;
+        com->SetZOrder(ReadAttrInt(c, QStringLiteral("ZOrder")));
+        com->SetBoundsRect(CacheReadRect(ReadAttrStr(c, QStringLiteral("boundsRect"))));
+        const pugi::xml_node prop = GetChildNode(c, QStringLiteral("controlProperty"));
+        com->SetExternalURL(ReadAttrStr(prop, QStringLiteral("externalUrl")));
+        com->SetIsCommentCom(ReadAttrBool(prop, QStringLiteral("commentCom")));
+        com->SetIsOverBoundsComment(ReadAttrBool(prop, QStringLiteral("overBoundsComment")));
+        com->SetRemarkText(URLDecode(ReadChildStr(prop, QStringLiteral("remarkText"))));
+        com->Links().Clear();
+    }
+}
+
+void TBrimPageCache::WriteToXML(pugi::xml_node ANode) const
+{
+    TBrimPageCacheQueryParameter::WriteToXML(ANode);
+    WriteAttrStr(ANode, QStringLiteral("title"), FTitle);
+    WriteAttrStr(ANode, QStringLiteral("offset"), CachePointText(FBitmapOffsetRelativeContent));
+    WriteAttrStr(ANode, QStringLiteral("actualScale"), CacheFloatText(FActualScale));
+    if (!FIncludeComData)
+        return;
+    pugi::xml_node data = ANode.append_child("comData");
+    for (const auto &com : FComCacheItems) {
+        pugi::xml_node c = data.append_child("control");
+        WriteAttrStr(c, QStringLiteral("ID"), com->ComID());
+        WriteAttrInt(c, QStringLiteral("ZOrder"), com->ZOrder());
+        WriteAttrStr(c, QStringLiteral("boundsRect"), CacheRectText(com->BoundsRect()));
+        pugi::xml_node prop = c.append_child("controlProperty");
+        WriteAttrStr(prop, QStringLiteral("externalUrl"), com->ExternalURL());
+        WriteAttrBool(prop, QStringLiteral("commentCom"), com->IsCommentCom());
+        WriteAttrBool(prop, QStringLiteral("overBoundsComment"), com->IsOverBoundsComment());
+        WriteChildStr(prop, QStringLiteral("remarkText"), URLEncode(com->RemarkText()));
+        c.append_child("links");
+    }
+}
+
+bool TBrimPageCache::IsEqualQuery(const TBrimPageCacheQueryParameter &AQuery) const
+{
+    if (!TBrimPageCacheQueryParameter::IsEqualQuery(AQuery))
+        return false;
+    const QFileInfo fi(PictureFileName());
+    return !fi.filePath().isEmpty() && fi.isFile() && !fi.isSymLink();
+}
+
+bool TBrimPageCache::SetBitmap(const QImage &ABitmap)
+{
+    FBitmap = ABitmap;
+    FBitmapRead = true;
+    FBitmapWritten = false;
+    FEncrypt = false;
+    const QString path = PictureFileName();
+    if (ABitmap.isNull() || path.isEmpty())
+        return false;
+    const QByteArray png = CachePngBytes(ABitmap);
+    QString error;
+    if (png.isEmpty() || !WriteCacheFile(FManager->Folder(), FPageID, png, &error)) {
+        Log()->Error(QStringLiteral("TBrimPageCache.SetBitmap: ") + (png.isEmpty() ? QStringLiteral("no PNG data") : error));
+        return false;
+    }
+    FBitmapWritten = true;
+    return true;
+}
+
+void TBrimPageCache::Update()
+{
+    ClearComData();
+}
+
+void TBrimPageCache::ClearComData()
+{
+    FComCacheItems.clear();
+}
+
+TBrimComCache *TBrimPageCache::AddComCache(const QString &AComID)
+{
+    if (AComID.isEmpty())
+        return nullptr;
+    std::unique_ptr<TBrimComCache> com = TBrimCacheManager::NewComCache(this);
+    com->SetComID(AComID);
+    FComCacheItems.push_back(std::move(com));
+    return FComCacheItems.back().get();
+}
+
+QByteArray TBrimPageCache::GetResourceStream() const
+{
+    if (!FBitmap.isNull())
+        return CachePngBytes(FBitmap);
+    const QByteArray bytes = CacheReadFile(PictureFileName());
+    if (bytes.isEmpty() || !FEncrypt)
+        return bytes;
+    QByteArray plain;
+    if (!TDesUtil::Decrypt(bytes, ImageCacheKey(), plain))
+        return QByteArray();
+    return plain;
+}
+
+const QImage &TBrimPageCache::Bitmap()
+{
+    if (!FBitmapRead) {
+        FBitmapRead = true;
+        FBitmap = CacheDecodePicture(GetResourceStream());
+    }
+    return FBitmap;
+}
+
+QImage TBrimPageCache::GetSnapBitmap() const
+{
+    if (!FBitmap.isNull())
+        return FBitmap.copy();
+    return CacheDecodePicture(GetResourceStream());
+}
+
+bool TBrimPageCache::CopyFileTo(const QString &AFileName)
+{
+    try {
+        if (AFileName.isEmpty())
+            return false;
+        ForceFileDirectory(AFileName);
+        if (!FBitmap.isNull()) {
+            QSaveFile file(AFileName);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            QImageWriter writer(&file, QFileInfo(AFileName).suffix().toLower().toLatin1());
+            if (!writer.canWrite())
+                writer.setFormat("png");
+            if (!writer.write(FBitmap)) {
+                file.cancelWriting();
+                return false;
+            }
+            return file.commit();
+        }
+        const QByteArray bytes = GetResourceStream();
+        return !bytes.isEmpty() && WriteFileAtomic(AFileName, bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
+// ====================================================================== manager
+
+TBrimCacheManager::TBrimCacheManager(const QString &AFolder, bool ACheckSize) : FFolder(AFolder)
+{
+    while (FFolder.size() > 1 && FFolder.endsWith(u'/'))
+        FFolder.chop(1);
+    if (ACheckSize && !FFolder.isEmpty()) {
+        const QString folder = FFolder;
+        FSizeCheck = QtConcurrent::run([folder] {
+            try {
+                CheckDiskSizeAndClean(folder);
+            } catch (const std::exception &e) {
+                Log()->Error(QStringLiteral("TBrimPageCache.CheckDiskSizeAndClean: ") + QString::fromUtf8(e.what()));
+            } catch (...) {
+                Log()->Error(QStringLiteral("TBrimPageCache.CheckDiskSizeAndClean"));
+            }
+        });
+    }
+    Load();
+}
+
+TBrimCacheManager::~TBrimCacheManager()
+{
+    WaitForSizeCheck();
+}
+
+void TBrimCacheManager::WaitForSizeCheck()
+{
+    if (FSizeCheck.isValid())
+        FSizeCheck.waitForFinished();
+}
+
+void TBrimCacheManager::RegisterPageCacheClass(TBrimPageCacheFactory AFactory)
+{
+    if (AFactory)
+        PageCacheFactory() = std::move(AFactory);
+}
+
+void TBrimCacheManager::RegisterComCacheClass(TBrimComCacheFactory AFactory)
+{
+    if (AFactory)
+        ComCacheFactory() = std::move(AFactory);
+}
+
+std::unique_ptr<TBrimComCache> TBrimCacheManager::NewComCache(TBrimPageCache *APageCache)
+{
+    return ComCacheFactory()(APageCache);
+}
+
+bool TBrimCacheManager::IsSafeName(const QString &AText)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_{}-]{1,128}$"));
+    return pattern.match(AText).hasMatch();
+}
+
+int TBrimCacheManager::CompareVersions(const QString &A, const QString &B)
+{
+    const QStringList a = A.trimmed().split(u'.');
+    const QStringList b = B.trimmed().split(u'.');
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const qint64 x = i < a.size() ? a[i].trimmed().toLongLong() : 0;
+        const qint64 y = i < b.size() ? b[i].trimmed().toLongLong() : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+const TBrimPageCacheQueryParameter *TBrimCacheManager::Entry(const QString &APageID) const
+{
+    const auto it = FDictImage.find(APageID);
+    return it == FDictImage.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<TBrimPageCache> TBrimCacheManager::CreatePageCache(const QString &APageID)
+{
+    return PageCacheFactory()(APageID, this);
+}
+
+std::unique_ptr<TBrimPageCache> TBrimCacheManager::CreatePageCache(TBrimPage *APage)
+{
+    if (!APage)
+        return nullptr;
+    std::unique_ptr<TBrimPageCache> cache = CreatePageCache(APage->ID());
+    cache->SetKey(APage->RandomCode());
+    return cache;
+}
+
+std::unique_ptr<TBrimPageCache> TBrimCacheManager::FindPageCache(TBrimPageCacheQueryParameter *AQuery,
+                                                                 bool AIsSnapBitmap)
+{
+    AssertTrue(AQuery != nullptr, QStringLiteral("FindPageCache needs a query."));
+    if (AQuery->Key().isEmpty()) {
+        TBrimPage *page = FCacheAdapter ? FCacheAdapter->GetPage(AQuery->PageID()) : nullptr;
+        if (!page)
+            return nullptr;
+        AQuery->SetKey(page->RandomCode());
+    }
+    std::unique_ptr<TBrimPageCache> result;
+    const auto it = FDictImage.find(AQuery->PageID());
+    if (it != FDictImage.end() && it->second->IsEqualQuery(*AQuery)) {
+        const TBrimPageCacheQueryParameter &entry = *it->second;
+        result = CreatePageCache(AQuery->PageID());
+        result->SetKey(entry.Key());
+        result->Assign(entry);
+        CacheCopyShell(*result, entry);
+        if (result->FIncludeComData) {
+            const QString file = result->PageFileName();
+            pugi::xml_document doc;
+            bool read = !file.isEmpty() && LoadXmlDocumentFromFile(doc, file);
+            if (read) {
+                try {
+                    result->ReadFromXML(doc.document_element());
+                } catch (const std::exception &) {
+                    read = false;
+                }
+            }
+            if (!read) {
+                if (!file.isEmpty())
+                    CacheRemoveEntry(file);
+                result.reset();
+            }
+        }
+        if (result && !result->IsEqualQuery(*AQuery))
+            result.reset();
+        // A picture that cannot be read (damaged, or enciphered under
+        // another key) is made again.
+        if (result && result->Bitmap().isNull()) {
+            Log()->Warn(QStringLiteral("The cached picture of page %1 cannot be read; it is made again.")
+                            .arg(AQuery->PageID()));
+            result.reset();
+        }
+    }
+    if (!result && AIsSnapBitmap && FCacheAdapter)
+        result = FCacheAdapter->SnapPageBitmap(*this, *AQuery);
+    return result;
+}
+
+bool TBrimCacheManager::AddCache(TBrimPageCache *APageCache)
+{
+    if (!APageCache || !IsSafeName(APageCache->PageID())
+        || (!APageCache->Key().isEmpty() && !IsSafeName(APageCache->Key())))
+        return false;
+    const QFileInfo picture(APageCache->PictureFileName());
+    if (!APageCache->IsBitmapWritten() && !(picture.isFile() && !picture.isSymLink()))
+        return false;
+    pugi::xml_document doc;
+    APageCache->WriteToXML(doc.append_child("page"));
+    QString error;
+    if (!WriteCacheFile(FFolder, APageCache->PageID() + CachePageFileSuffix, SaveXmlDocument(doc), &error)) {
+        Log()->Error(QStringLiteral("TBrimPageCache.AddCache: ") + error);
+        return false;
+    }
+    auto entry = std::make_unique<TBrimPageCacheQueryParameter>(APageCache->PageID());
+    entry->SetKey(APageCache->Key());
+    entry->Assign(*APageCache);
+    CacheCopyShell(*entry, *APageCache);
+    FDictImage[APageCache->PageID()] = std::move(entry);
+    return true;
+}
+
+void TBrimCacheManager::Clear()
+{
+    FDictImage.clear();
+}
+
+void TBrimCacheManager::Load()
+{
+    Clear();
+    FVersion.clear();
+    const QString path = FFolder + u'/' + CacheIndexFileName;
+    const QFileInfo fi(path);
+    if (FFolder.isEmpty() || !fi.isFile() || fi.isSymLink())
+        return;
+    try {
+        pugi::xml_document doc;
+        QString error;
+        if (!LoadXmlDocumentFromFile(doc, path, &error))
+            RaiseError(error);
+        const pugi::xml_node root = doc.document_element();
+        FVersion = ReadAttrStr(root, QStringLiteral("version"), QStringLiteral("1.0"));
+        if (FVersion.trimmed().isEmpty())
+            FVersion = QStringLiteral("1.0");
+        if (CompareVersions(FVersion, QStringLiteral("1.4")) < 0) {
+            CacheWipeFolder(FFolder);
+            return;
+        }
+        for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            const QString id = ReadAttrStr(n, QStringLiteral("ID"));
+            if (!IsSafeName(id) || FDictImage.count(id))
+                continue;
+            auto entry = std::make_unique<TBrimPageCacheQueryParameter>(id);
+            try {
+                entry->ReadFromXML(n);
+            } catch (const std::exception &) {
+                continue;
+            }
+            FDictImage[id] = std::move(entry);
+        }
+    } catch (const std::exception &e) {
+        Log()->Error(QStringLiteral("TBrimPageCache.Load: ") + QString::fromUtf8(e.what()));
+        Clear();
+    }
+}
+
+bool TBrimCacheManager::Save()
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Brimlake");
+    WriteAttrStr(root, QStringLiteral("version"), QString::fromLatin1(IndexVersion));
+    for (const auto &[id, entry] : FDictImage)
+        entry->WriteToXML(root.append_child("page"));
+    QString error;
+    if (!WriteCacheFile(FFolder, CacheIndexFileName, SaveXmlDocument(doc), &error)) {
+        ProjectUI()->SubmitErrorReport(QStringLiteral("TBrimPageCache.Save"), error);
+        return false;
+    }
+    return true;
+}
+
+bool TBrimCacheManager::CheckDiskSizeAndClean(const QString &AFolder, qint64 ALimit,
+                                              const std::function<qint64(const QFileInfo &)> &ASizeOf)
+{
+    if (AFolder.isEmpty() || !QFileInfo(AFolder).isDir())
+        return false;
+    // The list is complete before anything is counted, so that a picture
+    // written meanwhile is neither counted nor deleted.
+    QList<QFileInfo> files;
+    QStringList folders;
+    QDirIterator it(AFolder, QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir() && !fi.isSymLink())
+            folders << fi.filePath();
+        else
+            files << fi;
+    }
+    qint64 total = 0;
+    for (const QFileInfo &fi : files)
+        if (!fi.isSymLink())
+            total += ASizeOf ? ASizeOf(fi) : fi.size();
+    if (total <= ALimit)
+        return false;
+    for (const QFileInfo &fi : files)
+        if (const QString f = fi.filePath(); !CacheRemoveEntry(f))
+            Log()->Error(QStringLiteral("TBrimPageCache.CheckDiskSizeAndClean: cannot delete ") + f);
+    // Deepest first; a folder that got a new file meanwhile stays.
+    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &d : folders)
+        QDir().rmdir(d);
+    return true;
+}
+
+// ====================================================================== singleton
+
+TBrimCacheManager *CacheManager()
+{
+    std::unique_ptr<TBrimCacheManager> &slot = CacheManagerSlot();
+    if (!slot)
+        slot = std::make_unique<TBrimCacheManager>(GetImageCacheDir(), true);
+    return slot.get();
+}
+
+TBrimCacheManager *ExistingCacheManager()
+{
+    return CacheManagerSlot().get();
+}
+
+void FreeCacheManager()
+{
+    std::unique_ptr<TBrimCacheManager> &slot = CacheManagerSlot();
+    if (!slot)
+        return;
+    slot->Save();
+    slot.reset();
+}

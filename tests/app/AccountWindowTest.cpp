@@ -1,0 +1,155 @@
+// The main window and the account: the login gate of the first show, the
+// account button with its view, a logout and a new login through the real
+// dialogs, and the unread-notice badge.
+#include "AppSignIn.h"
+#include "MainWindowFixture.h"
+#include "app/FrameStartup.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/UBrimHints.h"
+#include "pcommon/access/FormUserInfo.h"
+#include "pcommon/access/UUserDisplayDesktop.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/access/ViewEnterpriseLoginRegister.h"
+#include "pcommon/language/ULanguageTypes.h"
+#include "pcommon/notices/UNoticesManager.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikHttpUtils.h"
+#include "vx/VxTestUtil.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Views that never log in: the user declines every offer.
+class TDecliningDisplay : public IUserDisplay
+{
+public:
+    int Offers = 0;
+    void ShowUserInfo(std::function<void(TMVPPresenter *)>, std::function<void()> ABack) override
+    {
+        if (ABack)
+            ABack();
+    }
+    void ShowWelcome(TWelcomeType, std::function<void()> ABack) override
+    {
+        ++Offers;
+        if (ABack)
+            ABack();
+    }
+    void ShowLogin(TLoginDialogType, bool, std::function<void(bool)> ABack) override
+    {
+        ++Offers;
+        if (ABack)
+            ABack(false);
+    }
+};
+
+class AccountWindowTest : public brim::test::MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        brim::test::UseSignInDisplay();
+        ASSERT_TRUE(brim::test::EnsureSignedIn());
+    }
+    TVXSpeedButton *Avatar() const
+    {
+        return qobject_cast<TVXSpeedButton *>(Window->Control(QStringLiteral("Btn_UserAvatar")));
+    }
+};
+
+TEST_F(AccountWindowTest, TheWindowClosesWhenNobodyLogsInAtTheFirstShow)
+{
+    brim::test::EnsureSignedOut();
+    auto declining = std::make_unique<TDecliningDisplay>();
+    TDecliningDisplay *display = declining.get();
+    TUserManager::I().SetUserDisplay(std::move(declining));
+    Window = std::make_unique<TFrm_Main>();
+    bool firstShown = false;
+    Window->OnFirstShown = [&] { firstShown = true; };
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 20000));
+    QTest::qWait(20);
+    EXPECT_FALSE(firstShown);
+    EXPECT_EQ(display->Offers, 1); // one login dialog, no welcome (an account logged in here before)
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_Login"))->isVisible());
+    EXPECT_FALSE(Window->StartupFrame() && Window->StartupFrame()->isVisible());
+    // The closed window left the application quitting; the next window starts anew.
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asQuitApp);
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp);
+}
+
+TEST_F(AccountWindowTest, AccountButtonShowsTheUserAndALogoutAsksForANewLogin)
+{
+    // As at a program start: the window's own automatic login takes the stored token.
+    TUserManager::FreeInstance();
+    ShowWindow();
+    ASSERT_NE(TUserManager::I().CurrentUser(), nullptr);
+    EXPECT_FALSE(Window->Action(QStringLiteral("Act_Login"))->isVisible());
+    EXPECT_EQ(HintManager()->HintOf(Avatar()), brim::test::AppTestEmail());
+    TUserManager::I().SetUserDisplay(std::make_unique<TDesktopUserDisplay>());
+    // The service that signed the user in answers the account view.
+    brim::test::AppService().PointClientAtService();
+    bool viewSeen = false, loginSeen = false, loggedOutMeanwhile = false;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *view = qobject_cast<TFormUserInfo1 *>(w);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Lab_Email->text(), brim::test::AppTestEmail());
+        viewSeen = true;
+        // "Log out" ends the login; the view closes and a login is offered.
+        vxtest::WhenModal([&](QWidget *ALogin) {
+            auto *dialog = qobject_cast<TFrm_EnterpriseLoginRegister *>(ALogin);
+            ASSERT_NE(dialog, nullptr);
+            loginSeen = true;
+            loggedOutMeanwhile = TUserManager::I().CurrentUser() == nullptr
+                                 && Window->Action(QStringLiteral("Act_Login"))->isVisible()
+                                 && HintManager()->HintOf(Avatar()) == QStringLiteral("Login");
+            TFrame_EnterpriseLogin *panel = dialog->LoginPanel();
+            EXPECT_EQ(panel->Cbe_Email->currentText(), brim::test::AppTestEmail());
+            EXPECT_TRUE(panel->Edt_Password->text().isEmpty());
+            QTest::keyClicks(panel->Edt_Password, brim::test::AppTestPassword());
+            QTest::keyClick(panel->Edt_Password, Qt::Key_Return);
+        });
+        QTest::mouseClick(view->Lab_SwitchUser, Qt::LeftButton);
+    });
+    QTest::mouseClick(Avatar(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 30000));
+    EXPECT_TRUE(viewSeen);
+    EXPECT_TRUE(loggedOutMeanwhile);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(Window->Action(QStringLiteral("Act_Login"))->isVisible());
+    EXPECT_EQ(HintManager()->HintOf(Avatar()), brim::test::AppTestEmail());
+    brim::test::BrimServiceFixture::RestoreClientSettings();
+}
+
+TEST_F(AccountWindowTest, UnreadNoticesShowTheirCountOnTheAccountButton)
+{
+    ShowWindow();
+    brim::test::BrimServiceFixture &service = brim::test::AppService();
+    QString id;
+    ASSERT_EQ(service.Admin({QStringLiteral("notices"), QStringLiteral("add"), QStringLiteral("--title"),
+                             QStringLiteral("Maintenance tonight"), QStringLiteral("--level"), QStringLiteral("3")},
+                            {}, &id),
+              0);
+    service.PointClientAtService();
+    TNoticesManager::I().LoadRemoteNotices();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->NoticeBadge() && Window->NoticeBadge()->isVisible(); }, 20000));
+    EXPECT_EQ(Window->NoticeBadgeText()->text(), QString::number(TNoticesManager::I().NotReadedCount()));
+    EXPECT_TRUE(Window->IsAvatarAnimating()); // a Level3 notice waits
+    // Read everywhere: the badge goes.
+    for (int i = 0; i < TNoticesManager::I().Notices().Count(); ++i)
+        TNoticesManager::I().Notices().At(i)->SetIsReaded(true);
+    TNoticesManager::I().Refresh(false);
+    EXPECT_FALSE(Window->NoticeBadge()->isVisible());
+    EXPECT_FALSE(Window->IsAvatarAnimating());
+    brim::test::BrimServiceFixture::RestoreClientSettings();
+    ASSERT_EQ(service.Admin({QStringLiteral("notices"), QStringLiteral("remove"), id.trimmed()}), 0);
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// The first gestures of a user in the main window, sent as real input events
+// to the widgets that take them: the canvas viewport, the component library
+// list, the project tree and the outline rows.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
+#include "editor/UUndo.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/UBrimHints.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "navigation/FrameOutlineTreeView.h"
+#include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
+#include "navigation/UOutlineTreeItem.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "vx/VxWait.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include "libs/vxlib/kit/VxCallout.h"
+#include <QApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Deleting pages is confirmed; closing does not save.
+class TYesProjectUI : public TProjectSilentUserInterface
+{
+public:
+    int YesNo(const QString &, const QString &) override { return BrimResultYes; }
+    int YesNoCancel(const QString &, const QString &) override { return BrimResultNo; }
+};
+
+class MainWindowGestures : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UseProjectUI(std::make_shared<TYesProjectUI>());
+        ShowWindow(1400, 900);
+        Worker = OpenNewProject(QStringLiteral("Gestures.bl"));
+        ASSERT_NE(Worker, nullptr);
+        View = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+        ASSERT_NE(View, nullptr);
+    }
+
+    QWidget *Port() const { return View->viewport(); }
+    // A point of the page (root group coordinates) in the canvas viewport.
+    QPoint OnPage(QPointF APoint) const { return View->mapFromScene(Worker->RootGroup()->LocalToAbsolute(APoint)); }
+    QPoint CenterOf(TBrimComponent *ACom) const { return View->mapFromScene(ACom->AbsoluteRect().center()); }
+    TBrimComponent *AddButton(float X, float Y)
+    {
+        TBrimComponent *c = Window->InsertComFromLibrary(QStringLiteral("Button"), false, X, Y);
+        Worker->RootGroup()->SelNone(true);
+        return c;
+    }
+    QList<TBrimComponent *> Selection() const { return Worker->ActiveGroup()->SelItems(); }
+    // Press, release, then the double click and its release, as the window
+    // system delivers them.
+    static void DoubleClick(QWidget *AWidget, QPoint APoint)
+    {
+        QTest::mouseClick(AWidget, Qt::LeftButton, {}, APoint);
+        QTest::mouseDClick(AWidget, Qt::LeftButton, {}, APoint);
+        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, APoint);
+    }
+    static void Drag(QWidget *AWidget, QPoint AFrom, QPoint ATo)
+    {
+        QTest::mousePress(AWidget, Qt::LeftButton, {}, AFrom);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(AWidget, AFrom + (ATo - AFrom) * i / 4);
+        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, ATo);
+    }
+    QString ComText(TBrimComponent *ACom) const
+    {
+        return ACom->GetComponentPropValue(QStringLiteral("MultilineText")).toString();
+    }
+    TBrimProjectTree *Tree() const { return Window->MainProjectPanel()->findChild<TBrimProjectTree *>(); }
+    QStringList PageIDs() const
+    {
+        QStringList ids;
+        for (TBrimTreeViewItem *item : Tree()->AllItems())
+            if (item->DataSource() && item->DataSource()->NodeDataType() == ndtPageData)
+                ids << item->DataSource()->ID();
+        return ids;
+    }
+    void ClickTreeItem(TBrimTreeViewItem *AItem)
+    {
+        const QRect r = Tree()->visualRect(Tree()->TreeModel()->IndexOf(AItem));
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QString Hint(const char *AControl) const
+    {
+        return HintManager()->HintOf(Window->Control(QLatin1String(AControl)));
+    }
+
+    TBrimPageWorker *Worker = nullptr;
+    QGraphicsView *View = nullptr;
+};
+
+TEST_F(MainWindowGestures, AClickSelectsAComponentArrowsMoveItAndADragCarriesIt)
+{
+    TBrimComponent *button = AddButton(200, 150);
+    TBrimComponent *other = AddButton(400, 150);
+    ASSERT_TRUE(button && other);
+    QTest::mouseMove(Port(), CenterOf(button));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+
+    QTest::keyClick(Port(), Qt::Key_Right);
+    QTest::keyClick(Port(), Qt::Key_Right);
+    QTest::keyClick(Port(), Qt::Key_Down);
+    EXPECT_EQ(button->Position(), QPointF(202, 151));
+
+    // A press on another component selects it and drags it at once.
+    const QPoint from = CenterOf(other);
+    Drag(Port(), from, from + QPoint(40, 30));
+    EXPECT_EQ(Selection(), QList<TBrimComponent *>{other});
+    EXPECT_EQ(other->Position(), QPointF(440, 180));
+    EXPECT_EQ(button->Position(), QPointF(202, 151));
+
+    // A click on the empty page clears the selection.
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
+    EXPECT_TRUE(Selection().isEmpty());
+}
+
+TEST_F(MainWindowGestures, ALibraryEntryDraggedOntoThePageLandsAtThePointer)
+{
+    TVXListBox *library = Window->Lst_BasicComs;
+    QListWidgetItem *entry = nullptr;
+    for (int i = 0; i < library->count(); ++i)
+        if (library->item(i)->data(Qt::UserRole).toString() == QLatin1String("Button"))
+            entry = library->item(i);
+    ASSERT_NE(entry, nullptr);
+    library->scrollToItem(entry);
+    const QPoint from = library->visualItemRect(entry).center();
+    const QPoint target = library->viewport()->mapFromGlobal(Port()->mapToGlobal(OnPage(QPointF(300, 220))));
+    Drag(library->viewport(), from, target);
+
+    const QList<TBrimComponent *> items = Worker->RootGroup()->Items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first()->TypeID(), QStringLiteral("Button"));
+    EXPECT_NEAR(items.first()->X(), 300, 1);
+    EXPECT_NEAR(items.first()->Y(), 220, 1);
+    EXPECT_EQ(Selection(), items);
+}
+
+TEST_F(MainWindowGestures, F2InTheTreeRenamesThePage)
+{
+    TBrimTreeViewItem *page = Tree()->OpenItem();
+    ASSERT_NE(page, nullptr);
+    ClickTreeItem(page);
+    QTest::keyClick(Tree(), Qt::Key_F2);
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit && Tree()->isAncestorOf(edit));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Start"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The view hands the edited text on once the key is through.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->DataSource()->Title(), QStringLiteral("Start"));
+}
+
+TEST_F(MainWindowGestures, ADoubleClickEditsTheTextInPlaceAndAClickOutsideCommitsIt)
+{
+    TBrimComponent *button = AddButton(200, 150);
+    DoubleClick(Port(), CenterOf(button));
+    TBrimTextInputer *inputer = Worker->TextInputer();
+    ASSERT_TRUE(inputer->IsShown());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+    EXPECT_EQ(editor->font().pixelSize(), 14);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Go"));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(800, 600)));
+    EXPECT_FALSE(inputer->IsShown());
+    EXPECT_EQ(ComText(button), QStringLiteral("Go"));
+
+    // Undo takes the text back in one step.
+    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ComText(button), QStringLiteral("OK"));
+
+    // A click in the page tree commits as well, and Ctrl+Return does in the
+    // editor of several lines.
+    DoubleClick(Port(), CenterOf(button));
+    ASSERT_TRUE(inputer->IsShown());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tree"));
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(60, 8));
+    EXPECT_FALSE(inputer->IsShown());
+    EXPECT_EQ(ComText(button), QStringLiteral("Tree"));
+    Worker->RootGroup()->SelOneItem(button);
+    Worker->ShowTextInputer();
+    ASSERT_TRUE(inputer->IsShown());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Keys"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(inputer->IsShown());
+    EXPECT_EQ(ComText(button), QStringLiteral("Keys"));
+}
+
+TEST_F(MainWindowGestures, CtrlShiftZRedoesAndGroupKeysAgreeWithTheirHints)
+{
+    TBrimComponent *a = AddButton(100, 100);
+    TBrimComponent *b = AddButton(300, 100);
+    Worker->RootGroup()->SelOneItem(a);
+    Worker->FocusSelFrameIfVisible();
+    QTest::keyClick(Port(), Qt::Key_Right);
+    ASSERT_EQ(a->X(), 101);
+    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(a->X(), 100);
+    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(a->X(), 101);
+    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Port(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(a->X(), 101);
+    EXPECT_EQ(Hint("Btn_Redo"), QStringLiteral("Redo (Ctrl+Y)"));
+    EXPECT_EQ(Window->Action(QStringLiteral("Act_Redo"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+
+    // Ctrl+G groups, and on the group it ungroups: one key, as both hints say.
+    Worker->RootGroup()->AddComToSelItems(b);
+    Worker->RootGroup()->SelCurrentItems();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Selection().size(), 2);
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+    EXPECT_EQ(Worker->RootGroup()->Items().first()->TypeID(), QStringLiteral("__group__"));
+    // The commands follow the new selection once the key is through.
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(Worker->RootGroup()->Items().size(), 2);
+    EXPECT_EQ(Hint("Btn_Group"), QStringLiteral("Group (Ctrl+G)"));
+    EXPECT_EQ(Hint("Btn_UnGroup"), QStringLiteral("Ungroup (Ctrl+G)"));
+}
+
+TEST_F(MainWindowGestures, ARubberBandSelectionIsGroupedByCtrlGAtOnce)
+{
+    TBrimComponent *a = AddButton(100, 100);
+    TBrimComponent *b = AddButton(200, 100);
+    // The commands are brought up to date with nothing selected (no grouping)...
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(Window->Action(QStringLiteral("Act_Group"))->isEnabled());
+    Drag(Port(), OnPage(QPointF(400, 300)), OnPage(QPointF(80, 80)));
+    ASSERT_EQ(Selection().size(), 2);
+    // ... and again once the button is up, before the user's next key.
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+    auto *group = dynamic_cast<TBrimGroup *>(Worker->RootGroup()->Items().first());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Items(), (QList<TBrimComponent *>{a, b}));
+}
+
+// Keys pressed in the project tree act on pages, never on the components of the canvas.
+TEST_F(MainWindowGestures, KeysInTheProjectTreeActOnPages)
+{
+    TBrimComponent *button = AddButton(100, 100);
+    Worker->RootGroup()->SelOneItem(button);
+    const QString home = PageIDs().first();
+    ClickTreeItem(Tree()->OpenItem());
+    EXPECT_TRUE(Selection().isEmpty());
+    const QSizeF size = button->Size();
+    // The open page changes with the page keys; its copy of the button stays as it was.
+    auto componentsUntouched = [&] {
+        ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+        EXPECT_EQ(Worker->RootGroup()->Items().first()->Position(), QPointF(100, 100));
+        EXPECT_EQ(Worker->RootGroup()->Items().first()->Size(), size);
+    };
+
+    QTest::keyClick(Tree(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(PageIDs().size(), 2);
+    const QString clone = PageIDs().last();
+    componentsUntouched();
+
+    QTest::keyClick(Tree(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(PageIDs(), (QStringList{clone, home}));
+    componentsUntouched();
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(Tree(), k, Qt::AltModifier);
+    componentsUntouched();
+
+    QTest::keyClick(Tree(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Tree(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(PageIDs().size(), 3);
+    componentsUntouched();
+
+    QTest::keyClick(Tree(), Qt::Key_Delete);
+    EXPECT_EQ(PageIDs().size(), 2);
+    componentsUntouched();
+
+    // Back on the canvas the component keys work again.
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(Worker->RootGroup()->Items().first()));
+    QTest::keyClick(Port(), Qt::Key_Right);
+    EXPECT_EQ(Worker->RootGroup()->Items().first()->X(), 101);
+}
+
+TEST_F(MainWindowGestures, ClosingTheProjectClearsThePropertyHeaderAndTheCloseButtonQuitsOnTheStartPage)
+{
+    TBrimComponent *button = AddButton(100, 100);
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    EXPECT_EQ(Window->Tx_SelComName->text(), QStringLiteral("Button"));
+    EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Close project (Ctrl+W)"));
+
+    auto *closer = qobject_cast<QAbstractButton *>(Window->Control(QStringLiteral("Btn_ProjectClose")));
+    ASSERT_NE(closer, nullptr);
+    QTest::mouseClick(closer, Qt::LeftButton);
+    ASSERT_EQ(Window->ProjectManager(), nullptr);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->Tx_SelComName->text(), QString());
+
+    // On the start page the button quits.
+    ASSERT_TRUE(closer->isVisible() && closer->isEnabled());
+    EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Exit"));
+    auto quitting = qScopeGuard([] { AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp); });
+    QTest::mouseClick(closer, Qt::LeftButton);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asQuitApp);
+}
+
+TEST_F(MainWindowGestures, ChoosingAnOutlineRowOutOfSightScrollsTheCanvasToIt)
+{
+    auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
+    ASSERT_NE(outline, nullptr);
+    const QRect port = Port()->rect();
+    for (QPointF at : {QPointF(200, 3000), QPointF(1020, 40), QPointF(30, 5000)}) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+        TBrimComponent *far = AddButton(float(at.x()), float(at.y()));
+        QCoreApplication::processEvents();
+        if (port.contains(CenterOf(far)))
+            continue; // in sight already (a wide view)
+        TOutlineTreeItem *row = outline->RootItem()->FindItemByCom(far);
+        ASSERT_NE(row, nullptr);
+        outline->ScrollToItems({row});
+        QWidget *rows = outline->ContentScollBox()->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {},
+                          outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return port.contains(CenterOf(far)); }, 2000));
+        EXPECT_EQ(Selection(), QList<TBrimComponent *>{far});
+    }
+}
+
+} // namespace

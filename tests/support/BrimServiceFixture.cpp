@@ -1,0 +1,171 @@
+#include "support/BrimServiceFixture.h"
+
+#include "pcommon/language/ULanguageTypes.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikHttpUtils.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace brim::test {
+
+BrimServiceFixture::BrimServiceFixture() = default;
+
+BrimServiceFixture::~BrimServiceFixture()
+{
+    Stop();
+}
+
+bool BrimServiceFixture::Start(QString *AError)
+{
+    auto fail = [this, AError](const QString &AText) {
+        if (AError)
+            *AError = AText + QStringLiteral(" ") + QString::fromUtf8(FProcess ? FProcess->readAllStandardError() : QByteArray());
+        Stop();
+        return false;
+    };
+    if (!FDir.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    FProcess = std::make_unique<QProcess>();
+    // A test program that dies takes its service along.
+    FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    FProcess->setProgram(QStringLiteral(BRIMSERVICE_EXE));
+    FProcess->setArguments({QStringLiteral("--data"), DataDir(), QStringLiteral("serve"), QStringLiteral("--port"),
+                            QStringLiteral("0"), QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")});
+    FProcess->start();
+    if (!FProcess->waitForStarted(30000))
+        return fail(QStringLiteral("brimservice did not start"));
+    static const QRegularExpression ready(QStringLiteral("listening on (http\\S+)"));
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        if (FProcess->canReadLine() || FProcess->waitForReadyRead(200))
+            out += FProcess->readAllStandardOutput();
+        const QRegularExpressionMatch m = ready.match(QString::fromUtf8(out));
+        if (m.hasMatch()) {
+            FBaseURL = m.captured(1);
+            break;
+        }
+        if (FProcess->state() != QProcess::Running)
+            return fail(QStringLiteral("brimservice ended:"));
+    }
+    if (FBaseURL.isEmpty())
+        return fail(QStringLiteral("brimservice did not report its address"));
+    QFile client(ClientConfigFile());
+    if (!client.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("no client settings"));
+    FSignSecret = QJsonDocument::fromJson(client.readAll()).object().value(QStringLiteral("signSecret")).toString();
+    return true;
+}
+
+void BrimServiceFixture::Stop()
+{
+    if (!FProcess)
+        return;
+    if (FProcess->state() != QProcess::NotRunning) {
+        FProcess->terminate();
+        if (!FProcess->waitForFinished(30000)) {
+            FProcess->kill();
+            FProcess->waitForFinished(10000);
+        }
+    }
+    FProcess.reset();
+}
+
+bool BrimServiceFixture::IsRunning() const
+{
+    return FProcess && FProcess->state() == QProcess::Running;
+}
+
+QByteArray BrimServiceFixture::Log() const
+{
+    QFile f(DataDir() + QStringLiteral("/logs/service.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int BrimServiceFixture::Admin(const QStringList &AArgs, const QByteArray &AInput, QString *AOutput) const
+{
+    QProcess p;
+    p.start(QStringLiteral(BRIMSERVICE_EXE), QStringList{QStringLiteral("--data"), DataDir()} + AArgs);
+    if (!p.waitForStarted(30000))
+        return -1;
+    if (!AInput.isEmpty())
+        p.write(AInput);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (AOutput)
+        *AOutput = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QJsonObject BrimServiceFixture::Call(const QString &AEndpoint, const QList<QPair<QString, QString>> &AForm,
+                                     const QString &AToken) const
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(QUrl(FBaseURL + QStringLiteral("/v6") + AEndpoint));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    if (!AToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
+    QByteArray body;
+    for (const auto &[name, value] : AForm)
+        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    QNetworkReply *reply = manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return result;
+}
+
+bool BrimServiceFixture::RegisterAccount(const QString &AEmail, const QString &APassword) const
+{
+    const QJsonObject reply = Call(QStringLiteral("/user/register"),
+                                   {{QStringLiteral("email"), AEmail}, {QStringLiteral("password"), APassword}});
+    return reply.contains(QStringLiteral("code")) && reply.value(QStringLiteral("code")).toInt(-1) == 0;
+}
+
+QString BrimServiceFixture::LoginToken(const QString &AEmail, const QString &APassword) const
+{
+    const QJsonObject reply = Call(QStringLiteral("/user/login"),
+                                   {{QStringLiteral("email"), AEmail}, {QStringLiteral("password"), APassword}});
+    return reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("sid")).toString();
+}
+
+void BrimServiceFixture::PointClientAtService() const
+{
+    const QString base = FBaseURL;
+    const QString secret = FSignSecret;
+    SetServiceSettingsProvider([base, secret] {
+        TServiceSettings s = ServiceSettingsFromOptions();
+        s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = base;
+        s.MainlandWebSite = s.InternationalWebSite = base;
+        s.SignatureSecret = secret;
+        return s;
+    });
+    TURLHelper::LoadURLs(mslEnglish);
+}
+
+void BrimServiceFixture::RestoreClientSettings()
+{
+    SetServiceSettingsProvider(nullptr);
+    TURLHelper::LoadURLs(mslEnglish);
+}
+
+} // namespace brim::test

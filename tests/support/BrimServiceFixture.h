@@ -1,0 +1,64 @@
+#pragma once
+// The real brimservice for tests: started from its executable on 127.0.0.1
+// at a free port with a temporary data folder and fast password hashing, its
+// admin commands run on the same folder, and this process's requests pointed
+// at it.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace brim::test {
+
+class BrimServiceFixture
+{
+public:
+    BrimServiceFixture();
+    ~BrimServiceFixture();
+
+    // Starts the service; false with the reason when it did not come up.
+    bool Start(QString *AError = nullptr);
+    void Stop();
+    bool IsRunning() const;
+
+    QString BaseURL() const { return FBaseURL; }
+    QString SignSecret() const { return FSignSecret; }
+    QString DataDir() const { return FDir.path() + QStringLiteral("/service"); }
+    QString ClientConfigFile() const { return DataDir() + QStringLiteral("/client.json"); }
+    QString DatabaseFile() const { return DataDir() + QStringLiteral("/brimservice.db"); }
+    // What the service logged so far.
+    QByteArray Log() const;
+
+    // Runs "brimservice --data <folder> ARGS" with AInput on standard input;
+    // the exit code, standard output into AOutput.
+    int Admin(const QStringList &AArgs, const QByteArray &AInput = {}, QString *AOutput = nullptr) const;
+
+    // A call of the service's API made directly (without the request
+    // framework): the reply envelope, or an empty object on failure.
+    QJsonObject Call(const QString &AEndpoint, const QList<QPair<QString, QString>> &AForm,
+                     const QString &AToken = QString()) const;
+    // Registers an account; false when the service refused it.
+    bool RegisterAccount(const QString &AEmail, const QString &APassword) const;
+    // A new login token of the account, empty when the login was refused.
+    QString LoginToken(const QString &AEmail, const QString &APassword) const;
+
+    // The request framework of this process (every region) and the address
+    // table go to this service.
+    void PointClientAtService() const;
+    // Back to the options' hosts.
+    static void RestoreClientSettings();
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<QProcess> FProcess;
+    QString FBaseURL;
+    QString FSignSecret;
+};
+
+} // namespace brim::test
