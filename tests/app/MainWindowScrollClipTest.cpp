@@ -1,7 +1,7 @@
 // The main window and the scroll clip band of phone pages: the handles come
 // with each page loaded, a handle dragged with the mouse stores the band in
 // the page document (only when it changed), and the footer keeps its height
-// when the page grows.
+// when the page grows; pictures of the page leave the handles out.
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
@@ -115,4 +115,23 @@ TEST_F(MainWindowScrollClipTest, EachPageLoadedShowsItsOwnBand)
     EXPECT_EQ(Manager->TopValue(), 0);
     EXPECT_EQ(Manager->BottomValue(), 2000);
     EXPECT_EQ(second->PageDocument()->ClipArea(), QRectF(0, 0, 375, 2000));
+}
+
+TEST_F(MainWindowScrollClipTest, PicturesOfThePageLeaveTheHandlesOut)
+{
+    W->SetContentSize(QSizeF(375, 1500), false);
+    Manager->ChangeLayout(true, 100, 1200);
+    ASSERT_TRUE(Clip->TopCtrlPoint()->isVisible());
+    const QImage with = W->CreateScreenShotByScale(1, nullptr, false, false, false, true, true, true);
+    ASSERT_FALSE(with.isNull());
+    Manager->SetIsCtrlPointVisible(false);
+    Clip->SetVisible(false);
+    const QImage without = W->CreateScreenShotByScale(1, nullptr, false, false, false, true, true, true);
+    EXPECT_EQ(with, without);
+    Clip->SetVisible(true);
+    Manager->SetIsCtrlPointVisible(true);
+    // The handles are back after the picture.
+    W->CreateScreenShotByScale(1, nullptr, false, false, false, true, true, true);
+    EXPECT_TRUE(Clip->isVisible());
+    EXPECT_TRUE(Clip->TopCtrlPoint()->isVisible());
 }

@@ -149,18 +149,3 @@ TEST_F(ScrollClipTest, OddInputIsIgnoredNotRaised)
     EXPECT_TRUE(Clip->CtrlPointMove(Clip->TopCtrlPoint(), 10));
     EXPECT_TRUE(Clip->TopCtrlPoint()->LabelText().isEmpty());
 }
-
-TEST_F(ScrollClipTest, PicturesOfThePageLeaveTheOverlayOut)
-{
-    Build(1500);
-    const QImage without = Worker->CreateScreenShotByScale(1, nullptr, false, false, false, true, true, true);
-    Manager->ChangeLayout(true, 100, 1200);
-    Manager->SetIsCtrlPointVisible(true);
-    ASSERT_TRUE(Clip->TopCtrlPoint()->Visible());
-    const QImage with = Worker->CreateScreenShotByScale(1, nullptr, false, false, false, true, true, true);
-    ASSERT_FALSE(with.isNull());
-    EXPECT_EQ(with, without);
-    // The handles are back afterwards.
-    EXPECT_TRUE(Clip->Visible());
-    EXPECT_TRUE(Clip->TopCtrlPoint()->Visible());
-}
