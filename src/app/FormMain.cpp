@@ -10,6 +10,7 @@
 #include "UMultiInstanceService.h"
 #include "UOutlinePanel.h"
 #include "UComLibrary.h"
+#include "assets/icons/UIconManager.h"
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
@@ -104,6 +105,13 @@ void TFrm_Main::AppInit()
     InitWindowSize();
     InitNetworkAndUser();
     InitComModels();
+    // The icon libraries load in preview-app mode too (a stand-alone preview
+    // draws library icons); only the panel is left out there.
+    TIconManager::I()->LoadLibrary();
+    if (!IsPreviewAppMode) {
+        TIconManager::I()->CreateLibPanel(Pnl_Icons);
+        TIconManager::I()->BuildLibrary();
+    }
     InitRecentMenu();
     InitLanguageMenu();
     InitiaLeftPanel();
@@ -113,6 +121,7 @@ void TFrm_Main::AppInit()
     Pnl_Right->layout()->addWidget(FPropLayout);
     InitPropertyArea();
     InitPageWorkContainer();
+    CreateFormatPainterLayer();
     InitHints();
     InitUserAvatar();
     CreateLinkDragManager();
@@ -372,6 +381,7 @@ void TFrm_Main::FormDestroy()
     } catch (...) {
         // The window goes anyway.
     }
+    ReleaseEditorTools();
     DisconnectUserManager();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);

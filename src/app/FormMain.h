@@ -420,6 +420,13 @@ public:
     void OnInteractiveTargetSelect(QObject *Sender, class TBrimComponent *ASourceCom, class TInteractiveEntry *AEntry,
                                    const QString &ANewTargetID, const QString &AParamName, const QVariant &AValue);
 
+    // --- measurement, format painter and the hand cursor
+    class TFormatPainterLayer *FormatPainterLayer() const { return FFormatPainterLayer; }
+    // Switches the format painter off when it is on (its close handler runs).
+    void CloseFormatPainter();
+    // A Ctrl measurement is under way: link target arrows stay away.
+    bool IsMeasureUnderWay() const;
+
     // --- assist toolbar and popup/repeater transforms
     // popup panel transform
     // Converts the selection into a popup panel; when a selected component
@@ -646,6 +653,26 @@ private:
     // Shared so that the window's own destructor needs neither type complete.
     std::shared_ptr<class TLinkDragNavigationHost> FLinkDragHost;
     std::shared_ptr<class TBrimLinkDragManager> FLinkDragManager;
+
+    // --- (private) measurement, format painter and the hand cursor
+    void CreateFormatPainterLayer();
+    // The tools follow a new page worker.
+    void AttachEditorTools();
+    void ReleaseEditorTools();
+    // The window's mouse and key events as the tools see them.
+    void ToolsMouseDown(QPointF APoint);
+    void ToolsMouseMove(Qt::KeyboardModifiers AShift, QPointF APoint);
+    void ToolsMouseUp();
+    void ToolsMouseWheel();
+    void ToolsKeyUp(int AKey, QChar AKeyChar, Qt::KeyboardModifiers AShift);
+    bool IsPointInCanvas(QPointF APoint) const;
+    class TFormatPainterLayer *FFormatPainterLayer = nullptr;
+    // The window's pointer was hidden for the hand picture.
+    bool FFormCursorHidden = false;
+    // Measuring follows a move once the canvas has handled it.
+    bool FMeasureMovePending = false;
+    Qt::KeyboardModifiers FMeasureMoveShift;
+    QPointF FMeasureMovePoint;
 
     // --- (private) assist toolbar and popup/repeater transforms
     // popup panel transform

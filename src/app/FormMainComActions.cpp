@@ -15,6 +15,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/tools/UFormatPainterLayer.h"
 #include "editor/UComFragment.h"
 #include "editor/UBrimPageWorkerTransforms.h"
 #include "editor/UBrimSelectFrame.h"
@@ -24,6 +25,7 @@
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "properties/UPropPanelContainer.h"
+#include "resources/UURLHelper.h"
 #include "pcommon/pages/UProjectManager.h"
 
 #include <QApplication>
@@ -284,7 +286,7 @@ void TFrm_Main::ConnectComActions()
     ConnectRepeaterTransform();
     ConnectEditorToolActions();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_FormatPainter"),
+    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"),
                      QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
 }
 
@@ -467,7 +469,8 @@ void TFrm_Main::StartFormatPainter()
     TAppOption *options = GetAppOption();
     if (options->IsPromptUseFormatPainter) {
         bool again = options->IsPromptUseFormatPainter;
-        TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk}, MessageStrs[msgAboutFormatPainter], again);
+        TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk}, MessageStrs[msgAboutFormatPainter], again,
+                            MessageStrs[msgHowtoUseFormatPainter], TURLHelper::TutorialURL().FormatPainterURL());
         options->IsPromptUseFormatPainter = again;
     }
     if (FProjectManager && FProjectManager->Display())
@@ -476,6 +479,10 @@ void TFrm_Main::StartFormatPainter()
     FPageWorker->SetIsDragging(false);
     FPageWorker->StartCopyStyle();
     FFormatPainterOpen = true;
+    if (FFormatPainterLayer) {
+        FFormatPainterLayer->SetPageWorker(FPageWorker);
+        FFormatPainterLayer->SetIsOpen(true);
+    }
 }
 
 void TFrm_Main::OnFormatPainterClose()
@@ -486,6 +493,8 @@ void TFrm_Main::OnFormatPainterClose()
     if (FProjectManager && FProjectManager->Display())
         FProjectManager->Display()->SetIsFunctionEnabled(true);
     RestoreShortCuts();
+    if (FPageWorker)
+        FPageWorker->FocusSelFrameIfVisible();
 }
 
 void TFrm_Main::MarkUnavailable(QAction *AAction) { MarkMainActionUnavailable(AAction); }

@@ -343,8 +343,11 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
     RootUI()->Manager()->ExecHookKeyDown(Key, KeyChar, Shift);
     if (RootUI()->Manager()->StopMainKeyDown() || Key == 0)
         return true;
-    if (Key == Qt::Key_Escape && FFormatPainterOpen && FPageWorker)
-        OnFormatPainterClose();
+    if (Key == Qt::Key_Escape && FFormatPainterOpen) {
+        // Escape only ends the painter; the selection stays.
+        CloseFormatPainter();
+        return true;
+    }
     if (Key == Qt::Key_Escape && FPageWorker && FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown()) {
         // The editor closes itself on Esc; the canvas takes the focus after it.
         QPointer<TFrm_Main> self(this);
@@ -484,6 +487,7 @@ bool TFrm_Main::KeySingleLetter(QChar AKeyChar)
 void TFrm_Main::FormKeyUp(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift)
 {
     RootUI()->Manager()->ExecHookKeyUp(Key, KeyChar, Shift);
+    ToolsKeyUp(Key, KeyChar, Shift);
     FKeyPress = false;
     if (Key == Qt::Key_Space && FPageWorker && FPageWorker->IsDragging())
         StopWorkerDragging();
@@ -495,6 +499,7 @@ void TFrm_Main::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
 {
     if (FPageWorker && !ADouble)
         FPageWorker->HideTextInputerWithPoint(static_cast<float>(APoint.x()), static_cast<float>(APoint.y()));
+    ToolsMouseDown(APoint);
     FMousePress = true;
     RootUI()->Manager()->ExecHookMouseDown(Button, Shift, static_cast<float>(APoint.x()),
                                            static_cast<float>(APoint.y()));
@@ -503,6 +508,7 @@ void TFrm_Main::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
 void TFrm_Main::FormMouseMove(Qt::KeyboardModifiers Shift, QPointF APoint)
 {
     RootUI()->Manager()->ExecHookMouseMove(Shift, static_cast<float>(APoint.x()), static_cast<float>(APoint.y()));
+    ToolsMouseMove(Shift, APoint);
     FIsMouseOverProjectTree = FMainProjectPanel && FMainProjectPanel->isVisible() &&
                               FMainProjectPanel->rect().contains(FMainProjectPanel->mapFrom(this, APoint.toPoint()));
 }
@@ -512,6 +518,7 @@ void TFrm_Main::FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
     RootUI()->Manager()->ExecHookMouseUp(Button, Shift, static_cast<float>(APoint.x()),
                                          static_cast<float>(APoint.y()));
     FMousePress = false;
+    ToolsMouseUp();
     if (FPageWorker) {
         QWidget *container = FPageWorkView;
         const bool inContainer =
@@ -529,4 +536,5 @@ void TFrm_Main::FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
 void TFrm_Main::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, bool &Handled)
 {
     RootUI()->Manager()->ExecHookMouseWheel(Shift, WheelDelta, Handled);
+    ToolsMouseWheel();
 }

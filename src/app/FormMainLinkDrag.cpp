@@ -145,7 +145,8 @@ void TFrm_Main::HookComLinkEvents(TBrimComponent *ACom)
 
 void TFrm_Main::OnComLinkEnter(TBrimComponent *ASourceCom, const TTriggerRecord &ATrigger)
 {
-    if (!FLinkDragManager)
+    // Ctrl measuring keeps the arrows away.
+    if (!FLinkDragManager || IsMeasureUnderWay())
         return;
     UpdateLinkDragHostPanels();
     // The arrows belong to the panel that shows the project's properties.

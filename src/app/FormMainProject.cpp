@@ -395,6 +395,7 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     WirePageWorkerProperties();
     if (FPageWorker->SelectFrame())
         FPageWorker->FocusSelFrameIfVisible();
+    AttachEditorTools();
     if (IsPreviewAppMode)
         return;
     OutlinePanelFollowWorker(FOutlineTree, FPageWorker);

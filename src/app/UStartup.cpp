@@ -4,6 +4,7 @@
 #include "UBrimErrorFeedBack.h"
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
+#include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
@@ -356,6 +357,8 @@ int StartApplication(TBrimApplication &AApp)
                 // The profile is written as the account ends.
                 TNoticesManager::FreeInstance();
                 TUserManager::FreeInstance();
+                // The icon groups write their recent-icon files.
+                TIconManager::FreeInstance();
             }
         }
     }

@@ -126,6 +126,7 @@ int BrimToolPlay(const QStringList &AArgs, QTextStream &out, QTextStream &err)
     }
     return Guard(err, [&] {
         EnsureFactory();
+        EnsureIconLibraries(err);
         if (!LoadDrawingResources()) {
             err << "brimtool: the component catalogue could not be loaded\n";
             return 1;

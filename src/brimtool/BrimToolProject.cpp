@@ -1,5 +1,7 @@
 #include "BrimToolProject.h"
 
+#include "assets/icons/UIconManager.h"
+
 #include "components/core/UBrimComModels.h"
 #include "editor/UBrimPageWorker.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -31,6 +33,18 @@ void EnsureFactory()
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         InstallDocumentUpgrade();
         registered = true;
+    }
+}
+
+void EnsureIconLibraries(QTextStream &err)
+{
+    // Pages draw the outlines of icon-font icons: no font is needed here.
+    TIconManager::SetFontCheck(false);
+    try {
+        TIconManager::I()->LoadLibrary();
+    } catch (const std::exception &e) {
+        err << "brimtool: warning: the icon libraries are not loaded: " << FirstLineOf(QString::fromUtf8(e.what()))
+            << '\n';
     }
 }
 
@@ -250,6 +264,7 @@ int BrimToolUpgrade(const QStringList &AArgs, QTextStream &out, QTextStream &err
     }
     return Guard(err, [&] {
         EnsureFactory();
+        EnsureIconLibraries(err);
         TBrimDocument doc;
         QBuffer in;
         // Opening for writing is what converts an older project.
@@ -337,6 +352,7 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
     }
     return Guard(err, [&] {
         EnsureFactory();
+        EnsureIconLibraries(err);
         if (!LoadDrawingResources()) {
             err << "brimtool: the component catalogue could not be loaded\n";
             return 1;

@@ -16,6 +16,9 @@ namespace brimtool {
 
 // Registers the project factory and the format upgrade once.
 void EnsureFactory();
+// Loads the icon libraries beside the program for the commands that draw or
+// upgrade pages; a failure is a warning (library icons then stay as they are).
+void EnsureIconLibraries(QTextStream &err);
 QString FirstLineOf(const QString &text);
 // Reads and checks a project file, then opens it from ABuffer (which must
 // outlive the document's use of it).

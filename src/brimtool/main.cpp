@@ -1,5 +1,6 @@
 // brimtool: headless command-line access to the project libraries.
 #include "BrimToolProject.h"
+#include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
@@ -28,6 +29,11 @@ int main(int argc, char *argv[])
     RegisterDataComponents();
     // The page worker draws its screenshots through the export path.
     RegisterPageSnapshots();
+    // The icon manager goes before the application object.
+    struct TFreeIconsAtExit
+    {
+        ~TFreeIconsAtExit() { TIconManager::FreeInstance(); }
+    } freeIcons;
 
     QTextStream out(stdout);
     QTextStream err(stderr);

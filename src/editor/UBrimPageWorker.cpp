@@ -113,6 +113,9 @@ void TBrimPageWorkerContent::MouseDown(TMouseButton Button, TShiftState Shift, f
     FMouseOriPos = LocalToAbsolute(QPointF(X, Y));
     if (IBrimPageWorkScrollArea *area = FPageWorker->ScrollArea())
         FDragedBasePosition = area->PosValue();
+    if (FPageWorker->IsDragging() && Button == TMouseButton::mbLeft
+        && (Shift & ~TShiftState(TShiftStateFlag::ssDouble)) == TShiftState(TShiftStateFlag::ssLeft))
+        FPageWorker->ShowHandCursor(true);
 }
 
 void TBrimPageWorkerContent::MouseMove(TShiftState Shift, float X, float Y)
@@ -132,6 +135,8 @@ void TBrimPageWorkerContent::MouseMove(TShiftState Shift, float X, float Y)
 void TBrimPageWorkerContent::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
     TControl::MouseUp(Button, Shift, X, Y);
+    if (FPageWorker->IsDragging())
+        FPageWorker->ShowHandCursor(false);
 }
 
 void TBrimPageWorkerContent::Paint(TCanvas &Canvas)

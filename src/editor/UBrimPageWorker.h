@@ -266,7 +266,12 @@ public:
     void SetIsAllowOverContentBounds(bool AValue) { FIsAllowOverContentBounds = AValue; }
     bool IsCanChangeContentSize() const { return FIsCanChangeContentSize; }
     bool IsDragging() const { return FIsDragging; }
+    // Hand-pan: the canvas scrolls under a left drag anywhere on it, shown
+    // by our open hand (closed while the button is held).
     void SetIsDragging(bool AValue);
+    // The hand picture at the mouse instead of the system pointer.
+    void ShowHandCursor(bool AClosed);
+    static constexpr float HandCursorHotSpot = 16;
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
     void SetIsAutoScrolling(bool AValue) { FIsAutoScrolling = AValue; }
     bool IsValueFromInspector() const { return FIsValueFromInspector; }

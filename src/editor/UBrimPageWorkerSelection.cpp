@@ -12,12 +12,16 @@
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/tools/UAppCustomCursor.h"
+#include "editor/tools/UEditorToolRes.h"
 #include "editor/UWorkerPictures.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/kit/UAppStatus.h"
+#include "resources/UAppRes.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -300,12 +304,33 @@ void TBrimPageWorker::SetIsDragging(bool AValue)
     FIsDragging = AValue;
     ApplyDraggingHitTests(AValue);
     if (AValue) {
-        setCursor(Qt::ClosedHandCursor);
-        FContent->setCursor(Qt::ClosedHandCursor);
+        ShowHandCursor(false);
     } else {
+        TCustomCursor::Close();
         setCursor(Qt::ArrowCursor);
         FContent->setCursor(Qt::ArrowCursor);
     }
+}
+
+void TBrimPageWorker::ShowHandCursor(bool AClosed)
+{
+    InitEditorToolPictures();
+    TCustomCursor *cursor = GetCustomCursor();
+    const QImage *pic =
+        GetResourceManager().GetPicRes(AClosed ? QStringLiteral("cur_hand3") : QStringLiteral("cur_hand2"));
+    if (!cursor->parentWidget() || !pic) {
+        // Without a main window to draw on, the system's hands stand in.
+        const Qt::CursorShape shape = AClosed ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
+        setCursor(shape);
+        FContent->setCursor(shape);
+        return;
+    }
+    // The picture replaces the system pointer over the canvas.
+    setCursor(Qt::BlankCursor);
+    FContent->setCursor(Qt::BlankCursor);
+    TCustomCursor::SetCursor(*pic, HandCursorHotSpot, HandCursorHotSpot);
+    const QPoint at = QCursor::pos();
+    TCustomCursor::Show(static_cast<float>(at.x()), static_cast<float>(at.y()));
 }
 
 void TBrimPageWorker::ApplyDraggingHitTests(bool AValue)

@@ -183,6 +183,7 @@ void TURLHelper::TEnterpriseURL::LoadWebPages(const QString &AWebSite)
 void TURLHelper::TTutorialURL::Load(const QString &ABase)
 {
     FAutoFitDataURL = ABase + "/articles/auto-fill-data";
+    FFormatPainterURL = ABase + "/articles/format-painter";
 }
 
 void TURLHelper::LoadURLs(TBrimLanguageLocale ALocale)

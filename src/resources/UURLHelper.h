@@ -108,6 +108,7 @@ public:
     public:
         void Load(const QString &ABase) override;
         BRIM_URL(AutoFitDataURL)
+        BRIM_URL(FormatPainterURL)
     };
 
     // Fills the table for ALocale from the current settings.

@@ -1,5 +1,6 @@
 #include "talvik/TalvikFonts.h"
 
+#include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 
 #include <QDir>
@@ -205,13 +206,16 @@ QStringList RegisterShippedFonts()
     static const QStringList families = [] {
         InitShippedFontResources();
         QStringList out;
-        const QDir dir(QStringLiteral(":/fonts"));
-        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-            const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
-            if (id >= 0)
-                for (const QString &f : QFontDatabase::applicationFontFamilies(id))
-                    if (!out.contains(f))
-                        out << f;
+        // The built-in fonts, then the icon fonts beside the program.
+        for (const QDir &dir : {QDir(QStringLiteral(":/fonts")), QDir(GetLibsDir() + QStringLiteral("/fonts"))}) {
+            for (const QString &name : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files,
+                                                     QDir::Name)) {
+                const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+                if (id >= 0)
+                    for (const QString &f : QFontDatabase::applicationFontFamilies(id))
+                        if (!out.contains(f))
+                            out << f;
+            }
         }
         return out;
     }();

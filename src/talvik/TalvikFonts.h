@@ -116,5 +116,6 @@ private:
 
 TFontManager *GetFontManager();
 
-// Registers the fonts shipped with the program (once); their family names.
+// Registers the fonts shipped with the program (once): the built-in ones and
+// the icon fonts in "fonts" of the program's "libs" folder; their family names.
 QStringList RegisterShippedFonts();

@@ -162,7 +162,9 @@ void ForceFileDirectory(const QString &fileName)
 bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a short write (disk full, size limit) shows in write()'s
+    // count; through the buffer it would be lost and the cut file committed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = out.errorString();
         return false;

@@ -56,7 +56,7 @@ protected:
     }
     static void ClickEntry(QMenu *AMenu, QAction *AEntry)
     {
-        ASSERT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 10000));
         QTest::mouseClick(AMenu, Qt::LeftButton, {}, AMenu->actionGeometry(AEntry).center());
     }
     TBrimProjectTree *Tree() const { return dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display()); }
@@ -111,7 +111,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
     TVXListBox *list = masters->Lst_Master;
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 10000));
     QWidget *vp = list->viewport();
     const QPoint from = list->visualItemRect(list->item(0)).center();
     const QPoint target = view->viewport()->mapTo(

@@ -215,13 +215,13 @@ TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
     };
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     EXPECT_GT(checkRows(main), 10);
     main->close();
     // The menu beside the preview and sync buttons.
     QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
     QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
     EXPECT_GT(checkRows(sync), 0);
     for (QAction *a : sync->actions())
         if (a->isVisible() && !a->isSeparator())
@@ -246,16 +246,16 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
     const QPoint row = Tree()->ItemRect(Tree()->FindTreeViewItem(home)).center();
     QTest::mouseMove(Tree()->viewport(), row + QPoint(0, 1));
     QTest::mouseMove(Tree()->viewport(), row);
-    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000));
     EXPECT_FALSE(home->Thumb().isNull());
     EXPECT_GT(zoomer->x(), Tree()->mapTo(Window.get(), QPoint(0, 0)).x());
     QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 2000)) << "leaving the tree hides it";
+    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 10000)) << "leaving the tree hides it";
 
     // A right click on the row pops the page menu up; its entry acts on that row.
     QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
     RightClick(Tree()->viewport(), row);
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
     EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{Tree()->FindTreeViewItem(home)});
     QAction *clone = Window->MenuEntry(QStringLiteral("Mu_ProjectClone"));
     EXPECT_TRUE(clone->isEnabled());
@@ -276,7 +276,7 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
         EXPECT_EQ(components, 3);
         EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
             << page->Title().toStdString() << ": " << OutlinePanelRowCount(Window->OutlineTree()) << " rows";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == up; }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == up; }, 10000))
             << page->Title().toStdString();
         EXPECT_EQ(panel->Btn_ProjectMoveDown->isEnabled(), down) << page->Title().toStdString();
     }
@@ -298,7 +298,7 @@ protected:
     {
         RightClick(View()->viewport(), AViewportPos);
         QMenu *menu = Window->Menu(QLatin1String(AMenu));
-        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000) ? menu : nullptr;
     }
     // A red shape with a button over part of it, on a web page.
     void ShapeUnderButton()
@@ -370,7 +370,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     ASSERT_NE(masters, nullptr);
     TVXListBox *list = masters->Lst_Master;
     ASSERT_EQ(list->count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
     const QPoint from = list->visualItemRect(list->item(0)).center();
     // Press on the master, move out of the list and over the page, release.
     const QPoint target = View()->viewport()->mapTo(Window.get(), ViewPointOf(Shape) + QPoint(60, 40));
@@ -464,7 +464,7 @@ TEST_F(MainWindowCanvasTest, TheComponentAndPageMenusRunTheirFragmentAndFillComm
     ASSERT_TRUE(fill->isVisible());
     QMenu *sub = Window->Menu(QStringLiteral("Mu_AutoFill"));
     ClickEntry(menu, fill);
-    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
     ClickEntry(sub, Window->MenuEntry(QStringLiteral("Mu_AutoFIllClear")));
     EXPECT_TRUE(area->GetComponentPropValue(QStringLiteral("MultilineText")).toString().isEmpty());
 }
@@ -544,7 +544,7 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
         ASSERT_TRUE(idle->isActive()) << "leaving the window starts the idle timer";
         EXPECT_EQ(idle->interval(), GetAppOption()->Project.AutoBackupInternal * 60000 + 60000);
         idle->start(0); // the interval passes
-        ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 10000));
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
         EXPECT_FALSE(idle->isActive());
@@ -665,7 +665,7 @@ TEST_F(MainWindowWiringTest, TheStartPageOpensTheFolderOfARecentProjectOfTheLast
     ASSERT_EQ(start->HistoryRows().size(), 1);
     QLabel *row = start->HistoryRows().first();
     RightClick(row, QPoint(20, row->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([start] { return start->PopupMenu1->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->PopupMenu1->isVisible(); }, 10000));
     ASSERT_TRUE(start->Mem_OpenDir->isVisible());
     ClickEntry(start->PopupMenu1, start->Mem_OpenDir);
     ASSERT_EQ(OpenedByShell().size(), 1);

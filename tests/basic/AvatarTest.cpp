@@ -15,7 +15,7 @@ const QByteArray kFigureSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox
 class TFigureLib : public IIconAssetLib
 {
 public:
-    QString GetName() const override { return QStringLiteral("tviconfontB"); }
+    QString GetLibName() const override { return QStringLiteral("Material Icons"); }
     void CallLoadResource(TBrimBaseIconAsset *) override {}
     void AddRecent(TBrimBaseIconAsset *) override {}
 };
@@ -28,18 +28,18 @@ public:
     TBrimSvgAsset Person{&Lib};
     TFigureFinder()
     {
-        Contact.SetID(QStringLiteral("E904.svg"));
+        Contact.SetID(QStringLiteral("E851.svg"));
         Contact.Load(&kFigureSvg);
-        Person.SetID(QStringLiteral("E901.svg"));
+        Person.SetID(QStringLiteral("E7FD.svg"));
         Person.Load(&kFigureSvg);
     }
     TIconAssetFinder Finder()
     {
         TIconAssetFinder f;
         f.FindSvgAsset = [this](const QString &AName) -> TBrimSvgAsset * {
-            if (AName == QLatin1String("tviconfontB_E904.svg"))
+            if (AName == QLatin1String("Material Icons_E851.svg"))
                 return &Contact;
-            if (AName == QLatin1String("tviconfontB_E901.svg"))
+            if (AName == QLatin1String("Material Icons_E7FD.svg"))
                 return &Person;
             return nullptr;
         };
@@ -77,7 +77,7 @@ TEST_F(AvatarTest, NewAvatarShowsTheContactFigureOnGrey)
     EXPECT_EQ(Avatar->Size(), QSizeF(120, 120));
     EXPECT_EQ(Avatar->Shape()->BackgroundColor(), 0xFF999999u);
     EXPECT_EQ(Avatar->Icon()->Color(), 0xFFFFFFFFu);
-    EXPECT_EQ(Avatar->Icon()->SvgData()->GetFontCode(), 0xE904);
+    EXPECT_EQ(Avatar->Icon()->SvgData()->GetFontCode(), 0xE851);
     EXPECT_EQ(Avatar->Shape()->Thickness()->Value(), 2);
     EXPECT_TRUE(Avatar->Shape()->BorderVisible());
     const QImage image = Render(Avatar);
@@ -172,8 +172,8 @@ TEST_F(AvatarTest, PageXml)
     ASSERT_NE(copy, nullptr);
     for (const char *part : {"<avatarType>Person</avatarType>", "<avatarShapeStyle>asCircle</avatarShapeStyle>",
                              "<avatarColor>4279312947</avatarColor>",
-                             "<thickness>4</thickness>", "<iconFontName>tviconfontB</iconFontName>",
-                             "<iconCode>59649</iconCode>"})
+                             "<thickness>4</thickness>", "<iconFontName>Material Icons</iconFontName>",
+                             "<iconCode>59389</iconCode>"})
         EXPECT_TRUE(xml.contains(QLatin1String(part))) << part << "\n" << xml.toStdString();
     EXPECT_EQ(copy->AvatarType(), Person);
     EXPECT_EQ(copy->AvatarColor(), 0xFF112233u);
@@ -192,7 +192,7 @@ TEST_F(AvatarTest, PageXml)
          [](TBrimAvatarEx *a) { EXPECT_EQ(a->Shape()->Thickness()->Value(), 16); }},
         {"<thickness>4</thickness>", "<thickness>-3</thickness>",
          [](TBrimAvatarEx *a) { EXPECT_EQ(a->Shape()->Thickness()->Value(), 1); }},
-        {"<iconFontName>tviconfontB</iconFontName>", "<iconFontName></iconFontName>",
+        {"<iconFontName>Material Icons</iconFontName>", "<iconFontName></iconFontName>",
          [](TBrimAvatarEx *a) { EXPECT_TRUE(a->Icon()->SvgData()->IsEmpty()); }},
     };
     for (const Case &c : cases) {

@@ -25,7 +25,7 @@ const QByteArray kSquareSvg =
 class TFakeLib : public IIconAssetLib
 {
 public:
-    QString GetName() const override { return QStringLiteral("tviconfontB"); }
+    QString GetLibName() const override { return QStringLiteral("tviconfontB"); }
     void CallLoadResource(TBrimBaseIconAsset *) override {}
     void AddRecent(TBrimBaseIconAsset *) override {}
 };

@@ -38,3 +38,18 @@ execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/missing.bl ${dir}/x.bl
 if(rc EQUAL 0 OR EXISTS "${dir}/x.bl")
   message(FATAL_ERROR "a missing project was not refused")
 endif()
+
+# A library icon of an old page becomes a picture inside the upgraded copy.
+file(COPY "${SOURCE_DIR}/old-icon-project.bl" DESTINATION "${dir}")
+execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/old-icon-project.bl ${dir}/icons.bl
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "upgraded from index 1.2, pages 4.1" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "brimtool upgrade of the icon project failed (${rc}): ${out} ${err}")
+endif()
+file(ARCHIVE_EXTRACT INPUT "${dir}/icons.bl" DESTINATION "${dir}/icons")
+file(GLOB_RECURSE pictures "${dir}/icons/*.png")
+list(LENGTH pictures count)
+file(READ "${dir}/icons/BBX/P1.bbx" page)
+if(NOT count EQUAL 1 OR NOT page MATCHES "<URL>[0-9A-F]+\\.png</URL>" OR NOT page MATCHES "<ID>glass.png</ID>")
+  message(FATAL_ERROR "the library icon was not drawn into a picture (${count} pictures): ${page}")
+endif()

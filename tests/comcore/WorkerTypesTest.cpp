@@ -70,7 +70,7 @@ public:
     QString Name = "lib";
     QHash<QString, QByteArray> Data;
     int Recent = 0;
-    QString GetName() const override { return Name; }
+    QString GetLibName() const override { return Name; }
     void CallLoadResource(TBrimBaseIconAsset *AAsset) override
     {
         const QByteArray bytes = Data.value(AAsset->InternalCode());

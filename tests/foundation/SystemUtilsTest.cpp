@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 using brim::test::ReadFile;
@@ -505,4 +507,27 @@ TEST(ShellTest, RunProgramPassesArgumentsVerbatim)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(RunProgram(QStringLiteral("touch"), {name}, false)); // no search path look-up
     EXPECT_FALSE(RunProgram(dir.filePath(QStringLiteral("missing")), {}, false));
+}
+
+TEST(WriteFileAtomicTest, AShortWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(WriteFileAtomic(file, QByteArray("old")));
+    // As on a full disk: files may not grow beyond a few bytes.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    QString error;
+    const bool written = WriteFileAtomic(file, QByteArray(100, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadFile(file), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("kept.txt")}));
 }

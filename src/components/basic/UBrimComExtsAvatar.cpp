@@ -37,20 +37,21 @@ TBrimAvatarEx::~TBrimAvatarEx() = default;
 
 QString TBrimAvatarEx::FigureAssetName(TBrimAvatarStyle AStyle)
 {
+    // Figures of the shipped icon-font libraries.
     switch (AStyle) {
     case Person:
-        return QStringLiteral("tviconfontB_E901.svg");
+        return QStringLiteral("Material Icons_E7FD.svg");
     case User:
-        return QStringLiteral("tviconfontB_E902.svg");
+        return QStringLiteral("Material Icons_E853.svg");
     case Profile:
-        return QStringLiteral("tvIonicons_F2D8.svg");
+        return QStringLiteral("Material Icons_E87C.svg");
     case Doctor:
-        return QStringLiteral("tviconfontB_E903.svg");
+        return QStringLiteral("Material Icons_F109.svg");
     case Secret:
-        return QStringLiteral("tviconfontB_E900.svg");
+        return QStringLiteral("Material Icons_F8F3.svg");
     case Contact:
     default:
-        return QStringLiteral("tviconfontB_E904.svg");
+        return QStringLiteral("Material Icons_E851.svg");
     }
 }
 

@@ -20,7 +20,20 @@ void RunOnMainThread(const std::function<void()> &AProc)
         AProc();
         return;
     }
-    QMetaObject::invokeMethod(app, AProc, Qt::BlockingQueuedConnection);
+    // An exception must not cross the event loop: it is carried back here.
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        app,
+        [&AProc, &failure] {
+            try {
+                AProc();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QByteArray RemoveSvgSizeAttributes(const QByteArray &ASvg)
@@ -81,8 +94,10 @@ QString NewTempFile(const QString &AExt)
 void TBrimBaseIconAsset::Clear()
 {
     FID.clear();
-    FInternalCode.clear();
-    Tags.clear();
+    ShowTags.clear();
+    SearchKeys.clear();
+    DisplaySearchKey.clear();
+    Priority = 0;
 }
 
 void TBrimBaseIconAsset::Assign(const TBrimBaseIconAsset *ASource)
@@ -90,17 +105,34 @@ void TBrimBaseIconAsset::Assign(const TBrimBaseIconAsset *ASource)
     if (!ASource || ASource == this)
         return;
     FID = ASource->FID;
-    FIconAssetLib = ASource->FIconAssetLib;
-    FInternalCode = ASource->FInternalCode;
-    Tags = ASource->Tags;
+    ShowTags = ASource->ShowTags;
+    Priority = ASource->Priority;
+    SearchKeys = ASource->SearchKeys;
+    DisplaySearchKey = ASource->DisplaySearchKey;
 }
+
+namespace {
+
+void LogAssetLoadError(const TBrimBaseIconAsset *AAsset, const std::exception &AError)
+{
+    TLogger::GetInstance()->Error(QStringLiteral("load icon [lib=%1, id=%2] error: %3")
+                                      .arg(AAsset->GetLibName(), AAsset->ID(), QString::fromUtf8(AError.what())));
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- bitmap icon
 
 const QImage &TBrimIconAsset::Bitmap()
 {
-    if ((!FBitmap || FBitmap->isNull()) && !FID.isEmpty() && FIconAssetLib)
-        RunOnMainThread([this] { FIconAssetLib->CallLoadResource(this); });
+    if ((!FBitmap || FBitmap->isNull()) && !FID.isEmpty() && FIconAssetLib) {
+        try {
+            RunOnMainThread([this] { FIconAssetLib->CallLoadResource(this); });
+        } catch (const std::exception &e) {
+            FBitmap.reset();
+            LogAssetLoadError(this, e);
+        }
+    }
     static const QImage empty;
     return FBitmap ? *FBitmap : empty;
 }
@@ -170,14 +202,20 @@ void TBrimSvgAsset::SetID(const QString &AValue)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(name));
         FCode = code;
     }
-    const QString lib = FIconAssetLib ? FIconAssetLib->GetName() : QString();
+    const QString lib = GetLibName();
     FID = lib.isEmpty() ? AValue : lib + "_" + AValue;
 }
 
 const QByteArray *TBrimSvgAsset::Contents()
 {
-    if (!FContents && !FID.isEmpty() && FIconAssetLib)
-        FIconAssetLib->CallLoadResource(this);
+    if (!FContents && !FID.isEmpty() && FIconAssetLib) {
+        try {
+            FIconAssetLib->CallLoadResource(this);
+        } catch (const std::exception &e) {
+            FContents.reset();
+            LogAssetLoadError(this, e);
+        }
+    }
     return FContents.get();
 }
 
@@ -206,7 +244,7 @@ QString TBrimSvgAsset::URL()
     if (FURL.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*contents) != contents->size()) {
         FURL.clear();
         TLogger::GetInstance()->Error(QStringLiteral("save icon font [name=%1, code=%2] error.")
-                                          .arg(FIconAssetLib ? FIconAssetLib->GetName() : QString())
+                                          .arg(GetLibName())
                                           .arg(FCode));
     }
     return FURL;

@@ -16,10 +16,12 @@ class IIconAssetLib
 {
 public:
     virtual ~IIconAssetLib() = default;
-    virtual QString GetName() const = 0;
-    // Extracts the asset's stream by its internal code and calls its Load.
-    virtual void CallLoadResource(TBrimBaseIconAsset *AAsset) = 0;
+    virtual QString GetLibName() const = 0;
+    // Puts the asset at the head of its group's recent icons.
     virtual void AddRecent(TBrimBaseIconAsset *AAsset) = 0;
+    // Extracts the asset's picture by its internal code and hands it to its
+    // Load; a failure passes to the caller.
+    virtual void CallLoadResource(TBrimBaseIconAsset *AAsset) = 0;
 };
 
 class TBrimBaseIconAsset
@@ -35,10 +37,25 @@ public:
     void SetIconAssetLib(IIconAssetLib *ALib) { FIconAssetLib = ALib; }
     const QString &InternalCode() const { return FInternalCode; }
     void SetInternalCode(const QString &AValue) { FInternalCode = AValue; }
-    QStringList Tags;
+    // The library's name, empty without a library.
+    QString GetLibName() const { return FIconAssetLib ? FIconAssetLib->GetLibName() : QString(); }
 
+    // The display name of the icon's group (the tag it is listed under), the
+    // group's priority, the text searches match and the keywords shown.
+    QString ShowTags;
+    int Priority = 0;
+    QString SearchKeys;
+    QString DisplaySearchKey;
+
+    // Empties the id, tag, keywords and priority (not the picture's entry name).
     virtual void Clear();
-    virtual void SetID(const QString &AValue) { FID = AValue; }
+    // The id is also the name of the picture's entry.
+    virtual void SetID(const QString &AValue)
+    {
+        FID = AValue;
+        FInternalCode = AValue;
+    }
+    // Copies id, tag, priority and keywords (not the entry name or library).
     virtual void Assign(const TBrimBaseIconAsset *ASource);
     // The asset's raw bytes (nothing for an empty stream).
     virtual void Load(const QByteArray *AStream) = 0;
@@ -54,7 +71,8 @@ class TBrimIconAsset : public TBrimBaseIconAsset
 {
 public:
     using TBrimBaseIconAsset::TBrimBaseIconAsset;
-    // Loaded through the library on first request; possibly empty.
+    // Loaded through the library on first request; empty when the picture
+    // cannot be had (the failure is logged).
     const QImage &Bitmap();
     // A PNG copy in the temp folder, written on first request; empty on failure.
     QString URL();
@@ -75,6 +93,8 @@ public:
     // With a library, the code is the id's file name read as hexadecimal
     // (raises EConvertError when it is not).
     void SetID(const QString &AValue) override;
+    // Loaded through the library on first request, on the calling thread;
+    // nullptr when there is none (a failed load is logged).
     const QByteArray *Contents();
     const QStringList &GetSvg();
     const QStringList &Svg() { return GetSvg(); }
@@ -103,5 +123,6 @@ QByteArray RemoveSvgSizeAttributes(const QByteArray &ASvg);
 // The same, empty when the bytes are no SVG document (callers that fall back
 // to another source).
 QByteArray RemoveSvgSizeAttributesOrEmpty(const QByteArray &ASvg);
-// Runs the procedure on the main thread and waits for it.
+// Runs the procedure on the main thread and waits for it; an exception it
+// raises passes to the caller.
 void RunOnMainThread(const std::function<void()> &AProc);

@@ -121,7 +121,7 @@ public:
     int GetFontCode() override { return FAsset ? FAsset->Code() : -1; }
     QString GetFontName() override
     {
-        return FAsset && FAsset->IconAssetLib() ? FAsset->IconAssetLib()->GetName() : QString();
+        return FAsset ? FAsset->GetLibName() : QString();
     }
 
 private:

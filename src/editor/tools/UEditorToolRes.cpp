@@ -1,0 +1,18 @@
+#include "editor/tools/UEditorToolRes.h"
+
+#include <QtGlobal>
+
+// Resources of a static library must be registered outside any namespace.
+static void RegisterEditorToolPictures()
+{
+    Q_INIT_RESOURCE(EditorToolsRes);
+}
+
+void InitEditorToolPictures()
+{
+    static const bool done = [] {
+        RegisterEditorToolPictures();
+        return true;
+    }();
+    Q_UNUSED(done);
+}

@@ -1,0 +1,460 @@
+// The editor tools that follow the pointer, driven through the main window
+// with real input events: the specs (measurement) and their status-bar
+// switch, the format painter, and the hand of hand-pan.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "dialogs/FormPromptAgain.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include "editor/tools/UAppCustomCursor.h"
+#include "editor/tools/UBrimLinkDragManager.h"
+#include "editor/tools/UEditorToolRes.h"
+#include "editor/tools/UFormatPainterLayer.h"
+#include "editor/tools/UMeasureMentManager.h"
+#include "interactions/UBrimLinksData.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "resources/UAppRes.h"
+#include "resources/UURLHelper.h"
+#include "support/TestSupport.h"
+#include "vx/VxTestUtil.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class MainWindowToolsFixture : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        GetAppOption()->IsOpenMeasureMent = true;
+        GetAppOption()->IsPromptUseFormatPainter = false;
+        GetAppOption()->Worker.IsSelectComIntersect = false;
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        GetAppOption()->IsOpenMeasureMent = true;
+        GetAppOption()->IsPromptUseFormatPainter = true;
+        GetAppOption()->Save();
+    }
+    void OpenWebProject(const QString &AName)
+    {
+        W = OpenNewProject(AName, {QStringLiteral("--platform"), QStringLiteral("web")});
+        ASSERT_NE(W, nullptr);
+        View = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+        ASSERT_NE(View, nullptr);
+        QCoreApplication::processEvents();
+    }
+    TBrimComponent *Add(qreal X, qreal Y, qreal AW = 100, qreal AH = 40)
+    {
+        TBrimComponent *c = W->ActiveGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(X, Y), true, QString());
+        c->SetPosition(QPointF(X, Y));
+        c->SetSize(float(AW), float(AH));
+        return c;
+    }
+    void SelectOnly(TBrimComponent *ACom)
+    {
+        W->ActiveGroup()->SelNone(false);
+        W->ActiveGroup()->AddComToSelItems(ACom);
+        W->UpdateSelection(true);
+    }
+    QPoint ViewPoint(const QPointF &AContent) const
+    {
+        return View->mapFromScene(W->Content()->LocalToAbsolute(AContent));
+    }
+    QWidget *Port() const { return View->viewport(); }
+    // A pointer move over the canvas as the window system delivers it; the
+    // window's handlers then run what they queued.
+    void Move(const QPointF &AContent, Qt::KeyboardModifiers AMods, Qt::MouseButtons AButtons = Qt::NoButton)
+    {
+        const QPoint p = ViewPoint(AContent);
+        QMouseEvent ev(QEvent::MouseMove, p, Port()->mapToGlobal(p), Qt::NoButton, AButtons, AMods);
+        // Each event its own time, as the window system stamps them.
+        ev.setTimestamp(++FEventTime);
+        QApplication::sendEvent(Port(), &ev);
+        QCoreApplication::processEvents();
+    }
+    QWidget *KeyTarget() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(); }
+    int UndoCount() const
+    {
+        TUndoPage *page = W->UndoManager()->CurrentPage();
+        return page ? page->Count() : 0;
+    }
+    static TMeasureMentManager *Measure() { return TMeasureMentManager::I(); }
+    static QList<int> Values()
+    {
+        QList<int> v;
+        for (const TMeasureMentRec &r : Measure()->MeasureRecs())
+            v << int(r.Value);
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    TBrimPageWorker *W = nullptr;
+    QGraphicsView *View = nullptr;
+    quint64 FEventTime = 1000;
+};
+
+class MainWindowMeasureTest : public MainWindowToolsFixture
+{
+};
+
+class MainWindowFormatPainterTest : public MainWindowToolsFixture
+{
+protected:
+    static quint32 ColorOf(TBrimComponent *ACom) { return ACom->GetComponentPropValue(QStringLiteral("Color")).toUInt(); }
+    QPoint LayerPoint(const QPointF &AContent) const
+    {
+        TFormatPainterLayer *layer = Window->FormatPainterLayer();
+        return layer->mapFromGlobal(Port()->mapToGlobal(ViewPoint(AContent)));
+    }
+};
+
+// Hand-pan over the canvas; the X variant saves pictures of the screen.
+class MainWindowHandPanTest : public MainWindowToolsFixture
+{
+protected:
+    void TearDown() override
+    {
+        MainWindowToolsFixture::TearDown();
+        TCustomCursor::Release();
+    }
+    static QImage Picture(const char *AName)
+    {
+        InitEditorToolPictures();
+        const QImage *pic = GetResourceManager().GetPicRes(QLatin1String(AName));
+        return pic ? pic->convertToFormat(QImage::Format_ARGB32) : QImage();
+    }
+    // The share of the picture's opaque pixels that the shown image has at
+    // the custom cursor's place.
+    static double Match(const QImage &AShown, const QPoint &AAt, const QImage &APicture)
+    {
+        int opaque = 0, same = 0;
+        for (int y = 0; y < APicture.height(); ++y)
+            for (int x = 0; x < APicture.width(); ++x) {
+                const QColor want = APicture.pixelColor(x, y);
+                if (want.alpha() < 255)
+                    continue;
+                ++opaque;
+                const QPoint p = AAt + QPoint(x, y);
+                if (!AShown.rect().contains(p))
+                    continue;
+                const QColor got = AShown.pixelColor(p);
+                if (std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
+                    std::abs(got.blue() - want.blue()) < 24)
+                    ++same;
+            }
+        return opaque ? double(same) / opaque : 0;
+    }
+    // Space held over the canvas, a press and a release; AShot pictures the
+    // open and the closed hand as the user sees them (top-left in the picture).
+    void PanWithTheHand(const std::function<QImage(QPoint &)> &AShot)
+    {
+        OpenWebProject(QStringLiteral("Pan.bl"));
+        W->ApplyScale(3);
+        ASSERT_TRUE(W->ScrollArea()->HasVertScroll());
+        View->setFocus();
+        QCoreApplication::processEvents();
+        // The middle of the canvas, wherever the zoom left the page.
+        const QPointF at = W->Content()->AbsoluteToLocal(View->mapToScene(Port()->rect().center()));
+        QCursor::setPos(Port()->mapToGlobal(ViewPoint(at)));
+        QTest::keyPress(KeyTarget(), Qt::Key_Space);
+        ASSERT_TRUE(W->IsDragging());
+        Move(at, Qt::NoModifier);
+        ASSERT_TRUE(TCustomCursor::IsShown());
+        TCustomCursor *cursor = GetCustomCursor();
+        EXPECT_EQ(cursor->parentWidget(), Window.get());
+        EXPECT_EQ(cursor->geometry().topLeft(), Window->mapFromGlobal(Port()->mapToGlobal(ViewPoint(at))) - QPoint(16, 16));
+
+        QPoint where;
+        const QImage open = AShot(where);
+        EXPECT_GT(Match(open, where, Picture("cur_hand2")), 0.95) << "our open hand";
+
+        QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(at));
+        QCoreApplication::processEvents();
+        const QImage closed = AShot(where);
+        EXPECT_GT(Match(closed, where, Picture("cur_hand3")), 0.95) << "closed while pressed";
+        EXPECT_LT(Match(closed, where, Picture("cur_hand2")), 0.95);
+        const double scroll = W->ScrollArea()->PosValue().y();
+        Move(at - QPointF(0, 30), Qt::NoModifier, Qt::LeftButton);
+        EXPECT_GT(W->ScrollArea()->PosValue().y(), scroll);
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(at));
+        EXPECT_EQ(cursor->Bitmap(), *GetResourceManager().GetPicRes(QStringLiteral("cur_hand2")));
+
+        // Outside the canvas the system pointer is back.
+        QTest::keyRelease(KeyTarget(), Qt::Key_Space);
+        EXPECT_FALSE(W->IsDragging());
+        EXPECT_FALSE(TCustomCursor::IsShown());
+        const QPoint outside = Window->Control(QStringLiteral("Lay_Toolbar_center"))->mapTo(Window.get(), QPoint(5, 5));
+        QMouseEvent ev(QEvent::MouseMove, QPointF(outside), Window->mapToGlobal(QPointF(outside)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        ev.setTimestamp(++FEventTime);
+        QApplication::sendEvent(Window.get(), &ev);
+        EXPECT_NE(Window->cursor().shape(), Qt::BlankCursor);
+    }
+};
+
+class HandPanUnderX : public MainWindowHandPanTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        MainWindowHandPanTest::SetUp();
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- specs
+
+TEST_F(MainWindowMeasureTest, CtrlOverAComponentShowsPageEdgesAndKeepsLinkArrowsAway)
+{
+    GetAppOption()->IsLeftPanelVisible = true;
+    GetAppOption()->IsRightPanelVisible = true;
+    GetAppOption()->Worker.IsShowComInteractiveTargetFlag = true;
+    OpenWebProject(QStringLiteral("Specs.bl"));
+    IProjectDisplay *display = Window->ProjectManager()->Display();
+    TBrimAbstractPage *home = W->CurrentPage();
+    auto *second = static_cast<TBrimPage *>(display->ExecuteAction(paNewPage, nullptr));
+    ASSERT_NE(second, nullptr);
+    display->OpenPage(home);
+    TBrimComponent *button = Add(300, 200);
+    button->LinkList()->Items[0]->SetTargetPageID(second->ID());
+    W->ActiveGroup()->SelNone(true);
+    View->setFocus();
+
+    Move(QPointF(350, 220), Qt::ControlModifier);
+    const QSizeF page = W->RootGroup()->Size();
+    QList<int> expected = {300, 200, int(page.width()) - 400, int(page.height()) - 240};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Values(), expected);
+    EXPECT_TRUE(Window->IsMeasureUnderWay());
+
+    TTriggerRecord trigger;
+    trigger.Link = button->LinkList()->Items[0];
+    ASSERT_TRUE(button->InputState().OnComLinkEnter);
+    button->InputState().OnComLinkEnter(button, trigger);
+    EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown()) << "no arrows while Ctrl measures";
+
+    QTest::keyRelease(KeyTarget(), Qt::Key_Control);
+    EXPECT_FALSE(Measure()->IsShowing());
+    EXPECT_FALSE(Window->IsMeasureUnderWay());
+    button->InputState().OnComLinkEnter(button, trigger);
+    EXPECT_TRUE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
+    button->InputState().OnComLinkLeave(button, TTriggerRecord());
+}
+
+TEST_F(MainWindowMeasureTest, DraggingOnePixelShowsNothingTwoDoAndAltCtrlOrTheWheelClear)
+{
+    OpenWebProject(QStringLiteral("Drag.bl"));
+    W->Params()->SetIsSnapAlign(false);
+    W->Params()->SetIsSnapToGrid(false);
+    TBrimComponent *a = Add(100, 100);
+    Add(300, 100);
+    SelectOnly(a);
+    const QPointF press(150, 120);
+    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(press));
+    Move(press + QPointF(1, 0), Qt::NoModifier, Qt::LeftButton);
+    EXPECT_FALSE(Measure()->IsShowing());
+    Move(press + QPointF(2, 0), Qt::NoModifier, Qt::LeftButton);
+    EXPECT_EQ(Values(), QList<int>{98});
+    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(press + QPointF(2, 0)));
+    EXPECT_FALSE(Measure()->IsShowing());
+
+    Move(QPointF(350, 120), Qt::ControlModifier);
+    ASSERT_TRUE(Measure()->IsShowing());
+    Move(QPointF(350, 120), Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(Measure()->IsShowing()) << "Alt with Ctrl";
+
+    Move(QPointF(350, 120), Qt::ControlModifier);
+    ASSERT_TRUE(Measure()->IsShowing());
+    const QPoint p = ViewPoint(QPointF(350, 120));
+    QWheelEvent wheel(p, Port()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    wheel.setTimestamp(++FEventTime);
+    QApplication::sendEvent(Port(), &wheel);
+    EXPECT_FALSE(Measure()->IsShowing()) << "the wheel";
+}
+
+TEST_F(MainWindowMeasureTest, SwitchingItOffInTheStatusBarLastsAcrossARestart)
+{
+    OpenWebProject(QStringLiteral("Switch.bl"));
+    auto *btn = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_MeasureSwitch"));
+    ASSERT_NE(btn, nullptr);
+    EXPECT_TRUE(Window->Rect_StatusBar->isAncestorOf(btn));
+    EXPECT_TRUE(btn->IsChecked());
+    const QString file = Window->ProjectManager()->FileName();
+    QTest::mouseClick(btn, Qt::LeftButton);
+    EXPECT_FALSE(btn->IsChecked());
+    EXPECT_FALSE(W->IsMeasuring());
+
+    ASSERT_TRUE(Window->close());
+    // Closing the window left the quitting state behind.
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp);
+    Window.reset();
+    FreeAppOption();
+    EXPECT_FALSE(GetAppOption()->IsOpenMeasureMent) << "kept in options2.bko";
+
+    ShowWindow(1400, 900);
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    btn = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_MeasureSwitch"));
+    ASSERT_NE(btn, nullptr);
+    EXPECT_FALSE(btn->IsChecked());
+    EXPECT_FALSE(Measure()->IsOpenMeasureMent());
+}
+
+// ---------------------------------------------------------------- format painter
+
+TEST_F(MainWindowFormatPainterTest, ABandOverThreeButtonsIsOneUndoStepAndEscapeRestoresTheWindow)
+{
+    OpenWebProject(QStringLiteral("Painter.bl"));
+    TBrimComponent *source = Add(40, 40);
+    QList<TBrimComponent *> targets = {Add(200, 40), Add(320, 40), Add(440, 40)};
+    TBrimComponent *outside = Add(200, 300);
+    source->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(0xFF336699u));
+    const quint32 before = ColorOf(targets[0]);
+    SelectOnly(source);
+    Window->ActionListUpdate();
+
+    const bool deleteKey = Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut();
+    TAcrossAction *act = Window->Action(QStringLiteral("Act_FormatPainter"));
+    ASSERT_FALSE(act->property("unavailable").toBool());
+    ASSERT_TRUE(act->isEnabled());
+    act->trigger();
+    TFormatPainterLayer *layer = Window->FormatPainterLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->geometry(), Window->rect()) << "over the whole window";
+    EXPECT_TRUE(Window->IsFormatPainterOpen());
+    EXPECT_FALSE(Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut());
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_Undo"))->IsUseShortCut());
+
+    const int steps = UndoCount();
+    QTest::mousePress(layer, Qt::LeftButton, {}, LayerPoint({180, 20}));
+    QTest::mouseMove(layer, LayerPoint({560, 100}));
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, LayerPoint({560, 100}));
+    for (TBrimComponent *t : targets)
+        EXPECT_EQ(ColorOf(t), 0xFF336699u);
+    EXPECT_NE(ColorOf(outside), 0xFF336699u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    W->UndoManager()->Undo();
+    for (TBrimComponent *t : targets)
+        EXPECT_EQ(ColorOf(t), before);
+
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_FALSE(Window->IsFormatPainterOpen());
+    EXPECT_EQ(Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut(), deleteKey);
+    EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{source}) << "Escape ended only the painter";
+}
+
+TEST_F(MainWindowFormatPainterTest, ClosingTheProjectWhilePaintingRestoresTheWindow)
+{
+    OpenWebProject(QStringLiteral("PainterClose.bl"));
+    SelectOnly(Add(40, 40));
+    const bool deleteKey = Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut();
+    Window->StartFormatPainter();
+    ASSERT_TRUE(Window->FormatPainterLayer()->isVisible());
+    ASSERT_TRUE(Window->CloseProject(false));
+    EXPECT_FALSE(Window->FormatPainterLayer()->isVisible());
+    EXPECT_FALSE(Window->IsFormatPainterOpen());
+    EXPECT_EQ(Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut(), deleteKey);
+    EXPECT_EQ(Window->FormatPainterLayer()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPaintsByClicks)
+{
+    GetAppOption()->IsPromptUseFormatPainter = true;
+    TURLHelper::LoadURLs(mslEnglish);
+    OpenWebProject(QStringLiteral("PainterBrush.bl"));
+    TBrimComponent *source = Add(40, 40);
+    TBrimComponent *target = Add(200, 40);
+    source->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(0xFF993366u));
+    const quint32 before = ColorOf(target);
+    SelectOnly(source);
+    Window->ActionListUpdate();
+    IProjectDisplay *tree = Window->ProjectManager()->Display();
+    ASSERT_TRUE(tree->CanExecuteAction(paNewPage));
+
+    QString helpText, helpUrl;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TFrm_PromptAgain *>(w);
+        ASSERT_NE(dlg, nullptr);
+        helpText = dlg->HelpText();
+        helpUrl = dlg->HelpUrl();
+        dlg->CheckBox()->click();
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    QWidget *brush = Window->Control(QStringLiteral("Btn_formatPainter"));
+    ASSERT_NE(brush, nullptr);
+    QTest::mouseClick(brush, Qt::LeftButton);
+    EXPECT_EQ(helpText, QStringLiteral("How to use the format painter?"));
+    EXPECT_TRUE(helpUrl.endsWith(QStringLiteral("/articles/format-painter"))) << helpUrl.toStdString();
+    EXPECT_FALSE(GetAppOption()->IsPromptUseFormatPainter) << "not asked again";
+    TFormatPainterLayer *layer = Window->FormatPainterLayer();
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->cursor().shape(), Qt::CrossCursor);
+    EXPECT_FALSE(tree->CanExecuteAction(paNewPage)) << "the tree rests while painting";
+
+    const int steps = UndoCount();
+    QTest::mouseClick(layer, Qt::LeftButton, {}, LayerPoint({60, 60}));
+    EXPECT_EQ(UndoCount(), steps) << "the source is not painted";
+    QTest::mouseClick(layer, Qt::LeftButton, {}, LayerPoint({250, 60}));
+    EXPECT_EQ(ColorOf(target), 0xFF993366u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_TRUE(layer->isVisible()) << "the painter stays on";
+
+    // Another button ends it; the tree works again and Ctrl+Z undoes.
+    QTest::mouseClick(layer, Qt::RightButton, {}, LayerPoint({400, 300}));
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_TRUE(tree->CanExecuteAction(paNewPage));
+    Window->Action(QStringLiteral("Act_Undo"))->trigger();
+    EXPECT_EQ(ColorOf(target), before);
+}
+
+// ---------------------------------------------------------------- hand-pan
+
+TEST_F(MainWindowHandPanTest, OurOpenHandFollowsTheMouseAndClosesWhilePressed)
+{
+    PanWithTheHand([this](QPoint &AWhere) {
+        TCustomCursor *cursor = GetCustomCursor();
+        AWhere = cursor->geometry().topLeft();
+        return Window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    });
+}
+
+TEST_F(HandPanUnderX, ScreenshotsShowTheOpenAndTheClosedHand)
+{
+    int shot = 0;
+    PanWithTheHand([this, &shot](QPoint &AWhere) {
+        QCoreApplication::processEvents();
+        TCustomCursor *cursor = GetCustomCursor();
+        AWhere = Window->mapToGlobal(cursor->geometry().topLeft()) - Window->screen()->geometry().topLeft();
+        const QImage image = Window->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_ARGB32);
+        image.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/hand-pan-%1.png").arg(shot++ == 0 ? "open" : "closed"));
+        return image;
+    });
+}

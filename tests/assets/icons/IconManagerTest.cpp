@@ -1,0 +1,255 @@
+// The libraries the build writes beside the program, and the icon manager
+// over them: loading, language changes, look-ups, fonts and recent icons.
+#include "IconFixtures.h"
+
+#include "assets/icons/UIconManager.h"
+#include "components/basic/UBasicIcon.h"
+#include "components/basic/UBrimComExtsAvatar.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/pages/UComDataUpdateManager.h"
+#include "resources/UAppUtils.h"
+#include "resources/UBrimTypes.h"
+#include "talvik/TalvikFonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace icontest;
+
+namespace {
+
+class IconManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
+        TIconManager::FreeInstance();
+    }
+    void TearDown() override
+    {
+        TIconManager::FreeInstance();
+        TIconManager::SetFontsDir(QString());
+        SetIconsDir(QString());
+        IsPreviewAppMode = false;
+        LanguageManager->SwitchLanguage(QStringLiteral("en-US"));
+    }
+    QSet<QString> SvgIds()
+    {
+        QSet<QString> ids;
+        for (TBrimSvgAsset *a : TIconManager::I()->SvgLibrary()->GetAllAssets())
+            ids.insert(a->ID());
+        return ids;
+    }
+};
+
+// Whether the drawing leaves any pixel painted.
+bool IconSvgPaints(const QByteArray &ASvg)
+{
+    QSvgRenderer renderer(ASvg);
+    if (!renderer.isValid())
+        return false;
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        renderer.render(&p);
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(IconManager, EveryBuiltLibraryOpensAndEveryPictureDraws)
+{
+    const QStringList families = RegisterShippedFonts();
+    struct Lib
+    {
+        QString Dir;
+        QStringList Files;
+        bool Svg;
+    };
+    const Lib groups[] = {{GetIconsDir() + "/svg", TIconManager::SvgLoadFiles(), true},
+                          {GetWireframeIconsDir(), TIconManager::PngLoadFiles(), false}};
+    QSet<QString> pngIds;
+    for (const Lib &group : groups)
+        for (const QString &name : group.Files) {
+            SCOPED_TRACE(name.toStdString());
+            TIconLoadStrategy reader;
+            // Parsing fails on an item whose group is not declared.
+            ASSERT_NO_THROW(reader.SetFilename(group.Dir + "/" + name + ".bki2"));
+            const TIconLibDocument *doc = reader.GetLibDocument();
+            ASSERT_GT(doc->LibItemList().size(), 0u);
+            EXPECT_EQ(doc->LibParams()->OwnerType, CtSystem);
+            if (group.Svg) {
+                EXPECT_TRUE(families.contains(doc->LibParams()->LibName)) << doc->LibParams()->LibName.toStdString();
+            }
+            QSet<QString> ids;
+            int failures = 0;
+            for (const auto &item : doc->LibItemList()) {
+                EXPECT_FALSE(ids.contains(item->ID)) << item->ID.toStdString();
+                ids.insert(item->ID);
+                if (!group.Svg) {
+                    EXPECT_FALSE(pngIds.contains(item->ID)) << "id of both bitmap libraries: " << item->ID.toStdString();
+                    pngIds.insert(item->ID);
+                }
+                QByteArray bytes;
+                reader.ExtractAssetStream(item->ID, bytes);
+                const bool ok = group.Svg ? IconSvgPaints(bytes) && IconSvgPaints(RemoveSvgSizeAttributes(bytes))
+                                          : !QImage::fromData(bytes, "PNG").isNull();
+                if (!ok && ++failures < 5)
+                    ADD_FAILURE() << item->ID.toStdString() << " does not draw";
+            }
+            EXPECT_EQ(failures, 0);
+        }
+}
+
+TEST_F(IconManager, LoadsOncePerLanguageAndKeepsIdsAcrossASwitch)
+{
+    TIconManager *m = TIconManager::I();
+    m->LoadLibrary();
+    const auto pngTags = m->IconLibrary()->GetIconTags();
+    const auto svgTags = m->SvgLibrary()->GetIconTags();
+    ASSERT_TRUE(pngTags && svgTags);
+    m->LoadLibrary();
+    EXPECT_EQ(m->IconLibrary()->GetIconTags(), pngTags); // the same language: nothing reloaded
+    const QSet<QString> ids = SvgIds();
+    EXPECT_GT(ids.size(), 1000);
+    EXPECT_EQ(svgTags->GetAll()->Title(), "All");
+
+    // The language manager tells the icon manager.
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    const auto zhTags = m->SvgLibrary()->GetIconTags();
+    ASSERT_TRUE(zhTags);
+    EXPECT_NE(zhTags, svgTags);
+    EXPECT_TRUE(svgTags->GetAll()->List().isEmpty()); // the old set holds nothing freed
+    EXPECT_EQ(SvgIds(), ids);
+    EXPECT_EQ(zhTags->GetAll()->Title(), "全部");
+    QStringList titles;
+    for (TIconTagSource *t : zhTags->GetTags())
+        titles << t->Title();
+    EXPECT_TRUE(titles.contains("方向/箭头")) << titles.join(',').toStdString();
+    TBrimSvgAsset *person = m->FindSvgAsset("Material Icons_E7FD.svg");
+    ASSERT_NE(person, nullptr);
+    EXPECT_TRUE(person->SearchKeys.contains("人")) << person->SearchKeys.toStdString();
+}
+
+TEST_F(IconManager, LooksIconsUpByIdForComponentsAndTheUpgrade)
+{
+    TIconManager *m = TIconManager::I();
+    m->LoadLibrary();
+    EXPECT_EQ(m->FindSvgAsset("E7FD.svg"), nullptr);
+    TBrimSvgAsset *svg = m->FindSvgAsset("Material Icons_E7FD.svg");
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(svg->Code(), 0xE7FD);
+    EXPECT_EQ(svg->GetLibName(), "Material Icons");
+    EXPECT_FALSE(svg->GetSvg().isEmpty());
+    TBrimIconAsset *png = m->FindPngAsset("glass.png");
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->Bitmap().size(), QSize(64, 64));
+    // Components find them through the registered finder.
+    ASSERT_TRUE(IconAssetFinder().FindSvgAsset && IconAssetFinder().FindPngAsset);
+    EXPECT_EQ(IconAssetFinder().FindSvgAsset(SvgAssetFileName("Material Icons", 0xE7FD)), svg);
+    EXPECT_EQ(IconAssetFinder().FindPngAsset("glass.png"), png);
+    // The format upgrade draws an old page's library icon into a picture.
+    bool updated = false;
+    const QByteArray page = TComDataUpdateManager::UpgradePageBytes(
+        "<brimup version=\"4.1\"><controls><control controlID=\"A\" controlTypeID=\"Icon\"><controlProperties>"
+        "<icon><iconFontName/><iconCode>-1</iconCode><ID>glass.png</ID></icon></controlProperties></control>"
+        "</controls></brimup>",
+        updated);
+    const QRegularExpression url("<URL>([^<]+\\.png)</URL>");
+    const QRegularExpressionMatch match = url.match(QString::fromUtf8(page));
+    ASSERT_TRUE(match.hasMatch()) << page.constData();
+    EXPECT_EQ(QImage(match.captured(1)).size(), QSize(64, 64));
+    // The avatar's figures are glyphs of the shipped libraries.
+    for (TBrimAvatarStyle style : {Person, User, Profile, Doctor, Secret, Contact})
+        EXPECT_NE(m->FindSvgAsset(TBrimAvatarEx::FigureAssetName(style)), nullptr) << int(style);
+    TIconManager::FreeInstance();
+    EXPECT_FALSE(IconAssetFinder().FindPngAsset);
+}
+
+TEST_F(IconManager, FontCheckCases)
+{
+    QTemporaryDir fonts;
+    ASSERT_TRUE(fonts.isValid());
+    ASSERT_TRUE(brim::test::WriteFile(fonts.filePath("Unregistered Family.ttf"), "not a font"));
+    TIconManager::SetFontsDir(fonts.path());
+    auto errorOf = [](const QString &AName) {
+        try {
+            TIconManager::CheckIconFont(AName);
+        } catch (const ETalvikError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(errorOf("Material Icons"), "Required files are missing. Please reinstall Brimlake to fix the problem.");
+    EXPECT_EQ(errorOf("Unregistered Family"),
+              "Brimlake installation did not complete. Please restart your computer to complete the installation.");
+    IsPreviewAppMode = true;
+    EXPECT_EQ(errorOf("Material Icons"), QString());
+    IsPreviewAppMode = false;
+    TIconManager::SetFontsDir(QString());
+    EXPECT_EQ(errorOf("Material Icons"), QString()); // shipped beside the program and registered
+    // A failing check empties the icon-font group and passes the error on.
+    TIconManager::SetFontsDir(fonts.path());
+    EXPECT_THROW(TIconManager::I()->LoadLibrary(), ETalvikError);
+    EXPECT_TRUE(TIconManager::I()->SvgLibrary()->GetAllAssets().isEmpty());
+    EXPECT_NE(TIconManager::I()->FindPngAsset("glass.png"), nullptr);
+}
+
+TEST_F(IconManager, AnIconUsedBeforeExitHeadsRecentAfterRestart)
+{
+    TIconManager::I()->LoadLibrary();
+    TBrimSvgAsset *svg = TIconManager::I()->FindSvgAsset("forkawesome_F000.svg");
+    TBrimIconAsset *png = TIconManager::I()->FindPngAsset("music.png");
+    ASSERT_TRUE(svg && png);
+    svg->AddRecent();
+    png->AddRecent();
+    TIconManager::FreeInstance(); // a normal exit
+    TIconManager::I()->LoadLibrary();
+    const auto svgRecent = TIconManager::I()->SvgLibrary()->GetIconTags()->GetRecent()->List();
+    const auto pngRecent = TIconManager::I()->IconLibrary()->GetIconTags()->GetRecent()->List();
+    ASSERT_FALSE(svgRecent.isEmpty());
+    ASSERT_FALSE(pngRecent.isEmpty());
+    EXPECT_EQ(svgRecent.first()->ID(), "forkawesome_F000.svg");
+    EXPECT_EQ(pngRecent.first()->ID(), "music.png");
+    EXPECT_TRUE(QFile::exists(GetConfigDir() + "/svg_icon.xml"));
+    EXPECT_TRUE(QFile::exists(GetConfigDir() + "/png_icon.xml"));
+}
+
+TEST_F(IconManager, AFailedReloadLeavesNoAssetsOfTheClearedGroup)
+{
+    QTemporaryDir icons;
+    ASSERT_TRUE(icons.isValid());
+    // A copy of the shipped libraries, one of which is then damaged.
+    for (const QString &sub : {QStringLiteral("svg"), QStringLiteral("wireframe")}) {
+        QDir().mkpath(icons.filePath("icons/" + sub));
+        for (const QString &f : QDir(GetIconsDir() + "/" + sub).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(GetIconsDir() + "/" + sub + "/" + f, icons.filePath("icons/" + sub + "/" + f)));
+    }
+    SetIconsDir(icons.path());
+    TIconManager *m = TIconManager::I();
+    m->LoadLibrary();
+    const auto held = m->IconLibrary()->GetIconTags();
+    ASSERT_GT(held->GetAll()->List().size(), 0);
+    QFile::remove(icons.filePath("icons/wireframe/free.bki2"));
+    ASSERT_TRUE(brim::test::WriteFile(icons.filePath("icons/wireframe/free.bki2"), "damaged"));
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP"))); // the reload fails and is logged
+    EXPECT_EQ(m->IconLibrary()->GetIconTags(), nullptr);
+    EXPECT_EQ(m->FindPngAsset("glass.png"), nullptr);
+    for (TIconTagSource *tag : held->GetTags())
+        EXPECT_TRUE(tag->List().isEmpty());
+    SetIconsDir(QString());
+}
