@@ -1,5 +1,6 @@
 // The main window's creation, initialisation, first show, activation,
 // closing and destruction, and the opening of project files.
+#include "components/data/UTableServices.h"
 #include "FormMain.h"
 
 #include "FormShellDialogs.h"
@@ -392,6 +393,8 @@ void TFrm_Main::FormDestroy()
         SetMainForm(nullptr);
     TBrimLogger::SetRequestOwner(nullptr);
     FProjectManager.reset();
+    // The table copy and paste service outlives every table; it goes with the window.
+    UTableServices::FreeEditService();
     // The page image index reaches the disk only here.
     FreeCacheManager();
     FreeGlobalServices();

@@ -496,7 +496,8 @@ void TFrm_Main::BuildWorkArea()
     status->setContentsMargins(6, 0, 6, 0);
     Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
-    Lab_PageWokeStatus->setFixedWidth(158);
+    // At least 158 wide, and as wide as the page's name and size need.
+    Lab_PageWokeStatus->setMinimumWidth(158);
     status->addWidget(Lab_PageWokeStatus);
     Lab_GroupChain = new QLabel(Rect_StatusBar);
     Lab_GroupChain->setObjectName(QStringLiteral("Lab_GroupChain"));
@@ -876,6 +877,8 @@ void TFrm_Main::InitComDrawer()
         list->setViewMode(QListView::IconMode);
         list->setResizeMode(QListView::Adjust);
         list->setGridSize(QSize(90, 74));
+        // Long names (Japanese ones above all) take a second line.
+        list->setWordWrap(true);
         ArmLibraryList(list);
         TBrimDrawerItem *item = FBrimComDrawer->AddItem(EnumStrManager().GetEnumNameStr(classify, c), list);
         item->setProperty("tagNumber", c);

@@ -132,6 +132,12 @@ public:
     }
     // Frees the item at the index.
     void Delete(int index) { FItems.erase(FItems.begin() + index); }
+    // Swaps two items; indexes outside the list do nothing.
+    void Exchange(int a, int b)
+    {
+        if (a >= 0 && b >= 0 && a < Count() && b < Count())
+            std::swap(FItems[static_cast<size_t>(a)], FItems[static_cast<size_t>(b)]);
+    }
     void Clear() { FItems.clear(); }
 
     auto begin() const { return FItems.begin(); }

@@ -35,11 +35,56 @@ public:
     virtual bool CanTransToMaster() = 0;
 };
 
-// The table component (cannot become a repeater).
+class ITableEditor;
+
+// The table component (cannot become a repeater): what its in-canvas editor
+// and its edit commands ask of it. Index ranges are inclusive QRect
+// coordinates: left/right are columns, top/bottom rows.
 class ITable
 {
 public:
     virtual ~ITable() = default;
+
+    virtual const QList<float> &RowHeights() = 0;
+    virtual const QList<float> &ColumnWidths() = 0;
+    virtual bool InsertRow(int ARowIndex, TTableInsertMode AMode, int ARowCount) = 0;
+    virtual bool InsertCol(int AColIndex, TTableInsertMode AMode, int AColCount) = 0;
+    virtual bool DeleteCol(int AColIndex) = 0;
+    virtual bool DeleteRow(int ARowIndex) = 0;
+    virtual void ComboCell() = 0;
+    virtual void SplitCell() = 0;
+    virtual void ChangeRowHeight(int ARowIndex, THotKey AHotKey, float ANewHeight) = 0;
+    virtual void ChangeColWidth(int AColIndex, THotKey AHotKey, float ANewWidth) = 0;
+    virtual void AutoRowHeight() = 0;
+    virtual void AdjustRowByText(int ARowIndex) = 0;
+    virtual void SelectAll() = 0;
+    virtual void SelectCell(THotKey AHotKey, float AX, float AY) = 0;
+    virtual void SelectedRowIndexes(QList<int> &ARowIndexes) = 0;
+    virtual void SelectedColIndexes(QList<int> &AColIndexes) = 0;
+    virtual void LightedRowIndexes(QList<int> &ARowIndexes) = 0;
+    virtual void LightedColIndexes(QList<int> &AColIndexes) = 0;
+    virtual bool IsSelectedAll() = 0;
+    virtual bool IsSelectTable() = 0;
+    virtual void TriggerMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, const QPointF &AMousePos) = 0;
+    virtual bool IsOnOtherCom(const QPointF &AMousePos) = 0;
+    virtual void SelectedMuitRects(QList<QRectF> &ARects) = 0;
+    virtual QRectF SelectedRangeRect() = 0;
+    // Told by the edit commands and the editor.
+    virtual void PropertyChanged(const QString &APropName) = 0;
+    virtual void SelectChanged() = 0;
+    virtual void TableAreaChanged() = 0;
+    virtual void MatrixChanged() = 0;
+    virtual void RefreshSelect() = 0;
+    virtual void SetTableEditor(ITableEditor *AEditor) = 0;
+    virtual ITableEditor *GetEditor() = 0;
+    virtual QString GetTableInputText() = 0;
+    virtual void SetTableInputText(const QString &AText) = 0;
+    virtual void SwitchSelect(TPosDirection ADirection) = 0;
+    virtual bool DeleteSelCellsContent() = 0;
+    virtual bool CopySelCellsContent() = 0;
+    virtual bool PasteSelCellsContent() = 0;
+    virtual void SwitchToCheckTable() = 0;
+    virtual void ClearSelect() = 0;
 };
 
 // Told before the component is taken off the page for delayed freeing, so it

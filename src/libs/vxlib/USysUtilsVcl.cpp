@@ -23,3 +23,31 @@ QStringList GetClipboardFiles()
     }
     return files;
 }
+
+QString GetClipboardText()
+{
+    try {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return QString();
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        return clipboard ? clipboard->text() : QString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool SetClipboardText(const QString &AText)
+{
+    try {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return false;
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return false;
+        clipboard->clear();
+        clipboard->setText(AText);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
