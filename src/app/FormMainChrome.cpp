@@ -455,6 +455,7 @@ void TFrm_Main::BuildLeftPanel()
     Column(CalloutRectangle_Coms);
     coms->addWidget(CalloutRectangle_Coms, 1);
     Pnl_Icons = Named(Pnl_ResourceMain, "Pnl_Icons");
+    Column(Pnl_Icons);
     Pnl_Master = Named(Pnl_ResourceMain, "Pnl_Master");
     Pnl_MyLibs = Named(Pnl_ResourceMain, "Pnl_MyLibs");
     for (QWidget *w : {Pnl_Coms, Pnl_Icons, Pnl_Master, Pnl_MyLibs})

@@ -2,6 +2,7 @@
 
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
+#include "components/data/UBrimComExtsChart.h"
 #include "components/data/UBrimComExtsDataGrid.h"
 
 namespace {
@@ -18,4 +19,12 @@ void RegisterDataComponents()
 {
     Q_INIT_RESOURCE(DataComResources);
     BrimFactory->RegisterCreator(QStringLiteral("DataGrid"), CreateDataCom<TBrimDataGrid>);
+    BrimFactory->RegisterCreator(QStringLiteral("ColumnChartEx"), CreateDataCom<TBrimColumnChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("BarChartEx"), CreateDataCom<TBrimBarChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("PieChartEx"), CreateDataCom<TBrimPieChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("LineChartEx"), CreateDataCom<TBrimLineChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("ColumnChart"), CreateDataCom<TBrimColumnChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("BarChart"), CreateDataCom<TBrimBarChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("PieChart"), CreateDataCom<TBrimPieChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("LineChart"), CreateDataCom<TBrimLineChart>);
 }
