@@ -1,15 +1,20 @@
 // The main window and the scroll clip band of phone pages: the handles come
 // with each page loaded, a handle dragged with the mouse stores the band in
 // the page document (only when it changed), and the footer keeps its height
-// when the page grows; pictures of the page leave the handles out.
+// when the page grows; pictures of the page and the preview leave the
+// handles out.
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
+#include "app/UPreviewControllerIntf.h"
 #include "editor/UBrimPageWorker.h"
+#include "interactions/UBrimAniClock.h"
 #include "editor/tools/UBrimScrollClip.h"
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "preview/UBrimPreviewController.h"
 
+#include <QApplication>
 #include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +37,15 @@ protected:
         ASSERT_EQ(Manager->PageWorker(), W);
         Clip = Manager->ClipScrollWorker();
         ASSERT_NE(Clip, nullptr);
+    }
+    void TearDown() override
+    {
+        // The preview case leaves nothing behind for the next one.
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        RegisterPreviewControllerFactory({});
+        AniClock().SetVirtual(false);
+        MainWindowFixture::TearDown();
     }
     TBrimPageDocument *Doc() const { return W->CurrentPage()->PageDocument(); }
     QGraphicsView *View() const { return W->scene()->views().first(); }
@@ -134,4 +148,30 @@ TEST_F(MainWindowScrollClipTest, PicturesOfThePageLeaveTheHandlesOut)
     W->CreateScreenShotByScale(1, nullptr, false, false, false, true, true, true);
     EXPECT_TRUE(Clip->isVisible());
     EXPECT_TRUE(Clip->TopCtrlPoint()->isVisible());
+}
+
+TEST_F(MainWindowScrollClipTest, PreviewHidesTheHandlesAndLeavingItShowsTheStoredBand)
+{
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+    AniClock().SetVirtual(true);
+    W->SetContentSize(QSizeF(375, 1500), false);
+    W->CurrentPage()->PageDocument()->SetClipArea(QRectF(QPointF(0, 90), QPointF(375, 1350)));
+    ASSERT_TRUE(Clip->TopCtrlPoint()->isVisible());
+    Window->activateWindow();
+    QTest::keyClick(View(), Qt::Key_F5);
+    auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
+    ASSERT_NE(preview, nullptr);
+    AniClock().Advance(1000);
+    preview->ContinueAndShow();
+    QApplication::processEvents();
+    EXPECT_TRUE(Manager->IsPreview());
+    EXPECT_FALSE(Clip->isVisible());
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    QTRY_VERIFY(!Window->PreviewController());
+    EXPECT_FALSE(Manager->IsPreview());
+    EXPECT_TRUE(Clip->isVisible());
+    EXPECT_TRUE(Clip->TopCtrlPoint()->isVisible());
+    EXPECT_EQ(Manager->TopValue(), 90);
+    EXPECT_EQ(Manager->BottomValue(), 1350);
 }
