@@ -192,7 +192,7 @@ TCommonCmdParamPanelManager::~TCommonCmdParamPanelManager()
 
 void TCommonCmdParamPanelManager::Detach()
 {
-    if (FCommand) {
+    if (FCommand && !FCommandLife.expired()) {
         FCommand->OnValueChange = nullptr;
         FCommand->OnValueChangeBefore = nullptr;
     }
@@ -202,6 +202,7 @@ void TCommonCmdParamPanelManager::SetCommandValue(TInteractiveCommand *ACmd)
 {
     Detach();
     FCommand = ACmd;
+    FCommandLife = ACmd ? ACmd->Life() : std::weak_ptr<const void>();
     if (FAnimateFrame)
         FAnimateFrame->SetCommand(ACmd);
     if (FDelayFrame)

@@ -95,6 +95,8 @@ private:
     void Detach();
     TFrame_CmdBase *FPanel;
     TInteractiveCommand *FCommand = nullptr;
+    // Undo or a deletion may free the command before the editor goes.
+    std::weak_ptr<const void> FCommandLife;
     TAniFrameControl *FAnimateFrame = nullptr;
     TDelayFrameControl *FDelayFrame = nullptr;
     bool FIsChangeAllow = false;

@@ -37,7 +37,6 @@ TComponentTreeView::TComponentTreeView(QWidget *AParent) : QTreeWidget(AParent)
 {
     setHeaderHidden(true);
     setIndentation(17);
-    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *AItem) { ItemDoubleClicked(AItem); });
 }
 
 void TComponentTreeView::SetPageWorker(TBrimPageWorker *AWorker)
@@ -90,6 +89,13 @@ void TComponentTreeView::AddChildren(TBrimGroup *AGroup, QTreeWidgetItem *AParen
             continue;
         AddChildren(group, item);
     }
+}
+
+void TComponentTreeView::mouseDoubleClickEvent(QMouseEvent *AEvent)
+{
+    QTreeWidget::mouseDoubleClickEvent(AEvent);
+    if (AEvent->button() == Qt::LeftButton)
+        ItemDoubleClicked(itemAt(AEvent->position().toPoint()));
 }
 
 void TComponentTreeView::ItemDoubleClicked(QTreeWidgetItem *AItem)

@@ -29,6 +29,9 @@ public:
     // The item of a component, or none when it is not listed.
     QTreeWidgetItem *ItemOf(const TBrimComponent *ACom) const;
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
+
 private:
     void AddChildren(TBrimGroup *AGroup, QTreeWidgetItem *AParent);
     void ItemDoubleClicked(QTreeWidgetItem *AItem);

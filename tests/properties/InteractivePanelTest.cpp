@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -261,7 +262,6 @@ protected:
     std::unique_ptr<TInteractiveCommand> Proto(const QString &AName, TBrimComponent *ATarget)
     {
         auto cmd = std::make_unique<TInteractiveCommand>();
-        ATarget->RefreshInteractiveCmdValues(ATarget->InputState().InteractiveCmdsSupported);
         if (TInteractiveCommand *p = ATarget->InputState().InteractiveCmdsSupported.FindByName(AName))
             cmd->Assign(*p);
         else {
@@ -331,7 +331,12 @@ TEST_F(InteractiveCmdFrameTest, LoadAndWriteCases)
     }
     // "SelecedIndex" 5 on a stack panel selects nothing; a choice writes its index.
     {
+        auto *stack = dynamic_cast<TBrimStackPanel *>(Com("sp"));
+        ASSERT_NE(stack, nullptr);
+        stack->SetItemCount(3);
         auto cmd = Proto(InteractiveCmdNames::SwitchStack, Com("sp"));
+        cmd->SetValue(QStringLiteral("SelecedIndex"), 5);
+        ASSERT_EQ(cmd->GetValue(QStringLiteral("SelecedIndex")).toInt(), 5);
         TInteractiveTarget t;
         t.SetTargetCom(Com("sp"));
         auto f = Open<TFrame_StackPanelSwitch>(cmd.get(), &t);
@@ -366,6 +371,7 @@ TEST_F(InteractiveCmdFrameTest, InterpolationNoneDisablesDurationAndVisibilityHa
 TEST(InteractivePointPanel, SquaredToAMultipleOfThree)
 {
     TPointPanel p;
+    p.show();
     p.resize(70, 50);
     EXPECT_EQ(p.size(), QSize(48, 48));
     for (int i = 0; i < 9; ++i) {
@@ -470,7 +476,8 @@ TEST_F(InteractionPickerTest, AStackPanelPageTargetsThePanelWithItsIndex)
 {
     auto *stack = dynamic_cast<TBrimStackPanel *>(Com("sp"));
     ASSERT_NE(stack, nullptr);
-    ASSERT_GT(stack->ItemCount(), 1);
+    stack->SetItemCount(3);
+    ASSERT_EQ(stack->ItemCount(), 3);
     QString id, param;
     QVariant value;
     TargetOfPick(stack->GetItem(1), id, param, value);
@@ -491,7 +498,9 @@ TEST_F(InteractionPickerTest, TheTreeLeavesOutBorders)
     EXPECT_EQ(tree.ItemOf(Com("bd")), nullptr);
     TBrimComponent *picked = nullptr;
     tree.ClickProc = [&](TBrimComponent *ACom) { picked = ACom; };
+    tree.resize(300, 400);
     tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     QTreeWidgetItem *item = tree.ItemOf(Com("s1"));
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
     EXPECT_EQ(picked, Com("s1"));
