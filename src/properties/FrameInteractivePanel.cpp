@@ -697,8 +697,10 @@ void TFrame_InteractivePanel::RemoveTarget(TInteractiveTarget *ATarget)
         Lst_Targets->setCurrentRow(-1);
         if (QListWidgetItem *item = Lst_Events->currentItem())
             item->setCheckState(Qt::Unchecked);
-        if (TInteractiveEntry *entry = CurrentEntry())
-            entry->Data.EventItems.Delete(entry->Data.EventItems.IndexOf(ev));
+        TInteractiveEntry *entry = CurrentEntry();
+        const int index = entry ? entry->Data.EventItems.IndexOf(ev) : -1;
+        if (index >= 0)
+            entry->Data.EventItems.Delete(index);
         LastRec().Event = nullptr;
         Lst_Events->setCurrentRow(-1);
         FListboxCheckChangeAllowed = allowed;
@@ -779,7 +781,9 @@ void TFrame_InteractivePanel::DeleteCommand(TInteractiveCommand *ACmd)
                 FListboxCheckChangeAllowed = allowed;
                 break;
             }
-        FCurrentTarget->CommandItems.Delete(FCurrentTarget->CommandItems.IndexOf(ACmd));
+        const int index = FCurrentTarget->CommandItems.IndexOf(ACmd);
+        if (index >= 0)
+            FCurrentTarget->CommandItems.Delete(index);
     }
     RepairLastRec();
     FinishDeletion();

@@ -415,7 +415,8 @@ protected:
         MakeWorker(MtWeb);
         LoadControls({Control("b1", "Button", 10, 10, 80, 30), Control("s1", "Shape", 100, 10, 40, 40),
                       Control("lt", "LabelTextInput", 100, 100, 80, 30), Control("bd", "Border", 0, 0, 50, 50),
-                      Control("sp", "StackPanel", 200, 10, 200, 200)});
+                      Control("sp", "StackPanel", 200, 10, 200, 200),
+                      Control("cp", "ContentPanel", 420, 10, 200, 200)});
         GetAppOption()->Worker.InteractiveCmdName.Clear();
         Select({"b1"});
     }
@@ -470,6 +471,29 @@ TEST_F(InteractionPickerTest, DoneAddsTheChosenCommandAndPreselectsItNextTime)
     };
     EXPECT_FALSE(sel.Done(Com("b1"), entry, rec, QVariant(QString()), QString(), QStringLiteral("b1")));
     TInteractiveTargetComSelector::RunDialog = nullptr;
+}
+
+TEST_F(InteractionPickerTest, AContentPanelAlreadyTargetedGetsItsIndexUpdated)
+{
+    TInteractiveTargetComSelector sel;
+    sel.PageWorker = Worker;
+    TInteractiveEntry *entry = Com("b1")->EntryList()->Items[0];
+    // The dialog confirmed as it was preselected.
+    TInteractiveTargetComSelector::RunDialog = [](TFrm_InteractionSet *ADlg) {
+        ADlg->show();
+        QTest::keyClick(ADlg, Qt::Key_Return);
+        return ADlg->result();
+    };
+    TInteractiveRecord rec;
+    ASSERT_TRUE(sel.Done(Com("b1"), entry, rec, QVariant::fromValue<quint8>(0), QStringLiteral("SelecedIndex"),
+                         QStringLiteral("cp")));
+    ASSERT_TRUE(sel.Done(Com("b1"), entry, rec, QVariant(2), QStringLiteral("SelecedIndex"), QStringLiteral("cp")));
+    TInteractiveTargetComSelector::RunDialog = nullptr;
+    TInteractiveTarget *t = entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("cp"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->CommandItems.Count(), 1);
+    EXPECT_EQ(t->CommandItems[0]->CmdName, InteractiveCmdNames::SwitchStack);
+    EXPECT_EQ(t->CommandItems[0]->GetValue(QStringLiteral("SelecedIndex")).toInt(), 2);
 }
 
 TEST_F(InteractionPickerTest, AStackPanelPageTargetsThePanelWithItsIndex)
