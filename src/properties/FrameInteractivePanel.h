@@ -7,6 +7,8 @@
 #include "components/core/UBrimComInteraction.h"
 #include "interactions/UBrimInteractiveData.h"
 
+#include "editor/UBrimPageWorker.h"
+
 #include <QListWidget>
 #include <QPointer>
 #include <QWidget>
@@ -126,7 +128,8 @@ private:
     void MarkModified();
 
     QPointer<TBrimComponent> FCurrentCom;
-    TBrimPageWorker *FPageWorker = nullptr;
+    // The worker may go before the panel (a project closing).
+    QPointer<TBrimPageWorker> FPageWorker;
     TInteractiveTarget *FCurrentTarget = nullptr;
     TFrame_CmdBase *FParamPanel = nullptr;
     bool FListboxCheckChangeAllowed = true;
