@@ -1,6 +1,7 @@
 // The main window's property area: the container in the right-hand column,
 // bound to the open project and to the page worker of the work area.
 #include "FormMain.h"
+#include "properties/FrameInteractivePanel.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -36,6 +37,11 @@ void TFrm_Main::InitPropertyArea()
         if (AItem)
             OnLinkAniSelectedChange(AItem->AniType());
     };
+    FPropPanelContainer->InteractivePanel()->OnInteractiveTargetSelect =
+        [this](QObject *Sender, TBrimComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
+               const QString &AParam, const QVariant &AValue) {
+            OnInteractiveTargetSelect(Sender, ASource, AEntry, ATargetID, AParam, AValue);
+        };
     FPropPanelContainer->HideSelf();
 }
 
