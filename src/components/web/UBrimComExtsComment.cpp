@@ -29,7 +29,7 @@ void CommentText(TBrimTextComponent *ACom, TCanvas &ACanvas, const QRectF &ARect
     p.WordWrap = ACom->GetTextWordWrap();
     const float spacing = ACom->LineSpacingValue();
     if (std::isfinite(spacing) && spacing > 0)
-        p.LineHeight = QFontMetricsF(p.Font).height() * spacing;
+        p.LineHeight = spacing;
     ACanvas.SaveState();
     ACanvas.IntersectClipRect(ARect);
     ACanvas.FillText(ARect, p, ACom->AbsoluteOpacity());
