@@ -243,6 +243,21 @@ TEST(WebComments, BracesPointAwayFromTheirCaption)
     EXPECT_EQ(x->HCurlyDirection(), DrTop);
 }
 
+TEST(WebRetired, TitleSizesItselfToItsText)
+{
+    TBasicPage page;
+    auto *title = page.Create<TBrimTitle>(QStringLiteral("BigTitle"), QPointF(0, 0));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->TextSize(), 40);
+    EXPECT_EQ(title->SizeModes(), TDirections());
+    title->MeasureSize();
+    EXPECT_EQ(title->Height(), static_cast<float>(std::ceil(title->MeasureText(title->Text()).height())));
+    title->SetIsAutoSize(false);
+    EXPECT_EQ(title->SizeModes(), TDirections{SmHori});
+    auto *sub = page.Create<TBrimSubtitle>(QStringLiteral("Subtitle"), QPointF(0, 100));
+    EXPECT_EQ(sub->TextSize(), 18);
+}
+
 TEST(WebRetired, FormLinesGiveTheirRows)
 {
     const int aaa = 25;

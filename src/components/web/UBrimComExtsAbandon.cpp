@@ -123,6 +123,10 @@ QImage RetiredPicture(const QString &AName)
 void TBrimTitle::InitializeCom()
 {
     TBrimTextComponent::InitializeCom();
+    // The catalogue sizes the title's text (40, and 18 for the subtitle).
+    const int size = webcoms::ModelNumber(this, "textSize", TextSize());
+    if (size > 0)
+        SetTextSize(size);
     SetSizeModes(TDirections());
     SetIsAutoSize(true);
 }
