@@ -4,6 +4,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/data/UBrimComExtsChart.h"
 #include "components/data/UBrimComExtsDataGrid.h"
+#include "components/data/UBrimComExtsTree.h"
 
 namespace {
 
@@ -27,4 +28,5 @@ void RegisterDataComponents()
     BrimFactory->RegisterCreator(QStringLiteral("BarChart"), CreateDataCom<TBrimBarChart>);
     BrimFactory->RegisterCreator(QStringLiteral("PieChart"), CreateDataCom<TBrimPieChart>);
     BrimFactory->RegisterCreator(QStringLiteral("LineChart"), CreateDataCom<TBrimLineChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("Tree"), CreateDataCom<TBrimTreeEx>);
 }

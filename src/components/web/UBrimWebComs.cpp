@@ -6,6 +6,9 @@
 #include "components/web/UBrimComExtsLayouts.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
 #include "components/web/UBrimComExtsStatics.h"
+#include "components/web/UBrimComExtsComment.h"
+#include "components/web/UBrimComExtsTabs.h"
+#include "components/web/UBrimComExtsAbandon.h"
 
 namespace {
 
@@ -64,4 +67,16 @@ void RegisterWebComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Map"), CreateWebCom<TBrimMap>);
     BrimFactory->RegisterCreator(QStringLiteral("EditToolbar"), CreateWebCom<TBrimEditToolbar>);
     BrimFactory->RegisterCreator(QStringLiteral("FormattingToolbar"), CreateWebCom<TBrimFormatToolbar>);
+
+    // Tab bars, accordion, annotations and the retired components.
+    BrimFactory->RegisterCreator(QStringLiteral("Tab"), CreateWebCom<TBrimTabBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("VerticalTabBar"), CreateWebCom<TBrimVerticalTabBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Accordion"), CreateWebCom<TBrimAccordion>);
+    BrimFactory->RegisterCreator(QStringLiteral("StickyNote"), CreateWebCom<TBrimStickyNote>);
+    BrimFactory->RegisterCreator(QStringLiteral("CallOut"), CreateWebCom<TBrimCallOut>);
+    BrimFactory->RegisterCreator(QStringLiteral("HCurly"), CreateWebCom<TBrimHCurly>);
+    BrimFactory->RegisterCreator(QStringLiteral("VCurly"), CreateWebCom<TBrimVCurly>);
+    BrimFactory->RegisterCreator(QStringLiteral("RedX"), CreateWebCom<TBrimRedX>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScratchOut"), CreateWebCom<TBrimScratchOut>);
+    RegisterRetiredComponents();
 }
