@@ -4,6 +4,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "components/web/UBrimComExtsLayouts.h"
+#include "components/web/UBrimComExtsMobile.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
 #include "components/web/UBrimComExtsStatics.h"
 
@@ -64,4 +65,18 @@ void RegisterWebComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Map"), CreateWebCom<TBrimMap>);
     BrimFactory->RegisterCreator(QStringLiteral("EditToolbar"), CreateWebCom<TBrimEditToolbar>);
     BrimFactory->RegisterCreator(QStringLiteral("FormattingToolbar"), CreateWebCom<TBrimFormatToolbar>);
+    // Mobile widgets.
+    BrimFactory->RegisterCreator(QStringLiteral("Switch"), CreateWebCom<TBrimAndroidSwitch>);
+    BrimFactory->RegisterCreator(QStringLiteral("SwitchIOS"), CreateWebCom<TBrimIosSwitch>);
+    BrimFactory->RegisterCreator(QStringLiteral("StatusBar(IOS)"), CreateWebCom<TBrimIosStatusBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("StatusBar(Android)"), CreateWebCom<TBrimAndroidStatusBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("NavigationBar"), CreateWebCom<TBrimNavigationBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Slider"), CreateWebCom<TBrimSlider>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextField"), CreateWebCom<TBrimTextField>);
+    BrimFactory->RegisterCreator(QStringLiteral("Spinner"), CreateWebCom<TBrimSpinner>);
+    BrimFactory->RegisterCreator(QStringLiteral("LetterNavigation"), CreateWebCom<TBrimLetterNavigation>);
+    BrimFactory->RegisterCreator(QStringLiteral("Keyboard"), CreateWebCom<TBrimKeyboard>);
+    BrimFactory->RegisterCreator(QStringLiteral("TableView"), CreateWebCom<TBrimTableView>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScopeBar"), CreateWebCom<TBrimScopeBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Tabs"), CreateWebCom<TBrimAndroidTabs>);
 }
