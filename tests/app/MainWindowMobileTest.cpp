@@ -59,7 +59,9 @@ protected:
 TEST_F(MainWindowMobileTest, EveryMobileTypeHasADrawerPicture)
 {
     for (const char *type : {"Switch", "SwitchIOS", "StatusBar(IOS)", "StatusBar(Android)", "NavigationBar",
-                             "Slider", "TextField", "Spinner", "LetterNavigation"}) {
+                             "Slider", "TextField", "Spinner", "LetterNavigation", "Keyboard", "TableView",
+                             "ScopeBar", "Tabs", "Top ActionBar", "Contexual ActionBar", "Control PopOver",
+                             "PointyButton", "Avatar(Mobile)", "TimePicker", "QuickContact"}) {
         const auto [list, entry] = MobileDrawerEntry(QLatin1String(type));
         ASSERT_NE(entry, nullptr) << type;
         EXPECT_FALSE(entry->icon().isNull()) << type;

@@ -438,7 +438,145 @@ TEST(MobileSegments, ScopeBarSegmentsAndTabsShrinking)
     EXPECT_EQ(tabs->IndicatorRect().height(), 48);
 }
 
+
+// --------------------------------------------------------------- action bars, pop-over, pointy button, pictures
+
+TEST(MobileActionBars, LinkSquaresAndNarrowContextBar)
+{
+    TBasicPage page;
+    auto *bar = page.Create<TBrimTopActionBar>(QStringLiteral("Top ActionBar"), QPointF(0, 0));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->Text(), QStringLiteral("Action Bar"));
+    ASSERT_EQ(LinkCount(bar), 2);
+    EXPECT_EQ(bar->LinkList()->Items[0]->Title, QStringLiteral("Back"));
+    bar->SetHeight(30);
+    (void)Shot(page, QRectF(0, 0, 400, 100));
+    EXPECT_EQ(LinkArea(bar, 0).size(), QSizeF(30, 30));
+    EXPECT_EQ(LinkArea(bar, 1).size(), QSizeF(30, 30));
+    bar->SetShowBack(false);
+    (void)Shot(page, QRectF(0, 0, 400, 100));
+    EXPECT_TRUE(LinkArea(bar, 0).isEmpty());
+    bar->SetMultilineText(QString());
+    EXPECT_EQ(bar->Text(), QString());
+
+    auto *context = page.Create<TBrimContextBar>(QStringLiteral("Contexual ActionBar"), QPointF(0, 100));
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->Text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(context->IconsShown(), (QList<bool>{true, true, true, true}));
+    EXPECT_FALSE(context->TitleRect().isEmpty());
+    context->SetWidth(100);
+    EXPECT_EQ(context->IconsShown(), (QList<bool>{true, true, true, false}));
+    EXPECT_TRUE(context->TitleRect().isEmpty());
+    (void)Shot(page, QRectF(0, 0, 400, 200));
+    context->SetMultilineText(QString());
+    EXPECT_EQ(context->Text(), QStringLiteral("1 selected"));
+}
+
+TEST(MobilePopOver, ItemWidthsFollowCharacterCounts)
+{
+    TBasicPage page;
+    auto *pop = page.Create<TBrimControlPopOver>(QStringLiteral("Control PopOver"), QPointF(0, 0));
+    ASSERT_TRUE(pop);
+    (void)Shot(page, QRectF(0, 0, 400, 100));
+    ASSERT_EQ(pop->Items().size(), 3);
+    EXPECT_EQ(pop->CharacterCount(), 21);
+    const float w = pop->Width();
+    const double c = (w - (20 * 3 + 40 + 3)) / 21.0;
+    EXPECT_NEAR(pop->ItemRect(0).width(), 6 * c + 22, 0.01);
+    EXPECT_NEAR(pop->ItemRect(1).width(), 10 * c + 22, 0.01);
+    EXPECT_NEAR(pop->ItemRect(2).width(), 5 * c + 22, 0.01);
+    // Narrower than the fixed part: no negative sizes, nothing past the items.
+    pop->SetIsAutoSize(false);
+    pop->SetWidth(30);
+    EXPECT_GE(pop->ItemRect(2).width(), 0);
+    (void)Shot(page, QRectF(0, 0, 400, 100));
+    pop->SetMultilineText(QString());
+    EXPECT_EQ(pop->Items().size(), 3);
+}
+
+TEST(MobilePointyButton, OutlinesTextAndMenu)
+{
+    TBasicPage page;
+    auto *button = page.Create<TBrimPointyButton>(QStringLiteral("PointyButton"), QPointF(0, 0));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->PointType(), HaRight);
+    button->SetBorderVisible(false);
+    button->SetSize(100, 24);
+    EXPECT_EQ(button->OutlinePath().boundingRect(), QRectF(0, 0, 100, 24));
+    button->SetPointType(HaCenter);
+    QPainterPath round;
+    round.addRoundedRect(QRectF(0, 0, 100, 24), 4, 4);
+    EXPECT_EQ(button->OutlinePath(), round);
+    EXPECT_EQ(button->TextRect(), QRectF(0, 0, 100, 24));
+    button->SetTextHAlign(HaRight);
+    EXPECT_EQ(button->TextRect().right(), 100);
+    EXPECT_LT(button->TextRect().width(), 100);
+    button->SetTextSize(48);
+    button->SetShowMenu(true);
+    EXPECT_EQ(button->ShowMenuSize(), 16);
+    for (const auto *icon : button->GetPointyDirection()->Icons)
+        EXPECT_TRUE(icon && !icon->isNull());
+    (void)Shot(page, QRectF(0, 0, 200, 100));
+}
+
+TEST(MobilePictures, AvatarPickersAndQuickContact)
+{
+    TBasicPage page;
+    auto *avatar = page.Create<TBrimAvatarMobile>(QStringLiteral("Avatar(Mobile)"), QPointF(0, 0));
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->Size(), QSizeF(48, 48));
+    EXPECT_EQ(avatar->SizeModes(), TDirections());
+    const QImage shot = Shot(page, QRectF(0, 0, 48, 48));
+    EXPECT_EQ(shot.pixel(46, 46), Rgb(0xFF41C7DB)); // the corner mark
+
+    auto *picker = page.Create<TBrimTimePicker>(QStringLiteral("TimePicker"), QPointF(100, 0));
+    auto *clock = page.Create<TBrimTimePicker2>(QStringLiteral("TimePicker2"), QPointF(100, 0));
+    auto *contact = page.Create<TBrimQuickContact>(QStringLiteral("QuickContact"), QPointF(100, 0));
+    ASSERT_TRUE(picker && clock && contact);
+    EXPECT_EQ(picker->Size(), QSizeF(351, 332));
+    EXPECT_EQ(clock->Size(), QSizeF(344, 446));
+    EXPECT_EQ(contact->Size(), QSizeF(340, 526));
+
+    TBasicPage phone(MtMobile);
+    phone.Root->SetSize(375, 667);
+    auto *p2 = phone.Create<TBrimTimePicker>(QStringLiteral("TimePicker"), QPointF(0, 0));
+    auto *c2 = phone.Create<TBrimQuickContact>(QStringLiteral("QuickContact"), QPointF(0, 0));
+    ASSERT_TRUE(p2 && c2);
+    EXPECT_EQ(p2->Size(), QSizeF(375, std::trunc(375.0 / 351 * 332)));
+    EXPECT_EQ(c2->Size(), QSizeF(375, 667));
+}
+
 // --------------------------------------------------------------- page XML
+
+// Damaged or extreme values load and paint.
+TEST(MobileXml, ExtremeValuesLoadAndPaint)
+{
+    const QStringList controls = {
+        ControlsXml(QStringLiteral("TableView"), QStringLiteral("<itemHeight>nan</itemHeight><iconSize>-5</iconSize>"), 0, 0),
+        ControlsXml(QStringLiteral("TableView"), QStringLiteral("<itemHeight>1e30</itemHeight>"), 100, 100000),
+        ControlsXml(QStringLiteral("ScopeBar"), QStringLiteral("<thickness>nan</thickness><radius>-4</radius>"), 0, 0),
+        ControlsXml(QStringLiteral("Tabs"), QStringLiteral("<indicatorHeight>-1</indicatorHeight><thickness>1e30</thickness>"), 0, 0),
+        ControlsXml(QStringLiteral("Keyboard"), QStringLiteral("<direction>up</direction><keyboardType>x</keyboardType>"), 0, 0),
+        ControlsXml(QStringLiteral("Slider"), QStringLiteral("<progress>nan</progress>"), 1, 1),
+        ControlsXml(QStringLiteral("Control PopOver"), QStringLiteral("<text>%2C%2C</text>"), 0, 0),
+        ControlsXml(QStringLiteral("PointyButton"), QStringLiteral("<direction>77</direction>"), 0, 0),
+        ControlsXml(QStringLiteral("NavigationBar"), QString(), 0, 0),
+        ControlsXml(QStringLiteral("Contexual ActionBar"), QString(), 1, 1),
+    };
+    for (const QString &xml : controls) {
+        TBasicPage page;
+        page.LoadText(xml);
+        ASSERT_EQ(page.Root->Items().size(), 1) << xml.toStdString();
+        (void)Shot(page, QRectF(0, 0, 400, 400));
+        EXPECT_FALSE(ControlText(page.Root->Items().first()).isEmpty());
+    }
+    TBasicPage page;
+    page.LoadText(controls[4]);
+    auto *kb = dynamic_cast<TBrimKeyboard *>(page.Root->Items().value(0));
+    ASSERT_TRUE(kb);
+    EXPECT_EQ(kb->Direction(), SmHori);
+    EXPECT_EQ(kb->KeyboardType(), ktNumber);
+}
 
 TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
 {
@@ -496,6 +634,21 @@ TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
          {"<selectedTextColor>4279246896</selectedTextColor>"}},
         {"Tabs", [](TBrimComponent *c) { static_cast<TBrimAndroidTabs *>(c)->SetDividerColor(0xFF102030); },
          {"<dividerColor>4279246896</dividerColor>"}},
+        {"Top ActionBar", [](TBrimComponent *c) { static_cast<TBrimTopActionBar *>(c)->SetShowMenu(false); },
+         {"<showMenu>False</showMenu>"}},
+        {"Contexual ActionBar", [](TBrimComponent *c) { c->SetWidth(200); }, {}},
+        {"Control PopOver", [](TBrimComponent *c) { static_cast<TBrimControlPopOver *>(c)->SetSelectedIndex(1); }, {}},
+        {"PointyButton",
+         [](TBrimComponent *c) {
+             auto *b = static_cast<TBrimPointyButton *>(c);
+             b->SetShowMenu(true);
+             b->SetPointType(HaLeft);
+         },
+         {"<showMenu>True</showMenu>", "<direction>0</direction>"}},
+        {"Avatar(Mobile)", [](TBrimComponent *) {}, {}},
+        {"TimePicker", [](TBrimComponent *c) { c->SetSize(200, 180); }, {}},
+        {"TimePicker2", [](TBrimComponent *) {}, {}},
+        {"QuickContact", [](TBrimComponent *) {}, {}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.TypeID);

@@ -590,3 +590,232 @@ private:
     TAlphaColor FDividerColor = 0xFF666666;
     TAlphaColor FSelectedTextColor = 0xFF000000;
 };
+
+// ====================================================================== action bars
+
+class TBrimTopActionBar : public TBrimTextComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
+    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(bool ShowBack READ ShowBack WRITE SetShowBack)
+    Q_PROPERTY(bool ShowMenu READ ShowMenu WRITE SetShowMenu)
+    Q_PROPERTY(quint32 IconColor READ IconColor WRITE SetIconColor)
+    Q_PROPERTY(QStringList Items READ GetItems)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(quint32 TextColor READ TextColor WRITE SetTextColor)
+    Q_PROPERTY(int TextSize READ TextSize WRITE SetTextSize)
+    Q_PROPERTY(TFontStylesEnum *StylesEnum READ GetStylesEnum WRITE SetStylesEnum)
+    Q_PROPERTY(QString TextFontFamily READ GetTextFontFamily WRITE SetTextFontFamily)
+
+public:
+    using TBrimTextComponent::TBrimTextComponent;
+
+    bool ShowBack() const { return FShowBack; }
+    void SetShowBack(bool AValue);
+    bool ShowMenu() const { return FShowMenu; }
+    void SetShowMenu(bool AValue);
+    TAlphaColor IconColor() const { return FIconColor; }
+    void SetIconColor(TAlphaColor AValue);
+    QStringList GetItems() const;
+    float IconSize() const { return FIconSize; }
+
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(pugi::xml_node AComNode) override;
+
+protected:
+    void InitializeCom() override;
+    void InitFromModel() override;
+    void InitDefaultText() override;
+    void ResetDefaultText() override { FText.clear(); }
+    void DrawCom(TCanvas &Canvas) override;
+    // The two icon areas are the links: none covers the whole bar.
+    void DrawFirstLinkFlag(TCanvas &Canvas) override {}
+
+private:
+    QRectF LinkSquare(const QRectF &AIcon) const;
+
+    bool FShowBack = true;
+    bool FShowMenu = true;
+    TAlphaColor FIconColor = 0xFF000000;
+    float FIconSize = 24;
+};
+
+class TBrimContextBar : public TBrimTextComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
+    Q_PROPERTY(float Height READ GetHeight WRITE SetHeight)
+    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+
+public:
+    using TBrimTextComponent::TBrimTextComponent;
+    // Where the title goes; empty when the bar is too narrow for it.
+    QRectF TitleRect() const;
+    // The icons drawn for the current width: check, paste, cut, select all.
+    QList<bool> IconsShown() const;
+
+protected:
+    void InitializeCom() override;
+    void InitFromModel() override;
+    void InitDefaultText() override;
+    void DrawCom(TCanvas &Canvas) override;
+};
+
+// ====================================================================== pop-over, pointy button
+
+class TBrimControlPopOver : public TBrimMultiLinksTextComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
+    Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+
+public:
+    using TBrimMultiLinksTextComponent::TBrimMultiLinksTextComponent;
+    int CharacterCount() const { return FCharacterCount; }
+    // Item AIndex's rectangle for the current width.
+    QRectF ItemRect(int AIndex) const;
+
+protected:
+    void InitializeCom() override;
+    void InitFromModel() override;
+    void InitDefaultText() override;
+    void DoSetText(const QString &AValue) override;
+    void DoBeforeMeasureSize() override;
+    void DoBeforePaint(TCanvas &Canvas) override;
+    void DrawCom(TCanvas &Canvas) override;
+
+private:
+    void Measure();
+    float CharWidth() const;
+
+    float FSepatorWidth = 1;
+    int FCharacterCount = 0;
+};
+
+class TPointyTypeEnum : public TBrimIconEnum
+{
+    Q_OBJECT
+    Q_PROPERTY(UBrimTypes::THoriAlign PointyType READ PointyType WRITE SetPointyType)
+
+public:
+    explicit TPointyTypeEnum(QObject *AOwner = nullptr);
+    THoriAlign PointyType() const { return FPointyType; }
+    void SetPointyType(THoriAlign AValue) { FPointyType = AValue; }
+
+private:
+    THoriAlign FPointyType = HaRight;
+};
+
+class TBrimPointyButton : public TBrimTextComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(bool IsAutoSize READ IsAutoSize WRITE SetIsAutoSize)
+    Q_PROPERTY(UBrimTypes::TBrimComStatus2 Status READ Status WRITE SetStatus)
+    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
+    Q_PROPERTY(bool ShowMenu READ ShowMenu WRITE SetShowMenu)
+    Q_PROPERTY(TPointyTypeEnum *PointyDirection READ GetPointyDirection WRITE SetPointyDirection)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
+
+public:
+    TBrimPointyButton(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer,
+                      int AZOrder);
+    ~TBrimPointyButton() override;
+
+    bool ShowMenu() const { return FIsShowMenu; }
+    void SetShowMenu(bool AValue);
+    float ShowMenuSize() const { return FShowMenuSize; }
+    TPointyTypeEnum *GetPointyDirection();
+    void SetPointyDirection(TPointyTypeEnum *AValue);
+    THoriAlign PointType() const { return FPointType; }
+    void SetPointType(THoriAlign AValue);
+    QPainterPath OutlinePath() const;
+    // Where the text is centred for the current alignment.
+    QRectF TextRect() const;
+
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(pugi::xml_node AComNode) override;
+
+protected:
+    void InitializeCom() override;
+    void InitFromModel() override;
+    void InitDefaultText() override;
+    void DoSetText(const QString &AValue) override;
+    void DoSetIsAutoSize(bool AValue) override;
+    void DoBeforeMeasureSize() override;
+    void DrawCom(TCanvas &Canvas) override;
+
+private:
+    float FDefaultHeight = 24;
+    std::unique_ptr<TPointyTypeEnum> FPointyEnum;
+    bool FIsShowMenu = false;
+    THoriAlign FPointType = HaRight;
+    float FShowMenuSize = 8;
+};
+
+// ====================================================================== pictures
+
+// A contact picture with a corner mark; it keeps its size.
+class TBrimAvatarMobile : public TBrimComponent
+{
+    Q_OBJECT
+
+public:
+    using TBrimComponent::TBrimComponent;
+    const QImage &DrawingBitmap() const { return FDrawingBmp; }
+
+protected:
+    void InitializeCom() override;
+    void DoBeforePaint(TCanvas &Canvas) override;
+    void DrawCom(TCanvas &Canvas) override;
+
+private:
+    QImage FDrawingBmp;
+    TAlphaColor FTriangleColor = 0xFF41C7DB;
+};
+
+// The time pickers and the quick-contact screen are their skin picture.
+class TBrimMobilePicture : public TBrimComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
+    Q_PROPERTY(float Height READ GetHeight WRITE SetHeight)
+
+public:
+    using TBrimComponent::TBrimComponent;
+
+protected:
+    void InitializeCom() override;
+    void DrawCom(TCanvas &Canvas) override;
+    // The whole page on phones instead of the picture's width.
+    virtual bool FillsPage() const { return false; }
+};
+
+class TBrimTimePicker : public TBrimMobilePicture
+{
+    Q_OBJECT
+public:
+    using TBrimMobilePicture::TBrimMobilePicture;
+};
+
+class TBrimTimePicker2 : public TBrimMobilePicture
+{
+    Q_OBJECT
+public:
+    using TBrimMobilePicture::TBrimMobilePicture;
+};
+
+class TBrimQuickContact : public TBrimMobilePicture
+{
+    Q_OBJECT
+public:
+    using TBrimMobilePicture::TBrimMobilePicture;
+
+protected:
+    bool FillsPage() const override { return true; }
+};

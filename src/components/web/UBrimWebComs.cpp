@@ -79,4 +79,12 @@ void RegisterWebComponents()
     BrimFactory->RegisterCreator(QStringLiteral("TableView"), CreateWebCom<TBrimTableView>);
     BrimFactory->RegisterCreator(QStringLiteral("ScopeBar"), CreateWebCom<TBrimScopeBar>);
     BrimFactory->RegisterCreator(QStringLiteral("Tabs"), CreateWebCom<TBrimAndroidTabs>);
+    BrimFactory->RegisterCreator(QStringLiteral("Top ActionBar"), CreateWebCom<TBrimTopActionBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Contexual ActionBar"), CreateWebCom<TBrimContextBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Control PopOver"), CreateWebCom<TBrimControlPopOver>);
+    BrimFactory->RegisterCreator(QStringLiteral("PointyButton"), CreateWebCom<TBrimPointyButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("Avatar(Mobile)"), CreateWebCom<TBrimAvatarMobile>);
+    BrimFactory->RegisterCreator(QStringLiteral("TimePicker"), CreateWebCom<TBrimTimePicker>);
+    BrimFactory->RegisterCreator(QStringLiteral("TimePicker2"), CreateWebCom<TBrimTimePicker2>);
+    BrimFactory->RegisterCreator(QStringLiteral("QuickContact"), CreateWebCom<TBrimQuickContact>);
 }
