@@ -11,6 +11,8 @@
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHash>
 #include <QPainter>
 
@@ -555,7 +557,16 @@ void TBrimScopeBar::DrawCom(TCanvas &Canvas)
     Canvas.FillRect(LocalRect(), r, r, AllCorners, opacity, TBrush(TBrushKind::Solid, GetColor()));
     ApplyCanvasFontTo(Canvas.Painter());
     const QFont font = CanvasFont();
-    const QPointF mouse = IsShowInParent() && FShowHover ? AbsoluteToLocal(QPointF(GetMousePos())) : QPointF(-1, -1);
+    QPointF mouse(-1, -1);
+    if (FShowHover && scene())
+        for (QGraphicsView *view : scene()->views()) {
+            // The screen position seen through the view that shows the bar.
+            const QPoint at = view->viewport()->mapFromGlobal(GetMousePos().toPoint());
+            if (view->viewport()->rect().contains(at)) {
+                mouse = AbsoluteToLocal(view->mapToScene(at));
+                break;
+            }
+        }
     for (int i = 0; i < n; ++i) {
         QRectF seg = SegmentRect(i);
         TCorners corners;
