@@ -4,6 +4,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "components/web/UBrimComExtsLayouts.h"
+#include "components/web/UBrimComExtsMobile.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
 #include "components/web/UBrimComExtsStatics.h"
 #include "components/web/UBrimComExtsComment.h"
@@ -79,4 +80,27 @@ void RegisterWebComponents()
     BrimFactory->RegisterCreator(QStringLiteral("RedX"), CreateWebCom<TBrimRedX>);
     BrimFactory->RegisterCreator(QStringLiteral("ScratchOut"), CreateWebCom<TBrimScratchOut>);
     RegisterRetiredComponents();
+
+    // Mobile widgets.
+    BrimFactory->RegisterCreator(QStringLiteral("Switch"), CreateWebCom<TBrimAndroidSwitch>);
+    BrimFactory->RegisterCreator(QStringLiteral("SwitchIOS"), CreateWebCom<TBrimIosSwitch>);
+    BrimFactory->RegisterCreator(QStringLiteral("StatusBar(IOS)"), CreateWebCom<TBrimIosStatusBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("StatusBar(Android)"), CreateWebCom<TBrimAndroidStatusBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("NavigationBar"), CreateWebCom<TBrimNavigationBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Slider"), CreateWebCom<TBrimSlider>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextField"), CreateWebCom<TBrimTextField>);
+    BrimFactory->RegisterCreator(QStringLiteral("Spinner"), CreateWebCom<TBrimSpinner>);
+    BrimFactory->RegisterCreator(QStringLiteral("LetterNavigation"), CreateWebCom<TBrimLetterNavigation>);
+    BrimFactory->RegisterCreator(QStringLiteral("Keyboard"), CreateWebCom<TBrimKeyboard>);
+    BrimFactory->RegisterCreator(QStringLiteral("TableView"), CreateWebCom<TBrimTableView>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScopeBar"), CreateWebCom<TBrimScopeBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Tabs"), CreateWebCom<TBrimAndroidTabs>);
+    BrimFactory->RegisterCreator(QStringLiteral("Top ActionBar"), CreateWebCom<TBrimTopActionBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Contexual ActionBar"), CreateWebCom<TBrimContextBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Control PopOver"), CreateWebCom<TBrimControlPopOver>);
+    BrimFactory->RegisterCreator(QStringLiteral("PointyButton"), CreateWebCom<TBrimPointyButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("Avatar(Mobile)"), CreateWebCom<TBrimAvatarMobile>);
+    BrimFactory->RegisterCreator(QStringLiteral("TimePicker"), CreateWebCom<TBrimTimePicker>);
+    BrimFactory->RegisterCreator(QStringLiteral("TimePicker2"), CreateWebCom<TBrimTimePicker2>);
+    BrimFactory->RegisterCreator(QStringLiteral("QuickContact"), CreateWebCom<TBrimQuickContact>);
 }
