@@ -3,6 +3,8 @@
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 #include "components/data/UBrimComExtsDataGrid.h"
+#include "components/data/UBrimComExtsTable.h"
+#include "components/data/UTableViews.h"
 
 namespace {
 
@@ -18,4 +20,7 @@ void RegisterDataComponents()
 {
     Q_INIT_RESOURCE(DataComResources);
     BrimFactory->RegisterCreator(QStringLiteral("DataGrid"), CreateDataCom<TBrimDataGrid>);
+    BrimFactory->RegisterCreator(QStringLiteral("Table"), CreateDataCom<TBrimTable>);
+    // Selection frames made from now on carry the table's in-canvas editor.
+    RegisterTableEditor();
 }
