@@ -17,12 +17,17 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace tableeditor {
+
+using UTableViews::TAppendBtn;
+using UTableViews::TEditControl;
+using UTableViews::TTableEditor;
 
 class TableEditorFixture : public ::testing::Test
 {
@@ -66,7 +71,7 @@ protected:
         ASSERT_TRUE(W->LoadPage(Page.get(), false, false));
         c->ScrollArea()->ReAlign(0, 0);
         c->ShowWorker();
-        Table = dynamic_cast<TBrimTable *>(W->RootGroup()->CreateNewCom(QStringLiteral("Table"), QPointF(AX, AY), false));
+        Table = dynamic_cast<TBrimTable *>(W->RootGroup()->CreateNewCom(QStringLiteral("Table"), QPointF(AX, AY), false, QString()));
         ASSERT_NE(Table, nullptr);
         Table->SetPosition(QPointF(AX, AY));
         W->RootGroup()->SelOneItem(Table);

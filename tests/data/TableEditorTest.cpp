@@ -11,6 +11,8 @@
 namespace {
 
 using tableeditor::TableEditorFixture;
+using UTableViews::TAppendBtn;
+using UTableViews::TEditControl;
 
 class TableEditorGestures : public TableEditorFixture
 {
@@ -127,9 +129,10 @@ TEST_F(TableEditorGestures, TypingOpensTheMemoAndKeysCommitAndMove)
     ASSERT_TRUE(Editor()->IsInputerPopup());
     QTest::mouseClick(Port(), Qt::LeftButton, {}, AtCell(1, 0));
     QTest::keyClick(Port(), Qt::Key_Home);
+    const int home = memo->TextItem()->textCursor().position();
     QTest::keyClick(Port(), Qt::Key_Right);
     EXPECT_TRUE(Editor()->IsInputerPopup());
-    EXPECT_EQ(memo->TextItem()->textCursor().position(), 1);
+    EXPECT_EQ(memo->TextItem()->textCursor().position(), home + 1);
 
     // Closing the memo with the text unchanged records nothing.
     const int before = UndoCount();

@@ -80,6 +80,8 @@ QString ViewMessage(TBrimMessageID AID)
 
 } // namespace
 
+namespace UTableViews {
+
 // ---------------------------------------------------------------- base controls
 
 TCustomTableEditControl::TCustomTableEditControl(TTableEditor *AMaster) : TControl(AMaster), FMaster(AMaster)
@@ -623,6 +625,14 @@ void TMemoTextItem::keyPressEvent(QKeyEvent *AEvent)
 
 bool TMemoTextItem::sceneEvent(QEvent *AEvent)
 {
+    // Tab moves between cells, not the keyboard focus between items.
+    if (AEvent->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (AEvent->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
         // The window's save and undo keys stay the window's.
@@ -1308,8 +1318,8 @@ void TTableEditor::CreatePopupMenuItems(const QList<TMenuItemConfig> &AConfigs, 
         FPopupMenu = new QMenu(owner);
         FPopupMenu->setObjectName(QStringLiteral("TableEditorMenu"));
     }
+    // The menu owns its items: clearing it frees them.
     FPopupMenu->clear();
-    qDeleteAll(FMenuItems);
     FMenuItems.clear();
     for (const TMenuItemConfig &config : AConfigs) {
         auto *item = new TMenuItemEx(FPopupMenu.data(), config, AItemIndex);
@@ -1400,6 +1410,14 @@ void TTableEditor::TableEdit(F AEdit)
 
 bool TTableEditor::sceneEvent(QEvent *AEvent)
 {
+    // Tab moves between cells, not the keyboard focus between items.
+    if (AEvent->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (AEvent->type() == QEvent::ShortcutOverride && IsEditingCells()) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
@@ -1699,11 +1717,13 @@ void TTableEditor::Paint(TCanvas &Canvas)
     }
 }
 
+} // namespace UTableViews
+
 // ---------------------------------------------------------------- registration
 
 void RegisterTableEditor()
 {
     RegisterTableEditorCreator([](TBrimSelectFrame *AFrame) -> ISelFrameTableEditor * {
-        return new TTableEditor(AFrame);
+        return new UTableViews::TTableEditor(AFrame);
     });
 }

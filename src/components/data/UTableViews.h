@@ -24,6 +24,11 @@
 
 #include <QMenu>
 class TBrimTable;
+
+// In the unit's namespace: the repeater's handle bar has an append button of
+// the same name.
+namespace UTableViews {
+
 class TTableEditor;
 
 class TCustomTableEditControl : public TControl
@@ -511,6 +516,8 @@ private:
     QList<TMenuItemConfig> FColMenuItems;
     QList<TMenuItemConfig> FCellMenuItems;
 };
+
+} // namespace UTableViews
 
 // Lets every selection frame create its table editor.
 void RegisterTableEditor();
