@@ -574,6 +574,9 @@ void TBrimTable::RebuildCellControls()
         control->SetParentControl(this);
         control->SetTableData(FTable);
         control->SetCellData(cell);
+        // Every cell knows the height its text needs, whether it came from a
+        // file, a new table or an edit.
+        control->AdjustTextHeight(nullptr);
         FCellControls.append(control);
     }
     EndUpdate();
