@@ -43,7 +43,7 @@ const QStringList &BoundNames()
 }
 
 // Long texts are kept compressed in the undo command.
-const QString TableContentProp = QStringLiteral("TableContent");
+const QString TableContentProp = QStringLiteral("_TableContent");
 
 bool IsCompressedProp(const QString &AName)
 {

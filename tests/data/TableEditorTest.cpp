@@ -86,15 +86,15 @@ TEST_F(TableEditorGestures, ClicksWithCtrlAndShiftAndADragSelectCells)
 TEST_F(TableEditorGestures, TypingOpensTheMemoAndKeysCommitAndMove)
 {
     EditCells(1, 0);
-    QTest::keyClick(Port(), Qt::Key_A);
+    QTest::keyClick(View.get(), Qt::Key_A);
     ASSERT_TRUE(Editor()->IsInputerPopup());
     TEditControl *memo = Editor()->EditControl();
     EXPECT_EQ(memo->Text(), QStringLiteral("a"));
     EXPECT_EQ(memo->TextItem()->textCursor().position(), 1);
     EXPECT_FALSE(memo->TextItem()->textCursor().hasSelection());
-    QTest::keyClicks(Port(), QStringLiteral("bc"));
+    QTest::keyClicks(View.get(), QStringLiteral("bc"));
     // Right in a memo opened by typing commits and moves right.
-    QTest::keyClick(Port(), Qt::Key_Right);
+    QTest::keyClick(View.get(), Qt::Key_Right);
     EXPECT_FALSE(Editor()->IsInputerPopup());
     EXPECT_EQ(Cell(1, 0)->Text(), QStringLiteral("abc"));
     EXPECT_EQ(Selected(), QList<TCellWrapper *>{Cell(1, 1)});
@@ -102,35 +102,35 @@ TEST_F(TableEditorGestures, TypingOpensTheMemoAndKeysCommitAndMove)
 
     // Enter opens the memo with the old text selected; Enter alone breaks
     // the line, Ctrl+Enter commits and moves down.
-    QTest::keyClick(Port(), Qt::Key_Left);
+    QTest::keyClick(View.get(), Qt::Key_Left);
     EXPECT_EQ(Selected(), QList<TCellWrapper *>{Cell(1, 0)});
-    QTest::keyClick(Port(), Qt::Key_Return);
+    QTest::keyClick(View.get(), Qt::Key_Return);
     ASSERT_TRUE(Editor()->IsInputerPopup());
     EXPECT_EQ(memo->TextItem()->textCursor().selectedText(), QStringLiteral("abc"));
-    QTest::keyClick(Port(), Qt::Key_End);
-    QTest::keyClick(Port(), Qt::Key_Return);
-    QTest::keyClicks(Port(), QStringLiteral("d"));
+    QTest::keyClick(View.get(), Qt::Key_End);
+    QTest::keyClick(View.get(), Qt::Key_Return);
+    QTest::keyClicks(View.get(), QStringLiteral("d"));
     EXPECT_TRUE(Editor()->IsInputerPopup());
-    QTest::keyClick(Port(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(View.get(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_FALSE(Editor()->IsInputerPopup());
     EXPECT_EQ(Cell(1, 0)->Text(), QStringLiteral("abc\r\nd"));
     EXPECT_EQ(Selected(), QList<TCellWrapper *>{Cell(2, 0)});
     EXPECT_EQ(UndoCount(), steps + 1);
 
     // Escape does nothing; Tab wraps to the next row.
-    QTest::keyClick(Port(), Qt::Key_Escape);
+    QTest::keyClick(View.get(), Qt::Key_Escape);
     EXPECT_FALSE(Table->IsSelectTable());
     QTest::mouseClick(Port(), Qt::LeftButton, {}, AtCell(0, 2));
-    QTest::keyClick(Port(), Qt::Key_Tab);
+    QTest::keyClick(View.get(), Qt::Key_Tab);
     EXPECT_EQ(Selected(), QList<TCellWrapper *>{Cell(1, 0)});
 
     // After a click into the memo, Right moves the caret instead.
-    QTest::keyClick(Port(), Qt::Key_Return);
+    QTest::keyClick(View.get(), Qt::Key_Return);
     ASSERT_TRUE(Editor()->IsInputerPopup());
     QTest::mouseClick(Port(), Qt::LeftButton, {}, AtCell(1, 0));
-    QTest::keyClick(Port(), Qt::Key_Home);
+    QTest::keyClick(View.get(), Qt::Key_Home);
     const int home = memo->TextItem()->textCursor().position();
-    QTest::keyClick(Port(), Qt::Key_Right);
+    QTest::keyClick(View.get(), Qt::Key_Right);
     EXPECT_TRUE(Editor()->IsInputerPopup());
     EXPECT_EQ(memo->TextItem()->textCursor().position(), home + 1);
 
@@ -146,8 +146,8 @@ TEST_F(TableEditorGestures, EachEditIsOneUndoStepThatUndoesAndRedoesExactly)
 {
     EditCells(0, 0);
     const QString start = Table->TableContent();
-    QTest::keyClicks(Port(), QStringLiteral("Name"));
-    QTest::keyClick(Port(), Qt::Key_Tab);
+    QTest::keyClicks(View.get(), QStringLiteral("Name"));
+    QTest::keyClick(View.get(), Qt::Key_Tab);
     const QString typed = Table->TableContent();
     EXPECT_EQ(Cell(0, 0)->Text(), QStringLiteral("Name"));
     EXPECT_EQ(Table->Text(), QStringLiteral("Name\tColumn 2\tColumn 3\t\t\t\t\t\t"));
@@ -267,7 +267,7 @@ TEST_F(TableEditorGestures, ColumnBoundaryDragsMoveTheBorderOrPushWithCtrl)
 TEST_F(TableEditorGestures, DeletingTheTableWhileItsMemoIsOpenLeavesNoDanglingLinks)
 {
     EditCells(1, 1);
-    QTest::keyClick(Port(), Qt::Key_X);
+    QTest::keyClick(View.get(), Qt::Key_X);
     ASSERT_TRUE(Editor()->IsInputerPopup());
     W->RootGroup()->SelOneItem(Table);
     W->RootGroup()->DeleteSelComs(true);

@@ -540,7 +540,7 @@ void TBrimTable::EndEdit()
         return;
     try {
         auto cmd = std::make_unique<TPropertyCmd>();
-        cmd->AddPropValue(this, QStringLiteral("TableContent"), before, after, true);
+        cmd->AddPropValue(this, QStringLiteral("_TableContent"), before, after, true);
         manager->AddCommand(std::move(cmd));
     } catch (const std::exception &e) {
         TLogger::GetInstance()->Error(QStringLiteral("TBrimTable.EndEdit: ") + QString::fromUtf8(e.what()));

@@ -90,7 +90,7 @@ class TBrimTable : public TBrimTextComponent, public IWideSelBorderCom, public I
     Q_PROPERTY(QString FontWeightStyle READ GetFontWeightStyle WRITE SetFontWeightStyle)
     Q_PROPERTY(QStringList Items READ Items)
     // The whole table as XML: what an undo step keeps.
-    Q_PROPERTY(QString TableContent READ TableContent WRITE SetTableContent)
+    Q_PROPERTY(QString _TableContent READ TableContent WRITE SetTableContent)
 
 public:
     TBrimTable(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer, int AZOrder);
