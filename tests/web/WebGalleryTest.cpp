@@ -7,10 +7,12 @@
 #include "support/ImageCompare.h"
 
 #include "components/data/UBrimComExtsDataGrid.h"
+#include "components/data/UBrimComExtsTable.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,6 +26,8 @@ const QStringList WebGalleryTypes = {"IPhone",  "Phone",     "IPad",      "Table
                                      "DataGrid"};
 const QString WebGalleryPageTitle = QStringLiteral("Shells and items");
 const QString WebGalleryPicture = QStringLiteral("basic/fixtures/gallery-shells-and-items.png");
+const QString TableGalleryPageTitle = QStringLiteral("Tables");
+const QString TableGalleryPicture = QStringLiteral("basic/fixtures/gallery-tables.png");
 
 template <class T>
 T *Place(TBrimRootGroup *ARoot, IPageWorkerLayer *ALayer, const QString &AType, qreal AX, qreal AY)
@@ -103,6 +107,72 @@ void AddWebGalleryPage(TBrimDocument &ADoc)
     AddGalleryPage(ADoc, WebGalleryPageTitle, QSize(1280, 1180), FillWebGalleryPage);
 }
 
+// Selects the cells of an inclusive range of a table.
+void GallerySelectCells(TBrimTable *ATable, int ATop, int ALeft, int ABottom, int ARight)
+{
+    TSelectorService *sel = ATable->GetSelectorService();
+    sel->SelectCell(ATable->DataDao()->GetCell(ATop, ALeft), tsmNormal);
+    sel->SelectCell(ATable->DataDao()->GetCell(ABottom, ARight), tsmShift);
+}
+
+void GalleryTableTexts(TBrimTable *ATable, const QString &AText)
+{
+    ATable->GetPropertyService()->AplayTableProperty(QStringLiteral("Text"), AText);
+    ATable->AutoRowHeight();
+}
+
+// Tables in every style, with merged cells, cell formats and cell borders.
+void FillTableGalleryPage(TBrimRootGroup *ARoot, IPageWorkerLayer *ALayer)
+{
+    auto *title = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), 20, 20);
+    title->InsertRow(2, timAppend, 1);
+    GalleryTableTexts(title, QStringLiteral("Plan\tOwner\tDue\tShip the release\tAnn\tMon\t\t\tTue\tReview\tCy\tWed"));
+    GallerySelectCells(title, 1, 0, 2, 1);
+    title->ComboCell();
+    title->SetTableStyle(tsTitle);
+    GallerySelectCells(title, 3, 2, 3, 2);
+    title->SetCellFillColor(0xFFFFE08A);
+    title->SetCellTextColor(0xFFB00020);
+    title->SetTextHAlign(HaRight);
+    title->SetCellTextSize(16);
+    // Cell borders: the later edit draws the shared line.
+    GallerySelectCells(title, 0, 1, 0, 1);
+    title->SetCellLineColor(0xFF2E7D32);
+    TRange thick(3, 1, 5, 1);
+    title->SetCellLineWidth(&thick);
+    title->SetCellLineDashMode(SdDash);
+    title->ClearSelect();
+
+    auto *interlace = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), 620, 20);
+    interlace->InsertRow(2, timAppend, 2);
+    interlace->SetTableStyle(tsInterlace);
+    TRange outline(2, 1, 5, 1);
+    interlace->SetThickness(&outline);
+    interlace->SetDashMode(SdDot);
+    interlace->SetBorderColor(0xFF1565C0);
+
+    const QList<QPair<TTableStyle, QPointF>> hidden = {
+        {tsHiddenLine, QPointF(20, 300)}, {tsHiddenRowLine, QPointF(620, 300)}, {tsHiddenColLine, QPointF(20, 450)}};
+    for (const auto &[style, at] : hidden) {
+        auto *t = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), at.x(), at.y());
+        t->SetTableStyle(style);
+        GallerySelectCells(t, 1, 1, 2, 2);
+        t->ComboCell();
+        t->ClearSelect();
+    }
+    auto *plain = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), 620, 450);
+    plain->SetBorderVisible(false);
+    GallerySelectCells(plain, 0, 0, 2, 0);
+    plain->SetTextVAlign(VaTop);
+    plain->SetTextHAlign(HaLeft);
+    plain->ClearSelect();
+}
+
+void AddTableGalleryPage(TBrimDocument &ADoc)
+{
+    AddGalleryPage(ADoc, TableGalleryPageTitle, QSize(1200, 600), FillTableGalleryPage);
+}
+
 // The whole gallery project: the basic page and this one.
 void MakeWholeGallery(const QString &AFileName)
 {
@@ -110,6 +180,7 @@ void MakeWholeGallery(const QString &AFileName)
     InitGalleryDocument(doc);
     AddBasicGalleryPage(doc);
     AddWebGalleryPage(doc);
+    AddTableGalleryPage(doc);
     WriteGalleryDocument(doc, AFileName);
 }
 
@@ -142,9 +213,7 @@ TEST(WebGallery, FixturePageHoldsOneRealComponentOfEachType)
     ExpectAllWebTypes(brim::test::FixturePath(QStringLiteral("basic/fixtures/gallery.bl")));
 }
 
-// brimtool draws the fixture's page as it was drawn when the reference was
-// made; a small difference per pixel is allowed for text smoothing.
-TEST(WebGallery, BrimtoolRenderMatchesTheReference)
+void ExpectRenderMatches(const QString &APage, const QString &APicture)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("page.png"));
@@ -155,17 +224,39 @@ TEST(WebGallery, BrimtoolRenderMatchesTheReference)
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(BRIMTOOL_EXE),
                {QStringLiteral("render"), brim::test::FixturePath(QStringLiteral("basic/fixtures/gallery.bl")),
-                QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--out"), out});
+                QStringLiteral("--page"), APage, QStringLiteral("--out"), out});
     ASSERT_TRUE(tool.waitForFinished(120000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QImage actual(out);
-    const QImage expected(brim::test::FixturePath(WebGalleryPicture));
+    const QImage expected(brim::test::FixturePath(APicture));
     const brim::test::TImageComparison cmp = brim::test::CompareImages(actual, expected, 24, 0.0001);
     if (!cmp.Matches) {
-        const QString diff = QDir::temp().filePath(QStringLiteral("gallery-shells-and-items-diff.png"));
+        const QString diff = QDir::temp().filePath(QFileInfo(APicture).baseName() + QStringLiteral("-diff.png"));
         brim::test::SaveImageDifference(actual, expected, 24, diff);
         ADD_FAILURE() << cmp.Message.toStdString() << "; differences drawn in " << diff.toStdString();
     }
+}
+
+// brimtool draws the fixture's pages as they were drawn when the references
+// were made; a small difference per pixel is allowed for text smoothing.
+TEST(WebGallery, BrimtoolRenderMatchesTheReference)
+{
+    ExpectRenderMatches(QStringLiteral("2"), WebGalleryPicture);
+}
+
+TEST(WebGallery, BrimtoolRenderOfTheTablesMatchesTheReference)
+{
+    ExpectRenderMatches(QStringLiteral("3"), TableGalleryPicture);
+}
+
+TEST(WebGallery, FixtureTablesPageHoldsRealTables)
+{
+    EnsureGalleryProjectFactory();
+    QStringList kept;
+    const QStringList types =
+        ReadGalleryPageTypes(brim::test::FixturePath(QStringLiteral("basic/fixtures/gallery.bl")), 2, kept);
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(types, QStringList(6, QStringLiteral("Table")));
 }
 
 } // namespace
