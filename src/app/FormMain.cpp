@@ -2,6 +2,7 @@
 // closing and destruction, and the opening of project files.
 #include "components/data/UTableServices.h"
 #include "FormMain.h"
+#include "preview/UTextInputManager.h"
 
 #include "FormShellDialogs.h"
 #include "FormShortCuts.h"
@@ -112,6 +113,21 @@ void TFrm_Main::AppInit()
     if (!IsPreviewAppMode) {
         TIconManager::I()->CreateLibPanel(Pnl_Icons);
         TIconManager::I()->BuildLibrary();
+        TBrimIconEvent *events = TIconManager::I()->Event();
+        QPointer<TFrm_Main> self(this);
+        events->OnSearchEvent = [self](TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconSearchEvent(AAsset);
+        };
+        events->OnStartDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconStartDragEvent(ASender, AAsset);
+        };
+        events->OnEndDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconEndDragEvent(ASender, AAsset);
+        };
+        events->OnIconClickEvent = [](TBrimBaseIconAsset *) {};
     }
     InitRecentMenu();
     InitLanguageMenu();
@@ -358,6 +374,10 @@ bool TFrm_Main::FormCloseQuery()
         return true;
     case TBrimAppStatus::asQuitApp:
         return true;
+    case TBrimAppStatus::asPreview:
+        // Closing the window ends the preview instead.
+        StopPreview();
+        return false;
     default:
         return false;
     }
@@ -371,6 +391,7 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
     }
     SavePanelWidths();
     GetAppOption()->Save();
+    TTextInputManager::FreeSelf();
     e->accept();
 }
 

@@ -179,6 +179,14 @@ public:
     // A double click or key in a library: one component at the view's corner
     // or at (X, Y), one undo step, selected.
     TBrimComponent *InsertComFromLibrary(const QString &ATypeID, bool AAtViewCorner, float X, float Y);
+    // The same for an "Icon" showing a library icon (its group's recent list
+    // gets the icon).
+    TBrimComponent *InsertIconFromLibrary(class TBrimBaseIconAsset *AAsset, bool AAtViewCorner, float X, float Y);
+    // An "Icon" with a library icon at a point of the active group, with
+    // its undo step; nullptr when the page may not take it.
+    TBrimComponent *CreateIconCom(class TBrimBaseIconAsset *AAsset, const QPointF &APoint);
+    // Where a library entry inserted by key or double click goes.
+    QPointF LibraryInsertPoint(bool AAtViewCorner, float X, float Y) const;
     // An image or GIF file dropped on the page; AErrorText tells why nothing was made.
     TBrimComponent *CreateImageComFromFile(const QString &AFileName, const QPointF &APoint, QString &AErrorText);
     bool CanDropFiles(const QStringList &AFiles) const;
@@ -218,6 +226,14 @@ public:
     QList<TBrimComponent *> GetActiveGroupComs() const;
     void HookComEvents(TBrimComponent *ACom, bool ARecursive);
     void SetSelectedComsIconAsset(class TBrimBaseIconAsset *AAsset);
+    // The icon panel's gestures: a chosen search result (or Enter in the
+    // classic list) inserts the icon, or applies it when only icon-showing
+    // components are selected; a press on an icon list may start a drag; a
+    // release near the press (or Enter in a vector list) applies the icon
+    // to the selection.
+    void OnIconSearchEvent(class TBrimBaseIconAsset *AAsset);
+    void OnIconStartDragEvent(QObject *ASender, class TBrimBaseIconAsset *AAsset);
+    void OnIconEndDragEvent(QObject *ASender, class TBrimBaseIconAsset *AAsset);
     void Act_GroupUpdate();
     void Act_EditGroupUpdate();
     void Act_ComAlignmentUpdate();
@@ -645,6 +661,8 @@ private:
     void CreateLinkDragManager();
     void FreeLinkDragManager();
     void HookComLinkEvents(class TBrimComponent *ACom);
+    // A page link activated in the preview.
+    void OnComTriggerLink(class TBrimComponent *ACom, class TBrimLink *ALink);
     void UpdateLinkDragHostPanels();
     void OnLinkDragManagerStart();
     void OnLinkDragManagerEnd();

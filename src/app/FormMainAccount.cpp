@@ -212,6 +212,7 @@ void TFrm_Main::ApplyLoginState(bool ALoggedIn)
     Action(QStringLiteral("Act_Login"))->setVisible(!loggedIn);
     if (loggedIn) {
         UpdateAvatarImage(true);
+        RefreshLibrary(LtIcon);
         TNoticesManager &notices = TNoticesManager::I();
         notices.RegisterNotifiction(this, [this] { OnNoticesChanged(); });
         notices.Start();

@@ -455,6 +455,7 @@ void TFrm_Main::BuildLeftPanel()
     Column(CalloutRectangle_Coms);
     coms->addWidget(CalloutRectangle_Coms, 1);
     Pnl_Icons = Named(Pnl_ResourceMain, "Pnl_Icons");
+    Column(Pnl_Icons);
     Pnl_Master = Named(Pnl_ResourceMain, "Pnl_Master");
     Pnl_MyLibs = Named(Pnl_ResourceMain, "Pnl_MyLibs");
     for (QWidget *w : {Pnl_Coms, Pnl_Icons, Pnl_Master, Pnl_MyLibs})
@@ -496,7 +497,8 @@ void TFrm_Main::BuildWorkArea()
     status->setContentsMargins(6, 0, 6, 0);
     Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
-    Lab_PageWokeStatus->setFixedWidth(158);
+    // At least 158 wide, and as wide as the page's name and size need.
+    Lab_PageWokeStatus->setMinimumWidth(158);
     status->addWidget(Lab_PageWokeStatus);
     Lab_GroupChain = new QLabel(Rect_StatusBar);
     Lab_GroupChain->setObjectName(QStringLiteral("Lab_GroupChain"));
@@ -876,6 +878,8 @@ void TFrm_Main::InitComDrawer()
         list->setViewMode(QListView::IconMode);
         list->setResizeMode(QListView::Adjust);
         list->setGridSize(QSize(90, 74));
+        // Long names (Japanese ones above all) take a second line.
+        list->setWordWrap(true);
         ArmLibraryList(list);
         TBrimDrawerItem *item = FBrimComDrawer->AddItem(EnumStrManager().GetEnumNameStr(classify, c), list);
         item->setProperty("tagNumber", c);

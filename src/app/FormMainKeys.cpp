@@ -4,6 +4,8 @@
 // the switching of the component shortcut keys while a text field has the
 // focus.
 #include "FormMain.h"
+#include "assets/icons/UIconManager.h"
+#include "preview/UTextInputManager.h"
 
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimGroup.h"
@@ -54,6 +56,17 @@ protected:
             auto *dialog = qobject_cast<QDialog *>(obj);
             if (dialog && dialog->parentWidget() && dialog->parentWidget()->window() == FForm)
                 FForm->DialogChildChanged(e->type() == QEvent::Show);
+            return false;
+        }
+        if (e->type() == QEvent::ShortcutOverride && FForm->PageWorker() && FForm->PageWorker()->IsPreview()) {
+            // The preview's keys (history, panel, remark, copy) are no shortcuts of the editor.
+            auto *k = static_cast<QKeyEvent *>(e);
+            const int key = k->key();
+            const bool previewKey = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                                    key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_Return ||
+                                    key == Qt::Key_Enter || (key >= Qt::Key_A && key <= Qt::Key_Z);
+            if (previewKey && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                e->accept();
             return false;
         }
         switch (e->type()) {
@@ -324,8 +337,11 @@ void TFrm_Main::FocusLibSearch()
             FProjectManager->Masters()->SetSearchFocus();
         break;
     case LtIcon:
+        if (TIconManager::HasInstance())
+            TIconManager::I()->SetSearchFocus();
+        break;
     case LtUserLibs:
-        // The icon and user libraries have no search field in this version.
+        // The user libraries have no search field in this version.
         break;
     }
 }
@@ -497,6 +513,13 @@ void TFrm_Main::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
 {
     if (FPageWorker && !ADouble)
         FPageWorker->HideTextInputerWithPoint(static_cast<float>(APoint.x()), static_cast<float>(APoint.y()));
+    const bool preview = FPageWorker && FPageWorker->IsPreview();
+    if (preview)
+        TTextInputManager::ExecMouseDown(Button, Shift, FPageWorker->RootGroup(), static_cast<float>(APoint.x()),
+                                         static_cast<float>(APoint.y()));
+    // A press inside the preview's open text editor is the editor's alone.
+    if (preview && TTextInputManager::IsFocusedInInput())
+        return;
     ToolsMouseDown(APoint);
     FMousePress = true;
     RootUI()->Manager()->ExecHookMouseDown(Button, Shift, static_cast<float>(APoint.x()),

@@ -3,6 +3,7 @@
 #include "FormMain.h"
 
 #include "FrameLibButtonBar.h"
+#include "assets/icons/UIconManager.h"
 #include "FrameStartup.h"
 #include "UMultiInstanceService.h"
 #include "pcommon/access/UUserManager.h"
@@ -44,6 +45,11 @@ void TFrm_Main::SwitchLibPanel(TLibType ALibType)
     }
     FCurrentLibType = ALibType;
     FIsRuningSwitchLeftPanel = false;
+    // The icon page is built when it is shown, and its search takes the keys.
+    if (ALibType == LtIcon && TIconManager::HasInstance()) {
+        TIconManager::I()->BuildLibrary();
+        TIconManager::I()->SetSearchFocus();
+    }
 }
 
 void TFrm_Main::SwitchFuncPanel(int Value)
@@ -57,8 +63,8 @@ void TFrm_Main::SwitchFuncPanel(int Value)
 
 void TFrm_Main::RefreshLibrary(TLibType LibType)
 {
-    // The icon library comes with the icon subsystem; the master list
-    // follows the project display.
+    if (LibType == LtIcon && TIconManager::HasInstance())
+        TIconManager::I()->BuildLibrary();
     if (LibType == LtMaster && FProjectManager && FProjectManager->Masters())
         FProjectManager->Masters()->RefreshMasters();
 }

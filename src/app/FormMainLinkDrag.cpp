@@ -2,6 +2,12 @@
 // made once, follows the selection, the open project and the panels, and
 // shows where a hovered link leads.
 #include "FormMain.h"
+#include "UPreviewControllerIntf.h"
+#include "dialogs/UAlert.h"
+#include "interactions/UBrimLinksData.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "platform/ShellLauncher.h"
 
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
@@ -141,6 +147,37 @@ void TFrm_Main::HookComLinkEvents(TBrimComponent *ACom)
         if (self)
             self->OnComLinkLeave();
     };
+    state.OnTriggerLinkEvent = [self](TBrimComponent *ASender, TBrimLink *ALink) {
+        if (self)
+            self->OnComTriggerLink(ASender, ALink);
+    };
+    state.OnTriggerExternalLinkEvent = [self](TBrimComponent *ASender) {
+        if (self)
+            self->OnComExternalLink(ASender);
+    };
+}
+
+void TFrm_Main::OnComTriggerLink(TBrimComponent *ACom, TBrimLink *ALink)
+{
+    if (!ALink || !FPageWorker || !FPageWorker->IsPreview() || !FPreviewController)
+        return;
+    if (ALink->TargetPageID() == LinkTargetBack) {
+        FPreviewController->GoBack();
+        return;
+    }
+    TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    if (!doc || !doc->FindPageByID(ALink->TargetPageID())) {
+        TAlert::Ok(MessageStrs[msgPreviewPageNotExist]);
+        if (ACom)
+            ACom->EmptyLink(ALink->TargetPageID());
+        return;
+    }
+    // The list's animation is the one to play; the link takes it first.
+    if (const TBrimLinks *links = ACom ? ACom->LinkList() : nullptr; links && links->Items.IndexOf(ALink) >= 0) {
+        ALink->Animate = links->Animate();
+        ALink->AnimateDuration = links->AnimateDuration();
+    }
+    FPreviewController->SkipPage(ALink);
 }
 
 void TFrm_Main::OnComLinkEnter(TBrimComponent *ASourceCom, const TTriggerRecord &ATrigger)

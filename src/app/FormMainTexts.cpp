@@ -322,8 +322,8 @@ void TFrm_Main::InitLanguageMenu()
         const QString key = id.LangKey;
         connect(item, &QAction::triggered, this, [this, key] { OnLanguageMenuItemClick(key); });
     }
-    // Kept up to date but not offered in the main menu.
-    menu->menuAction()->setVisible(false);
+    // The four built-in languages are complete, so the menu is offered.
+    menu->menuAction()->setVisible(true);
 }
 
 void TFrm_Main::OnLanguageMenuItemClick(const QString &AKey)

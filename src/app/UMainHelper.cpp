@@ -18,6 +18,10 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/messages/UBrimDispatchMessage.h"
+#include "assets/icons/UIconFrameBase.h"
+#include "assets/icons/UIconManager.h"
+#include "components/core/UWorkerTypes.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -469,6 +473,21 @@ TBrimComponent *TFrm_Main::CreateLibraryCom(const QString &ATypeID, const QPoint
     return com;
 }
 
+QPointF TFrm_Main::LibraryInsertPoint(bool AAtViewCorner, float X, float Y) const
+{
+    QPointF pos(qRound(X), qRound(Y));
+    if (AAtViewCorner && FPageWorker) {
+        pos = QPointF(24, 24);
+        const QPointF scroll = PageWorkContainer()->ScrollArea()->PosValue();
+        const TBounds inset = FPageWorker->ShellFramePadding();
+        if (scroll.x() > 0)
+            pos.rx() += scroll.x() - inset.Left;
+        if (scroll.y() > 0)
+            pos.ry() += scroll.y() - inset.Top;
+    }
+    return pos;
+}
+
 TBrimComponent *TFrm_Main::InsertComFromLibrary(const QString &ATypeID, bool AAtViewCorner, float X, float Y)
 {
     TBrimPageWorker *w = FPageWorker;
@@ -476,16 +495,7 @@ TBrimComponent *TFrm_Main::InsertComFromLibrary(const QString &ATypeID, bool AAt
         ShowPageErrorHint();
         return nullptr;
     }
-    QPointF pos(qRound(X), qRound(Y));
-    if (AAtViewCorner) {
-        pos = QPointF(24, 24);
-        const QPointF scroll = PageWorkContainer()->ScrollArea()->PosValue();
-        const TBounds inset = w->ShellFramePadding();
-        if (scroll.x() > 0)
-            pos.rx() += scroll.x() - inset.Left;
-        if (scroll.y() > 0)
-            pos.ry() += scroll.y() - inset.Top;
-    }
+    const QPointF pos = LibraryInsertPoint(AAtViewCorner, X, Y);
     TBrimComponent *com = nullptr;
     try {
         com = CreateLibraryCom(ATypeID, pos, true);
@@ -500,6 +510,103 @@ TBrimComponent *TFrm_Main::InsertComFromLibrary(const QString &ATypeID, bool AAt
     // The worker reports a new component's selection late (link-drag delay).
     UpdateSelComName();
     return com;
+}
+
+namespace {
+// Shows a library icon on a component that takes one; the property set, or
+// empty when the component or the asset is of no such kind.
+QString MainApplyIconAsset(TBrimComponent *ACom, TBrimBaseIconAsset *AAsset)
+{
+    auto *target = dynamic_cast<IComIconAsset *>(ACom);
+    if (!target)
+        return QString();
+    if (auto *icon = dynamic_cast<TBrimIconAsset *>(AAsset)) {
+        TIconAssetAdapter adapter(icon);
+        target->SetIconData(&adapter);
+        return QStringLiteral("IconData");
+    }
+    if (auto *svg = dynamic_cast<TBrimSvgAsset *>(AAsset)) {
+        TSvgAssetAdapter adapter(svg);
+        target->SetSvgData(&adapter);
+        return QStringLiteral("SvgData");
+    }
+    return QString();
+}
+} // namespace
+
+TBrimComponent *TFrm_Main::CreateIconCom(TBrimBaseIconAsset *AAsset, const QPointF &APoint)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || !AAsset)
+        return nullptr;
+    TBrimComponent *com = CreateLibraryCom(QStringLiteral("Icon"), APoint, false);
+    if (!com)
+        return nullptr;
+    const QString prop = MainApplyIconAsset(com, AAsset);
+    AAsset->AddRecent();
+    if (!prop.isEmpty())
+        com->DispatchEvent(new TBrimComPropertyChangeMessage(prop, com->GetComponentPropValue(prop), nullptr, false));
+    com->Repaint();
+    // One undo step that brings the icon back with its picture.
+    w->AddCreateUndo({com});
+    return com;
+}
+
+TBrimComponent *TFrm_Main::InsertIconFromLibrary(TBrimBaseIconAsset *AAsset, bool AAtViewCorner, float X, float Y)
+{
+    TBrimPageWorker *w = FPageWorker;
+    if (!w || !w->CurrentPage()) {
+        ShowPageErrorHint();
+        return nullptr;
+    }
+    if (!AAsset)
+        return nullptr;
+    TBrimComponent *com = nullptr;
+    try {
+        com = CreateIconCom(AAsset, LibraryInsertPoint(AAtViewCorner, X, Y));
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    if (!com)
+        return nullptr;
+    w->HideTopLayer();
+    if (TBrimGroup *group = GetActiveGroup())
+        group->SelOneItem(com);
+    UpdateSelComName();
+    return com;
+}
+
+void TFrm_Main::OnIconSearchEvent(TBrimBaseIconAsset *AAsset)
+{
+    if (!AAsset || !FPageWorker || !FPageWorker->CurrentPage() || FPageWorker->IsPreview())
+        return;
+    const QList<TBrimComponent *> sel = GetSelectedComs();
+    const bool allShowIcons = !sel.isEmpty() && std::all_of(sel.begin(), sel.end(), [](TBrimComponent *c) {
+        return dynamic_cast<IComIconAsset *>(c) != nullptr;
+    });
+    if (allShowIcons)
+        SetSelectedComsIconAsset(AAsset);
+    else
+        InsertIconFromLibrary(AAsset, true, 0, 0);
+}
+
+void TFrm_Main::OnIconStartDragEvent(QObject *ASender, TBrimBaseIconAsset *AAsset)
+{
+    Q_UNUSED(ASender)
+    Q_UNUSED(AAsset)
+    // The list box itself starts the drag once the pointer has moved far
+    // enough from the press; the drop is OnTopLayerDragDrop's.
+}
+
+void TFrm_Main::OnIconEndDragEvent(QObject *ASender, TBrimBaseIconAsset *AAsset)
+{
+    if (FPageWorker && FPageWorker->CurrentPage() && !FPageWorker->IsPreview()) {
+        if (AAsset)
+            SetSelectedComsIconAsset(AAsset);
+        FPageWorker->HideTopLayer();
+    }
+    if (auto *list = qobject_cast<TVXListBox *>(ASender))
+        list->ClearDragState();
 }
 
 TBrimComponent *TFrm_Main::CreateImageComFromFile(const QString &AFileName, const QPointF &APoint, QString &AErrorText)
@@ -658,6 +765,19 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
         return;
     const QPointF p = group->AbsoluteToLocal(APoint);
     const QPointF at(qRound(p.x()), qRound(p.y()));
+    // An item of an icon list names a library icon; an id that no longer
+    // names one drops nothing.
+    if (item->Item->data(IconItemIDRole).isValid()) {
+        try {
+            if (TBrimComponent *com = CreateIconCom(IconListItemAsset(item->Item), at)) {
+                group->SelOneItem(com);
+                UpdateSelComName();
+            }
+        } catch (const std::exception &) {
+            // A failed drop leaves the page as it was.
+        }
+        return;
+    }
     try {
         const QString type = item->Item->data(Qt::UserRole).toString();
         if (type.isEmpty())

@@ -9,6 +9,7 @@ class QWidget;
 class TBrimPageWorker;
 class TBrimPageWorkContainer;
 class TProjectManager;
+class TBrimLink;
 
 class IBrimPreviewController
 {
@@ -30,6 +31,10 @@ public:
     virtual void ShowFullScreenNotice() = 0;
     // The window's full-screen state changed.
     virtual void SetFullScreen(bool AValue) = 0;
+    // A page link was activated in the preview: go to its page (a missing
+    // page is the controller's to report), or back for the way-back target.
+    virtual void SkipPage(const TBrimLink *ALink) { (void)ALink; }
+    virtual void GoBack() {}
 
     // The controller's events.
     std::function<void()> OnStartPreviewBefore;

@@ -14,6 +14,8 @@
 #include "libs/vxlib/kit/URequestIndicator.h"
 #include "navigation/UBrimProjectTree.h"
 #include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "UPreviewControllerIntf.h"
+#include "preview/UBrimPreviewController.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/access/UUserDisplayDesktop.h"
 #include "pcommon/access/UUserManager.h"
@@ -198,6 +200,7 @@ void RegisterStartupClasses()
     RegisterBasicComponents();
     // Components hand their interactions to the runtime.
     InstallInteractionRuntime();
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
     RegisterWebComponents();
     RegisterDataComponents();
     // The property map follows the language loaded below.

@@ -11,6 +11,7 @@
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UBrimWorkerLookup.h"
+#include "editor/UBrimWorkerMessages.h"
 #include "editor/UWorkerPictures.h"
 #include "interactions/UBrimInteractiveData.h"
 #include "libs/vxlib/UGraphicsUtils.h"
@@ -1275,6 +1276,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
     const TPageWorkerStatus keep = FWorkerStatus == WsDestroy ? WsDestroy : WsNormal;
     FWorkerStatus = WsClearingPage;
     try {
+        Q_EMIT PageWorkerMessages()->ClearPageWorker(this);
         if (ANeedSave)
             SavePageComsData(true);
         EndEditAllGroup();

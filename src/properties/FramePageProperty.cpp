@@ -9,6 +9,7 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "talvik/TalvikFonts.h"
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,6 +216,9 @@ void TFrame_PageProperty::BuildForm()
     addCheckRow(Chk_FontFamily, Lay_FamilyProp, 20);
     Cmb_FontFamily = new QComboBox(Lay_FamilyProp);
     Cmb_FontFamily->setMaxVisibleItems(20);
+    // A long family name must not widen the panel beyond its column.
+    Cmb_FontFamily->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Cmb_FontFamily->setMinimumContentsLength(8);
     Lay_FamilyProp->layout()->addWidget(Cmb_FontFamily);
     connect(Cmb_FontFamily, &QComboBox::currentIndexChanged, this, [this] {
         if (!FIsAllow)
@@ -239,7 +243,7 @@ void TFrame_PageProperty::BuildForm()
         sv->addWidget(Rb_AllPages);
         applyRow->layout()->addWidget(stack);
     } else {
-        Rb_CurrentPage->setFixedWidth(95);
+        Rb_CurrentPage->setMinimumWidth(95);
         applyRow->layout()->addWidget(Rb_CurrentPage);
         applyRow->layout()->addWidget(Rb_AllPages);
     }
@@ -302,6 +306,12 @@ void TFrame_PageProperty::ApplyTexts()
     Chk_BgColor->setText(MessageStrs[msgPagePropertyBackground]);
     Chk_FontSize->setText(MessageStrs[msgPagePropertyFontSize]);
     Chk_FontFamily->setText(MessageStrs[msgPagePropertyFontFamily]);
+    // The four boxes share one width, 90 or what the longest caption needs.
+    int boxWidth = 90;
+    for (QCheckBox *box : {Chk_Size, Chk_BgColor, Chk_FontSize, Chk_FontFamily})
+        boxWidth = std::max(boxWidth, box->sizeHint().width());
+    for (QCheckBox *box : {Chk_Size, Chk_BgColor, Chk_FontSize, Chk_FontFamily})
+        box->setFixedWidth(boxWidth);
     Lab_ApplyTo->setText(MessageStrs[msgPagePropertyApplyTo]);
     Rb_AllPages->setText(MessageStrs[msgPagePropertyAllPages]);
     Rb_CurrentPage->setText(MessageStrs[msgPagePropertyCurrentPage]);

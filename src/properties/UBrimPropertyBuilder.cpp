@@ -2,6 +2,7 @@
 
 #include "components/basic/UBrimComGraphics.h"
 #include "components/core/UBrimComBase.h"
+#include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimComStates.h"
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimGroup.h"
@@ -387,9 +388,15 @@ void TPropertyValueBuidler::FillEnumCombo(QWidget *AControl, TBrimPropObject *AO
     combo->clear();
     const bool hide = AObj->PropHiddenEnumRecord().PropName == AObj->PropName();
     QString currentText;
+    // A component with two buttons names the selection values by its own
+    // button texts.
+    auto *buttons = QLatin1String(AType.name()) == QLatin1String("TBrimYesAndNo") && !FComList.isEmpty()
+                        ? dynamic_cast<IAlertButtonSelection *>(FComList.last())
+                        : nullptr;
     for (int i = 0; i < AType.keyCount(); ++i)
     {
-        const QString text = EnumStrManager().GetEnumNameStr(AType, AType.value(i));
+        const QString text = buttons ? buttons->GetButtonSelectionText(static_cast<TBrimYesAndNo>(AType.value(i)))
+                                     : EnumStrManager().GetEnumNameStr(AType, AType.value(i));
         if (i == ACurrent)
             currentText = text;
         if (hide && AObj->PropHiddenEnumRecord().Ids.contains(i))

@@ -121,13 +121,15 @@ TEST_F(MainWindowIconLibraryTest, StartLoadsTheLibrariesAndHostsThePanelOutsideP
     ShowWindow();
     auto *panel = Window->Pnl_Icons->findChild<TIconPanelStandIn *>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(TIconPanelStandIn::Built, 1);
+    // Built at start (and again when the signed-in user is shown).
+    EXPECT_GE(TIconPanelStandIn::Built, 1);
+    const int built = TIconPanelStandIn::Built;
     // A language change reloads the groups and makes the panel again on them.
     TBrimSvgAsset *before = TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg"));
     ASSERT_NE(before, nullptr);
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
     EXPECT_EQ(TIconPanelStandIn::Made, 2);
-    EXPECT_EQ(TIconPanelStandIn::Built, 2);
+    EXPECT_EQ(TIconPanelStandIn::Built, built + 1);
     EXPECT_EQ(Window->Pnl_Icons->findChildren<TIconPanelStandIn *>().size(), 1);
     EXPECT_NE(TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg")), nullptr);
     EXPECT_EQ(TIconManager::I()->SvgLibrary()->GetIconTags()->GetAll()->Title(), QStringLiteral("全部"));

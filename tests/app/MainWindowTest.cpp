@@ -81,14 +81,15 @@ TEST_F(MainWindowTest, LanguageChangeReappliesEveryCaption)
         }
         HintManager()->SetHint(Window->Control(QStringLiteral("Btn_Help")), QStringLiteral("stale"));
         ASSERT_TRUE(LanguageManager->SwitchLanguage(QLatin1String(key)));
-        int changed = 0;
+        QStringList untranslated;
         for (const TMainTextEntry &e : MainWindowTexts()) {
             EXPECT_EQ(TargetText(e), MainWindowText(e)) << key << " " << e.Target;
-            changed += TargetText(e) != english.value(QLatin1String(e.Target)) ? 1 : 0;
+            if (TargetText(e) == english.value(QLatin1String(e.Target)))
+                untranslated.append(QLatin1String(e.Target));
         }
-        // The language tables translate a part of the texts so far.
+        // Every caption is translated; only names stay as they are.
         if (QLatin1String(key) != QLatin1String("en-US"))
-            EXPECT_GT(changed, 10) << key;
+            EXPECT_TRUE(untranslated.isEmpty()) << key << ": " << untranslated.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(Window->Action(QStringLiteral("Act_Group"))->text(), MessageStrs[msgCombineGroup]) << key;
         EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_Help"))), MessageStrs[msgHelp]) << key;
         EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_Save"))),
@@ -98,9 +99,9 @@ TEST_F(MainWindowTest, LanguageChangeReappliesEveryCaption)
                   MessageStrs[msgIcon] + QStringLiteral(" (Ctrl+Tab)"))
             << key;
     }
-    // The language menu is kept current but not offered.
+    // The language menu is kept current and offered.
     QMenu *languages = Window->Menu(QStringLiteral("Mu_Language"));
-    EXPECT_FALSE(languages->menuAction()->isVisible());
+    EXPECT_TRUE(languages->menuAction()->isVisible());
     int checked = 0;
     for (QAction *a : languages->actions())
         checked += a->isChecked() && a->property("tagString").toString() == QStringLiteral("en-US") ? 1 : 0;

@@ -4,6 +4,7 @@
 // on the page, the status bar's zoom box, the right column's outline area,
 // the idle pause of backups, the preview layout and the start page's folder.
 #include "MainWindowFixture.h"
+#include "preview/UBrimPreviewController.h"
 #include "app/FormMain.h"
 #include "app/FrameLibButtonBar.h"
 #include "app/FrameStartup.h"
@@ -80,6 +81,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        // As the start-up registers it; tests with a stand-in replace it.
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
         ShowWindow(1400, 900);
     }
     void TearDown() override

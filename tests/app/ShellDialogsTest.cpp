@@ -58,7 +58,7 @@ TEST_F(ShellDialogsTest, ShortcutLanguageFollowsTheInterface)
         TShortLanguageType Type;
         const char *FirstName;
     };
-    const Case cases[] = {{zh_CN, sltZH, "新建项目"}, {zh_TW, sltTW, "新建項目"}, {ja_JP, sltJP, "新規プロジェクト"},
+    const Case cases[] = {{zh_CN, sltZH, "新建项目"}, {zh_TW, sltTW, "新增專案"}, {ja_JP, sltJP, "新規プロジェクト"},
                           {en_US, sltEN, "New project"}};
     TFrm_ShortCuts dialog;
     for (const Case &c : cases) {

@@ -1,4 +1,5 @@
 #include "BasicStandIns.h"
+#include "ComboListStandIn.h"
 
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
@@ -57,6 +58,7 @@ void RegisterMissingStandIns()
         BrimFactory->RegisterCreator(QStringLiteral("Label"), Make<TStandInLabel>);
     if (!HasClass(QStringLiteral("Shape")))
         BrimFactory->RegisterCreator(QStringLiteral("Shape"), Make<TStandInShape>);
+    combostandin::RegisterComboListStandInIfMissing();
 }
 
 } // namespace basicstandins

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the text label and shape components of the icon buttons,
 // registered by the test start only while this build has no class for those
-// types: text components with the published values the buttons use.
+// types: text components with the published values the buttons use. The
+// combo box's list has its own stand-in (ComboListStandIn.h).
 #include "components/core/UBrimComText.h"
 
 #include <memory>

@@ -467,6 +467,46 @@ TEST_F(PopupPanelTest, ScreenFixIsRefusedOnABlankProjectWithOneAlertInTwo)
     EXPECT_EQ(p->PositionPolicy(), ppSourceCom);
 }
 
+TEST_F(PopupPanelTest, AStoredScreenFixOnABlankProjectReadsAsFreeWithoutAlert)
+{
+    auto *p = Make(QStringLiteral("PopupPanel"), MtBlank);
+    ASSERT_NE(p, nullptr);
+    QString xml = ToXml(p);
+    xml.replace(QStringLiteral("</control>"), QStringLiteral("<positionPolicy>ppScreenFix</positionPolicy></control>"));
+    auto *copy = dynamic_cast<TBrimPopupPanelBase *>(LoadXml(xml));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->PositionPolicy(), ppFree);
+    EXPECT_TRUE(Alerts.isEmpty());
+    // The same element on another project keeps its policy.
+    Worker.Platform = MtMobile;
+    auto *phone = dynamic_cast<TBrimPopupPanelBase *>(LoadXml(xml));
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(phone->PositionPolicy(), ppScreenFix);
+}
+
+TEST_F(PopupPanelTest, AlertAndMenuWithoutABodyOpenWithoutOne)
+{
+    for (const char *type : {"AlertWindow", "PopupMenu"}) {
+        SCOPED_TRACE(type);
+        auto *p = Make(QString::fromLatin1(type), MtMobile, QSizeF(375, 667));
+        ASSERT_NE(p, nullptr);
+        auto *content = dynamic_cast<TBrimGroup *>(p->Content());
+        ASSERT_NE(content, nullptr);
+        // A damaged page: the body frame lost its one child.
+        content->SetIsForceCreateChild(true);
+        while (!content->Items().isEmpty())
+            content->DeleteCom2(content->Items().first(), false, false, false);
+        EXPECT_NO_THROW(p->Open());
+        EXPECT_TRUE(p->IsOpened());
+        if (auto *alert = dynamic_cast<TBrimAlertWindow *>(p))
+            EXPECT_EQ(alert->Alert(), nullptr);
+        if (auto *menu = dynamic_cast<TBrimPopupMenu *>(p))
+            EXPECT_EQ(menu->Menu(), nullptr);
+        p->Close();
+        EXPECT_FALSE(p->IsOpened());
+    }
+}
+
 // ---------------------------------------------------------------- clicks while open
 
 class PopupClickTest : public PopupPanelTest

@@ -1,6 +1,7 @@
 #pragma once
 // A table's services wired together as the table component wires them, with
 // a stand-in component that records what the commands tell it.
+#include "support/TableNoOps.h"
 #include "components/data/UTableServices.h"
 
 #include <QStringList>
@@ -9,50 +10,16 @@
 
 namespace tabletest {
 
-class TTableRecorder : public ITable
+class TTableRecorder : public brim::test::TTableNoOps
 {
 public:
     QStringList Calls;
-    QList<float> Empty;
 
-    const QList<float> &RowHeights() override { return Empty; }
-    const QList<float> &ColumnWidths() override { return Empty; }
-    bool InsertRow(int, TTableInsertMode, int) override { return false; }
-    bool InsertCol(int, TTableInsertMode, int) override { return false; }
-    bool DeleteCol(int) override { return false; }
-    bool DeleteRow(int) override { return false; }
-    void ComboCell() override {}
-    void SplitCell() override {}
-    void ChangeRowHeight(int, THotKey, float) override {}
-    void ChangeColWidth(int, THotKey, float) override {}
-    void AutoRowHeight() override {}
-    void AdjustRowByText(int) override {}
-    void SelectAll() override {}
-    void SelectCell(THotKey, float, float) override {}
-    void SelectedRowIndexes(QList<int> &) override {}
-    void SelectedColIndexes(QList<int> &) override {}
-    void LightedRowIndexes(QList<int> &) override {}
-    void LightedColIndexes(QList<int> &) override {}
-    bool IsSelectedAll() override { return false; }
-    bool IsSelectTable() override { return false; }
-    void TriggerMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, const QPointF &) override {}
-    bool IsOnOtherCom(const QPointF &) override { return false; }
-    void SelectedMuitRects(QList<QRectF> &) override {}
-    QRectF SelectedRangeRect() override { return QRectF(); }
     void PropertyChanged(const QString &APropName) override { Calls << QStringLiteral("PropertyChanged:") + APropName; }
     void SelectChanged() override { Calls << QStringLiteral("SelectChanged"); }
     void TableAreaChanged() override { Calls << QStringLiteral("TableAreaChanged"); }
     void MatrixChanged() override { Calls << QStringLiteral("MatrixChanged"); }
     void RefreshSelect() override { Calls << QStringLiteral("RefreshSelect"); }
-    void SetTableEditor(ITableEditor *) override {}
-    ITableEditor *GetEditor() override { return nullptr; }
-    QString GetTableInputText() override { return QString(); }
-    void SetTableInputText(const QString &) override {}
-    void SwitchSelect(TPosDirection) override {}
-    bool DeleteSelCellsContent() override { return false; }
-    bool CopySelCellsContent() override { return false; }
-    bool PasteSelCellsContent() override { return false; }
-    void SwitchToCheckTable() override {}
     void ClearSelect() override { Calls << QStringLiteral("ClearSelect"); }
 };
 

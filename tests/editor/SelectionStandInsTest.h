@@ -4,6 +4,7 @@
 // classes here stand in for types whose classes live above the editor; they
 // are registered for a few catalogue types that no other editor test uses.
 #include "PageWorkerFixture.h"
+#include "support/TableNoOps.h"
 
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimComText.h"
@@ -82,7 +83,7 @@ private:
 };
 
 // A table ("Calendar"): offers text input but never opens the editor.
-class TTestTableCom : public TTestTextCom, public ITable
+class TTestTableCom : public TTestTextCom, public brim::test::TTableNoOps
 {
     Q_OBJECT
 

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -35,43 +37,44 @@ protected:
     void ShowErrorMessage(const QString &text) override { Messages.append(text); }
 };
 
-// Loads the built-in tables from given bytes, so a damaged built-in table
-// can be simulated.
+// Loads built-in tables from given bytes, so a damaged built-in table can be
+// simulated; a null table stands for a missing resource.
 class TPatchedLoader : public TLanguageMessageLoader
 {
 public:
-    TPatchedLoader(ILanguageDefaultLocale *l, IMessageLoaderErrorCallback *c, QByteArray english)
-        : TLanguageMessageLoader(l, c), FEnglish(std::move(english))
+    TPatchedLoader(ILanguageDefaultLocale *l, IMessageLoaderErrorCallback *c, QHash<QString, QByteArray> tables)
+        : TLanguageMessageLoader(l, c), FTables(std::move(tables))
     {
     }
 
 protected:
     QByteArray GetLanguageResourceStream(const QString &key) const override
     {
-        if (key == QLatin1String("en-US")) {
-            if (FEnglish.isNull())
-                throw EResourceNotFound(QStringLiteral("Resource language_en_US not found"));
-            return FEnglish;
+        if (FTables.contains(key)) {
+            if (FTables.value(key).isNull())
+                throw EResourceNotFound(QStringLiteral("Resource for %1 not found").arg(key));
+            return FTables.value(key);
         }
         return TLanguageMessageLoader::GetLanguageResourceStream(key);
     }
 
 private:
-    QByteArray FEnglish;
+    QHash<QString, QByteArray> FTables;
 };
 
 class TPatchedFactory : public TLanguageFactory
 {
 public:
-    explicit TPatchedFactory(QByteArray english) : FEnglish(std::move(english)) {}
+    explicit TPatchedFactory(QByteArray english) : FTables{{QStringLiteral("en-US"), std::move(english)}} {}
+    explicit TPatchedFactory(QHash<QString, QByteArray> tables) : FTables(std::move(tables)) {}
     std::shared_ptr<ILanguageMessageLoader> CreateMessageLoader(ILanguageDefaultLocale *l,
                                                                 IMessageLoaderErrorCallback *c) override
     {
-        return std::make_shared<TPatchedLoader>(l, c, FEnglish);
+        return std::make_shared<TPatchedLoader>(l, c, FTables);
     }
 
 private:
-    QByteArray FEnglish;
+    QHash<QString, QByteArray> FTables;
 };
 
 class TCountingObserver : public IObserver
@@ -85,12 +88,26 @@ public:
     }
 };
 
-QByteArray BuiltInEnglish()
+QByteArray BuiltInTable(const QString &AKey)
 {
     RegisterLanguageTables();
-    QFile f(QStringLiteral(":/language/LANGUAGE_EN_US"));
+    QString name = QStringLiteral(":/language/LANGUAGE_") + AKey.toUpper();
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    QFile f(name);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+QByteArray BuiltInEnglish() { return BuiltInTable(QStringLiteral("en-US")); }
+
+// The placeholders of a text, in order: what the program fills in or breaks at.
+QStringList LanguageTextPlaceholders(const QString &AText)
+{
+    static const QRegularExpression token(QStringLiteral(R"(%[sd]|%\d|\\r\\n)"));
+    QStringList result;
+    for (auto it = token.globalMatch(AText); it.hasNext();)
+        result.append(it.next().captured());
+    return result;
 }
 
 TBrimLanguageIDs BuiltInLanguageIDsForTest()
@@ -176,6 +193,102 @@ TEST_F(LanguageTest, BuiltInEnglishTableIsComplete)
     }
 }
 
+// Every built-in language has a text for every key, with the placeholders of
+// the English text. A new English text fails this until it is translated.
+TEST_F(LanguageTest, BuiltInTablesAreComplete)
+{
+    TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
+    TLanguageMessageLoader loader(&m, &m);
+    const TBrimMessageStrs english = loader.LoadOrignLanguage(BuiltInLanguages()[en_US]);
+    for (const TBrimLanguageID &language : BuiltInLanguages()) {
+        if (language.LangCode == en_US)
+            continue;
+        const QString file = QStringLiteral("resources/language/language_%1.property")
+                                 .arg(QString(language.LangKey).replace(QLatin1Char('-'), QLatin1Char('_')));
+        const TBrimMessageStrs texts = loader.LoadOrignLanguage(language);
+        QStringList missing, placeholders;
+        for (int i = 0; i < BrimMessageIDCount; ++i) {
+            const QString key = loader.GetMsgKey(TBrimMessageID(i));
+            const QString en = english[size_t(i)].trimmed();
+            const QString text = texts[size_t(i)].trimmed();
+            if (text.isEmpty())
+                missing.append(QStringLiteral("  %1=%2").arg(key, en));
+            else if (LanguageTextPlaceholders(text) != LanguageTextPlaceholders(en) ||
+                     (text == TLanguageMessageLoader::IgnoreDataValue()) != (en == TLanguageMessageLoader::IgnoreDataValue()))
+                placeholders.append(QStringLiteral("  %1=%2   (English: %3)").arg(key, text, en));
+        }
+        EXPECT_TRUE(missing.isEmpty()) << file.toStdString() << " lacks " << missing.size()
+                                       << " text(s) of the English table; add them, translated (terms in "
+                                          "resources/language/terms.md):\n"
+                                       << missing.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(placeholders.isEmpty())
+            << file.toStdString() << ": these texts must carry the English placeholders (%s, %d, \\r\\n) "
+            << "in the same number and order:\n"
+            << placeholders.join(QLatin1Char('\n')).toStdString();
+
+        // Every entry names a key of the program, once, and the table is
+        // UTF-8 with its mark, like the English one.
+        const QByteArray bytes = BuiltInTable(language.LangKey);
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << file.toStdString();
+        QSet<QString> seen;
+        for (const QString &line : QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char(';')))
+                continue;
+            const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+            TBrimMessageID id{};
+            EXPECT_TRUE(BrimMessageIDFromName(QStringLiteral("msg") + key, id))
+                << file.toStdString() << ": unknown key in " << line.toStdString();
+            EXPECT_FALSE(seen.contains(key)) << file.toStdString() << ": " << key.toStdString() << " twice";
+            seen.insert(key);
+        }
+    }
+}
+
+// Each built-in language loads without a report and shows its own texts.
+TEST_F(LanguageTest, EveryBuiltInLanguageLoadsItsOwnTexts)
+{
+    auto m = NewManager();
+    ASSERT_TRUE(m->LoadDefaultLanguage());
+    const struct
+    {
+        const char *key;
+        const char *cancel;
+        const char *newProject;
+    } cases[] = {{"zh-CN", "取消", "新建项目"},
+                 {"zh-TW", "取消", "新增專案"},
+                 {"ja-JP", "キャンセル", "新規プロジェクト"},
+                 {"en-US", "Cancel", "New project"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m->SwitchLanguage(QString::fromLatin1(c.key))) << c.key;
+        EXPECT_EQ(m->CurrentLanguageID().LangKey, QString::fromLatin1(c.key));
+        EXPECT_EQ(MessageStrs[msgCancel], QString::fromUtf8(c.cancel)) << c.key;
+        EXPECT_EQ(MessageStrs[msgMainNewProject], QString::fromUtf8(c.newProject)) << c.key;
+        EXPECT_TRUE(m->MissingTexts.isEmpty()) << c.key;
+    }
+    // Line breaks of the tables become real ones in every language.
+    ASSERT_TRUE(m->SwitchLanguage(QStringLiteral("ja-JP")));
+    EXPECT_EQ(MessageStrs[msgProjectSaveError].count(QStringLiteral("\r\n")), 1);
+    EXPECT_FALSE(MessageStrs[msgProjectSaveError].contains(QStringLiteral("\\r\\n")));
+}
+
+// A built-in table that lacks a text is refused like the English one: the
+// report names the key and the language in use stays.
+TEST_F(LanguageTest, IncompleteBuiltInTranslationIsRefused)
+{
+    QByteArray chinese = BuiltInTable(QStringLiteral("zh-CN"));
+    ASSERT_TRUE(chinese.contains("\r\nCancel=取消\r\n"));
+    chinese.replace("\r\nCancel=取消\r\n", "\r\n");
+    TRecordingLanguageManager m(std::make_shared<TPatchedFactory>(QHash<QString, QByteArray>{{QStringLiteral("zh-CN"), chinese}}));
+    ASSERT_TRUE(m.LoadDefaultLanguage());
+    QSignalSpy changed(&m, &TLanguageManager::LanguageChanged);
+    EXPECT_FALSE(m.SwitchLanguage(QStringLiteral("zh-CN")));
+    EXPECT_EQ(m.MissingTexts, QStringList{QStringLiteral("Keyword: Cancel is missing\r\n")});
+    EXPECT_EQ(m.CurrentLanguageID().LangKey, QStringLiteral("en-US"));
+    EXPECT_EQ(MessageStrs[msgCancel], QStringLiteral("Cancel"));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(ReadFile(TLanguageConfig::ConfigFileName()).startsWith("langKey=en-US"));
+}
+
 TEST_F(LanguageTest, FirstStartLoadsEnglishAndStoresIt)
 {
     auto m = NewManager();
@@ -206,13 +319,27 @@ TEST_F(LanguageTest, FirstStartLoadsEnglishAndStoresIt)
     m->Observable()->UnRegObserver(&observer);
 }
 
-TEST_F(LanguageTest, StoredChineseIsNotUsed)
+// The language chosen last time is loaded at the next start.
+TEST_F(LanguageTest, StoredLanguageIsUsedAtStart)
 {
-    WriteFile(TLanguageConfig::ConfigFileName(), "langKey=zh-CN\r\nlangDisplay=简体中文\r\n");
-    auto m = NewManager();
-    ASSERT_TRUE(m->LoadDefaultLanguage());
-    EXPECT_EQ(m->CurrentLanguageID().LangKey, QStringLiteral("en-US"));
-    EXPECT_TRUE(ReadFile(TLanguageConfig::ConfigFileName()).startsWith("langKey=en-US"));
+    const struct
+    {
+        const char *key;
+        const char *cancel;
+    } cases[] = {{"zh-CN", "取消"}, {"zh-TW", "取消"}, {"ja-JP", "キャンセル"}, {"en-US", "Cancel"}, {"fr-FR", "Cancel"}};
+    for (const auto &c : cases) {
+        QDir(GetUserDataDir()).removeRecursively();
+        MessageStrs = TBrimMessageStrs();
+        WriteFile(TLanguageConfig::ConfigFileName(), QByteArray("langKey=") + c.key + "\r\nlangDisplay=x\r\n");
+        auto m = NewManager();
+        ASSERT_TRUE(m->LoadDefaultLanguage()) << c.key;
+        // A stored key that is not offered (fr-FR has no language file) gives English.
+        const QString expected = QLatin1String(c.key) == QLatin1String("fr-FR") ? QStringLiteral("en-US")
+                                                                               : QString::fromLatin1(c.key);
+        EXPECT_EQ(m->CurrentLanguageID().LangKey, expected);
+        EXPECT_EQ(MessageStrs[msgCancel], QString::fromUtf8(c.cancel)) << c.key;
+        EXPECT_TRUE(m->MissingTexts.isEmpty()) << c.key;
+    }
 }
 
 TEST_F(LanguageTest, OldIniIsConvertedOnce)
@@ -257,8 +384,12 @@ TEST_F(LanguageTest, LanguageFileWithMissingKeysFallsBackToEnglish)
     const TBrimLanguageIDs list = m->LanguageList();
     ASSERT_EQ(list.size(), 5); // the invalid and empty keys are dropped
     EXPECT_EQ(list.last().LangKey, QStringLiteral("fr-FR"));
-    ASSERT_EQ(m->GetApplyLanugageList().size(), 1);
-    EXPECT_EQ(m->GetApplyLanugageList().first().LangKey, QStringLiteral("en-US"));
+    // The menu offers the built-in languages only.
+    QStringList offered;
+    for (const TBrimLanguageID &l : m->GetApplyLanugageList())
+        offered.append(l.LangKey);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("zh-CN"), QStringLiteral("zh-TW"), QStringLiteral("en-US"),
+                                    QStringLiteral("ja-JP")}));
 
     ASSERT_TRUE(m->SwitchLanguage(QStringLiteral("fr-FR")));
     EXPECT_EQ(MessageStrs[msgOK], QStringLiteral("D'accord"));
@@ -314,18 +445,6 @@ TEST_F(LanguageTest, MissingBuiltInTableShowsTheGeneralError)
     EXPECT_EQ(m.Messages, QStringList{QStringLiteral("Error loading default language.")});
     EXPECT_TRUE(m.MissingTexts.isEmpty());
     EXPECT_TRUE(MessageStrs[msgOK].isEmpty());
-}
-
-// The other built-in tables are partial: they are completed from English
-// without a report.
-TEST_F(LanguageTest, PartialBuiltInTableIsCompletedFromEnglish)
-{
-    auto m = NewManager();
-    ASSERT_TRUE(m->LoadDefaultLanguage());
-    ASSERT_TRUE(m->SwitchLanguage(QStringLiteral("zh-CN")));
-    EXPECT_EQ(MessageStrs[msgCancel], QStringLiteral("取消"));
-    EXPECT_EQ(MessageStrs[msgBrimlakeBrandWords], QStringLiteral("Brimlake - design interactive prototypes"));
-    EXPECT_TRUE(m->MissingTexts.isEmpty());
 }
 
 TEST_F(LanguageTest, LanguageListKeepsOnlyFurtherLanguages)

@@ -4,7 +4,10 @@
 #include "WebTestSupport.h"
 
 #include "components/core/UBrimKeptXmlCom.h"
+#include "components/data/UBrimComExtsChart.h"
 #include "components/data/UBrimComExtsDataGrid.h"
+#include "components/web/UBrimComExtsLayouts.h"
+#include "components/web/UBrimComExtsStatics.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "pcommon/language/UBrimStrArrays.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
@@ -118,6 +121,114 @@ const QList<TWebRoundTripCase> &WebRoundTripCases()
          {"<showHeader>False</showHeader>", "<showHLine>True</showHLine>", "<showVLine>False</showVLine>",
           "<headerHeight>40</headerHeight>", "<headerColor>4278255360</headerColor>", "<columnRatio>{",
           "<itemRect>"}},
+        {"HotSpot", [](TBrimComponent *c) { c->SetSize(33, 44); }, {"w=\"33\"", "h=\"44\""}},
+        {"ModalScreen", [](TBrimComponent *c) { c->SetColor(0x80102030); }, {"<color>2148540464</color>"}},
+        {"ColorPicker", [](TBrimComponent *c) { c->SetColor(0xFF00FF00); }, {"<color>4278255360</color>"}},
+        {"Link", [](TBrimComponent *c) { static_cast<TBrimALink *>(c)->SetText(QStringLiteral("Go on")); },
+         {"<text>Go+on</text>"}},
+        {"ToolTip", [](TBrimComponent *c) { static_cast<TBrimTooltip *>(c)->SetDirection(AdRight); },
+         {"<tipCornerDirection>AdRight</tipCornerDirection>"}},
+        {"NumericStepper", [](TBrimComponent *c) { static_cast<TBrimNumericStepper *>(c)->SetText(QStringLiteral("7")); },
+         {"<text>7</text>"}},
+        {"DateTimePicker", [](TBrimComponent *c) { c->SetBorderColor(0xFF0000FF); }, {"<borderColor>4278190335</borderColor>"}},
+        {"Search",
+         [](TBrimComponent *c) {
+             auto *s = static_cast<TBrimSearchBox *>(c);
+             s->SetSearchStatus(CsDisabled);
+             s->SetRadiusIsPercent(false);
+             TRange r(5, 0, 100, 1);
+             s->SetRadius(&r);
+             s->SetTextDirection(tdLeft);
+         },
+         {"<state>CsDisabled</state>", "<radiusIsPercent>False</radiusIsPercent>", "<radius>5</radius>",
+          "<textDirection>tdLeft</textDirection>"}},
+        {"CircleProgressBar",
+         [](TBrimComponent *c) {
+             auto *p = static_cast<TBrimCircleProgresser *>(c);
+             p->Progress()->SetValue(40);
+             p->Thickness()->SetValue(8);
+             p->SetIndicatorColor(0xFFFF0000);
+             p->SetTrackColor(0xFF00FF00);
+         },
+         {"<value>40</value>", "<thickness>8</thickness>", "<indicatorColor>4294901760</indicatorColor>",
+          "<trackColor>4278255360</trackColor>"}},
+        {"ProgressBar",
+         [](TBrimComponent *c) {
+             auto *p = static_cast<TBrimProgressBar *>(c);
+             p->Progress()->SetValue(80);
+             p->SetBarStyle(MfStripe);
+             p->SetIndicatorColor(0xFFFF0000);
+             p->SetTrackColor(0xFF00FF00);
+         },
+         {"<progress>80</progress>", "<barStyle>MfStripe</barStyle>", "<indicatorColor>4294901760</indicatorColor>",
+          "<trackColor>4278255360</trackColor>"}},
+        {"Alert", [](TBrimComponent *c) { static_cast<TBrimAlert *>(c)->SetBtnSelection(MBNo); },
+         {"<selection>MBNo</selection>"}},
+        {"TitleWindow",
+         [](TBrimComponent *c) {
+             auto *w = static_cast<TBrimTitleWindow *>(c);
+             w->SetShowMin(true);
+             w->SetShowMax(true);
+             w->SetShowClose(true);
+             w->SetShowDrag(true);
+             TRange top(40, 20, 60, 1), bottom(0, 0, 40, 1);
+             w->SetTopHeight(&top);
+             w->SetBottomHeight(&bottom);
+         },
+         {"<showMin>True</showMin>", "<showMax>True</showMax>", "<showClose>True</showClose>",
+          "<showDrag>True</showDrag>", "<topHeight>40</topHeight>", "<bottomHeight>0</bottomHeight>"}},
+        {"BrowserWindow", [](TBrimComponent *c) { c->SetShowVerticalScrollBar(true); },
+         {"<verticalScrollbarShow>True</verticalScrollbarShow>"}},
+        {"GroupBox", [](TBrimComponent *c) { static_cast<TBrimGroupBox *>(c)->SetText(QStringLiteral("Box")); },
+         {"<text>Box</text>"}},
+        {"HSplitter", [](TBrimComponent *c) { c->SetWidth(250); }, {"w=\"250\""}},
+        {"VSplitter", [](TBrimComponent *c) { c->SetHeight(250); }, {"h=\"250\""}},
+        {"HorizontalScrollBar",
+         [](TBrimComponent *c) { static_cast<TBrimHorizontalScrollBar *>(c)->Progress()->SetValue(100); },
+         {"<progress>100</progress>"}},
+        {"VerticalScrollbar",
+         [](TBrimComponent *c) { static_cast<TBrimVerticalScrollbar *>(c)->Progress()->SetValue(30); },
+         {"<progress>30</progress>"}},
+        {"HRule",
+         [](TBrimComponent *c) {
+             auto *r = static_cast<TBrimHRule *>(c);
+             TRange t(5, 1, 12, 1);
+             r->SetThickness(&t);
+             r->SetDashMode(SdDashDot);
+         },
+         {"<thickness>5</thickness><dashMode>SdDashDot</dashMode>"}},
+        {"VRule",
+         [](TBrimComponent *c) {
+             auto *r = static_cast<TBrimVRule *>(c);
+             TRange t(3, 1, 12, 1);
+             r->SetThickness(&t);
+             r->SetDashMode(SdDot);
+         },
+         {"<dashMode>SdDot</dashMode><thickness>3</thickness>"}},
+        {"QRCode", [](TBrimComponent *c) { c->SetSize(90, 90); }, {"w=\"90\""}},
+        {"Calendar", [](TBrimComponent *c) { c->SetSize(200, 170); }, {"w=\"200\""}},
+        {"VolumeSlider", [](TBrimComponent *c) { c->SetWidth(150); }, {"w=\"150\""}},
+        {"VideoPlayer", [](TBrimComponent *c) { c->SetSize(400, 300); }, {"h=\"300\""}},
+        {"Media_Control", [](TBrimComponent *c) { c->SetRemarkText(QStringLiteral("player")); }, {"<remarkText>"}},
+        {"Map", [](TBrimComponent *c) { c->SetSize(300, 200); }, {"w=\"300\""}},
+        {"EditToolbar", [](TBrimComponent *c) { c->SetWidth(300); }, {"w=\"300\""}},
+        {"FormattingToolbar", [](TBrimComponent *c) { c->SetWidth(400); }, {"w=\"400\""}},
+        {"ColumnChartEx",
+         [](TBrimComponent *c) {
+             auto *ch = static_cast<TBrimColumnChartEx *>(c);
+             ch->SetText(QStringLiteral("10\r\n20,blue"));
+             ch->SetAxisVisible(false);
+         },
+         {"<axisvisible>False</axisvisible>", "<text>10%0D%0A20%2Cblue</text>"}},
+        {"BarChartEx", [](TBrimComponent *c) { static_cast<TBrimBarChartEx *>(c)->SetAxisVisible(false); },
+         {"<axisvisible>False</axisvisible>"}},
+        {"PieChartEx", [](TBrimComponent *c) { c->SetIsAutoDrawSkin(false); }, {"<borderStyle>False</borderStyle>"}},
+        {"LineChartEx", [](TBrimComponent *c) { static_cast<TBrimLineChartEx *>(c)->SetText(QStringLiteral("1,2,-")); },
+         {"<text>1%2C2%2C-</text>"}},
+        {"ColumnChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
+        {"BarChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
+        {"PieChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
+        {"LineChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
     };
     return cases;
 }
@@ -135,6 +246,24 @@ TEST(WebRoundTrip, EveryTypeWritesTheSameChildrenAfterReadingThem)
         const QString first = ControlText(com);
         for (const QString &e : c.Expected)
             EXPECT_TRUE(first.contains(e)) << c.TypeID << " lacks " << e.toStdString() << ": " << first.toStdString();
+        // No child repeats the type's default value.
+        {
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_string(first.toStdString().c_str()));
+            pugi::xml_document empty;
+            std::unique_ptr<IBrimComXmlReader> defaults = CreateComXmlReader(QLatin1String(c.TypeID));
+            defaults->SetComXmlNode(empty.append_child("control"));
+            for (pugi::xml_node child : doc.first_child().children()) {
+                const QString name = QString::fromUtf8(child.name());
+                if (child.first_child().type() != pugi::node_pcdata || name == QLatin1String("text"))
+                    continue;
+                const QString value = QString::fromUtf8(child.child_value());
+                const QString fallback = defaults->ReadXmlString(name);
+                if (!fallback.isEmpty()) {
+                    EXPECT_NE(value, fallback) << c.TypeID << " writes its default " << name.toStdString();
+                }
+            }
+        }
 
         TBasicPage other;
         other.Root->SetSize(1200, 900);
@@ -173,6 +302,24 @@ TEST(WebRoundTrip, ExtremeValuesLoadAndPaint)
         ControlsXml(QStringLiteral("BreadCrumbs"), QStringLiteral("<gap>-400</gap>")),
         ControlsXml(QStringLiteral("IPhone"), QString(), 0, 0),
         ControlsXml(QStringLiteral("IPad2"), QStringLiteral("<direction>SmHori</direction>"), 0, 0),
+        ControlsXml(QStringLiteral("ProgressBar"), QStringLiteral("<progress>500</progress>")),
+        ControlsXml(QStringLiteral("ProgressBar"), QStringLiteral("<progress>nan</progress><barStyle>MfStripe</barStyle>"), 0, 0),
+        ControlsXml(QStringLiteral("ProgressBar"), QStringLiteral("<barStyle>MfStripe</barStyle>"), 400, 1),
+        ControlsXml(QStringLiteral("CircleProgressBar"), QStringLiteral("<value>500</value><thickness>1e30</thickness>")),
+        ControlsXml(QStringLiteral("CircleProgressBar"), QStringLiteral("<value>-7</value><thickness>nan</thickness>"), 0, 0),
+        ControlsXml(QStringLiteral("HorizontalScrollBar"), QStringLiteral("<progress>900</progress>")),
+        ControlsXml(QStringLiteral("HRule"), QStringLiteral("<thickness>-3</thickness>"), 0, 0),
+        ControlsXml(QStringLiteral("VRule"), QStringLiteral("<thickness>1e30</thickness>")),
+        ControlsXml(QStringLiteral("TitleWindow"), QStringLiteral("<topHeight>nan</topHeight><bottomHeight>-50</bottomHeight>"), 0, 0),
+        ControlsXml(QStringLiteral("Search"), QStringLiteral("<radius>-5</radius><radiusIsPercent>False</radiusIsPercent>"), 1, 1),
+        ControlsXml(QStringLiteral("ToolTip"), QString(), 0, 0),
+        ControlsXml(QStringLiteral("Alert"), QStringLiteral("<text>%2C</text>"), 0, 0),
+        ControlsXml(QStringLiteral("VideoPlayer"), QString(), 3, 2),
+        ControlsXml(QStringLiteral("VolumeSlider"), QString(), 1, 1),
+        ControlsXml(QStringLiteral("BrowserWindow"), QString(), 0, 0),
+        ControlsXml(QStringLiteral("GroupBox"), QString(), 0, 0),
+        ControlsXml(QStringLiteral("LineChartEx"), QStringLiteral("<text>-%2C-%2C-</text>")),
+        ControlsXml(QStringLiteral("PieChartEx"), QStringLiteral("<text>1e39%2Cred</text>")),
     };
     for (const QString &xml : controls) {
         TBasicPage page;

@@ -1,5 +1,6 @@
 #include "assets/icons/UIconManager.h"
 
+#include "assets/icons/FrameIconPanel.h"
 #include "components/basic/UBasicIcon.h"
 #include "pcommon/language/ULanguageTypes.h"
 #include "pcommon/pages/UComDataUpdateManager.h"
@@ -8,6 +9,7 @@
 #include "talvik/TalvikFonts.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 
 namespace {
 
@@ -159,10 +161,19 @@ void TIconManager::LoadLibrary()
         return;
     FLoaded = true;
     FOldLanguageID = key;
+    // Nothing may draw or search the assets the reload frees.
+    if (FPanel)
+        delete FPanel.data();
     FIconLibrary->SetWorkerDir(GetWireframeIconsDir());
     FSvgLibrary->SetWorkerDir(GetIconsDir() + QStringLiteral("/svg"));
-    FIconLibrary->LoadLibs(nullptr);
-    FSvgLibrary->LoadLibs([](const QString &AName) { CheckIconFont(AName); });
+    try {
+        FIconLibrary->LoadLibs(nullptr);
+        FSvgLibrary->LoadLibs([](const QString &AName) { CheckIconFont(AName); });
+    } catch (const std::exception &e) {
+        FLoadError = QString::fromUtf8(e.what());
+        throw;
+    }
+    FLoadError.clear();
 }
 
 void TIconManager::DoObserverNotify(TMessageBase *AMessage)
@@ -185,8 +196,24 @@ void TIconManager::CreateLibPanel(QWidget *AParent)
     if (FPanel)
         delete FPanel.data();
     FPanelParent = AParent;
-    if (AParent && IconPanelFactory())
+    if (!AParent)
+        return;
+    if (IconPanelFactory()) {
         FPanel = IconPanelFactory()(AParent);
+        return;
+    }
+    auto *panel = new TFrame_IconPanel(AParent);
+    panel->SetIconLibrary(FIconLibrary);
+    panel->SetSvgLibrary(FSvgLibrary);
+    panel->SetIconEvent(FEvent.get());
+    panel->SetLoadError(FLoadError);
+    panel->BuildInterface();
+    if (QLayout *layout = AParent->layout())
+        layout->addWidget(panel);
+    else
+        panel->setGeometry(AParent->rect());
+    panel->show();
+    FPanel = panel;
 }
 
 IIconDisplay *TIconManager::IconDisplay() const

@@ -40,8 +40,9 @@ public:
     // The library files of each group.
     static const QStringList &PngLoadFiles();
     static const QStringList &SvgLoadFiles();
-    // The icon panel is built by the panel's own unit: it registers how a
-    // panel is made on a host (the widget must implement IIconDisplay).
+    // The icon panel is the library drawer's icon page; another kind of
+    // panel may be registered instead (the widget must implement
+    // IIconDisplay; an empty factory restores the icon page).
     using TPanelFactory = std::function<QWidget *(QWidget *AParent)>;
     static void RegisterPanelFactory(TPanelFactory AFactory);
 
@@ -58,8 +59,12 @@ public:
 
     // Loads both groups unless they are loaded for the current language.
     // Raises: ETalvikError for a missing library or font, other errors for
-    // a damaged library. The language is taken as loaded even then.
+    // a damaged library. The language is taken as loaded even then. A panel
+    // holds the groups' tag sets and assets: a reload frees it first, and
+    // the caller makes a new one (CreateLibPanel).
     void LoadLibrary();
+    // The message of the last failed load, empty after a good one.
+    const QString &LoadError() const { return FLoadError; }
     // Language change: reload, then rebuild the panel on the new tag sets.
     // A failed reload is logged; the groups are then empty.
     void DoObserverNotify(TMessageBase *AMessage) override;
@@ -93,6 +98,7 @@ private:
     std::shared_ptr<IIconLibrary<TBrimSvgAsset>> FSvgLibrary;
     std::unique_ptr<TBrimIconEvent> FEvent;
     QString FOldLanguageID;
+    QString FLoadError;
     bool FLoaded = false;
     QPointer<QWidget> FPanel;
     QPointer<QWidget> FPanelParent;

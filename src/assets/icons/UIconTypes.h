@@ -19,3 +19,6 @@ public:
     virtual void LoadRecent(TIconRecentList &AList) = 0;
     virtual void SaveRecent(const TIconRecentList &AList) = 0;
 };
+
+// The view the icon panel shows.
+enum TBrimIconLibraryType { iltVectorIcon, iltClassicIcon };

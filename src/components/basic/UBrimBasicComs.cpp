@@ -1,6 +1,7 @@
 #include "components/basic/UBrimBasicComs.h"
 
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimCompositeComs.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UBrimComExtsArrow.h"
 #include "components/basic/UBrimComExtsGraffiti.h"
@@ -19,6 +20,7 @@
 #include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimMaster.h"
 #include "components/basic/UBrimPopupPanel.h"
+#include "components/basic/UBrimStackPanel.h"
 #include "components/basic/UbrimComExtsTimer.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
@@ -85,4 +87,7 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("AlertWindow"), CreateBasicCom<TBrimAlertWindow>);
     BrimFactory->RegisterCreator(QStringLiteral("PopupMenu"), CreateBasicCom<TBrimPopupMenu>);
     BrimFactory->RegisterCreator(QStringLiteral("SlidingDrawer"), CreateBasicCom<TBrimSlidingDrawer>);
+    BrimFactory->RegisterCreator(QStringLiteral("StackPanel"), CreateBasicCom<TBrimStackPanel>);
+    BrimFactory->RegisterCreator(QStringLiteral("ImageSlider"), CreateBasicCom<TBrimImageSlider>);
+    BrimFactory->RegisterCreator(QStringLiteral("CompositeComboBox"), CreateBasicCom<TCompositeComboBox>);
 }

@@ -174,6 +174,7 @@ public:
     TBrimOnComCreated OnComAdded;
     std::function<void(QObject *)> OnEditingChange;
     bool IsSupportUsesScrollWhenEdit() const { return FIsSupportUsesScrollWhenEdit; }
+    void SetIsSupportUsesScrollWhenEdit(bool AValue) { FIsSupportUsesScrollWhenEdit = AValue; }
     QPointF ScrollPos() const { return FScrollPos; }
     void SetScrollPos(const QPointF &AValue);
     QRectF GetContentAbsoluteBounds() override;

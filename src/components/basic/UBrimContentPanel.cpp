@@ -29,14 +29,14 @@ TIncludedPageFinder &IncludedPageFinder()
     return finder;
 }
 
-TIncludedPageInfo FindIncludedPage(IPageWorkerLayer *ALayer, const QString &APageID)
+} // namespace
+
+TIncludedPageInfo LookUpIncludedPage(IPageWorkerLayer *ALayer, const QString &APageID)
 {
     if (APageID.isEmpty() || !IncludedPageFinder())
         return {};
     return IncludedPageFinder()(ALayer, APageID);
 }
-
-} // namespace
 
 void RegisterIncludedPageFinder(TIncludedPageFinder AFinder)
 {
@@ -548,7 +548,7 @@ void TBrimContentPanel::RefreshIncludedTitle(const QString &APageID)
     TBrimScrollArea *area = SelectedArea();
     if (!area || IsPreview())
         return;
-    const TIncludedPageInfo info = FindIncludedPage(PageLayer(), APageID);
+    const TIncludedPageInfo info = LookUpIncludedPage(PageLayer(), APageID);
     if (info.Found) {
         if (!info.IsCurrentPage) {
             area->SetPromptTextWhenEmpty(info.Title);
@@ -572,13 +572,13 @@ void TBrimContentPanel::SetLinktoChildren(TBrimLink *ALink)
         return;
     itemLink->LinkType = ltIncludePage;
     itemLink->IsApplyIncludePage = true;
-    if (!FindIncludedPage(PageLayer(), ALink->TargetPageID()).IsCurrentPage) {
+    if (!LookUpIncludedPage(PageLayer(), ALink->TargetPageID()).IsCurrentPage) {
         itemLink->SetTargetPageID(ALink->TargetPageID());
         RefreshIncludedTitle(ALink->TargetPageID());
         return;
     }
     // A page cannot include itself: the item keeps what it included.
-    if (FindIncludedPage(PageLayer(), itemLink->TargetPageID()).IsCurrentPage)
+    if (LookUpIncludedPage(PageLayer(), itemLink->TargetPageID()).IsCurrentPage)
         itemLink->SetTargetPageID(QString());
     ALink->SetTargetPageID(itemLink->TargetPageID());
 }

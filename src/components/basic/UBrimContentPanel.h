@@ -137,6 +137,8 @@ struct TIncludedPageInfo
 };
 using TIncludedPageFinder = std::function<TIncludedPageInfo(IPageWorkerLayer *ALayer, const QString &APageID)>;
 void RegisterIncludedPageFinder(TIncludedPageFinder AFinder);
+// The registered look-up (nothing found without one or without a page ID).
+TIncludedPageInfo LookUpIncludedPage(IPageWorkerLayer *ALayer, const QString &APageID);
 
 class TBrimContentPanel : public TBrimContentPanelBase,
                           public IAssistToolbarCom,

@@ -11,6 +11,7 @@
 #include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
 
 #include <QGraphicsView>
 #include <QWidget>
@@ -272,10 +273,14 @@ void TBrimPopupPanelBase::SetPositionMargin(TRange *AValue)
         FPositionMargin->SetValue(AValue->Value());
 }
 
+bool TBrimPopupPanelBase::IsBlankProjectPage() const
+{
+    return PageLayer() && PageLayer()->GetPageDocumentPlatform() == MtBlank;
+}
+
 void TBrimPopupPanelBase::SetPositionPolicy(TPopupPanelPositionPolicy AValue)
 {
-    const bool blank = PageLayer() && PageLayer()->GetPageDocumentPlatform() == MtBlank;
-    if (AValue == ppScreenFix && blank) {
+    if (AValue == ppScreenFix && IsBlankProjectPage()) {
         if (FPopupTipsCount == 0)
             EditorAlert(QStringLiteral("This option is unavailable for current project."));
         FPopupTipsCount = (FPopupTipsCount + 1) % 2;
@@ -659,6 +664,10 @@ void TBrimPopupPanelBase::Close()
             FContent->SetPosition(FOldContentPosition);
             FContentPosChanged = false;
         }
+        // A body whose hide only moved it (the drawer) must not show at its
+        // resting place with its children once closed.
+        if (IsPreview())
+            FContent->SetVisible(false);
     }
     TBrimInvisualInteractiveCom::Close();
 }
@@ -800,6 +809,11 @@ void TBrimPopupPanelBase::HandleRootMouseDown(const QPointF &AAbsolute)
     const bool inArea = area.contains(AAbsolute);
     if (hit && hit->IsSupportSetAsSource() && inArea && !dynamic_cast<IIncludePage *>(hit)) {
         if (TBrimLink *link = hit->GetPageLinkByPoint(hit->AbsoluteToLocal(AAbsolute))) {
+            // Staying on this page: the popup no longer listens.
+            if (LookUpIncludedPage(PageLayer(), link->TargetPageID()).IsCurrentPage) {
+                UnhookMouseDown();
+                UnhookMouseUp();
+            }
             if (const TComLinkEvent &ev = hit->InputState().OnTriggerLinkEvent)
                 ev(hit, link);
             return;
@@ -887,7 +901,12 @@ void TBrimPopupPanelBase::XMLToProperty(pugi::xml_node AComNode)
     FIsShowBackground = ReadPropBool(Name(kIsShowBackground));
     FDelayBeforePopup->SetValue(ReadPropFloat(Name(kDelayBeforePopup)));
     FAniDuration->SetValue(ReadPropFloat(Name(kAniDuration)));
-    SetPositionPolicy(StoredEnumOf<TPopupPanelPositionPolicy>(ReadPropString(Name(kPositionPolicy))));
+    TPopupPanelPositionPolicy policy = StoredEnumOf<TPopupPanelPositionPolicy>(ReadPropString(Name(kPositionPolicy)));
+    // A stored choice the project cannot take is not the user's choice now:
+    // it reads as the free position, without the alert.
+    if (policy == ppScreenFix && IsBlankProjectPage())
+        policy = ppFree;
+    SetPositionPolicy(policy);
     FPositionMargin->SetValue(ReadPropFloat(Name(kPositionMargin)));
     FPositionScreenMode = StoredEnumOf<TPopupPositoinScreenMode>(ReadPropString(Name(kPositionScreenMode)));
     FPositionComMode = StoredEnumOf<TPopupPositoinComMode>(ReadPropString(Name(kPositionComMode)));
@@ -1021,8 +1040,12 @@ void TBrimPopupPanelBase::LockContentChildren()
 TBrimComponent *TBrimPopupPanelBase::OpenedBody()
 {
     auto *content = dynamic_cast<TBrimGroup *>(FContent);
-    if (!content || content->Items().isEmpty())
-        throw EListError(QStringLiteral("List index out of bounds (0)"));
+    if (!content || content->Items().isEmpty()) {
+        // A damaged page may hold an empty body frame: it opens as it is.
+        TLogger::GetInstance()->Warn(QStringLiteral("Popup %1 (%2) opens without a body: its content is empty.")
+                                         .arg(ID(), TypeID()));
+        return nullptr;
+    }
     TBrimComponent *body = content->Items().first();
     // Being inside a popup already keeps it from other conversions.
     body->SetIsSupportSetAsTarget(false);

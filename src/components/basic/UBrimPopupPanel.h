@@ -148,8 +148,9 @@ public:
 protected:
     // Alert and menu: a fixed frame whose one child is the popup's body.
     void LockContentChildren();
-    // That body on opening; raises when the content lost it.
+    // That body on opening; none (logged) when the content lost it.
     TBrimComponent *OpenedBody();
+    bool IsBlankProjectPage() const;
     void InitializeCom() override;
     void InitInteractiveCmdsSupported() override;
     void DeclarePopupCommand(const QString &ACmdName);

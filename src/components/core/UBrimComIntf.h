@@ -173,6 +173,15 @@ public:
     virtual TEditInputModel GetInputModel() = 0;
 };
 
+// What the property panel shows for each button-selection value of a
+// component with two buttons (the alert names them by their own texts).
+class IAlertButtonSelection
+{
+public:
+    virtual ~IAlertButtonSelection() = default;
+    virtual QString GetButtonSelectionText(TBrimYesAndNo ASelection) = 0;
+};
+
 // Asked when the link-drag handles of a multi-item component are placed:
 // true when the items do not all stand in one row / one column.
 class IInvalidDragButtonOverTopRule

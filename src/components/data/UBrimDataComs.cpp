@@ -2,6 +2,7 @@
 
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
+#include "components/data/UBrimComExtsChart.h"
 #include "components/data/UBrimComExtsDataGrid.h"
 #include "components/data/UBrimComExtsTable.h"
 #include "components/data/UTableViews.h"
@@ -23,4 +24,12 @@ void RegisterDataComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Table"), CreateDataCom<TBrimTable>);
     // Selection frames made from now on carry the table's in-canvas editor.
     RegisterTableEditor();
+    BrimFactory->RegisterCreator(QStringLiteral("ColumnChartEx"), CreateDataCom<TBrimColumnChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("BarChartEx"), CreateDataCom<TBrimBarChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("PieChartEx"), CreateDataCom<TBrimPieChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("LineChartEx"), CreateDataCom<TBrimLineChartEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("ColumnChart"), CreateDataCom<TBrimColumnChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("BarChart"), CreateDataCom<TBrimBarChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("PieChart"), CreateDataCom<TBrimPieChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("LineChart"), CreateDataCom<TBrimLineChart>);
 }

@@ -116,6 +116,138 @@ void DrawTick(TCanvas &ACanvas, const QRectF &ARect, TAlphaColor AColor, float A
     ACanvas.DrawPath(p, AOpacity, pen);
 }
 
+QImage ModelAsset(TBrimComponent *ACom, int AIndex)
+{
+    auto *model = ACom ? dynamic_cast<TBrimComModel *>(ACom->Model()) : nullptr;
+    if (!model || AIndex < 0 || AIndex >= model->ImageAssetData().size()) {
+        LogPictureMissingOnce(ACom ? ACom->TypeID() : QString(), QStringLiteral("asset %1").arg(AIndex));
+        return QImage();
+    }
+    TBrimModelAssetData *asset = model->ImageAssetData().at(AIndex);
+    const QImage *bmp = asset->GetResourceBitmap();
+    if (!bmp || bmp->isNull() || bmp->width() <= 0 || bmp->height() <= 0) {
+        LogPictureMissingOnce(ACom->TypeID(), asset->ID());
+        return QImage();
+    }
+    return *bmp;
+}
+
+QImage ModelSkin(TBrimComponent *ACom)
+{
+    const auto *skin = ACom ? dynamic_cast<const IBrimComModelSkin *>(ACom->Model()) : nullptr;
+    const QImage bmp = skin ? skin->GetSkinBitmap() : QImage();
+    return bmp.width() > 0 && bmp.height() > 0 ? bmp : QImage();
+}
+
+QRectF ModelAssetScale9(TBrimComponent *ACom, int AIndex)
+{
+    auto *model = ACom ? dynamic_cast<TBrimComModel *>(ACom->Model()) : nullptr;
+    if (!model || AIndex < 0 || AIndex >= model->ImageAssetData().size())
+        return QRectF();
+    return model->ImageAssetData().at(AIndex)->Scale9();
+}
+
+QRectF ModelSkinScale9(TBrimComponent *ACom)
+{
+    auto *model = ACom ? dynamic_cast<TBrimComModel *>(ACom->Model()) : nullptr;
+    return model ? model->GetScale9ContentRect() : QRectF();
+}
+
+QRect NinePatchCentre(const QRectF &AEdges)
+{
+    const int l = static_cast<int>(AEdges.left());
+    const int t = static_cast<int>(AEdges.top());
+    return QRect(QPoint(l, t), QSize(static_cast<int>(AEdges.right()) - l, static_cast<int>(AEdges.bottom()) - t));
+}
+
+void LogPictureMissingOnce(const QString &ATypeID, const QString &AName)
+{
+    static QSet<QString> logged;
+    const QString key = ATypeID + QLatin1Char('/') + AName;
+    if (logged.contains(key))
+        return;
+    logged.insert(key);
+    TLogger::GetInstance()->Warn(
+        QStringLiteral("The picture \"%1\" of %2 is missing; drawing a stand-in.").arg(AName, ATypeID));
+}
+
+QImage DrawnPicture(const QString &AName, const QSize &ASize)
+{
+    const QSize size(std::max(1, ASize.width()), std::max(1, ASize.height()));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size.width(), h = size.height();
+    const QColor grey(0x66, 0x66, 0x66);
+    QPen pen(grey, std::max<qreal>(1, std::min(w, h) / 16));
+    if (AName == QLatin1String("calendar")) {
+        p.setPen(pen);
+        p.setBrush(Qt::white);
+        const QRectF body(w * 0.1, h * 0.15, w * 0.8, h * 0.75);
+        p.drawRect(body);
+        p.fillRect(QRectF(body.left(), body.top(), body.width(), body.height() * 0.25), grey);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.fillRect(QRectF(body.left() + body.width() * (0.15 + 0.25 * c), body.top() + body.height() * (0.4 + 0.28 * r),
+                                  body.width() * 0.15, body.height() * 0.15),
+                           grey);
+    } else if (AName == QLatin1String("magnifier")) {
+        pen.setWidthF(std::max<qreal>(1, std::min(w, h) / 10));
+        p.setPen(pen);
+        p.drawEllipse(QRectF(w * 0.12, h * 0.12, w * 0.52, h * 0.52));
+        p.drawLine(QPointF(w * 0.58, h * 0.58), QPointF(w * 0.88, h * 0.88));
+    } else if (AName == QLatin1String("stripe")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x99, 0x99, 0x99));
+        QPolygonF band({QPointF(0, h), QPointF(w * 0.5, 0), QPointF(w, 0), QPointF(w * 0.5, h)});
+        p.drawPolygon(band);
+    } else if (AName == QLatin1String("browserWindow")) {
+        // Chrome above y 73, a status strip below h - 29, a frame around; the
+        // rest stays clear so that the page's own fills show through.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRectF(0, 0, w, 73), QColor(0xEE, 0xEE, 0xEE));
+        p.fillRect(QRectF(0, h - 29, w, 29), QColor(0xEE, 0xEE, 0xEE));
+        p.setPen(QPen(grey, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(147.5, 41.5, w - 38 - 148, 19));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(0, 72.5), QPointF(w, 72.5));
+        p.drawLine(QPointF(0, h - 29.5), QPointF(w, h - 29.5));
+        p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    } else if (AName == QLatin1String("window_min")) {
+        p.setPen(pen);
+        p.drawLine(QPointF(w * 0.1, h * 0.8), QPointF(w * 0.9, h * 0.8));
+    } else if (AName == QLatin1String("window_max")) {
+        p.setPen(pen);
+        p.drawRect(QRectF(w * 0.1, h * 0.1, w * 0.8, h * 0.8));
+    } else if (AName == QLatin1String("window_close")) {
+        p.setPen(pen);
+        p.drawLine(QPointF(w * 0.1, h * 0.1), QPointF(w * 0.9, h * 0.9));
+        p.drawLine(QPointF(w * 0.9, h * 0.1), QPointF(w * 0.1, h * 0.9));
+    } else if (AName == QLatin1String("window_drag")) {
+        p.setPen(pen);
+        for (int k = 1; k <= 3; ++k)
+            p.drawLine(QPointF(w * (1 - 0.3 * k), h), QPointF(w, h * (1 - 0.3 * k)));
+    } else {
+        p.fillRect(QRectF(0, 0, w, h), QColor(0xDD, 0xDD, 0xDD));
+    }
+    p.end();
+    return img;
+}
+
+void DrawMissingPicture(TCanvas &ACanvas, const QRectF &ARect, float AOpacity)
+{
+    if (ARect.width() <= 0 || ARect.height() <= 0)
+        return;
+    ACanvas.FillRect(ARect, 0, 0, AllCorners, AOpacity, TBrush(TBrushKind::Solid, 0xFFF2F2F2));
+    TStrokeBrush pen(TBrushKind::Solid, 0xFFAAAAAA);
+    const QRectF r = ARect.adjusted(0.5, 0.5, -0.5, -0.5);
+    ACanvas.DrawRect(r, 0, 0, AllCorners, AOpacity, pen);
+    ACanvas.DrawLine(r.topLeft(), r.bottomRight(), AOpacity, pen);
+    ACanvas.DrawLine(r.topRight(), r.bottomLeft(), AOpacity, pen);
+}
+
 } // namespace webcoms
 
 // ====================================================================== list
@@ -264,6 +396,31 @@ void TBrimList::DoSetPropInitiaToInspector()
     TBrimMultiLinksTextComponent::DoSetPropInitiaToInspector();
     if (FIsInComboBoxChild)
         ApplyReducedInspector();
+}
+
+void TBrimList::SetOnChange(TDropDownChangeEvent AEvent)
+{
+    if (!AEvent) {
+        OnChange = nullptr;
+        return;
+    }
+    OnChange = [event = std::move(AEvent)](TBrimList *ASender) { event(ASender); };
+}
+
+QFont TBrimList::GetRowFont()
+{
+    ApplyCanvasFont();
+    return CanvasFont();
+}
+
+void TBrimList::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
+{
+    // The combo box owning this list sees the press first.
+    if (FOnMouseDown) {
+        const TDropDownMouseDownEvent handler = FOnMouseDown;
+        handler(this, Button, Shift, X, Y);
+    }
+    TBrimMultiLinksTextComponent::MouseDown(Button, Shift, X, Y);
 }
 
 void TBrimList::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y)

@@ -3,7 +3,9 @@
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
+#include "components/web/UBrimComExtsLayouts.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
+#include "components/web/UBrimComExtsStatics.h"
 
 namespace {
 
@@ -34,4 +36,32 @@ void RegisterWebComponents()
     BrimFactory->RegisterCreator(QStringLiteral("ButtonBar"), CreateWebCom<TBrimButtonBar>);
     BrimFactory->RegisterCreator(QStringLiteral("BreadCrumbs"), CreateWebCom<TBrimBreadCrumbs>);
     BrimFactory->RegisterCreator(QStringLiteral("SiteMap"), CreateWebCom<TBrimSiteMap>);
+    BrimFactory->RegisterCreator(QStringLiteral("HotSpot"), CreateWebCom<TBrimHotSpot>);
+    BrimFactory->RegisterCreator(QStringLiteral("ModalScreen"), CreateWebCom<TBrimModalScreen>);
+    BrimFactory->RegisterCreator(QStringLiteral("ColorPicker"), CreateWebCom<TBrimColorPicker>);
+    BrimFactory->RegisterCreator(QStringLiteral("Link"), CreateWebCom<TBrimALink>);
+    BrimFactory->RegisterCreator(QStringLiteral("ToolTip"), CreateWebCom<TBrimTooltip>);
+    BrimFactory->RegisterCreator(QStringLiteral("NumericStepper"), CreateWebCom<TBrimNumericStepper>);
+    BrimFactory->RegisterCreator(QStringLiteral("DateTimePicker"), CreateWebCom<TBrimDateTimePicker>);
+    BrimFactory->RegisterCreator(QStringLiteral("Search"), CreateWebCom<TBrimSearchBox>);
+    BrimFactory->RegisterCreator(QStringLiteral("CircleProgressBar"), CreateWebCom<TBrimCircleProgresser>);
+    BrimFactory->RegisterCreator(QStringLiteral("ProgressBar"), CreateWebCom<TBrimProgressBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Alert"), CreateWebCom<TBrimAlert>);
+    BrimFactory->RegisterCreator(QStringLiteral("TitleWindow"), CreateWebCom<TBrimTitleWindow>);
+    BrimFactory->RegisterCreator(QStringLiteral("BrowserWindow"), CreateWebCom<TBrimBrowserWindow>);
+    BrimFactory->RegisterCreator(QStringLiteral("GroupBox"), CreateWebCom<TBrimGroupBox>);
+    BrimFactory->RegisterCreator(QStringLiteral("HSplitter"), CreateWebCom<TBrimHSplitter>);
+    BrimFactory->RegisterCreator(QStringLiteral("VSplitter"), CreateWebCom<TBrimVSplitter>);
+    BrimFactory->RegisterCreator(QStringLiteral("HorizontalScrollBar"), CreateWebCom<TBrimHorizontalScrollBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("VerticalScrollbar"), CreateWebCom<TBrimVerticalScrollbar>);
+    BrimFactory->RegisterCreator(QStringLiteral("HRule"), CreateWebCom<TBrimHRule>);
+    BrimFactory->RegisterCreator(QStringLiteral("VRule"), CreateWebCom<TBrimVRule>);
+    BrimFactory->RegisterCreator(QStringLiteral("QRCode"), CreateWebCom<TBrimQRCode>);
+    BrimFactory->RegisterCreator(QStringLiteral("Calendar"), CreateWebCom<TBrimCalendar>);
+    BrimFactory->RegisterCreator(QStringLiteral("VolumeSlider"), CreateWebCom<TBrimVolumeSlider>);
+    BrimFactory->RegisterCreator(QStringLiteral("VideoPlayer"), CreateWebCom<TBrimVideoPlayer>);
+    BrimFactory->RegisterCreator(QStringLiteral("Media_Control"), CreateWebCom<TBrimMediaControl>);
+    BrimFactory->RegisterCreator(QStringLiteral("Map"), CreateWebCom<TBrimMap>);
+    BrimFactory->RegisterCreator(QStringLiteral("EditToolbar"), CreateWebCom<TBrimEditToolbar>);
+    BrimFactory->RegisterCreator(QStringLiteral("FormattingToolbar"), CreateWebCom<TBrimFormatToolbar>);
 }

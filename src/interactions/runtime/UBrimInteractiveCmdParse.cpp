@@ -3,6 +3,7 @@
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UBrimPopupPanel.h"
+#include "components/basic/UBrimStackPanel.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComText.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
@@ -623,7 +624,29 @@ void TParser_CmdHover::doParseCommand(TBrimAniList &AAniItems)
 void TParser_CmdStackState::doParseCommand(TBrimAniList &AAniItems)
 {
     Q_UNUSED(AAniItems)
-    // Content panels and image carousels; the stack panel is not built.
+    if (auto *stack = dynamic_cast<TBrimStackPanel *>(TargetCom.data())) {
+        SaveInitialPropValues(stack, {QStringLiteral("ItemIndex")});
+        QPointer<TBrimStackPanel> target = stack;
+        TInteractiveCommand *cmd = Command;
+        DirectProc = [target, cmd] {
+            if (!target)
+                return;
+            // The index is read when the switch runs.
+            const int index = static_cast<int>(std::lround(VarNum(cmd->GetValue(QStringLiteral("SelecedIndex")))));
+            if (index < 0 || index >= target->ItemCount()) {
+                TToast::ShowToast(MessageStrs[msgInteractionTargetLayerNotExist]);
+                return;
+            }
+            if (index == target->ItemIndex())
+                return;
+            TInteractiveEntry *entry = target->MainEntry();
+            target->SetCurrentCmdParamValue(static_cast<qint32>(index));
+            if (target && entry)
+                target->StartInteraction(StackPanelSwitchEventType, entry, nullptr);
+        };
+        return;
+    }
+    // Content panels and image carousels.
     auto *panel = dynamic_cast<TBrimContentPanelBase *>(TargetCom.data());
     if (!panel)
         return;

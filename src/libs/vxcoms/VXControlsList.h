@@ -60,6 +60,12 @@ public:
     void SetPopupMenu(QMenu *m) { FPopupMenu = m; }
 
     bool IsDragging() const { return FIsDrag; }
+    // Forgets a press or a drag from the list (its owner ended it).
+    void ClearDragState()
+    {
+        FStartDrag = false;
+        FIsDrag = false;
+    }
     bool IsPressed() const { return FStartDrag; }
     // The thumbnail of an item as a drag from it would show it.
     QImage MakeThumbnail(QListWidgetItem *item);

@@ -274,7 +274,7 @@ TBrimLanguageIDs TLanguageManager::GetApplyLanugageList()
 {
     TBrimLanguageIDs result;
     for (const TBrimLanguageID &l : LanguageList())
-        if (!l.LangKey.isEmpty() && IsDefaultLanguage(l.LangKey) && GetLanguageLocale(l.LangKey) == mslEnglish)
+        if (!l.LangKey.isEmpty() && IsDefaultLanguage(l.LangKey))
             result.append(l);
     return result;
 }
@@ -316,15 +316,8 @@ bool TLanguageManager::LoadDefaultLanguage()
         const TBrimLanguageID stored = FConfig->GetDefaultLanguageID();
         bool usable = !stored.LangKey.isEmpty() && FLanguageListLoader->CheckLanguageExist(stored.LangKey);
         TBrimLanguageID id;
-        if (usable) {
+        if (usable)
             id = FLanguageListLoader->GetLanguageID(stored.LangKey);
-            // A stored Chinese or Japanese language is not used.
-            if (IsDefaultLanguage(stored.LangKey)) {
-                const TBrimLanguageLocale locale = GetLanguageLocale(stored.LangKey);
-                if (locale == mslChinese || locale == mslJapanese)
-                    usable = false;
-            }
-        }
         if (!usable) {
             QString key = QStringLiteral("en-US");
             if (FDefaultSystemLangCode == zh_CN || FDefaultSystemLangCode == zh_TW)

@@ -76,7 +76,7 @@ public:
     TBrimLanguageLocale CurrentLocale() const { return FCurrentLanguageLocale; }
     TBrimLangCode DefaultSystemLangCode() const { return FDefaultSystemLangCode; }
     TBrimLanguageIDs LanguageList();
-    // The languages offered in the language menu: built-in English ones.
+    // The languages offered in the language menu: the built-in ones, in list order.
     TBrimLanguageIDs GetApplyLanugageList();
     QString LastErrorInfo() const { return FLastErrorInfo; }
     // Observers told after every language change (with a TLanguageChangedMessage).

@@ -85,16 +85,13 @@ TBrimMessageStrs TLanguageMessageLoader::LoadLanguage(const TBrimLanguageID &def
                                                       const TBrimLanguageID &languageID)
 {
     const bool isDefault = FDefaultLocale->IsDefaultLanguage(languageID.LangKey);
-    const bool isFallback = languageID.LangKey == defaultLanguageID.LangKey;
     const QByteArray bytes = OpenTable(languageID.LangKey);
 
-    // Built-in tables other than the fallback may be partial by design: they
-    // are completed from the fallback silently. Only the fallback table itself
-    // (which must be complete) and language files report what they lack.
+    // Only a language file is completed from the fallback; a built-in table
+    // must hold every text, and the callback refuses one that does not.
     TBrimMessageStrs fallback;
-    if (!isFallback)
+    if (!isDefault)
         fallback = LoadLanguage(defaultLanguageID, defaultLanguageID);
-    const bool reportMissing = !isDefault || isFallback;
 
     TProperties table;
     ReadTable(bytes, table);
@@ -108,9 +105,8 @@ TBrimMessageStrs TLanguageMessageLoader::LoadLanguage(const TBrimLanguageID &def
         const QString key = GetMsgKey(id);
         QString value = table.GetProperty(key);
         if (value.trimmed().isEmpty()) {
-            if (reportMissing)
-                report += FormatKeywordMissing(key) + lineBreak;
-            if (!isFallback)
+            report += FormatKeywordMissing(key) + lineBreak;
+            if (!isDefault)
                 value = fallback[size_t(i)];
         }
         if (value.trimmed() == IgnoreDataValue())

@@ -2,7 +2,11 @@
 // over them: loading, language changes, look-ups, fonts and recent icons.
 #include "IconFixtures.h"
 
+#include "assets/icons/FrameClassicIcons.h"
+#include "assets/icons/FrameIconPanel.h"
+#include "assets/icons/FrameVectorIcons.h"
 #include "assets/icons/UIconManager.h"
+#include "libs/vxcoms/VXControlsList.h"
 #include "components/basic/UBasicIcon.h"
 #include "components/basic/UBrimComExtsAvatar.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -12,6 +16,7 @@
 #include "talvik/TalvikFonts.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QRegularExpression>
@@ -242,6 +247,16 @@ TEST_F(IconManager, AFailedReloadLeavesNoAssetsOfTheClearedGroup)
     SetIconsDir(icons.path());
     TIconManager *m = TIconManager::I();
     m->LoadLibrary();
+    // The icon page on a host, its classic view shown.
+    QWidget host;
+    host.resize(300, 600);
+    m->CreateLibPanel(&host);
+    m->BuildLibrary();
+    host.show();
+    auto *panel = host.findChild<TFrame_IconPanel *>();
+    ASSERT_NE(panel, nullptr);
+    panel->MenuItem_ClassicIcon->trigger();
+    ASSERT_GT(panel->ClassicFrame()->Lst_Icons->count(), 0);
     const auto held = m->IconLibrary()->GetIconTags();
     ASSERT_GT(held->GetAll()->List().size(), 0);
     QFile::remove(icons.filePath("icons/wireframe/free.bki2"));
@@ -251,5 +266,18 @@ TEST_F(IconManager, AFailedReloadLeavesNoAssetsOfTheClearedGroup)
     EXPECT_EQ(m->FindPngAsset("glass.png"), nullptr);
     for (TIconTagSource *tag : held->GetTags())
         EXPECT_TRUE(tag->List().isEmpty());
+    // A new page stands on the groups as they are: the error in place of the
+    // bitmap grid, the glyphs as before.
+    ASSERT_EQ(host.findChildren<TFrame_IconPanel *>().size(), 1);
+    panel = host.findChild<TFrame_IconPanel *>();
+    EXPECT_FALSE(m->LoadError().isEmpty());
+    panel->MenuItem_ClassicIcon->trigger();
+    EXPECT_TRUE(panel->ClassicFrame()->ErrorLabel()->isVisible());
+    EXPECT_EQ(panel->ClassicFrame()->ErrorLabel()->text(), m->LoadError());
+    EXPECT_EQ(panel->ClassicFrame()->Lst_Icons->count(), 0);
+    EXPECT_FALSE(panel->ClassicFrame()->Lst_Icons->isVisible());
+    panel->MenuItem_VectorIcon->trigger();
+    EXPECT_GT(panel->VectorFrame()->Lst_AllIconFont->count(), 0);
+    m->CreateLibPanel(nullptr);
     SetIconsDir(QString());
 }

@@ -1,0 +1,7 @@
+#include "editor/UBrimWorkerMessages.h"
+
+TPageWorkerMessageHub *PageWorkerMessages()
+{
+    static TPageWorkerMessageHub hub;
+    return &hub;
+}

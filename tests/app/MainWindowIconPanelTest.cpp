@@ -1,0 +1,311 @@
+// The icon page of the library drawer in the main window, driven by real
+// input events: opened from the library bar, a tag picked, an icon searched
+// and chosen, applied, dragged onto the page, undone, and found at the head
+// of Recent; a language switch while the page is open; and pictures of both
+// views on a virtual X display.
+#include "MainWindowFixture.h"
+
+#include "app/FormMain.h"
+#include "assets/icons/FrameClassicIcons.h"
+#include "assets/icons/FrameIconPanel.h"
+#include "assets/icons/FrameVectorIcons.h"
+#include "assets/icons/UIconManager.h"
+#include "assets/icons/UIconTagsPanel.h"
+#include "components/basic/UBrimComExtsIcons.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VxSearchEdit.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QListWidgetItem>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class MainWindowIconPanel : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TIconManager::RegisterPanelFactory(nullptr);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        LanguageManager->SwitchLanguage(QStringLiteral("en-US"));
+    }
+    void Open(int AWidth = 1400, int AHeight = 900)
+    {
+        ShowWindow(AWidth, AHeight);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Worker = OpenNewProject(QStringLiteral("IconPanel.bl"));
+        ASSERT_NE(Worker, nullptr);
+        View = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+        ASSERT_NE(View, nullptr);
+    }
+    // A click on the library bar's icon button.
+    void OpenIconPage()
+    {
+        QWidget *button = Window->findChild<QWidget *>(QStringLiteral("Rect_Icons"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+    }
+    TFrame_IconPanel *Panel() const { return Window->Pnl_Icons->findChild<TFrame_IconPanel *>(); }
+    TFrame_VectorIcons *Vector() const { return Panel() ? Panel()->VectorFrame() : nullptr; }
+    TBrimIconTag *Chip(TIconFrameBase *AFrame, const QString &ATitle) const
+    {
+        for (TBrimIconTag *tag : AFrame->TagPanel()->TagList())
+            if (tag->TagSource()->Title() == ATitle)
+                return tag;
+        return nullptr;
+    }
+    void ClickChip(TIconFrameBase *AFrame, const QString &ATitle)
+    {
+        TBrimIconTag *chip = Chip(AFrame, ATitle);
+        ASSERT_NE(chip, nullptr) << ATitle.toStdString();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    }
+    // Types into the search box and waits for its results.
+    void Search(TVxSearchEdit *AEdit, const QString &AText)
+    {
+        QTest::mouseClick(AEdit, Qt::LeftButton, {}, AEdit->rect().center());
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(AEdit, AText);
+        ASSERT_TRUE(QTest::qWaitFor([AEdit] { return !AEdit->Timer()->isActive(); }, 3000));
+        ASSERT_FALSE(AEdit->SearchResult().isEmpty());
+    }
+    QList<TBrimComponent *> Items() const { return Worker->RootGroup()->Items(); }
+    QPoint OnPage(QPointF APoint) const { return View->mapFromScene(Worker->RootGroup()->LocalToAbsolute(APoint)); }
+    static QString GlyphOf(TBrimComponent *ACom)
+    {
+        auto *icon = dynamic_cast<TBrimIcon *>(ACom);
+        if (!icon || !icon->IsSvgMode())
+            return QString();
+        return icon->Icon()->SvgData()->GetFontName() + QStringLiteral("_") +
+               QString::number(icon->Icon()->SvgData()->GetFontCode(), 16).toUpper() + QStringLiteral(".svg");
+    }
+
+    TBrimPageWorker *Worker = nullptr;
+    QGraphicsView *View = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowIconPanel, SearchChooseApplyDragUndoAndRecent)
+{
+    Open();
+    OpenIconPage();
+    TFrame_VectorIcons *vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    EXPECT_TRUE(vector->isVisible());
+    // The page is built and its search has the keys.
+    EXPECT_EQ(QApplication::focusWidget(), vector->Edt_SearchKey);
+    EXPECT_GT(vector->Lst_AllIconFont->count(), 1000);
+
+    // A tag picked on the bar lists that tag's glyphs.
+    const QString arrows = MessageStrs[msgIconTagDirection_Arrow];
+    ClickChip(vector, arrows);
+    ASSERT_TRUE(vector->Lst_IconFonts->isVisible());
+    TIconTagSource *tag = vector->IconTags()->GetCurrent();
+    ASSERT_EQ(tag->Title(), arrows);
+    ASSERT_EQ(vector->Lst_IconFonts->count(), tag->List().size());
+
+    // "arrow" searched and the first result chosen: an icon of that glyph.
+    Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
+    const QString first = vector->Edt_SearchKey->SearchResult().value(0)->GetKey();
+    const QString second = vector->Edt_SearchKey->SearchResult().value(1)->GetKey();
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 1);
+    TBrimComponent *icon = Items().first();
+    EXPECT_EQ(icon->TypeID(), QStringLiteral("Icon"));
+    EXPECT_EQ(GlyphOf(icon), first);
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{icon});
+
+    // With that icon selected, the next choice is applied to it instead.
+    Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Down);
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 1);
+    EXPECT_EQ(GlyphOf(icon), second);
+
+    // A glyph of the tag's list dragged onto the page lands at the drop point.
+    Worker->RootGroup()->SelNone(true);
+    TVXListBox *list = vector->Lst_IconFonts;
+    QListWidgetItem *entry = list->item(2);
+    ASSERT_NE(entry, nullptr);
+    const QString dragged = entry->data(IconItemIDRole).toString();
+    const QPoint from = list->visualItemRect(entry).center();
+    const QPoint target = list->viewport()->mapFromGlobal(View->viewport()->mapToGlobal(OnPage(QPointF(300, 220))));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(list->viewport(), from + (target - from) * i / 4);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, target);
+    ASSERT_EQ(Items().size(), 2);
+    TBrimComponent *dropped = Items().last();
+    EXPECT_EQ(dropped->TypeID(), QStringLiteral("Icon"));
+    EXPECT_EQ(GlyphOf(dropped), dragged);
+    EXPECT_NEAR(dropped->X(), 300, 1);
+    EXPECT_NEAR(dropped->Y(), 220, 1);
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{dropped});
+
+    // One undo takes it away again.
+    View->setFocus();
+    QTest::keyClick(View->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Items().size(), 1);
+    EXPECT_EQ(Items().first(), icon);
+
+    // After a tag change, Recent lists the dragged glyph first.
+    ClickChip(vector, MessageStrs[msgIconTagSymbol]);
+    ClickChip(vector, MessageStrs[msgRecent]);
+    ASSERT_TRUE(vector->Lst_RecentIconFont->isVisible());
+    ASSERT_GE(vector->Lst_RecentIconFont->count(), 3);
+    EXPECT_EQ(vector->Lst_RecentIconFont->item(0)->data(IconItemIDRole).toString(), dragged);
+    EXPECT_EQ(vector->Lst_RecentIconFont->item(1)->data(IconItemIDRole).toString(), second);
+}
+
+TEST_F(MainWindowIconPanel, AClickOnAnIconAppliesItToTheSelectedIconOnly)
+{
+    Open();
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 400, 100);
+    TBrimComponent *icon = Window->InsertComFromLibrary(QStringLiteral("Icon"), false, 100, 100);
+    ASSERT_TRUE(button && icon);
+    OpenIconPage();
+    Panel()->MenuItem_ClassicIcon->trigger();
+    TFrame_ClassicIcons *classic = Panel()->ClassicFrame();
+    ASSERT_TRUE(classic->Lst_Icons->isVisible());
+    QListWidgetItem *entry = classic->Lst_Icons->item(5);
+    ASSERT_NE(entry, nullptr);
+    const QString id = entry->data(IconItemIDRole).toString();
+    Worker->ActiveGroup()->SelOneItem(icon);
+    const QPoint at = classic->Lst_Icons->visualItemRect(entry).center();
+    QTest::mouseClick(classic->Lst_Icons->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dynamic_cast<TBrimIcon *>(icon)->IconData()->GetID(), id);
+    EXPECT_EQ(Items().size(), 2);
+    // A click with a button selected changes nothing.
+    Worker->ActiveGroup()->SelOneItem(button);
+    QTest::mouseClick(classic->Lst_Icons->viewport(), Qt::LeftButton, {}, classic->Lst_Icons->visualItemRect(classic->Lst_Icons->item(6)).center());
+    EXPECT_EQ(dynamic_cast<TBrimIcon *>(icon)->IconData()->GetID(), id);
+    EXPECT_EQ(Items().size(), 2);
+}
+
+TEST_F(MainWindowIconPanel, ALanguageSwitchWithThePageOpenRebuildsItInTheNewLanguage)
+{
+    Open();
+    OpenIconPage();
+    TFrame_VectorIcons *vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    ClickChip(vector, MessageStrs[msgIconTagSymbol]);
+    TVXListBox *list = vector->Lst_IconFonts;
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(0)).center());
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1)).center());
+    ASSERT_NE(vector->Preview(), nullptr);
+    Search(vector->Edt_SearchKey, QStringLiteral("home"));
+
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window->Pnl_Icons->findChildren<TFrame_IconPanel *>().size(), 1);
+    vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    ASSERT_NE(vector->TagPanel(), nullptr);
+    QStringList titles;
+    for (TBrimIconTag *tag : vector->TagPanel()->TagList())
+        titles << tag->TagSource()->Title();
+    EXPECT_EQ(titles.value(0), QStringLiteral("全部"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("符号"))) << titles.join(u',').toStdString();
+    // The old preview went with the old panel.
+    EXPECT_EQ(Window->findChildren<TIconFontZoomer *>().size(), 1);
+    EXPECT_EQ(Panel()->Lab_IconTitle->text(), MessageStrs[msgIcon]);
+
+    // Everything on the new panel draws and searches the new assets.
+    ClickChip(vector, QStringLiteral("符号"));
+    list = vector->Lst_IconFonts;
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(0)).center());
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(2)).center());
+    ASSERT_NE(vector->Preview(), nullptr);
+    EXPECT_FALSE(Window->grab().isNull());
+    Search(vector->Edt_SearchKey, QStringLiteral("home"));
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 1);
+    EXPECT_EQ(Items().first()->TypeID(), QStringLiteral("Icon"));
+}
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+class IconPanelUnderX : public MainWindowIconPanel
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        MainWindowIconPanel::SetUp();
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    }
+    void Shot(const QString &AName)
+    {
+        QCoreApplication::processEvents();
+        QScreen *screen = Window->screen();
+        ASSERT_NE(screen, nullptr);
+        // The whole screen: the preview and the menus are windows of their own.
+        EXPECT_TRUE(screen->grabWindow(0).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/icon-panel-") + AName +
+                                                QStringLiteral(".png")));
+    }
+    void Hover(TVXListBox *AList, int ARow)
+    {
+        const QPoint at = AList->visualItemRect(AList->item(ARow)).center();
+        QTest::mouseMove(AList->viewport(), at - QPoint(1, 0));
+        QTest::mouseMove(AList->viewport(), at);
+    }
+    void ShowMoreMenu(TIconFrameBase *AFrame)
+    {
+        TBrimIconTagPanel *bar = AFrame->TagPanel();
+        // The drawer is wide enough for every shipped tag within the bar's
+        // 140 pixels; a lower bar shows the menu.
+        bar->SetMaxHeight(66);
+        ASSERT_TRUE(bar->MoreButton() && bar->MoreButton()->isVisible());
+        QTest::mouseClick(bar->MoreButton(), Qt::LeftButton, {}, bar->MoreButton()->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->MoreMenu()->isVisible(); }, 3000));
+    }
+};
+
+} // namespace
+
+TEST_F(IconPanelUnderX, BothViewsWithTheirTagBarMoreMenuAndPreview)
+{
+    Open(1500, 950);
+    OpenIconPage();
+    TFrame_VectorIcons *vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    Hover(vector->Lst_AllIconFont, 7);
+    ASSERT_NE(vector->Preview(), nullptr);
+    Shot(QStringLiteral("vector-preview"));
+    ShowMoreMenu(vector);
+    Shot(QStringLiteral("vector-more-menu"));
+    vector->TagPanel()->MoreMenu()->close();
+
+    Panel()->MenuItem_ClassicIcon->trigger();
+    TFrame_ClassicIcons *classic = Panel()->ClassicFrame();
+    ASSERT_TRUE(classic->Lst_Icons->isVisible());
+    Hover(classic->Lst_Icons, 9);
+    ASSERT_NE(classic->Preview(), nullptr);
+    Shot(QStringLiteral("classic-preview"));
+    ShowMoreMenu(classic);
+    Shot(QStringLiteral("classic-more-menu"));
+    classic->TagPanel()->MoreMenu()->close();
+}

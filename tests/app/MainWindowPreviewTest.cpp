@@ -1,0 +1,186 @@
+// The in-application preview driven through the main window with real
+// input: F5 starts it, a click on a linked button changes the page, Esc
+// ends it; pictures of a mobile and a web project in preview.
+#include "MainWindowFixture.h"
+
+#include "app/UPreviewControllerIntf.h"
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "interactions/UBrimAniClock.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "preview/FramePreviewNavigateBar.h"
+#include "preview/UBrimPreviewController.h"
+#include "preview/UBrimPreviewLayers.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QTest>
+
+namespace {
+
+class MainWindowPreviewTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+        GetAppOption()->Preview.IsShowControllerPanel = true;
+        GetAppOption()->Preview.IsPreviewDisplayPageRemark = true;
+        GetAppOption()->Preview.IsPreviewDisplayCommentComs = true;
+        AniClock().SetVirtual(true);
+    }
+    void TearDown() override
+    {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        MainWindowFixture::TearDown();
+        RegisterPreviewControllerFactory({});
+        AniClock().SetVirtual(false);
+        GetAppOption()->RestoreDefaultOption(opRestoreDefault);
+    }
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    TBrimPreviewController *Preview() const
+    {
+        return dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
+    }
+    // Opens a project of two pages: a linked button and a markup note on the first.
+    void OpenProject(const QStringList &AExtra, const char *AAnimate)
+    {
+        W = OpenNewProject(QStringLiteral("Preview.bl"), AExtra);
+        ASSERT_NE(W, nullptr);
+        IProjectDisplay *display = Window->ProjectManager()->Display();
+        Home = W->CurrentPage();
+        Target = static_cast<TBrimPage *>(display->ExecuteAction(paNewPage, nullptr));
+        ASSERT_TRUE(Home && Target);
+        Target->SetTitle(QStringLiteral("Target"));
+        display->OpenPage(Home);
+        ASSERT_EQ(W->CurrentPage(), Home);
+        Home->PageDocument()->SetRemark(QStringLiteral("The first page"));
+        TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 40, 60);
+        ASSERT_NE(button, nullptr);
+        button->SetXMLStrToLinkList(
+            QStringLiteral("<links animate=\"%1\" animateDuration=\"300\"><link targetPageID=\"%2\">"
+                           "<area coords=\"(0,0,%3,%4)\"/></link></links>")
+                .arg(QLatin1String(AAnimate), Target->ID())
+                .arg(button->Width())
+                .arg(button->Height()));
+        ButtonID = button->ID();
+        TBrimComponent *note = Window->InsertComFromLibrary(QStringLiteral("Label"), false, 40, 200);
+        ASSERT_NE(note, nullptr);
+        note->SetIsCommentCom(true);
+        W->RootGroup()->SelNone(true);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+    TBrimComponent *ButtonOnPage() const
+    {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (c->ID() == ButtonID)
+                return c;
+        return nullptr;
+    }
+    // F5 as the user presses it; the host's start delay passes on the clock.
+    void StartWithF5()
+    {
+        QTest::keyClick(View(), Qt::Key_F5);
+        ASSERT_NE(Preview(), nullptr);
+        ASSERT_TRUE(Preview()->IsStarted());
+        EXPECT_TRUE(W->IsPreview());
+        AniClock().Advance(1000);
+        // The host continues 1000 ms later on its own timer; doing it now saves the wait.
+        Preview()->ContinueAndShow();
+        QApplication::processEvents();
+    }
+    QImage Shot(const char *AName)
+    {
+        QApplication::processEvents();
+        const QImage image = Window->grab().toImage();
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        image.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(AName)));
+        return image;
+    }
+    QColor PixelAt(const QImage &AImage, QWidget *AWidget, QPoint ALocal) const
+    {
+        const QPoint p = AWidget->mapTo(Window.get(), ALocal) * AImage.devicePixelRatio();
+        return QColor(AImage.pixel(p));
+    }
+
+    TBrimPageWorker *W = nullptr;
+    TBrimPage *Home = nullptr;
+    TBrimPage *Target = nullptr;
+    QString ButtonID;
+};
+
+TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
+{
+    OpenProject({}, "AmPushLeft");
+    const float zoom = W->ScaleValue();
+    StartWithF5();
+    TBrimPreviewController *p = Preview();
+    EXPECT_TRUE(p->LeftPanel()->isVisible());
+    EXPECT_TRUE(p->NavigateBar()->isVisible());
+    EXPECT_EQ(p->CommontLayer()->ComList().size(), 1);
+
+    const QImage shot = Shot("preview-mobile");
+    // Probes: the panel at the left, the page remark at the right, the bar's dark strip.
+    EXPECT_EQ(PixelAt(shot, p->LeftPanel(), QPoint(3, p->LeftPanel()->height() - 5)), QColor(0xF7, 0xF7, 0xF7));
+    EXPECT_EQ(PixelAt(shot, p->PageRemark(), QPoint(100, p->PageRemark()->height() - 5)), QColor(0xF4, 0xF4, 0xF4));
+    EXPECT_LT(PixelAt(shot, p->NavigateBar(), QPoint(5, 5)).lightness(), 160);
+    // The bar lies inside the view, above the remark column.
+    TFrame_navigateBar *bar = p->NavigateBar();
+    EXPECT_TRUE(bar->parentWidget()->rect().contains(bar->geometry()));
+    EXPECT_LT(PixelAt(shot, bar, QPoint(bar->width() - 4, 5)).lightness(), 160);
+
+    // A click on the linked button, on the view as the user does it.
+    TBrimComponent *button = ButtonOnPage();
+    ASSERT_NE(button, nullptr);
+    const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
+    // The link is followed on the next turn; the push plays on the clock.
+    QTRY_VERIFY(p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target);
+    AniClock().Advance(600);
+    EXPECT_EQ(W->CurrentPage(), Target);
+    EXPECT_EQ(p->BackPageIDs(), QStringList{Home->ID()});
+
+    // Left goes back through the window's key hooks.
+    QTest::keyClick(View(), Qt::Key_Left);
+    EXPECT_EQ(W->CurrentPage(), Home);
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    QTRY_VERIFY(!Window->PreviewController());
+    EXPECT_FALSE(W->IsPreview());
+    EXPECT_EQ(W->CurrentPage(), Home);
+    EXPECT_FLOAT_EQ(W->ScaleValue(), zoom);
+    EXPECT_FALSE(Window->Rect_Toolbar->isHidden());
+}
+
+TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
+{
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("web")}, "AmPushLeft");
+    StartWithF5();
+    TBrimPreviewController *p = Preview();
+    EXPECT_TRUE(p->LeftPanel()->Lay_OS->isHidden());
+    const QImage shot = Shot("preview-web");
+    EXPECT_EQ(PixelAt(shot, p->LeftPanel(), QPoint(3, p->LeftPanel()->height() - 5)), QColor(0xF7, 0xF7, 0xF7));
+    // The page itself is white where nothing lies on it.
+    const QPointF pagePoint = W->Content()->LocalToAbsolute(QPointF(20, 400));
+    const QPoint inView = View()->mapFromScene(pagePoint);
+    EXPECT_EQ(PixelAt(shot, View()->viewport(), inView), QColor(Qt::white));
+    // Web links jump at once.
+    TBrimComponent *button = ButtonOnPage();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                      View()->mapFromScene(button->LocalToAbsolute(QPointF(5, 5))));
+    QTRY_COMPARE(W->CurrentPage(), Target);
+    QTest::keyClick(View(), Qt::Key_Escape);
+    QTRY_VERIFY(!Window->PreviewController());
+    EXPECT_EQ(W->CurrentPage(), Home);
+}
+
+} // namespace

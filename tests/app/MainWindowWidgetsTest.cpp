@@ -1,0 +1,142 @@
+// The widgets, layouts, static pictures and charts in the main window: an
+// alert dragged from the drawer onto the page with the mouse, clicked, and
+// its highlighted button chosen in the property panel with the mouse, where the
+// choices read as the alert's own buttons; every new type has a drawer entry
+// with its picture.
+#include "MainWindowFixture.h"
+
+#include "components/core/UBrimRootGroup.h"
+#include "components/web/UBrimComExtsExtend.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include <QComboBox>
+#include "options/UBrimLakeOptions.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimPropertyPanel.h"
+#include "properties/UPropPanelContainer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class MainWindowWidgetsTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        GetAppOption()->IsRightPanelVisible = true;
+        ShowWindow(1400, 900);
+        W = OpenNewProject(QStringLiteral("Widgets.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+        ASSERT_NE(W, nullptr);
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    QPoint OnPage(const QPointF &APoint) const
+    {
+        return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
+    }
+    std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const
+    {
+        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
+                    return {list, list->item(i)};
+        return {nullptr, nullptr};
+    }
+    // The shown editor of a property row of the property panels.
+    template <class T>
+    T *PropEditor(const QString &APropName) const
+    {
+        for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
+            if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
+                if (T *editor = row->findChild<T *>())
+                    return editor;
+        return nullptr;
+    }
+
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowWidgetsTest, EveryNewTypeHasADrawerEntryWithItsPicture)
+{
+    for (const char *type :
+         {"HotSpot", "ColorPicker", "Link", "ToolTip", "NumericStepper", "DateTimePicker", "Search",
+          "CircleProgressBar", "ProgressBar", "Alert", "TitleWindow", "BrowserWindow", "GroupBox", "HSplitter",
+          "VSplitter", "HorizontalScrollBar", "VerticalScrollbar", "HRule", "VRule", "QRCode", "Calendar",
+          "VolumeSlider", "VideoPlayer", "Media_Control", "Map", "EditToolbar", "FormattingToolbar", "ColumnChartEx",
+          "BarChartEx", "PieChartEx", "LineChartEx"}) {
+        const auto [list, entry] = DrawerEntry(QLatin1String(type));
+        ASSERT_NE(entry, nullptr) << type;
+        EXPECT_FALSE(entry->icon().isNull()) << type;
+    }
+    // The older charts and the modal screen are made only from pages.
+    EXPECT_EQ(DrawerEntry(QStringLiteral("PieChart")).second, nullptr);
+    EXPECT_EQ(DrawerEntry(QStringLiteral("ModalScreen")).second, nullptr);
+}
+
+TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFromThePanel)
+{
+    const auto [list, entry] = DrawerEntry(QStringLiteral("Alert"));
+    ASSERT_NE(entry, nullptr);
+    // The drawer's callout shows the list that holds the entry.
+    list->window()->show();
+    list->scrollToItem(entry);
+    ASSERT_TRUE(QTest::qWaitFor([list = list] { return list->isVisible(); }, 3000));
+    QWidget *from = list->viewport();
+    const QPoint start = list->visualItemRect(entry).center();
+    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(300, 200))));
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(from, start + (target - start) * i / 4);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *alert = dynamic_cast<TBrimAlert *>(root->Items().first());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_NEAR(alert->X(), 300, 1);
+    EXPECT_NEAR(alert->Y(), 200, 1);
+    alert->SetText(QStringLiteral("Leave?\r\nYour changes are kept.\r\nStay,Leave"));
+
+    // A click on the empty page, then on the alert's title, selects it.
+    QWidget *port = View()->viewport();
+    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(900, 600)));
+    ASSERT_TRUE(root->SelItems().isEmpty());
+    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(400, 215)));
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{alert});
+
+    // The panel names the choices by the alert's buttons.
+    QComboBox *choice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (choice = PropEditor<QComboBox>(QStringLiteral("BtnSelection"))); },
+                                3000));
+    QStringList texts;
+    for (int i = 0; i < choice->count(); ++i)
+        texts << choice->itemText(i);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("None"), QStringLiteral("Leave"), QStringLiteral("Stay")}));
+    EXPECT_EQ(choice->currentText(), QStringLiteral("None"));
+
+    // Its list opened with a click, the right button picked with another;
+    // the canvas outlines that button in the dark grey.
+    ASSERT_TRUE(choice->isEnabled());
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QAbstractItemView *popup = choice->view();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000));
+    const QRect item = popup->visualRect(popup->model()->index(1, 0));
+    QTest::mouseMove(popup->viewport(), item.center());
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(choice->currentIndex(), 1) << choice->currentText().toStdString();
+    EXPECT_EQ(alert->BtnSelection(), MBYes);
+    QCoreApplication::processEvents();
+    const QImage shown = port->grab().toImage();
+    const QPoint edge = OnPage(alert->Position() + QPointF(150, alert->Height() - 35));
+    EXPECT_EQ(shown.pixelColor(edge), QColor(0x66, 0x66, 0x66));
+    // Undo takes the choice back.
+    W->UndoManager()->Undo();
+    EXPECT_EQ(alert->BtnSelection(), MBNone);
+}
+
+} // namespace
