@@ -364,6 +364,11 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
         CloseFormatPainter();
         return true;
     }
+    // A table edited cell by cell takes its keys itself (letters type into
+    // cells, Delete empties them, Escape leaves the selection alone).
+    if (FPageWorker && FPageWorker->SelectFrame() && FPageWorker->SelectFrame()->TableEditor() &&
+        FPageWorker->SelectFrame()->TableEditor()->HasKeyboard())
+        return false;
     if (Key == Qt::Key_Escape && FPageWorker && FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown()) {
         // The editor closes itself on Esc; the canvas takes the focus after it.
         QPointer<TFrm_Main> self(this);
