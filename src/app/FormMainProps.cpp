@@ -7,6 +7,7 @@
 #include "dialogs/UAlert.h"
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/tools/UBrimLinkDragManager.h"
 #include "interactions/runtime/UAnimate.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -35,6 +36,13 @@ void TFrm_Main::InitPropertyArea()
     FPropPanelContainer->PageLinkPanel()->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
         if (AItem)
             OnLinkAniSelectedChange(AItem->AniType());
+    };
+    // The link rows' points are rebuilt with the rows: hand the new ones on.
+    FPropPanelContainer->LinkListBox()->OnDragButtonsChanged = [this](TLinkListBox *AList) {
+        TBrimGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+        TBrimComponent *sel = group ? group->GetSelOneItem() : nullptr;
+        if (FLinkDragManager && sel && !AList->LinkDragButtons().isEmpty())
+            FLinkDragManager->HookButtons(sel, AList->LinkDragButtons());
     };
     FPropPanelContainer->HideSelf();
 }

@@ -502,6 +502,14 @@ void TBrimLinkDragManager::UpdateStartPos()
         return;
     TBrimLinkDragButton *btn = FCurrentLnkDragBtn;
     const QPointF centre = btn->LocalToAbsolute(QPointF(btn->Width() / 2, btn->Height() / 2));
+    // A point of the property panel's link rows lives in a view of its own.
+    QWidget *form = FHost ? FHost->MainForm() : nullptr;
+    QGraphicsScene *scene = btn->scene();
+    if (form && scene && !scene->views().isEmpty() && (!FPageWorker || scene != FPageWorker->scene())) {
+        QGraphicsView *view = scene->views().first();
+        FLinkSniffer->SetStartPos(QPointF(view->viewport()->mapTo(form, view->mapFromScene(centre))));
+        return;
+    }
     FLinkSniffer->SetStartPos(SceneToForm(centre));
 }
 
