@@ -366,7 +366,8 @@ void TBrimShellFrame::CalcContentSize()
     if ((FProjectPlatform == MtWeb || FProjectPlatform == MtDesktop || FProjectPlatform == MtCustom) &&
         !doc->PageSize().isEmpty())
         size = doc->PageSize();
-    if (size.width() == 0 && size.height() == 0) {
+    // A damaged page may hold a negative size: it counts as none.
+    if (size.width() <= 0 && size.height() <= 0) {
         switch (FProjectPlatform) {
         case MtDesktop:
             size = QSizeF(800, 600);

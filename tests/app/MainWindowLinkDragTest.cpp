@@ -127,7 +127,7 @@ TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUnd
 
 TEST_F(MainWindowLinkDragTest, ALinkRowsPointInThePropertyPanelSetsThatLinkWithUndo)
 {
-    Window->PropPanelContainer()->ShowTab(PtInteraction);
+    Window->PropPanelContainer()->SwitchComPropChildPanel(PtInteraction);
     TLinkListBox *list = Window->PropPanelContainer()->LinkListBox();
     ASSERT_EQ(list->count(), 1);
     ASSERT_EQ(list->LinkDragButtons().size(), 1);

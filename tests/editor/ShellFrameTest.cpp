@@ -58,10 +58,10 @@ TEST_F(ShellFrame, RoomAroundEachKindOfPage)
         {"desktop", MtDesktop, QSize(1024, 768), QSize(), QSizeF(1024, 768), QSizeF(1040, 806), {8, 30, 16, 38}},
         {"desktop with its own size", MtDesktop, QSize(1024, 768), QSize(500, 400), QSizeF(500, 400),
          QSizeF(516, 438), {8, 30, 16, 38}},
-        {"web without a size", MtWeb, QSize(), QSize(), QSizeF(1100, 6000), QSizeF(1100, 6000), {}},
-        {"desktop without a size", MtDesktop, QSize(), QSize(), QSizeF(800, 600), QSizeF(816, 638), {8, 30, 16, 38}},
-        {"custom without a size", MtCustom, QSize(), QSize(), QSizeF(640, 480), QSizeF(640, 480), {}},
-        {"blank", MtBlank, QSize(), QSize(), QSizeF(6000, 6000), QSizeF(6000, 6000), {}},
+        {"web without a size", MtWeb, QSize(0, 0), QSize(0, 0), QSizeF(1100, 6000), QSizeF(1100, 6000), {}},
+        {"desktop without a size", MtDesktop, QSize(0, 0), QSize(-1, -1), QSizeF(800, 600), QSizeF(816, 638), {8, 30, 16, 38}},
+        {"custom without a size", MtCustom, QSize(0, 0), QSize(0, 0), QSizeF(640, 480), QSizeF(640, 480), {}},
+        {"blank", MtBlank, QSize(-1, -1), QSize(0, 0), QSizeF(6000, 6000), QSizeF(6000, 6000), {}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -143,7 +143,7 @@ TEST_F(ShellFrame, DevicePicturesFollowOneTickLater)
         TBrimShellFrame *f = Make(c.Platform, c.Size, QSize(), c.Orientation, true);
         EXPECT_TRUE(f->IsReloadPending());
         WaitForPictures();
-        EXPECT_EQ(f->BorderBmp().size(), c.Whole);
+        EXPECT_EQ(f->BorderBmp().isNull() ? QSize() : f->BorderBmp().size(), c.Whole);
         EXPECT_EQ(!f->TopCenter().isNull(), c.Top);
         EXPECT_EQ(!f->BottomCenter().isNull(), c.Bottom);
     }
