@@ -189,6 +189,7 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
 {
     GetAppOption()->Preview.PreviewShellOS = SoIOS;
     GetAppOption()->Preview.PreviewShellDrawMode = SmNormal;
+    ShowWindow(1400, 1000);
     OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile"), QStringLiteral("--size"), QStringLiteral("375x812")}, "AmNone");
     TBrimShellFrame *frame = W->ShellFrame();
     // The frame's point as the window shows it.
@@ -228,7 +229,8 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
     EXPECT_TRUE(frame->BorderBmp().isNull());
     const QImage vector = Shot("preview-notch-phone-wireframe");
     const QRectF content = frame->ContentRect();
-    EXPECT_EQ(pixel(vector, QPointF(content.center().x(), content.top() + 6)),
+    // The rim covers the page's corner outside the rounded screen.
+    EXPECT_EQ(pixel(vector, content.topLeft() + QPointF(3, 3)),
               QColor::fromRgba(GetAppOption()->Preview.PreviewBackgroundColor));
     EXPECT_EQ(pixel(vector, content.center()), QColor(Qt::white));
     QTest::keyClick(View(), Qt::Key_Escape);
