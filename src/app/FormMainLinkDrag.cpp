@@ -18,6 +18,7 @@
 #include "editor/UUndo.h"
 #include "properties/FormInteractionSet.h"
 #include "properties/FrameInteractivePanel.h"
+#include "properties/UPageLinkPanel.h"
 #include "properties/UPropPanelContainer.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
@@ -86,6 +87,8 @@ void TFrm_Main::HookLinkDragManager(TBrimComponent *ASelCom)
     UpdateLinkDragHostPanels();
     const QList<TBrimLinkDragButtonBar *> bars = FPageWorker->LinkDragButtonbarList();
     m->HookButtonBar(ASelCom, &bars);
+    if (FPropPanelContainer && FPropPanelContainer->LinkListBox())
+        m->HookButtons(ASelCom, FPropPanelContainer->LinkListBox()->LinkDragButtons());
     m->OnLinkPropertyChange = [this](const QList<TBrimComponent *> &AComs, const QString &APropName,
                                      const QVariant &AValue, int, bool, TBrimComState *AState,
                                      std::shared_ptr<IUndoValue> AUndoValue, bool AIsUpdateSelection) {

@@ -8,6 +8,7 @@
 #include "dialogs/UAlert.h"
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/tools/UBrimLinkDragManager.h"
 #include "interactions/runtime/UAnimate.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -42,6 +43,13 @@ void TFrm_Main::InitPropertyArea()
                const QString &AParam, const QVariant &AValue) {
             OnInteractiveTargetSelect(Sender, ASource, AEntry, ATargetID, AParam, AValue);
         };
+    // The link rows' points are rebuilt with the rows: hand the new ones on.
+    FPropPanelContainer->LinkListBox()->OnDragButtonsChanged = [this](TLinkListBox *AList) {
+        TBrimGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+        TBrimComponent *sel = group ? group->GetSelOneItem() : nullptr;
+        if (FLinkDragManager && sel && !AList->LinkDragButtons().isEmpty())
+            FLinkDragManager->HookButtons(sel, AList->LinkDragButtons());
+    };
     FPropPanelContainer->HideSelf();
 }
 
