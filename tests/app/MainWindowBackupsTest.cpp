@@ -52,14 +52,6 @@ protected:
     // runs on the backups dialog once it is up.
     void ChooseBackups(const std::function<void(TFrmProjectHistory *)> &AInDialog)
     {
-        bool ran = false;
-        QTimer::singleShot(0, Window.get(), [&] {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [] { return qobject_cast<TFrmProjectHistory *>(QApplication::activeModalWidget()) != nullptr; },
-                10000));
-            AInDialog(qobject_cast<TFrmProjectHistory *>(QApplication::activeModalWidget()));
-            ran = true;
-        });
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
@@ -67,6 +59,19 @@ protected:
         ASSERT_TRUE(entry->isEnabled());
         const QRect r = main->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
+        // Polls for the dialog, which runs its own event loop once the click opened it.
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+            auto *dialog = qobject_cast<TFrmProjectHistory *>(QApplication::activeModalWidget());
+            if (!dialog || ran)
+                return;
+            poll.stop();
+            ran = true;
+            AInDialog(dialog);
+        });
+        poll.start();
         QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
         ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
