@@ -144,6 +144,7 @@ void TFrm_Main::AppInit()
     InitUserAvatar();
     CreateLinkDragManager();
     InitSplitterColors();
+    CreateScrollClipManager();
     InitStringResource();
 }
 

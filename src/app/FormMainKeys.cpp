@@ -13,6 +13,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/tools/UCropUtil.h"
 #include "UOutlinePanel.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/URootUI.h"
@@ -376,6 +377,12 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
         FPageWorker->ActiveGroup()->SelItems().size() == 1 &&
         dynamic_cast<ITable *>(FPageWorker->ActiveGroup()->SelItems().first()))
         return false; // the table's own editor moves between its cells
+    // The crop and slice tools take every key while they run (Ctrl+W ends them).
+    if (TImageCropManager *crop = TImageCropManager::Existing(); crop && crop->IsRuning()) {
+        if (Key == Qt::Key_W && (Shift & Qt::ControlModifier))
+            crop->Stop();
+        return false;
+    }
     FKeyPress = true;
     if (AppStatusManager()->AppStatus() == TBrimAppStatus::asSuspend || FFormatPainterOpen)
         return false;
