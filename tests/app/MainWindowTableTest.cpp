@@ -3,6 +3,7 @@
 // selection, the editor's menu), undone with the window's keys, saved and
 // opened again. Typed text never reaches the log.
 #include "MainWindowFixture.h"
+#include "support/TestSupport.h"
 
 #include "app/UMainManager.h"
 #include "components/core/UBrimGroup.h"
