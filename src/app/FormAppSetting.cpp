@@ -1,11 +1,12 @@
 #include "FormAppSetting.h"
-#include "UMainFeatures.h"
+
 
 #include "dialogs/UAlert.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxNumbers.h"
+#include "navigation/UBrimBackupUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/language/UMessageID.h"
@@ -223,10 +224,8 @@ void TFrmAppSetting::BuildControls()
         if (row >= 0)
             SwitchAppSetting(TSettingType(Lst_Control->item(row)->data(Qt::UserRole).toInt()));
     });
-    // The backup clean-up dialog is not part of this build: the button says
-    // so instead of sitting there disabled without a word.
-    Btn_SystemBackupClean->setEnabled(false);
-    Btn_SystemBackupClean->setProperty("unavailable", true);
+    connect(Btn_SystemBackupClean, &QPushButton::clicked, this,
+            [this] { TBackupUtils::ShowCleanBackup(FProjectManager); });
 }
 
 void TFrmAppSetting::InitStringResource()
@@ -283,7 +282,6 @@ void TFrmAppSetting::InitStringResource()
     Chk_Prompty_with_Open->setText(MessageStrs[msgCloudDownloadDataAlertByOpenProject]);
     Chk_Prompt_with_Close->setText(MessageStrs[msgCloudCloseProjectAlertPushData]);
     Btn_SystemBackupClean->setText(MessageStrs[msgAppSettingBackupImmediatelyClean]);
-    Btn_SystemBackupClean->setToolTip(MainFeatureNotAvailableHint());
     Btn_Close->setText(MessageStrs[msgClose]);
     Lab_RestoreDefault->setText(MessageStrs[msgAppSettingRestoreDefaultConfig]);
 }

@@ -21,6 +21,7 @@
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimBackupUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/access/UUserManager.h"
@@ -143,6 +144,7 @@ void TFrm_Main::AppInit()
     InitUserAvatar();
     CreateLinkDragManager();
     InitSplitterColors();
+    CreateScrollClipManager();
     InitStringResource();
 }
 
@@ -272,8 +274,7 @@ void TFrm_Main::FormShow()
     if (TMultiInstanceManager *m = MultiInstanceManager())
         if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
             !options->OpenProjectFilename.isEmpty()) {
-            // The backup history command is not in this build; the notice
-            // names where the backups are instead of sending the user there.
+            // The notice names the folder where the automatic backups are kept.
             TAlert::Ok(FormatMsg(MessageStrs[msgMainProjectLastTimeNotClosed],
                                  {QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath())}));
             options->OpenProjectFilename.clear();
@@ -282,6 +283,9 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
+    // Once the window has settled, see whether the backups have outgrown their limit.
+    if (!IsPreviewAppMode)
+        CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);
     // The keyboard goes to the new window also where no window manager gives it.
     QPointer<TFrm_Main> shown(this);
     QTimer::singleShot(0, this, [shown] {

@@ -701,4 +701,30 @@ private:
     void WireAssistToolbar();
     // Runs a tool of an action, or tells the user the tool is not available.
     void RunAssistTool(const QString &AActionName, const std::function<void()> &ARun);
+
+public:
+    // --- scroll clip areas, image crop and slice, text replace
+    class TScrollClipManager *ScrollClipManager() const { return FScrollClipMananger; }
+    // Tests stand in for the modal showing of the replace dialog (the dialog
+    // is freed afterwards either way).
+    std::function<void(QDialog *ADialog)> OnShowReplaceDialog;
+    void ShowReplaceDialog();
+
+private:
+    void CreateScrollClipManager();
+    // Binds the manager to the page worker of a phone or tablet project.
+    void WireScrollClipManager();
+    void ScrollClipBeforePageLoad();
+    // After a page load and after the preview: the handles from the page document.
+    void ScrollClipLoadFromPage();
+    void ScrollClipPreviewChanged(bool AIsPreview);
+    void ScrollClipContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH);
+    // The footer keeps its height when the page grows or shrinks.
+    void AdjustClipAreaToContentSize(float ANewHeight, float AOldHeight);
+    // Stores a band into the current page document when it differs.
+    void StoreClipArea(const QRectF &ARect);
+    void ConnectEditorToolActions();
+    // The crop or slice mode ended: the window's commands come back.
+    void ImageToolFinished();
+    class TScrollClipManager *FScrollClipMananger = nullptr;
 };

@@ -746,7 +746,7 @@ void TFrm_Main::SetEditingActionsEnabled(bool AEnabled)
     for (TAcrossAction *a : FActions)
         if (needProject.contains(a->property("category").toString()))
             a->setEnabled(AEnabled);
-    for (const char *name : {"Act_ProjectSave", "Act_ProjectSaveAs", "Act_ProjectClose", "Act_ProjectHistory",
+    for (const char *name : {"Act_ProjectSave", "Act_ProjectSaveAs", "Act_ProjectClose",
                              "Act_CloudProjectSync", "Act_CloudProjectShare"})
         Action(QLatin1String(name))->setEnabled(AEnabled);
 }

@@ -284,9 +284,9 @@ void TFrm_Main::ConnectComActions()
     ConnectPopupTransform();
     InitKeyHandling();
     ConnectRepeaterTransform();
+    ConnectEditorToolActions();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_CropImage"),
-                     QStringLiteral("Act_BreakImage"),
+    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"),
                      QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
 }
 
@@ -461,16 +461,6 @@ void TFrm_Main::Act_PasteStyleUpdate()
 }
 
 // ---------------------------------------------------------------- tools
-
-void TFrm_Main::DoCropImage(TBrimComponent *)
-{
-    // The image crop tool is not part of this version (the action is marked unavailable).
-}
-
-void TFrm_Main::doBreakImage(TBrimComponent *)
-{
-    // The image slice tool is not part of this version (the action is marked unavailable).
-}
 
 void TFrm_Main::StartFormatPainter()
 {

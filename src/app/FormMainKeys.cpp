@@ -13,6 +13,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/tools/UCropUtil.h"
 #include "UOutlinePanel.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/URootUI.h"
@@ -363,6 +364,11 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
         CloseFormatPainter();
         return true;
     }
+    // A table edited cell by cell takes its keys itself (letters type into
+    // cells, Delete empties them, Escape leaves the selection alone).
+    if (FPageWorker && FPageWorker->SelectFrame() && FPageWorker->SelectFrame()->TableEditor() &&
+        FPageWorker->SelectFrame()->TableEditor()->HasKeyboard())
+        return false;
     if (Key == Qt::Key_Escape && FPageWorker && FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown()) {
         // The editor closes itself on Esc; the canvas takes the focus after it.
         QPointer<TFrm_Main> self(this);
@@ -376,6 +382,12 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
         FPageWorker->ActiveGroup()->SelItems().size() == 1 &&
         dynamic_cast<ITable *>(FPageWorker->ActiveGroup()->SelItems().first()))
         return false; // the table's own editor moves between its cells
+    // The crop and slice tools take every key while they run (Ctrl+W ends them).
+    if (TImageCropManager *crop = TImageCropManager::Existing(); crop && crop->IsRuning()) {
+        if (Key == Qt::Key_W && (Shift & Qt::ControlModifier))
+            crop->Stop();
+        return false;
+    }
     FKeyPress = true;
     if (AppStatusManager()->AppStatus() == TBrimAppStatus::asSuspend || FFormatPainterOpen)
         return false;

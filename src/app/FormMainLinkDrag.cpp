@@ -15,6 +15,11 @@
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/tools/UBrimLinkDragManager.h"
 #include "editor/tools/UBrimLinks.h"
+#include "editor/UUndo.h"
+#include "properties/FormInteractionSet.h"
+#include "properties/FrameInteractivePanel.h"
+#include "properties/UPageLinkPanel.h"
+#include "properties/UPropPanelContainer.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameOutlineTreeView.h"
@@ -82,6 +87,8 @@ void TFrm_Main::HookLinkDragManager(TBrimComponent *ASelCom)
     UpdateLinkDragHostPanels();
     const QList<TBrimLinkDragButtonBar *> bars = FPageWorker->LinkDragButtonbarList();
     m->HookButtonBar(ASelCom, &bars);
+    if (FPropPanelContainer && FPropPanelContainer->LinkListBox())
+        m->HookButtons(ASelCom, FPropPanelContainer->LinkListBox()->LinkDragButtons());
     m->OnLinkPropertyChange = [this](const QList<TBrimComponent *> &AComs, const QString &APropName,
                                      const QVariant &AValue, int, bool, TBrimComState *AState,
                                      std::shared_ptr<IUndoValue> AUndoValue, bool AIsUpdateSelection) {
@@ -116,15 +123,30 @@ void TFrm_Main::OnInteractiveTargetSelect(QObject *Sender, TBrimComponent *ASour
                                           const QVariant &AValue)
 {
     Q_UNUSED(Sender)
-    Q_UNUSED(ASourceCom)
-    Q_UNUSED(AEntry)
-    Q_UNUSED(ANewTargetID)
-    Q_UNUSED(AParamName)
-    Q_UNUSED(AValue)
-    // The picker that asks for the trigger and the command of a new target
-    // is not there yet, so a dropped target changes nothing for now.
-    if (FPageWorker)
-        FPageWorker->FocusSelFrameIfVisible();
+    if (!FPageWorker || !ASourceCom || !AEntry)
+        return;
+    TInteractiveData before;
+    AEntry->Data.AssignTo(&before);
+    TInteractiveTargetComSelector selector;
+    selector.PageWorker = FPageWorker;
+    TInteractiveRecord rec;
+    if (selector.Done(ASourceCom, AEntry, rec, AValue, AParamName, ANewTargetID)) {
+        ASourceCom->InputState().LastInteractiveRec = rec;
+        if (FPageWorker->CurrentPage())
+            FPageWorker->CurrentPage()->SetIsModified(true);
+        auto *cmd = new TInteractiveCmd(ASourceCom, &before, AEntry);
+        try {
+            FPageWorker->UndoManager()->AddCommand(cmd);
+        } catch (...) {
+            delete cmd;
+        }
+        if (FPropPanelContainer) {
+            FPropPanelContainer->TabChosen(PtInteraction);
+            FPropPanelContainer->InteractivePanel()->Update(ASourceCom, rec, true);
+        }
+        ASourceCom->update();
+    }
+    FPageWorker->FocusSelFrameIfVisible();
 }
 
 void TFrm_Main::HideLinkTargetIndicator()

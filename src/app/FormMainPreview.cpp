@@ -127,6 +127,7 @@ void TFrm_Main::OnPreviewControllerStartBefore()
 void TFrm_Main::ChangePreviewLayout(bool IsPreview)
 {
     TBrimPageWorker *worker = ViewPageWorker();
+    ScrollClipPreviewChanged(IsPreview);
     if (IsPreview) {
         for (QWidget *w : {Rect_LeftPanel, Lay_RightPanel, static_cast<QWidget *>(Splitter_Left),
                            static_cast<QWidget *>(Splitter_Right), Rect_Toolbar})
@@ -196,10 +197,4 @@ void TFrm_Main::OnPreviewControllerPositionChange(float X)
         p.setLeft(std::abs(X));
         c->SetPadding(p);
     }
-}
-
-void TFrm_Main::SetClipControlPointsVisible(bool AValue)
-{
-    // The clip handles of mobile pages come with the scroll-clip manager.
-    (void)AValue;
 }

@@ -17,6 +17,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/tools/UCropUtil.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameProjectPanel.h"
@@ -472,6 +473,8 @@ void TFrm_Main::DoNormalCloseProject()
     });
     if (Timer_Idel)
         Timer_Idel->stop();
+    if (TImageCropManager *crop = TImageCropManager::Existing())
+        crop->Stop();
     if (Btn_Brimlake)
         Btn_Brimlake->setFocus();
     HideLinkTargetIndicator();

@@ -5,11 +5,14 @@
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "navigation/UBrimBackupUtils.h"
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikSystemUtils.h"
+
+#include <QPointer>
 
 void TFrm_Main::ConnectProjectActions()
 {
@@ -42,6 +45,15 @@ void TFrm_Main::ConnectProjectActions()
     on("Act_ProjectSaveAs", [this] { RunProjectSave(true); });
     on("Act_MindMap", [this] { Act_MindMapExecute(); });
     on("Act_Sample", [] { OpenURL(TURLHelper::WebLink(wlSample)); });
+    // With a project open its backups; otherwise those of every project,
+    // restored into a file that then opens.
+    on("Act_ProjectHistory", [this] {
+        QPointer<TFrm_Main> self(this);
+        TBackupUtils::ShowProjectHistory(FProjectManager.get(), [self](const QString &APath) {
+            if (self)
+                self->OpenProjectFromFile(APath, true);
+        });
+    });
     connect(MenuEntry(QStringLiteral("Mu_ExportFragment")), &QAction::triggered, this, [this] {
         if (FProjectManager && FProjectManager->Fragment())
             FProjectManager->Fragment()->ExportFragment();
@@ -62,8 +74,9 @@ void TFrm_Main::ConnectProjectActions()
     InitActionUpdates();
     // What needs the backups dialog, the export modules, the personal cloud or
     // the team workspaces waits for those parts of the program.
-    MarkUnavailable({QStringLiteral("Act_ProjectHistory"), QStringLiteral("Act_ProjectTemplateUpload"),
-                     QStringLiteral("Act_ProjectExampleUpload"), QStringLiteral("Act_ExportHtml"), QStringLiteral("Act_ExportApp"),
+    MarkUnavailable({QStringLiteral("Act_ProjectTemplateUpload"),
+                     QStringLiteral("Act_ProjectExampleUpload"),
+                     QStringLiteral("Act_ExportHtml"), QStringLiteral("Act_ExportApp"),
                      QStringLiteral("Act_ExportTree"), QStringLiteral("Act_CloudProjectSync"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),

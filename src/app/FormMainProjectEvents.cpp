@@ -15,6 +15,7 @@
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimShellFrame.h"
 #include "editor/UUndo.h"
+#include "editor/tools/UBrimScrollClip.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
@@ -294,13 +295,8 @@ void TFrm_Main::DoPageSelectedChange(const QList<TBrimAbstractNode *> &ANodes)
 
 void TFrm_Main::OnClipAreaRectChanged(QObject *, int, const QRectF &, const QRectF &NewRect)
 {
-    if (!FPageWorker || !FPageWorker->CurrentPage())
-        return;
-    TBrimPageDocument *doc = FPageWorker->CurrentPage()->PageDocument();
-    if (doc->ClipArea() != NewRect) {
-        doc->SetClipArea(NewRect);
-        FPageWorker->CurrentPage()->SetIsModified(true);
-    }
+    // Stored only while the manager is enabled and when it differs.
+    StoreClipArea(NewRect);
 }
 
 void TFrm_Main::OnClipCtrlPointPressDown(QObject *)
@@ -313,6 +309,8 @@ void TFrm_Main::OnPageOrientationChanged(QObject *, bool)
 {
     if (!FPageWorker || !FPageWorker->CurrentPage())
         return;
+    if (ScrollClipManager())
+        ScrollClipManager()->Reset();
     const QSizeF size = FPageWorker->GetContentSize();
     FPageWorker->CurrentPage()->PageDocument()->SetClipArea(QRectF(0, 0, size.width(), size.height()));
 }

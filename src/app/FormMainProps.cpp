@@ -1,12 +1,14 @@
 // The main window's property area: the container in the right-hand column,
 // bound to the open project and to the page worker of the work area.
 #include "FormMain.h"
+#include "properties/FrameInteractivePanel.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/tools/UBrimLinkDragManager.h"
 #include "interactions/runtime/UAnimate.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -35,6 +37,18 @@ void TFrm_Main::InitPropertyArea()
     FPropPanelContainer->PageLinkPanel()->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
         if (AItem)
             OnLinkAniSelectedChange(AItem->AniType());
+    };
+    FPropPanelContainer->InteractivePanel()->OnInteractiveTargetSelect =
+        [this](QObject *Sender, TBrimComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
+               const QString &AParam, const QVariant &AValue) {
+            OnInteractiveTargetSelect(Sender, ASource, AEntry, ATargetID, AParam, AValue);
+        };
+    // The link rows' points are rebuilt with the rows: hand the new ones on.
+    FPropPanelContainer->LinkListBox()->OnDragButtonsChanged = [this](TLinkListBox *AList) {
+        TBrimGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+        TBrimComponent *sel = group ? group->GetSelOneItem() : nullptr;
+        if (FLinkDragManager && sel && !AList->LinkDragButtons().isEmpty())
+            FLinkDragManager->HookButtons(sel, AList->LinkDragButtons());
     };
     FPropPanelContainer->HideSelf();
 }

@@ -107,6 +107,7 @@ void TFrm_Main::WirePageWorker()
         };
     WireActiveGroup(w->RootGroup());
     WireAssistToolbar();
+    WireScrollClipManager();
 }
 
 void TFrm_Main::WirePageWorkerProperties()
@@ -153,13 +154,12 @@ void TFrm_Main::OnPageWorkerContentChanged(TPageContentChangedType AType)
 
 void TFrm_Main::OnPageWorkerContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH)
 {
-    Q_UNUSED(AOldW)
-    Q_UNUSED(AOldH)
     TBrimPageWorker *w = FPageWorker;
     if (!w)
         return;
     PageWorkContainer()->Repaint();
     UpdatePageStatus(false, false);
+    ScrollClipContentSizeChanged(AOldW, AOldH, ANewW, ANewH);
     if (TBrimPageDocument *doc = w->GetPageDocument())
         doc->SetPageSize(QSize(qRound(ANewW), qRound(ANewH)));
     if (w->Status() == WsLoadingPage)
@@ -179,6 +179,7 @@ void TFrm_Main::OnPageWorkerZoomChange(float AOldValue, float ANewValue)
 void TFrm_Main::OnPageWorkerBeforePageLoad(TBrimPage *APage)
 {
     Q_UNUSED(APage)
+    ScrollClipBeforePageLoad();
     TBrimPageWorkContainer *c = PageWorkContainer();
     // The lines of the page being left go with it.
     if (FPageWorker && FPageWorker->CurrentPage())
@@ -193,6 +194,7 @@ void TFrm_Main::OnPageWorkerAfterPageLoad(TBrimPage *APage)
                                          .arg(APage->Title())
                                          .arg(FPageWorker->RootGroup()->Items().size()));
     UpdatePageStatus(true, false);
+    ScrollClipLoadFromPage();
     TBrimPageWorkContainer *c = PageWorkContainer();
     if (APage)
         FormMainHelper::LoadGuideLines(c, APage->PageDocument());

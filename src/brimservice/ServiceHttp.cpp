@@ -84,7 +84,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore)
 {
 }
 
@@ -150,6 +150,21 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FCore.AllNotices(token, client);
     } else if (AEndpoint == QLatin1String("/message/setreaded")) {
         result = FCore.SetNoticeRead(token, ARequest.Value(QStringLiteral("messageID")));
+    } else if (AEndpoint == QLatin1String("/template/categories")) {
+        result = FTemplates.Categories(ARequest.Value(QStringLiteral("type")));
+    } else if (AEndpoint == QLatin1String("/template/samples")) {
+        result = FTemplates.List(QStringLiteral("sample"), client);
+    } else if (AEndpoint == QLatin1String("/template/templates")) {
+        result = FTemplates.List(QStringLiteral("template"), client);
+    } else if (AEndpoint == QLatin1String("/samplepage/pages")) {
+        result = FTemplates.Pages(ARequest.Value(QStringLiteral("index")).toInt(),
+                                  ARequest.Value(QStringLiteral("size")).toInt(), client);
+    } else if (AEndpoint == QLatin1String("/template/download")) {
+        result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), false, client);
+    } else if (AEndpoint == QLatin1String("/samplepage/download")) {
+        result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
+    } else if (AEndpoint == QLatin1String("/template/upload")) {
+        result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
@@ -165,6 +180,13 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
 THttpReply TServiceHttpServer::File(const QString &AKey) const
 {
     static const QRegularExpression pattern(QStringLiteral("^(avatars|notices)/[0-9a-f]{24}(-thumb)?\\.png$"));
+    static const QRegularExpression templateFile(QStringLiteral("^templates/[0-9a-f]{24}\\.(bl|bx)$"));
+    if (templateFile.match(AKey).hasMatch()) {
+        const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
+        if (!bytes)
+            return TextReply(404, "no such file\n");
+        return {200, "application/octet-stream", *bytes, {}};
+    }
     if (!pattern.match(AKey).hasMatch())
         return TextReply(404, "no such file\n");
     const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
@@ -184,6 +206,25 @@ THttpReply TServiceHttpServer::Page(const QString &APath) const
     return TextReply(404, "no such page\n");
 }
 
+THttpReply TServiceHttpServer::TemplateView(const QString &AId)
+{
+    const std::optional<TTemplateRecord> r = FTemplates.Record(AId);
+    if (!r)
+        return TextReply(404, "no such template\n");
+    const QString title = r->Name.toHtmlEscaped();
+    const QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>"
+                                        "<style>body{font-family:sans-serif;max-width:40em;margin:3em auto;color:#333}"
+                                        "</style></head><body><h1>%1</h1><p>%2</p><p>%3 &middot; %4 x %5</p>"
+                                        "</body></html>\n")
+                             .arg(title, r->Description.toHtmlEscaped(), r->AuthorName.toHtmlEscaped())
+                             .arg(r->Width)
+                             .arg(r->Height);
+    return {200,
+            "text/html; charset=utf-8",
+            html.toUtf8(),
+            {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"}}};
+}
+
 THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
 {
     static const QRegularExpression api(QStringLiteral("^/v[67](/.+)$"));
@@ -194,6 +235,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = Api(m.captured(1), ARequest, code);
     else if (ARequest.Path.startsWith(QLatin1String("/files/")))
         reply = File(ARequest.Path.mid(7));
+    else if (ARequest.Path.startsWith(QLatin1String("/template/view/")))
+        reply = TemplateView(ARequest.Path.mid(15));
     else
         reply = Page(ARequest.Path);
     reply.ExtraHeaders.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));

@@ -5,6 +5,7 @@
 // static web pages the desktop client opens in the browser.
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
+#include "ServiceTemplates.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -49,10 +50,12 @@ private:
     THttpReply Envelope(const TServiceResult &AResult) const;
     THttpReply File(const QString &AKey) const;
     THttpReply Page(const QString &APath) const;
+    THttpReply TemplateView(const QString &AId);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
 
     TServiceCore &FCore;
+    TTemplateService FTemplates;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

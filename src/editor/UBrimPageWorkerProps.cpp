@@ -43,9 +43,12 @@ const QStringList &BoundNames()
 }
 
 // Long texts are kept compressed in the undo command.
+const QString TableContentProp = QStringLiteral("_TableContent");
+
 bool IsCompressedProp(const QString &AName)
 {
     static const QStringList names = {QStringLiteral("LinkContent"),   QStringLiteral("PointListContent"),
+                                      TableContentProp,
                                       QStringLiteral("Text"),          QStringLiteral("MultilineText"),
                                       QStringLiteral("RemarkText"),    QStringLiteral("CoordinateContent")};
     return names.contains(AName);
@@ -221,6 +224,12 @@ void TBrimPageWorker::CollectUndoValues(const QList<TBrimComponent *> &AComList,
     AResult.clear();
     TBrimComponent *last = AComList.last();
     const bool fromUndoValue = AUndoValue && !AUndoValue->GetPropName().isEmpty();
+    // A table's cell properties act on its selected cells: undo puts the
+    // whole table content back instead of replaying the property.
+    if (AComList.size() == 1 && last && dynamic_cast<ITable *>(last) && last->HasPublishedProperty(TableContentProp)) {
+        AResult.push_back({TUndoKeyValue::Create(TableContentProp, last->GetComponentPropValue(TableContentProp))});
+        return;
+    }
     if (last) {
         const QMetaProperty p = PublishedProperty(last, APropName);
         // Colours are shown live by their pickers: without the old values

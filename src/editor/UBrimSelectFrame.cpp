@@ -67,7 +67,18 @@ constexpr TAlphaColor ColorMaster = 0xFFFF33CC;
 constexpr TAlphaColor ColorRepeater = 0xFF007FFF;
 constexpr TAlphaColor ColorTablePart = 0xFFEEEEEE;
 
+TTableEditorCreator &TableEditorCreator()
+{
+    static TTableEditorCreator creator;
+    return creator;
+}
+
 } // namespace
+
+void RegisterTableEditorCreator(TTableEditorCreator ACreator)
+{
+    TableEditorCreator() = std::move(ACreator);
+}
 
 TBrimSelectFrame::TBrimSelectFrame(TBrimPageWorker *APageWorker)
     : TSizeMoveControl(APageWorker), FPageWorker(APageWorker)
@@ -85,6 +96,8 @@ TBrimSelectFrame::TBrimSelectFrame(TBrimPageWorker *APageWorker)
     FPageWorker->AddEventListener(QStringLiteral("onZoom"), MakeWorkerEventProc([this] { UpdatePaintMargin(); }));
     UpdatePaintMargin();
     CreateRepeaterHandles();
+    if (TableEditorCreator())
+        FTableEditor = TableEditorCreator()(this);
 }
 
 TBrimSelectFrame::~TBrimSelectFrame() = default;
@@ -141,10 +154,25 @@ void TBrimSelectFrame::SetMouseDownState(bool AValue)
     FIsMouseDown = AValue;
 }
 
+void TBrimSelectFrame::RefreshTableEditor()
+{
+    if (!FTableEditor)
+        return;
+    TBrimComponent *first = SelCount() == 1 ? FirstSel() : nullptr;
+    auto *table = dynamic_cast<ITable *>(first);
+    if (table && !IsWorkerPreview()) {
+        FTableEditor->SetMaster(table);
+        return;
+    }
+    FTableEditor->HideSelf();
+    FTableEditor->SetMaster(nullptr);
+}
+
 void TBrimSelectFrame::HideFrame()
 {
     if (FHander)
         FHander->HideHander();
+    RefreshTableEditor();
     SetVisible(false);
     SetPosition(QPointF(0, 0));
     SetSize(0, 0);
@@ -184,13 +212,18 @@ void TBrimSelectFrame::Refresh()
     for (TBrimComponent *c : sel)
         FPageWorker->RecordComLayoutRatios(c, static_cast<float>(offset.x()), static_cast<float>(offset.y()), this);
     RefreshRepeaterHandles();
+    RefreshTableEditor();
     SetHitTest(true);
     SetVisible(true);
     BringToFront();
     UpdatePaintMargin();
     Repaint();
     if (!FPageWorker->IsValueFromInspector()) {
-        SetFocus();
+        // A table edited cell by cell keeps the keyboard in its editor.
+        if (FTableEditor && FTableEditor->IsEditingCells())
+            FTableEditor->FocusSelf();
+        else
+            SetFocus();
         if (OnFocused)
             OnFocused(this);
     }
@@ -555,6 +588,12 @@ void TBrimSelectFrame::MouseDown(TMouseButton Button, TShiftState Shift, float X
     FOldMouseDownPos = FMousePos;
     FOldPositionPoint = Position();
     const QPointF absolute = LocalToAbsolute(FMousePos);
+
+    // A press on the frame itself (the band around a table edited cell by
+    // cell) takes the table as a whole again.
+    if (FTableEditor && FTableEditor->IsEditingCells() && SelCount() == 1)
+        if (auto *table = dynamic_cast<ITable *>(FirstSel()))
+            table->SwitchToCheckTable();
 
     if (HitAvailable(Shift)) {
         const bool forwarded = FIsMouseDownDispatchedFromCom;

@@ -34,6 +34,33 @@ public:
     virtual bool IsSelectTable() = 0;
 };
 
+class ITable;
+
+// The in-canvas table editor the frame hosts for a single selected table.
+// The data components provide it (RegisterTableEditorCreator); the frame
+// owns it for its whole life.
+class ISelFrameTableEditor
+{
+public:
+    virtual ~ISelFrameTableEditor() = default;
+    virtual TControl *EditorControl() = 0;
+    // Binds the editor to a table (none unbinds it).
+    virtual void SetMaster(ITable *ATable) = 0;
+    virtual ITable *Master() = 0;
+    virtual void HideSelf() = 0;
+    // Gives the keyboard to the open memo, else to the editor, while shown.
+    virtual void FocusSelf() = 0;
+    // Shown over its table (the table is edited cell by cell).
+    virtual bool IsEditingCells() = 0;
+    // The editor or its memo has the keyboard.
+    virtual bool HasKeyboard() = 0;
+};
+
+class TBrimSelectFrame;
+using TTableEditorCreator = std::function<ISelFrameTableEditor *(TBrimSelectFrame *AFrame)>;
+// Called once by the library that builds the table editor.
+void RegisterTableEditorCreator(TTableEditorCreator ACreator);
+
 class TBrimSelectFrame : public TSizeMoveControl
 {
     Q_OBJECT
@@ -128,6 +155,8 @@ public:
     // The repeater's gap handle and handle bar (hidden children).
     TGaper *Gaper() const { return FGaper; }
     THander *Hander() const { return FHander; }
+    // The table editor (none when no library provides one).
+    ISelFrameTableEditor *TableEditor() const { return FTableEditor; }
 
 protected:
     void Paint(TCanvas &Canvas) override;
@@ -175,6 +204,8 @@ private:
     bool RepeaterGapPress(TMouseButton Button, TShiftState Shift, float X, float Y);
     void RepeaterPress(TMouseButton Button, TShiftState Shift, float X, float Y);
     void RepeaterRelease();
+    // Binds the table editor to a single selected table, else unbinds it.
+    void RefreshTableEditor();
 
     TBrimPageWorker *FPageWorker;
     bool FAllComsIsFixedSize = false;
@@ -197,4 +228,5 @@ private:
     float FPaintMargin = 0;
     TGaper *FGaper = nullptr;
     THander *FHander = nullptr;
+    ISelFrameTableEditor *FTableEditor = nullptr;
 };

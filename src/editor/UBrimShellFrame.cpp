@@ -1,10 +1,13 @@
 #include "editor/UBrimShellFrame.h"
 
 #include "editor/UPageWorkerParams.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimPageNode.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +24,190 @@ bool SameRatio(float a, float b)
     return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b));
 }
 
+// The notch phone's picture is three times the size of its metrics.
+constexpr float NotchPictureWidth = 1245;
+constexpr float NotchPieceWidth = 617;
+constexpr float NotchPieceHeight = 88;
+
 } // namespace
+
+static void BrimInitShellFrameResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(ShellFrameRes);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
 
 TBrimShellFrame::TBrimShellFrame(TControl *AOwner, TBrimWorkerParams *AParams)
     : TControl(AOwner), FWorkerParams(AParams)
 {
+    BrimInitShellFrameResources();
     SetHitTest(false);
     SetAlign(TAlignLayout::Client);
     if (FWorkerParams)
         SetUseDefaultTheme(FWorkerParams->IsShellFrameDrawDefault());
+    FPropertiesChangeTimer.setInterval(1);
+    FPropertiesChangeTimer.setSingleShot(true);
+    connect(&FPropertiesChangeTimer, &QTimer::timeout, this, [this] {
+        const bool flags = FOSChanged || FDrawModelChanged || FPlatformChanged || FScreenOrientationChanged;
+        const bool resized = FChangePending;
+        FChangePending = false;
+        if (flags || !FPicturesLoaded) {
+            LoadPictures();
+            CalcCenterRects();
+        }
+        FOSChanged = FDrawModelChanged = FPlatformChanged = FScreenOrientationChanged = false;
+        if ((flags || resized) && OnShellChange)
+            OnShellChange(this);
+        Repaint();
+        if (QGraphicsItem *p = parentItem(); p && p->parentItem())
+            p->parentItem()->update();
+    });
+}
+
+QString TBrimShellFrame::PictureName(TShellOS AOS, TShellDrawMode AMode, TBrimPlatform APlatform, bool ANotch,
+                                     const QString &APart)
+{
+    if (!IsPhoneOrTablet(APlatform) || AMode == SmNone)
+        return QString();
+    const bool phone = APlatform == MtMobile;
+    const bool notch = phone && ANotch && AOS == SoIOS;
+    const bool whole = APart == QLatin1String("whole");
+    if (whole && AMode != SmNormal)
+        return QString();
+    // The notch phone has a notch piece on top and nothing else of its own.
+    if (notch && (AMode != SmNormal || APart == QLatin1String("bottom_center")))
+        return QString();
+    QString device;
+    if (AOS == SoIOS)
+        device = notch ? QStringLiteral("iphone_x") : phone ? QStringLiteral("iphone") : QStringLiteral("ipad");
+    else
+        device = phone ? QStringLiteral("android") : QStringLiteral("tablet");
+    QString name = device + QLatin1Char('_') + APart;
+    if (AMode == SmWireframe)
+        name += QStringLiteral("_wireframe");
+    return name;
+}
+
+void TBrimShellFrame::LoadPictures()
+{
+    FBorderBmp = QImage();
+    FTopCenter = QImage();
+    FBottomCenter = QImage();
+    FPicturesLoaded = true;
+    if (!IsPhoneOrTablet(FProjectPlatform))
+        return;
+    const bool notch = HasNotch();
+    const auto load = [&](const QString &APart) {
+        const QString name = PictureName(FShellOS, FShellDrawModel, FProjectPlatform, notch, APart);
+        if (name.isEmpty())
+            return QImage();
+        QImage image(QStringLiteral(":/shell/") + name + QStringLiteral(".png"));
+        if (!image.isNull() && FScreenOrientation == MoLandscape)
+            image = image.transformed(QTransform().rotate(-90));
+        return image;
+    };
+    FTopCenter = load(QStringLiteral("top_center"));
+    FBottomCenter = load(QStringLiteral("bottom_center"));
+    FBorderBmp = load(QStringLiteral("whole"));
+}
+
+QRectF TBrimShellFrame::CenterPieceRect(const QSizeF &APicture, const QSizeF &AFrame, const TBounds &APadding,
+                                        bool ATop, bool ALandscape, bool ANotch)
+{
+    const float W = float(AFrame.width());
+    const float H = float(AFrame.height());
+    const float pw = float(APicture.width());
+    const float ph = float(APicture.height());
+    // A missing or empty picture has no place (and gives no scale).
+    if (pw <= 0 || ph <= 0)
+        return QRectF();
+    const float T = APadding.Top, B = APadding.Height(), L = APadding.Left, R = APadding.Width();
+    QRectF r;
+    if (!ALandscape) {
+        if (ATop && ANotch) {
+            const float k = W / NotchPictureWidth;
+            r = QRectF((W - NotchPieceWidth * k) / 2, T - 1, NotchPieceWidth * k + 2, NotchPieceHeight * k);
+        } else if (ATop) {
+            const float k = T / ph;
+            r = QRectF((W - pw * k) / 2, (T - ph * k) / 2, pw * k, ph * k);
+        } else {
+            const float k = B / ph;
+            r = QRectF((W - pw * k) / 2, H - B + (B - ph * k) / 2, pw * k, ph * k);
+        }
+    } else {
+        if (ATop && ANotch) {
+            const float k = H / NotchPictureWidth;
+            r = QRectF(L - 1, (H - NotchPieceWidth * k) / 2, NotchPieceHeight * k, NotchPieceWidth * k + 2);
+        } else if (ATop) {
+            const float k = L / pw;
+            r = QRectF((L - pw * k) / 2, (H - ph * k) / 2, pw * k, ph * k);
+        } else {
+            const float k = R / pw;
+            r = QRectF(W - R + (R - pw * k) / 2, (H - ph * k) / 2, pw * k, ph * k);
+        }
+    }
+    const QRectF rounded(std::round(r.left()), std::round(r.top()), std::round(r.width()), std::round(r.height()));
+    return rounded.adjusted(1, 1, -1, -1);
+}
+
+void TBrimShellFrame::CalcCenterRects()
+{
+    FTopCenterRect = QRectF();
+    FBottomCenterRect = QRectF();
+    if (!IsPhoneOrTablet(FProjectPlatform) || FShellDrawModel == SmNone)
+        return;
+    const QSizeF frame = Width() > 0 && Height() > 0 ? QSizeF(Width(), Height()) : FShellSize;
+    const bool landscape = FScreenOrientation == MoLandscape;
+    const bool notch = HasNotch();
+    FTopCenterRect = CenterPieceRect(FTopCenter.size(), frame, FFramePadding, true, landscape, notch);
+    FBottomCenterRect = CenterPieceRect(FBottomCenter.size(), frame, FFramePadding, false, landscape, notch);
+}
+
+QRectF TBrimShellFrame::boundingRect() const
+{
+    // The notch phone's rim reaches a little past the frame in the preview.
+    const QRectF r = TControl::boundingRect();
+    return FIsPreview && HasNotch() ? r.adjusted(-5, -5, 5, 5) : r;
+}
+
+void TBrimShellFrame::UpdateShellFace(const QSizeF &AContentSize, TBrimScreenOrientation APageScreenOrientation,
+                                      TBrimScreenOrientation AProjectScreenOrientation, TShellOS AShellOS,
+                                      TShellDrawMode ADrawMode)
+{
+    bool changed = false;
+    if (FScreenOrientation != APageScreenOrientation) {
+        FScreenOrientation = APageScreenOrientation;
+        FScreenOrientationChanged = changed = true;
+    }
+    if (FShellOS != AShellOS) {
+        FShellOS = AShellOS;
+        FOSChanged = changed = true;
+    }
+    if (FShellDrawModel != ADrawMode) {
+        FShellDrawModel = ADrawMode;
+        FDrawModelChanged = changed = true;
+    }
+    const QSizeF size = APageScreenOrientation != AProjectScreenOrientation ? AContentSize.transposed() : AContentSize;
+    if (size != FContentSize) {
+        FContentSize = size;
+        changed = true;
+    }
+    prepareGeometryChange();
+    LayoutFrame();
+    if (changed || !FPicturesLoaded) {
+        LoadPictures();
+        FOSChanged = FDrawModelChanged = FPlatformChanged = FScreenOrientationChanged = false;
+    }
+    if (OnShellChange)
+        OnShellChange(this);
+    LayoutFrame();
+    FContentRect = QRectF(std::round(FFramePadding.Left), std::round(FFramePadding.Top), std::round(FContentSize.width()),
+                          std::round(FContentSize.height()));
+    CalcCenterRects();
+    Repaint();
 }
 
 TBrimShellFrame::TDeviceMetrics TBrimShellFrame::MetricsOf(TShellOS AOS, TBrimPlatform APlatform, bool ANotch)
@@ -80,6 +258,7 @@ void TBrimShellFrame::RefreshSize(const QSizeF &ASize)
     FContentSize = QSizeF(ASize.width() - FFramePadding.Left - FFramePadding.Width(),
                           ASize.height() - FFramePadding.Top - FFramePadding.Height());
     FContentRect = QRectF(QPointF(FFramePadding.Left, FFramePadding.Top), FContentSize);
+    CalcCenterRects();
 }
 
 void TBrimShellFrame::SetCurrentPage(TBrimPage *APage)
@@ -88,11 +267,22 @@ void TBrimShellFrame::SetCurrentPage(TBrimPage *APage)
     TBrimPageDocument *doc = PageDocument();
     if (!doc)
         return;
-    FScreenOrientation = doc->ScreenOrientation();
-    FProjectPlatform = doc->BrimPlatform();
-    // The editor always shows the plain outline; device looks are the preview's.
-    FShellDrawModel = SmWireframe;
-    FShellOS = SoAndroid;
+    const auto take = [](auto &AField, auto AValue, bool &AFlag) {
+        if (AField != AValue) {
+            AField = AValue;
+            AFlag = true;
+        }
+    };
+    take(FScreenOrientation, doc->ScreenOrientation(), FScreenOrientationChanged);
+    take(FProjectPlatform, doc->BrimPlatform(), FPlatformChanged);
+    if (FIsPreview) {
+        take(FShellDrawModel, GetAppOption()->Preview.PreviewShellDrawMode, FDrawModelChanged);
+        take(FShellOS, GetAppOption()->Preview.PreviewShellOS, FOSChanged);
+    } else {
+        // The editor always shows the plain outline; device looks are the preview's.
+        take(FShellDrawModel, SmWireframe, FDrawModelChanged);
+        take(FShellOS, SoAndroid, FOSChanged);
+    }
     FColor = doc->BackgroundColor();
     if (FWorkerParams)
         SetUseDefaultTheme(FWorkerParams->IsShellFrameDrawDefault());
@@ -102,54 +292,69 @@ void TBrimShellFrame::SetCurrentPage(TBrimPage *APage)
 void TBrimShellFrame::SetIsPreview(bool AValue)
 {
     FIsPreview = AValue;
-    if (IsPhoneOrTablet(FProjectPlatform) && !AValue) {
+    prepareGeometryChange();
+    if (!IsPhoneOrTablet(FProjectPlatform))
+        return;
+    if (AValue) {
+        SetShellDrawModel(GetAppOption()->Preview.PreviewShellDrawMode);
+    } else {
+        FDrawModelChanged |= FShellDrawModel != SmWireframe;
+        FOSChanged |= FShellOS != SoAndroid;
         FShellDrawModel = SmWireframe;
         FShellOS = SoAndroid;
+        ApplyShellProperties();
     }
 }
 
 void TBrimShellFrame::SetScreenOrientation(TBrimScreenOrientation AValue)
 {
+    FScreenOrientationChanged |= FScreenOrientation != AValue;
     FScreenOrientation = AValue;
     ApplyShellProperties();
 }
 
 void TBrimShellFrame::SetProjectPlatform(TBrimPlatform AValue)
 {
+    FPlatformChanged |= FProjectPlatform != AValue;
     FProjectPlatform = AValue;
     ApplyShellProperties();
 }
 
 void TBrimShellFrame::SetShellDrawModel(TShellDrawMode AValue)
 {
+    FDrawModelChanged |= FShellDrawModel != AValue;
     FShellDrawModel = AValue;
     ApplyShellProperties();
 }
 
 void TBrimShellFrame::SetShellOS(TShellOS AValue)
 {
+    FOSChanged |= FShellOS != AValue;
     FShellOS = AValue;
     ApplyShellProperties();
 }
 
 void TBrimShellFrame::ApplyShellProperties()
 {
+    // The notch phone's rounded screen corners and notch cover the page.
+    if (FIsPreview && HasNotch()) {
+        BringToFront();
+        FInFront = true;
+    } else if (FInFront) {
+        SendToBack();
+        FInFront = false;
+    }
     const TBounds oldPadding = FFramePadding;
     const QSizeF oldShell = FShellSize;
+    prepareGeometryChange();
     CalcContentSize();
     LayoutFrame();
-    Repaint();
-    if (oldPadding == FFramePadding && oldShell == FShellSize)
-        return;
-    // Told one tick later, as the device looks are; the worker re-sizes then.
-    if (!FChangePending) {
+    CalcCenterRects();
+    if (oldPadding != FFramePadding || oldShell != FShellSize)
         FChangePending = true;
-        QTimer::singleShot(1, this, [this] {
-            FChangePending = false;
-            if (OnShellChange)
-                OnShellChange(this);
-        });
-    }
+    // The pictures follow one tick later; the worker re-sizes then.
+    FPropertiesChangeTimer.start();
+    Repaint();
 }
 
 void TBrimShellFrame::CalcContentSize()
@@ -161,7 +366,8 @@ void TBrimShellFrame::CalcContentSize()
     if ((FProjectPlatform == MtWeb || FProjectPlatform == MtDesktop || FProjectPlatform == MtCustom) &&
         !doc->PageSize().isEmpty())
         size = doc->PageSize();
-    if (size.width() == 0 && size.height() == 0) {
+    // A damaged page may hold a negative size: it counts as none.
+    if (size.width() <= 0 && size.height() <= 0) {
         switch (FProjectPlatform) {
         case MtDesktop:
             size = QSizeF(800, 600);
@@ -302,7 +508,25 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
     const TAlphaColor outline = FIsPreview ? 0xFFE0E0E0 : FBorderColor;
     const float thick = 1.0f / s;
 
-    if (FProjectPlatform == MtDesktop) {
+    if (!FBorderBmp.isNull()) {
+        const QRectF whole = LocalRect();
+        if (HasNotch()) {
+            // Eight slices: the corners keep their shape at any size.
+            const float sw = FBorderBmp.width(), sh = FBorderBmp.height();
+            const float c = 180, d = 60;
+            const float xs[] = {0, c, sw - c, sw}, ys[] = {0, c, sh - c, sh};
+            const float xd[] = {0, d, float(W) - d, float(W)}, yd[] = {0, d, float(H) - d, float(H)};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    if (i == 1 && j == 1)
+                        continue;
+                    Canvas.DrawBitmap(FBorderBmp, QRectF(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1])),
+                                      QRectF(QPointF(xd[i], yd[j]), QPointF(xd[i + 1], yd[j + 1])), AbsoluteOpacity());
+                }
+        } else {
+            Canvas.DrawBitmap(FBorderBmp, QRectF(FBorderBmp.rect()), whole, AbsoluteOpacity());
+        }
+    } else if (FProjectPlatform == MtDesktop) {
         const QRectF r = LocalRect();
         Canvas.FillRect(r, 6, 6, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0xFF505050));
         TStrokeBrush stroke(TBrushKind::Solid, outline);
@@ -322,6 +546,9 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
         const QRectF c(W - 8 - FFramePadding.Right, (FFramePadding.Top - 8) / 2, 8, 8);
         Canvas.DrawLine(c.topLeft(), c.bottomRight(), AbsoluteOpacity(), cross);
         Canvas.DrawLine(c.topRight(), c.bottomLeft(), AbsoluteOpacity(), cross);
+    } else if (IsPhoneOrTablet(FProjectPlatform) && FShellDrawModel == SmWireframe && FIsPreview &&
+               FProjectPlatform == MtMobile && HasNotch()) {
+        PaintVectorPhone(Canvas, s);
     } else if (IsPhoneOrTablet(FProjectPlatform) && FShellDrawModel == SmWireframe) {
         QSize projectSize;
         if (TBrimPageDocument *doc = PageDocument())
@@ -350,6 +577,13 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
         }
     }
 
+    if (FIsPreview && IsPhoneOrTablet(FProjectPlatform)) {
+        if (!FTopCenter.isNull() && !FTopCenterRect.isEmpty())
+            Canvas.DrawBitmap(FTopCenter, QRectF(FTopCenter.rect()), FTopCenterRect, AbsoluteOpacity());
+        if (!FBottomCenter.isNull() && !FBottomCenterRect.isEmpty())
+            Canvas.DrawBitmap(FBottomCenter, QRectF(FBottomCenter.rect()), FBottomCenterRect, AbsoluteOpacity());
+    }
+
     if (!(FIsPreview && IsPhoneOrTablet(FProjectPlatform)))
         Canvas.FillRect(content, 0, 0, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, FColor));
 
@@ -368,4 +602,55 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
             Canvas.DrawLine(QPointF(x0 + 1, y - t / 2), QPointF(content.right() - 1, y - t / 2),
                             AbsoluteOpacity() * (k % 4 == 0 ? 1.0f : 0.3f), line);
     }
+}
+
+void TBrimShellFrame::PaintVectorPhone(TCanvas &Canvas, float AScale)
+{
+    const float w = std::max(1.0f, 1.0f / AScale);
+    const bool landscape = FScreenOrientation == MoLandscape;
+    // The bezel-less body (413 by 842 units) with its side buttons.
+    QPainterPath body;
+    body.addRoundedRect(QRectF(3, 0, 407, 842), 62, 62);
+    body.addRoundedRect(QRectF(0, 150, 4, 30), 1.5, 1.5);
+    body.addRoundedRect(QRectF(0, 200, 4, 60), 1.5, 1.5);
+    body.addRoundedRect(QRectF(0, 272, 4, 60), 1.5, 1.5);
+    body.addRoundedRect(QRectF(409, 230, 4, 96), 1.5, 1.5);
+    body.setFillRule(Qt::WindingFill);
+    body = body.simplified();
+    // The screen with the notch.
+    QPainterPath screen;
+    screen.addRoundedRect(QRectF(20, 16, 374, 810), 44, 44);
+    QPainterPath cut;
+    cut.moveTo(130.7, 16);
+    cut.lineTo(285.2, 16);
+    cut.lineTo(285.2, 16 + 24.6 - 10);
+    cut.quadTo(285.2, 16 + 24.6, 275.2, 16 + 24.6);
+    cut.lineTo(140.7, 16 + 24.6);
+    cut.quadTo(130.7, 16 + 24.6, 130.7, 16 + 24.6 - 10);
+    cut.closeSubpath();
+    screen = screen.subtracted(cut);
+
+    const auto fit = [landscape](const QPainterPath &APath, const QRectF &ATarget) {
+        QPainterPath p = APath;
+        if (landscape)
+            p = QTransform().rotate(-90).map(p);
+        const QRectF b = p.boundingRect();
+        if (b.width() <= 0 || b.height() <= 0)
+            return QPainterPath();
+        QTransform t;
+        t.translate(ATarget.left(), ATarget.top());
+        t.scale(ATarget.width() / b.width(), ATarget.height() / b.height());
+        t.translate(-b.left(), -b.top());
+        return t.map(p);
+    };
+    const QPainterPath bodyPath = fit(body, LocalRect().adjusted(w / 2, w / 2, -w / 2, -w / 2));
+    const QRectF content(QPointF(FFramePadding.Left, FFramePadding.Top), FContentSize);
+    const QPainterPath screenPath = fit(screen, content.adjusted(-w / 2, -w / 2, w / 2, w / 2));
+    const TBrush fill(TBrushKind::Solid, GetAppOption()->Preview.PreviewBackgroundColor);
+    TStrokeBrush stroke(TBrushKind::Solid, 0xFFFAFAFA);
+    stroke.Thickness = w;
+    // The frame lies over the page: only the rim around the screen is filled.
+    Canvas.FillPath(bodyPath.subtracted(screenPath), AbsoluteOpacity(), fill);
+    Canvas.DrawPath(bodyPath, AbsoluteOpacity(), stroke);
+    Canvas.DrawPath(screenPath, AbsoluteOpacity(), stroke);
 }

@@ -7,8 +7,10 @@
 #include "platform/PlatformControl.h"
 #include "resources/UBrimTypes.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QSizeF>
+#include <QTimer>
 
 #include <functional>
 
@@ -87,6 +89,34 @@ public:
     bool DragIndicatorVisible() const { return FDragIndicatorVisible; }
     void SetDragIndicatorVisible(bool AValue);
 
+    // Sets orientation, device family and look at once with the content size
+    // (turned when the page's orientation is not the project's), reloading the
+    // device pictures right away when any of them changed.
+    void UpdateShellFace(const QSizeF &AContentSize, TBrimScreenOrientation APageScreenOrientation,
+                         TBrimScreenOrientation AProjectScreenOrientation, TShellOS AShellOS,
+                         TShellDrawMode ADrawMode);
+    // A phone shell of the bezel-less kind (its notch is drawn over the page).
+    bool HasNotch() const;
+    // The device pictures in use (null when there is none) and where the
+    // centre pieces go.
+    const QImage &BorderBmp() const { return FBorderBmp; }
+    const QImage &TopCenter() const { return FTopCenter; }
+    const QImage &BottomCenter() const { return FBottomCenter; }
+    QRectF TopCenterRect() const { return FTopCenterRect; }
+    QRectF BottomCenterRect() const { return FBottomCenterRect; }
+    // The resource name of a device picture ("" for none); APart is "whole",
+    // "top_center" or "bottom_center".
+    static QString PictureName(TShellOS AOS, TShellDrawMode AMode, TBrimPlatform APlatform, bool ANotch,
+                               const QString &APart);
+    // Centre-piece rectangle for a picture of APicture size inside a frame of
+    // AFrame size with the given borders; empty without a picture.
+    static QRectF CenterPieceRect(const QSizeF &APicture, const QSizeF &AFrame, const TBounds &APadding, bool ATop,
+                                  bool ALandscape, bool ANotch);
+    // The deferred picture reload is waiting.
+    bool IsReloadPending() const { return FPropertiesChangeTimer.isActive(); }
+
+    QRectF boundingRect() const override;
+
     // Fired after the kind, orientation or platform changed the frame's size.
     std::function<void(QObject *Sender)> OnShellChange;
 
@@ -94,11 +124,13 @@ protected:
     void Paint(TCanvas &Canvas) override;
 
 private:
+    void LoadPictures();
+    void CalcCenterRects();
+    void PaintVectorPhone(TCanvas &Canvas, float AScale);
     void ApplyShellProperties();
     void CalcContentSize();
     void LayoutFrame();
     TBrimPageDocument *PageDocument() const;
-    bool HasNotch() const;
 
     TBrimWorkerParams *FWorkerParams;
     TBrimPage *FCurrentPage = nullptr;
@@ -122,4 +154,16 @@ private:
     bool FUseDefaultTheme = true;
     bool FDragIndicatorVisible = true;
     bool FChangePending = false;
+    QImage FBorderBmp;
+    QImage FTopCenter;
+    QImage FBottomCenter;
+    QRectF FTopCenterRect;
+    QRectF FBottomCenterRect;
+    bool FPicturesLoaded = false;
+    bool FInFront = false;
+    bool FOSChanged = false;
+    bool FDrawModelChanged = false;
+    bool FPlatformChanged = false;
+    bool FScreenOrientationChanged = false;
+    QTimer FPropertiesChangeTimer;
 };

@@ -1081,6 +1081,23 @@ void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)
     (void)ACmdBase.release();
 }
 
+void TUndoManager::AddCommandToPage(const QString &APageID, std::unique_ptr<TCommandBase> ACmdBase)
+{
+    if (!ACmdBase || APageID.isEmpty() || !FEnable || !ACmdBase->IsValid())
+        return;
+    if (FCurrentPage && FCurrentPage->PageID() == APageID) {
+        AddCommand(std::move(ACmdBase));
+        return;
+    }
+    TUndoPage *page = FDictionary.value(APageID);
+    if (!page) {
+        page = new TUndoPage(APageID);
+        FDictionary.insert(APageID, page);
+    }
+    ACmdBase->SetPageWorker(FPageWorker);
+    page->AddCommand(ACmdBase.release());
+}
+
 void TUndoManager::AfterUndoRedo()
 {
     if (OnUndoHappened)

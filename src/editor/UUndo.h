@@ -462,6 +462,9 @@ public:
     // Takes ownership, except when it raises for want of a current page.
     void AddCommand(TCommandBase *ACmdBase);
     void AddCommand(std::unique_ptr<TCommandBase> ACmdBase);
+    // Onto the stack of another page (made when missing); it runs when that
+    // page is shown. Takes ownership.
+    void AddCommandToPage(const QString &APageID, std::unique_ptr<TCommandBase> ACmdBase);
     void Undo();
     void Redo();
     void Clear();

@@ -3,6 +3,8 @@
 #include "components/core/UBrimComBase.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/core/UBrimComText.h"
+#include "editor/tools/UBrimLinks.h"
+#include "interactions/UBrimInteractiveData.h"
 #include "interactions/UBrimLinksData.h"
 #include "interactions/runtime/UAnimate.h"
 #include "libs/vxcoms/VXControls.h"
@@ -17,6 +19,7 @@
 #include "properties/UBrimPropertyPanel.h"
 
 #include <QCheckBox>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,9 +75,39 @@ bool IsTextComponent(TBrimComponent *ACom)
 
 // ---------------------------------------------------------------- link list
 
+namespace {
+
+// Shows one row's link point: the point is a canvas control, so each row
+// carries a small view of its own scene.
+class TLinkRowDragHost : public QGraphicsView
+{
+public:
+    explicit TLinkRowDragHost(QWidget *AParent) : QGraphicsView(AParent), FScene(new TControlScene(this))
+    {
+        setScene(FScene);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setBackgroundBrush(Qt::NoBrush);
+        setStyleSheet(QStringLiteral("background: transparent"));
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setFixedSize(TLinkListBox::DragButtonWidth, TLinkListBox::RowHeight);
+        setSceneRect(0, 0, TLinkListBox::DragButtonWidth, TLinkListBox::RowHeight);
+        setMouseTracking(true);
+    }
+    TControlScene *Scene() const { return FScene; }
+
+private:
+    TControlScene *FScene;
+};
+
+} // namespace
+
 TLinkListBox::TLinkListBox(QWidget *AOwner) : QListWidget(AOwner)
 {
     setObjectName(QStringLiteral("listboxInvertstyle"));
+    // Room for each row's link point at its far left.
+    setStyleSheet(QStringLiteral("QListWidget::item { padding-left: %1px; }").arg(DragButtonWidth + 2));
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideRight);
     setWordWrap(false);
@@ -87,9 +120,12 @@ void TLinkListBox::LoadProperties(const TBrimComList &AComList, TBrimPage *APage
         const QSignalBlocker block(this);
         clear();
     }
+    FLinkDragButtonItems.clear();
     FVisibleRows = 0;
     if (!APage || AComList.size() != 1 || !AComList.first() || !AComList.first()->IsSupportSetAsSource()) {
         hide();
+        if (OnDragButtonsChanged)
+            OnDragButtonsChanged(this);
         return;
     }
     TBrimComponent *com = AComList.first();
@@ -114,11 +150,29 @@ void TLinkListBox::LoadProperties(const TBrimComList &AComList, TBrimPage *APage
         auto *item = new QListWidgetItem(captions.at(i), this);
         item->setSizeHint(QSize(0, RowHeight));
         item->setData(Qt::UserRole, i);
-        item->setToolTip(MessageStrs[msgInteractionDragHereSetTarget]);
+        setItemWidget(item, CreateRowDragHost(com, i));
     }
     FVisibleRows = std::min(int(captions.size()), kMaxVisibleLinkRows);
     setFixedHeight(FVisibleRows * RowHeight + 2 * frameWidth());
     setVisible(!captions.isEmpty());
+    if (OnDragButtonsChanged)
+        OnDragButtonsChanged(this);
+}
+
+QWidget *TLinkListBox::CreateRowDragHost(TBrimComponent *ACom, int AIndex)
+{
+    auto *host = new TLinkRowDragHost(nullptr);
+    auto *btn = new TBrimLinkDragButton(nullptr);
+    btn->SetSize(DragButtonWidth, RowHeight);
+    host->Scene()->addItem(btn);
+    TBrimLinks *links = ACom->LinkList();
+    TInteractiveEntries *entries = ACom->EntryList();
+    btn->SetSourceCom(ACom);
+    btn->SetLink(links && AIndex < links->Count() ? links->Items[AIndex] : nullptr);
+    btn->SetEntry(entries && AIndex < entries->Count() ? entries->Items[AIndex] : nullptr);
+    HintManager()->SetHint(host, MessageStrs[msgInteractionDragHereSetTarget], QString(), 1000);
+    FLinkDragButtonItems << btn;
+    return host;
 }
 
 int TLinkListBox::RowLinkIndex(int ARow) const

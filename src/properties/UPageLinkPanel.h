@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class TBrimComponent;
 class TBrimLink;
+class TBrimLinkDragButton;
 class TBrimLinks;
 class TBrimPage;
 class TBrimSimpleProjectTree;
@@ -56,9 +57,18 @@ public:
     // How many rows the list shows without scrolling.
     int VisibleRowCount() const { return FVisibleRows; }
     static constexpr int RowHeight = 20;
+    static constexpr int DragButtonWidth = 20;
+    // The link point of each row, in row order; the link drag manager hooks
+    // them. They go with their rows.
+    const QList<TBrimLinkDragButton *> &LinkDragButtons() const { return FLinkDragButtonItems; }
+    // Told after the rows (and their link points) were rebuilt.
+    std::function<void(TLinkListBox *Sender)> OnDragButtonsChanged;
 
 private:
+    QWidget *CreateRowDragHost(TBrimComponent *ACom, int AIndex);
+
     int FVisibleRows = 0;
+    QList<TBrimLinkDragButton *> FLinkDragButtonItems;
 };
 
 // The target page field of the page-links tab.

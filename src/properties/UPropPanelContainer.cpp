@@ -11,6 +11,7 @@
 #include "properties/FramePropNavigateBar.h"
 #include "properties/UBrimInteractiveStatePopupPanel.h"
 #include "properties/UBrimPropertyPanel.h"
+#include "properties/FrameInteractivePanel.h"
 #include "properties/UPageLinkPanel.h"
 
 #include <QEvent>
@@ -166,6 +167,8 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     iv->addWidget(FLinkListBox);
     FPageLinkPanel = new TPageLinkPanel(FLayout_Interaction);
     iv->addWidget(FPageLinkPanel, 1);
+    FInteractivePanel = new TFrame_InteractivePanel(FLayout_Interaction);
+    iv->addWidget(FInteractivePanel, 1);
     cv->addWidget(FLayout_Interaction, 1);
     connect(FLinkListBox, &QListWidget::currentRowChanged, this, [this] {
         if (!FIsLinkRowHandlerDetached)
@@ -224,6 +227,7 @@ void TBrimPropPanelContainer::ShowTab(TBrimComPropPanelType ATab)
     FLayout_Prop->setVisible(ATab == PtProperty);
     FLayout_Interaction->setVisible((ATab == PtInteraction || ATab == PtLink) && IsLinkable());
     FPageLinkPanel->setVisible(ATab == PtLink);
+    FInteractivePanel->setVisible(ATab == PtInteraction);
 }
 
 void TBrimPropPanelContainer::SwitchComPropChildPanel(int ATab)
@@ -298,6 +302,7 @@ void TBrimPropPanelContainer::LoadComProperties(TBrimPage *APage, const TBrimCom
 
     FLinkListBox->LoadProperties(AComList, APage);
     if (FLinkListBox->count() == 0) {
+        FInteractivePanel->Update(nullptr, TInteractiveRecord{-1}, true);
         FLayout_Interaction->hide();
     } else {
         if (row >= FLinkListBox->count())
@@ -330,6 +335,20 @@ void TBrimPropPanelContainer::LinkRowChanged()
         return;
     }
     FPageLinkPanel->SetCurrentLink(FCurrentPage, FCurrentCom, FLinkListBox->RowLinkIndex(row));
+    ShowInteractions();
+}
+
+void TBrimPropPanelContainer::ShowInteractions()
+{
+    if (!FCurrentCom || !IsLinkable()) {
+        FInteractivePanel->Update(nullptr, TInteractiveRecord{-1}, true);
+        return;
+    }
+    TInteractiveEntries *entries = FCurrentCom->EntryList();
+    const int row = FLinkListBox->currentRow();
+    TInteractiveRecord rec;
+    rec.EntryIndex = entries && row >= 0 && row < entries->Count() ? row : (entries && entries->Count() > 0 ? 0 : -1);
+    FInteractivePanel->Update(FCurrentCom, rec, true);
 }
 
 void TBrimPropPanelContainer::LoadPageProperties(TBrimPage *APage)
@@ -388,6 +407,7 @@ void TBrimPropPanelContainer::ClearBuilderComListAfterSelComsDelete()
         panel->Builder()->ClearPropObjects();
         panel->Builder()->SetCurrentComList({});
     }
+    FInteractivePanel->Clear();
     FCurrentComList.clear();
 }
 
@@ -396,6 +416,7 @@ void TBrimPropPanelContainer::NotifyLanguageChanged()
     for (TBrimPropPanelBase *panel : FPropPanelList)
         panel->ResetPropTitleString();
     FPageLinkPanel->ResetPropTitleString();
+    FInteractivePanel->ApplyTexts();
 }
 
 void TBrimPropPanelContainer::ShowSelf()
@@ -413,6 +434,7 @@ void TBrimPropPanelContainer::SetPageWorker(TBrimPageWorker *AWorker)
 {
     FPageWorker = AWorker;
     FLayoutPanel->SetPageWorker(AWorker);
+    FInteractivePanel->SetPageWorker(AWorker);
     if (AWorker) {
         const TBrimPlatform p = AWorker->ProjectParams().BrimPlatform;
         FPageLinkPanel->SetIsMobilePlatForm(p == MtMobile || p == MtPad);

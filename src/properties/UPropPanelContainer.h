@@ -20,6 +20,7 @@ class TBrimPageWorker;
 class TBrimPropPanelBase;
 class TCommonPropertyPanel;
 class TFrame_PropIconNavigateBar;
+class TFrame_InteractivePanel;
 class TLayoutPanel;
 class TLinkListBox;
 class TPageLinkPanel;
@@ -99,6 +100,7 @@ public:
     // parts
     TPageLinkPanel *PageLinkPanel() const { return FPageLinkPanel; }
     TLinkListBox *LinkListBox() const { return FLinkListBox; }
+    TFrame_InteractivePanel *InteractivePanel() const { return FInteractivePanel; }
     TLayoutPanel *LayoutPanel() const { return FLayoutPanel; }
     TCommonPropertyPanel *CommonPropPanel() const { return FCommonPropPanel; }
     TPositionPropertyPanel *PositionPanel() const { return FPositionPanel; }
@@ -151,6 +153,8 @@ private:
     TProjectManager *FProjectManager = nullptr;
     QList<TBrimPropPanelBase *> FPropPanelList;
     TLinkListBox *FLinkListBox = nullptr;
+    TFrame_InteractivePanel *FInteractivePanel = nullptr;
+    void ShowInteractions();
     TTextPropertyPanel2 *FTextPanel2 = nullptr;
     QPointer<TBrimComponent> FCurrentCom;
     TBrimComPropPanelType FCurrentTab = PtProperty;

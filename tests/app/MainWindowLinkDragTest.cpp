@@ -9,6 +9,8 @@
 #include "editor/tools/UBrimLinkDragManager.h"
 #include "editor/tools/UBrimLinks.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UBrimHints.h"
+#include "pcommon/language/UMessageID.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -17,6 +19,8 @@
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UPageLinkPanel.h"
+#include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
 
 #include <QGraphicsView>
@@ -119,6 +123,38 @@ TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUnd
 
     W->UndoManager()->Undo();
     EXPECT_EQ(Button->LinkList()->Items[0]->TargetPageID(), QString());
+}
+
+TEST_F(MainWindowLinkDragTest, ALinkRowsPointInThePropertyPanelSetsThatLinkWithUndo)
+{
+    Window->PropPanelContainer()->SwitchComPropChildPanel(PtInteraction);
+    TLinkListBox *list = Window->PropPanelContainer()->LinkListBox();
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(list->LinkDragButtons().size(), 1);
+    TBrimLinkDragButton *btn = list->LinkDragButtons().first();
+    EXPECT_EQ(btn->Link(), Button->LinkList()->Items[0]);
+    EXPECT_EQ(btn->Entry(), Button->EntryList()->Items[0]);
+    QGraphicsView *host = btn->scene()->views().first();
+    QTRY_VERIFY_WITH_TIMEOUT(host->isVisible(), 10000);
+    EXPECT_EQ(host->width(), TLinkListBox::DragButtonWidth);
+    EXPECT_EQ(HintManager()->DelayOf(host), 1000);
+    EXPECT_EQ(HintManager()->HintOf(host), MessageStrs[msgInteractionDragHereSetTarget]);
+
+    const QPoint row = TreePointOf(Second);
+    const QPoint press = host->mapFromScene(btn->LocalToAbsolute(QPointF(10, 10)));
+    QTest::mousePress(host->viewport(), Qt::LeftButton, {}, press);
+    ASSERT_TRUE(Window->LinkDragManager()->IsDragging());
+    EXPECT_EQ(Window->LinkDragManager()->LinkSniffer()->StartPos(), QPointF(host->viewport()->mapTo(Window.get(), press)));
+    QTest::mouseMove(Window.get(), row);
+    QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(LinkTarget(), Second->ID());
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
+
+    W->UndoManager()->Undo();
+    EXPECT_EQ(LinkTarget(), QString());
+    // The rows were rebuilt: their new points are hooked too.
+    ASSERT_EQ(list->LinkDragButtons().size(), 1);
+    EXPECT_TRUE(static_cast<bool>(list->LinkDragButtons().first()->OnDragMouseDown));
 }
 
 TEST_F(MainWindowLinkDragTest, RestingOnALinkedComponentShowsWhereItLeadsWhileThePanelShows)

@@ -7,6 +7,7 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimShellFrame.h"
 #include "interactions/UBrimAniClock.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -17,6 +18,7 @@
 #include "preview/UBrimPreviewController.h"
 #include "preview/UBrimPreviewLayers.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGraphicsView>
 #include <QTest>
@@ -181,6 +183,59 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     QTest::keyClick(View(), Qt::Key_Escape);
     QTRY_VERIFY(!Window->PreviewController());
     EXPECT_EQ(W->CurrentPage(), Home);
+}
+
+TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
+{
+    GetAppOption()->Preview.PreviewShellOS = SoIOS;
+    GetAppOption()->Preview.PreviewShellDrawMode = SmNormal;
+    ShowWindow(1400, 1000);
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile"), QStringLiteral("--size"), QStringLiteral("375x812")}, "AmNone");
+    TBrimShellFrame *frame = W->ShellFrame();
+    // The frame's point as the window shows it.
+    const auto at = [&](QPointF AFramePoint) {
+        return View()->viewport()->mapTo(Window.get(), View()->mapFromScene(frame->LocalToAbsolute(AFramePoint)));
+    };
+    const auto pixel = [&](const QImage &AShot, QPointF AFramePoint) {
+        return QColor(AShot.pixel(at(AFramePoint) * AShot.devicePixelRatio()));
+    };
+
+    // The editor: the Android wireframe whatever the preview is set to.
+    EXPECT_EQ(frame->ShellOS(), SoAndroid);
+    EXPECT_EQ(frame->ShellDrawModel(), SmWireframe);
+    const QImage editor = Shot("editor-android-wireframe");
+    const TBounds pad = frame->FramePadding();
+    EXPECT_EQ(pixel(editor, QPointF(frame->Width() / 2 + 30, pad.Top / 2)), QColor(0x66, 0x66, 0x66));
+
+    // The preview with the device picture: the notch lies over the page.
+    StartWithF5();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->IsReloadPending(), 10000);
+    EXPECT_EQ(frame->ShellOS(), SoIOS);
+    ASSERT_TRUE(frame->HasNotch());
+    EXPECT_EQ(frame->BorderBmp().size(), QSize(1245, 2544));
+    const TBounds phone = frame->FramePadding();
+    const QRectF notch = frame->TopCenterRect();
+    ASSERT_FALSE(notch.isEmpty());
+    EXPECT_GT(notch.bottom(), phone.Top) << "the notch reaches into the screen";
+    const QImage picture = Shot("preview-notch-phone-picture");
+    EXPECT_LT(pixel(picture, QPointF(notch.center().x(), phone.Top + 2)).lightness(), 40);
+    EXPECT_EQ(pixel(picture, frame->ContentRect().center()), QColor(Qt::white));
+
+    // The wireframe look, picked in the preview's panel: the vector phone,
+    // its notch in the preview's colour.
+    QComboBox *look = Preview()->LeftPanel()->Cmb_ShellDrawMode;
+    look->setCurrentIndex(SmWireframe);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->ShellDrawModel() == SmWireframe && !frame->IsReloadPending(), 10000);
+    EXPECT_TRUE(frame->BorderBmp().isNull());
+    const QImage vector = Shot("preview-notch-phone-wireframe");
+    const QRectF content = frame->ContentRect();
+    // The rim covers the page's corner outside the rounded screen.
+    EXPECT_EQ(pixel(vector, content.topLeft() + QPointF(3, 3)),
+              QColor::fromRgba(GetAppOption()->Preview.PreviewBackgroundColor));
+    EXPECT_EQ(pixel(vector, content.center()), QColor(Qt::white));
+    QTest::keyClick(View(), Qt::Key_Escape);
+    QTRY_VERIFY(!Window->PreviewController());
+    EXPECT_EQ(frame->ShellOS(), SoAndroid);
 }
 
 } // namespace

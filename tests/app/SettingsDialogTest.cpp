@@ -5,18 +5,21 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxNumbers.h"
+#include "navigation/UCleanBackup.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimCache.h"
 #include "pcommon/language/UMessageID.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,18 +255,27 @@ TEST_F(SettingsDialogTest, PagesAndTexts)
     EXPECT_EQ(dlg.Btn_Close->text(), MessageStrs[msgClose]);
 }
 
-TEST_F(SettingsDialogTest, ClearNowSaysWhyItIsUnavailable)
+TEST_F(SettingsDialogTest, ClearNowOpensTheBackupCleanUp)
 {
-    // The backup clean-up dialog is missing from this build; the button must
-    // say so rather than sit there disabled without a reason.
     TFrmAppSetting dlg;
     dlg.show();
     dlg.Lst_Control->setCurrentRow(StSystem);
     ASSERT_TRUE(dlg.Btn_SystemBackupClean->isVisible());
-    EXPECT_FALSE(dlg.Btn_SystemBackupClean->isEnabled());
+    ASSERT_TRUE(dlg.Btn_SystemBackupClean->isEnabled());
     EXPECT_EQ(dlg.Btn_SystemBackupClean->text(), MessageStrs[msgAppSettingBackupImmediatelyClean]);
-    EXPECT_EQ(dlg.Btn_SystemBackupClean->toolTip(), MessageStrs[msgMainFeatureNotAvailable]);
-    EXPECT_TRUE(dlg.Btn_SystemBackupClean->property("unavailable").toBool());
+    bool seen = false;
+    QTimer::singleShot(0, &dlg, [&seen] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<TFrmCleanBackup *>(QApplication::activeModalWidget()) != nullptr; }, 10000));
+        auto *clean = qobject_cast<TFrmCleanBackup *>(QApplication::activeModalWidget());
+        // The list is read, then the dialog is closed by its Close button.
+        ASSERT_TRUE(QTest::qWaitFor([clean] { return !clean->Layout_Prompt->isVisible(); }, 10000));
+        seen = true;
+        QTest::mouseClick(clean->ButtonCancel(), Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.Btn_SystemBackupClean, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 } // namespace

@@ -8,7 +8,11 @@
 #include "editor/tools/UComAssistToolbar.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppRes.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "talvik/TalvikError.h"
+
+#include <QApplication>
+#include <QLabel>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -463,11 +467,20 @@ TEST_F(AssistToolbar, AFailingActionIsNotReportedAndLeavesTheButtonUsable)
     int reported = 0;
     W->OnAssistActionExecute = [&](QObject *, TBrimComponent *, TBrimComAssistActionKind) { ++reported; };
     EXPECT_THROW(Bar()->ExecuteAction(asRotation, QVariant()), ETalvikError);
-    // Through the button: the failure stops at the click.
+    // Through the button: the failure stops at the click and is told.
+    QWidget *form = View->window();
+    form->show();
+    form->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == form, 10000);
     QTest::mouseClick(Port(), Qt::LeftButton, {}, ItemViewPoint(asRotation));
     EXPECT_EQ(TStubAssistCom::Calls.size(), 2);
     EXPECT_EQ(reported, 0);
     EXPECT_TRUE(Bar()->ItemOfKind(asRotation)->isEnabled());
+    QStringList told;
+    for (TToast *toast : form->findChildren<TToast *>())
+        told << toast->Label()->text();
+    EXPECT_EQ(told, QStringList{QStringLiteral("action failed")});
+    qDeleteAll(form->findChildren<TToast *>());
 }
 
 TEST_F(AssistToolbar, NothingRunsWithoutOneComponentOfferingActions)
@@ -513,7 +526,7 @@ TEST_F(AssistToolbar, SwatchAndListPassTheirValues)
 
 // ---------------------------------------------------------------- the editable drop-down
 
-TEST(EditComboBox, IndexShowsItsEntryAndFailsPastTheEnd)
+TEST(EditComboBox, IndexShowsItsEntryAndAStaleOneShowsNothing)
 {
     TCustomEditComboBox combo;
     EXPECT_EQ(combo.ItemIndex(), 0);
@@ -526,15 +539,11 @@ TEST(EditComboBox, IndexShowsItsEntryAndFailsPastTheEnd)
     {
         int Index;
         const char *Text;
-        bool Raises;
     };
-    const TCase cases[] = {{2, "three", false}, {-1, "", false}, {3, "", false}, {4, "", true}, {1, "two", false}};
+    const TCase cases[] = {{2, "three"}, {-1, ""}, {3, ""}, {4, ""}, {40, ""}, {1, "two"}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Index);
-        if (c.Raises)
-            EXPECT_THROW(combo.SetItemIndex(c.Index), EListError);
-        else
-            combo.SetItemIndex(c.Index);
+        EXPECT_NO_THROW(combo.SetItemIndex(c.Index));
         EXPECT_EQ(combo.ItemIndex(), c.Index);
         EXPECT_EQ(combo.Text(), QString::fromLatin1(c.Text));
     }

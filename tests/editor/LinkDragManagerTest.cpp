@@ -131,3 +131,29 @@ TEST_F(LinkDragManager, IncludePageLinksReachPagesOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkDragManager, WithoutTheChangeHandlerTheLinkStaysAsItIs)
+{
+    // A change nobody records would have no undo step.
+    TBrimLinkDragButton *btn = SelectAndHook(QStringLiteral("T1"));
+    Manager.OnLinkPropertyChange = nullptr;
+    const int undoBefore = UndoCount();
+    DragTo(btn, {TreeRow(2), TreeRow(0)});
+    EXPECT_EQ(Target(QStringLiteral("T1")), QString());
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(Ends, 1);
+}
+
+TEST(LinkPointHelp, OnlyWebAddressesAreOpened)
+{
+    for (const char *address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "", "https://",
+                                "ftp://example.com/x", "smb://host/share"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(OpenLinkPointHelp(QString::fromLatin1(address)));
+    }
+    EXPECT_TRUE(LinkPointHelpAddress().startsWith(QStringLiteral("https://")));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
-// The gallery project's second page: one component of each type of the web
-// and data libraries (shells in both directions, texts with markup), made
+// The gallery project's second to fourth pages: one component of each type
+// of the web and data libraries (shells in both directions, texts with
+// markup) and a page of tables, made
 // with our own code next to the basic page. fixtures/make_gallery.sh in
 // tests/basic runs GalleryIsMade with BRIM_WRITE_GALLERY set to the fixture
 // path and then has brimtool draw the page into the reference picture.
@@ -8,6 +9,7 @@
 
 #include "components/data/UBrimComExtsChart.h"
 #include "components/data/UBrimComExtsDataGrid.h"
+#include "components/data/UBrimComExtsTable.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "components/web/UBrimComExtsLayouts.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
@@ -38,6 +40,8 @@ const QStringList WidgetsGalleryTypes = {
     "PieChartEx",  "LineChartEx",    "ColumnChart",   "BarChart",     "PieChart",          "LineChart"};
 const QString WidgetsGalleryPageTitle = QStringLiteral("Widgets and charts");
 const QString WidgetsGalleryPicture = QStringLiteral("basic/fixtures/gallery-widgets-and-charts.png");
+const QString TableGalleryPageTitle = QStringLiteral("Tables");
+const QString TableGalleryPicture = QStringLiteral("basic/fixtures/gallery-tables.png");
 
 template <class T>
 T *Place(TBrimRootGroup *ARoot, IPageWorkerLayer *ALayer, const QString &AType, qreal AX, qreal AY)
@@ -218,7 +222,73 @@ void AddWidgetsGalleryPage(TBrimDocument &ADoc)
     AddGalleryPage(ADoc, WidgetsGalleryPageTitle, QSize(1280, 1200), FillWidgetsGalleryPage);
 }
 
-// The whole gallery project: the basic page and this one.
+// Selects the cells of an inclusive range of a table.
+void GallerySelectCells(TBrimTable *ATable, int ATop, int ALeft, int ABottom, int ARight)
+{
+    TSelectorService *sel = ATable->GetSelectorService();
+    sel->SelectCell(ATable->DataDao()->GetCell(ATop, ALeft), tsmNormal);
+    sel->SelectCell(ATable->DataDao()->GetCell(ABottom, ARight), tsmShift);
+}
+
+void GalleryTableTexts(TBrimTable *ATable, const QString &AText)
+{
+    ATable->GetPropertyService()->AplayTableProperty(QStringLiteral("Text"), AText);
+    ATable->AutoRowHeight();
+}
+
+// Tables in every style, with merged cells, cell formats and cell borders.
+void FillTableGalleryPage(TBrimRootGroup *ARoot, IPageWorkerLayer *ALayer)
+{
+    auto *title = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), 20, 20);
+    title->InsertRow(2, timAppend, 1);
+    GalleryTableTexts(title, QStringLiteral("Plan\tOwner\tDue\tShip the release\tAnn\tMon\t\t\tTue\tReview\tCy\tWed"));
+    GallerySelectCells(title, 1, 0, 2, 1);
+    title->ComboCell();
+    title->SetTableStyle(tsTitle);
+    GallerySelectCells(title, 3, 2, 3, 2);
+    title->SetCellFillColor(0xFFFFE08A);
+    title->SetCellTextColor(0xFFB00020);
+    title->SetTextHAlign(HaRight);
+    title->SetCellTextSize(16);
+    // Cell borders: the later edit draws the shared line.
+    GallerySelectCells(title, 0, 1, 0, 1);
+    title->SetCellLineColor(0xFF2E7D32);
+    TRange thick(3, 1, 5, 1);
+    title->SetCellLineWidth(&thick);
+    title->SetCellLineDashMode(SdDash);
+    title->ClearSelect();
+
+    auto *interlace = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), 620, 20);
+    interlace->InsertRow(2, timAppend, 2);
+    interlace->SetTableStyle(tsInterlace);
+    TRange outline(2, 1, 5, 1);
+    interlace->SetThickness(&outline);
+    interlace->SetDashMode(SdDot);
+    interlace->SetBorderColor(0xFF1565C0);
+
+    const QList<QPair<TTableStyle, QPointF>> hidden = {
+        {tsHiddenLine, QPointF(20, 300)}, {tsHiddenRowLine, QPointF(620, 300)}, {tsHiddenColLine, QPointF(20, 450)}};
+    for (const auto &[style, at] : hidden) {
+        auto *t = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), at.x(), at.y());
+        t->SetTableStyle(style);
+        GallerySelectCells(t, 1, 1, 2, 2);
+        t->ComboCell();
+        t->ClearSelect();
+    }
+    auto *plain = Place<TBrimTable>(ARoot, ALayer, QStringLiteral("Table"), 620, 450);
+    plain->SetBorderVisible(false);
+    GallerySelectCells(plain, 0, 0, 2, 0);
+    plain->SetTextVAlign(VaTop);
+    plain->SetTextHAlign(HaLeft);
+    plain->ClearSelect();
+}
+
+void AddTableGalleryPage(TBrimDocument &ADoc)
+{
+    AddGalleryPage(ADoc, TableGalleryPageTitle, QSize(1200, 600), FillTableGalleryPage);
+}
+
+// The whole gallery project: the basic page and these.
 void MakeWholeGallery(const QString &AFileName)
 {
     TBrimDocument doc;
@@ -226,6 +296,7 @@ void MakeWholeGallery(const QString &AFileName)
     AddBasicGalleryPage(doc);
     AddWebGalleryPage(doc);
     AddWidgetsGalleryPage(doc);
+    AddTableGalleryPage(doc);
     WriteGalleryDocument(doc, AFileName);
 }
 
@@ -244,6 +315,7 @@ void ExpectAllWebTypes(const QString &AFileName)
 {
     ExpectPageTypes(AFileName, 1, WebGalleryTypes);
     ExpectPageTypes(AFileName, 2, WidgetsGalleryTypes);
+    ExpectPageTypes(AFileName, 3, {QStringLiteral("Table")});
 }
 
 TEST(WebGallery, GalleryIsMade)
@@ -300,6 +372,11 @@ TEST(WebGallery, BrimtoolRenderMatchesTheReference)
 TEST(WebGallery, BrimtoolRenderOfWidgetsMatchesTheReference)
 {
     ExpectRenderMatches(3, WidgetsGalleryPicture);
+}
+
+TEST(WebGallery, BrimtoolRenderOfTheTablesMatchesTheReference)
+{
+    ExpectRenderMatches(4, TableGalleryPicture);
 }
 
 } // namespace

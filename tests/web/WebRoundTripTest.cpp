@@ -11,6 +11,10 @@
 #include "components/web/UBrimComExtsExtend.h"
 #include "pcommon/language/UBrimStrArrays.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
+#include "components/data/UBrimComExtsTree.h"
+#include "components/web/UBrimComExtsAbandon.h"
+#include "components/web/UBrimComExtsComment.h"
+#include "components/web/UBrimComExtsTabs.h"
 
 #include <functional>
 
@@ -229,6 +233,121 @@ const QList<TWebRoundTripCase> &WebRoundTripCases()
         {"BarChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
         {"PieChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
         {"LineChart", [](TBrimComponent *c) { c->SetSize(100, 100); }, {"w=\"100\""}},
+        // Tab bars, accordion, annotations, tree and the retired components.
+        {"Tab",
+         [](TBrimComponent *c) {
+             auto *t = static_cast<TBrimTabBar *>(c);
+             t->SetHTabDirection(VdBottom);
+             t->SetTabPosition(HaRight);
+             t->SetTabStyle(csLean);
+             TRange h(30, 10, 100, 1), r(7, 0, 15, 1), e(8, 0, 1000, 4), w(70, 0, 10000, 10);
+             t->SetTabHeight(&h);
+             t->SetRadius(&r);
+             t->SetTabEdge(&e);
+             t->SetTabWidth(&w);
+             t->SetTabColor(0xFF112233);
+             t->SetSelectedTextColor(0xFF445566);
+         },
+         {"<direction>VdBottom</direction>", "<tabPosition>HaRight</tabPosition>", "<tabStyle>csLean</tabStyle>",
+          "<radius>7</radius>", "<tabEdge>8</tabEdge>", "<tabHeight>30</tabHeight>", "<tabWidth>70</tabWidth>",
+          "<tabColor>4279312947</tabColor>", "<selectedTextColor>4282668390</selectedTextColor>"}},
+        {"VerticalTabBar",
+         [](TBrimComponent *c) {
+             auto *t = static_cast<TBrimVerticalTabBar *>(c);
+             t->SetVTabDirection(HdRight);
+             t->SetTabDirection(SmVert);
+             TRange h(30, 10, 100, 1), r(4, 0, 15, 1), e(12, 0, 1000, 4), w(80, 0, 1000, 10);
+             t->SetTabHeight(&h);
+             t->SetRadius(&r);
+             t->SetTabEdge(&e);
+             t->SetTabWidth(&w);
+             t->SetTabColor(0xFF112233);
+         },
+         {"<direction>HdRight</direction>", "<tabDirection>SmVert</tabDirection>", "<tabHeight>30</tabHeight>",
+          "<radius>4</radius>", "<tabEdge>12</tabEdge>", "<tabWidth>80</tabWidth>"}},
+        {"Accordion",
+         [](TBrimComponent *c) {
+             auto *a = static_cast<TBrimAccordion *>(c);
+             a->SetSeparatorColor(0xFF112233);
+             a->SetShowSeparator(false);
+         },
+         {"<separatorColor>4279312947</separatorColor>", "<showSeparator>False</showSeparator>"}},
+        {"StickyNote", [](TBrimComponent *c) { static_cast<TBrimStickyNote *>(c)->SetIsShowTabBar(false); },
+         {"<isShowTabBar>False</isShowTabBar>"}},
+        {"CallOut", [](TBrimComponent *c) { static_cast<TBrimCallOut *>(c)->SetText(QStringLiteral("7")); },
+         {"<text>7</text>"}},
+        {"HCurly", [](TBrimComponent *c) { static_cast<TBrimHCurly *>(c)->SetHCurlyDirection(DrBottom); },
+         {"<direction>DrBottom</direction>"}},
+        {"VCurly", [](TBrimComponent *c) { static_cast<TBrimVCurly *>(c)->SetVCurlyDirection(DrRight); },
+         {"<direction>DrRight</direction>"}},
+        {"RedX", [](TBrimComponent *c) { c->SetSize(60, 80); }, {"w=\"60\""}},
+        {"ScratchOut", [](TBrimComponent *c) { c->SetSize(100, 50); }, {"w=\"100\""}},
+        {"Tree",
+         [](TBrimComponent *c) {
+             auto *t = static_cast<TBrimTreeEx *>(c);
+             TRange h(40, 16, 180, 1), s(20, 5, 38, 1);
+             t->SetItemHeight(&h);
+             t->SetIconSize(&s);
+             t->SetNodeIconStyle(isArrow);
+             t->SetIconColor(0xFF112233);
+             t->SetIconVisible(false);
+             t->SetCheckBoxVisible(true);
+             t->SetTreeLineVisible(true);
+             t->SetBorderVisible(false);
+         },
+         {"<iconSize>20</iconSize>", "<iconColor>4279312947</iconColor>", "<iconStyle>isArrow</iconStyle>",
+          "<iconVisible>False</iconVisible>", "<itemHeight>40</itemHeight>", "<checkboxvisible>True</checkboxvisible>",
+          "<treelinevisible>True</treelinevisible>"}},
+        {"BigTitle", [](TBrimComponent *c) { static_cast<TBrimTitle *>(c)->SetText(QStringLiteral("Welcome")); },
+         {"<text>Welcome</text>"}},
+        {"Subtitle", [](TBrimComponent *c) { static_cast<TBrimSubtitle *>(c)->SetText(QStringLiteral("Intro")); },
+         {"<text>Intro</text>"}},
+        {"Form",
+         [](TBrimComponent *c) {
+             auto *f = static_cast<TBrimFormComponent *>(c);
+             TRange g(6, 2, 40, 1);
+             f->SetGap(&g);
+         },
+         {"<gap>6</gap>"}},
+        {"ComboBox",
+         [](TBrimComponent *c) {
+             auto *b = static_cast<TBrimComboBox *>(c);
+             b->SetText(QStringLiteral("A\r\nB\r\nC"));
+             b->SetSelectedIndex(2);
+             b->SetIsUnfolded(true);
+             b->SetStatus(MsDisabled);
+         },
+         {"<unfolded>True</unfolded>", "<state>MsDisabled</state>", "<baseHeight>"}},
+        {"IconButton",
+         [](TBrimComponent *c) {
+             auto *b = static_cast<TBrimIconButton *>(c);
+             TRange s(40, 8, 128, 2);
+             b->SetIconSize(&s);
+             b->SetIconBorderMode(ISRoundRectangle);
+             b->SetIconColor(0xFF112233);
+             b->SetIconRotationAngle(TdNinety);
+             b->SetFlipHorizontal(true);
+         },
+         {"<size>40</size>", "<buttonStyle>ISRoundRectangle</buttonStyle>", "<iconColor>4279312947</iconColor>",
+          "<rotationAngle>TdNinety</rotationAngle>", "<FlipHorizontal>True</FlipHorizontal>"}},
+        {"IconLabel",
+         [](TBrimComponent *c) {
+             auto *l = static_cast<TBrimIconLabel *>(c);
+             l->SetTextDirection(MiTextRight);
+             TRange s(32, 8, 64, 4);
+             l->SetIconSize(&s);
+             l->SetFlipVertical(true);
+         },
+         {"<iconDirection>MiTextRight</iconDirection>", "<size>32</size>", "<FlipVertical>True</FlipVertical>"}},
+        {"AlarmIcon",
+         [](TBrimComponent *c) {
+             auto *a = static_cast<TBrimAlarmIcon *>(c);
+             TRange s(64, 48, 96, 4);
+             a->SetSize(&s);
+             a->SetIconRotationAngle(TdOneHundredEighty);
+         },
+         {"<Size>64</Size>", "<rotationAngle>TdOneHundredEighty</rotationAngle>"}},
+        {"Webcam", [](TBrimComponent *c) { c->SetSize(120, 100); }, {"w=\"120\""}},
     };
     return cases;
 }

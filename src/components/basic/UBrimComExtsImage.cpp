@@ -176,6 +176,29 @@ void TBrimImage::SetNewBitmap(const QImage &Bmp, const QString &AExtension)
     SetURL(path);
 }
 
+void TBrimImage::CropSetBitmap(const QImage &ABitmap, const QString &AExtension)
+{
+    SetNewBitmap(ABitmap, AExtension);
+    DropDrawingBmp();
+    Repaint();
+}
+
+void TBrimImage::CropCopyLookTo(TBrimComponent *ATarget)
+{
+    auto *target = dynamic_cast<TBrimImage *>(ATarget);
+    if (!target)
+        return;
+    target->SetFitMode(FFitMode);
+    target->SetFlipHorizontal(FFlipHorizontal);
+    target->SetFlipVertical(FFlipVertical);
+    target->SetShapeTypeEnum(FShapeType);
+    target->SetRotationAngle(FRotationAngle);
+    target->SetRadius(FRadiusObject->Radius());
+    target->SetRadiusIsPercent(FRadiusObject->IsPercent());
+    target->SetShowText(FShowText);
+    target->SetAlpha(Alpha());
+}
+
 void TBrimImage::LoadImage()
 {
     const QString oldURL = FURL;

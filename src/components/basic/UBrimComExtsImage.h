@@ -8,6 +8,7 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UWorkerTypes.h"
+#include "editor/tools/UCropTypes.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -38,7 +39,8 @@ class TBrimImage : public TBrimComponent,
                    public IAutoFitCom,
                    public IImageFit,
                    public IComponentDelayReleaseNotify,
-                   public IAssistToolbarCom
+                   public IAssistToolbarCom,
+                   public IImageCropCom
 {
     Q_OBJECT
     Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
@@ -102,6 +104,13 @@ public:
     // IAssistToolbarCom
     TBrimComAssistActionKinds AssistToolbar_GetKinds() override;
     void AssistToolbar_SetValue(TBrimComAssistActionKind AKind, const QVariant &AValue) override;
+
+    // IImageCropCom
+    const QImage *CropSourceBitmap() const override { return FSourceBmp; }
+    bool CropFlipHorizontal() const override { return FFlipHorizontal; }
+    bool CropFlipVertical() const override { return FFlipVertical; }
+    void CropSetBitmap(const QImage &ABitmap, const QString &AExtension) override;
+    void CropCopyLookTo(TBrimComponent *ATarget) override;
 
     // Double click on the selected image, and Return on it: import a picture.
     void DoDoubleClickAfterSelected(float X, float Y) override;

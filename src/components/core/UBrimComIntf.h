@@ -37,6 +37,25 @@ public:
 
 class ITableEditor;
 
+// What a table asks of the in-canvas editor bound to it.
+class ITableEditor
+{
+public:
+    virtual ~ITableEditor() = default;
+    // Rebuilds the bars, handles and cell frames from the table data.
+    virtual void Refresh() = 0;
+    // Closes the memo, drops a drag in progress and repaints the bar states.
+    virtual void RefreshSelect() = 0;
+    // The table is going: forget it without calling back.
+    virtual void Unbundling() = 0;
+    virtual void HideSelf() = 0;
+    virtual void ShowSelf() = 0;
+    // Commits and closes the cell text memo.
+    virtual void CloseTextInputer() = 0;
+    // Selects the cell under a point in table coordinates.
+    virtual void DispatchCellClick(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, float AX, float AY) = 0;
+};
+
 // The table component (cannot become a repeater): what its in-canvas editor
 // and its edit commands ask of it. Index ranges are inclusive QRect
 // coordinates: left/right are columns, top/bottom rows.

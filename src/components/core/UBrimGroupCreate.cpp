@@ -9,6 +9,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -394,9 +395,16 @@ void TBrimGroup::DockNewMobileCom(TBrimComponent *ACom)
     } else if (t == QLatin1String("ModalScreen")) {
         ACom->SetPosition(QPointF(0, 0));
         ACom->SetSize(Width(), Height());
+    } else if (t == QLatin1String("NavigationBar") || t == QLatin1String("Keyboard")) {
+        // Their classes (another library) keep their picture's proportions.
+        float h = ACom->Height();
+        if (!QMetaObject::invokeMethod(ACom, "CalRatioHeightBySpecifiedWidth", Qt::DirectConnection,
+                                       Q_RETURN_ARG(float, h), Q_ARG(float, Width()))
+            || !std::isfinite(h) || h <= 0)
+            h = ACom->Height();
+        ACom->SetSize(Width(), h);
+        ACom->SetPosition(QPointF(0, Height() - ACom->Height()));
     }
-    // Keyboard and navigation bar dock at the bottom with a height their own
-    // class computes from the width; they do so in their own creation hook.
 }
 
 void TBrimGroup::ImportCom(const QString &XMLDataStr, QList<TBrimComponent *> *List, const QPointF &Pos)

@@ -4,6 +4,9 @@
 #include "components/core/UBrimGroup.h"
 #include "components/data/UBrimComExtsChart.h"
 #include "components/data/UBrimComExtsDataGrid.h"
+#include "components/data/UBrimComExtsTree.h"
+#include "components/data/UBrimComExtsTable.h"
+#include "components/data/UTableViews.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ void RegisterDataComponents()
 {
     Q_INIT_RESOURCE(DataComResources);
     BrimFactory->RegisterCreator(QStringLiteral("DataGrid"), CreateDataCom<TBrimDataGrid>);
+    BrimFactory->RegisterCreator(QStringLiteral("Table"), CreateDataCom<TBrimTable>);
+    // Selection frames made from now on carry the table's in-canvas editor.
+    RegisterTableEditor();
     BrimFactory->RegisterCreator(QStringLiteral("ColumnChartEx"), CreateDataCom<TBrimColumnChartEx>);
     BrimFactory->RegisterCreator(QStringLiteral("BarChartEx"), CreateDataCom<TBrimBarChartEx>);
     BrimFactory->RegisterCreator(QStringLiteral("PieChartEx"), CreateDataCom<TBrimPieChartEx>);
@@ -27,4 +33,5 @@ void RegisterDataComponents()
     BrimFactory->RegisterCreator(QStringLiteral("BarChart"), CreateDataCom<TBrimBarChart>);
     BrimFactory->RegisterCreator(QStringLiteral("PieChart"), CreateDataCom<TBrimPieChart>);
     BrimFactory->RegisterCreator(QStringLiteral("LineChart"), CreateDataCom<TBrimLineChart>);
+    BrimFactory->RegisterCreator(QStringLiteral("Tree"), CreateDataCom<TBrimTreeEx>);
 }

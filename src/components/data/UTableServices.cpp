@@ -4,6 +4,7 @@
 #include "interactions/UBrimInteractiveData.h"
 #include "interactions/UBrimLinksData.h"
 #include "libs/vxlib/USysUtils.h"
+#include "pcommon/language/UBrimStrArrays.h"
 #include "libs/vxlib/USysUtilsVcl.h"
 #include "resources/UBrimTypes.h"
 

@@ -4,8 +4,12 @@
 #include "components/core/UBrimGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "components/web/UBrimComExtsLayouts.h"
+#include "components/web/UBrimComExtsMobile.h"
 #include "components/web/UBrimComExtsPhoneShell.h"
 #include "components/web/UBrimComExtsStatics.h"
+#include "components/web/UBrimComExtsComment.h"
+#include "components/web/UBrimComExtsTabs.h"
+#include "components/web/UBrimComExtsAbandon.h"
 
 namespace {
 
@@ -64,4 +68,39 @@ void RegisterWebComponents()
     BrimFactory->RegisterCreator(QStringLiteral("Map"), CreateWebCom<TBrimMap>);
     BrimFactory->RegisterCreator(QStringLiteral("EditToolbar"), CreateWebCom<TBrimEditToolbar>);
     BrimFactory->RegisterCreator(QStringLiteral("FormattingToolbar"), CreateWebCom<TBrimFormatToolbar>);
+
+    // Tab bars, accordion, annotations and the retired components.
+    BrimFactory->RegisterCreator(QStringLiteral("Tab"), CreateWebCom<TBrimTabBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("VerticalTabBar"), CreateWebCom<TBrimVerticalTabBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Accordion"), CreateWebCom<TBrimAccordion>);
+    BrimFactory->RegisterCreator(QStringLiteral("StickyNote"), CreateWebCom<TBrimStickyNote>);
+    BrimFactory->RegisterCreator(QStringLiteral("CallOut"), CreateWebCom<TBrimCallOut>);
+    BrimFactory->RegisterCreator(QStringLiteral("HCurly"), CreateWebCom<TBrimHCurly>);
+    BrimFactory->RegisterCreator(QStringLiteral("VCurly"), CreateWebCom<TBrimVCurly>);
+    BrimFactory->RegisterCreator(QStringLiteral("RedX"), CreateWebCom<TBrimRedX>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScratchOut"), CreateWebCom<TBrimScratchOut>);
+    RegisterRetiredComponents();
+
+    // Mobile widgets.
+    BrimFactory->RegisterCreator(QStringLiteral("Switch"), CreateWebCom<TBrimAndroidSwitch>);
+    BrimFactory->RegisterCreator(QStringLiteral("SwitchIOS"), CreateWebCom<TBrimIosSwitch>);
+    BrimFactory->RegisterCreator(QStringLiteral("StatusBar(IOS)"), CreateWebCom<TBrimIosStatusBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("StatusBar(Android)"), CreateWebCom<TBrimAndroidStatusBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("NavigationBar"), CreateWebCom<TBrimNavigationBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Slider"), CreateWebCom<TBrimSlider>);
+    BrimFactory->RegisterCreator(QStringLiteral("TextField"), CreateWebCom<TBrimTextField>);
+    BrimFactory->RegisterCreator(QStringLiteral("Spinner"), CreateWebCom<TBrimSpinner>);
+    BrimFactory->RegisterCreator(QStringLiteral("LetterNavigation"), CreateWebCom<TBrimLetterNavigation>);
+    BrimFactory->RegisterCreator(QStringLiteral("Keyboard"), CreateWebCom<TBrimKeyboard>);
+    BrimFactory->RegisterCreator(QStringLiteral("TableView"), CreateWebCom<TBrimTableView>);
+    BrimFactory->RegisterCreator(QStringLiteral("ScopeBar"), CreateWebCom<TBrimScopeBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Tabs"), CreateWebCom<TBrimAndroidTabs>);
+    BrimFactory->RegisterCreator(QStringLiteral("Top ActionBar"), CreateWebCom<TBrimTopActionBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Contexual ActionBar"), CreateWebCom<TBrimContextBar>);
+    BrimFactory->RegisterCreator(QStringLiteral("Control PopOver"), CreateWebCom<TBrimControlPopOver>);
+    BrimFactory->RegisterCreator(QStringLiteral("PointyButton"), CreateWebCom<TBrimPointyButton>);
+    BrimFactory->RegisterCreator(QStringLiteral("Avatar(Mobile)"), CreateWebCom<TBrimAvatarMobile>);
+    BrimFactory->RegisterCreator(QStringLiteral("TimePicker"), CreateWebCom<TBrimTimePicker>);
+    BrimFactory->RegisterCreator(QStringLiteral("TimePicker2"), CreateWebCom<TBrimTimePicker2>);
+    BrimFactory->RegisterCreator(QStringLiteral("QuickContact"), CreateWebCom<TBrimQuickContact>);
 }

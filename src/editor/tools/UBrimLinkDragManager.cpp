@@ -20,6 +20,7 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QApplication>
+#include <QUrl>
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -63,6 +64,20 @@ bool IsStackOrIncludePage(TBrimComponent *ACom)
 QString LinkPointHelpAddress()
 {
     return QStringLiteral("https://brimlake.example/help/link-points");
+}
+
+bool OpenLinkPointHelp(const QString &AAddress)
+{
+    // The address comes from a table that may be edited: only web pages go
+    // to the system's opener, never files or programs.
+    const QUrl url(AAddress, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        TLogger::GetInstance()->Error(QStringLiteral("TFrmSetLinkPrompt.LinkClick refused ") + AAddress);
+        return false;
+    }
+    OpenURL(url.toString());
+    return true;
 }
 
 // ---------------------------------------------------------------- follower
@@ -308,7 +323,7 @@ void TFrmSetLinkPrompt::SetLinkDragType(TBrimLinkDragType AValue)
 bool TFrmSetLinkPrompt::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (AObject == Lbl_LinkClick && AEvent->type() == QEvent::MouseButtonRelease)
-        OpenURL(LinkPointHelpAddress());
+        OpenLinkPointHelp(LinkPointHelpAddress());
     return TFrm_Dialog::eventFilter(AObject, AEvent);
 }
 
@@ -487,6 +502,14 @@ void TBrimLinkDragManager::UpdateStartPos()
         return;
     TBrimLinkDragButton *btn = FCurrentLnkDragBtn;
     const QPointF centre = btn->LocalToAbsolute(QPointF(btn->Width() / 2, btn->Height() / 2));
+    // A point of the property panel's link rows lives in a view of its own.
+    QWidget *form = FHost ? FHost->MainForm() : nullptr;
+    QGraphicsScene *scene = btn->scene();
+    if (form && scene && !scene->views().isEmpty() && (!FPageWorker || scene != FPageWorker->scene())) {
+        QGraphicsView *view = scene->views().first();
+        FLinkSniffer->SetStartPos(QPointF(view->viewport()->mapTo(form, view->mapFromScene(centre))));
+        return;
+    }
     FLinkSniffer->SetStartPos(SceneToForm(centre));
 }
 
@@ -599,7 +622,9 @@ void TBrimLinkDragManager::Stop()
     try {
         DoStop();
     } catch (const std::exception &e) {
-        TLogger::GetInstance()->Info(QStringLiteral("TBrimLinkDragManager.Stop ") + QString::fromUtf8(e.what()));
+        TLogger::GetInstance()->Error(QStringLiteral("TBrimLinkDragManager.Stop ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        TLogger::GetInstance()->Error(QStringLiteral("TBrimLinkDragManager.Stop unknown error"));
     }
     if (OnLinkDragManagerEnd)
         OnLinkDragManagerEnd(this);
@@ -672,7 +697,9 @@ void TBrimLinkDragManager::UpdateComLink(const QString &ANewTargetID, const QStr
 {
     TBrimComponent *com = FSelCom;
     TBrimLinkDragButton *btn = FCurrentLnkDragBtn;
-    if (!com || !btn || !btn->Link())
+    // Without the handler the change would have no undo step and leave the
+    // page unmarked: then the link stays as it is.
+    if (!com || !btn || !btn->Link() || !OnLinkPropertyChange)
         return;
     FCurrentComList = {com};
     auto undo = std::make_shared<TUndoValueImpl>();
@@ -683,8 +710,6 @@ void TBrimLinkDragManager::UpdateComLink(const QString &ANewTargetID, const QStr
     link->Title = ANewTargetTitle;
     if (auto *stack = dynamic_cast<IStackCom *>(com))
         stack->SetLinktoChildren(link);
-    if (!OnLinkPropertyChange)
-        return;
     TBrimLinks *links = com->LinkList();
     const int index = links ? links->Items.IndexOf(link) : -1;
     OnLinkPropertyChange(FCurrentComList, QStringLiteral("LinkContent"), com->GetLinkListXMLStr(), index,

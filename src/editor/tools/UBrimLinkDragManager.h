@@ -241,6 +241,9 @@ private:
 
 // Where the prompt's help link leads.
 QString LinkPointHelpAddress();
+// Opens a help address in the system browser when it is a web address
+// (http or https); anything else is refused and logged.
+bool OpenLinkPointHelp(const QString &AAddress);
 
 class TBrimLinkDragManager : public QObject
 {

@@ -5,6 +5,7 @@
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/UGraphicsUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppRes.h"
 #include "talvik/TalvikError.h"
@@ -389,10 +390,9 @@ void TCustomEditComboBox::SetItemText(const QString &AValue)
 
 void TCustomEditComboBox::SetItemIndex(int AValue)
 {
+    // A stale index from a component shows no entry; it is no reason to fail.
     FItemIndex = AValue;
     ShowEntry();
-    if (AValue > FItems.size())
-        throw EListError(QStringLiteral("Index out of bounds"));
 }
 
 void TCustomEditComboBox::ShowEntry()
@@ -752,11 +752,7 @@ void TAssistToolbar::ApplyActionKinds(const TBrimComAssistActionKinds &AKinds)
                     entries << (child->Alias().isEmpty() ? child->Caption() : child->Alias());
             combo->SetItems(entries);
             const QVariant index = intf ? intf->AssistToolbar_GetValue(asList) : QVariant();
-            // A stale index shows no entry instead of failing the refresh.
-            try {
-                combo->SetItemIndex(index.isValid() ? index.toInt() : -1);
-            } catch (const EListError &) {
-            }
+            combo->SetItemIndex(index.isValid() ? index.toInt() : -1);
         } else if (auto *box = dynamic_cast<TAssistColorBox *>(c)) {
             const QVariant color = intf ? intf->AssistToolbar_GetValue(asColor) : QVariant();
             if (color.isValid())
@@ -871,5 +867,13 @@ void TAssistToolbar::ButtonClick(QObject *Sender)
         if (guard)
             guard->setEnabled(true);
     });
-    ExecuteAction(static_cast<TBrimComAssistActionKind>(kind), QVariant());
+    // The click is the outermost caller: a failed action is logged and told
+    // to the user here, never passed on into the event loop.
+    try {
+        ExecuteAction(static_cast<TBrimComAssistActionKind>(kind), QVariant());
+    } catch (const std::exception &e) {
+        const QString what = QString::fromUtf8(e.what());
+        TLogger::GetInstance()->Error(QStringLiteral("TAssistToolbar.ButtonClick ") + what);
+        TToast::ShowToast(what);
+    }
 }

@@ -250,6 +250,28 @@ void TBackupManager::ClearLists()
     FBackupList.clear();
 }
 
+bool TBackupManager::DeleteEntry(TBackupEntry *AEntry)
+{
+    if (!AEntry || !FBackupList.contains(AEntry))
+        return false;
+    const QFileInfo file(AEntry->BackupFilename());
+    const QString folder = QDir(GetBackupDir()).canonicalPath();
+    // A name read from somewhere else must never delete outside the folder.
+    if (folder.isEmpty() || QFileInfo(file.absolutePath()).canonicalFilePath() != folder
+        || !file.fileName().endsWith(BrimBackupExtension) || file.isSymLink())
+        return false;
+    if (file.exists() && !QFile::remove(file.absoluteFilePath()))
+        return false;
+    FBackupList.removeAll(AEntry);
+    for (qsizetype i = FAllBackupList.size() - 1; i >= 0; --i) {
+        FAllBackupList[i].removeAll(AEntry);
+        if (FAllBackupList[i].isEmpty())
+            FAllBackupList.removeAt(i);
+    }
+    delete AEntry;
+    return true;
+}
+
 bool TBackupManager::BackupEnable() const { return FBackupTimer && FBackupTimer->isActive(); }
 
 void TBackupManager::SetBackupEnable(bool AValue)

@@ -104,6 +104,10 @@ public:
     void RestoreProjectByGlobal(TBackupEntry *AEntry, const QString &ATargetPath,
                                 const std::function<void(const QString &)> &AProc);
     static qint64 GetBackupDiskSize();
+    // Deletes the backup file of AEntry (only inside the backup folder) and
+    // drops the entry from both lists; false, with the entry kept, when the
+    // file could not be deleted.
+    bool DeleteEntry(TBackupEntry *AEntry);
 
     // The timer's work, callable directly.
     void TimerTick();

@@ -19,7 +19,8 @@ inline constexpr int BrimResultCancel = 2;
 inline constexpr int BrimResultYes = 6;
 inline constexpr int BrimResultNo = 7;
 
-enum TBrimTemplateType { ttProjectTemplate, ttPageTemplate };
+// Kinds of template: example project, project template, page template.
+enum TBrimTemplateType { ttSampleTemplate, ttProjectTemplate, ttPageTemplate };
 
 struct TTemplateUploadOptions
 {

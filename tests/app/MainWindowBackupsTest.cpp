@@ -1,0 +1,130 @@
+// The backups entry of the main menu, chosen with the mouse: the open
+// project's backups, and with no project every project's backups restored
+// into a file that then opens.
+#include "MainWindowFixture.h"
+
+#include "navigation/FormProjectBackup.h"
+#include "pcommon/pages/UBackupManager.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "resources/UAppUtils.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class TBackupsSaveUI : public TProjectSilentUserInterface
+{
+public:
+    QString SaveName;
+    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
+    {
+        return SaveName;
+    }
+};
+
+class MainWindowBackupsTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QDir(GetBackupDir()).removeRecursively();
+        UI = std::make_shared<TBackupsSaveUI>();
+        UseProjectUI(UI);
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        SetBackupClock(nullptr);
+        MainWindowFixture::TearDown();
+        QDir(GetBackupDir()).removeRecursively();
+    }
+    // Opens the main menu with the mouse and clicks its backups entry; AInDialog
+    // runs on the backups dialog once it is up.
+    void ChooseBackups(const std::function<void(TFrmProjectHistory *)> &AInDialog)
+    {
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        QAction *entry = Window->Action(QStringLiteral("Act_ProjectHistory"));
+        ASSERT_TRUE(entry->isEnabled());
+        const QRect r = main->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        // Polls for the dialog, which runs its own event loop once the click opened it.
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+            auto *dialog = qobject_cast<TFrmProjectHistory *>(QApplication::activeModalWidget());
+            if (!dialog || ran)
+                return;
+            poll.stop();
+            ran = true;
+            AInDialog(dialog);
+        });
+        poll.start();
+        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    }
+    std::shared_ptr<TBackupsSaveUI> UI;
+};
+
+TEST_F(MainWindowBackupsTest, TheOpenProjectsBackupsAreListed)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Kept.bl")));
+    SetBackupClock([] { return QDateTime(QDate(2026, 4, 2), QTime(9, 30, 0)); });
+    ASSERT_TRUE(Window->ProjectManager()->BackupManager()->ForceBackup(bmNormal));
+    ChooseBackups([](TFrmProjectHistory *dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 10000));
+        EXPECT_EQ(dialog->Txt_Name->text(), QStringLiteral("Kept"));
+        EXPECT_EQ(dialog->Lst_HistoryRecord->item(0)->text(), QStringLiteral("04/02/2026 09:30:00"));
+        EXPECT_FALSE(dialog->Layout4->isVisible());
+        QTest::mouseClick(dialog->Btn_Cancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Window->ProjectManager()) << "cancel leaves the project as it was";
+}
+
+TEST_F(MainWindowBackupsTest, WithoutAProjectABackupIsRestoredIntoAFileThatOpens)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Earlier.bl")));
+    SetBackupClock([] { return QDateTime(QDate(2026, 4, 3), QTime(8, 0, 0)); });
+    ASSERT_TRUE(Window->ProjectManager()->BackupManager()->ForceBackup(bmNormal));
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_FALSE(Window->ProjectManager());
+    UI->SaveName = Dir.filePath(QStringLiteral("Restored"));
+    ChooseBackups([](TFrmProjectHistory *dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 10000));
+        EXPECT_TRUE(dialog->Cmb_SwitchProject->isVisible());
+        EXPECT_EQ(dialog->Txt_Name->text(), QStringLiteral("Earlier"));
+        // The confirmation box wants "ok" typed.
+        QTimer::singleShot(0, dialog, [] {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] {
+                    QWidget *m = QApplication::activeModalWidget();
+                    return m && !qobject_cast<TFrmProjectHistory *>(m);
+                },
+                10000));
+            QLineEdit *edit = QApplication::activeModalWidget()->findChild<QLineEdit *>();
+            ASSERT_TRUE(edit);
+            QTest::keyClicks(edit, QStringLiteral("ok"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::mouseClick(dialog->Btn_Ok, Qt::LeftButton);
+    });
+    const QString restored = Dir.filePath(QStringLiteral("Restored.bl"));
+    ASSERT_TRUE(QFile::exists(restored));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 10000));
+    EXPECT_EQ(QFileInfo(Window->ProjectManager()->FileName()).fileName(), QStringLiteral("Restored.bl"));
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// Interactions made in the main window: a link point dropped on another
+// component asks for trigger and command, the interaction tab shows the
+// result, and the preview plays it.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "app/UPreviewControllerIntf.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include "editor/tools/UBrimLinkDragManager.h"
+#include "editor/tools/UBrimLinks.h"
+#include "interactions/UBrimAniClock.h"
+#include "interactions/UBrimInteractiveCmdFactory.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "options/UBrimLakeOptions.h"
+#include "preview/UBrimPreviewController.h"
+#include "properties/FormInteractionSet.h"
+#include "properties/FrameInteractivePanel.h"
+#include "properties/UBrimPropConsts.h"
+#include "properties/UPropPanelContainer.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowInteractionTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+        AniClock().SetVirtual(true);
+        // As the start-up does: the preview plays interactions through it.
+        InstallInteractionRuntime();
+        GetAppOption()->IsRightPanelVisible = true;
+        GetAppOption()->Worker.IsShowComInteractiveTargetFlag = true;
+        GetAppOption()->Worker.InteractiveCmdName.Clear();
+        ShowWindow(1400, 860);
+        W = OpenNewProject(QStringLiteral("Interactions.bl"));
+        ASSERT_NE(W, nullptr);
+        Shape = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 300, 200);
+        ASSERT_NE(Shape, nullptr);
+        Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 20, 20);
+        ASSERT_NE(Button, nullptr);
+        QTRY_VERIFY(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible());
+        // The picker answered with real clicks: "Move", then OK.
+        TInteractiveTargetComSelector::RunDialog = [](TFrm_InteractionSet *ADlg) {
+            ADlg->show();
+            QListWidget *cmds = ADlg->Lst_Command;
+            for (int i = 0; i < cmds->count(); ++i)
+                if (cmds->item(i)->data(Qt::UserRole + 1).toString() == InteractiveCmdNames::Move)
+                    QTest::mouseClick(cmds->viewport(), Qt::LeftButton, {},
+                                      cmds->visualItemRect(cmds->item(i)).center());
+            QTest::mouseClick(ADlg->ButtonOK(), Qt::LeftButton);
+            return ADlg->result();
+        };
+    }
+    void TearDown() override
+    {
+        TInteractiveTargetComSelector::RunDialog = nullptr;
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        MainWindowFixture::TearDown();
+        RegisterPreviewControllerFactory({});
+        RegisterInteractionStarter({});
+        AniClock().SetVirtual(false);
+        GetAppOption()->RestoreDefaultOption(opRestoreDefault);
+    }
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QPoint ViewPointOf(TBrimComponent *ACom) const
+    {
+        return View()->mapFromScene(ACom->LocalToAbsolute(QPointF(ACom->Width() / 2, ACom->Height() / 2)));
+    }
+    void DragLinkPointOnto(TBrimComponent *ATarget)
+    {
+        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+        const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+        const QPoint drop = View()->viewport()->mapTo(Window.get(), ViewPointOf(ATarget));
+        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(Window.get(), drop);
+        QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, drop);
+    }
+
+    TBrimPageWorker *W = nullptr;
+    TBrimComponent *Shape = nullptr;
+    TBrimComponent *Button = nullptr;
+};
+
+TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveThatThePreviewPlays)
+{
+    const int stepsBefore = W->UndoManager()->CurrentPage()->Header();
+    DragLinkPointOnto(Shape);
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    QTRY_VERIFY_WITH_TIMEOUT(props->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    TFrame_InteractivePanel *panel = props->InteractivePanel();
+    EXPECT_EQ(props->CurrentTab(), PtInteraction);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Lst_Targets->item(0)->text(), Shape->Caption());
+    EXPECT_EQ(panel->Lst_Commands->item(0)->text(), TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Move));
+    EXPECT_NE(panel->ParamPanel(), nullptr);
+    EXPECT_EQ(W->UndoManager()->CurrentPage()->Header(), stepsBefore + 1);
+    QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/interaction-tab.png"));
+
+    // F5, a click on the button in the preview: the shape moves by 200.
+    const float startX = Shape->Position().x();
+    const QString shapeID = Shape->ID(), buttonID = Button->ID();
+    W->RootGroup()->SelNone(true);
+    QTest::keyClick(View(), Qt::Key_F5);
+    auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
+    ASSERT_NE(preview, nullptr);
+    AniClock().Advance(1000);
+    preview->ContinueAndShow();
+    QApplication::processEvents();
+    // The preview loads the page again: its components are new ones.
+    Shape = W->RootGroup()->GetComByID(shapeID, true);
+    Button = W->RootGroup()->GetComByID(buttonID, true);
+    ASSERT_TRUE(Shape && Button);
+    ASSERT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr)
+        << "the preview shows the page with its new interaction";
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    for (int i = 0; i < 20 && Shape->Position().x() < startX + 199; ++i) {
+        AniClock().Advance(200);
+        QApplication::processEvents();
+    }
+    EXPECT_NEAR(Shape->Position().x(), startX + 200, 1);
+    QTest::keyClick(View(), Qt::Key_Escape);
+    QTRY_VERIFY(!Window->PreviewController());
+    Button = W->RootGroup()->GetComByID(buttonID, true);
+    ASSERT_NE(Button, nullptr);
+
+    // Undo takes the interaction away again and the tab follows.
+    W->UndoManager()->Undo();
+    EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The mobile widgets in the main window: a switch dragged from the drawer
+// onto a phone page with the mouse, selected, and turned off from the
+// property panel's check box; every mobile type has a drawer picture.
+#include "MainWindowFixture.h"
+
+#include "components/core/UBrimRootGroup.h"
+#include "components/web/UBrimComExtsMobile.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include "options/UBrimLakeOptions.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimPropertyPanel.h"
+#include "properties/UPropPanelContainer.h"
+
+#include <QCheckBox>
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class MainWindowMobileTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        GetAppOption()->IsRightPanelVisible = true;
+        ShowWindow(1400, 900);
+        W = OpenNewProject(QStringLiteral("Mobile.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+        ASSERT_NE(W, nullptr);
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    QPoint OnPage(const QPointF &APoint) const
+    {
+        return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
+    }
+    std::pair<QListWidget *, QListWidgetItem *> MobileDrawerEntry(const QString &ATypeID) const
+    {
+        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
+                    return {list, list->item(i)};
+        return {nullptr, nullptr};
+    }
+    template <class T>
+    T *MobilePropEditor(const QString &APropName) const
+    {
+        for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
+            if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
+                if (T *editor = row->findChild<T *>())
+                    return editor;
+        return nullptr;
+    }
+
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowMobileTest, EveryMobileTypeHasADrawerPicture)
+{
+    for (const char *type : {"Switch", "SwitchIOS", "StatusBar(IOS)", "StatusBar(Android)", "NavigationBar",
+                             "Slider", "TextField", "Spinner", "LetterNavigation", "Keyboard", "TableView",
+                             "ScopeBar", "Tabs", "Top ActionBar", "Contexual ActionBar", "Control PopOver",
+                             "PointyButton", "Avatar(Mobile)", "TimePicker", "QuickContact"}) {
+        const auto [list, entry] = MobileDrawerEntry(QLatin1String(type));
+        ASSERT_NE(entry, nullptr) << type;
+        EXPECT_FALSE(entry->icon().isNull()) << type;
+    }
+}
+
+TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
+{
+    const auto [list, entry] = MobileDrawerEntry(QStringLiteral("Switch"));
+    ASSERT_NE(entry, nullptr);
+    list->window()->show();
+    list->scrollToItem(entry);
+    ASSERT_TRUE(QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000));
+    QWidget *from = list->viewport();
+    const QPoint start = list->visualItemRect(entry).center();
+    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(100, 200))));
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(from, start + (target - start) * i / 4);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *sw = dynamic_cast<TBrimAndroidSwitch *>(root->Items().first());
+    ASSERT_NE(sw, nullptr);
+    EXPECT_NEAR(sw->X(), 100, 1);
+    EXPECT_NEAR(sw->Y(), 200, 1);
+    ASSERT_TRUE(sw->IsOpen());
+
+    QWidget *port = View()->viewport();
+    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(300, 500)));
+    ASSERT_TRUE(root->SelItems().isEmpty());
+    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(110, 210)));
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{sw});
+
+    QCheckBox *open = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (open = MobilePropEditor<QCheckBox>(QStringLiteral("IsOpen"))); },
+                                10000));
+    EXPECT_TRUE(open->isChecked());
+    QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2));
+    EXPECT_FALSE(sw->IsOpen());
+    // The canvas shows the off half in the off colour.
+    QCoreApplication::processEvents();
+    const QImage shown = port->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(OnPage(sw->Position() + QPointF(5, 3))), QColor(0xC0, 0xC0, 0xC0));
+    W->UndoManager()->Undo();
+    EXPECT_TRUE(sw->IsOpen());
+}
+
+} // namespace

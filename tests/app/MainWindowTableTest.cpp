@@ -1,0 +1,168 @@
+// The table in the main window, driven by real input events: dragged from
+// the component drawer, edited cell by cell (double click, typing, mouse
+// selection, the editor's menu), undone with the window's keys, saved and
+// opened again. Typed text never reaches the log.
+#include "MainWindowFixture.h"
+#include "support/TestSupport.h"
+
+#include "app/UMainManager.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "components/data/UBrimComExtsTable.h"
+#include "components/data/UTableViews.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UUndo.h"
+#include "talvik/TalvikLogger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+class MainWindowTable : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ShowWindow(1400, 900);
+        W = OpenNewProject(QStringLiteral("Tables.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+        ASSERT_NE(W, nullptr);
+        View = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+        ASSERT_NE(View, nullptr);
+    }
+    QWidget *Port() const { return View->viewport(); }
+    QPoint OnPage(QPointF APoint) const { return View->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint)); }
+    QPoint AtCell(TBrimTable *ATable, int ARow, int ACol) const
+    {
+        return View->mapFromScene(ATable->LocalToAbsolute(ATable->GetTableMode()->GetCellArea(ARow, ACol).center()));
+    }
+    UTableViews::TTableEditor *Editor() const
+    {
+        return dynamic_cast<UTableViews::TTableEditor *>(W->SelectFrame()->TableEditor());
+    }
+    std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const
+    {
+        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
+                    return {list, list->item(i)};
+        return {nullptr, nullptr};
+    }
+    void DoubleClick(QPoint APoint)
+    {
+        QTest::mouseClick(Port(), Qt::LeftButton, {}, APoint);
+        QTest::mouseDClick(Port(), Qt::LeftButton, {}, APoint);
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, APoint);
+    }
+    void Drag(QWidget *AWidget, QPoint AFrom, QPoint ATo)
+    {
+        QTest::mousePress(AWidget, Qt::LeftButton, {}, AFrom);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint p = AFrom + (ATo - AFrom) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, p, AWidget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(AWidget, &move);
+        }
+        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, ATo);
+    }
+
+    TBrimPageWorker *W = nullptr;
+    QGraphicsView *View = nullptr;
+};
+
+TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpenedAgain)
+{
+    // Everything the program logs while the cells are typed goes to a folder of our own.
+    const QString logs = Dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(logs);
+    const QString oldLogs = GetLogDirectory();
+    SetLogDirectory(logs);
+    SetDefaultLevel(TLevel::Debug());
+
+    // Dragged from the drawer onto the page.
+    auto [list, entry] = DrawerEntry(QStringLiteral("Table"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->icon().isNull());
+    list->scrollToItem(entry);
+    ASSERT_TRUE(list->isVisible());
+    const QPoint from = list->visualItemRect(entry).center();
+    const QPoint target = list->viewport()->mapFromGlobal(Port()->mapToGlobal(OnPage(QPointF(100, 120))));
+    Drag(list->viewport(), from, target);
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *table = dynamic_cast<TBrimTable *>(root->Items().first());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(root->SelItems(), QList<TBrimComponent *>{table});
+    const int afterInsert = W->UndoManager()->CurrentPage()->Count();
+
+    // A double click on a cell edits the cells; letters type into it (and
+    // insert no component), Tab commits and moves on.
+    DoubleClick(AtCell(table, 1, 0));
+    ASSERT_FALSE(table->IsSelectTable());
+    ASSERT_TRUE(Editor() && Editor()->isVisible());
+    QTest::keyClicks(View, QStringLiteral("Secret plan"));
+    ASSERT_TRUE(Editor()->IsInputerPopup());
+    QTest::keyClick(View, Qt::Key_Tab);
+    EXPECT_EQ(table->DataDao()->GetCell(1, 0)->Text(), QStringLiteral("Secret plan"));
+    EXPECT_EQ(root->Items().size(), 1);
+    // Delete empties the selected cell instead of deleting the table.
+    QTest::keyClicks(View, QStringLiteral("b"));
+    QTest::keyClick(View, Qt::Key_Tab);
+    EXPECT_EQ(table->DataDao()->GetCell(1, 1)->Text(), QStringLiteral("b"));
+    QTest::keyClick(View, Qt::Key_Left);
+    QTest::keyClick(View, Qt::Key_Delete);
+    EXPECT_EQ(root->Items().size(), 1);
+    EXPECT_EQ(table->DataDao()->GetCell(1, 1)->Text(), QString());
+
+    // Select two cells with the mouse and merge them through the editor's menu.
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, AtCell(table, 1, 0));
+    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, AtCell(table, 1, 1));
+    ASSERT_EQ(table->GetSelectorService()->SelectedCells().size(), 2);
+    QTest::mouseClick(Port(), Qt::RightButton, {}, AtCell(table, 1, 1));
+    QMenu *menu = Editor()->PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *merge = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Merge cells"))
+            merge = a;
+    ASSERT_TRUE(merge && merge->isEnabled());
+    menu->hide();
+    merge->trigger();
+    EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
+    EXPECT_EQ(W->UndoManager()->CurrentPage()->Count(), afterInsert + 4);
+
+    // The window's undo and redo keys take back and bring back the merge.
+    QTest::keyClick(View, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
+    EXPECT_EQ(table->DataDao()->GetCell(1, 0)->Text(), QStringLiteral("Secret plan"));
+    QTest::keyClick(View, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
+
+    // Saved and opened again.
+    const QString file = Dir.filePath(QStringLiteral("Tables.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(Main()->ProjectAction()->Save());
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    auto *back = dynamic_cast<TBrimTable *>(W->RootGroup()->Items().value(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->DataDao()->GetCell(1, 0), back->DataDao()->GetCell(1, 1));
+    EXPECT_EQ(back->DataDao()->GetCell(1, 0)->Text(), QStringLiteral("Secret plan"));
+    EXPECT_EQ(back->DataDao()->GetCell(0, 2)->Text(), QStringLiteral("Column 3"));
+
+    QString logged;
+    for (const QFileInfo &f : QDir(logs).entryInfoList(QDir::Files))
+        logged += QString::fromUtf8(brim::test::ReadFile(f.filePath()));
+    EXPECT_FALSE(logged.contains(QStringLiteral("Secret"))) << logged.toStdString();
+    SetDefaultLevel(TLevel::Info());
+    SetLogDirectory(oldLogs);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// Tab bars, accordion, annotations and the tree in the main window: a tree
+// dragged from the drawer onto the page with the mouse, selected with a
+// click, and its check boxes switched on with a click in the property panel;
+// every offered type has a drawer entry with its picture and the retired
+// types have none.
+#include "MainWindowFixture.h"
+
+#include "components/core/UBrimRootGroup.h"
+#include "components/data/UBrimComExtsTree.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include "options/UBrimLakeOptions.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimPropertyPanel.h"
+#include "properties/UPropPanelContainer.h"
+
+#include <QCheckBox>
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class MainWindowTabsTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        GetAppOption()->IsRightPanelVisible = true;
+        ShowWindow(1400, 900);
+        W = OpenNewProject(QStringLiteral("Tabs.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+        ASSERT_NE(W, nullptr);
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    QPoint OnPage(const QPointF &APoint) const
+    {
+        return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
+    }
+    std::pair<QListWidget *, QListWidgetItem *> TabsDrawerEntry(const QString &ATypeID) const
+    {
+        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
+                    return {list, list->item(i)};
+        return {nullptr, nullptr};
+    }
+    template <class T>
+    T *TabsPropEditor(const QString &APropName) const
+    {
+        for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
+            if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
+                if (T *editor = row->findChild<T *>())
+                    return editor;
+        return nullptr;
+    }
+
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowTabsTest, OfferedTypesHaveDrawerEntriesAndRetiredOnesNone)
+{
+    for (const char *type :
+         {"Tab", "VerticalTabBar", "Accordion", "StickyNote", "CallOut", "HCurly", "VCurly", "RedX", "ScratchOut", "Tree"}) {
+        const auto [list, entry] = TabsDrawerEntry(QLatin1String(type));
+        ASSERT_NE(entry, nullptr) << type;
+        EXPECT_FALSE(entry->icon().isNull()) << type;
+    }
+    for (const char *type : {"BigTitle", "Subtitle", "Form", "ComboBox", "IconButton", "IconLabel", "AlarmIcon", "Webcam"})
+        EXPECT_EQ(TabsDrawerEntry(QLatin1String(type)).second, nullptr) << type;
+}
+
+TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInThePanel)
+{
+    const auto [list, entry] = TabsDrawerEntry(QStringLiteral("Tree"));
+    ASSERT_NE(entry, nullptr);
+    list->window()->show();
+    list->scrollToItem(entry);
+    ASSERT_TRUE(QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000));
+    QWidget *from = list->viewport();
+    const QPoint start = list->visualItemRect(entry).center();
+    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(200, 100))));
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(from, start + (target - start) * i / 4);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *tree = dynamic_cast<TBrimTreeEx *>(root->Items().first());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(tree->CheckBoxVisible());
+
+    QWidget *port = View()->viewport();
+    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(300, 150)));
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{tree});
+
+    QCheckBox *box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = TabsPropEditor<QCheckBox>(QStringLiteral("CheckBoxVisible"))); },
+                                10000));
+    ASSERT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(tree->CheckBoxVisible());
+    QCoreApplication::processEvents();
+    // The first row now shows its check box on the canvas.
+    const QImage shown = port->grab().toImage();
+    const QRectF mark = tree->Nodes().front()->CheckBoxArea;
+    ASSERT_FALSE(mark.isEmpty());
+    const QRect onScreen(OnPage(tree->Position() + mark.topLeft()), OnPage(tree->Position() + mark.bottomRight()));
+    int outline = 0;
+    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y)
+        for (int x = onScreen.left(); x <= onScreen.right(); ++x)
+            outline += shown.pixelColor(x, y).lightness() < 0xAA;
+    EXPECT_GT(outline, 8);
+    W->UndoManager()->Undo();
+    EXPECT_FALSE(tree->CheckBoxVisible());
+}
+
+} // namespace
