@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         ASSERT_NE(Shape, nullptr);
         Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 20, 20);
         ASSERT_NE(Button, nullptr);
-        QTRY_VERIFY(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible());
+        BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
         // The picker answered with real clicks: "Move", then OK.
         TInteractiveTargetComSelector::RunDialog = [](TFrm_InteractionSet *ADlg) {
             ADlg->show();
@@ -99,7 +100,7 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     const int stepsBefore = W->UndoManager()->CurrentPage()->Header();
     DragLinkPointOnto(Shape);
     TBrimPropPanelContainer *props = Window->PropPanelContainer();
-    QTRY_VERIFY_WITH_TIMEOUT(props->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    BRIM_WAIT_TRUE(props->InteractivePanel()->Lst_Commands->count() == 1, 10000);
     TFrame_InteractivePanel *panel = props->InteractivePanel();
     EXPECT_EQ(props->CurrentTab(), PtInteraction);
     EXPECT_TRUE(panel->isVisible());
@@ -133,7 +134,7 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     }
     EXPECT_NEAR(Shape->Position().x(), startX + 200, 1);
     QTest::keyClick(View(), Qt::Key_Escape);
-    QTRY_VERIFY(!Window->PreviewController());
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     Button = W->RootGroup()->GetComByID(buttonID, true);
     ASSERT_NE(Button, nullptr);
 

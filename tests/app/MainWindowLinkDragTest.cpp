@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0);
         ASSERT_NE(Button, nullptr);
         // The link point shows a moment after a new component is selected.
-        QTRY_VERIFY(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible());
+        BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
     }
     void TearDown() override
     {
@@ -135,7 +136,7 @@ TEST_F(MainWindowLinkDragTest, ALinkRowsPointInThePropertyPanelSetsThatLinkWithU
     EXPECT_EQ(btn->Link(), Button->LinkList()->Items[0]);
     EXPECT_EQ(btn->Entry(), Button->EntryList()->Items[0]);
     QGraphicsView *host = btn->scene()->views().first();
-    QTRY_VERIFY_WITH_TIMEOUT(host->isVisible(), 10000);
+    BRIM_WAIT_TRUE(host->isVisible(), 10000);
     EXPECT_EQ(host->width(), TLinkListBox::DragButtonWidth);
     EXPECT_EQ(HintManager()->DelayOf(host), 1000);
     EXPECT_EQ(HintManager()->HintOf(host), MessageStrs[msgInteractionDragHereSetTarget]);

@@ -22,6 +22,7 @@
 #include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         ASSERT_EQ(W->CurrentPage(), Home);
         Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 0, 0);
         ASSERT_NE(Button, nullptr);
-        QTRY_VERIFY(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible());
+        BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
     }
     void TearDown() override
     {

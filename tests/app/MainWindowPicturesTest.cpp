@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ TEST_F(MainWindowPicturesTest, CopyAsPictureFromTheComponentMenu)
     QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
     ASSERT_NE(menu, nullptr);
     menu->popup(Window->mapToGlobal(QPoint(200, 200)));
-    QTRY_VERIFY(menu->isVisible());
+    BRIM_WAIT_TRUE(menu->isVisible(), 10000);
     TAcrossAction *copy = Window->Action(QStringLiteral("Act_CopyComToBitmap"));
     ASSERT_TRUE(copy && copy->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
-    QTRY_VERIFY(!QGuiApplication::clipboard()->image().isNull());
+    BRIM_WAIT_TRUE(!QGuiApplication::clipboard()->image().isNull(), 10000);
     const QImage picture = QGuiApplication::clipboard()->image();
     EXPECT_EQ(picture.size(), QSize(qRound(shape->Width()), qRound(shape->Height())));
     EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)), QColor(Qt::red));

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QTest>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
     // The link is followed on the next turn; the push plays on the clock.
-    QTRY_VERIFY(p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target);
+    BRIM_WAIT_TRUE(p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target, 10000);
     AniClock().Advance(600);
     EXPECT_EQ(W->CurrentPage(), Target);
     EXPECT_EQ(p->BackPageIDs(), QStringList{Home->ID()});
@@ -155,11 +156,36 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     EXPECT_EQ(W->CurrentPage(), Home);
 
     QTest::keyClick(View(), Qt::Key_Escape);
-    QTRY_VERIFY(!Window->PreviewController());
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_FALSE(W->IsPreview());
     EXPECT_EQ(W->CurrentPage(), Home);
     EXPECT_FLOAT_EQ(W->ScaleValue(), zoom);
     EXPECT_FALSE(Window->Rect_Toolbar->isHidden());
+}
+
+// A text input with a link follows the link on a click instead of taking typing.
+TEST_F(MainWindowPreviewTest, ClickOnALinkedTextInputFollowsTheLink)
+{
+    OpenProject({}, "AmNone");
+    TBrimComponent *input = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 300);
+    ASSERT_NE(input, nullptr);
+    input->SetXMLStrToLinkList(QStringLiteral("<links animate=\"AmNone\"><link targetPageID=\"%1\">"
+                                              "<area coords=\"(0,0,%2,%3)\"/></link></links>")
+                                   .arg(Target->ID())
+                                   .arg(input->Width())
+                                   .arg(input->Height()));
+    const QString inputID = input->ID();
+    W->RootGroup()->SelNone(true);
+    StartWithF5();
+    TBrimComponent *shown = nullptr;
+    for (TBrimComponent *c : W->RootGroup()->Items())
+        if (c->ID() == inputID)
+            shown = c;
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                      View()->mapFromScene(shown->LocalToAbsolute(QPointF(10, 10))));
+    BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
+    EXPECT_EQ(Preview()->BackPageIDs(), QStringList{Home->ID()});
 }
 
 TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
@@ -179,9 +205,9 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
                       View()->mapFromScene(button->LocalToAbsolute(QPointF(5, 5))));
-    QTRY_COMPARE(W->CurrentPage(), Target);
+    BRIM_WAIT_TRUE((W->CurrentPage()) == (Target), 10000);
     QTest::keyClick(View(), Qt::Key_Escape);
-    QTRY_VERIFY(!Window->PreviewController());
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_EQ(W->CurrentPage(), Home);
 }
 
@@ -209,7 +235,7 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
 
     // The preview with the device picture: the notch lies over the page.
     StartWithF5();
-    QTRY_VERIFY_WITH_TIMEOUT(!frame->IsReloadPending(), 10000);
+    BRIM_WAIT_TRUE(!frame->IsReloadPending(), 10000);
     EXPECT_EQ(frame->ShellOS(), SoIOS);
     ASSERT_TRUE(frame->HasNotch());
     EXPECT_EQ(frame->BorderBmp().size(), QSize(1245, 2544));
@@ -225,7 +251,7 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
     // its notch in the preview's colour.
     QComboBox *look = Preview()->LeftPanel()->Cmb_ShellDrawMode;
     look->setCurrentIndex(SmWireframe);
-    QTRY_VERIFY_WITH_TIMEOUT(frame->ShellDrawModel() == SmWireframe && !frame->IsReloadPending(), 10000);
+    BRIM_WAIT_TRUE(frame->ShellDrawModel() == SmWireframe && !frame->IsReloadPending(), 10000);
     EXPECT_TRUE(frame->BorderBmp().isNull());
     const QImage vector = Shot("preview-notch-phone-wireframe");
     const QRectF content = frame->ContentRect();
@@ -234,7 +260,7 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
               QColor::fromRgba(GetAppOption()->Preview.PreviewBackgroundColor));
     EXPECT_EQ(pixel(vector, content.center()), QColor(Qt::white));
     QTest::keyClick(View(), Qt::Key_Escape);
-    QTRY_VERIFY(!Window->PreviewController());
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_EQ(frame->ShellOS(), SoAndroid);
 }
 

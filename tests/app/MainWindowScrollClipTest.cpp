@@ -18,6 +18,7 @@
 #include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(MainWindowScrollClipTest, PreviewHidesTheHandlesAndLeavingItShowsTheStore
     EXPECT_FALSE(Clip->isVisible());
 
     QTest::keyClick(View(), Qt::Key_Escape);
-    QTRY_VERIFY(!Window->PreviewController());
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_FALSE(Manager->IsPreview());
     EXPECT_TRUE(Clip->isVisible());
     EXPECT_TRUE(Clip->TopCtrlPoint()->isVisible());

@@ -14,6 +14,7 @@
 #include "properties/UPropPanelContainer.h"
 
 #include <QTest>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ TEST_F(MainWindowTransitionTest, APickedTransitionGoesToTheSelectedComponentsLin
     ASSERT_NE(button, nullptr);
     TBrimPropPanelContainer *props = Window->findChild<TBrimPropPanelContainer *>();
     ASSERT_NE(props, nullptr);
-    QTRY_VERIFY(props->isVisible());
+    BRIM_WAIT_TRUE(props->isVisible(), 10000);
     QTest::mouseClick(props->SwitchBar()->Rect_PageLink, Qt::LeftButton);
     TAniSelector *picker = props->PageLinkPanel()->AniSelector();
-    QTRY_VERIFY(picker->isVisible());
+    BRIM_WAIT_TRUE(picker->isVisible(), 10000);
     ASSERT_EQ(picker->Items().size(), 10);
     EXPECT_EQ(picker->SelItem() ? picker->SelItem()->AniType() : AmIris, button->LinkList()->Animate());
 

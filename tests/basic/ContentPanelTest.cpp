@@ -12,6 +12,7 @@
 #include "pcommon/language/UMessageID.h"
 
 #include <QTest>
+#include "vx/VxWait.h"
 
 using namespace basicfixture;
 
@@ -503,7 +504,7 @@ TEST_F(ContentPanelWorkerTest, RemovingTheLastItemDeletesThePanelShortlyAfter)
     // The panel stays for the rest of this call: the button that asked is its own.
     ASSERT_TRUE(alive);
     EXPECT_EQ(panel->Items().size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+    BRIM_WAIT_TRUE(alive.isNull(), 10000);
     EXPECT_EQ(Worker->RootGroup()->GetComByID("CP", true), nullptr);
     // The deletion is undone as one step.
     Worker->UndoManager()->Undo();

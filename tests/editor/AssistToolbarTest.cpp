@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include "vx/VxWait.h"
 
 using framefixture::FrameTest;
 
@@ -471,7 +472,7 @@ TEST_F(AssistToolbar, AFailingActionIsNotReportedAndLeavesTheButtonUsable)
     QWidget *form = View->window();
     form->show();
     form->activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == form, 10000);
+    BRIM_WAIT_TRUE(QApplication::activeWindow() == form, 10000);
     QTest::mouseClick(Port(), Qt::LeftButton, {}, ItemViewPoint(asRotation));
     EXPECT_EQ(TStubAssistCom::Calls.size(), 2);
     EXPECT_EQ(reported, 0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "vx/VxWait.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         Frame->SetCurrentPage(Page.get());
         return Frame.get();
     }
-    void WaitForPictures() { QTRY_VERIFY_WITH_TIMEOUT(!Frame->IsReloadPending(), 10000); }
+    void WaitForPictures() { BRIM_WAIT_TRUE(!Frame->IsReloadPending(), 10000); }
 
     std::unique_ptr<TBrimPage> Page;
     std::unique_ptr<TBrimShellFrame> Frame;

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include "vx/VxWait.h"
 
 using namespace previewfixture;
 
@@ -80,11 +81,14 @@ TEST_F(TextInputManagerTest, ClickOpensTheEditorAndAClickInsideKeepsIt)
     EXPECT_FALSE(Text("Name")->IsInputingWhenPreview());
 }
 
-TEST_F(TextInputManagerTest, InputWithALinkFollowsIt)
+// The click is left to the link (followed through the window: see the main
+// window's preview tests); no editor opens.
+TEST_F(TextInputManagerTest, InputWithALinkOpensNoEditor)
 {
     Click("Go");
     EXPECT_TRUE(!M()->Input() || !M()->Input()->isVisible());
-    QTRY_COMPARE(Current(), QStringLiteral("Two"));
+    EXPECT_FALSE(TTextInputManager::IsFocusedInInput());
+    EXPECT_FALSE(Text("Go")->IsInputingWhenPreview());
 }
 
 TEST_F(TextInputManagerTest, InputWithAnInteractionOpensOneMillisecondLater)

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "VxWait.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(IconButton, HoverAnimatesTowardsHoverColour)
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(b, &enter);
     EXPECT_TRUE(b->IsHoverAnimating());
-    QTRY_COMPARE(b->CurrentFill(), QColor(200, 0, 0));
+    BRIM_WAIT_TRUE((b->CurrentFill()) == (QColor(200, 0, 0)), 10000);
 }
 
 struct AutoSizeCase

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "VxWait.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(Hints, ShowsAfterTheDelayAndStaysTheShowTime)
     ASSERT_NE(m.Bubble(), nullptr);
     EXPECT_FALSE(m.IsBubbleShown());
     EXPECT_EQ(m.Timer().interval(), 400);
-    QTRY_VERIFY_WITH_TIMEOUT(m.IsBubbleShown(), 3000);
+    BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
     EXPECT_GE(clock.elapsed(), 380); // never before the delay
     EXPECT_EQ(m.Bubble()->parentWidget(), &f.form);
     EXPECT_EQ(m.BubbleText()->text(), QStringLiteral("Save the project"));
@@ -70,7 +71,7 @@ TEST(Hints, OwnDelayAndDynamicShowTime)
     EXPECT_EQ(m.DelayOf(f.control), 1000);
     Enter(f.control);
     EXPECT_EQ(m.Timer().interval(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(m.IsBubbleShown(), 4000);
+    BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
     EXPECT_EQ(m.Timer().interval(), 5000 + 20 * 45);
 }
 
@@ -92,7 +93,7 @@ TEST(Hints, ClickHidesAndControlStillGetsIt)
     m.SetHint(f.control, QStringLiteral("x"));
     m.SetHint(f.control, QStringLiteral("y")); // twice: one filter only
     Enter(f.control);
-    QTRY_VERIFY_WITH_TIMEOUT(m.IsBubbleShown(), 3000);
+    BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
     QTest::mouseClick(f.control, Qt::LeftButton);
     EXPECT_FALSE(m.IsBubbleShown());
     EXPECT_EQ(m.BubbleText()->text(), QStringLiteral("y"));
@@ -104,7 +105,7 @@ TEST(Hints, NearTheRightEdgeTheBubbleShiftsLeft)
     Form f(QRect(370, 20, 20, 20));
     m.SetHint(f.control, QStringLiteral("A rather long hint text for the edge"));
     Enter(f.control);
-    QTRY_VERIFY_WITH_TIMEOUT(m.IsBubbleShown(), 3000);
+    BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
     const QRect g = m.Bubble()->geometry();
     EXPECT_LE(g.right() + 1, 400 - 5);
     // The tip still points at the control.
@@ -119,7 +120,7 @@ TEST(Hints, NearTheBottomTheBubbleGoesAbove)
     Form f(QRect(20, 280, 60, 18));
     m.SetHint(f.control, QStringLiteral("Below would not fit"));
     Enter(f.control);
-    QTRY_VERIFY_WITH_TIMEOUT(m.IsBubbleShown(), 3000);
+    BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
     EXPECT_EQ(m.Bubble()->CalloutPosition(), TCalloutPosition::Bottom);
     EXPECT_LT(m.Bubble()->geometry().bottom(), 280);
 }
@@ -146,7 +147,7 @@ TEST(Hints, CancelAndFreeUnregister)
 
     m.SetHint(f.control, QStringLiteral("x"));
     Enter(f.control);
-    QTRY_VERIFY_WITH_TIMEOUT(m.IsBubbleShown(), 3000);
+    BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
     delete f.control;
     EXPECT_FALSE(m.IsBubbleShown());
     EXPECT_FALSE(m.Timer().isActive());

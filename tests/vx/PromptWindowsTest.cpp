@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "VxWait.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ TEST_F(Toast, DefaultDurationThenFadeThenGone)
     EXPECT_EQ(t->Timer().interval(), 1200);
     EXPECT_TRUE(t->Timer().isActive());
     EXPECT_EQ(t->geometry().center(), main.rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(t->IsFading(), 3000);
+    BRIM_WAIT_TRUE(t->IsFading(), 10000);
     EXPECT_TRUE(t->Label()->isVisible()); // the text stays during the fade
-    QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 5000);
+    BRIM_WAIT_TRUE(t.isNull(), 10000);
     // 1.2 s wait plus the one-second fade: about 2.2 s, never much less.
     EXPECT_GE(clock.elapsed(), 2000);
 }
@@ -55,7 +56,7 @@ TEST_F(Toast, ClickStartsTheFadeAndDurationIsKept)
     EXPECT_EQ(t->Timer().interval(), 3000);
     QTest::mouseClick(t, Qt::LeftButton);
     EXPECT_TRUE(t->IsFading());
-    QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 3000);
+    BRIM_WAIT_TRUE(t.isNull(), 10000);
 }
 
 TEST_F(Toast, LongTextGrowsTheToast)
@@ -87,7 +88,7 @@ TEST_F(Prompt, ReplacesAndPicksTextColour)
     EXPECT_EQ(first->TextLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(first->pos(), QPoint(90, 124));
     TPromptMessage::ShowPrompt(edit, QStringLiteral("Still bad"));
-    QTRY_VERIFY(first.isNull());
+    BRIM_WAIT_TRUE(first.isNull(), 10000);
     EXPECT_EQ(TPromptMessage::Current()->TextLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(main.focusWidget(), edit);
     TPromptMessage::HidePrompt();
@@ -163,7 +164,7 @@ TEST_F(Bubbles, PageRenameAlertFreesItself)
     EXPECT_EQ(a->TextLabel()->y(), 4);
     EXPECT_EQ(a->width(), a->TextLabel()->width() + 20);
     QTest::mouseClick(a, Qt::LeftButton);
-    QTRY_VERIFY(a.isNull());
+    BRIM_WAIT_TRUE(a.isNull(), 10000);
 }
 
 TEST_F(Bubbles, PopInfoBelongsToOneForm)

@@ -31,3 +31,9 @@ inline bool ShowActive(QWidget *w)
 }
 
 } // namespace vxtest
+
+// Fails the test (and leaves it) when the condition does not come about in
+// time. Qt's QTRY_ macros only record into QTest's own log, which gtest never
+// reads, so a timeout there passed silently.
+#define BRIM_WAIT_TRUE(cond, ceilingMs) \
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return bool(cond); }, (ceilingMs))) << "waited for: " #cond
