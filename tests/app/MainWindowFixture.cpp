@@ -13,9 +13,14 @@
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimPropertyPanel.h"
+#include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QGraphicsView>
+#include <QListWidget>
 #include <QProcess>
 #include <QTest>
 
@@ -87,6 +92,45 @@ TBrimPageWorker *MainWindowFixture::OpenNewProject(const QString &AName, const Q
         return nullptr;
     TBrimPageWorker *worker = Window->PageWorker();
     return worker && worker->CurrentPage() ? worker : nullptr;
+}
+
+std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const
+{
+    for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
+                return {list, list->item(i)};
+    return {nullptr, nullptr};
+}
+
+bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportPoint)
+{
+    const auto [list, entry] = DrawerEntry(ATypeID);
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    if (!entry || !view)
+        return false;
+    // The drawer's callout shows the list that holds the entry.
+    list->window()->show();
+    list->scrollToItem(entry);
+    if (!QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000))
+        return false;
+    QWidget *from = list->viewport();
+    const QPoint start = list->visualItemRect(entry).center();
+    const QPoint target = from->mapFromGlobal(view->viewport()->mapToGlobal(AViewportPoint));
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(from, start + (target - start) * i / 4);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+    return true;
+}
+
+QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) const
+{
+    QList<QWidget *> rows;
+    for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
+        if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
+            rows << row;
+    return rows;
 }
 
 } // namespace brim::test

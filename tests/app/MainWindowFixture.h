@@ -5,12 +5,17 @@
 // user manager is signed in to the test program's brimservice (AppSignIn.h).
 #include "app/FormMain.h"
 
+#include <QList>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 class IProjectUserInterface;
+class QListWidget;
+class QListWidgetItem;
+class QWidget;
 class TBrimPageWorker;
 
 namespace brim::test {
@@ -32,6 +37,23 @@ protected:
     QString NewProject(const QString &AName, const QStringList &AExtra = {});
     // A new project opened in the shown window; its worker with the first page, or none.
     TBrimPageWorker *OpenNewProject(const QString &AName, const QStringList &AExtra = {});
+
+    // The drawer entry of a component type, from any of the drawer's lists.
+    std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const;
+    // Drags a type's drawer entry with the mouse to a point of the page view's
+    // viewport, as a user does; false when the entry is missing or never shown.
+    bool DragFromDrawer(const QString &ATypeID, QPoint AViewportPoint);
+    // The shown rows of a property in the property panels.
+    QList<QWidget *> ShownPropRows(const QString &APropName) const;
+    // The first editor of type T in a shown row of the property.
+    template <class T>
+    T *PropEditor(const QString &APropName) const
+    {
+        for (QWidget *row : ShownPropRows(APropName))
+            if (T *editor = row->findChild<T *>())
+                return editor;
+        return nullptr;
+    }
 
     QTemporaryDir Dir;
     std::unique_ptr<TFrm_Main> Window;

@@ -35,23 +35,6 @@ protected:
     {
         return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
     }
-    std::pair<QListWidget *, QListWidgetItem *> MobileDrawerEntry(const QString &ATypeID) const
-    {
-        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
-                    return {list, list->item(i)};
-        return {nullptr, nullptr};
-    }
-    template <class T>
-    T *MobilePropEditor(const QString &APropName) const
-    {
-        for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
-            if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
-                if (T *editor = row->findChild<T *>())
-                    return editor;
-        return nullptr;
-    }
 
     TBrimPageWorker *W = nullptr;
 };
@@ -62,7 +45,7 @@ TEST_F(MainWindowMobileTest, EveryMobileTypeHasADrawerPicture)
                              "Slider", "TextField", "Spinner", "LetterNavigation", "Keyboard", "TableView",
                              "ScopeBar", "Tabs", "Top ActionBar", "Contexual ActionBar", "Control PopOver",
                              "PointyButton", "Avatar(Mobile)", "TimePicker", "QuickContact"}) {
-        const auto [list, entry] = MobileDrawerEntry(QLatin1String(type));
+        const auto [list, entry] = DrawerEntry(QLatin1String(type));
         ASSERT_NE(entry, nullptr) << type;
         EXPECT_FALSE(entry->icon().isNull()) << type;
     }
@@ -70,18 +53,7 @@ TEST_F(MainWindowMobileTest, EveryMobileTypeHasADrawerPicture)
 
 TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
 {
-    const auto [list, entry] = MobileDrawerEntry(QStringLiteral("Switch"));
-    ASSERT_NE(entry, nullptr);
-    list->window()->show();
-    list->scrollToItem(entry);
-    ASSERT_TRUE(QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000));
-    QWidget *from = list->viewport();
-    const QPoint start = list->visualItemRect(entry).center();
-    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(100, 200))));
-    QTest::mousePress(from, Qt::LeftButton, {}, start);
-    for (int i = 1; i <= 4; ++i)
-        QTest::mouseMove(from, start + (target - start) * i / 4);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Switch"), OnPage(QPointF(100, 200))));
 
     TBrimGroup *root = W->RootGroup();
     ASSERT_EQ(root->Items().size(), 1);
@@ -98,7 +70,7 @@ TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
     ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{sw});
 
     QCheckBox *open = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (open = MobilePropEditor<QCheckBox>(QStringLiteral("IsOpen"))); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (open = PropEditor<QCheckBox>(QStringLiteral("IsOpen"))); },
                                 10000));
     EXPECT_TRUE(open->isChecked());
     QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2));

@@ -46,14 +46,6 @@ protected:
     {
         return dynamic_cast<UTableViews::TTableEditor *>(W->SelectFrame()->TableEditor());
     }
-    std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const
-    {
-        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
-                    return {list, list->item(i)};
-        return {nullptr, nullptr};
-    }
     void DoubleClick(QPoint APoint)
     {
         QTest::mouseClick(Port(), Qt::LeftButton, {}, APoint);

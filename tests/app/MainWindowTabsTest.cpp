@@ -37,23 +37,6 @@ protected:
     {
         return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
     }
-    std::pair<QListWidget *, QListWidgetItem *> TabsDrawerEntry(const QString &ATypeID) const
-    {
-        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
-                    return {list, list->item(i)};
-        return {nullptr, nullptr};
-    }
-    template <class T>
-    T *TabsPropEditor(const QString &APropName) const
-    {
-        for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
-            if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
-                if (T *editor = row->findChild<T *>())
-                    return editor;
-        return nullptr;
-    }
 
     TBrimPageWorker *W = nullptr;
 };
@@ -62,28 +45,17 @@ TEST_F(MainWindowTabsTest, OfferedTypesHaveDrawerEntriesAndRetiredOnesNone)
 {
     for (const char *type :
          {"Tab", "VerticalTabBar", "Accordion", "StickyNote", "CallOut", "HCurly", "VCurly", "RedX", "ScratchOut", "Tree"}) {
-        const auto [list, entry] = TabsDrawerEntry(QLatin1String(type));
+        const auto [list, entry] = DrawerEntry(QLatin1String(type));
         ASSERT_NE(entry, nullptr) << type;
         EXPECT_FALSE(entry->icon().isNull()) << type;
     }
     for (const char *type : {"BigTitle", "Subtitle", "Form", "ComboBox", "IconButton", "IconLabel", "AlarmIcon", "Webcam"})
-        EXPECT_EQ(TabsDrawerEntry(QLatin1String(type)).second, nullptr) << type;
+        EXPECT_EQ(DrawerEntry(QLatin1String(type)).second, nullptr) << type;
 }
 
 TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInThePanel)
 {
-    const auto [list, entry] = TabsDrawerEntry(QStringLiteral("Tree"));
-    ASSERT_NE(entry, nullptr);
-    list->window()->show();
-    list->scrollToItem(entry);
-    ASSERT_TRUE(QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000));
-    QWidget *from = list->viewport();
-    const QPoint start = list->visualItemRect(entry).center();
-    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(200, 100))));
-    QTest::mousePress(from, Qt::LeftButton, {}, start);
-    for (int i = 1; i <= 4; ++i)
-        QTest::mouseMove(from, start + (target - start) * i / 4);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Tree"), OnPage(QPointF(200, 100))));
 
     TBrimGroup *root = W->RootGroup();
     ASSERT_EQ(root->Items().size(), 1);
@@ -96,7 +68,7 @@ TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInT
     ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{tree});
 
     QCheckBox *box = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = TabsPropEditor<QCheckBox>(QStringLiteral("CheckBoxVisible"))); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = PropEditor<QCheckBox>(QStringLiteral("CheckBoxVisible"))); },
                                 10000));
     ASSERT_FALSE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));

@@ -29,16 +29,6 @@ protected:
         ASSERT_NE(W, nullptr);
     }
     QGraphicsView *View() const { return W->scene()->views().first(); }
-    // The drawer entry of a type, from any of the drawer's lists.
-    std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const
-    {
-        QList<QListWidget *> lists = Window->CalloutRectangle_Coms->findChildren<QListWidget *>();
-        for (QListWidget *list : lists)
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
-                    return {list, list->item(i)};
-        return {nullptr, nullptr};
-    }
     QPoint ViewPoint(TBrimComponent *ACom, const QPointF &ALocal) const
     {
         return View()->mapFromScene(ACom->LocalToAbsolute(ALocal));

@@ -39,24 +39,6 @@ protected:
     {
         return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
     }
-    std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const
-    {
-        for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
-                    return {list, list->item(i)};
-        return {nullptr, nullptr};
-    }
-    // The shown editor of a property row of the property panels.
-    template <class T>
-    T *PropEditor(const QString &APropName) const
-    {
-        for (TBrimPropPanelBase *panel : Window->PropPanelContainer()->findChildren<TBrimPropPanelBase *>())
-            if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
-                if (T *editor = row->findChild<T *>())
-                    return editor;
-        return nullptr;
-    }
 
     TBrimPageWorker *W = nullptr;
 };
@@ -80,19 +62,7 @@ TEST_F(MainWindowWidgetsTest, EveryNewTypeHasADrawerEntryWithItsPicture)
 
 TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFromThePanel)
 {
-    const auto [list, entry] = DrawerEntry(QStringLiteral("Alert"));
-    ASSERT_NE(entry, nullptr);
-    // The drawer's callout shows the list that holds the entry.
-    list->window()->show();
-    list->scrollToItem(entry);
-    ASSERT_TRUE(QTest::qWaitFor([list = list] { return list->isVisible(); }, 3000));
-    QWidget *from = list->viewport();
-    const QPoint start = list->visualItemRect(entry).center();
-    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(300, 200))));
-    QTest::mousePress(from, Qt::LeftButton, {}, start);
-    for (int i = 1; i <= 4; ++i)
-        QTest::mouseMove(from, start + (target - start) * i / 4);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Alert"), OnPage(QPointF(300, 200))));
 
     TBrimGroup *root = W->RootGroup();
     ASSERT_EQ(root->Items().size(), 1);
