@@ -160,6 +160,36 @@ TEST(TableComponent, CellWidthOnAMergedCellWalksItsColumnsAndCapsThePage)
     EXPECT_EQ(table->ColumnWidths(), (QList<float>{20, 30, 100, 50}));
 }
 
+TEST(TableComponent, CellHeightOnAMergedCellWalksItsRowsAndCapsThePage)
+{
+    TBasicPage page;
+    TBrimTable *table = NewTable(page);
+    ASSERT_NE(table, nullptr);
+    while (table->DataDao()->RowCount() < 4)
+        ASSERT_TRUE(table->InsertRow(table->DataDao()->RowCount() - 1, timAppend, 1));
+    TSelectorService *sel = table->GetSelectorService();
+    // Four rows of 100 at the top; cell (0,0)-(2,0) merged; rows 0..3 lighted.
+    for (int r = 0; r < 4; ++r)
+        table->ChangeRowHeight(r, tsmNormal, 100);
+    table->ChangeRowHeight(0, tsmCtrl, 100);
+    ASSERT_EQ(table->RowHeights().mid(0, 4), (QList<float>{100, 100, 100, 100}));
+    sel->SelectCell(table->DataDao()->GetCell(0, 0), tsmNormal);
+    sel->SelectCell(table->DataDao()->GetCell(2, 0), tsmShift);
+    table->ComboCell();
+    sel->SelectCell(table->DataDao()->GetCell(3, 1), tsmNormal);
+    sel->SelectCell(table->DataDao()->GetCell(0, 0), tsmCtrl);
+    ASSERT_EQ(table->CellHeight()->Value(), 300);
+    TRange h(150, 20, 1000, 1);
+    table->SetCellHeight(&h);
+    EXPECT_EQ(table->RowHeights().mid(0, 4), (QList<float>{20, 30, 100, 50}));
+
+    // A height that would pass 6000 on the page is refused.
+    TRange tall(1000, 20, 1000, 1);
+    table->SetY(5000);
+    table->SetCellHeight(&tall);
+    EXPECT_EQ(table->RowHeights().mid(0, 4), (QList<float>{20, 30, 100, 50}));
+}
+
 TEST(TableComponent, RowDragsWithCtrlAreCappedAtThePageLimit)
 {
     TBasicPage page;

@@ -860,107 +860,72 @@ void TBrimTable::AdjustRowByText(int ARowIndex)
 
 bool TBrimTable::ApplyCellWidth(float AValue)
 {
-    if (!FIsLoaded)
-        return false;
-    const QList<TCellWrapper *> &selected = FSelectorService->SelectedCells();
-    TCellWrapper *anchor = selected.isEmpty() ? nullptr : selected.last();
-    float w = AValue;
-    QList<QPair<int, float>> anchorWidths;
-    const bool spans = anchor && anchor->ColCount() > 1;
-    if (spans) {
-        float d = w - anchor->GetPropertyToShow(TableProp::CellWidth).toFloat();
-        const int left = anchor->IndexBounds().left();
-        for (int k = 0; k < anchor->ColCount(); ++k) {
-            const TColData *col = DataDao()->GetColData(left + k);
-            if (!col)
-                break;
-            const float width = col->ItemValue();
-            if (width + d < TableMinItemSize) {
-                anchorWidths.append({left + k, TableMinItemSize});
-                d = (width - TableMinItemSize) + d;
-                continue;
-            }
-            anchorWidths.append({left + k, width + d});
-            break;
-        }
-        w = std::trunc(w / anchor->ColCount());
-    }
-    QList<int> lighted;
-    FSelectorService->GetColIndexesByCells(lighted);
-    if (lighted.size() * w + X() > MaxPageExtent) {
-        if (PageLayer() && PageLayer()->GetWorkerEditor())
-            PageLayer()->GetWorkerEditor()->UpdateSelection(true);
-        return false;
-    }
-    if (spans) {
-        const QRect b = anchor->IndexBounds();
-        lighted.erase(std::remove_if(lighted.begin(), lighted.end(),
-                                     [&](int i) { return i >= b.left() && i <= b.right(); }),
-                      lighted.end());
-    }
-    TBatchAdjustGridCommand *cmd = FCommandService->ChangeColWidthCommand();
-    cmd->IsAdjustRow = false;
-    cmd->NewValue = w;
-    cmd->MultiIndexList = lighted;
-    cmd->Execute();
-    for (const auto &[index, width] : std::as_const(anchorWidths)) {
-        cmd->MultiIndexList = {index};
-        cmd->NewValue = width;
-        cmd->Execute();
-    }
-    ResetMinSize();
-    TableAreaChanged();
-    return true;
+    return ApplyCellExtent(false, AValue);
 }
 
 bool TBrimTable::ApplyCellHeight(float AValue)
+{
+    return ApplyCellExtent(true, AValue);
+}
+
+// Columns and rows follow one rule: a spanning anchor cell takes the change on
+// its first line, down to the minimum size, the rest carried on to the next.
+bool TBrimTable::ApplyCellExtent(bool AIsRow, float AValue)
 {
     if (!FIsLoaded)
         return false;
     const QList<TCellWrapper *> &selected = FSelectorService->SelectedCells();
     TCellWrapper *anchor = selected.isEmpty() ? nullptr : selected.last();
-    float h = AValue;
-    QList<QPair<int, float>> anchorHeights;
-    const bool spans = anchor && anchor->RowCount() > 1;
+    float v = AValue;
+    QList<QPair<int, float>> anchorValues;
+    const int span = anchor ? (AIsRow ? anchor->RowCount() : anchor->ColCount()) : 0;
+    const bool spans = span > 1;
     if (spans) {
-        float d = h - anchor->GetPropertyToShow(TableProp::CellHeight).toFloat();
-        const int top = anchor->IndexBounds().top();
-        for (int k = 0; k < anchor->RowCount(); ++k) {
-            const TRowData *row = DataDao()->GetRowData(top + k);
-            if (!row)
+        float d = v - anchor->GetPropertyToShow(AIsRow ? TableProp::CellHeight : TableProp::CellWidth).toFloat();
+        const QRect b = anchor->IndexBounds();
+        const int first = AIsRow ? b.top() : b.left();
+        for (int k = 0; k < span; ++k) {
+            const TRowData *row = AIsRow ? DataDao()->GetRowData(first + k) : nullptr;
+            const TColData *col = AIsRow ? nullptr : DataDao()->GetColData(first + k);
+            if (!row && !col)
                 break;
-            const float height = row->ItemValue();
-            if (height + d < TableMinItemSize) {
-                anchorHeights.append({top + k, TableMinItemSize});
-                d = (height - TableMinItemSize) + d;
+            const float value = row ? row->ItemValue() : col->ItemValue();
+            if (value + d < TableMinItemSize) {
+                anchorValues.append({first + k, TableMinItemSize});
+                d = (value - TableMinItemSize) + d;
                 continue;
             }
-            anchorHeights.append({top + k, height + d});
+            anchorValues.append({first + k, value + d});
             break;
         }
-        h = std::trunc(h / anchor->RowCount());
+        v = std::trunc(v / span);
     }
     QList<int> lighted;
-    FSelectorService->GetRowIndexesByCells(lighted);
-    if (lighted.size() * h + Y() > MaxPageExtent) {
+    if (AIsRow)
+        FSelectorService->GetRowIndexesByCells(lighted);
+    else
+        FSelectorService->GetColIndexesByCells(lighted);
+    if (lighted.size() * v + (AIsRow ? Y() : X()) > MaxPageExtent) {
         if (PageLayer() && PageLayer()->GetWorkerEditor())
             PageLayer()->GetWorkerEditor()->UpdateSelection(true);
         return false;
     }
     if (spans) {
         const QRect b = anchor->IndexBounds();
-        lighted.erase(std::remove_if(lighted.begin(), lighted.end(),
-                                     [&](int i) { return i >= b.top() && i <= b.bottom(); }),
+        const int lo = AIsRow ? b.top() : b.left();
+        const int hi = AIsRow ? b.bottom() : b.right();
+        lighted.erase(std::remove_if(lighted.begin(), lighted.end(), [&](int i) { return i >= lo && i <= hi; }),
                       lighted.end());
     }
-    TBatchAdjustGridCommand *cmd = FCommandService->ChangeRowHeightCommand();
-    cmd->IsAdjustRow = true;
-    cmd->NewValue = h;
+    TBatchAdjustGridCommand *cmd =
+        AIsRow ? FCommandService->ChangeRowHeightCommand() : FCommandService->ChangeColWidthCommand();
+    cmd->IsAdjustRow = AIsRow;
+    cmd->NewValue = v;
     cmd->MultiIndexList = lighted;
     cmd->Execute();
-    for (const auto &[index, height] : std::as_const(anchorHeights)) {
+    for (const auto &[index, value] : std::as_const(anchorValues)) {
         cmd->MultiIndexList = {index};
-        cmd->NewValue = height;
+        cmd->NewValue = value;
         cmd->Execute();
     }
     ResetMinSize();

@@ -147,6 +147,7 @@ public:
     // anchor cell); false when they would pass the page limit.
     bool ApplyCellWidth(float AValue);
     bool ApplyCellHeight(float AValue);
+    bool ApplyCellExtent(bool AIsRow, float AValue);
 
     // The editor clears the link when it goes first.
     void ForgetEditor(ITableEditor *AEditor);
