@@ -144,6 +144,15 @@ TEST_F(TeamNetManagerTest, RequestsCarryTheirFields)
     ASSERT_TRUE(group);
     EXPECT_EQ(group->FGroupID, 12);
     EXPECT_EQ(group->FGroupName, QStringLiteral("Web"));
+
+    // The phone code is asked before any login: no token goes with it.
+    Server.OnEnvelope(QStringLiteral("/v6/user/sendcode"), QJsonValue());
+    TOutcome phoneOut;
+    N().GetMobilePhoneCode(&Owner, QStringLiteral("5550100"), TextProc(phoneOut), FailProc(phoneOut));
+    Wait(phoneOut);
+    EXPECT_EQ(form(Server.Last()).value("phone"), QStringLiteral("5550100"));
+    EXPECT_TRUE(Server.Last().Header("Authorization").isEmpty());
+    EXPECT_TRUE(Server.Last().QueryValue(QStringLiteral("Token")).isEmpty());
 }
 
 TEST_F(TeamNetManagerTest, FreedOwnerHearsNothing)

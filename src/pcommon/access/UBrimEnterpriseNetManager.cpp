@@ -19,10 +19,11 @@ THeaderParam NetParam(const char *AKey, const QVariant &AValue)
 // reply whose data cannot be read all report the operation's own text; a
 // refusal of the service reports its message.
 void NetCall(QObject *AOwner, const QString &AURL, const THeaderParams &AParams, bool APost, TBrimMessageID AFailText,
-             TReplyProc AOnReply, TBrimEnterpriseNetManager::TFailProc AFail)
+             TReplyProc AOnReply, TBrimEnterpriseNetManager::TFailProc AFail, bool ASendToken = true)
 {
     auto *http = new THTTP(AOwner, AURL, AParams);
     http->ShowIndicator = false;
+    http->SendToken = ASendToken;
     http->OnSuccess = std::move(AOnReply);
     http->OnErrorCode = [AFail, AFailText](const QString &AText, int ACode) {
         if (!AFail)
@@ -202,5 +203,5 @@ void TBrimEnterpriseNetManager::GetMobilePhoneCode(QObject *AOwner, const QStrin
 {
     NetCall(AOwner, TURLHelper::EnterpriseURL().SendCode(), {NetParam("phone", APhone)}, true,
             msgUserRegisterSendPhoneCodeFailedHint, NetTextReply(ASucceed, msgUserRegisterSendPhoneCodeSucceedHint),
-            AFail);
+            AFail, false);
 }
