@@ -7,6 +7,7 @@
 #include "UMultiInstanceService.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
+#include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/notices/UNoticesManager.h"
@@ -216,8 +217,10 @@ void TFrm_Main::ApplyLoginState(bool ALoggedIn)
         TNoticesManager &notices = TNoticesManager::I();
         notices.RegisterNotifiction(this, [this] { OnNoticesChanged(); });
         notices.Start();
-        if (const TUserInfo *user = m.CurrentUser())
+        if (const TUserInfo *user = m.CurrentUser()) {
             TAccessManager::I().SetUserRoleInfo(user->EnterpriseInfo().FRole);
+            TAccessManager::I().SetUserTeamID(user->EnterpriseInfo().FID);
+        }
     } else {
         UpdateAvatarImage(false);
         SetAvatarAnimating(false);

@@ -5,6 +5,7 @@
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
 #include "ServiceStore.h"
+#include "ServiceTeams.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,7 +63,10 @@ const char *const KUsage =
     "  notices add --title TEXT [--content TEXT] [--abstract TEXT] [--url URL] [--level 1-4]\n"
     "              [--image PICTURE] [--to EMAIL]\n"
     "  notices remove ID\n"
-    "  settings show | settings set NAME VALUE\n";
+    "  settings show | settings set NAME VALUE\n"
+    "  teams list\n"
+    "  teams create NAME --owner EMAIL           (the account becomes the team's owner)\n"
+    "  teams invite ID [--address URL]           (prints the team's invitation link)\n";
 
 QTextStream &Out()
 {
@@ -429,6 +433,39 @@ int Settings(TDataFolder &AData, const TArgs &AArgs)
     return Fail(QStringLiteral("unknown settings command %1").arg(action));
 }
 
+int Teams(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    TTeamService teams(core);
+    if (action == QLatin1String("list")) {
+        for (const TTeamRecord &t : teams.Teams()) {
+            const std::optional<TAccount> owner = AData.Store->AccountById(t.OwnerId);
+            Out() << t.Id << '\t' << t.Name << '\t' << (owner ? owner->Email : QString()) << '\t'
+                  << TimeText(t.CreatedAt) << Qt::endl;
+        }
+        return 0;
+    }
+    if (action == QLatin1String("create")) {
+        const TServiceResult r = teams.CreateTeam(AArgs.Words.value(2), AArgs.Options.value(QStringLiteral("owner")));
+        if (r.Code != scOk)
+            return Fail(r.Message);
+        Out() << r.Payload.toObject().value(QStringLiteral("id")).toInteger() << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("invite")) {
+        const std::optional<TTeamRecord> t = teams.Team(AArgs.Words.value(2).toLongLong());
+        if (!t)
+            return Fail(QStringLiteral("no team %1").arg(AArgs.Words.value(2)));
+        const QString address = AArgs.Options.value(QStringLiteral("address"), RunningAddress(AData));
+        if (address.isEmpty())
+            return Fail(QStringLiteral("the service does not run: give --address"));
+        Out() << TTeamService::InvitationLink(address, t->InviteCode) << Qt::endl;
+        return 0;
+    }
+    return Fail(QStringLiteral("unknown teams command %1").arg(action));
+}
+
 } // namespace
 
 int RunCommandLine(const QStringList &AArguments)
@@ -439,7 +476,8 @@ int RunCommandLine(const QStringList &AArguments)
                                                  QStringLiteral("address"), QStringLiteral("name"),
                                                  QStringLiteral("title"), QStringLiteral("content"),
                                                  QStringLiteral("abstract"), QStringLiteral("url"),
-                                                 QStringLiteral("level"), QStringLiteral("image"), QStringLiteral("to")});
+                                                 QStringLiteral("level"), QStringLiteral("image"), QStringLiteral("to"),
+                                                 QStringLiteral("owner")});
     if (args.Options.contains(QStringLiteral("help")) || args.Words.isEmpty()) {
         Out() << KUsage;
         return args.Options.contains(QStringLiteral("help")) ? 0 : 2;
@@ -492,6 +530,8 @@ int RunCommandLine(const QStringList &AArguments)
         return Notices(data, args);
     if (command == QLatin1String("settings"))
         return Settings(data, args);
+    if (command == QLatin1String("teams"))
+        return Teams(data, args);
     return Fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
 }
 

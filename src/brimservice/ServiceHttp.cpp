@@ -63,6 +63,9 @@ const TPage KPages[] = {
      "Your nickname is changed in Brimlake: open your account from the avatar button and press the "
      "pencil next to the name. The administrator of this service manages everything else."},
     {"/redirect/joinqqgroup", "Community", "Talk to the other members of your team about Brimlake."},
+    {"/team/join", "Join a team",
+     "You were invited to a team of this Brimlake service. Sign in to Brimlake with your account and join "
+     "the team with this link from the team window."},
 };
 
 QByteArray PageHtml(const TPage &APage)
@@ -84,7 +87,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore)
 {
 }
 
@@ -169,9 +172,22 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
         result = TServiceResult();
+    } else if (TTeamService::Handles(AEndpoint)) {
+        result = FTeams.Answer(AEndpoint, ARequest, client);
     } else {
         ACode = 404;
         return TextReply(404, "no such endpoint\n");
+    }
+    // The account replies carry the account's team, when it has one.
+    if (result.Code == scOk && result.Payload.isObject()
+        && (AEndpoint == QLatin1String("/user/userinfo") || AEndpoint == QLatin1String("/user/login"))) {
+        QJsonObject payload = result.Payload.toObject();
+        QJsonObject user = payload.value(QStringLiteral("user")).toObject();
+        if (!user.isEmpty()) {
+            FTeams.AddUserTeamFields(user.value(QStringLiteral("id")).toInteger(), user, payload);
+            payload.insert(QStringLiteral("user"), user);
+            result.Payload = payload;
+        }
     }
     ACode = result.Code;
     return Envelope(result);

@@ -5,6 +5,7 @@
 // static web pages the desktop client opens in the browser.
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
+#include "ServiceTeams.h"
 #include "ServiceTemplates.h"
 
 #include <QAbstractHttpServer>
@@ -56,6 +57,7 @@ private:
 
     TServiceCore &FCore;
     TTemplateService FTemplates;
+    TTeamService FTeams;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

@@ -213,7 +213,8 @@ void THTTP::DoExecute(THttpMethod AMethod)
                 addQuery(p.Key, p.Value.toString());
         }
         addQuery(QStringLiteral("clientversion"), GetServiceSettings().ClientVersion);
-        UHttpUtilsEx::AddTokenHeader(request, GToken);
+        if (SendToken)
+            UHttpUtilsEx::AddTokenHeader(request, GToken);
         // Freeing this wrapper (with its owner) cancels the request.
         request->AddFreeNotifySelf(this);
     } catch (const std::exception &) {

@@ -66,6 +66,8 @@ public:
     std::function<void(const QString &, int)> OnErrorCode;
     TSignatureMode SignatureMode = smNone;
     bool ShowIndicator = true;
+    // Off for calls made before or without a login (the phone code).
+    bool SendToken = true;
 
 private:
     void DoExecute(THttpMethod AMethod);

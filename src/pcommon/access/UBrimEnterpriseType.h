@@ -1,19 +1,28 @@
 #pragma once
-// The team records an account carries (role, group, company) and the input
-// records of the login and registration panels with their checks. Only what
-// the account needs is here; the team workspace builds on it.
+// Team records as the service sends them: members, groups, the company, the
+// signed-in user's team data, the project record of the project list, the
+// member picker's settings, and the login and registration input with their
+// checks. Roles come from the one role reader (team/access/UOperationTypes.h).
+#include "team/access/UOperationTypes.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
-enum TEnterpriseRole { erOwner, erAdmin, erMember, erGuest };
-// A member's role in one team project.
-enum TEnterpriseProjectRole { eprManager, eprEditor, eprViewer };
+#include "resources/UBrimTypes.h"
 
 struct TEnterpriseGroupInfo
 {
-    qint64 FGroupID = 0;
+    qint64 FGroupID = 0; // 0 or less: in no group
     QString FGroupName;
+
+    qint64 GroupID() const { return FGroupID; }
+    const QString &GroupName() const { return FGroupName; }
+    void SetGroupID(qint64 AID) { FGroupID = AID; }
+    void SetGroupName(const QString &AName) { FGroupName = AName; }
 };
 
 struct TEnterpriseCompanyInfo
@@ -21,6 +30,13 @@ struct TEnterpriseCompanyInfo
     QString FName;
     QString FPhone;
     QString FHomePage;
+
+    const QString &Name() const { return FName; }
+    const QString &Phone() const { return FPhone; }
+    const QString &HomePage() const { return FHomePage; }
+    void SetName(const QString &AName) { FName = AName; }
+    void SetPhone(const QString &APhone) { FPhone = APhone; }
+    void SetHomePage(const QString &AHomePage) { FHomePage = AHomePage; }
 };
 
 struct TEnterpriseUserInfo
@@ -42,18 +58,81 @@ struct TEnterpriseUserInfo
     void SetCompanyHomePage(const QString &AHomePage) { FCompanyInfo.FHomePage = AHomePage; }
 };
 
-// A member record of team data, as far as the account takes from it.
+// A team member, also a project contributor.
 struct TEnterpriseMember
 {
+    QString FName;
+    QString FEmail;
     TEnterpriseRole FRole = erGuest;
     TEnterpriseGroupInfo FGroupInfo;
-    TEnterpriseProjectRole FProjectRole = eprViewer;
+    QString FPassword; // only while a member is created or edited
+    qint64 FID = 0;    // the service's user id ("userID")
+    bool FIsProjectOwner = false;
+    TEnterpriseProjectRole FProjectRole = prMember;
+
+    const QString &Name() const { return FName; }
+    const QString &Email() const { return FEmail; }
+    TEnterpriseRole Role() const { return FRole; }
+    const TEnterpriseGroupInfo &GroupInfo() const { return FGroupInfo; }
+    const QString &Password() const { return FPassword; }
+    qint64 ID() const { return FID; }
+    bool IsProjectOwner() const { return FIsProjectOwner; }
+    TEnterpriseProjectRole ProjectRole() const { return FProjectRole; }
+    void SetName(const QString &AName) { FName = AName; }
+    void SetEmail(const QString &AEmail) { FEmail = AEmail; }
+    void SetRole(TEnterpriseRole ARole) { FRole = ARole; }
+    void SetGroupInfo(const TEnterpriseGroupInfo &AGroup) { FGroupInfo = AGroup; }
+    void SetPassword(const QString &APassword) { FPassword = APassword; }
+    void SetID(qint64 AID) { FID = AID; }
+    void SetIsProjectOwner(bool AValue) { FIsProjectOwner = AValue; }
+    void SetProjectRole(TEnterpriseProjectRole ARole) { FProjectRole = ARole; }
+};
+
+// A team project as the team's project list reports it.
+struct TEnterpriseProjectInfo
+{
+    QString FKey;
+    QString FLocalPath;
+    QString FShareURL;
+    qint64 FOwner = 0;
+    QDateTime FUpdateTime;
+    QString FServerID;
+    QString FTitle;
+    QString FQRCodeURL;
+    bool FIsPublished = false;
+    TBrimPlatform FPlatform = MtMobile;
+    QString FPassword;
+    bool FIsMine = false;
+    qint64 FTeamID = 0;
+};
+
+// Settings of the member picker.
+struct TSelectMemberDlgInfo
+{
+    QString FTitle;
+    QString FOKText;
+    QString FCancelText;
+    bool FIsContainSelf = false;
+    QList<TEnterpriseMember> FAddMembers;
 };
 
 namespace UBrimEnterpriseType {
 // The service's role names "owner", "admin", "member", "guest"; anything
 // else (or nothing) is a guest, so an unknown role never grants rights.
 TEnterpriseRole StrToEnterpriseRole(const QString &AText);
+QString EnterpriseRoleToStr(TEnterpriseRole ARole);
+// The display text of a role in the current language.
+QString EnterpriseRoleDisplayText(TEnterpriseRole ARole);
+// Reads a member array into AList (emptied first). Each element starts as an
+// empty member. An unknown "teamRole" or "role" text raises "UnKnown Error.",
+// a "role" that is not a text "Type error!"; the members read before stay.
+void ParseMemberList(QList<TEnterpriseMember> &AList, const QJsonArray &AArray);
+// The e-mail addresses in order, joined by ",".
+QString MembersToEmails(const QList<TEnterpriseMember> &AMembers);
+// Parses an ISO 8601 time as UTC; invalid for anything else.
+QDateTime ParseUtcTime(const QString &AText);
+// A platform by identifier name ("MtMobile", any letter case); MtMobile otherwise.
+TBrimPlatform PlatformFromName(const QString &AName);
 } // namespace UBrimEnterpriseType
 
 namespace TEnumConvert {
@@ -83,36 +162,4 @@ struct TEnterpriseRegisterInfo
     QString FWorkExperience;
     QString FPost;
     bool Validate(const TValidateInputProc &ACallback) const;
-};
-
-// Answers the permission questions of the team workspace from the roles of
-// the signed-in user.
-class TAccessManager
-{
-public:
-    static TAccessManager &I();
-    void SetUserRoleInfo(TEnterpriseRole ARole) { FRole = ARole; }
-    void SetUserProjectRoleInfo(TEnterpriseProjectRole ARole) { FProjectRole = ARole; }
-    TEnterpriseRole UserRole() const { return FRole; }
-    TEnterpriseProjectRole UserProjectRole() const { return FProjectRole; }
-    bool IsManager() const { return FRole == erOwner || FRole == erAdmin; }
-    // Back to a guest without project rights (after a logout).
-    void Reset();
-
-private:
-    TEnterpriseRole FRole = erGuest;
-    TEnterpriseProjectRole FProjectRole = eprViewer;
-};
-
-class QObject;
-
-// The team requests the account panels use.
-class TBrimEnterpriseNetManager
-{
-public:
-    static TBrimEnterpriseNetManager &I();
-    // Asks the service to send a text-message code to the phone; AOwner
-    // (may be null) drops the callbacks when it goes first.
-    void GetMobilePhoneCode(QObject *AOwner, const QString &APhone, std::function<void(const QString &)> ASucceed,
-                            std::function<void(const QString &)> AFail);
 };

@@ -1,5 +1,7 @@
 #include "UUserManager.h"
 
+#include "UAccessManager.h"
+
 #include "libs/vxlib/TalvikValidate.h"
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UMessageID.h"

@@ -1,6 +1,7 @@
 #include "ViewEnterpriseLoginRegister.h"
 
 #include "FormProxy.h"
+#include "UBrimEnterpriseNetManager.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"

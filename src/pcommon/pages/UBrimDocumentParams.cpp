@@ -85,6 +85,18 @@ bool TBrimPreviewParam::IsEqual(const TBrimPreviewParam *P) const
            && FIsShowPreviewTools == P->FIsShowPreviewTools && FShellOS == P->FShellOS;
 }
 
+void TEnterpriseMemberInfo::CreateFrom(const QJsonObject &AJson)
+{
+    if (AJson.contains(QStringLiteral("id")))
+        FID = int(AJson.value(QStringLiteral("id")).toInteger());
+    if (AJson.contains(QStringLiteral("email")))
+        FEmail = AJson.value(QStringLiteral("email")).toString();
+    if (AJson.contains(QStringLiteral("name")))
+        FName = AJson.value(QStringLiteral("name")).toString();
+    if (AJson.contains(QStringLiteral("role")))
+        FRole = AJson.value(QStringLiteral("role")).toString();
+}
+
 bool TBrimEnterpriseParam::HasMember(int AMemberID) const
 {
     for (const TEnterpriseMemberInfo &m : MemberList)

@@ -9,6 +9,7 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QIODevice>
 #include <QList>
 #include <QObject>
@@ -56,6 +57,10 @@ struct TEnterpriseMemberInfo
     QString FName;
     int FID = 0;
     QString FRole;
+
+    // Fills the fields whose keys the member object holds ("id", "email",
+    // "name", "role"); the role text is kept as sent.
+    void CreateFrom(const QJsonObject &AJson);
 };
 
 // The lock record of a page in a team project; UserID 0 means unlocked.

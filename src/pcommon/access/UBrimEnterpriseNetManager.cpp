@@ -1,0 +1,207 @@
+#include "UBrimEnterpriseNetManager.h"
+
+#include "pcommon/language/UMessageID.h"
+#include "resources/UHttpUtilsEx.h"
+#include "resources/UURLHelper.h"
+
+#include <QJsonArray>
+
+namespace {
+
+using TReplyProc = std::function<void(const QJsonObject &)>;
+
+THeaderParam NetParam(const char *AKey, const QVariant &AValue)
+{
+    return UHttpUtilsEx::MakeHeaderParam(QString::fromLatin1(AKey), AValue);
+}
+
+// One request. A failed transfer, a reply that is not a JSON object and a
+// reply whose data cannot be read all report the operation's own text; a
+// refusal of the service reports its message.
+void NetCall(QObject *AOwner, const QString &AURL, const THeaderParams &AParams, bool APost, TBrimMessageID AFailText,
+             TReplyProc AOnReply, TBrimEnterpriseNetManager::TFailProc AFail, bool ASendToken = true)
+{
+    auto *http = new THTTP(AOwner, AURL, AParams);
+    http->ShowIndicator = false;
+    http->SendToken = ASendToken;
+    http->OnSuccess = std::move(AOnReply);
+    http->OnErrorCode = [AFail, AFailText](const QString &AText, int ACode) {
+        if (!AFail)
+            return;
+        const bool ownText = ACode == -1 || ACode == -2 || ACode == 0;
+        AFail(ownText ? MessageStrs[AFailText] : AText);
+    };
+    if (APost)
+        http->Post();
+    else
+        http->Get();
+}
+
+// A success that hands over a fixed text of the current language.
+TReplyProc NetTextReply(TBrimEnterpriseNetManager::TTextProc ASuccess, TBrimMessageID AText)
+{
+    return [ASuccess, AText](const QJsonObject &) {
+        if (ASuccess)
+            ASuccess(MessageStrs[AText]);
+    };
+}
+
+QString NetNumber(qint64 AValue)
+{
+    return QString::number(AValue);
+}
+
+} // namespace
+
+TBrimEnterpriseNetManager &TBrimEnterpriseNetManager::I()
+{
+    static TBrimEnterpriseNetManager manager;
+    return manager;
+}
+
+void TBrimEnterpriseNetManager::GetMemberList(QObject *AOwner, TMembersProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberList(), {}, false, msgEnterpriseMemberGetListFailedHint,
+            [ASuccess](const QJsonObject &AReply) {
+                QList<TEnterpriseMember> members;
+                UBrimEnterpriseType::ParseMemberList(members, AReply.value(QStringLiteral("payload")).toArray());
+                if (ASuccess)
+                    ASuccess(members);
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::AddMember(QObject *AOwner, const TEnterpriseMember &AInfo, TMemberProc ASuccess,
+                                          TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberAdd(),
+            {NetParam("email", AInfo.FEmail), NetParam("password", AInfo.FPassword), NetParam("name", AInfo.FName),
+             NetParam("role", NetNumber(UOperationTypes::RoleToNumber(AInfo.FRole))),
+             NetParam("groupID", NetNumber(AInfo.FGroupInfo.FGroupID))},
+            true, msgEnterpriseMemberAddFailedHint,
+            [ASuccess, AInfo](const QJsonObject &AReply) {
+                const QJsonObject payload = AReply.value(QStringLiteral("payload")).toObject();
+                TEnterpriseMember m;
+                m.FID = payload.value(QStringLiteral("id")).toInteger();
+                m.FName = payload.value(QStringLiteral("name")).toString();
+                m.FRole = UOperationTypes::RoleFromNumber(payload.value(QStringLiteral("role")).toInteger());
+                m.FPassword = AInfo.FPassword;
+                m.FGroupInfo = AInfo.FGroupInfo;
+                if (ASuccess)
+                    ASuccess(m);
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::GetInvitationLink(QObject *AOwner, TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberInvatitionLink(), {}, false,
+            msgEnterpriseMemberGetInviteLinkFailedHint,
+            [ASuccess](const QJsonObject &AReply) {
+                if (ASuccess)
+                    ASuccess(AReply.value(QStringLiteral("payload")).toString());
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::CompanyEditInfo(QObject *AOwner, const TEnterpriseCompanyInfo &AInfo,
+                                                TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().CompanyEditInfo(),
+            {NetParam("name", AInfo.FName), NetParam("homepage", AInfo.FHomePage)}, true,
+            msgEnterpriseCompanySetInfoFailedHint, NetTextReply(ASuccess, msgEnterpriseCompanySetInfoSucceesHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::RemoveMember(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess,
+                                             TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberRemove(), {NetParam("userID", NetNumber(AInfo.FID))}, true,
+            msgEnterpriseMemberRemoveFailedHint, NetTextReply(ASuccess, msgEnterpriseMemberRemoveSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::SetMemberInfo(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess,
+                                              TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberUpdateInfo(),
+            {NetParam("userID", NetNumber(AInfo.FID)), NetParam("name", AInfo.FName),
+             NetParam("role", NetNumber(UOperationTypes::RoleToNumber(AInfo.FRole))),
+             NetParam("password", AInfo.FPassword)},
+            true, msgEnterpriseMemberSetInfoFailedHint, NetTextReply(ASuccess, msgEnterpriseMemberSetInfoSucceedHint),
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::SetMemberRole(QObject *AOwner, const TEnterpriseMember &AMember, TTextProc ASuccess,
+                                              TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberSetRole(),
+            {NetParam("userID", NetNumber(AMember.FID)),
+             NetParam("role", UBrimEnterpriseType::EnterpriseRoleToStr(AMember.FRole))},
+            true, msgEnterpriseMemberSetRoleFailedHint, NetTextReply(ASuccess, msgEnterpriseMemberSetRoleSucceedHint),
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::SetMemberManager(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess,
+                                                 TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberSetManager(), {NetParam("userID", NetNumber(AInfo.FID))}, true,
+            msgEnterpriseMemberSetManagerFailedHint, NetTextReply(ASuccess, msgEnterpriseMemberSetManagerSucceedHint),
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::CancelMemberManager(QObject *AOwner, const TEnterpriseMember &AInfo,
+                                                    TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberCancelManager(), {NetParam("userID", NetNumber(AInfo.FID))},
+            true, msgEnterpriseMemberCancelManagerFailedHint,
+            NetTextReply(ASuccess, msgEnterpriseMemberCancelManagerSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::GroupGetList(QObject *AOwner, TGroupsProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().GroupList(), {}, false, msgEnterpriseGroupGetListFailedHint,
+            [ASuccess](const QJsonObject &AReply) {
+                QList<TEnterpriseGroupInfo> groups;
+                for (const QJsonValue &v : AReply.value(QStringLiteral("payload")).toArray()) {
+                    const QJsonObject o = v.toObject();
+                    groups.append({o.value(QStringLiteral("id")).toInteger(), o.value(QStringLiteral("name")).toString()});
+                }
+                if (ASuccess)
+                    ASuccess(groups);
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::GroupAdd(QObject *AOwner, const TEnterpriseGroupInfo &AGroup, TGroupProc ASuccess,
+                                         TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().GroupAdd(), {NetParam("name", AGroup.FGroupName)}, true,
+            msgEnterpriseGroupAddFailedHint,
+            [ASuccess, AGroup](const QJsonObject &AReply) {
+                if (ASuccess)
+                    ASuccess({AReply.value(QStringLiteral("payload")).toInteger(), AGroup.FGroupName});
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::GroupRemove(QObject *AOwner, const TEnterpriseGroupInfo &AGroup, TTextProc ASuccess,
+                                            TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().GroupRemove(), {NetParam("group", NetNumber(AGroup.FGroupID))}, true,
+            msgEnterpriseGroupRemoveFailedHint, NetTextReply(ASuccess, msgEnterpriseGroupRemoveSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::GroupSetMember(QObject *AOwner, const TEnterpriseMember &AMember,
+                                               const TEnterpriseGroupInfo &AGroup, TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().GroupSetMember(),
+            {NetParam("userID", NetNumber(AMember.FID)), NetParam("groupID", NetNumber(AGroup.FGroupID))}, true,
+            msgEnterpriseGroupSetFailedHint, NetTextReply(ASuccess, msgEnterpriseGroupSetSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed,
+                                                   TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().SendCode(), {NetParam("phone", APhone)}, true,
+            msgUserRegisterSendPhoneCodeFailedHint, NetTextReply(ASucceed, msgUserRegisterSendPhoneCodeSucceedHint),
+            AFail, false);
+}

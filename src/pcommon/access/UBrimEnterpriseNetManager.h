@@ -1,0 +1,40 @@
+#pragma once
+// The team's own requests to the service: members, roles and admins, the
+// company data, the invitation link, groups, and the phone code of the
+// registration. Each call reports through exactly one callback on the UI
+// thread, or through none when its owner is freed first.
+#include "UBrimEnterpriseType.h"
+
+#include <QObject>
+
+#include <functional>
+
+class TBrimEnterpriseNetManager
+{
+public:
+    using TFailProc = std::function<void(const QString &)>;
+    using TTextProc = std::function<void(const QString &)>;
+    using TMembersProc = std::function<void(const QList<TEnterpriseMember> &)>;
+    using TMemberProc = std::function<void(const TEnterpriseMember &)>;
+    using TGroupsProc = std::function<void(const QList<TEnterpriseGroupInfo> &)>;
+    using TGroupProc = std::function<void(const TEnterpriseGroupInfo &)>;
+
+    static TBrimEnterpriseNetManager &I();
+
+    void GetMemberList(QObject *AOwner, TMembersProc ASuccess, TFailProc AFail);
+    void AddMember(QObject *AOwner, const TEnterpriseMember &AInfo, TMemberProc ASuccess, TFailProc AFail);
+    void GetInvitationLink(QObject *AOwner, TTextProc ASuccess, TFailProc AFail);
+    void CompanyEditInfo(QObject *AOwner, const TEnterpriseCompanyInfo &AInfo, TTextProc ASuccess, TFailProc AFail);
+    void RemoveMember(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess, TFailProc AFail);
+    void SetMemberInfo(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess, TFailProc AFail);
+    void SetMemberRole(QObject *AOwner, const TEnterpriseMember &AMember, TTextProc ASuccess, TFailProc AFail);
+    void SetMemberManager(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess, TFailProc AFail);
+    void CancelMemberManager(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess, TFailProc AFail);
+    void GroupGetList(QObject *AOwner, TGroupsProc ASuccess, TFailProc AFail);
+    void GroupAdd(QObject *AOwner, const TEnterpriseGroupInfo &AGroup, TGroupProc ASuccess, TFailProc AFail);
+    void GroupRemove(QObject *AOwner, const TEnterpriseGroupInfo &AGroup, TTextProc ASuccess, TFailProc AFail);
+    void GroupSetMember(QObject *AOwner, const TEnterpriseMember &AMember, const TEnterpriseGroupInfo &AGroup,
+                        TTextProc ASuccess, TFailProc AFail);
+    // Asks the service to send a text-message code to the phone (no login).
+    void GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed, TFailProc AFail);
+};
