@@ -183,6 +183,7 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
         if (TFlowChartParams *p = FPresenter->Params())
             p->SetPageScale(p->PageScale() + ADelta);
         RefreshScaleText();
+        UpdateActions();
     };
     connect(Act_PageScale_Add, &QAction::triggered, this, [this, zoom] {
         if (Act_PageScale_Add->isEnabled())
@@ -222,10 +223,7 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
         p->SetFixedRowPageCount(std::clamp(v, 1, 20));
     });
     connect(Edt_ScaleDisplay, &QLineEdit::returnPressed, this, [this] { ApplyScaleEdit(); });
-    auto *timer = new QTimer(this);
-    timer->setInterval(100);
-    connect(timer, &QTimer::timeout, this, [this] { UpdateActions(); });
-    timer->start();
+    UpdateActions();
 }
 
 void TFrameFlowChartPanel::ApplyScaleEdit()
@@ -534,6 +532,7 @@ void TFlowChartPresenter::LoadPages()
     FContent->OnPageDbClick = [this](TBrimPage *APage) { PageDbClick(APage); };
     FContent->OnCloseEvent = [this](TPageFlowChartContent *) { DoCloseEvent(); };
     FContent->OnSelectedPageChangeEvent = [this](TBrimPage *APage) { SelectedPageChanged(APage); };
+    FContent->OnLoadingStateChanged = [this] { FView->UpdateActions(); };
     LoadSettings();
     delete FPageRemark;
     FPageRemark = new TFrameFlowChartPageRemark(FView->GetPageRemarkParent());

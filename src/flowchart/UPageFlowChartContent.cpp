@@ -403,6 +403,8 @@ void TPageFlowChartContent::StartRouting()
     }
     FLoadingState = wsWorking;
     FLineDrawingboard->SetLinesReadable(false);
+    if (OnLoadingStateChanged)
+        OnLoadingStateChanged();
     FRouteWatcher.setFuture(QtConcurrent::run(ContentRouteLines, in));
 }
 
@@ -421,6 +423,8 @@ void TPageFlowChartContent::RoutingFinished()
     FLineDrawingboard->SetLinesReadable(true);
     FLineDrawingboard->raise();
     FLineDrawingboard->update();
+    if (OnLoadingStateChanged)
+        OnLoadingStateChanged();
     LoadingDone();
 }
 

@@ -106,6 +106,8 @@ public:
     std::function<void(TBrimPage *)> OnPageDbClick;
     std::function<void(TBrimPage *)> OnSelectedPageChangeEvent;
     std::function<void(TPageFlowChartContent *)> OnCloseEvent;
+    // The loading state changed (a routing run started or ended).
+    std::function<void()> OnLoadingStateChanged;
 
     // From the scroll view.
     void OnScrollViewResize();
