@@ -9,10 +9,14 @@
 #include "flowchart/UPageFlowChartContent.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
+#include "support/ImageCompare.h"
+#include "support/TestSupport.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "vx/VxWait.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -167,4 +171,46 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
     QTest::keyClick(content->Drawingboard(), Qt::Key_Escape);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
     EXPECT_TRUE(Window->Action(QStringLiteral("Act_ShowFlowChart"))->isEnabled());
+}
+
+namespace {
+
+class FlowChartUnderX : public MainWindowFlowChartTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display";
+        MainWindowFlowChartTest::SetUp();
+        // The settings brimtool draws the reference with.
+        GetAppOption()->FlowChart = TFlowChartData();
+    }
+};
+
+} // namespace
+
+TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
+{
+    Window->resize(1600, 1000);
+    Window->move(0, 0);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->isVisible() && Window->width() == 1600; }, 10000));
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    QWidget *port = presenter->ScrollView()->viewport();
+    ASSERT_EQ(presenter->ScrollView()->width(), 1600);
+    QTest::qWait(50); // let the X server show the last paint
+    const QPoint origin = port->mapToGlobal(QPoint(0, 0));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, origin.x(), origin.y(), port->width(), port->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/flowchart-x.png"));
+    const QImage reference(brim::test::FixturePath(QStringLiteral("flowchart/fixtures/flow.png")));
+    ASSERT_FALSE(reference.isNull());
+    const QRect common(0, 0, std::min(screen.width(), reference.width()), std::min(screen.height(), reference.height()));
+    const brim::test::TImageComparison c = brim::test::CompareImages(
+        screen.copy(common), reference.convertToFormat(QImage::Format_ARGB32).copy(common), 24, 0.002);
+    EXPECT_TRUE(c.Matches) << c.Message.toStdString();
 }
