@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -171,6 +174,38 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
     QTest::keyClick(content->Drawingboard(), Qt::Key_Escape);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
     EXPECT_TRUE(Window->Action(QStringLiteral("Act_ShowFlowChart"))->isEnabled());
+}
+
+TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    GetAppOption()->FlowChart.ExportImageContainLinkLine = true;
+    bool childEnabledBefore = true, childEnabledAfter = false, seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFrm_FlowChartSetting *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        childEnabledBefore = dialog->ShowHideChildPages()->isEnabled();
+        QTest::mouseClick(dialog->ShowAllPages(), Qt::LeftButton, {}, QPoint(8, dialog->ShowAllPages()->height() / 2));
+        childEnabledAfter = dialog->ShowHideChildPages()->isEnabled();
+        auto *links = dialog->findChild<QCheckBox *>(QStringLiteral("Chk_ExportShowLinks"));
+        QTest::mouseClick(links, Qt::LeftButton, {}, QPoint(8, links->height() / 2));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(childEnabledBefore);
+    EXPECT_TRUE(childEnabledAfter);
+    // Esc kept the change: hidden pages and their children are left out now.
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 10000));
+    EXPECT_FALSE(GetAppOption()->FlowChart.ExportImageContainLinkLine);
+    // The close button leaves and stores the filter.
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
 }
 
 namespace {
