@@ -3,6 +3,7 @@
 // filters and input on the drawing board.
 #include "FlowFixture.h"
 
+#include "flowchart/UBrimQuickPreviewWorkerLayer.h"
 #include "flowchart/UPageFlowChartContent.h"
 
 #include <QDir>
@@ -205,4 +206,35 @@ TEST_F(FlowContentTest, HiddenPagesAndInput)
     content->SetEnable(true);
     QTest::keyClick(board, Qt::Key_Escape);
     EXPECT_TRUE(closed);
+}
+
+TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
+{
+    auto view = View(1600, 2000);
+    TPageFlowChartContent *content = view->Content();
+    content->Params()->SetPageScale(0.5f);
+    TBrimPage *opened = nullptr;
+    content->OnPageDbClick = [&](TBrimPage *P) { opened = P; };
+    TBrimPageLayerQuickPreviewCreator::SliceSize = 1;
+    content->LoadPages(DocHolder.get(), DocHolder->GetAllPages());
+    // Renders are under way and the lines are being routed.
+    ASSERT_EQ(content->LoadingState(), wsWorking);
+    ASSERT_GT(content->Loading()->Count(), 0);
+    TPageFlowItem *end = content->FindChartItemByPage(Pages.End);
+    QTest::mouseDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_TRUE(content->Enable());
+    // Leaving stops every render at once; nothing half-made reaches the cache.
+    bool left = false;
+    content->TerminateLoadPages([&] { left = true; });
+    TBrimPageLayerQuickPreviewCreator::SliceSize = 8;
+    EXPECT_EQ(content->Loading()->Count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left; }, 10000));
+    for (const auto &item : content->Items())
+        EXPECT_FALSE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    EXPECT_TRUE(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).isEmpty());
+    // Idle now: the same double click opens the page.
+    QTest::mouseDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 10000));
+    EXPECT_EQ(opened, Pages.End);
 }
