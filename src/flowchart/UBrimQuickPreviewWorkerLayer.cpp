@@ -151,27 +151,25 @@ TBrimQuickPreviewWorkerLayer::~TBrimQuickPreviewWorkerLayer()
 void TBrimQuickPreviewWorkerLayer::LoadPageData(TBrimPage *APage)
 {
     FCurrentPage = APage;
+    FPlatform = static_cast<TBrimPlatform>(0);
+    FLandscape = false;
     if (!APage)
         return;
-    const QSize size = APage->PageDocument() ? APage->PageDocument()->PageSize() : QSize();
+    const TBrimPageDocument *doc = APage->PageDocument();
+    const QSize size = doc ? doc->PageSize() : QSize();
+    if (doc) {
+        FPlatform = doc->BrimPlatform();
+        FLandscape = doc->ScreenOrientation() == MoLandscape;
+    }
     FRootGroup->SetParentControl(this);
     FRootGroup->SetSize(size.width(), size.height());
     FRootGroup->SetClipChildren(true);
     SetSize(size.width(), size.height());
 }
 
-TBrimPlatform TBrimQuickPreviewWorkerLayer::GetPageDocumentPlatform()
-{
-    if (!FCurrentPage || !FCurrentPage->PageDocument())
-        return static_cast<TBrimPlatform>(0);
-    return FCurrentPage->PageDocument()->BrimPlatform();
-}
+TBrimPlatform TBrimQuickPreviewWorkerLayer::GetPageDocumentPlatform() { return FPlatform; }
 
-bool TBrimQuickPreviewWorkerLayer::GetIsLandscape()
-{
-    return FCurrentPage && FCurrentPage->PageDocument() &&
-           FCurrentPage->PageDocument()->ScreenOrientation() == MoLandscape;
-}
+bool TBrimQuickPreviewWorkerLayer::GetIsLandscape() { return FLandscape; }
 
 void TBrimQuickPreviewWorkerLayer::StartCreateComponent(pugi::xml_document *AXmlDocument)
 {

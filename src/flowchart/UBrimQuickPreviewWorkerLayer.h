@@ -110,6 +110,9 @@ private:
     void AfterLoaded();
 
     TBrimPage *FCurrentPage = nullptr;
+    // Read once: a page document may be unloaded while others load.
+    TBrimPlatform FPlatform = static_cast<TBrimPlatform>(0);
+    bool FLandscape = false;
     TBrimNoneEditor FEditor;
     TBrimRootGroup *FRootGroup = nullptr;
     std::unique_ptr<TBrimAbstractComCreator> FCreator;

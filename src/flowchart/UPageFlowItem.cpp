@@ -30,17 +30,9 @@ public:
     }
 };
 
-TShellType ItemShellType(TBrimPage *APage)
-{
-    const TBrimPageDocument *doc = APage ? APage->PageDocument() : nullptr;
-    return doc && doc->BrimPlatform() == MtMobile ? stIOS : stIPad;
-}
+TShellType ItemShellType(bool APhone) { return APhone ? stIOS : stIPad; }
 
-TDirection ItemShellDirection(TBrimPage *APage)
-{
-    const TBrimPageDocument *doc = APage ? APage->PageDocument() : nullptr;
-    return !doc || doc->ScreenOrientation() == MoPortrait ? SmVert : SmHori;
-}
+TDirection ItemShellDirection(bool APortrait) { return APortrait ? SmVert : SmHori; }
 
 } // namespace
 
@@ -93,8 +85,14 @@ void TPageFlowItem::SetPage(TBrimPage *AValue)
 {
     FPage = AValue;
     FOrginalLinkAreaList.clear();
+    FPageSize = QSize();
     if (!FPage)
         return;
+    if (const TBrimPageDocument *doc = FPage->PageDocument()) {
+        FPageSize = doc->PageSize();
+        FPhone = doc->BrimPlatform() == MtMobile;
+        FPortrait = doc->ScreenOrientation() == MoPortrait;
+    }
     if (const TFlowChartImageItem *cached = FContent->ImageCache()->Query(FPage)) {
         FOrginalLinkAreaList.append(cached->LinkAreas());
         return;
@@ -117,14 +115,14 @@ void TPageFlowItem::EnsureXmlDocument()
 
 QSize TPageFlowItem::GetPageLayerSize() const
 {
-    const QSize page = FPage && FPage->PageDocument() ? FPage->PageDocument()->PageSize() : QSize();
+    const QSize page = FPageSize;
     const double scale = FContent->Params()->PageScale();
     return QSize(ItemRoundUp(page.width() * scale), ItemRoundUp(page.height() * scale));
 }
 
 QSizeF TPageFlowItem::ShellSizeFor(const QSizeF &AContent, QRectF &AScreen) const
 {
-    return TShellBox::CalculateSizeByContentSize(AContent, AScreen, ItemShellType(FPage), ItemShellDirection(FPage),
+    return TShellBox::CalculateSizeByContentSize(AContent, AScreen, ItemShellType(FPhone), ItemShellDirection(FPortrait),
                                                  false, bmEqualityMin);
 }
 
@@ -323,8 +321,8 @@ void TPageFlowItem::paintEvent(QPaintEvent *)
     const QSize L = GetPageLayerSize();
     if (params->IsShowDeviceShell()) {
         TFlowShellPainter shell;
-        shell.SetShellType(ItemShellType(FPage));
-        shell.SetDirection(ItemShellDirection(FPage));
+        shell.SetShellType(ItemShellType(FPhone));
+        shell.SetDirection(ItemShellDirection(FPortrait));
         shell.SetShowStatusBar(false);
         shell.SetScreenBorderStretchMode(bmEqualityMin);
         shell.SetShellBackground(params->ShellBackgroundColor());

@@ -99,6 +99,10 @@ private:
     void RenderDone(TBrimQuickPreviewWorkerLayer *ALayer);
     void FinishLoad();
 
+    // The page's size, platform and orientation, read once in SetPage.
+    QSize FPageSize;
+    bool FPhone = false;
+    bool FPortrait = true;
     QSet<TNodeLoadState> FStates{wsNoneLoad};
     TPageFlowChartContent *FContent;
     TBrimPage *FPage = nullptr;
