@@ -222,7 +222,6 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
             v = p->FixedRowPageCount();
         p->SetFixedRowPageCount(std::clamp(v, 1, 20));
     });
-    connect(Edt_ScaleDisplay, &QLineEdit::returnPressed, this, [this] { ApplyScaleEdit(); });
     UpdateActions();
 }
 
@@ -263,6 +262,12 @@ bool TFrameFlowChartPanel::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (AEvent->type() == QEvent::FocusOut) {
             FIsReceivePageScaleChange = false;
             Edt_ScaleDisplay->hide();
+        } else if (AEvent->type() == QEvent::KeyPress &&
+                   (static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Return ||
+                    static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Enter)) {
+            // Also an empty box, which the validator would not pass on.
+            ApplyScaleEdit();
+            return true;
         } else if (AEvent->type() == QEvent::KeyPress &&
                    static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Escape) {
             FIsReceivePageScaleChange = false;

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTest>
@@ -116,6 +118,28 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.4f);
     EXPECT_GT(content->ContentSize().height(), before);
 
+    // The percentage typed into the zoom box is limited to 10 % .. 100 %;
+    // an empty box keeps the zoom.
+    auto *scaleText = presenter->View()->findChild<QLabel *>(QStringLiteral("Txt_ScaleDisplay"));
+    auto *scaleEdit = presenter->View()->findChild<QLineEdit *>(QStringLiteral("Edt_ScaleDisplay"));
+    struct ZoomCase
+    {
+        const char *Typed;
+        float Scale;
+        int Runs;
+    };
+    for (const ZoomCase &z : QList<ZoomCase>{{"250", 1.0f, 3}, {"", 1.0f, 3}, {"5", 0.1f, 4}}) {
+        QTest::mouseClick(scaleText, Qt::LeftButton);
+        ASSERT_TRUE(scaleEdit->isVisible());
+        scaleEdit->clear();
+        QTest::keyClicks(scaleEdit, QLatin1String(z.Typed));
+        QTest::keyClick(scaleEdit, Qt::Key_Return);
+        EXPECT_FALSE(scaleEdit->isVisible());
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() >= z.Runs && content->IsPagesLoadDone(); }, 10000));
+        EXPECT_FLOAT_EQ(content->Params()->PageScale(), z.Scale) << z.Typed;
+        EXPECT_EQ(scaleText->text(), QString::number(qRound(z.Scale * 100)) + QLatin1Char('%'));
+    }
+
     // A double click leaves the flowchart and opens the page in the editor.
     TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
     QTest::mouseDClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide));
@@ -123,7 +147,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     ASSERT_NE(Window->PageWorker(), nullptr);
     EXPECT_EQ(Window->PageWorker()->CurrentPage(), wide);
     // The zoom was stored when leaving.
-    EXPECT_FLOAT_EQ(GetAppOption()->FlowChart.PageScale, 0.4f);
+    EXPECT_FLOAT_EQ(GetAppOption()->FlowChart.PageScale, 0.1f);
     EXPECT_FALSE(GetAppOption()->FlowChart.IsUseDefaultPageScale);
 }
 
