@@ -238,3 +238,33 @@ TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 10000));
     EXPECT_EQ(opened, Pages.End);
 }
+
+TEST_F(FlowContentTest, KeysScrollTheView)
+{
+    auto doc = PlainDoc(400, 1600, 12);
+    auto view = View(1200, 600);
+    TPageFlowChartContent *content = view->Content();
+    content->Params()->SetIsShowDeviceShell(false);
+    content->Params()->SetPageScale(1.0f);
+    content->LoadPages(doc.get(), doc->GetAllPages());
+    WaitIdle(content);
+    QScrollBar *bar = view->verticalScrollBar();
+    const int h = view->viewport()->height();
+    ASSERT_GT(content->height(), 3 * h);
+    struct Case
+    {
+        Qt::Key Key;
+        int Expected;
+    };
+    const QList<Case> cases = {{Qt::Key_PageUp, 0},
+                               {Qt::Key_Home, 0},
+                               {Qt::Key_PageDown, h},
+                               {Qt::Key_PageDown, 2 * h},
+                               {Qt::Key_PageUp, h},
+                               {Qt::Key_End, content->height() - h},
+                               {Qt::Key_Home, 0}};
+    for (const Case &c : cases) {
+        QTest::keyClick(content->Drawingboard(), c.Key);
+        EXPECT_EQ(bar->value(), c.Expected) << c.Key;
+    }
+}
