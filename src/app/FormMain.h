@@ -32,6 +32,7 @@ class TInstanceChannel;
 class TProjectManager;
 class TFrameStartup;
 class IBrimPreviewController;
+class TFlowChartPresenter;
 
 enum TFuncPanelType { fpProject, fpHelp };
 
@@ -283,6 +284,9 @@ public:
     void OnClipCtrlPointPressDown(QObject *Sender);
     void OnPageOrientationChanged(QObject *Worker, bool Landscape);
     void Act_MindMapExecute();
+    // The flowchart view of the open project over the whole window.
+    void Act_ShowFlowChartExecute();
+    TFlowChartPresenter *FlowChartPresenter() const;
     void OpenMindMapIfAllowed();
 
     // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
@@ -648,6 +652,7 @@ private:
     bool FAvatarAnimating = false;
     bool FLoginRefused = false;
     IBrimPreviewController *FPreviewController = nullptr;
+    QPointer<QObject> FFlowChartPresenter;
     QPointer<QObject> FPreviewControllerObject;
     struct TPreviewStatusData
     {

@@ -44,6 +44,7 @@ void TFrm_Main::ConnectProjectActions()
     });
     on("Act_ProjectSaveAs", [this] { RunProjectSave(true); });
     on("Act_MindMap", [this] { Act_MindMapExecute(); });
+    on("Act_ShowFlowChart", [this] { Act_ShowFlowChartExecute(); });
     on("Act_Sample", [] { OpenURL(TURLHelper::WebLink(wlSample)); });
     // With a project open its backups; otherwise those of every project,
     // restored into a file that then opens.

@@ -26,7 +26,6 @@ const QStringList &PendingMainActions()
         QStringLiteral("Act_Run"),              // the mobile preview over the local web server
         QStringLiteral("Act_CheckForUpdate"),   // the update manager
         QStringLiteral("Act_UserFeedback"),     // the feedback dialog
-        QStringLiteral("Act_ShowFlowChart"),    // the flowchart view
     };
     return names;
 }

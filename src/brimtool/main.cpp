@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
 {
     // Drawing pages needs the widget classes, never a display.
     const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "play") == 0 ||
-                                       std::strcmp(argv[1], "export") == 0);
+                                       std::strcmp(argv[1], "export") == 0 ||
+                                       std::strcmp(argv[1], "flowchart") == 0);
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> appHolder(render ? new QApplication(argc, argv)
@@ -46,7 +47,8 @@ int main(int argc, char *argv[])
                "       brimtool upgrade FILE.bl OUT.bl\n"
                "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n"
                "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n"
-               "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
+               "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n"
+               "       brimtool flowchart FILE.bl --out F.png [--scale S] [--width W] [--no-shell] [--no-hidden]\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -66,6 +68,8 @@ int main(int argc, char *argv[])
         return BrimToolRender(args, out, err);
     if (command == QLatin1String("play"))
         return BrimToolPlay(args, out, err);
+    if (command == QLatin1String("flowchart"))
+        return BrimToolFlowChart(args, out, err);
     if (command == QLatin1String("export"))
         return BrimToolExport(args, out, err);
     err << "brimtool: unknown command '" << command << "'\n";

@@ -1,0 +1,275 @@
+// The flowchart view from the main window: opened by its toolbar button,
+// pages selected and opened by mouse, left with Esc, exported to PNG with
+// the export options applied and the view's own settings restored.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "editor/UBrimPageWorker.h"
+#include "flowchart/FlowFixture.h"
+#include "flowchart/UFlowChartPresenter.h"
+#include "flowchart/UPageFlowChartContent.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "options/UBrimLakeOptions.h"
+#include "support/ImageCompare.h"
+#include "support/TestSupport.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "vx/VxWait.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowFlowChartTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        flowfixture::EnsureFlowProjectFactory();
+        ShowWindow(1400, 900);
+        const QString file = Dir.filePath(QStringLiteral("Flow.bl"));
+        {
+            TBrimDocument doc;
+            flowfixture::MakeFlowDocument(doc);
+            flowfixture::WriteFlowDocument(doc, file);
+        }
+        ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+        GetAppOption()->FlowChart = TFlowChartData();
+        GetAppOption()->FlowChart.IsUseDefaultPageScale = false;
+        GetAppOption()->FlowChart.PageScale = 0.3f;
+    }
+    TFlowChartPresenter *OpenFlowChart()
+    {
+        TAcrossAction *action = Window->Action(QStringLiteral("Act_ShowFlowChart"));
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_TRUE(action->isVisible());
+        auto *button = Window->findChild<QWidget *>(QStringLiteral("Btn_ExportFlowChart"));
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        TFlowChartPresenter *presenter = Window->FlowChartPresenter();
+        EXPECT_NE(presenter, nullptr);
+        if (!presenter)
+            return nullptr;
+        EXPECT_TRUE(vxtest::WaitUntil(
+            [&] { return presenter->Content()->RoutingRuns() > 0 && presenter->Content()->IsPagesLoadDone(); }, 10000));
+        return presenter;
+    }
+    TBrimPage *PageTitled(const QString &ATitle)
+    {
+        for (TBrimPage *p : Window->ProjectManager()->Document()->GetAllPages())
+            if (p->Title() == ATitle)
+                return p;
+        return nullptr;
+    }
+    QPoint BoardPoint(TFlowChartPresenter *APresenter, TBrimPage *APage)
+    {
+        TPageFlowItem *item = APresenter->Content()->FindChartItemByPage(APage);
+        EXPECT_NE(item, nullptr);
+        return item ? item->GetContentBoundRect().center() : QPoint();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    EXPECT_TRUE(presenter->View()->isVisible());
+    EXPECT_EQ(presenter->View()->geometry(), Window->rect());
+    EXPECT_EQ(content->Items().size(), 5u);
+    EXPECT_EQ(content->LinkLines().LineCount(), 6);
+    if (!qEnvironmentVariableIsEmpty("BRIM_SCREENSHOT_DIR") || QDir(QStringLiteral(BRIM_SCREENSHOT_DIR)).exists() ||
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
+        Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/flowchart.png"));
+
+    // A click selects the page and shows its remark; typing edits it.
+    TBrimPage *end = PageTitled(QStringLiteral("End"));
+    ASSERT_NE(end, nullptr);
+    QWidget *board = content->Drawingboard();
+    QTest::mouseClick(board, Qt::LeftButton, {}, BoardPoint(presenter, end));
+    ASSERT_NE(content->CurrentSelected(), nullptr);
+    EXPECT_EQ(content->CurrentSelected()->Page(), end);
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ShowPageRemark")), Qt::LeftButton);
+    auto *memo = presenter->View()->findChild<QPlainTextEdit *>(QStringLiteral("Memo_Remark"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->isVisible());
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("checkout"));
+    EXPECT_EQ(end->PageDocument()->Remark(), QStringLiteral("checkout"));
+
+    // Zoom in by the toolbar button: the layout grows.
+    const int before = content->ContentSize().height();
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ScaleAdd")), Qt::LeftButton);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > 1 && content->IsPagesLoadDone(); }, 10000));
+    EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.4f);
+    EXPECT_GT(content->ContentSize().height(), before);
+
+    // The percentage typed into the zoom box is limited to 10 % .. 100 %;
+    // an empty box keeps the zoom.
+    auto *scaleText = presenter->View()->findChild<QLabel *>(QStringLiteral("Txt_ScaleDisplay"));
+    auto *scaleEdit = presenter->View()->findChild<QLineEdit *>(QStringLiteral("Edt_ScaleDisplay"));
+    struct ZoomCase
+    {
+        const char *Typed;
+        float Scale;
+        int Runs;
+    };
+    for (const ZoomCase &z : QList<ZoomCase>{{"250", 1.0f, 3}, {"", 1.0f, 3}, {"5", 0.1f, 4}}) {
+        QTest::mouseClick(scaleText, Qt::LeftButton);
+        ASSERT_TRUE(scaleEdit->isVisible());
+        scaleEdit->clear();
+        QTest::keyClicks(scaleEdit, QLatin1String(z.Typed));
+        QTest::keyClick(scaleEdit, Qt::Key_Return);
+        EXPECT_FALSE(scaleEdit->isVisible());
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() >= z.Runs && content->IsPagesLoadDone(); }, 10000));
+        EXPECT_FLOAT_EQ(content->Params()->PageScale(), z.Scale) << z.Typed;
+        EXPECT_EQ(scaleText->text(), QString::number(qRound(z.Scale * 100)) + QLatin1Char('%'));
+    }
+
+    // A double click leaves the flowchart and opens the page in the editor.
+    TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
+    QTest::mouseDClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    EXPECT_EQ(Window->PageWorker()->CurrentPage(), wide);
+    // The zoom was stored when leaving.
+    EXPECT_FLOAT_EQ(GetAppOption()->FlowChart.PageScale, 0.1f);
+    EXPECT_FALSE(GetAppOption()->FlowChart.IsUseDefaultPageScale);
+}
+
+TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    GetAppOption()->FlowChart.ExportImageBackgroundTransparent = true;
+    GetAppOption()->FlowChart.ExportImageContainLinkLine = false;
+    const quint32 background = content->Params()->BackgroundColor();
+    struct Case
+    {
+        const char *Name;
+        QString File;
+        TFlowExportResult Result;
+    };
+    const QList<Case> cases = {
+        {"into a folder that does not exist", Dir.filePath(QStringLiteral("missing/flow.png")),
+         TFlowExportResult::erWriteFailed},
+        {"a new file", Dir.filePath(QStringLiteral("flow.png")), TFlowExportResult::erOk},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool done = false;
+        TFlowExportResult result = TFlowExportResult::erOk;
+        presenter->OnChooseExportFile = [&](const QString &AInitial) {
+            EXPECT_EQ(AInitial, QStringLiteral("Flow.png"));
+            return c.File;
+        };
+        presenter->OnExportDone = [&](TFlowExportResult R, QStringList) {
+            result = R;
+            done = true;
+        };
+        QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ExportBitmap")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return done; }, 10000));
+        EXPECT_EQ(result, c.Result);
+        // The view's own colours and lines are back either way.
+        EXPECT_EQ(content->Params()->BackgroundColor(), background);
+        EXPECT_EQ(content->Params()->ShowLinkLineMode(), lmShowAll);
+    }
+    const QImage picture(Dir.filePath(QStringLiteral("flow.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), content->size());
+    EXPECT_EQ(qAlpha(picture.pixel(5, 5)), 0); // transparent background
+
+    QTest::keyClick(content->Drawingboard(), Qt::Key_Escape);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_ShowFlowChart"))->isEnabled());
+}
+
+TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    GetAppOption()->FlowChart.ExportImageContainLinkLine = true;
+    bool childEnabledBefore = true, childEnabledAfter = false, seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFrm_FlowChartSetting *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        childEnabledBefore = dialog->ShowHideChildPages()->isEnabled();
+        QTest::mouseClick(dialog->ShowAllPages(), Qt::LeftButton, {}, QPoint(8, dialog->ShowAllPages()->height() / 2));
+        childEnabledAfter = dialog->ShowHideChildPages()->isEnabled();
+        auto *links = dialog->findChild<QCheckBox *>(QStringLiteral("Chk_ExportShowLinks"));
+        QTest::mouseClick(links, Qt::LeftButton, {}, QPoint(8, links->height() / 2));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(childEnabledBefore);
+    EXPECT_TRUE(childEnabledAfter);
+    // Esc kept the change: hidden pages and their children are left out now.
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 10000));
+    EXPECT_FALSE(GetAppOption()->FlowChart.ExportImageContainLinkLine);
+    // The close button leaves and stores the filter.
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
+}
+
+namespace {
+
+class FlowChartUnderX : public MainWindowFlowChartTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display";
+        MainWindowFlowChartTest::SetUp();
+        // The settings brimtool draws the reference with.
+        GetAppOption()->FlowChart = TFlowChartData();
+    }
+};
+
+} // namespace
+
+TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
+{
+    Window->resize(1600, 1000);
+    Window->move(0, 0);
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->isVisible() && Window->width() == 1600; }, 10000));
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    QWidget *port = presenter->ScrollView()->viewport();
+    ASSERT_EQ(presenter->ScrollView()->width(), 1600);
+    QTest::qWait(50); // let the X server show the last paint
+    const QPoint origin = port->mapToGlobal(QPoint(0, 0));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, origin.x(), origin.y(), port->width(), port->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/flowchart-x.png"));
+    const QImage reference(brim::test::FixturePath(QStringLiteral("flowchart/fixtures/flow.png")));
+    ASSERT_FALSE(reference.isNull());
+    const QRect common(0, 0, std::min(screen.width(), reference.width()), std::min(screen.height(), reference.height()));
+    const brim::test::TImageComparison c = brim::test::CompareImages(
+        screen.copy(common), reference.convertToFormat(QImage::Format_ARGB32).copy(common), 24, 0.002);
+    EXPECT_TRUE(c.Matches) << c.Message.toStdString();
+}
