@@ -46,7 +46,8 @@ int main(int argc, char *argv[])
                "       brimtool upgrade FILE.bl OUT.bl\n"
                "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n"
                "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n"
-               "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
+               "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n"
+               "       brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
