@@ -535,9 +535,21 @@ TBrimExportAppResource::TBrimExportAppResource()
 {
 }
 
-QString TBrimExportAppResource::GetWindowsTemplatePath() { return GetDatDir() + QStringLiteral("/WindowsApp.zip"); }
+QString &TBrimExportAppResource::TemplateFolder()
+{
+    static QString folder;
+    return folder;
+}
 
-QString TBrimExportAppResource::GetMacTemplatePath() { return GetDatDir() + QStringLiteral("/MacApp.zip"); }
+QString TBrimExportAppResource::GetWindowsTemplatePath()
+{
+    return (TemplateFolder().isEmpty() ? GetDatDir() : TemplateFolder()) + QStringLiteral("/WindowsApp.zip");
+}
+
+QString TBrimExportAppResource::GetMacTemplatePath()
+{
+    return (TemplateFolder().isEmpty() ? GetDatDir() : TemplateFolder()) + QStringLiteral("/MacApp.zip");
+}
 
 QString &TBrimExportAppResource::ExecutablePath()
 {

@@ -129,6 +129,8 @@ public:
     static QString GetMacTemplatePath();     // <dat>/MacApp.zip
     // The running executable; tests point it at a file of their own.
     static QString &ExecutablePath();
+    // Where the templates are looked for instead of the dat folder (tests); empty: the dat folder.
+    static QString &TemplateFolder();
 
 private:
     std::unique_ptr<IExportAppResource> FWindows;
