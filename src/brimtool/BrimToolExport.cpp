@@ -74,7 +74,8 @@ int BrimToolExportApp(const QStringList &AArgs, QTextStream &out, QTextStream &e
         TExportAppParams params;
         params.SavePath = QDir(folder).absolutePath();
         try {
-            out << "wrote " << packer->PackSource(&project, params) << '\n';
+            const QString written = packer->PackSource(&project, params);
+            out << "wrote " << written << '\n';
         } catch (const EBrimError &e) {
             err << "brimtool: " << e.Message() << '\n';
             return 1;
@@ -89,12 +90,14 @@ int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
 {
     using namespace brimtool;
     static const char *usage =
-        "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n"
-        "       brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n";
+        "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
+    static const char *usageBoth =
+        "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite], or "
+        "brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n";
     if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("app"))
         return BrimToolExportApp(AArgs, out, err);
     if (AArgs.isEmpty() || AArgs.first() != QLatin1String("images")) {
-        err << usage;
+        err << usageBoth;
         return 2;
     }
     QString file, folder;
