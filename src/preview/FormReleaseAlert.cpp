@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,7 +115,11 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AParent) : TFrm_Dialog(AParent)
     connect(Btn_CopyKey, &QPushButton::clicked, this, [this, copy] { copy(Edt_Key); });
     connect(Btn_CopyHtmlURL, &QPushButton::clicked, this, [this, copy] { copy(Edt_HtmlURL); });
     // Only web addresses are handed to the browser.
-    connect(Btn_CheckHtml, &QPushButton::clicked, this, [this] { brim::platform::OpenExternal(Edt_HtmlURL->text()); });
+    connect(Btn_CheckHtml, &QPushButton::clicked, this, [this] {
+        const QUrl url(Edt_HtmlURL->text().trimmed());
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            brim::platform::OpenExternal(url.toString());
+    });
     auto help = [] { brim::platform::OpenExternal(TURLHelper::WebLink(wlHelpExport)); };
     connect(Btn_Helper, &QPushButton::clicked, this, help);
     connect(Lab_Help, &QLabel::linkActivated, this, help);

@@ -5,6 +5,7 @@
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
 #include "preview/FrameHtmlOptions.h"
+#include "platform/ShellLauncher.h"
 #include "preview/ULocalWbSvr.h"
 #include "resources/UAppUtils.h"
 #include "support/TestSupport.h"
@@ -201,6 +202,20 @@ TEST_F(PublishDialogsTest, ResultDialogShowsTheCodeOnlyForDevicesAndHidesDemoSet
     QTest::mouseClick(dialog.Btn_CopyHtmlURL, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://a/u"));
     EXPECT_EQ(toasts, (QStringList{QStringLiteral("Copied to clipboard."), QStringLiteral("Copied to clipboard.")}));
+
+    // Only web addresses reach the browser.
+    static QStringList opened;
+    opened.clear();
+    brim::platform::SetOpenHookForTests([](const QString &AUrl) {
+        opened << AUrl;
+        return true;
+    });
+    for (const char *url : {"https://a/u", "file:///etc/passwd", "mailto:x@y.z", "javascript:alert(1)", "http://b/v"}) {
+        dialog.SetShareURL(QLatin1String(url));
+        QTest::mouseClick(dialog.Btn_CheckHtml, Qt::LeftButton);
+    }
+    brim::platform::SetOpenHookForTests(nullptr);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://a/u"), QStringLiteral("http://b/v")}));
 }
 
 } // namespace
