@@ -1,7 +1,8 @@
 # The stand-alone preview package as a user gets it: brimtool packs a project
 # named Shop with the program into "Shop-Linux.zip"; the program unpacked from
 # it starts under a virtual X display straight into preview of that project,
-# saves a picture and quits, and removes the folder it restored into.
+# saves a picture and quits, and removes the folder it restored into (and no
+# other).
 # Expects APP, TOOL, WORK_DIR, XVFB_RUN and LSAN_SUPP from the command line.
 set(base "${WORK_DIR}/preview-package")
 file(REMOVE_RECURSE "${base}")
@@ -27,6 +28,8 @@ if(NOT notexec EQUAL 0)
   message(FATAL_ERROR "the unpacked program is not executable")
 endif()
 set(data "${base}/data")
+# Another package's folder that is running beside this one must stay.
+file(WRITE "${data}/Brimlake2/preview/OtherRun12/keep.txt" "another run")
 set(shot "${WORK_DIR}/screenshots/preview-package.png")
 file(REMOVE "${shot}")
 if(XVFB_RUN)
@@ -55,7 +58,7 @@ if(NOT text MATCHES "Project opened in the main window: [^\r\n]*Shop\\.bl" OR NO
   message(FATAL_ERROR "the restored project was not shown: ${text}")
 endif()
 file(GLOB left "${data}/Brimlake2/preview/*")
-if(left)
-  message(FATAL_ERROR "the preview folder of the run was left behind: ${left}")
+if(NOT left STREQUAL "${data}/Brimlake2/preview/OtherRun12")
+  message(FATAL_ERROR "the run's own preview folder should go and only it: ${left}")
 endif()
 message(STATUS "stand-alone preview picture: ${shot}")
