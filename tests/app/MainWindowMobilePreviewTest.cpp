@@ -4,6 +4,7 @@
 // pick another address and refresh; the export menu writes a package.
 #include "MainWindowFixture.h"
 
+#include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UBrimLakeOptions.h"
@@ -11,6 +12,7 @@
 #include "pbrimlake/export/UExportApp.h"
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "preview/FormDownloadApp.h"
@@ -26,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
@@ -92,6 +95,9 @@ protected:
         TLocalWebServerPresenter *p = FunctionModules()->MobilePreview();
         return p ? qobject_cast<TFrameLocalWebServer *>(p->ViewWidget()) : nullptr;
     }
+
+    void ExportPackage(bool ASelection);
+    bool ScopeAsked = false;
 
     std::shared_ptr<TMobilePreviewRecordingUI> UI;
     QStringList Addresses;
@@ -214,6 +220,26 @@ TEST_F(MainWindowMobilePreviewTest, NeverSavedProjectOnlyAlerts)
 
 TEST_F(MainWindowMobilePreviewTest, ExportMenuWritesTheLinuxPackage)
 {
+    ExportPackage(false);
+}
+
+TEST_F(MainWindowMobilePreviewTest, SelectionScopePacksTheSelectedPagesAfterAsking)
+{
+    GetAppOption()->ExportData.IsAppScopeSelectedPromptAgain = true;
+    ExportPackage(true);
+    EXPECT_TRUE(ScopeAsked);
+    // The packed project is the selection, a project of its own.
+    TBrimZipFile zipFile;
+    zipFile.Open(brim::test::ReadFile(Dir.filePath(QStringLiteral("packages/Mobile-Linux.zip"))), false);
+    const QByteArray program = zipFile.Read(QStringLiteral("Mobile"));
+    const TAppPackageTrailer t = TAppPackageTrailer::FromBytes(program.right(48));
+    const QByteArray project = program.mid(t.ExeSize + t.IconLibSize + t.NameSize + t.ExtensionSize, t.ProjectSize);
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(project));
+    EXPECT_NE(project, brim::test::ReadFile(Window->ProjectManager()->FileName()));
+}
+
+void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
+{
     const QString runtime = Dir.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(brim::test::WriteFile(runtime, "RUNTIME!"));
     TBrimExportAppResource::ExecutablePath() = runtime;
@@ -227,7 +253,16 @@ TEST_F(MainWindowMobilePreviewTest, ExportMenuWritesTheLinuxPackage)
         for (QCheckBox *c : {d->Chk_OpenFolder, d->Chk_Linux})
             if (c->isChecked() != (c == d->Chk_Linux))
                 QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
-        QTest::mouseClick(d->Rb_Whole, Qt::LeftButton, {}, QPoint(6, d->Rb_Whole->height() / 2));
+        QRadioButton *scope = ASelection ? d->Rb_Selected : d->Rb_Whole;
+        QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
+        if (ASelection)
+            vxtest::WhenModal([this](QWidget *AQuestion) {
+                ScopeAsked = true;
+                auto *q = qobject_cast<TFrmDialogBase *>(AQuestion);
+                ASSERT_NE(q, nullptr);
+                ASSERT_NE(q->ButtonYes(), nullptr);
+                QTest::mouseClick(q->ButtonYes(), Qt::LeftButton);
+            });
         QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
     });
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
