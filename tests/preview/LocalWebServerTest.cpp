@@ -1,6 +1,7 @@
 // The local web server of mobile preview on 127.0.0.1: its replies, the
 // token that guards the project file, what it listens on and when, and the
 // QR-code control.
+#include "preview/FormWebPreviewSetting.h"
 #include "preview/PresenterLocalWebServer.h"
 #include "preview/ULocalWbSvr.h"
 #include "resources/UAppUtils.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
@@ -258,6 +262,38 @@ TEST(VxQRCodeTest, DrawsThePhoneWithoutTextAndTheCodeWithIt)
     EXPECT_EQ(code.pixel(2 * m + m / 2, 2 * m + m / 2), 0xFF000000u); // finder pattern corner
     qr.SetText(QString());
     EXPECT_TRUE(qr.Bitmap().isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WebPreviewSettingDialog, OkNeedsASelectedAddress)
+{
+    brim::test::EnsureInterfaceTexts();
+    TFrm_WebPreviewSetting one;
+    one.SetIPList({QStringLiteral("10.0.0.5")});
+    EXPECT_EQ(one.Lab_IPInfo->text(), QStringLiteral("IP address"));
+    EXPECT_EQ(one.IP(), QStringLiteral("10.0.0.5")); // the first when none is selected
+    EXPECT_FALSE(one.ButtonOK()->isEnabled());
+    one.SetIP(QStringLiteral("10.0.0.5"));
+    EXPECT_TRUE(one.ButtonOK()->isEnabled());
+    EXPECT_TRUE(one.Lab_IP->text().isEmpty()); // shown only when there is a choice
+
+    TFrm_WebPreviewSetting two;
+    two.SetIPList({QStringLiteral("10.0.0.5"), QStringLiteral("192.168.1.7")});
+    EXPECT_TRUE(two.Lab_IPInfo->text().startsWith(QLatin1String("There are multiple IP addresses")));
+    two.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&two, 10000));
+    const QRect second = two.Lst_IPList->visualItemRect(two.Lst_IPList->item(1));
+    QTest::mouseClick(two.Lst_IPList->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(two.IP(), QStringLiteral("192.168.1.7"));
+    EXPECT_EQ(two.Lab_IP->text(), QStringLiteral("192.168.1.7"));
+    EXPECT_TRUE(two.ButtonOK()->isEnabled());
+    two.SetIP(QStringLiteral("172.16.0.1")); // not in the list
+    EXPECT_FALSE(two.ButtonOK()->isEnabled());
+    QTest::keyClick(&two, Qt::Key_Return);
+    EXPECT_TRUE(two.isVisible()); // Return waits for an address
 }
 
 } // namespace

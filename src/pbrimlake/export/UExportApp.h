@@ -87,7 +87,7 @@ QString AppPackageSafeName(const QString &AName);
 QByteArray ZipFolderContents(const QString &AFolder);
 // Extracts a ZIP archive's files under the folder: names leaving the folder,
 // absolute names, links and entries over the size cap are refused (raises).
-void ExtractZipConfined(const QByteArray &AZip, const QString &AFolder, qint64 AMaxTotal = 1024ll * 1024 * 1024);
+void ExtractZipConfined(const QByteArray &AZip, const QString &AFolder, qint64 AMaxTotal = 256ll * 1024 * 1024);
 
 class TBrimExportWinAppResource : public IExportAppResource
 {
