@@ -4,6 +4,7 @@
 #include "platform/ShellLauncher.h"
 #include "resources/UURLHelper.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -152,8 +153,19 @@ void TFrameLocalWebServer::PlaceInParent()
     move(x, y);
 }
 
+bool TFrameLocalWebServer::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize)
+        PlaceInParent();
+    return TFrameView::eventFilter(AWatched, AEvent);
+}
+
 void TFrameLocalWebServer::ShowView()
 {
+    if (QWidget *p = parentWidget()) {
+        p->removeEventFilter(this);
+        p->installEventFilter(this);
+    }
     PlaceInParent();
     TFrameView::ShowView();
     raise();

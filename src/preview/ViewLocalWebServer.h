@@ -31,6 +31,10 @@ public:
     QLabel *Lab_Download = nullptr;
     TVxQRCode *QRCode() const { return FQRCode; }
 
+protected:
+    // Keeps the panel at the parent's bottom right as the parent resizes.
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     QPointer<TLocalWebServerPresenter> FPresenter;
     TVxQRCode *FQRCode = nullptr;

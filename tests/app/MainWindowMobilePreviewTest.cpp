@@ -127,6 +127,11 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
     EXPECT_TRUE(panel->Lay_QRCode->isVisible());
     EXPECT_FALSE(panel->Lay_Error->isVisible());
     EXPECT_FALSE(panel->Img_Set->isVisible()); // one address
+    // Near the bottom right, also after the window changes size.
+    EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(Window->width(), Window->height()));
+    Window->resize(1300, 850);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->width() == 1300; }, 10000));
+    EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(1300, 850));
     EXPECT_EQ(PortsInUse, 1);
     TLocalWebServerPresenter *presenter = FunctionModules()->MobilePreview();
     const QString url = panel->QRCode()->Text();
