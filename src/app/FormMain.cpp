@@ -379,8 +379,14 @@ bool TFrm_Main::FormCloseQuery()
     case TBrimAppStatus::asQuitApp:
         return true;
     case TBrimAppStatus::asPreview:
-        // Closing the window ends the preview instead.
+        // Closing the window ends the preview instead; a stand-alone preview
+        // has nothing behind it, so the program ends with it.
         StopPreview();
+        if (IsPreviewAppMode) {
+            TNetworkServiceGroup::I().AbortAllRequest();
+            AppStatusManager()->SetAppStatus(TBrimAppStatus::asQuitApp);
+            return true;
+        }
         return false;
     default:
         return false;

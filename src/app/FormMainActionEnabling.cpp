@@ -69,6 +69,8 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Act_PrintAllPages", P::Enabled, S.Open && !S.Preview});
     r.append({"Act_PrintCurrentPage", P::Enabled, S.Open && !S.Preview});
     r.append({"Act_ExportImages", P::Enabled, S.Open && !S.Preview});
+    r.append({"Act_ExportApp", P::Enabled, S.Open && !S.Preview && !S.AppMode});
+    r.append({"Act_Run", P::Enabled, S.Open && !S.Preview && !S.AppMode});
     r.append({"Act_ProjectNew", P::Enabled, !S.Preview});
     const bool undoBase = S.Open && !S.Preview && S.HasPropContainer && !S.PopupOpen && !S.Locked;
     r.append({"Act_Redo", P::Enabled, undoBase && S.CanRedo});

@@ -1,6 +1,7 @@
 // The main window's library panel and panel layout, the start page, the
 // tasks of the first show and the release of the global services.
 #include "FormMain.h"
+#include "pbrimlake/export/UExportApp.h"
 
 #include "FrameLibButtonBar.h"
 #include "assets/icons/UIconManager.h"
@@ -242,9 +243,10 @@ void TFrm_Main::FreeGlobalServices()
             DeleteOldFiles(GetTempDir(), 7);
             DeleteOldFiles(GetUpdateDir(), 7);
         }
+    // Only the folder this run restored its project into goes.
     if (IsPreviewAppMode) {
-        const QString preview = GetPreviewDir();
-        if (!preview.isEmpty())
+        const QString preview = PreviewAppRestoreParams().PreviewDir;
+        if (!preview.isEmpty() && preview.startsWith(GetPreviewDir() + u'/'))
             QDir(preview).removeRecursively();
     }
 }

@@ -488,6 +488,7 @@ void TFrm_Main::DoNormalCloseProject()
         FPageWorker = nullptr;
         if (TBrimCacheManager *cache = ExistingCacheManager())
             cache->SetCacheAdapter(nullptr);
+        FunctionModules()->StopMobilePreview();
         FunctionModules()->RemoveAdapter();
         Main()->SetPageWorker(nullptr);
         container->Close();

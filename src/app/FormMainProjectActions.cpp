@@ -67,6 +67,15 @@ void TFrm_Main::ConnectProjectActions()
         if (FunctionModules()->Adapter())
             FunctionModules()->ExportPictures(this);
     });
+    // Mobile preview and the stand-alone preview package.
+    on("Act_Run", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->StartMobilePreview(this);
+    });
+    on("Act_ExportApp", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->ExportApp(this);
+    });
     on("Act_PrintCurrentPage", [this] {
         if (FunctionModules()->Adapter())
             FunctionModules()->Print(this, PtCurrentPage);
@@ -77,7 +86,7 @@ void TFrm_Main::ConnectProjectActions()
     // the team workspaces waits for those parts of the program.
     MarkUnavailable({QStringLiteral("Act_ProjectTemplateUpload"),
                      QStringLiteral("Act_ProjectExampleUpload"),
-                     QStringLiteral("Act_ExportHtml"), QStringLiteral("Act_ExportApp"),
+                     QStringLiteral("Act_ExportHtml"),
                      QStringLiteral("Act_ExportTree"), QStringLiteral("Act_CloudProjectSync"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),

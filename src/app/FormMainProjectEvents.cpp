@@ -3,6 +3,7 @@
 // renamed or removed and as the project is saved or reloaded; the scroll-clip
 // area and orientation handlers and a few small action handlers beside them.
 #include "FormMain.h"
+#include "pbrimlake/export/UFunctionModules.h"
 
 #include "UMultiInstanceService.h"
 #include "UOutlinePanel.h"
@@ -177,6 +178,8 @@ void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorage
         UpdateCaption();
         if (FProjectManager && !FProjectManager->CanSave() && FPageWorker && FPageWorker->UndoManager())
             FPageWorker->UndoManager()->SetProjectSaveState();
+        // An open mobile-preview panel offers to serve the saved state.
+        FunctionModules()->RefreshMobilePreview();
         break;
     }
 }

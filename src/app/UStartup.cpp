@@ -17,6 +17,8 @@
 #include "UPreviewControllerIntf.h"
 #include "preview/UBrimPreviewController.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "pbrimlake/export/UExportApp.h"
+#include "preview/ULocalWbSvr.h"
 #include "pcommon/access/UUserDisplayDesktop.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/notices/UNoticesManager.h"
@@ -253,7 +255,48 @@ void CopyStartUpFiles()
 
 // ---------------------------------------------------------------- hand-over
 
-bool IsPreviewApp() { return false; }
+bool CheckPreviewApp()
+{
+    TBrimExportAppResource resource;
+    if (!resource.Default()->GetIsPreview())
+        return false;
+    TAppRestoreParams params;
+    try {
+        params = resource.Default()->ResotreSource();
+    } catch (const std::exception &e) {
+        // A damaged package starts as the design tool.
+        Log()->Error(QStringLiteral("The appended project cannot be restored: ") + ExceptionMessage(e));
+        return false;
+    }
+    if (params.IsEmpty() || !QFileInfo(params.ProjectPath).isFile())
+        return false;
+    PreviewAppRestoreParams() = params;
+    SetTempDir(params.PreviewDir);
+    SetIconsDir(params.IconLibPath);
+    IsPreviewAppMode = true;
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        m->SetEnable(false);
+    Log()->Info(QStringLiteral("Stand-alone preview of ") + params.ProjectPath);
+    return true;
+}
+
+void RegisterWebPorts()
+{
+    TWebPortProvider ports;
+    ports.GetAvailablePort = [] {
+        TMultiInstanceManager *m = MultiInstanceManager();
+        return m && m->Enable() && m->WebService() ? m->WebService()->GetAvailablePort() : 6568;
+    };
+    ports.SetUsePort = [](int APort) {
+        if (TMultiInstanceManager *m = MultiInstanceManager(); m && m->Enable() && m->WebService())
+            m->WebService()->SetUsePort(APort);
+    };
+    ports.ReleasePort = [](int APort) {
+        if (TMultiInstanceManager *m = MultiInstanceManager(); m && m->Enable() && m->WebService())
+            m->WebService()->ReleaseProt(APort);
+    };
+    RegisterWebPortProvider(std::move(ports));
+}
 
 bool HandOverToRunningInstance(const QString &AFileName)
 {
@@ -303,7 +346,9 @@ int StartApplication(TBrimApplication &AApp)
         ErrorFeedBackManager();
         AApp.SetHandleExceptions(true);
 
-        if (HandOverToRunningInstance(options.FileName)) {
+        const bool previewApp = CheckPreviewApp();
+        RegisterWebPorts();
+        if (!previewApp && HandOverToRunningInstance(options.FileName)) {
             exitCode = 0;
         } else {
             // Marks that an instance runs; never waited on.
@@ -329,9 +374,14 @@ int StartApplication(TBrimApplication &AApp)
                 const QString file = options.FileName;
                 const QString screenshot = options.ScreenshotFile;
                 TFrm_Main *w = window.get();
-                w->OnFirstShown = [w, file, screenshot] {
-                    if (!file.isEmpty() && QFileInfo(file).isFile())
+                w->OnFirstShown = [w, file, screenshot, previewApp] {
+                    if (previewApp) {
+                        // The restored project opens straight into preview.
+                        if (w->OpenProjectFromFile(PreviewAppRestoreParams().ProjectPath, true))
+                            w->StartPreview();
+                    } else if (!file.isEmpty() && QFileInfo(file).isFile()) {
                         w->OpenProjectFromFile(file, true);
+                    }
                     if (!screenshot.isEmpty())
                         QTimer::singleShot(300, w, [w, screenshot] {
                             const bool saved = w->grab().save(screenshot, "PNG");

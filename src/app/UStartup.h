@@ -59,5 +59,10 @@ void CopyFolderFiles(const QString &ASource, const QString &ATarget);
 // path; otherwise this start opens the file itself.
 bool HandOverToRunningInstance(const QString &AFileName);
 
-// The preview-app flag: a project appended to the program (not built yet).
-bool IsPreviewApp();
+// Stand-alone preview: when the program carries an appended project, restores
+// it into a new preview folder, points the temp and icon folders there, turns
+// instance coordination off and sets the preview-app mode. False otherwise
+// (also for a damaged package, which then starts as the design tool).
+bool CheckPreviewApp();
+// Mobile preview takes its ports from the instance coordination.
+void RegisterWebPorts();

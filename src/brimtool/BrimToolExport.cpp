@@ -1,10 +1,12 @@
 // brimtool export images: every page of a project as a picture file, through
 // the same exporter and page image cache as the program's image export.
+// brimtool export app: the stand-alone preview package of a project.
 #include "BrimToolProject.h"
 
 #include "editor/UBrimPageWorker.h"
 #include "pbrimlake/caches/UBrimCache.h"
 #include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pbrimlake/export/UExportApp.h"
 #include "pbrimlake/export/UExportUtils.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -12,15 +14,90 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+namespace {
+
+int BrimToolExportApp(const QStringList &AArgs, QTextStream &out, QTextStream &err)
+{
+    using namespace brimtool;
+    static const char *usage = "brimtool: usage: brimtool export app FILE.bl --out DIR [--kind linux|win|mac] "
+                               "[--runtime PROGRAM]\n";
+    QString file, folder, kind = QStringLiteral("linux");
+    // The Linux package carries the design program, which sits beside this tool.
+    QString runtime = QCoreApplication::applicationDirPath() + QStringLiteral("/brimlake");
+    for (int i = 1; i < AArgs.size(); ++i) {
+        const QString &a = AArgs.at(i);
+        if (a == QLatin1String("--out") && i + 1 < AArgs.size()) {
+            folder = AArgs.at(++i);
+        } else if (a == QLatin1String("--kind") && i + 1 < AArgs.size()) {
+            kind = AArgs.at(++i);
+            if (kind != QLatin1String("linux") && kind != QLatin1String("win") && kind != QLatin1String("mac")) {
+                err << "brimtool: the kind must be linux, win or mac\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--runtime") && i + 1 < AArgs.size()) {
+            runtime = AArgs.at(++i);
+        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            err << "brimtool: unexpected argument '" << a << "'\n";
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty() || folder.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    return Guard(err, [&] {
+        EnsureFactory();
+        if (!QFileInfo(file).isFile()) {
+            err << "brimtool: " << file << " does not exist\n";
+            return 1;
+        }
+        if (kind == QLatin1String("linux") && !QFileInfo(runtime).isFile()) {
+            err << "brimtool: the program " << runtime << " does not exist\n";
+            return 1;
+        }
+        TProjectManager project;
+        project.SetIsUseBackup(false);
+        if (!project.OpenProject(nullptr, nullptr, QFileInfo(file).absoluteFilePath(), false) || !project.Document()) {
+            err << "brimtool: " << file << " could not be opened\n";
+            return 1;
+        }
+        TBrimExportAppResource::ExecutablePath() = QFileInfo(runtime).absoluteFilePath();
+        TBrimExportAppResource resource;
+        IExportAppResource *packer = kind == QLatin1String("win")   ? resource.Windows()
+                                     : kind == QLatin1String("mac") ? resource.Mac()
+                                                                    : resource.Linux();
+        TExportAppParams params;
+        params.SavePath = QDir(folder).absolutePath();
+        try {
+            const QString written = packer->PackSource(&project, params);
+            out << "wrote " << written << '\n';
+        } catch (const EBrimError &e) {
+            err << "brimtool: " << e.Message() << '\n';
+            return 1;
+        }
+        return 0;
+    });
+}
+
+} // namespace
 
 int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
 {
     using namespace brimtool;
     static const char *usage =
         "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
+    static const char *usageBoth =
+        "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite], or "
+        "brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n";
+    if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("app"))
+        return BrimToolExportApp(AArgs, out, err);
     if (AArgs.isEmpty() || AArgs.first() != QLatin1String("images")) {
-        err << usage;
+        err << usageBoth;
         return 2;
     }
     QString file, folder;

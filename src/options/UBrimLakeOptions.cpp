@@ -355,6 +355,7 @@ void TExportData::Visit(TOptionVisitor &v)
     v.Str("AppTargetDir", AppTargetDir);
     v.Bool("IsAppExportMacApp", IsAppExportMacApp);
     v.Bool("IsAppExportWinApp", IsAppExportWinApp);
+    v.Bool("IsAppExportLinuxApp", IsAppExportLinuxApp);
     v.Bool("IsAppShowControllerPanel", IsAppShowControllerPanel);
     v.Bool("IsAppShowPreviewTools", IsAppShowPreviewTools);
     v.Str("PicTargetDir", PicTargetDir);

@@ -142,6 +142,7 @@ public:
     QString AppTargetDir;
     bool IsAppExportMacApp = true;
     bool IsAppExportWinApp = true;
+    bool IsAppExportLinuxApp = true;
     bool IsAppShowControllerPanel = true;
     bool IsAppShowPreviewTools = true;
     QString PicTargetDir;

@@ -3,7 +3,9 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UAppRuntimeOptions.h"
+#include "pbrimlake/export/FormExportApp.h"
 #include "pbrimlake/export/FormExportImage.h"
+#include "pbrimlake/export/UExportApp.h"
 #include "pbrimlake/export/UExportUtils.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBackupManager.h"
@@ -12,6 +14,10 @@
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "preview/FormDownloadApp.h"
+#include "preview/PresenterLocalWebServer.h"
+#include "options/UBrimLakeOptions.h"
+#include "platform/ShellLauncher.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikError.h"
 
@@ -52,7 +58,7 @@ TFunctionAdapter::TFunctionAdapter(TProjectManager *AProjectManager, TBrimPageWo
 
 TFunctionModules::TFunctionModules() = default;
 
-TFunctionModules::~TFunctionModules() = default;
+TFunctionModules::~TFunctionModules() { StopMobilePreview(); }
 
 TFunctionModules *FunctionModules()
 {
@@ -242,4 +248,119 @@ void TFunctionModules::Print(QWidget *AParent, TPrintType APrintType)
     if (OnPrinter)
         OnPrinter(&printer);
     printer.ShowPrintForm();
+}
+
+// ---------------------------------------------------------------- mobile preview
+
+void TFunctionModules::StartMobilePreview(QWidget *AParent)
+{
+    TProjectManager *project = FFuncAdapter ? FFuncAdapter->GetProjectManager() : nullptr;
+    if (!project || !project->Document() || !AParent)
+        return;
+    if (project->CanSaveAs()) {
+        ProjectUI()->Ok(ModuleText(msgMainPreviewBeforeSaveProject, "Please save your file before previewing."),
+                        QString());
+        return;
+    }
+    if (FMobilePreview) {
+        FMobilePreview->GoRefresh();
+        if (QWidget *view = FMobilePreview->ViewWidget())
+            view->raise();
+        return;
+    }
+    if (GetAppOption()->IsShowDownloadAppForm) {
+        TForm_DownloadApp form(AParent->window(), FFuncAdapter->GetSyncManager(), project);
+        AddModalForm(&form);
+        if (OnDownloadAppForm)
+            OnDownloadAppForm(&form);
+        if (form.exec() == TForm_DownloadApp::PublishResult)
+            return;
+    }
+    auto *presenter = new TLocalWebServerPresenter(AParent);
+    FMobilePreview = presenter;
+    presenter->CreateBinding(AParent);
+    presenter->Show();
+    presenter->OnCloseProc = [this, presenter] {
+        if (FMobilePreview == presenter)
+            FMobilePreview = nullptr;
+        if (!presenter->Released())
+            presenter->Release();
+    };
+    if (OnMobilePreview)
+        OnMobilePreview(presenter);
+    presenter->SetProjectManager(project);
+    presenter->SetActive(true);
+}
+
+void TFunctionModules::StopMobilePreview()
+{
+    if (FMobilePreview) {
+        TLocalWebServerPresenter *p = FMobilePreview;
+        FMobilePreview = nullptr;
+        delete p;
+    }
+}
+
+void TFunctionModules::UpdateMobilePreviewStatus()
+{
+    if (FMobilePreview)
+        FMobilePreview->GoRefresh();
+}
+
+void TFunctionModules::RefreshMobilePreview()
+{
+    if (FMobilePreview)
+        FMobilePreview->RefreshWebServer();
+}
+
+// ---------------------------------------------------------------- stand-alone preview package
+
+void TFunctionModules::ExportApp(QWidget *AParent)
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!project || !project->Document())
+        return;
+    if (TBrimPageWorker *worker = FFuncAdapter->GetPageWorker())
+        worker->SavePageComsData(false);
+    TExportAppOptions options;
+    {
+        TFrmExportApp form(AParent);
+        AddModalForm(&form);
+        form.SetProjectName(project->Name());
+        if (OnExportAppForm)
+            OnExportAppForm(&form);
+        if (form.exec() != mrOk)
+            return;
+        options = form.GetExportAppOptions();
+    }
+    RunWithErrorHandling(QStringLiteral("ExportApp"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
+        std::unique_ptr<TFullScreenAlertWindow> overlay;
+        if (AParent) {
+            overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
+            overlay->SetPrompt(ModuleText(msgExportAppProgress, "Please wait while exporting your project..."),
+                               QString());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        TBrimExportAppResource resource;
+        TExportAppParams params;
+        params.SavePath = options.FilePath;
+        params.IsExportSelected = options.IsOnlyExportSelected;
+        QStringList written;
+        if (options.IsExportLinux)
+            written << resource.Linux()->PackSource(project, params);
+        if (options.IsExportWin)
+            written << resource.Windows()->PackSource(project, params);
+        if (options.IsExportMac)
+            written << resource.Mac()->PackSource(project, params);
+        overlay.reset();
+        for (const QString &path : std::as_const(written))
+            brim::platform::RegisterOwnPath(path);
+        if (options.IsAfterOpenFloder && !written.isEmpty())
+            brim::platform::RevealInFolder(written.first());
+        else
+            ProjectUI()->Ok(ModuleText(msgExportAppSuccess, "Your demo project has been successfully exported."),
+                            QString());
+    });
 }

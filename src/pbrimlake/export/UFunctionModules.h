@@ -6,6 +6,7 @@
 // alerts and error reports. The modal forms opened here are remembered so
 // that the main window can close them all at once.
 #include "pbrimlake/export/UBrimPrinter.h"
+#include "preview/PresenterLocalWebServer.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,8 @@ class QWidget;
 class TBrimPageWorker;
 class TCloudProjectSyncManager;
 class TFrm_ExportImage;
+class TForm_DownloadApp;
+class TFrmExportApp;
 class TProjectManager;
 
 class IFunctionAdapter
@@ -70,6 +73,19 @@ public:
     void ExportBLFile(QWidget *AParent, const QString &ASourceFileName, const QString &ASaveFileName);
     void Print(QWidget *AParent, TPrintType APrintType);
 
+    // Mobile preview: the panel under the parent with the local web server.
+    // A never-saved project is refused with an alert.
+    void StartMobilePreview(QWidget *AParent);
+    void StopMobilePreview();
+    // Copies the project again (the panel's refresh).
+    void UpdateMobilePreviewStatus();
+    // After a save: the panel offers a refresh.
+    void RefreshMobilePreview();
+    TLocalWebServerPresenter *MobilePreview() const { return FMobilePreview; }
+
+    // The stand-alone preview package: the dialog, then the packers.
+    void ExportApp(QWidget *AParent);
+
     // The error handling of the exports: an info error is shown as it is;
     // another error of ours is reported under the log name and shown; any
     // other failure is reported and shown with the general failure text.
@@ -78,10 +94,14 @@ public:
     // Tests: called with each image export dialog and printer before use.
     std::function<void(TFrm_ExportImage *)> OnExportImageForm;
     std::function<void(TBrimPrinter *)> OnPrinter;
+    std::function<void(TForm_DownloadApp *)> OnDownloadAppForm;
+    std::function<void(TFrmExportApp *)> OnExportAppForm;
+    std::function<void(TLocalWebServerPresenter *)> OnMobilePreview;
 
 private:
     std::shared_ptr<IFunctionAdapter> FFuncAdapter;
     QList<QPointer<QWidget>> FModalFormList;
+    QPointer<TLocalWebServerPresenter> FMobilePreview;
 };
 
 // The process-wide facade.

@@ -106,6 +106,14 @@ TEST_F(BrimToolExportTest, BadArgumentsEndWithOneLineAndAnError)
          QStringLiteral("--scale"), QStringLiteral("x")},
         {QStringLiteral("export"), QStringLiteral("images"), Dir.path() + QStringLiteral("/none.bl"),
          QStringLiteral("--out"), Dir.path()},
+        {QStringLiteral("export"), QStringLiteral("app"), file},
+        {QStringLiteral("export"), QStringLiteral("app"), file, QStringLiteral("--out"), Dir.path(),
+         QStringLiteral("--kind"), QStringLiteral("exe")},
+        {QStringLiteral("export"), QStringLiteral("app"), file, QStringLiteral("--out"), Dir.path(),
+         QStringLiteral("--runtime"), Dir.path() + QStringLiteral("/no-program")},
+        // No runtime template for Windows in a build.
+        {QStringLiteral("export"), QStringLiteral("app"), file, QStringLiteral("--out"), Dir.path(),
+         QStringLiteral("--kind"), QStringLiteral("win")},
     };
     for (const QStringList &args : cases) {
         QString log;

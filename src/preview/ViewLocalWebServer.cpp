@@ -1,0 +1,217 @@
+#include "preview/ViewLocalWebServer.h"
+
+#include "pcommon/language/UMessageID.h"
+#include "platform/ShellLauncher.h"
+#include "resources/UURLHelper.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString LwsViewText(TBrimMessageID AID, const char *AEnglish)
+{
+    const QString t = MessageStrs[AID];
+    return t.isEmpty() ? QString::fromUtf8(AEnglish) : t;
+}
+
+QToolButton *LwsViewToolButton(QWidget *AParent, const QString &AName, const QString &AGlyph, const QString &AHint)
+{
+    auto *b = new QToolButton(AParent);
+    b->setObjectName(AName);
+    b->setText(AGlyph);
+    b->setToolTip(AHint);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(24, 24);
+    return b;
+}
+QString LwsViewLink(const QString &AText)
+{
+    return QStringLiteral("<a href=\"download\" style=\"color:#FE4066;text-decoration:none\">") +
+           AText.toHtmlEscaped() + QStringLiteral("</a>");
+}
+} // namespace
+
+TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParent)
+{
+    setObjectName(QStringLiteral("FrameLocalWebServer"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(250, 290);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 4, 8, 10);
+    auto *toolbar = new QHBoxLayout;
+    Img_help = LwsViewToolButton(this, QStringLiteral("Img_help"), QStringLiteral("?"),
+                                 LwsViewText(msgWebServerPreviewFailHelp, "Fail to preview on mobile phone?"));
+    Img_Set = LwsViewToolButton(this, QStringLiteral("Img_Set"), QStringLiteral("⚙"), MessageStrs[msgOption]);
+    Img_Close = LwsViewToolButton(this, QStringLiteral("Img_Close"), QStringLiteral("✕"), MessageStrs[msgClose]);
+    toolbar->addWidget(Img_help);
+    toolbar->addStretch(1);
+    toolbar->addWidget(Img_Set);
+    toolbar->addWidget(Img_Close);
+    root->addLayout(toolbar);
+
+    Lay_QRCode = new QWidget(this);
+    Lay_QRCode->setObjectName(QStringLiteral("Lay_QRCode"));
+    auto *qrBox = new QHBoxLayout(Lay_QRCode);
+    qrBox->setContentsMargins(0, 0, 0, 0);
+    FQRCode = new TVxQRCode(Lay_QRCode);
+    FQRCode->setFixedSize(140, 140);
+    qrBox->addStretch(1);
+    qrBox->addWidget(FQRCode);
+    qrBox->addStretch(1);
+    root->addWidget(Lay_QRCode, 1);
+
+    Lay_Error = new QWidget(this);
+    Lay_Error->setObjectName(QStringLiteral("Lay_Error"));
+    auto *errBox = new QVBoxLayout(Lay_Error);
+    auto *image1 = new QToolButton(Lay_Error);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setText(QStringLiteral("⚠"));
+    image1->setAutoRaise(true);
+    image1->setCursor(Qt::PointingHandCursor);
+    Lab_error = new QLabel(Lay_Error);
+    Lab_error->setObjectName(QStringLiteral("Lab_error"));
+    Lab_error->setWordWrap(true);
+    Lab_error->setAlignment(Qt::AlignCenter);
+    Lab_error->setTextFormat(Qt::PlainText);
+    errBox->addWidget(image1, 0, Qt::AlignHCenter);
+    errBox->addWidget(Lab_error);
+    Lay_Error->hide();
+    root->addWidget(Lay_Error, 1);
+
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
+    Btn_OK->setStyleSheet(QStringLiteral("background:#FE4066;color:white;"));
+    Btn_OK->hide();
+    auto *okRow = new QHBoxLayout;
+    okRow->setContentsMargins(40, 0, 40, 0);
+    okRow->addWidget(Btn_OK);
+    root->addLayout(okRow);
+    Lab_Info = new QLabel(this);
+    Lab_Info->setObjectName(QStringLiteral("Lab_Info"));
+    Lab_Info->setWordWrap(true);
+    Lab_Info->setAlignment(Qt::AlignCenter);
+    QFont f = Lab_Info->font();
+    f.setPixelSize(11);
+    Lab_Info->setFont(f);
+    Lab_Download = new QLabel(this);
+    Lab_Download->setObjectName(QStringLiteral("Lab_Download"));
+    Lab_Download->setWordWrap(true);
+    Lab_Download->setAlignment(Qt::AlignCenter);
+    Lab_Download->setFont(f);
+    Lab_Download->setStyleSheet(QStringLiteral("color:#FE4066;"));
+    Lab_Download->setCursor(Qt::PointingHandCursor);
+    Lab_Download->setTextFormat(Qt::RichText);
+    root->addWidget(Lab_Info);
+    root->addWidget(Lab_Download);
+
+    connect(Btn_OK, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->GoRefresh();
+    });
+    for (QToolButton *help : {Img_help, image1})
+        connect(help, &QToolButton::clicked, this, [this] {
+            if (FPresenter)
+                FPresenter->GoHelpError();
+        });
+    connect(Img_Close, &QToolButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->GoClose();
+    });
+    connect(Img_Set, &QToolButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->GoShowIPListView();
+    });
+    connect(Lab_Download, &QLabel::linkActivated, this, [] {
+        const QString url = TURLHelper::WebLink(wlInstallPreviewApp);
+        if (!url.isEmpty())
+            brim::platform::OpenExternal(url);
+    });
+}
+
+void TFrameLocalWebServer::SetPresenter(TMvpPresenter *APresenter)
+{
+    FPresenter = qobject_cast<TLocalWebServerPresenter *>(APresenter);
+}
+
+void TFrameLocalWebServer::PlaceInParent()
+{
+    QWidget *p = parentWidget();
+    if (!p)
+        return;
+    const int x = std::max(0, p->width() - width() - 300);
+    const int y = std::max(0, p->height() - height() - 80);
+    move(x, y);
+}
+
+bool TFrameLocalWebServer::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize)
+        PlaceInParent();
+    return TFrameView::eventFilter(AWatched, AEvent);
+}
+
+void TFrameLocalWebServer::ShowView()
+{
+    if (QWidget *p = parentWidget()) {
+        p->removeEventFilter(this);
+        p->installEventFilter(this);
+    }
+    PlaceInParent();
+    TFrameView::ShowView();
+    raise();
+}
+
+void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, const QString &AErrorInfo)
+{
+    Img_Set->setVisible(FPresenter && FPresenter->IPList().size() > 1);
+    const QString update = LwsViewText(msgWebServerUpdateMobileApp,
+                                       "Please update the mobile App to the latest version to use it normally");
+    switch (AStatus) {
+    case lwLaunchBefore:
+        Lab_Info->setText(LwsViewText(msgWebServerPreparingWait, "Preparing data. Please wait..."));
+        Lab_Download->setText(LwsViewLink(update));
+        Btn_OK->hide();
+        break;
+    case lwLaunchSuccess:
+        Lay_QRCode->show();
+        if (FPresenter)
+            FQRCode->SetText(FPresenter->RunURL());
+        Lay_Error->hide();
+        Lab_error->clear();
+        Lab_Info->setText(LwsViewText(msgWebServerSameLan,
+                                      "Make sure computer and mobile phone are connected to the same LAN."));
+        Lab_Info->show();
+        Lab_Download->setText(LwsViewLink(update));
+        Lab_Download->show();
+        Btn_OK->hide();
+        Btn_OK->setText(MessageStrs[msgStart]);
+        break;
+    case lwLaunchError:
+        Lay_QRCode->hide();
+        Lay_Error->show();
+        Lab_error->setText(AErrorInfo);
+        Lab_Info->hide();
+        Lab_Download->hide();
+        Btn_OK->hide();
+        break;
+    }
+}
+
+void TFrameLocalWebServer::NotifyRefresh()
+{
+    Lab_Info->hide();
+    Lab_Download->hide();
+    Btn_OK->setStyleSheet(QStringLiteral("background:#2DB84D;color:white;"));
+    Btn_OK->setText(MessageStrs[msgRefresh]);
+    Btn_OK->show();
+}

@@ -1,0 +1,293 @@
+// Mobile preview and the preview package from the main window, driven with
+// the mouse: the toolbar's QR button opens the panel whose code names the
+// served copy of the project on a local address; the panel's buttons close it,
+// pick another address and refresh; the export menu writes a package.
+#include "MainWindowFixture.h"
+
+#include "dialogs/UDialogForm.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "options/UBrimLakeOptions.h"
+#include "pbrimlake/export/FormExportApp.h"
+#include "pbrimlake/export/UExportApp.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimZipFile.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "preview/FormDownloadApp.h"
+#include "preview/PresenterLocalWebServer.h"
+#include "preview/ViewLocalWebServer.h"
+#include "resources/UAppUtils.h"
+#include "vx/VxTestUtil.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class TMobilePreviewRecordingUI : public TProjectSilentUserInterface
+{
+public:
+    void Ok(const QString &AText, const QString &) override { Alerts << AText; }
+    QStringList Alerts;
+};
+
+QByteArray MobilePreviewGet(const QString &AUrl, int *AStatus = nullptr)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(AUrl)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+    if (AStatus)
+        *AStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply->readAll();
+}
+
+class MainWindowMobilePreviewTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UI = std::make_shared<TMobilePreviewRecordingUI>();
+        UseProjectUI(UI);
+        GetAppOption()->IsShowDownloadAppForm = false;
+        Addresses = {QStringLiteral("127.0.0.1")};
+        TLocalWebServerManager::AddressProvider() = [this] { return Addresses; };
+        TWebPortProvider ports;
+        ports.GetAvailablePort = [] { return 0; }; // any free port
+        ports.SetUsePort = [this](int) { ++PortsInUse; };
+        ports.ReleasePort = [this](int) { --PortsInUse; };
+        RegisterWebPortProvider(ports);
+        ShowWindow(1400, 900);
+        W = OpenNewProject(QStringLiteral("Mobile.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+        ASSERT_NE(W, nullptr);
+    }
+    void TearDown() override
+    {
+        FunctionModules()->StopMobilePreview();
+        FunctionModules()->OnMobilePreview = nullptr;
+        RegisterWebPortProvider({});
+        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
+        TBrimExportAppResource::ExecutablePath().clear();
+        MainWindowFixture::TearDown();
+    }
+    void ClickQRButton()
+    {
+        auto *button = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    TFrameLocalWebServer *Panel() const
+    {
+        TLocalWebServerPresenter *p = FunctionModules()->MobilePreview();
+        return p ? qobject_cast<TFrameLocalWebServer *>(p->ViewWidget()) : nullptr;
+    }
+
+    void ExportPackage(bool ASelection);
+    bool ScopeAsked = false;
+
+    std::shared_ptr<TMobilePreviewRecordingUI> UI;
+    QStringList Addresses;
+    int PortsInUse = 0;
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
+{
+    GetAppOption()->IsShowDownloadAppForm = true;
+    bool promptSeen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TForm_DownloadApp *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        promptSeen = true;
+        EXPECT_FALSE(d->Btn_Publish->isEnabled()); // publishing needs the cloud
+        QTest::mouseClick(d->Chk_NoShow, Qt::LeftButton, {}, QPoint(6, d->Chk_NoShow->height() / 2));
+        QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+    });
+    ClickQRButton();
+    EXPECT_TRUE(promptSeen);
+    EXPECT_FALSE(GetAppOption()->IsShowDownloadAppForm);
+    TFrameLocalWebServer *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->window(), Window.get());
+    EXPECT_TRUE(panel->Lay_QRCode->isVisible());
+    EXPECT_FALSE(panel->Lay_Error->isVisible());
+    EXPECT_FALSE(panel->Img_Set->isVisible()); // one address
+    // Near the bottom right, also after the window changes size.
+    EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(Window->width(), Window->height()));
+    Window->resize(1300, 850);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->width() == 1300; }, 10000));
+    EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(1300, 850));
+    EXPECT_EQ(PortsInUse, 1);
+    TLocalWebServerPresenter *presenter = FunctionModules()->MobilePreview();
+    const QString url = panel->QRCode()->Text();
+    EXPECT_EQ(url, presenter->RunURL());
+    EXPECT_TRUE(url.startsWith(QLatin1String("http://127.0.0.1:")));
+    EXPECT_GT(panel->QRCode()->ModuleCount(), 0);
+    int status = 0;
+    EXPECT_EQ(MobilePreviewGet(url, &status), brim::test::ReadFile(Window->ProjectManager()->FileName()));
+    EXPECT_EQ(status, 200);
+    const QString withoutToken = url.left(url.indexOf(u'?'));
+    MobilePreviewGet(withoutToken, &status);
+    EXPECT_EQ(status, 302);
+
+    const quint16 port = presenter->ServerManager()->port();
+    QTest::mouseClick(panel->Img_Close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PortsInUse == 0; }, 10000));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(socket.waitForConnected(10000));
+}
+
+TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefresh)
+{
+    Window->ProjectManager()->Document()->SetIsModified(true);
+    ASSERT_TRUE(Window->ProjectManager()->CanSave());
+    ClickQRButton();
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_FALSE(Window->ProjectManager()->CanSave());
+    TFrameLocalWebServer *panel = Panel();
+    EXPECT_FALSE(panel->Btn_OK->isVisible());
+    // A save offers to serve the new state; Refresh copies it without a restart.
+    Window->ProjectManager()->Document()->SetIsModified(true);
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 10000));
+    const quint16 port = FunctionModules()->MobilePreview()->ServerManager()->port();
+    const QString served = FunctionModules()->MobilePreview()->PreviewFilename();
+    QFile::remove(served);
+    QTest::mouseClick(panel->Btn_OK, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(served));
+    EXPECT_EQ(FunctionModules()->MobilePreview()->ServerManager()->port(), port);
+    EXPECT_TRUE(FunctionModules()->MobilePreview()->Active());
+}
+
+TEST_F(MainWindowMobilePreviewTest, FailedCopyKeepsTheErrorWhileTheServerListens)
+{
+    // A file where the copy's folder should be.
+    const QString blocker = GetTempDir() + u'/' + Window->ProjectManager()->ID();
+    QDir(blocker).removeRecursively();
+    ASSERT_TRUE(brim::test::WriteFile(blocker, "in the way"));
+    ClickQRButton();
+    TFrameLocalWebServer *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(FunctionModules()->MobilePreview()->Active());
+    EXPECT_TRUE(panel->Lay_Error->isVisible());
+    EXPECT_FALSE(panel->Lay_QRCode->isVisible());
+    EXPECT_EQ(panel->Lab_error->text(), QStringLiteral("Failed to create file."));
+    EXPECT_TRUE(panel->QRCode()->Text().isEmpty());
+    QFile::remove(blocker);
+}
+
+TEST_F(MainWindowMobilePreviewTest, TwoAddressesOfferTheChoiceThatRestartsTheServer)
+{
+    Addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
+    ClickQRButton();
+    TFrameLocalWebServer *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Img_Set->isVisible());
+    QStringList offered;
+    FunctionModules()->MobilePreview()->ChooseIP = [&offered](const QStringList &AList, QString &AIP) {
+        offered = AList;
+        AIP = QStringLiteral("127.0.0.2");
+        return true;
+    };
+    QTest::mouseClick(panel->Img_Set, Qt::LeftButton);
+    EXPECT_EQ(offered, Addresses);
+    EXPECT_TRUE(panel->QRCode()->Text().startsWith(QLatin1String("http://127.0.0.2:")));
+    int status = 0;
+    MobilePreviewGet(panel->QRCode()->Text(), &status);
+    EXPECT_EQ(status, 200);
+}
+
+TEST_F(MainWindowMobilePreviewTest, NeverSavedProjectOnlyAlerts)
+{
+    QFile::remove(Window->ProjectManager()->FileName());
+    ClickQRButton();
+    EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr);
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Please save your file before previewing.")});
+    EXPECT_EQ(PortsInUse, 0);
+}
+
+TEST_F(MainWindowMobilePreviewTest, ExportMenuWritesTheLinuxPackage)
+{
+    ExportPackage(false);
+}
+
+TEST_F(MainWindowMobilePreviewTest, SelectionScopePacksTheSelectedPagesAfterAsking)
+{
+    GetAppOption()->ExportData.IsAppScopeSelectedPromptAgain = true;
+    ExportPackage(true);
+    EXPECT_TRUE(ScopeAsked);
+    // The packed project is the selection, a project of its own.
+    TBrimZipFile zipFile;
+    zipFile.Open(brim::test::ReadFile(Dir.filePath(QStringLiteral("packages/Mobile-Linux.zip"))), false);
+    const QByteArray program = zipFile.Read(QStringLiteral("Mobile"));
+    const TAppPackageTrailer t = TAppPackageTrailer::FromBytes(program.right(48));
+    const QByteArray project = program.mid(t.ExeSize + t.IconLibSize + t.NameSize + t.ExtensionSize, t.ProjectSize);
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(project));
+    EXPECT_NE(project, brim::test::ReadFile(Window->ProjectManager()->FileName()));
+}
+
+void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
+{
+    const QString runtime = Dir.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(brim::test::WriteFile(runtime, "RUNTIME!"));
+    TBrimExportAppResource::ExecutablePath() = runtime;
+    const QString out = Dir.filePath(QStringLiteral("packages"));
+    bool dialogSeen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrmExportApp *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        dialogSeen = true;
+        d->SetFolder(out); // the folder chooser is the desktop's
+        for (QCheckBox *c : {d->Chk_OpenFolder, d->Chk_Linux})
+            if (c->isChecked() != (c == d->Chk_Linux))
+                QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
+        QRadioButton *scope = ASelection ? d->Rb_Selected : d->Rb_Whole;
+        QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
+        if (ASelection)
+            vxtest::WhenModal([this](QWidget *AQuestion) {
+                ScopeAsked = true;
+                auto *q = qobject_cast<TFrmDialogBase *>(AQuestion);
+                ASSERT_NE(q, nullptr);
+                ASSERT_NE(q->ButtonYes(), nullptr);
+                QTest::mouseClick(q->ButtonYes(), Qt::LeftButton);
+            });
+        QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+    });
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
+    const QRect subRect = main->actionGeometry(sub->menuAction());
+    QTest::mouseMove(main, subRect.center());
+    QTest::mouseClick(main, Qt::LeftButton, {}, subRect.center());
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+    QAction *entry = Window->Action(QStringLiteral("Act_ExportApp"));
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = sub->actionGeometry(entry);
+    QTest::mouseMove(sub, r.center());
+    QTest::mouseClick(sub, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 10000));
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
+    EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Mobile-Linux.zip"))));
+    EXPECT_EQ(GetAppOption()->ExportData.AppTargetDir, out);
+}
+
+} // namespace
