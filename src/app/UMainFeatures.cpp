@@ -24,8 +24,6 @@ const QStringList &PendingMainActions()
     static const QStringList names = {
         QStringLiteral("Act_Preview"),          // the preview controller
         QStringLiteral("Act_Run"),              // the mobile preview over the local web server
-        QStringLiteral("Act_CheckForUpdate"),   // the update manager
-        QStringLiteral("Act_UserFeedback"),     // the feedback dialog
         QStringLiteral("Act_ShowFlowChart"),    // the flowchart view
     };
     return names;

@@ -2,6 +2,7 @@
 
 #include "FileStorage.h"
 #include "ServiceCore.h"
+#include "ServiceFeedback.h"
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
 #include "ServiceStore.h"
@@ -62,7 +63,11 @@ const char *const KUsage =
     "  notices add --title TEXT [--content TEXT] [--abstract TEXT] [--url URL] [--level 1-4]\n"
     "              [--image PICTURE] [--to EMAIL]\n"
     "  notices remove ID\n"
-    "  settings show | settings set NAME VALUE\n";
+    "  settings show | settings set NAME VALUE\n"
+    "  feedback list                  Feedback and error reports, oldest first (tab-separated:\n"
+    "                                 id, kind, time, e-mail, attachment bytes and file, text).\n"
+    "\n"
+    "The update check answers from FOLDER/release.json when it names a newer version.\n";
 
 QTextStream &Out()
 {
@@ -235,6 +240,7 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
 
     TServiceCore core(*AData.Store, *AData.Files, settings);
     TServiceHttpServer server(core);
+    server.SetDataFolder(AData.Path);
     QFile log(AData.Path + QStringLiteral("/logs/service.log"));
     QDir().mkpath(AData.Path + QStringLiteral("/logs"));
     log.open(QIODevice::Append | QIODevice::Text);
@@ -409,6 +415,24 @@ int Notices(TDataFolder &AData, const TArgs &AArgs)
     return 0;
 }
 
+int Feedback(TDataFolder &AData, const TArgs &AArgs)
+{
+    if (AArgs.Words.value(1) != QLatin1String("list"))
+        return Fail(QStringLiteral("unknown feedback command %1").arg(AArgs.Words.value(1)));
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    TFeedbackService feedback(core);
+    for (const TFeedbackRecord &r : feedback.Records()) {
+        const QString attachment = r.AttachmentKey.isEmpty()
+                                       ? QStringLiteral("-")
+                                       : AData.Path + QStringLiteral("/files/") + r.AttachmentKey;
+        QString text = r.Description + (r.Contact.isEmpty() ? QString() : QStringLiteral(" [") + r.Contact + u']');
+        text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+        Out() << r.Id << '\t' << r.Kind << '\t' << TimeText(r.AddedAt) << '\t' << r.Email << '\t'
+              << r.AttachmentBytes << '\t' << attachment << '\t' << text << Qt::endl;
+    }
+    return 0;
+}
+
 int Settings(TDataFolder &AData, const TArgs &AArgs)
 {
     const QString action = AArgs.Words.value(1);
@@ -492,6 +516,8 @@ int RunCommandLine(const QStringList &AArguments)
         return Notices(data, args);
     if (command == QLatin1String("settings"))
         return Settings(data, args);
+    if (command == QLatin1String("feedback"))
+        return Feedback(data, args);
     return Fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
 }
 

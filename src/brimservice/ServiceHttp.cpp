@@ -84,7 +84,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FFeedback(ACore)
 {
 }
 
@@ -167,6 +167,13 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
+    } else if (AEndpoint == QLatin1String("/feedback/submit")) {
+        result = FFeedback.Submit(token, ARequest);
+    } else if (AEndpoint == QLatin1String("/feedback/error")) {
+        result = FFeedback.ErrorReport(ARequest);
+    } else if (AEndpoint == QLatin1String("/software/checkNewerVersionForBrimupV2")) {
+        result = FFeedback.CheckNewerVersion(
+            FDataFolder.isEmpty() ? QString() : FDataFolder + QStringLiteral("/release.json"), ARequest);
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
         result = TServiceResult();
     } else {
