@@ -367,8 +367,10 @@ public:
     // Runs when the window is first shown (opens the file of the command line).
     std::function<void()> OnFirstShown;
     bool FirstShowDone() const { return FFirstShowDone; }
-    // The update check of this window (made with it).
+    // The update check of this window (made with it), and how long after the
+    // first show (with a user logged in) it runs by itself.
     TUpdateManager *UpdateManager() const { return FUpdateManager; }
+    int StartupUpdateCheckDelay = 800;
     bool IsFullScreen() const { return FIsFullScreen; }
     TLibType CurrentLibType() const { return FCurrentLibType; }
     TFrame_Help *HelpFrame() const { return FFrame_Help; }
@@ -647,6 +649,7 @@ private:
     void ConnectServiceActions();
     void ScheduleStartupUpdateCheck();
     void ShowUserFeedback();
+    void UploadToPeltis();
     TUpdateManager *FUpdateManager = nullptr;
     void ApplyFullScreenLook();
     void FreePreviewController();

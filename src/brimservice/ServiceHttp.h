@@ -5,6 +5,7 @@
 // static web pages the desktop client opens in the browser.
 #include "ServiceCore.h"
 #include "ServiceFeedback.h"
+#include "ServiceHandoff.h"
 #include "ServiceRequest.h"
 #include "ServiceTemplates.h"
 
@@ -60,6 +61,7 @@ private:
     TServiceCore &FCore;
     TTemplateService FTemplates;
     TFeedbackService FFeedback;
+    THandoffService FHandoff;
     QString FDataFolder;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
