@@ -72,6 +72,7 @@ const char *const KUsage =
     "  handoff add-team NAME          Prints the new team's id.\n"
     "  handoff add-member TEAM EMAIL\n"
     "  handoff add-set TEAM NAME [--parent SET]     A project set (sets may nest); prints its id.\n"
+    "  handoff add-project TEAM NAME [--parent SET] Prints the new project's id.\n"
     "  handoff projects TEAM          Projects and sets with their last upload's size and MD5.\n"
     "\n"
     "The update check answers from FOLDER/release.json when it names a newer version.\n";
@@ -463,8 +464,9 @@ int Handoff(TDataFolder &AData, const TArgs &AArgs)
     }
     if (action == QLatin1String("add-member"))
         return handoff.AddMember(AArgs.Words.value(2), AArgs.Words.value(3), &error) ? 0 : Fail(error);
-    if (action == QLatin1String("add-set")) {
-        const std::optional<THandoffApp> a = handoff.AddApp(AArgs.Words.value(2), AArgs.Words.value(3), true,
+    if (action == QLatin1String("add-set") || action == QLatin1String("add-project")) {
+        const std::optional<THandoffApp> a = handoff.AddApp(AArgs.Words.value(2), AArgs.Words.value(3),
+                                                            action == QLatin1String("add-set"),
                                                             AArgs.Options.value(QStringLiteral("parent")), &error);
         if (!a)
             return Fail(error);

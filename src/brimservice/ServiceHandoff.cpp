@@ -243,6 +243,11 @@ std::optional<THandoffApp> THandoffService::AddApp(const QString &ATeamId, const
     a.IsSet = AIsSet;
     a.AppType = AIsSet ? QString() : QStringLiteral("web");
     a.UpdatedAt = FCore.Now();
+    // Projects list in the order they were added, also within one millisecond.
+    QSqlQuery last(FCore.Store().Database());
+    last.prepare(QStringLiteral("SELECT MAX(added_at) FROM handoff_apps"));
+    if (HandoffExec(last) && last.next() && !last.value(0).isNull())
+        a.UpdatedAt = std::max(a.UpdatedAt, last.value(0).toLongLong() + 1);
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("INSERT INTO handoff_apps (%1, added_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(KHandoffAppColumns)));
@@ -277,7 +282,7 @@ QList<THandoffApp> THandoffService::Apps(const QString &ATeamId)
     if (!EnsureSchema())
         return list;
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT %1 FROM handoff_apps WHERE team_id = ? ORDER BY added_at DESC, id")
+    q.prepare(QStringLiteral("SELECT %1 FROM handoff_apps WHERE team_id = ? ORDER BY added_at, id")
                   .arg(QLatin1String(KHandoffAppColumns)));
     q.addBindValue(ATeamId);
     if (HandoffExec(q))
