@@ -8,6 +8,9 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/FormUserFeedback.h"
 #include "pcommon/access/UUserManager.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/peltis/UPeltisControls.h"
+#include "pcommon/peltis/ViewUploadToPeltis.h"
 #include "pcommon/update/FormUpdate.h"
 #include "pcommon/update/UUpdateManager.h"
 #include "platform/ShellLauncher.h"
@@ -15,6 +18,10 @@
 #include "support/TestSupport.h"
 #include "vx/VxTestUtil.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -157,6 +164,48 @@ TEST_F(MainWindowServicesTest, FeedbackFromTheMainWindowReachesTheService)
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("feedback"), QStringLiteral("list")}, {}, &out), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("\t") + TUserManager::I().CurrentUser()->Email() + QStringLiteral("\t")));
     EXPECT_TRUE(out.contains(QStringLiteral("Sent from the main window.")));
+}
+
+TEST_F(MainWindowServicesTest, UploadToDesignHandoffFromTheSyncMenu)
+{
+    GetAppOption()->Update.IsCheckUpdate = false;
+    ASSERT_NE(OpenNewProject(QStringLiteral("Handoff.bl")), nullptr);
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    QString teamId;
+    bool done = false;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *d = qobject_cast<TForm_UploadPeltis *>(w);
+        ASSERT_NE(d, nullptr);
+        d->AlertProc = [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); };
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Cmb_Team->count() > 0 && !d->Lay_Wait->isVisible(); }, 10000));
+        teamId = d->Cmb_Team->currentData().toString();
+        QTest::mouseClick(d->Btn_AddNewProject, Qt::LeftButton);
+        EXPECT_EQ(d->Edt_ProjectName->text(), QStringLiteral("Handoff"));
+        QTest::mouseClick(d->Btn_Create, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->ProjectBox()->Selected() && !d->Lay_Wait->isVisible(); }, 10000));
+        QTest::mouseClick(d->Btn_Upload, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Pnl_Message->isVisible(); }, 10000));
+        done = d->Lab_Msg->text() == MessageStrs[msgPeltisUploadSuccess];
+        QTest::mouseClick(d->Btn_CancelCheck, Qt::LeftButton);
+    });
+    QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
+    QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
+    QAction *entry = Window->MenuEntry(QStringLiteral("Mu_UploadToPeltis"));
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = sync->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseMove(sync, r.center());
+    QTest::mouseClick(sync, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    QString listed;
+    ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("handoff"), QStringLiteral("projects"), teamId}, {}, &listed), 0);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(brim::test::ReadFile(file), QCryptographicHash::Md5).toHex());
+    EXPECT_TRUE(listed.contains(QStringLiteral("\tHandoff\t") + QString::number(QFileInfo(file).size()) + u'\t' + digest))
+        << listed.toStdString();
 }
 
 } // namespace
