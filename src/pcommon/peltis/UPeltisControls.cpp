@@ -18,8 +18,7 @@ const QColor KPeltisMarkColor(0x41, 0xC7, 0xD6);
 
 TPeltisArrow::TPeltisArrow(QWidget *AParent) : QWidget(AParent)
 {
-    setFixedSize(8, 8);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedWidth(20);
 }
 
 void TPeltisArrow::SetShape(TShape AShape)
@@ -41,8 +40,10 @@ void TPeltisArrow::paintEvent(QPaintEvent *)
         path.lineTo(1, 8);
     }
     path.closeSubpath();
+    // An 8 by 8 figure in the middle of the button.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate((width() - 8) / 2, (height() - 8) / 2);
     p.fillPath(path, KPeltisTextColor);
 }
 
@@ -63,12 +64,11 @@ TProjectComboBoxItem::TProjectComboBoxItem(TProjectComboBox *ABox, QWidget *APar
     FLabel->setContentsMargins(5, 0, 5, 0);
     FLabel->setStyleSheet(QStringLiteral("color: #1A1A1A"));
     FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FButton = new QWidget(FTitle);
+    FArrow = new TPeltisArrow(FTitle);
+    FButton = FArrow;
     FButton->setObjectName(QStringLiteral("ArrowButton"));
-    FButton->setFixedWidth(20);
     FButton->setCursor(Qt::PointingHandCursor);
     FButton->installEventFilter(this);
-    FArrow = new TPeltisArrow(FButton);
     row->addWidget(FLabel, 1);
     row->addWidget(FButton);
     FButton->setVisible(false);
@@ -115,7 +115,6 @@ void TProjectComboBoxItem::SetData(TPeltisBlProject *AData)
 void TProjectComboBoxItem::DrawArrow()
 {
     FArrow->SetShape(FData && FData->IsAppSet && FData->Collapse ? TPeltisArrow::asRight : TPeltisArrow::asDown);
-    FArrow->move((FButton->width() - 8) / 2, (FListBox->ItemHeight() - 8) / 2);
 }
 
 void TProjectComboBoxItem::SizeItem()
@@ -184,17 +183,22 @@ TProjectComboBox::TProjectComboBox(QWidget *AParent) : QWidget(AParent)
     FText->setContentsMargins(5, 0, 5, 0);
     FText->setStyleSheet(QStringLiteral("color: #1A1A1A"));
     FText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FButton = new QWidget(this);
-    FButton->setFixedWidth(20);
+    FArrow = new TPeltisArrow(this);
+    FButton = FArrow;
     FButton->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FArrow = new TPeltisArrow(FButton);
-    FArrow->move(6, 8);
     row->addWidget(FText, 1);
     row->addWidget(FButton);
 
     FPopup = new QFrame(this, Qt::Popup);
     FPopup->setObjectName(QStringLiteral("ProjectPopup"));
-    FPopup->setStyleSheet(QStringLiteral("QFrame#ProjectPopup { background: #F0F0F0; border: 1px solid #C7C7C7; }"));
+    // Fill F0F0F0, border C7C7C7.
+    FPopup->setAutoFillBackground(true);
+    QPalette popupPalette = FPopup->palette();
+    popupPalette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    popupPalette.setColor(QPalette::WindowText, QColor(0xC7, 0xC7, 0xC7));
+    FPopup->setPalette(popupPalette);
+    // No frame: the rows fill the drop-down's whole height.
+    FPopup->setFrameShape(QFrame::NoFrame);
     auto *popupLayout = new QHBoxLayout(FPopup);
     popupLayout->setContentsMargins(0, 0, 0, 0);
     FScrollBox = new QScrollArea(FPopup);
@@ -227,7 +231,7 @@ void TProjectComboBox::SetItems(const QList<TPeltisBlProject *> &AItems)
     FText->clear();
     for (TPeltisBlProject *p : FItems) {
         auto *item = new TProjectComboBoxItem(this, FListBox);
-        item->resize(std::max(width() - 2, 100), FItemHeight);
+        item->resize(std::max(width(), 100), FItemHeight);
         item->SetData(p);
         item->show();
         FListItems.append(item);
@@ -258,7 +262,10 @@ int TProjectComboBox::VisibleRowCount() const
 
 void TProjectComboBox::LayoutItems()
 {
-    const int w = std::max(FScrollBox->viewport()->width(), width() - 2);
+    // The rows take the drop-down's width, less the scroll bar when it scrolls.
+    const bool scrolls = VisibleRowCount() > MaxRowCount;
+    FScrollBox->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int w = std::max(1, width() - (scrolls ? FScrollBox->verticalScrollBar()->sizeHint().width() : 0));
     int y = 0;
     for (TProjectComboBoxItem *item : FListItems) {
         item->resize(w, item->height());
