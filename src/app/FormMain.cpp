@@ -193,6 +193,7 @@ void TFrm_Main::ConnectActions()
     ConnectProjectActions();
     on("Act_Slack", [] { OpenURL(TURLHelper::WebLink(wlSocialPage1)); });
     ConnectViewActions();
+    ConnectServiceActions();
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
         QAction *entry = MenuEntry(QLatin1String(name));
         connect(entry, &QAction::triggered, this, [this, entry] {
@@ -294,7 +295,10 @@ void TFrm_Main::FormShow()
     });
     QPointer<TFrm_Main> self(this);
     auto rest = [self] {
-        if (!self || !self->DoRuningAdditionTaskWhenFormShow() || !self->OnFirstShown)
+        if (!self || !self->DoRuningAdditionTaskWhenFormShow())
+            return;
+        self->ScheduleStartupUpdateCheck();
+        if (!self->OnFirstShown)
             return;
         QTimer::singleShot(0, self, [self] {
             if (self && self->OnFirstShown)

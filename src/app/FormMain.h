@@ -18,6 +18,7 @@
 #include <memory>
 
 class QLabel;
+class TUpdateManager;
 class QMenu;
 class QTimer;
 class TVXListBox;
@@ -370,6 +371,10 @@ public:
     // Runs when the window is first shown (opens the file of the command line).
     std::function<void()> OnFirstShown;
     bool FirstShowDone() const { return FFirstShowDone; }
+    // The update check of this window (made with it), and how long after the
+    // first show (with a user logged in) it runs by itself.
+    TUpdateManager *UpdateManager() const { return FUpdateManager; }
+    int StartupUpdateCheckDelay = 800;
     bool IsFullScreen() const { return FIsFullScreen; }
     TLibType CurrentLibType() const { return FCurrentLibType; }
     TFrame_Help *HelpFrame() const { return FFrame_Help; }
@@ -643,6 +648,13 @@ private:
 
     // --- (private) start page, preview mode, view and window actions, library panel, start-up tasks, settings
     void ConnectViewActions();
+    // The commands that reach the product's services: the update check,
+    // feedback and the design-handoff upload.
+    void ConnectServiceActions();
+    void ScheduleStartupUpdateCheck();
+    void ShowUserFeedback();
+    void UploadToPeltis();
+    TUpdateManager *FUpdateManager = nullptr;
     void ApplyFullScreenLook();
     void FreePreviewController();
     TFrameStartup *FStartupFrame = nullptr;

@@ -140,7 +140,8 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Act_Replace", P::Enabled, S.Open && S.Manager});
     r.append({"Act_ProjectTemplateUpload", P::Visible, false});
     r.append({"Act_ProjectExampleUpload", P::Visible, false});
-    r.append({"Act_UploadToPeltis", P::Visible, false});
+    r.append({"Act_UploadToPeltis", P::Visible, true});
+    r.append({"Act_UploadToPeltis", P::Enabled, S.Open && S.Manager});
     r.append({"Act_ShowFlowChart", P::Visible,
               S.Open && S.Manager && (S.Platform == MtMobile || S.Platform == MtPad)});
     r.append({"Act_AutoFit", P::Visible, S.AutoFitHasResource});

@@ -90,7 +90,7 @@ void TFrm_Main::ConnectProjectActions()
                      QStringLiteral("Act_ExportTree"), QStringLiteral("Act_CloudProjectSync"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
-                     QStringLiteral("Act_UploadToPeltis"), QStringLiteral("Act_EnterpriseNew"),
+                     QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),
                      QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision"),
                      QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Act_EnterpriseExportBL"),
@@ -98,9 +98,9 @@ void TFrm_Main::ConnectProjectActions()
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"), QStringLiteral("Act_MyDesignSystem"),
                      QStringLiteral("Act_ShowPropWindow")});
-    // The sync button's menu (team sharing, revisions, the hand-off upload),
-    // the team manager entry and pages made from pictures.
-    for (const char *name : {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis", "Mu_TeamManager",
+    // The sync button's menu (team sharing, revisions), the team manager
+    // entry and pages made from pictures.
+    for (const char *name : {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_TeamManager",
                              "Mu_ProjectImportPicturePages"})
         MarkUnavailable(MenuEntry(QLatin1String(name)));
 }

@@ -200,6 +200,7 @@ void TFrm_Main::InitStringResource()
                              "Mu_ProjectImportPicturePages"})
         actions << MenuEntry(QLatin1String(name));
     RefreshUnavailableHints(actions);
+    MenuEntry(QStringLiteral("Mu_UploadToPeltis"))->setToolTip(MessageStrs[msgPeltisShare]);
     InitLanguageMenu();
     RefreshComModelTexts();
     UpdateAvatarHint(TUserManager::I().CurrentUser());

@@ -23,8 +23,6 @@ const QStringList &PendingMainActions()
 {
     static const QStringList names = {
         QStringLiteral("Act_Preview"),          // the preview controller
-        QStringLiteral("Act_CheckForUpdate"),   // the update manager
-        QStringLiteral("Act_UserFeedback"),     // the feedback dialog
     };
     return names;
 }

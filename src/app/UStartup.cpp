@@ -157,6 +157,9 @@ bool UseServiceConfigFile(const QString &AFileName, QString *AError)
         TServiceSettings s = ServiceSettingsFromOptions();
         s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = api;
         s.MainlandWebSite = s.InternationalWebSite = web;
+        // brimservice serves the design-handoff service beside its own API.
+        s.MainlandHandoffApi = s.InternationalHandoffApi = api + QStringLiteral("/handoff/api");
+        s.MainlandHandoffURL = s.InternationalHandoffURL = api + QStringLiteral("/handoff");
         s.SignatureSecret = secret;
         return s;
     });

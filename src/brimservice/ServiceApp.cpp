@@ -2,6 +2,8 @@
 
 #include "FileStorage.h"
 #include "ServiceCore.h"
+#include "ServiceFeedback.h"
+#include "ServiceHandoff.h"
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
 #include "ServiceStore.h"
@@ -66,7 +68,19 @@ const char *const KUsage =
     "  settings show | settings set NAME VALUE\n"
     "  teams list\n"
     "  teams create NAME --owner EMAIL           (the account becomes the team's owner)\n"
-    "  teams invite ID [--address URL]           (prints the team's invitation link)\n";
+    "  teams invite ID [--address URL]           (prints the team's invitation link)\n"
+    "\n"
+    "  feedback list                  Feedback and error reports, oldest first (tab-separated:\n"
+    "                                 id, kind, time, e-mail, attachment bytes and file, text).\n"
+    "\n"
+    "  handoff teams                  Design-handoff teams (id, name, members).\n"
+    "  handoff add-team NAME          Prints the new team's id.\n"
+    "  handoff add-member TEAM EMAIL\n"
+    "  handoff add-set TEAM NAME [--parent SET]     A project set (sets may nest); prints its id.\n"
+    "  handoff add-project TEAM NAME [--parent SET] Prints the new project's id.\n"
+    "  handoff projects TEAM          Projects and sets with their last upload's size and MD5.\n"
+    "\n"
+    "The update check answers from FOLDER/release.json when it names a newer version.\n";
 
 QTextStream &Out()
 {
@@ -239,6 +253,7 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
 
     TServiceCore core(*AData.Store, *AData.Files, settings);
     TServiceHttpServer server(core);
+    server.SetDataFolder(AData.Path);
     QFile log(AData.Path + QStringLiteral("/logs/service.log"));
     QDir().mkpath(AData.Path + QStringLiteral("/logs"));
     log.open(QIODevice::Append | QIODevice::Text);
@@ -413,6 +428,66 @@ int Notices(TDataFolder &AData, const TArgs &AArgs)
     return 0;
 }
 
+int Feedback(TDataFolder &AData, const TArgs &AArgs)
+{
+    if (AArgs.Words.value(1) != QLatin1String("list"))
+        return Fail(QStringLiteral("unknown feedback command %1").arg(AArgs.Words.value(1)));
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    TFeedbackService feedback(core);
+    for (const TFeedbackRecord &r : feedback.Records()) {
+        const QString attachment = r.AttachmentKey.isEmpty()
+                                       ? QStringLiteral("-")
+                                       : AData.Path + QStringLiteral("/files/") + r.AttachmentKey;
+        QString text = r.Description + (r.Contact.isEmpty() ? QString() : QStringLiteral(" [") + r.Contact + u']');
+        text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+        Out() << r.Id << '\t' << r.Kind << '\t' << TimeText(r.AddedAt) << '\t' << r.Email << '\t'
+              << r.AttachmentBytes << '\t' << attachment << '\t' << text << Qt::endl;
+    }
+    return 0;
+}
+
+int Handoff(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    THandoffService handoff(core);
+    QString error;
+    if (action == QLatin1String("teams")) {
+        for (const THandoffTeam &t : handoff.Teams()) {
+            const std::optional<TAccount> owner = t.PersonalOf ? AData.Store->AccountById(t.PersonalOf) : std::nullopt;
+            Out() << t.Id << '\t' << t.Name << (owner ? QStringLiteral(" (") + owner->Email + u')' : QString())
+                  << Qt::endl;
+        }
+        return 0;
+    }
+    if (action == QLatin1String("add-team")) {
+        const std::optional<THandoffTeam> t = handoff.AddTeam(AArgs.Words.value(2), &error);
+        if (!t)
+            return Fail(error);
+        Out() << t->Id << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("add-member"))
+        return handoff.AddMember(AArgs.Words.value(2), AArgs.Words.value(3), &error) ? 0 : Fail(error);
+    if (action == QLatin1String("add-set") || action == QLatin1String("add-project")) {
+        const std::optional<THandoffApp> a = handoff.AddApp(AArgs.Words.value(2), AArgs.Words.value(3),
+                                                            action == QLatin1String("add-set"),
+                                                            AArgs.Options.value(QStringLiteral("parent")), &error);
+        if (!a)
+            return Fail(error);
+        Out() << a->Id << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("projects")) {
+        for (const THandoffApp &a : handoff.Apps(AArgs.Words.value(2)))
+            Out() << a.Id << '\t' << (a.IsSet ? "set" : "project") << '\t'
+                  << (a.ParentId.isEmpty() ? QStringLiteral("-") : a.ParentId) << '\t' << a.Name << '\t'
+                  << a.FileBytes << '\t' << (a.ClientHash.isEmpty() ? QStringLiteral("-") : a.ClientHash) << Qt::endl;
+        return 0;
+    }
+    return Fail(QStringLiteral("unknown handoff command %1").arg(action));
+}
+
 int Settings(TDataFolder &AData, const TArgs &AArgs)
 {
     const QString action = AArgs.Words.value(1);
@@ -477,7 +552,7 @@ int RunCommandLine(const QStringList &AArguments)
                                                  QStringLiteral("title"), QStringLiteral("content"),
                                                  QStringLiteral("abstract"), QStringLiteral("url"),
                                                  QStringLiteral("level"), QStringLiteral("image"), QStringLiteral("to"),
-                                                 QStringLiteral("owner")});
+                                                 QStringLiteral("owner"), QStringLiteral("parent")});
     if (args.Options.contains(QStringLiteral("help")) || args.Words.isEmpty()) {
         Out() << KUsage;
         return args.Options.contains(QStringLiteral("help")) ? 0 : 2;
@@ -532,6 +607,10 @@ int RunCommandLine(const QStringList &AArguments)
         return Settings(data, args);
     if (command == QLatin1String("teams"))
         return Teams(data, args);
+    if (command == QLatin1String("feedback"))
+        return Feedback(data, args);
+    if (command == QLatin1String("handoff"))
+        return Handoff(data, args);
     return Fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
 }
 

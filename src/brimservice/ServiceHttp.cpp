@@ -87,7 +87,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore)
 {
 }
 
@@ -170,6 +170,13 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
+    } else if (AEndpoint == QLatin1String("/feedback/submit")) {
+        result = FFeedback.Submit(token, ARequest);
+    } else if (AEndpoint == QLatin1String("/feedback/error")) {
+        result = FFeedback.ErrorReport(ARequest);
+    } else if (AEndpoint == QLatin1String("/software/checkNewerVersionForBrimupV2")) {
+        result = FFeedback.CheckNewerVersion(
+            FDataFolder.isEmpty() ? QString() : FDataFolder + QStringLiteral("/release.json"), ARequest);
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
         result = TServiceResult();
     } else if (TTeamService::Handles(AEndpoint)) {
@@ -247,14 +254,32 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
     const QRegularExpressionMatch m = api.match(ARequest.Path);
     int code = 0;
     THttpReply reply;
-    if (m.hasMatch())
+    if (m.hasMatch()) {
         reply = Api(m.captured(1), ARequest, code);
-    else if (ARequest.Path.startsWith(QLatin1String("/files/")))
+    } else if (ARequest.Path.startsWith(QLatin1String("/handoff/api/"))) {
+        const TServiceResult result = FHandoff.Call(ARequest.Path.mid(13), ARequest);
+        code = result.Code;
+        reply = Envelope(result);
+    } else if (ARequest.Path == QLatin1String("/handoff/gotomyapps")) {
+        QString appId, viewCode;
+        for (const auto &[name, value] : ARequest.Query) {
+            if (name == QLatin1String("appID"))
+                appId = value;
+            else if (name == QLatin1String("code"))
+                viewCode = value;
+        }
+        reply = {200,
+                 "text/html; charset=utf-8",
+                 FHandoff.Page(appId, viewCode),
+                 {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"},
+                  {"Cache-Control", "no-store"}}};
+    } else if (ARequest.Path.startsWith(QLatin1String("/files/"))) {
         reply = File(ARequest.Path.mid(7));
-    else if (ARequest.Path.startsWith(QLatin1String("/template/view/")))
+    } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
-    else
+    } else {
         reply = Page(ARequest.Path);
+    }
     reply.ExtraHeaders.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     if (OnLog)
         OnLog(QStringLiteral("%1 %2 %3 %4 %5")

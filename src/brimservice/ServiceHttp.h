@@ -4,6 +4,8 @@
 // with the shared secret), the stored pictures under "/files/", and a few
 // static web pages the desktop client opens in the browser.
 #include "ServiceCore.h"
+#include "ServiceFeedback.h"
+#include "ServiceHandoff.h"
 #include "ServiceRequest.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
@@ -38,6 +40,8 @@ public:
     void SetScheme(const QString &AScheme) { FScheme = AScheme; }
     // Where clients reach the service when the request names no host.
     void SetFallbackBase(const QString &ABase) { FFallbackBase = ABase; }
+    // The data folder, where the release file of the update check lies.
+    void SetDataFolder(const QString &AFolder) { FDataFolder = AFolder; }
 
     // Answers one request (the HTTP-free part, for tests).
     THttpReply Answer(const TServiceRequest &ARequest);
@@ -58,6 +62,9 @@ private:
     TServiceCore &FCore;
     TTemplateService FTemplates;
     TTeamService FTeams;
+    TFeedbackService FFeedback;
+    THandoffService FHandoff;
+    QString FDataFolder;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

@@ -701,6 +701,8 @@ void TServiceData::Visit(TOptionVisitor &v)
     v.Str("DemoHostInternational", DemoHostInternational);
     v.Str("HandoffHostMainland", HandoffHostMainland);
     v.Str("HandoffHostInternational", HandoffHostInternational);
+    v.Str("HandoffApiMainland", HandoffApiMainland);
+    v.Str("HandoffApiInternational", HandoffApiInternational);
     v.Secret("SignSecret", SignSecret);
     v.Str("ImageSearchApiHost", ImageSearchApiHost);
     v.Str("ImageSearchPhotoHost", ImageSearchPhotoHost);

@@ -472,6 +472,9 @@ public:
     QString DemoHostInternational = QStringLiteral("demo.brimlake.example");
     QString HandoffHostMainland = QStringLiteral("cn.handoff.brimlake.example");
     QString HandoffHostInternational = QStringLiteral("handoff.brimlake.example");
+    // The design-handoff service's API (its own base address, paths appended).
+    QString HandoffApiMainland = QStringLiteral("https://cn.api.handoff.brimlake.example/api");
+    QString HandoffApiInternational = QStringLiteral("https://api.handoff.brimlake.example/api");
     QString SignSecret; // stored encrypted
     // The outside image-search service ("%1" in the photo host is the farm
     // number) and the application's key for it.

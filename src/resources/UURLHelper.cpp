@@ -23,6 +23,7 @@ struct TTable
     QString SupportMail;
     QString DemoHost;
     QString Handoff;
+    QString HandoffApi;
     std::array<QString, seEndpointCount> Endpoints;
     std::array<QString, wlWebLinkCount> WebLinks;
 };
@@ -202,6 +203,9 @@ void TURLHelper::LoadURLs(TBrimLanguageLocale ALocale)
     t.SupportMail = mainland ? s.MainlandSupportMail : s.InternationalSupportMail;
     t.DemoHost = AddressOf(mainland ? s.MainlandDemoHost : s.InternationalDemoHost);
     t.Handoff = AddressOf(mainland ? s.MainlandHandoffURL : s.InternationalHandoffURL);
+    t.HandoffApi = AddressOf(mainland ? s.MainlandHandoffApi : s.InternationalHandoffApi);
+    while (t.HandoffApi.endsWith(u'/'))
+        t.HandoffApi.chop(1);
 
     t.Enterprise.LoadWebPages(t.WebSite);
     for (int i = 0; i < seEndpointCount; ++i)
@@ -244,6 +248,7 @@ QString TURLHelper::DocumentationBase() { return Table().Documentation; }
 QString TURLHelper::SupportMail() { return Table().SupportMail; }
 QString TURLHelper::DemoHost() { return Table().DemoHost; }
 QString TURLHelper::DesignHandoffURL() { return Table().Handoff; }
+QString TURLHelper::DesignHandoffApiBase() { return Table().HandoffApi; }
 
 bool TURLHelper::IsServiceURL(const QString &AURL)
 {

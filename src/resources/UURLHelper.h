@@ -133,6 +133,8 @@ public:
     static QString SupportMail();
     static QString DemoHost();
     static QString DesignHandoffURL();
+    // The design-handoff service's API base (no "/" at its end).
+    static QString DesignHandoffApiBase();
     // True when AURL goes to the service of the current region.
     static bool IsServiceURL(const QString &AURL);
 };

@@ -43,6 +43,8 @@ TServiceSettings OptionSettings()
         s.InternationalDemoHost = options->Service.DemoHostInternational;
         s.MainlandHandoffURL = options->Service.HandoffHostMainland;
         s.InternationalHandoffURL = options->Service.HandoffHostInternational;
+        s.MainlandHandoffApi = options->Service.HandoffApiMainland;
+        s.InternationalHandoffApi = options->Service.HandoffApiInternational;
         s.SignatureSecret = options->Service.SignSecret;
         s.ImageSearchApiHost = options->Service.ImageSearchApiHost;
         s.ImageSearchPhotoHost = options->Service.ImageSearchPhotoHost;

@@ -62,6 +62,8 @@ struct TServiceSettings
     QString InternationalDemoHost;
     QString MainlandHandoffURL;
     QString InternationalHandoffURL;
+    QString MainlandHandoffApi;
+    QString InternationalHandoffApi;
     // The outside image-search service of the import image dialog: its REST
     // host, its static photo host ("%1" stands for the farm number) and the
     // application's key for it.

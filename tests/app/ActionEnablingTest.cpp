@@ -159,11 +159,15 @@ TEST(ActionEnablingRules, TableOfMainRules)
         {"web project has no flowchart",
          [](TActionEnableState &s) { s.Platform = MtWeb; },
          {{"Act_ShowFlowChart", P::Visible, 0}}},
-        {"uploads never show",
+        {"template uploads never show; the hand-off upload does",
          [](TActionEnableState &) {},
          {{"Act_ProjectTemplateUpload", P::Visible, 0},
           {"Act_ProjectExampleUpload", P::Visible, 0},
-          {"Act_UploadToPeltis", P::Visible, 0}}},
+          {"Act_UploadToPeltis", P::Visible, 1},
+          {"Act_UploadToPeltis", P::Enabled, 1}}},
+        {"no open project, no hand-off upload",
+         [](TActionEnableState &s) { s.Open = false; },
+         {{"Act_UploadToPeltis", P::Enabled, 0}}},
     };
     for (const TRuleCase &c : cases) {
         TActionEnableState s = OpenState();

@@ -156,6 +156,8 @@ void BrimServiceFixture::PointClientAtService() const
         TServiceSettings s = ServiceSettingsFromOptions();
         s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = base;
         s.MainlandWebSite = s.InternationalWebSite = base;
+        s.MainlandHandoffApi = s.InternationalHandoffApi = base + QStringLiteral("/handoff/api");
+        s.MainlandHandoffURL = s.InternationalHandoffURL = base + QStringLiteral("/handoff");
         s.SignatureSecret = secret;
         return s;
     });
