@@ -408,6 +408,7 @@ void TFrm_Main::FormDestroy()
     }
     ReleaseEditorTools();
     DisconnectUserManager();
+    DisconnectUserLibEvents();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);

@@ -68,6 +68,7 @@ class TBrimGroup;
 class TBrimPage;
 enum TPageContentChangedType : int;
 
+class TBrimUserLibComAsset;
 class TFrm_Main : public TBrimForm, public IProjectEvents, public IObserver, public IPageEditorHost
 {
     Q_OBJECT
@@ -173,6 +174,13 @@ public:
     void ShowPageErrorHint();
     TBrimGroup *GetActiveGroup() const;
     void StopWorkerDragging();
+    // User libraries: loads those of the signed-in user (the panel in
+    // Pnl_MyLibs after the first load), and puts a library component into
+    // the active group at (12, 12) as one undo step; false on a locked page
+    // or when nothing could be inserted.
+    void LoadUserLibraries();
+    bool InsertUserLibCom(TBrimUserLibComAsset *AAsset);
+    void AddComToUserLibrary();
     // A component of a library type at a point of the active group; none when
     // the page may not take it.
     TBrimComponent *CreateLibraryCom(const QString &ATypeID, const QPointF &APoint, bool AIsAddUndo);
@@ -473,6 +481,8 @@ private:
     void InitNetworkAndUser();
     void ConnectUserManager();
     void DisconnectUserManager();
+    void ConnectUserLibEvents();
+    void DisconnectUserLibEvents();
     void SetAvatarAnimating(bool AValue);
     // The account button, the login action and the notices for a logged-in user or nobody.
     void ApplyLoginState(bool ALoggedIn);

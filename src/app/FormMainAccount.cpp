@@ -6,6 +6,7 @@
 #include "FrameStartup.h"
 #include "UMultiInstanceService.h"
 #include "dialogs/UAlert.h"
+#include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
@@ -116,6 +117,7 @@ bool TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     // User libraries, the backup-size check, template categories and the
     // update check belong to subsystems that come later; the start page is
     // what remains of the first show.
+    LoadUserLibraries();
     if (!FProjectManager)
         ShowStartupFrame(true);
     return true;
@@ -218,7 +220,10 @@ void TFrm_Main::ApplyLoginState(bool ALoggedIn)
         notices.Start();
         if (const TUserInfo *user = m.CurrentUser())
             TAccessManager::I().SetUserRoleInfo(user->EnterpriseInfo().FRole);
+        LoadUserLibraries();
     } else {
+        if (TBrimUserLibManager::HasInstance())
+            TBrimUserLibManager::I()->Clear();
         UpdateAvatarImage(false);
         SetAvatarAnimating(false);
         if (TNoticesManager::HasInstance())

@@ -71,7 +71,7 @@ void TBrimUserLibManager::Clear()
     FCurrentEmail.clear();
     GetAppOption()->UserLibOpenedIndex = -1;
     // The panel must not show freed libraries.
-    if (FUserLibDisplay)
+    if (FUserLibDisplay && FPanel)
         FUserLibDisplay->BuildLibrary(true, QString());
 }
 
