@@ -83,11 +83,15 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget *AParent) : TFrm_Dialog(AParent
     connect(Btn_Yes, &QPushButton::clicked, this, [this] { Btn_YesClick(); });
     connect(Edt_Name, &QLineEdit::textChanged, this, [this] { UpdateYes(); });
     connect(Combo_UserLibs, &QComboBox::currentIndexChanged, this, [this] { UpdateYes(); });
+    connect(Edt_AddUserLibName, &QLineEdit::textChanged, this, [this] { UpdateYes(); });
     InitStringResource();
 }
 
 void TFrm_AddComToLibDlg::InitStringResource()
 {
+    // The base runs this before the controls exist.
+    if (!Btn_Yes)
+        return;
     SetTitle(MessageStrs[msgUserLibAddComToLibTitle]);
     Btn_Cancel->setText(MessageStrs[msgCancel]);
     Btn_Yes->setText(MessageStrs[msgOK]);
@@ -113,7 +117,6 @@ void TFrm_AddComToLibDlg::LoadUserLibs()
     if (FNewLibMode) {
         Combo_UserLibs->hide();
         Edt_AddUserLibName->show();
-        connect(Edt_AddUserLibName, &QLineEdit::textChanged, this, [this] { UpdateYes(); }, Qt::UniqueConnection);
     } else {
         Edt_AddUserLibName->hide();
         Combo_UserLibs->show();
@@ -245,6 +248,8 @@ TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget *AParent) : TFrm_Dialog(AParent)
 
 void TFrm_AddLibDlg::InitStringResource()
 {
+    if (!Btn_Yes)
+        return;
     SetTitle(MessageStrs[msgUserLibCreateLib]);
     Lab_Name->setText(MessageStrs[msgUserLibLibName]);
     Lab_Description->setText(MessageStrs[msgUserLibLibDescription]);

@@ -158,7 +158,12 @@ QImage UserLibDefaultThumb()
 QString TSearchEntry::GetMatchContent()
 {
     const QString name = FCom->Info().Name;
-    if (LanguageManager.Get() && LanguageManager->CurrentLocale() == mslChinese)
+    // The locale the language manager keeps stays English after a switch:
+    // the interface language itself decides.
+    const bool chinese = LanguageManager.Get()
+                         && (LanguageManager->GetCurrentLanguageCode() == zh_CN
+                             || LanguageManager->GetCurrentLanguageCode() == zh_TW);
+    if (chinese)
         return name + TextToPinyin(name, false, false) + TextToPinyin(name, true, false);
     return name;
 }

@@ -1,0 +1,239 @@
+// The user libraries in the main window, driven by real input: two
+// components band-selected and added to a new library from the component
+// menu through the add-to-library dialog, the tile in "My libraries"
+// double-clicked onto the page at (12, 12) as one undo step, a tile renamed
+// with F2 and deleted with Delete, and in Chinese a search by initials that
+// inserts the found component.
+#include "MainWindowFixture.h"
+
+#include "app/FormMain.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "libraries/userlibs/FrameUserLibs.h"
+#include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VxSearchEdit.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "resources/UAppUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class MainWindowUserLibsTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // Every case starts with no library at all.
+        if (TBrimUserLibManager::HasInstance())
+            TBrimUserLibManager::I()->Clear();
+        QDir(GetUserLibsDir()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        LanguageManager->SwitchLanguage(QStringLiteral("en-US"));
+    }
+    void Open()
+    {
+        ShowWindow(1400, 900);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        W = OpenNewProject(QStringLiteral("UserLibs.bl"));
+        ASSERT_NE(W, nullptr);
+        ASSERT_NE(Panel(), nullptr) << "the panel is made at the first show of a signed-in window";
+    }
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
+    TFrame_UserLibs *Panel() const { return Window->Pnl_MyLibs->findChild<TFrame_UserLibs *>(); }
+    TBrimUserLibGroup *Group() const { return TBrimUserLibManager::I()->UserLibGroup(); }
+    QList<TBrimComponent *> Items() const { return W->RootGroup()->Items(); }
+    void BandSelect(QRectF AArea)
+    {
+        const QPoint from = OnPage(AArea.topLeft());
+        const QPoint to = OnPage(AArea.bottomRight());
+        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(View()->viewport(), (from + to) / 2);
+        QTest::mouseMove(View()->viewport(), to);
+        QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, to);
+    }
+    // Typed text; Chinese comes in as the input method commits it.
+    static void TypeText(QWidget *AEdit, const QString &AText)
+    {
+        bool ascii = true;
+        for (QChar c : AText)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(AEdit, AText);
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(AText);
+        QApplication::sendEvent(AEdit, &commit);
+    }
+    // Answers the add-to-library dialog as a user would once it is shown.
+    void AnswerAddDialog(const QString &ALibName, const QString &AComName)
+    {
+        auto *timer = new QTimer(Window.get());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, ALibName, AComName] {
+            auto *dlg = qobject_cast<TFrm_AddComToLibDlg *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            Seen = true;
+            ComboShown = dlg->Combo_UserLibs->isVisible();
+            if (dlg->Edt_AddUserLibName->isVisible()) {
+                QTest::keyClicks(dlg->Edt_AddUserLibName, QStringLiteral("a.b"));
+                PromptForDot = dlg->Pop_Prompt->isVisible() && !dlg->Btn_Yes->isEnabled();
+                QTest::keyClick(dlg->Edt_AddUserLibName, Qt::Key_A, Qt::ControlModifier);
+                TypeText(dlg->Edt_AddUserLibName, ALibName);
+            }
+            ProposedName = dlg->Edt_Name->text();
+            QTest::keyClick(dlg->Edt_Name, Qt::Key_A, Qt::ControlModifier);
+            TypeText(dlg->Edt_Name, AComName);
+            QTest::mouseClick(dlg->Btn_Yes, Qt::LeftButton);
+        });
+        timer->start();
+    }
+    void ClickComMenuEntry(const QString &AAction)
+    {
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+        ASSERT_NE(menu, nullptr);
+        menu->popup(Window->mapToGlobal(QPoint(300, 300)));
+        QTRY_VERIFY(menu->isVisible());
+        QAction *entry = Window->Action(AAction);
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+    TVXListBox *OpenList() const { return Panel() ? Panel()->CurrentListBox() : nullptr; }
+    QPoint TileCenter(TVXListBox *AList, int AIndex) const { return AList->visualItemRect(AList->item(AIndex)).center(); }
+
+    TBrimPageWorker *W = nullptr;
+    static inline bool Seen = false, ComboShown = false, PromptForDot = false;
+    static inline QString ProposedName;
+};
+
+} // namespace
+
+TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubleClick)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 200, 150);
+    TBrimComponent *b = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 320, 220);
+    ASSERT_TRUE(a && b);
+    W->ActiveGroup()->SelNone(true);
+    BandSelect(QRectF(a->BoundsRect().topLeft(), b->BoundsRect().bottomRight()).adjusted(-10, -10, 10, 10));
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+
+    Seen = ComboShown = PromptForDot = false;
+    AnswerAddDialog(QStringLiteral("Widgets"), QStringLiteral("Two shapes"));
+    ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
+    ASSERT_TRUE(Seen);
+    EXPECT_FALSE(ComboShown) << "without a library the dialog asks for a new one";
+    EXPECT_TRUE(PromptForDot) << "a dot in the library name is refused with the callout";
+    EXPECT_EQ(ProposedName, a->DisplayName());
+
+    ASSERT_EQ(Group()->ShowUserLibList().size(), 1);
+    TBrimUserLibAsset *lib = Group()->ShowUserLibList().first();
+    EXPECT_EQ(lib->Info().Name, QStringLiteral("Widgets"));
+    ASSERT_EQ(lib->AssetList().size(), 1);
+    TBrimUserLibComAsset *com = lib->AssetList().first();
+    EXPECT_EQ(com->Info().Name, QStringLiteral("Two shapes"));
+    EXPECT_TRUE(com->HasThumb());
+    EXPECT_EQ(com->Data().count(QStringLiteral("controlTypeID=\"Shape\"")), 2);
+
+    // The panel shows the library open with its tile.
+    EXPECT_TRUE(Panel()->isVisible());
+    TVXListBox *list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(Panel()->Tile(list, 0)->ComAsset(), com);
+    EXPECT_TRUE(list->isVisible());
+
+    // A double click on the tile puts both shapes at (12, 12), selected, one undo step.
+    W->ActiveGroup()->SelNone(true);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
+    ASSERT_EQ(Items().size(), 4);
+    const QList<TBrimComponent *> inserted = W->ActiveGroup()->SelItems();
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_FALSE(inserted.contains(a) || inserted.contains(b));
+    EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(inserted).topLeft(), QPointF(12, 12));
+    EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(inserted).size(),
+              W->ActiveGroup()->GetAvailableComsRect({a, b}).size());
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    View()->setFocus();
+    QTest::keyClick(View()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Items().size(), 2);
+
+    // F2 renames the selected tile; Delete removes it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    QTest::keyClick(list, Qt::Key_F2);
+    QLineEdit *edit = Panel()->Tile(list, 0)->EditControl();
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Pair"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().size() == 1 && lib->AssetList().first()->Info().Name == "Pair"; }, 10000));
+    ASSERT_EQ(OpenList()->count(), 1);
+    QTest::mouseClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
+    QTest::keyClick(OpenList(), Qt::Key_Delete);
+    EXPECT_EQ(lib->AssetList().size(), 0);
+    EXPECT_EQ(OpenList()->count(), 0);
+}
+
+TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
+{
+    Open();
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    TBrimComponent *shape = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 100, 100);
+    ASSERT_NE(shape, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    BandSelect(shape->BoundsRect().adjusted(-10, -10, 10, 10));
+    Seen = false;
+    AnswerAddDialog(QStringLiteral("库"), QStringLiteral("中文"));
+    ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
+    ASSERT_TRUE(Seen);
+    ASSERT_EQ(Group()->ShowUserLibList().size(), 1);
+
+    // A second addition offers the library in the combo box.
+    Seen = false;
+    AnswerAddDialog(QString(), QStringLiteral("English name"));
+    ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
+    ASSERT_TRUE(Seen);
+    EXPECT_TRUE(ComboShown);
+    ASSERT_EQ(Group()->ShowUserLibList().first()->AssetList().size(), 2);
+    QStringList names;
+    for (TBrimUserLibComAsset *c : Group()->ShowUserLibList().first()->AssetList())
+        names << c->Info().Name + QLatin1Char('|') + c->SearchEntry()->GetMatchContent();
+    EXPECT_TRUE(names.contains(QStringLiteral("中文|中文zwzhongwen"))) << names.join(QLatin1Char(',')).toStdString();
+
+    TVxSearchEdit *search = Panel()->Edt_SearchComs;
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    ASSERT_TRUE(search->isVisible());
+    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    QTest::keyClicks(search, QStringLiteral("zw"));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
+    ASSERT_EQ(search->SearchResult().size(), 1) << search->text().toStdString();
+    EXPECT_EQ(search->SearchResult().first()->GetDisplayName(), QStringLiteral("中文"));
+    W->ActiveGroup()->SelNone(true);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 2);
+    EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(12, 12));
+}
