@@ -201,6 +201,7 @@ TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
 {
     Open();
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    EXPECT_EQ(Panel()->Lab_LibsTitle->text(), QStringLiteral("我的组件库"));
     TBrimComponent *shape = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 100, 100);
     ASSERT_NE(shape, nullptr);
     W->ActiveGroup()->SelNone(true);
@@ -236,4 +237,122 @@ TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
     QTest::keyClick(search, Qt::Key_Return);
     ASSERT_EQ(Items().size(), 2);
     EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(12, 12));
+}
+
+// ---------------------------------------------------------------- under X
+
+#include "AppSignIn.h"
+#include "pcommon/access/FormUserInfo.h"
+#include "pcommon/access/UUserDisplayDesktop.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/access/ViewEnterpriseLoginRegister.h"
+#include "vx/VxTestUtil.h"
+
+#include <QScreen>
+
+namespace {
+
+class UserLibsUnderX : public MainWindowUserLibsTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        MainWindowUserLibsTest::SetUp();
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    }
+    void TearDown() override
+    {
+        MainWindowUserLibsTest::TearDown();
+        brim::test::UseSignInDisplay();
+        brim::test::BrimServiceFixture::RestoreClientSettings();
+        ASSERT_TRUE(brim::test::EnsureSignedIn());
+    }
+    void Shot(const QString &AName)
+    {
+        QCoreApplication::processEvents();
+        QScreen *screen = Window->screen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->grabWindow(0).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-libs-") + AName +
+                                                QStringLiteral(".png")));
+    }
+    // Logs out and in again through the account button, as a user would.
+    void SignInThroughTheAccountButton()
+    {
+        TUserManager::I().SetUserDisplay(std::make_unique<TDesktopUserDisplay>());
+        brim::test::AppService().PointClientAtService();
+        bool loginSeen = false;
+        vxtest::WhenModal([&](QWidget *w) {
+            auto *view = qobject_cast<TFormUserInfo1 *>(w);
+            ASSERT_NE(view, nullptr);
+            vxtest::WhenModal([&](QWidget *ALogin) {
+                auto *dialog = qobject_cast<TFrm_EnterpriseLoginRegister *>(ALogin);
+                ASSERT_NE(dialog, nullptr);
+                // Signed out: the libraries are gone from memory and the panel.
+                LibsClearedMeanwhile = TBrimUserLibManager::I()->CurrentEmail().isEmpty()
+                                       && Group()->UserLibList().isEmpty();
+                TFrame_EnterpriseLogin *panel = dialog->LoginPanel();
+                QTest::keyClicks(panel->Edt_Password, brim::test::AppTestPassword());
+                loginSeen = true;
+                QTest::keyClick(panel->Edt_Password, Qt::Key_Return);
+            });
+            QTest::mouseClick(view->Lab_SwitchUser, Qt::LeftButton);
+        });
+        auto *avatar = qobject_cast<QWidget *>(Window->Control(QStringLiteral("Btn_UserAvatar")));
+        ASSERT_NE(avatar, nullptr);
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 30000));
+    }
+    bool LibsClearedMeanwhile = false;
+};
+
+} // namespace
+
+TEST_F(UserLibsUnderX, NewUserAddsTwoComponentsInsertsThemAndFindsThemByPinyin)
+{
+    Open();
+    Seen = false;
+    // The user signs in anew through the account button.
+    Window->CloseProject(false);
+    SignInThroughTheAccountButton();
+    EXPECT_TRUE(LibsClearedMeanwhile);
+    W = OpenNewProject(QStringLiteral("UserLibsX.bl"));
+    ASSERT_NE(W, nullptr);
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 200, 150);
+    TBrimComponent *b = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 320, 220);
+    ASSERT_TRUE(a && b);
+    W->ActiveGroup()->SelNone(true);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    BandSelect(QRectF(a->BoundsRect().topLeft(), b->BoundsRect().bottomRight()).adjusted(-10, -10, 10, 10));
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+
+    AnswerAddDialog(QStringLiteral("Mine"), QStringLiteral("中文"));
+    ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
+    ASSERT_TRUE(Seen);
+    TVXListBox *list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_TRUE(list->isVisible());
+    Shot(QStringLiteral("tile"));
+
+    W->ActiveGroup()->SelNone(true);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
+    ASSERT_EQ(Items().size(), 4);
+    EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(12, 12));
+    Shot(QStringLiteral("inserted"));
+
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    TVxSearchEdit *search = Panel()->Edt_SearchComs;
+    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    QTest::keyClicks(search, QStringLiteral("zw"));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
+    ASSERT_EQ(search->SearchResult().size(), 1);
+    EXPECT_EQ(search->SearchResult().first()->GetDisplayName(), QStringLiteral("中文"));
+    Shot(QStringLiteral("search-zw"));
+    W->ActiveGroup()->SelNone(true);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(Items().size(), 6);
 }

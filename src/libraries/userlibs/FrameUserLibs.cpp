@@ -10,6 +10,7 @@
 #include "navigation/UThumbList.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 
 #include <QContextMenuEvent>
@@ -35,6 +36,24 @@ QString UserLibSignedInEmail()
         return QString();
     const TUserInfo *user = TUserManager::I().CurrentUser();
     return user ? user->Email() : QString();
+}
+
+// Three lines and a drop-down arrow, drawn at twice the size for sharp screens.
+QImage UserLibMenuGlyph()
+{
+    QImage image(80, 44, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(0xFF666666), 3));
+    for (int y : {14, 22, 30})
+        p.drawLine(QPointF(14, y), QPointF(42, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(0xFF666666));
+    p.drawPolygon(QPolygonF({QPointF(52, 19), QPointF(66, 19), QPointF(59, 27)}));
+    p.end();
+    image.setDevicePixelRatio(2);
+    return image;
 }
 
 } // namespace
@@ -214,7 +233,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AOwner) : QWidget(AOwner)
     Btn_Menu = new TVXSpeedButton(edit);
     Btn_Menu->setObjectName(QStringLiteral("Btn_Menu"));
     Btn_Menu->setFixedSize(40, 22);
-    Btn_Menu->setText(QStringLiteral("\u2261 \u25BE"));
+    Btn_Menu->SetBitmap(UserLibMenuGlyph());
+    Btn_Menu->SetBitmapSize(22);
     editLayout->addWidget(Btn_Menu);
     Edt_SearchComs = new TVxSearchEdit(edit);
     Edt_SearchComs->setObjectName(QStringLiteral("Edt_SearchComs"));
@@ -262,6 +282,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AOwner) : QWidget(AOwner)
         QTimer::singleShot(10, this, [this] { Pop_UserLib->popup(Btn_Menu->mapToGlobal(QPoint(0, Btn_Menu->height()))); });
     });
     InitStringResource();
+    if (LanguageManager.Get())
+        connect(LanguageManager.Get(), &TLanguageManager::LanguageChanged, this, [this] { InitStringResource(); });
 }
 
 TFrame_UserLibs::~TFrame_UserLibs()
