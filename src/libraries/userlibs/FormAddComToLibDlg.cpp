@@ -84,6 +84,9 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget *AParent) : TFrm_Dialog(AParent
     connect(Edt_Name, &QLineEdit::textChanged, this, [this] { UpdateYes(); });
     connect(Combo_UserLibs, &QComboBox::currentIndexChanged, this, [this] { UpdateYes(); });
     connect(Edt_AddUserLibName, &QLineEdit::textChanged, this, [this] { UpdateYes(); });
+    // Return in either box acts as OK while OK is enabled.
+    connect(Edt_Name, &QLineEdit::returnPressed, this, [this] { Btn_YesClick(); });
+    connect(Edt_AddUserLibName, &QLineEdit::returnPressed, this, [this] { Btn_YesClick(); });
     InitStringResource();
 }
 
@@ -172,7 +175,8 @@ void TFrm_AddComToLibDlg::Btn_YesClick()
 
 void TFrm_AddComToLibDlg::keyReleaseEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // The boxes answer Return themselves as it is pressed.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !qobject_cast<QLineEdit *>(focusWidget())) {
         Btn_YesClick();
         return;
     }
@@ -231,6 +235,7 @@ TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget *AParent) : TFrm_Dialog(AParent)
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_Yes, &QPushButton::clicked, this, [this] { Btn_YesClick(); });
     connect(Edt_Name, &QLineEdit::textChanged, this, [this] { UpdateYes(); });
+    connect(Edt_Name, &QLineEdit::returnPressed, this, [this] { Btn_YesClick(); });
     connect(Memo_Description, &QPlainTextEdit::textChanged, this, [this] {
         // At most 200 characters.
         const QString text = Memo_Description->toPlainText();
@@ -338,7 +343,8 @@ void TFrm_AddLibDlg::Btn_YesClick()
 
 void TFrm_AddLibDlg::keyReleaseEvent(QKeyEvent *e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !Memo_Description->hasFocus()) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !Memo_Description->hasFocus()
+        && !qobject_cast<QLineEdit *>(focusWidget())) {
         Btn_YesClick();
         return;
     }
