@@ -60,6 +60,7 @@ class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
 class QDialog;
+class QListWidget;
 class QListWidgetItem;
 class TBrimPageWorkContainer;
 class TBrimComponent;
@@ -179,7 +180,10 @@ public:
     // the active group at (12, 12) as one undo step; false on a locked page
     // or when nothing could be inserted.
     void LoadUserLibraries();
-    bool InsertUserLibCom(TBrimUserLibComAsset *AAsset);
+    bool InsertUserLibCom(TBrimUserLibComAsset *AAsset, QPointF AAt = QPointF(12, 12));
+    // A tile of "My libraries" dropped at a point of the active group; false
+    // when the item is no such tile.
+    bool DropUserLibCom(QListWidget *AList, QListWidgetItem *AItem, QPointF AAt);
     void AddComToUserLibrary();
     // A component of a library type at a point of the active group; none when
     // the page may not take it.

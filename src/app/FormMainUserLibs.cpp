@@ -10,6 +10,7 @@
 #include "dialogs/UAlert.h"
 #include "editor/UBrimCopyHelper.h"
 #include "editor/UBrimPageWorker.h"
+#include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libraries/userlibs/UUserLibPageOps.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -97,7 +98,17 @@ void TFrm_Main::DisconnectUserLibEvents()
     events->OnImportImageToLibEvent = nullptr;
 }
 
-bool TFrm_Main::InsertUserLibCom(TBrimUserLibComAsset *AAsset)
+bool TFrm_Main::DropUserLibCom(QListWidget *AList, QListWidgetItem *AItem, QPointF AAt)
+{
+    if (!AList || !AItem || !AList->property("LibGuid").isValid())
+        return false;
+    TBrimUserLibAsset *lib = TBrimUserLibManager::I()->UserLibGroup()->FindLib(AList->property("LibGuid").toString());
+    if (TBrimUserLibComAsset *com = lib ? lib->FindComAsset(AItem->data(UserLibComIDRole).toString()) : nullptr)
+        InsertUserLibCom(com, AAt);
+    return true;
+}
+
+bool TFrm_Main::InsertUserLibCom(TBrimUserLibComAsset *AAsset, QPointF AAt)
 {
     if (!AAsset || !FPageWorker || FPageIsLocked)
         return false;
@@ -115,7 +126,7 @@ bool TFrm_Main::InsertUserLibCom(TBrimUserLibComAsset *AAsset)
     TComDataUpdateManager::UpgradeXMLString(xml, 4, upgraded);
     if (!upgraded.isEmpty())
         xml = upgraded;
-    xml = TCopyHelper::DoAdjustComsXMLDataToWorkSpace(xml, FPageWorker, true, QPoint(12, 12), true);
+    xml = TCopyHelper::DoAdjustComsXMLDataToWorkSpace(xml, FPageWorker, true, AAt.toPoint(), true);
     if (xml.isEmpty())
         return false;
     TComXmlHelper::ClearRepeatIDs(xml);

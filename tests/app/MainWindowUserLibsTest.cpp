@@ -1,7 +1,8 @@
 // The user libraries in the main window, driven by real input: two
 // components band-selected and added to a new library from the component
 // menu through the add-to-library dialog, the tile in "My libraries"
-// double-clicked onto the page at (12, 12) as one undo step, a tile renamed
+// double-clicked onto the page at (12, 12) as one undo step and dragged
+// onto it at the drop point, a tile renamed
 // with F2 and deleted with Delete, and in Chinese a search by initials that
 // inserts the found component.
 #include "MainWindowFixture.h"
@@ -179,6 +180,17 @@ TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubl
     View()->setFocus();
     QTest::keyClick(View()->viewport(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Items().size(), 2);
+
+    // Dragged onto the page, the tile's components land at the drop point.
+    const QPoint from = TileCenter(list, 0);
+    const QPoint target = list->viewport()->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(400, 300))));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(list->viewport(), from + (target - from) * i / 4);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, target);
+    ASSERT_EQ(Items().size(), 4);
+    EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(400, 300));
+    EXPECT_FALSE(list->IsDragging());
 
     // F2 renames the selected tile; Delete removes it.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));

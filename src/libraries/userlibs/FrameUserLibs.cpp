@@ -453,6 +453,7 @@ void TFrame_UserLibs::BuildLibrary(bool AIsRefreshDrawerInfo, const QString &ASh
         FUserLibDrawer->Items()[i]->SetTitleText(lib->Info().Name);
         for (TBrimUserLibComAsset *com : lib->AssetList()) {
             auto *item = new QListWidgetItem(list);
+            item->setData(UserLibComIDRole, com->Info().ID);
             auto *tile = new TItemRender;
             tile->SetComAsset(com);
             tile->OnRename = [this](TBrimUserLibComAsset *c, const QString &name) { RenameCom(c, name); };

@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+// The component ID a tile's list item carries (its list carries the library's
+// ID as the property "LibGuid"), for a drop on the page.
+inline constexpr int UserLibComIDRole = Qt::UserRole + 3;
+
 class QMenu;
 class QAction;
 class QScrollArea;
