@@ -7,6 +7,7 @@
 // inserts the found component.
 #include "MainWindowFixture.h"
 
+#include "AppSignIn.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -17,6 +18,7 @@
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "pcommon/language/UBrimLanguage.h"
+#include "options/UBrimLakeOptions.h"
 #include "resources/UAppUtils.h"
 
 #include <QApplication>
@@ -96,6 +98,8 @@ protected:
             timer->stop();
             timer->deleteLater();
             Seen = true;
+            if (WhileOpen)
+                WhileOpen();
             ComboShown = dlg->Combo_UserLibs->isVisible();
             if (dlg->Edt_AddUserLibName->isVisible()) {
                 QTest::keyClicks(dlg->Edt_AddUserLibName, QStringLiteral("a.b"));
@@ -126,6 +130,7 @@ protected:
     TBrimPageWorker *W = nullptr;
     static inline bool Seen = false, ComboShown = false, PromptForDot = false;
     static inline QString ProposedName;
+    static inline std::function<void()> WhileOpen;
 };
 
 } // namespace
@@ -367,4 +372,120 @@ TEST_F(UserLibsUnderX, NewUserAddsTwoComponentsInsertsThemAndFindsThemByPinyin)
     W->ActiveGroup()->SelNone(true);
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(Items().size(), 6);
+}
+
+TEST_F(MainWindowUserLibsTest, PicturesImportedFromTheLibraryMenuBecomeImageComponents)
+{
+    Open();
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Pictures"), QString());
+    ASSERT_NE(lib, nullptr);
+    TBrimUserLibManager::I()->BuildLibrary(true, lib->Info().ID);
+    Window->SwitchLibPanel(LtUserLibs);
+    QStringList files;
+    for (const QColor &c : {QColor(Qt::red), QColor(Qt::green)}) {
+        QImage image(60, 40, QImage::Format_ARGB32);
+        image.fill(c);
+        files << Dir.filePath(c.name().mid(1) + QStringLiteral(".png"));
+        ASSERT_TRUE(image.save(files.last()));
+    }
+    const auto previous = TBrimUserLibAsset::AskPictureFiles;
+    TBrimUserLibAsset::AskPictureFiles = [files](QWidget *) { return files; };
+    const int undoBefore = int(W->RootGroup()->Items().size());
+
+    // The menu button, then "Import image..." of its menu.
+    QTest::mouseClick(Panel()->Btn_Menu, Qt::LeftButton);
+    QTRY_VERIFY(Panel()->Pop_UserLib->isVisible());
+    ASSERT_TRUE(Panel()->MenuItem_ImportImages->isEnabled());
+    QTest::mouseClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
+                      Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportImages).center());
+    TBrimUserLibAsset::AskPictureFiles = previous;
+
+    ASSERT_EQ(lib->AssetList().size(), 2);
+    EXPECT_EQ(OpenList()->count(), 2);
+    QStringList names;
+    for (TBrimUserLibComAsset *c : lib->AssetList()) {
+        names << c->Info().Name;
+        const QString data = c->Data();
+        EXPECT_TRUE(data.contains(QStringLiteral("controlTypeID=\"Image\""))) << data.toStdString();
+        EXPECT_TRUE(c->HasThumb());
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("00ff00"), QStringLiteral("ff0000")}));
+    EXPECT_EQ(QDir(lib->GetPath() + QStringLiteral("/images")).entryList(QDir::Files).size(), 2);
+    // The page itself is left as it was.
+    EXPECT_EQ(int(W->RootGroup()->Items().size()), undoBefore);
+
+    // A double click puts the picture on the page.
+    QTest::mouseDClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
+    ASSERT_EQ(Items().size(), 1);
+    EXPECT_EQ(Items().first()->TypeID(), QStringLiteral("Image"));
+    EXPECT_EQ(Items().first()->Width(), 60);
+}
+
+TEST_F(MainWindowUserLibsTest, ManagerRulesForLoadingBuildingAndTheComponentLimit)
+{
+    Open();
+    TBrimUserLibManager *manager = TBrimUserLibManager::I();
+    const QString email = manager->CurrentEmail();
+    ASSERT_FALSE(email.isEmpty());
+    EXPECT_FALSE(manager->Load(email)) << "the loaded e-mail loads nothing again";
+    manager->Clear();
+    EXPECT_TRUE(manager->Load(email));
+
+    // A library of 500 live components and one removed one.
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Full"), QString());
+    ASSERT_NE(lib, nullptr);
+    QByteArray index = "<lib id=\"" + lib->Info().ID.toUtf8() + "\" version=\"1\">";
+    for (int i = 0; i <= 500; ++i) {
+        const QString id = QStringLiteral("DDDDDDDD-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        index += "<component id=\"" + id.toUtf8() + "\" name=\"c" + QByteArray::number(i) + "\" isdeleted=\""
+                 + (i == 500 ? "True" : "False") + "\" createtime=\"2024-01-01\"/>";
+        QFile data(lib->GetPath() + QLatin1Char('/') + id + QStringLiteral(".xml"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("<ComponentLib><control/></ComponentLib>");
+    }
+    QFile file(lib->GetIndexPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(index + "</lib>");
+    file.close();
+    lib->ReLoad();
+    ASSERT_EQ(lib->GetAvailableComCount(), 500);
+    GetAppOption()->UserLibAddComLibGuid = lib->Info().ID;
+
+    TBrimComponent *shape = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 100, 100);
+    ASSERT_NE(shape, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    BandSelect(shape->BoundsRect().adjusted(-10, -10, 10, 10));
+    int events = 0;
+    auto *hub = manager->Event();
+    const auto handler = hub->OnAddComToLibEvent;
+    hub->OnAddComToLibEvent = [&](TBrimUserLibAsset *ALib, const QString &AName) {
+        ++events;
+        handler(ALib, AName);
+    };
+    // A second request while the dialog is open does nothing.
+    bool secondReturnedAtOnce = false;
+    Seen = false;
+    WhileOpen = [&] {
+        manager->ShowAddComToMyLibDlg(Window.get(), QStringLiteral("again"));
+        secondReturnedAtOnce = true;
+    };
+    AnswerAddDialog(QString(), QStringLiteral("one more"));
+    ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
+    WhileOpen = nullptr;
+    ASSERT_TRUE(Seen);
+    EXPECT_TRUE(secondReturnedAtOnce);
+    EXPECT_EQ(events, 0) << "a library of 500 components takes no more";
+    EXPECT_EQ(lib->GetAvailableComCount(), 500);
+    hub->OnAddComToLibEvent = handler;
+
+    // Nobody signed in: building changes nothing, not even the flag.
+    brim::test::EnsureSignedOut();
+    EXPECT_TRUE(manager->CurrentEmail().isEmpty());
+    EXPECT_EQ(Panel()->Drawers()->Items().size(), 0) << "the panel shows no forgotten library";
+    manager->IsNeedBuildLibrary = true;
+    manager->BuildLibrary(true, QString());
+    EXPECT_TRUE(manager->IsNeedBuildLibrary);
+    ASSERT_TRUE(brim::test::EnsureSignedIn());
+    EXPECT_EQ(manager->CurrentEmail(), email);
 }

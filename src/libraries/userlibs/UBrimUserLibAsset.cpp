@@ -601,11 +601,14 @@ bool TBrimUserLibAsset::CheckPermission() const
     return !FInfo.IsPublicLib;
 }
 
+std::function<QStringList(QWidget *)> TBrimUserLibAsset::AskPictureFiles = [](QWidget *AOwner) {
+    return QFileDialog::getOpenFileNames(AOwner, QString(), QString(),
+                                         MessageStrs[msgImage] + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif)"));
+};
+
 void TBrimUserLibAsset::ImportPictures(const std::function<void(const QString &)> &AProc)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        GetActiveForm(), QString(), QString(),
-        MessageStrs[msgImage] + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QStringList files = AskPictureFiles ? AskPictureFiles(GetActiveForm()) : QStringList();
     if (files.isEmpty())
         return;
     if (files.size() > 100) {

@@ -11,9 +11,11 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TBrimUserLibGroup;
 class TBrimUserLibAsset;
 class TBrimUserLibComAsset;
@@ -111,6 +113,8 @@ public:
     bool CheckPermission() const;
     // Lets the user pick picture files (at most 100) and hands each to AProc.
     void ImportPictures(const std::function<void(const QString &)> &AProc);
+    // The picture files the user picks; the open-file dialog unless replaced.
+    static std::function<QStringList(QWidget *AOwner)> AskPictureFiles;
     void ReadInfo();
     bool MarkChanged();
 
