@@ -660,7 +660,13 @@ void TFrame_UserLibs::ImportImages()
 
 void TFrame_UserLibs::RenameCom(TBrimUserLibComAsset *ACom, const QString &AName)
 {
-    if (!ACom || !ACom->Lib() || !ACom->Lib()->CheckPermission())
+    // The rename runs a moment after the edit closed: the component may have
+    // gone with a rebuild (a sign-out) meanwhile.
+    bool known = false;
+    if (FUserLibGroup)
+        for (TBrimUserLibAsset *lib : FUserLibGroup->UserLibList())
+            known = known || lib->AssetList().contains(ACom);
+    if (!known || !ACom->Lib()->CheckPermission())
         return;
     ACom->Lib()->Rename(ACom, AName);
     TBrimUserLibManager::I()->BuildLibrary(false, QString());
