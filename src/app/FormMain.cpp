@@ -418,6 +418,7 @@ void TFrm_Main::FormDestroy()
     }
     ReleaseEditorTools();
     DisconnectUserManager();
+    DisconnectUserLibEvents();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);

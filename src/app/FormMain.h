@@ -62,6 +62,7 @@ class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
 class QDialog;
+class QListWidget;
 class QListWidgetItem;
 class TBrimPageWorkContainer;
 class TBrimComponent;
@@ -70,6 +71,7 @@ class TBrimGroup;
 class TBrimPage;
 enum TPageContentChangedType : int;
 
+class TBrimUserLibComAsset;
 class TFrm_Main : public TBrimForm, public IProjectEvents, public IObserver, public IPageEditorHost
 {
     Q_OBJECT
@@ -175,6 +177,16 @@ public:
     void ShowPageErrorHint();
     TBrimGroup *GetActiveGroup() const;
     void StopWorkerDragging();
+    // User libraries: loads those of the signed-in user (the panel in
+    // Pnl_MyLibs after the first load), and puts a library component into
+    // the active group at (12, 12) as one undo step; false on a locked page
+    // or when nothing could be inserted.
+    void LoadUserLibraries();
+    bool InsertUserLibCom(TBrimUserLibComAsset *AAsset, QPointF AAt = QPointF(12, 12));
+    // A tile of "My libraries" dropped at a point of the active group; false
+    // when the item is no such tile.
+    bool DropUserLibCom(QListWidget *AList, QListWidgetItem *AItem, QPointF AAt);
+    void AddComToUserLibrary();
     // A component of a library type at a point of the active group; none when
     // the page may not take it.
     TBrimComponent *CreateLibraryCom(const QString &ATypeID, const QPointF &APoint, bool AIsAddUndo);
@@ -482,6 +494,8 @@ private:
     void InitNetworkAndUser();
     void ConnectUserManager();
     void DisconnectUserManager();
+    void ConnectUserLibEvents();
+    void DisconnectUserLibEvents();
     void SetAvatarAnimating(bool AValue);
     // The account button, the login action and the notices for a logged-in user or nobody.
     void ApplyLoginState(bool ALoggedIn);

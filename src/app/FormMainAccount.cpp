@@ -6,6 +6,7 @@
 #include "FrameStartup.h"
 #include "UMultiInstanceService.h"
 #include "dialogs/UAlert.h"
+#include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
@@ -117,6 +118,7 @@ bool TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     // User libraries, the backup-size check, template categories and the
     // update check belong to subsystems that come later; the start page is
     // what remains of the first show.
+    LoadUserLibraries();
     if (!FProjectManager)
         ShowStartupFrame(true);
     return true;
@@ -221,7 +223,10 @@ void TFrm_Main::ApplyLoginState(bool ALoggedIn)
             TAccessManager::I().SetUserRoleInfo(user->EnterpriseInfo().FRole);
             TAccessManager::I().SetUserTeamID(user->EnterpriseInfo().FID);
         }
+        LoadUserLibraries();
     } else {
+        if (TBrimUserLibManager::HasInstance())
+            TBrimUserLibManager::I()->Clear();
         UpdateAvatarImage(false);
         SetAvatarAnimating(false);
         if (TNoticesManager::HasInstance())

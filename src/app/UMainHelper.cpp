@@ -767,6 +767,8 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
         return;
     const QPointF p = group->AbsoluteToLocal(APoint);
     const QPointF at(qRound(p.x()), qRound(p.y()));
+    if (DropUserLibCom(item->ListBox, item->Item, at))
+        return;
     // An item of an icon list names a library icon; an id that no longer
     // names one drops nothing.
     if (item->Item->data(IconItemIDRole).isValid()) {

@@ -1,6 +1,7 @@
 #include "UStartup.h"
 
 #include "FormMain.h"
+#include "libraries/userlibs/UBrimUserLibManager.h"
 #include "UBrimErrorFeedBack.h"
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
@@ -410,6 +411,7 @@ int StartApplication(TBrimApplication &AApp)
                 w->showMaximized();
                 exitCode = AApp.exec();
                 window.reset();
+                TBrimUserLibManager::FreeInstance();
                 // The profile is written as the account ends.
                 TNoticesManager::FreeInstance();
                 TUserManager::FreeInstance();

@@ -1,0 +1,947 @@
+#include "libraries/userlibs/UBrimUserLibAsset.h"
+
+#include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
+#include "properties/image/UBrimUtils.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgRenderer>
+
+namespace {
+
+TUserLibWriteFault g_userLibWriteFault;
+
+QString UserLibNow()
+{
+    return UserLibTimeToText(QDateTime::currentDateTime());
+}
+
+QDateTime UserLibNowTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
+bool UserLibSaveXml(const pugi::xml_document &ADoc, const QString &APath)
+{
+    const QByteArray data = SaveXmlDocument(ADoc);
+    QSaveFile file(APath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (g_userLibWriteFault && g_userLibWriteFault(APath)) {
+        file.write(data.left(data.size() / 2));
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+bool UserLibLoadXml(pugi::xml_document &ADoc, const QString &APath)
+{
+    return QFile::exists(APath) && LoadXmlDocumentFromFile(ADoc, APath);
+}
+
+QList<pugi::xml_node> UserLibURLNodes(const pugi::xml_document &ADoc)
+{
+    QList<pugi::xml_node> list;
+    for (const pugi::xpath_node &n : ADoc.select_nodes("//URL"))
+        list << n.node();
+    return list;
+}
+
+// ASCII letters folded to lower case; other characters compare by code.
+QString UserLibFoldAscii(const QString &AText)
+{
+    QString out = AText;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+void UserLibSetText(pugi::xml_node ANode, const QString &AText)
+{
+    ANode.text().set(AText.toUtf8().constData());
+}
+
+bool UserLibCopyReplacing(const QString &AFrom, const QString &ATo)
+{
+    if (QFile::exists(ATo) && !QFile::remove(ATo))
+        return false;
+    return QFile::copy(AFrom, ATo);
+}
+
+pugi::xml_node UserLibFindLibNode(const pugi::xml_document &ADoc, const QString &AID)
+{
+    for (pugi::xml_node n : ADoc.document_element().children("lib"))
+        if (ReadAttrStr(n, QStringLiteral("id")) == AID)
+            return n;
+    return pugi::xml_node();
+}
+
+pugi::xml_node UserLibFindComNode(const pugi::xml_document &ADoc, const QString &AID)
+{
+    for (pugi::xml_node n : ADoc.document_element().children("component"))
+        if (ReadAttrStr(n, QStringLiteral("id")) == AID)
+            return n;
+    return pugi::xml_node();
+}
+
+void UserLibAppendComNode(pugi::xml_document &ADoc, const QString &AID, const QString &AName)
+{
+    pugi::xml_node n = ADoc.document_element().append_child("component");
+    WriteAttrStr(n, QStringLiteral("id"), AID);
+    WriteAttrStr(n, QStringLiteral("name"), URLEncode(AName));
+    WriteAttrBool(n, QStringLiteral("isdeleted"), false);
+    WriteAttrStr(n, QStringLiteral("createtime"), UserLibNow());
+    WriteAttrInt(n, QStringLiteral("owner"), UserLibCurrentOwner());
+}
+
+bool UserLibWriteLibIndex(const QString &APath, const QString &AID, const QString &AName, const QString &ADescription)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("lib");
+    WriteAttrStr(root, QStringLiteral("id"), AID);
+    WriteAttrStr(root, QStringLiteral("name"), URLEncode(AName));
+    WriteAttrStr(root, QStringLiteral("description"), URLEncode(ADescription));
+    WriteAttrStr(root, QStringLiteral("version"), QStringLiteral("1"));
+    return UserLibSaveXml(doc, APath);
+}
+
+} // namespace
+
+void SetUserLibWriteFault(TUserLibWriteFault AFault)
+{
+    g_userLibWriteFault = std::move(AFault);
+}
+
+int UserLibCurrentOwner()
+{
+    if (!TUserManager::HasInstance())
+        return 0;
+    const TUserInfo *user = TUserManager::I().CurrentUser();
+    return user ? user->ID().toInt() : 0;
+}
+
+QImage UserLibDefaultThumb()
+{
+    Q_INIT_RESOURCE(UserLibsRes);
+    QSvgRenderer renderer(QStringLiteral(":/userlibs/userlib_thumb.svg"));
+    QImage image(150, 150, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    renderer.render(&p);
+    return image;
+}
+
+// ---------------------------------------------------------------- search entry
+
+QString TSearchEntry::GetMatchContent()
+{
+    const QString name = FCom->Info().Name;
+    // The locale the language manager keeps stays English after a switch:
+    // the interface language itself decides.
+    const bool chinese = LanguageManager.Get()
+                         && (LanguageManager->GetCurrentLanguageCode() == zh_CN
+                             || LanguageManager->GetCurrentLanguageCode() == zh_TW);
+    if (chinese)
+        return name + TextToPinyin(name, false, false) + TextToPinyin(name, true, false);
+    return name;
+}
+
+QString TSearchEntry::GetDisplayName()
+{
+    return FCom->Info().Name;
+}
+
+QImage TSearchEntry::GetBitmap()
+{
+    return FCom->Thumb();
+}
+
+// ---------------------------------------------------------------- one component
+
+TBrimUserLibComAsset::TBrimUserLibComAsset(TBrimUserLibAsset *AssetLib) : FLib(AssetLib) {}
+
+QString TBrimUserLibComAsset::DataFile() const
+{
+    return FLib->GetPath() + QLatin1Char('/') + FInfo.ID + QStringLiteral(".xml");
+}
+
+QString TBrimUserLibComAsset::ThumbPath() const
+{
+    return FLib->GetPath() + QStringLiteral("/thumbs/") + FInfo.ID + QStringLiteral(".png");
+}
+
+bool TBrimUserLibComAsset::Load(const QString &AID)
+{
+    FInfo.ID = AID;
+    // An ID from a file only names files when it is one safe name.
+    if (!IsUserLibComIDSafe(AID) || !FLib)
+        return false;
+    if (!QFile::exists(DataFile())) {
+        QFile::remove(ThumbPath());
+        return false;
+    }
+    FThumb = QImage();
+    FHasThumb = false;
+    if (QFile::exists(ThumbPath())) {
+        QImage image;
+        if (image.load(ThumbPath())) {
+            FThumb = image;
+            FHasThumb = true;
+        }
+    }
+    FSearchEntry = std::make_shared<TSearchEntry>(this);
+    return true;
+}
+
+void TBrimUserLibComAsset::Clear()
+{
+    FInfo.ID.clear();
+    FInfo.Name.clear();
+    FInfo.IsDeleted = false;
+    FInfo.CreateTime = QDateTime();
+    FThumb = QImage();
+    FHasThumb = false;
+    FLib = nullptr;
+}
+
+bool TBrimUserLibComAsset::CheckAsset() const
+{
+    return FLib && IsUserLibComIDSafe(FInfo.ID) && QFile::exists(DataFile());
+}
+
+bool TBrimUserLibComAsset::CheckPermission() const
+{
+    return FInfo.Owner == 0 || FInfo.Owner == UserLibCurrentOwner();
+}
+
+QString TBrimUserLibComAsset::Data() const
+{
+    if (!CheckAsset())
+        throw ETalvikError(QString(MessageStrs[msgAssetLibraryHasBeanDeleted]).replace(QStringLiteral("%s"), FInfo.Name));
+    pugi::xml_document doc;
+    if (!LoadXmlDocumentFromFile(doc, DataFile()))
+        throw ETalvikError(QString(MessageStrs[msgAssetLibraryHasBeanDeleted]).replace(QStringLiteral("%s"), FInfo.Name));
+    for (pugi::xml_node n : UserLibURLNodes(doc)) {
+        const QString text = XmlNodeText(n);
+        if (text.isEmpty())
+            continue;
+        const QString file = UserLibImagePath(FLib->GetPath(), text);
+        UserLibSetText(n, file.isEmpty() || !QFile::exists(file) ? QString() : CopyFileToTemp(file));
+    }
+    pugi::xml_node root = doc.document_element();
+    pugi::xml_node inner = root.child("ComponentLib");
+    if (!inner)
+        inner = root.child("brimup");
+    pugi::xml_document out;
+    if (inner) {
+        for (const char *name : {"version", "platform"})
+            if (!inner.attribute(name) && root.attribute(name))
+                inner.append_attribute(name).set_value(root.attribute(name).value());
+        out.append_copy(inner);
+        return XmlDocumentText(out);
+    }
+    if (QString::fromUtf8(root.name()) == QLatin1String("ComponentLib")) {
+        if (!root.attribute("version"))
+            root.append_attribute("version").set_value("4.3");
+        if (!root.attribute("minAllowVersion"))
+            root.append_attribute("minAllowVersion").set_value("4.3");
+        if (!root.attribute("platform"))
+            root.append_attribute("platform").set_value("MtMobile");
+    }
+    return XmlDocumentText(doc);
+}
+
+// ---------------------------------------------------------------- one library
+
+TBrimUserLibAsset::TBrimUserLibAsset(const QString &ALibID, TBrimUserLibGroup *AGroup) : FGroup(AGroup)
+{
+    FInfo.ID = ALibID.isEmpty() ? NewGUIDString() : ALibID;
+    ReadInfo();
+}
+
+TBrimUserLibAsset::~TBrimUserLibAsset()
+{
+    Clear();
+}
+
+QString TBrimUserLibAsset::GetPath() const
+{
+    // Only a GUID names a library folder; anything else has none.
+    if (!IsUserLibIDSafe(FInfo.ID) || !FGroup || FGroup->GetPath().isEmpty())
+        return QString();
+    return FGroup->GetPath() + QLatin1Char('/') + FInfo.ID;
+}
+
+QString TBrimUserLibAsset::GetIndexPath() const
+{
+    return GetPath().isEmpty() ? QString() : GetPath() + QStringLiteral("/index.xml");
+}
+
+QString TBrimUserLibAsset::GetThumbFile() const
+{
+    return GetPath().isEmpty() ? QString() : GetPath() + QStringLiteral("/thumb.png");
+}
+
+QString TBrimUserLibAsset::GetUploadPatchPath() const
+{
+    return GetPath().isEmpty() ? QString() : GetPath() + QStringLiteral("/upload.zip");
+}
+
+void TBrimUserLibAsset::ReadInfo()
+{
+    const QString id = FInfo.ID;
+    FInfo = TBrimUserLibInfo();
+    FInfo.ID = id;
+    pugi::xml_document doc;
+    if (!FGroup || !UserLibLoadXml(doc, FGroup->GetIndexPath()))
+        return;
+    const pugi::xml_node n = UserLibFindLibNode(doc, id);
+    if (!n)
+        return;
+    FInfo.Name = URLDecode(ReadAttrStr(n, QStringLiteral("name")));
+    FInfo.Description = URLDecode(ReadAttrStr(n, QStringLiteral("description")));
+    FInfo.LibID = ReadAttrStr(n, QStringLiteral("libid"));
+    FInfo.Version = ReadAttrStr(n, QStringLiteral("version"));
+    FInfo.OwnerID = ReadAttrStr(n, QStringLiteral("ownerid"));
+    FInfo.OwnerEmail = ReadAttrStr(n, QStringLiteral("owneremail"));
+    FInfo.OwnerName = URLDecode(ReadAttrStr(n, QStringLiteral("ownername")));
+    FInfo.IsShared = ReadAttrBool(n, QStringLiteral("share"));
+    FInfo.ShareCount = ReadAttrInt(n, QStringLiteral("sharecount"));
+    FInfo.IsMotified = ReadAttrBool(n, QStringLiteral("ismotified"));
+    FInfo.IsShow = ReadAttrBool(n, QStringLiteral("show"));
+    FInfo.IsDeleted = ReadAttrBool(n, QStringLiteral("isdeleted"));
+    FInfo.IsNeedDownlaod = ReadAttrBool(n, QStringLiteral("isneeddownload"));
+    FInfo.IsCloudDeleted = ReadAttrBool(n, QStringLiteral("isclouddeleted"));
+    FInfo.IsPublicLib = ReadAttrBool(n, QStringLiteral("ispubliclib"));
+    FInfo.IsAddPublicLib = ReadAttrBool(n, QStringLiteral("isaddpubliclib"));
+    FInfo.PreviewURL = ReadAttrStr(n, QStringLiteral("previewurl"));
+    FInfo.IsThumbMotified = ReadAttrBool(n, QStringLiteral("isthumbmotified"));
+}
+
+void TBrimUserLibAsset::Clear()
+{
+    qDeleteAll(FAssetList);
+    FAssetList.clear();
+    FIsLoad = false;
+}
+
+bool TBrimUserLibAsset::Load()
+{
+    if (FIsLoad)
+        return false;
+    Clear();
+    pugi::xml_document doc;
+    if (UserLibLoadXml(doc, GetIndexPath())) {
+        const QDateTime now = UserLibNowTime();
+        for (pugi::xml_node n : doc.document_element().children("component")) {
+            if (ReadAttrBool(n, QStringLiteral("isdeleted")))
+                continue;
+            auto *com = new TBrimUserLibComAsset(this);
+            if (!com->Load(ReadAttrStr(n, QStringLiteral("id")))) {
+                delete com;
+                continue;
+            }
+            com->Info().Name = URLDecode(ReadAttrStr(n, QStringLiteral("name")));
+            com->Info().IsDeleted = false;
+            com->Info().CreateTime = UserLibTextToTime(ReadAttrStr(n, QStringLiteral("createtime")), now);
+            com->Info().Owner = ReadAttrInt(n, QStringLiteral("owner"));
+            FAssetList << com;
+        }
+    }
+    Sort(stSortByLibTime);
+    FIsLoad = true;
+    return true;
+}
+
+bool TBrimUserLibAsset::ReLoad()
+{
+    Clear();
+    ReadInfo();
+    Load();
+    return true;
+}
+
+bool TBrimUserLibAsset::MarkChanged()
+{
+    return FGroup ? FGroup->MarkLibChanged(this) : false;
+}
+
+TBrimUserLibComAsset *TBrimUserLibAsset::Add(const TBrimUserLibComAssetEntry &AComAsset)
+{
+    const QString folder = GetPath();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return nullptr;
+    const QString id = NewGUIDString();
+    TBrimUserLibComAsset *com = nullptr;
+    try {
+        const QString thumb = folder + QStringLiteral("/thumbs/") + id + QStringLiteral(".png");
+        QFile::remove(thumb);
+        QDir().mkpath(folder + QStringLiteral("/thumbs"));
+        if (!AComAsset.Thumb.isNull())
+            AComAsset.Thumb.save(thumb, "PNG");
+
+        pugi::xml_document doc;
+        if (!LoadXmlDocument(doc, AComAsset.Source.toUtf8()))
+            throw ETalvikError(QString());
+        for (pugi::xml_node n : UserLibURLNodes(doc)) {
+            const QString path = XmlNodeText(n);
+            if (path.isEmpty())
+                continue;
+            const QString name = QStringLiteral("images\\") + NewGUIDString()
+                                 + (QFileInfo(path).suffix().isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(path).suffix());
+            const QString target = UserLibImagePath(folder, name);
+            if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())
+                || !UserLibCopyReplacing(path, target))
+                throw EFileNotFoundError(path);
+            UserLibSetText(n, name);
+        }
+        if (!UserLibSaveXml(doc, folder + QLatin1Char('/') + id + QStringLiteral(".xml")))
+            throw ETalvikError(QString());
+
+        pugi::xml_document index;
+        if (UserLibLoadXml(index, GetIndexPath())) {
+            UserLibAppendComNode(index, id, AComAsset.Name);
+            UserLibSaveXml(index, GetIndexPath());
+        }
+        com = new TBrimUserLibComAsset(this);
+        if (!com->Load(id))
+            throw ETalvikError(QStringLiteral("load failure"));
+    } catch (const ETalvikError &) {
+        delete com;
+        throw;
+    } catch (...) {
+        delete com;
+        throw ETalvikError(QString());
+    }
+    FAssetList << com;
+    MarkChanged();
+    com->Info().Name = AComAsset.Name;
+    com->Info().IsDeleted = false;
+    com->Info().CreateTime = UserLibNowTime();
+    com->Info().Owner = UserLibCurrentOwner();
+    Sort(stSortByLibTime);
+    return com;
+}
+
+bool TBrimUserLibAsset::Remove(TBrimUserLibComAsset *AComAsset)
+{
+    if (!AComAsset)
+        return false;
+    if (!AComAsset->CheckAsset()) {
+        ReLoad();
+        return false;
+    }
+    if (!CheckUserLib() || !FAssetList.contains(AComAsset))
+        return false;
+    pugi::xml_document index;
+    if (!UserLibLoadXml(index, GetIndexPath()))
+        return false;
+    if (pugi::xml_node n = UserLibFindComNode(index, AComAsset->Info().ID)) {
+        WriteAttrBool(n, QStringLiteral("isdeleted"), true);
+        UserLibSaveXml(index, GetIndexPath());
+    }
+    pugi::xml_document data;
+    if (LoadXmlDocumentFromFile(data, AComAsset->DataFile()))
+        for (pugi::xml_node n : UserLibURLNodes(data)) {
+            const QString file = UserLibImagePath(GetPath(), XmlNodeText(n));
+            if (!file.isEmpty())
+                QFile::remove(file);
+        }
+    QFile::remove(AComAsset->ThumbPath());
+    QFile::remove(AComAsset->DataFile());
+    FAssetList.removeOne(AComAsset);
+    delete AComAsset;
+    return MarkChanged();
+}
+
+bool TBrimUserLibAsset::Rename(TBrimUserLibComAsset *AComAsset, const QString &AName)
+{
+    if (!AComAsset || !AComAsset->CheckAsset() || !CheckUserLib() || !FAssetList.contains(AComAsset))
+        return false;
+    pugi::xml_document index;
+    if (!UserLibLoadXml(index, GetIndexPath()))
+        return false;
+    const QString oldID = AComAsset->Info().ID;
+    const QString newID = NewGUIDString();
+    const QString folder = GetPath();
+    if (pugi::xml_node n = UserLibFindComNode(index, oldID))
+        WriteAttrBool(n, QStringLiteral("isdeleted"), true);
+    if (UserLibSaveXml(index, GetIndexPath())) {
+        UserLibAppendComNode(index, newID, AName);
+        UserLibSaveXml(index, GetIndexPath());
+    }
+    const QString oldData = AComAsset->DataFile();
+    pugi::xml_document data;
+    if (LoadXmlDocumentFromFile(data, oldData)) {
+        for (pugi::xml_node n : UserLibURLNodes(data)) {
+            const QString text = XmlNodeText(n);
+            const QString from = UserLibImagePath(folder, text);
+            if (from.isEmpty())
+                continue;
+            const QString suffix = QFileInfo(from).suffix();
+            const QString name = QStringLiteral("images\\") + NewGUIDString()
+                                 + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+            if (UserLibCopyReplacing(from, UserLibImagePath(folder, name))) {
+                QFile::remove(from);
+                UserLibSetText(n, name);
+            }
+        }
+        pugi::xml_node root = data.document_element();
+        pugi::xml_node control = root.child("control");
+        if (!control)
+            control = root.child("ComponentLib").child("control");
+        if (control)
+            WriteAttrStr(control, QStringLiteral("caption"), URLEncode(AName));
+        UserLibSaveXml(data, oldData);
+    }
+    const QString newData = folder + QLatin1Char('/') + newID + QStringLiteral(".xml");
+    if (UserLibCopyReplacing(oldData, newData))
+        QFile::remove(oldData);
+    const QString oldThumb = AComAsset->ThumbPath();
+    if (QFile::exists(oldThumb)
+        && UserLibCopyReplacing(oldThumb, folder + QStringLiteral("/thumbs/") + newID + QStringLiteral(".png")))
+        QFile::remove(oldThumb);
+    AComAsset->Load(newID);
+    AComAsset->Info().Name = AName;
+    AComAsset->Info().IsDeleted = false;
+    AComAsset->Info().CreateTime = UserLibNowTime();
+    AComAsset->Info().Owner = UserLibCurrentOwner();
+    const bool result = MarkChanged();
+    Sort(stSortByLibTime);
+    return result;
+}
+
+bool TBrimUserLibAsset::EditInfo(const QString &AName, const QString &ADescription)
+{
+    pugi::xml_document index;
+    if (!UserLibLoadXml(index, GetIndexPath()))
+        return false;
+    pugi::xml_node root = index.document_element();
+    WriteAttrStr(root, QStringLiteral("name"), URLEncode(AName));
+    WriteAttrStr(root, QStringLiteral("description"), URLEncode(ADescription));
+    return UserLibSaveXml(index, GetIndexPath());
+}
+
+TBrimUserLibComAsset *TBrimUserLibAsset::FindComAsset(const QString &AGuid) const
+{
+    for (TBrimUserLibComAsset *c : FAssetList)
+        if (c->Info().ID == AGuid)
+            return c;
+    return nullptr;
+}
+
+int TBrimUserLibAsset::GetAvailableComCount() const
+{
+    int count = 0;
+    for (TBrimUserLibComAsset *c : FAssetList)
+        if (!c->Info().IsDeleted)
+            ++count;
+    return count;
+}
+
+void TBrimUserLibAsset::Sort(TUserLibSortType ASortType)
+{
+    auto before = [ASortType](const TBrimUserLibComAsset *a, const TBrimUserLibComAsset *b) {
+        if (ASortType == stSortByLibName)
+            return UserLibFoldAscii(a->Info().Name) < UserLibFoldAscii(b->Info().Name);
+        return b->Info().CreateTime < a->Info().CreateTime;
+    };
+    for (int i = 1; i < FAssetList.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (before(FAssetList[i], FAssetList[j])) {
+                FAssetList.move(i, j);
+                break;
+            }
+}
+
+bool TBrimUserLibAsset::ShowLib(bool AIsShow)
+{
+    return FGroup && FGroup->ShowLib(FInfo.ID, AIsShow);
+}
+
+bool TBrimUserLibAsset::CheckUserLib() const
+{
+    return !GetPath().isEmpty() && QDir(GetPath()).exists();
+}
+
+bool TBrimUserLibAsset::DeleteLib()
+{
+    const QString path = GetPath();
+    if (path.isEmpty())
+        return false;
+    if (!QDir(path).exists())
+        return true;
+    return QDir(path).removeRecursively();
+}
+
+bool TBrimUserLibAsset::CheckPermission() const
+{
+    return !FInfo.IsPublicLib;
+}
+
+std::function<QStringList(QWidget *)> TBrimUserLibAsset::AskPictureFiles = [](QWidget *AOwner) {
+    return QFileDialog::getOpenFileNames(AOwner, QString(), QString(),
+                                         MessageStrs[msgImage] + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif)"));
+};
+
+void TBrimUserLibAsset::ImportPictures(const std::function<void(const QString &)> &AProc)
+{
+    const QStringList files = AskPictureFiles ? AskPictureFiles(GetActiveForm()) : QStringList();
+    if (files.isEmpty())
+        return;
+    if (files.size() > 100) {
+        TToast::ShowToast(MessageStrs[msgUserLibImportMaxPicturesHint], false);
+        return;
+    }
+    for (const QString &file : files) {
+        if (GetAvailableComCount() >= 500) {
+            TToast::ShowToast(MessageStrs[msgUserLibExceedMaxComsHint], false);
+            break;
+        }
+        if (AProc)
+            AProc(file);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    TBrimUserLibManager::I()->BuildLibrary(false, FInfo.ID);
+}
+
+// ---------------------------------------------------------------- all libraries
+
+TBrimUserLibGroup::TBrimUserLibGroup(bool AIsTestMode) : FIsTestMode(AIsTestMode)
+{
+    if (!GetPath().isEmpty())
+        EnsureIndex();
+}
+
+TBrimUserLibGroup::~TBrimUserLibGroup()
+{
+    Clear();
+}
+
+QString TBrimUserLibGroup::GetPath() const
+{
+    if (FIsTestMode)
+        return FTestPath;
+    if (!TUserManager::HasInstance())
+        return QString();
+    const TUserInfo *user = TUserManager::I().CurrentUser();
+    if (!user || user->Email().isEmpty())
+        return QString();
+    const QString root = QDir::cleanPath(GetUserLibsDir());
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + UserLibFolderOfEmail(user->Email()));
+    // The e-mail folder always stays below the user libraries folder.
+    if (!path.startsWith(root + QLatin1Char('/')))
+        return QString();
+    return path;
+}
+
+QString TBrimUserLibGroup::GetIndexPath() const
+{
+    const QString path = GetPath();
+    return path.isEmpty() ? QString() : path + QStringLiteral("/index.xml");
+}
+
+void TBrimUserLibGroup::EnsureIndex() const
+{
+    const QString path = GetPath();
+    if (path.isEmpty())
+        return;
+    QDir().mkpath(path);
+    if (!QFile::exists(GetIndexPath())) {
+        pugi::xml_document doc;
+        doc.append_child("libs");
+        UserLibSaveXml(doc, GetIndexPath());
+    }
+}
+
+void TBrimUserLibGroup::Clear()
+{
+    FShowUserLibList.clear();
+    qDeleteAll(FUserLibList);
+    FUserLibList.clear();
+}
+
+bool TBrimUserLibGroup::Load()
+{
+    Clear();
+    if (GetPath().isEmpty())
+        return true;
+    EnsureIndex();
+    pugi::xml_document doc;
+    if (!UserLibLoadXml(doc, GetIndexPath())) {
+        // Set the unreadable index aside and start again with an empty one.
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).trimmed();
+        const QString aside = GetPath() + QStringLiteral("/Index_") + stamp + QStringLiteral(".xml");
+        QFile::remove(aside);
+        QFile::copy(GetIndexPath(), aside);
+        QFile::remove(GetIndexPath());
+        EnsureIndex();
+        return true;
+    }
+    for (pugi::xml_node n : doc.document_element().children("lib")) {
+        const QString id = ReadAttrStr(n, QStringLiteral("id"));
+        if (!IsUserLibIDSafe(id))
+            continue;
+        auto *lib = new TBrimUserLibAsset(id, this);
+        if (lib->Info().IsDeleted || !lib->CheckUserLib()) {
+            delete lib;
+            continue;
+        }
+        try {
+            if (lib->Info().IsShow)
+                lib->Load();
+        } catch (...) {
+            delete lib;
+            continue;
+        }
+        if (lib->Info().IsShow)
+            FShowUserLibList << lib;
+        FUserLibList << lib;
+    }
+    Sort();
+    return true;
+}
+
+QString TBrimUserLibGroup::Add(const TBrimUserLibEntry &ALibEntry, const QString &ALibID)
+{
+    if (GetIndexPath().isEmpty() || !QFile::exists(GetIndexPath()))
+        return QString();
+    QString id = NewGUIDString();
+    pugi::xml_document doc;
+    if (!UserLibLoadXml(doc, GetIndexPath()))
+        return QString();
+    pugi::xml_node found;
+    if (!ALibID.isEmpty())
+        for (pugi::xml_node n : doc.document_element().children("lib"))
+            if (ReadAttrStr(n, QStringLiteral("libid")) == ALibID) {
+                found = n;
+                break;
+            }
+    if (found) {
+        id = ReadAttrStr(found, QStringLiteral("id"));
+        if (!IsUserLibIDSafe(id))
+            return QString();
+    } else {
+        const TUserInfo *user = TUserManager::HasInstance() ? TUserManager::I().CurrentUser() : nullptr;
+        pugi::xml_node n = doc.document_element().append_child("lib");
+        WriteAttrStr(n, QStringLiteral("id"), id);
+        WriteAttrStr(n, QStringLiteral("name"), URLEncode(ALibEntry.Name));
+        WriteAttrStr(n, QStringLiteral("description"), URLEncode(ALibEntry.Description));
+        WriteAttrStr(n, QStringLiteral("libid"), QString());
+        WriteAttrStr(n, QStringLiteral("version"), QStringLiteral("1"));
+        WriteAttrStr(n, QStringLiteral("ownerid"), user ? user->ID() : QString());
+        WriteAttrStr(n, QStringLiteral("owneremail"), user ? user->Email() : QString());
+        WriteAttrStr(n, QStringLiteral("ownername"), URLEncode(user ? user->NickName() : QString()));
+        WriteAttrBool(n, QStringLiteral("share"), false);
+        WriteAttrInt(n, QStringLiteral("sharecount"), 0);
+        WriteAttrBool(n, QStringLiteral("ismotified"), true);
+        WriteAttrBool(n, QStringLiteral("show"), true);
+        WriteAttrBool(n, QStringLiteral("isdeleted"), false);
+        WriteAttrBool(n, QStringLiteral("isneeddownload"), false);
+        WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+        WriteAttrBool(n, QStringLiteral("ispubliclib"), false);
+        WriteAttrBool(n, QStringLiteral("isaddpubliclib"), false);
+        WriteAttrStr(n, QStringLiteral("previewurl"), QString());
+        WriteAttrBool(n, QStringLiteral("isthumbmotified"), false);
+        if (!UserLibSaveXml(doc, GetIndexPath()))
+            return QString();
+    }
+    const QString folder = GetPath() + QLatin1Char('/') + id;
+    bool ok = QDir().mkpath(folder);
+    if (ok) {
+        if (!QDir().mkpath(folder + QStringLiteral("/thumbs")) || !QDir().mkpath(folder + QStringLiteral("/images")))
+            throw ETalvikError(QStringLiteral("Cannot create the library folders."));
+        const QString thumb = folder + QStringLiteral("/thumb.png");
+        bool thumbOk;
+        if (!ALibEntry.ThumbPath.isEmpty() && QFile::exists(ALibEntry.ThumbPath))
+            thumbOk = UserLibCopyReplacing(ALibEntry.ThumbPath, thumb);
+        else
+            thumbOk = UserLibDefaultThumb().save(thumb, "PNG");
+        if (!thumbOk)
+            throw ETalvikError(QStringLiteral("Cannot write the library thumbnail."));
+        ok = UserLibWriteLibIndex(folder + QStringLiteral("/index.xml"), id, ALibEntry.Name, ALibEntry.Description);
+    }
+    if (!ok)
+        return QString();
+    if (!FindLib(id)) {
+        auto *lib = new TBrimUserLibAsset(id, this);
+        lib->Load();
+        FUserLibList << lib;
+        FShowUserLibList << lib;
+        Sort();
+    }
+    return id;
+}
+
+TBrimUserLibAsset *TBrimUserLibGroup::CreateLib(const QString &ALibName, const QString &ALibDescription)
+{
+    TBrimUserLibEntry entry;
+    entry.Name = ALibName;
+    entry.Description = ALibDescription;
+    return FindLib(Add(entry, QString()));
+}
+
+bool TBrimUserLibGroup::RemoveLib(TBrimUserLibAsset *AUserLib, bool AIsDeleteXmlNode)
+{
+    if (!AUserLib || !FUserLibList.contains(AUserLib))
+        return false;
+    if (!AUserLib->DeleteLib())
+        return false;
+    pugi::xml_document doc;
+    if (!UserLibLoadXml(doc, GetIndexPath()))
+        return false;
+    const bool isPublic = AUserLib->Info().IsPublicLib;
+    if (pugi::xml_node n = UserLibFindLibNode(doc, AUserLib->Info().ID)) {
+        if (AIsDeleteXmlNode) {
+            n.parent().remove_child(n);
+        } else {
+            WriteAttrBool(n, QStringLiteral("show"), false);
+            WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
+            if (isPublic) {
+                WriteAttrBool(n, QStringLiteral("isaddpubliclib"), false);
+                WriteAttrBool(n, QStringLiteral("ismotified"), true);
+            } else {
+                WriteAttrBool(n, QStringLiteral("isdeleted"), true);
+            }
+        }
+    }
+    if (!UserLibSaveXml(doc, GetIndexPath()))
+        return false;
+    if (!isPublic || AIsDeleteXmlNode) {
+        FShowUserLibList.removeOne(AUserLib);
+        FUserLibList.removeOne(AUserLib);
+        delete AUserLib;
+    } else {
+        AUserLib->Clear();
+        AUserLib->ReadInfo();
+        FShowUserLibList.removeOne(AUserLib);
+    }
+    return true;
+}
+
+bool TBrimUserLibGroup::EditLibInfo(const QString &ALibGuid, const QString &AName, const QString &ADescription,
+                                    bool AIsThumbMotified)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    lib->EditInfo(AName, ADescription);
+    pugi::xml_document doc;
+    if (!UserLibLoadXml(doc, GetIndexPath()))
+        return false;
+    pugi::xml_node n = UserLibFindLibNode(doc, ALibGuid);
+    if (!n)
+        return false;
+    WriteAttrStr(n, QStringLiteral("name"), URLEncode(AName));
+    WriteAttrStr(n, QStringLiteral("description"), URLEncode(ADescription));
+    WriteAttrBool(n, QStringLiteral("ismotified"), true);
+    if (AIsThumbMotified)
+        WriteAttrBool(n, QStringLiteral("isthumbmotified"), true);
+    if (!UserLibSaveXml(doc, GetIndexPath()))
+        return false;
+    lib->Info().Name = AName;
+    lib->Info().Description = ADescription;
+    lib->Info().IsMotified = true;
+    if (AIsThumbMotified)
+        lib->Info().IsThumbMotified = true;
+    return true;
+}
+
+bool TBrimUserLibGroup::ShowLib(const QString &ALibGuid, bool AIsShow)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    pugi::xml_document doc;
+    if (!UserLibLoadXml(doc, GetIndexPath()) || !doc.document_element().child("lib"))
+        return false;
+    if (pugi::xml_node n = UserLibFindLibNode(doc, ALibGuid))
+        WriteAttrBool(n, QStringLiteral("show"), AIsShow);
+    if (!UserLibSaveXml(doc, GetIndexPath()))
+        return false;
+    lib->Info().IsShow = AIsShow;
+    if (AIsShow && !FShowUserLibList.contains(lib)) {
+        if (!lib->IsLoad())
+            lib->ReLoad();
+        FShowUserLibList << lib;
+        Sort();
+    } else if (!AIsShow) {
+        FShowUserLibList.removeOne(lib);
+    }
+    return true;
+}
+
+bool TBrimUserLibGroup::GetLibShowState(const QString &ALibGuid) const
+{
+    const TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    return lib && lib->Info().IsShow;
+}
+
+TBrimUserLibAsset *TBrimUserLibGroup::FindLib(const QString &ALibGuid) const
+{
+    if (ALibGuid.isEmpty())
+        return nullptr;
+    for (TBrimUserLibAsset *lib : FUserLibList)
+        if (lib->Info().ID == ALibGuid)
+            return lib;
+    return nullptr;
+}
+
+namespace {
+
+void UserLibSortByName(QList<TBrimUserLibAsset *> &AList)
+{
+    // Insertion before the first name that is not smaller: equal names swap
+    // places at every sort, as the stored order always did.
+    for (int i = 1; i < AList.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (AList[j]->Info().Name >= AList[i]->Info().Name) {
+                AList.move(i, j);
+                break;
+            }
+}
+
+} // namespace
+
+void TBrimUserLibGroup::Sort()
+{
+    UserLibSortByName(FUserLibList);
+    UserLibSortByName(FShowUserLibList);
+}
+
+bool TBrimUserLibGroup::MarkLibChanged(TBrimUserLibAsset *ALib)
+{
+    if (!ALib)
+        return false;
+    bool ok = false;
+    pugi::xml_document doc;
+    if (UserLibLoadXml(doc, GetIndexPath())) {
+        if (pugi::xml_node n = UserLibFindLibNode(doc, ALib->Info().ID))
+            WriteAttrBool(n, QStringLiteral("ismotified"), true);
+        ok = UserLibSaveXml(doc, GetIndexPath());
+    }
+    ALib->Info().IsMotified = true;
+    return ok;
+}

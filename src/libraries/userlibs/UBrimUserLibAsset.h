@@ -1,0 +1,178 @@
+#pragma once
+// The signed-in user's component libraries on disk: the group of all
+// libraries, one library and one library component. Every operation reads
+// the XML file it needs, changes it and writes it back at once (a new file
+// renamed over the old one).
+#include "libraries/userlibs/UUserLibTypes.h"
+#include "libs/vxlib/UBrimInterface.h"
+#include "talvik/TalvikTypes.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TBrimUserLibGroup;
+class TBrimUserLibAsset;
+class TBrimUserLibComAsset;
+
+struct TBrimUserLibInfo
+{
+    QString ID, Name, Description, Version, OwnerID, OwnerName, OwnerEmail;
+    bool IsShared = false;
+    int ShareCount = 0;
+    bool IsMotified = false, IsShow = false, IsDeleted = false;
+    QString LibID;
+    bool IsNeedDownlaod = false, IsCloudDeleted = false, IsPublicLib = false, IsAddPublicLib = false;
+    QString PreviewURL;
+    bool IsThumbMotified = false;
+};
+
+struct TBrimComponentInfo
+{
+    QString ID, Name;
+    bool IsDeleted = false;
+    QDateTime CreateTime;
+    int Owner = 0;
+};
+
+// One component as the search box sees it; the component owns it.
+class TSearchEntry : public ISearchData
+{
+public:
+    explicit TSearchEntry(TBrimUserLibComAsset *ACom) : FCom(ACom) {}
+    QString GetMatchContent() override;
+    QString GetDisplayName() override;
+    QString GetKey() override { return QString(); }
+    QImage GetBitmap() override;
+    TBrimUserLibComAsset *GetCom() const { return FCom; }
+
+private:
+    TBrimUserLibComAsset *FCom;
+};
+
+class TBrimUserLibComAsset : public TCommonInterfaced
+{
+public:
+    explicit TBrimUserLibComAsset(TBrimUserLibAsset *AssetLib);
+
+    bool Load(const QString &AID);
+    void Clear();
+    bool CheckAsset() const;
+    bool CheckPermission() const;
+    // The component's XML for insertion: image paths point at copies in the
+    // temp folder. Raises ETalvikError when the data file is gone.
+    QString Data() const;
+
+    TBrimComponentInfo &Info() { return FInfo; }
+    const TBrimComponentInfo &Info() const { return FInfo; }
+    TBrimUserLibAsset *Lib() const { return FLib; }
+    const QImage &Thumb() const { return FThumb; }
+    bool HasThumb() const { return FHasThumb; }
+    std::shared_ptr<TSearchEntry> SearchEntry() const { return FSearchEntry; }
+    QString DataFile() const;
+    QString ThumbPath() const;
+
+private:
+    TBrimComponentInfo FInfo;
+    std::shared_ptr<TSearchEntry> FSearchEntry;
+    TBrimUserLibAsset *FLib;
+    QImage FThumb;
+    bool FHasThumb = false;
+};
+
+class TBrimUserLibAsset : public TCommonInterfaced
+{
+public:
+    TBrimUserLibAsset(const QString &ALibID, TBrimUserLibGroup *AGroup);
+    ~TBrimUserLibAsset() override;
+
+    QString GetPath() const;
+    QString GetIndexPath() const;
+    QString GetThumbFile() const;
+    QString GetUploadPatchPath() const;
+    bool Load();
+    bool ReLoad();
+    void Clear();
+    // Raises ETalvikError (EFileNotFoundError for an image that cannot be
+    // copied); none when the library folder is gone.
+    TBrimUserLibComAsset *Add(const TBrimUserLibComAssetEntry &AComAsset);
+    bool Remove(TBrimUserLibComAsset *AComAsset);
+    bool Rename(TBrimUserLibComAsset *AComAsset, const QString &AName);
+    bool EditInfo(const QString &AName, const QString &ADescription);
+    TBrimUserLibComAsset *FindComAsset(const QString &AGuid) const;
+    int GetAvailableComCount() const;
+    void Sort(TUserLibSortType ASortType);
+    bool ShowLib(bool AIsShow);
+    bool CheckUserLib() const;
+    bool DeleteLib();
+    bool CheckPermission() const;
+    // Lets the user pick picture files (at most 100) and hands each to AProc.
+    void ImportPictures(const std::function<void(const QString &)> &AProc);
+    // The picture files the user picks; the open-file dialog unless replaced.
+    static std::function<QStringList(QWidget *AOwner)> AskPictureFiles;
+    void ReadInfo();
+    bool MarkChanged();
+
+    const QList<TBrimUserLibComAsset *> &AssetList() const { return FAssetList; }
+    bool IsLoad() const { return FIsLoad; }
+    TBrimUserLibGroup *Group() const { return FGroup; }
+    TBrimUserLibInfo &Info() { return FInfo; }
+    const TBrimUserLibInfo &Info() const { return FInfo; }
+
+private:
+    QList<TBrimUserLibComAsset *> FAssetList;
+    bool FIsLoad = false;
+    TBrimUserLibGroup *FGroup;
+    TBrimUserLibInfo FInfo;
+};
+
+class TBrimUserLibGroup : public TCommonInterfaced
+{
+public:
+    explicit TBrimUserLibGroup(bool AIsTestMode);
+    ~TBrimUserLibGroup() override;
+
+    void SetTestModeBrimData(const QString &APath) { FTestPath = APath; }
+    QString GetPath() const;
+    QString GetIndexPath() const;
+    bool Load();
+    bool BuildAssets() { return Load(); }
+    void Clear();
+    QString Add(const TBrimUserLibEntry &ALibEntry, const QString &ALibID);
+    TBrimUserLibAsset *CreateLib(const QString &ALibName, const QString &ALibDescription);
+    bool RemoveLib(TBrimUserLibAsset *AUserLib, bool AIsDeleteXmlNode);
+    bool EditLibInfo(const QString &ALibGuid, const QString &AName, const QString &ADescription,
+                     bool AIsThumbMotified);
+    bool ShowLib(const QString &ALibGuid, bool AIsShow);
+    bool GetLibShowState(const QString &ALibGuid) const;
+    TBrimUserLibAsset *FindLib(const QString &ALibGuid) const;
+    void Sort();
+    // Marks the library changed in the user library index and in memory.
+    bool MarkLibChanged(TBrimUserLibAsset *ALib);
+
+    const QList<TBrimUserLibAsset *> &UserLibList() const { return FUserLibList; }
+    const QList<TBrimUserLibAsset *> &ShowUserLibList() const { return FShowUserLibList; }
+    TUserLibSortType LibSortType = stSortByLibTime;
+
+private:
+    void EnsureIndex() const;
+    QList<TBrimUserLibAsset *> FUserLibList;
+    QList<TBrimUserLibAsset *> FShowUserLibList;
+    bool FIsTestMode;
+    QString FTestPath;
+};
+
+// The current user's ID read as an integer (0 without one).
+int UserLibCurrentOwner();
+// The built-in library thumbnail.
+QImage UserLibDefaultThumb();
+
+// Writes an XML file of the user libraries: a complete new file renamed over
+// the old one. The hook lets tests make a write fail after part of it.
+using TUserLibWriteFault = std::function<bool(const QString &APath)>;
+void SetUserLibWriteFault(TUserLibWriteFault AFault);
