@@ -84,7 +84,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FCloud(ACore)
 {
 }
 
@@ -102,6 +102,15 @@ THttpReply TServiceHttpServer::Envelope(const TServiceResult &AResult) const
     const QJsonObject reply = SignReply(
         QJsonObject{{"code", AResult.Code}, {"payload", AResult.Payload}, {"message", AResult.Message}},
         FCore.Settings().SignSecret);
+    return {200, "application/json; charset=utf-8", QJsonDocument(reply).toJson(QJsonDocument::Compact), {}};
+}
+
+THttpReply TServiceHttpServer::TopLevelEnvelope(const TServiceResult &AResult) const
+{
+    QJsonObject reply = AResult.Payload.toObject();
+    reply.insert("code", AResult.Code);
+    reply.insert("message", AResult.Message);
+    reply = SignReply(reply, FCore.Settings().SignSecret);
     return {200, "application/json; charset=utf-8", QJsonDocument(reply).toJson(QJsonDocument::Compact), {}};
 }
 
@@ -165,6 +174,10 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
     } else if (AEndpoint == QLatin1String("/template/upload")) {
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (TCloudService::Handles(AEndpoint)) {
+        result = FCloud.Answer(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        return TopLevelEnvelope(result);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
@@ -206,6 +219,14 @@ THttpReply TServiceHttpServer::Page(const QString &APath) const
     return TextReply(404, "no such page\n");
 }
 
+THttpReply TServiceHttpServer::CloudPatch(const QString &AKey)
+{
+    const std::optional<QByteArray> bytes = FCloud.PatchFile(AKey);
+    if (!bytes)
+        return TextReply(404, "no such file\n");
+    return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
+}
+
 THttpReply TServiceHttpServer::TemplateView(const QString &AId)
 {
     const std::optional<TTemplateRecord> r = FTemplates.Record(AId);
@@ -235,6 +256,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = Api(m.captured(1), ARequest, code);
     else if (ARequest.Path.startsWith(QLatin1String("/files/")))
         reply = File(ARequest.Path.mid(7));
+    else if (ARequest.Path.startsWith(QLatin1String("/cloudpatch/")))
+        reply = CloudPatch(ARequest.Path.mid(12));
     else if (ARequest.Path.startsWith(QLatin1String("/template/view/")))
         reply = TemplateView(ARequest.Path.mid(15));
     else

@@ -3,6 +3,7 @@
 // "/v7"), answering with the envelope {"code","payload","message"} (signed
 // with the shared secret), the stored pictures under "/files/", and a few
 // static web pages the desktop client opens in the browser.
+#include "ServiceCloud.h"
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
 #include "ServiceTemplates.h"
@@ -48,14 +49,18 @@ protected:
 private:
     THttpReply Api(const QString &AEndpoint, const TServiceRequest &ARequest, int &ACode);
     THttpReply Envelope(const TServiceResult &AResult) const;
+    // The cloud's replies carry their members beside "code" and "message".
+    THttpReply TopLevelEnvelope(const TServiceResult &AResult) const;
     THttpReply File(const QString &AKey) const;
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
+    THttpReply CloudPatch(const QString &AKey);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
 
     TServiceCore &FCore;
     TTemplateService FTemplates;
+    TCloudService FCloud;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };
