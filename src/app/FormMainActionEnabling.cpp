@@ -27,6 +27,8 @@
 #include "properties/colors/UBrimColorsManager.h"
 #include "resources/UGlobalTypes.h"
 
+#include "cloud/UPersonalCloudManager.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsScene>
@@ -279,8 +281,13 @@ void TFrm_Main::ActionListUpdate()
 
 void TFrm_Main::ApplyActionRules()
 {
-    const TActionEnableState S =
+    TActionEnableState S =
         CollectActionEnableState(FPageWorker, FProjectManager.get(), FPageIsLocked, FPropPanelContainer != nullptr);
+    if (FCloudSyncManager && FProjectManager && FCloudSyncManager->ProjectManager() == FProjectManager.get()) {
+        S.HasCloudManager = true;
+        S.CloudProjectState = FCloudSyncManager->ProjectState();
+        S.CloudSyncRunning = FCloudSyncManager->IsRuning();
+    }
     for (const TActionRule &rule : EvaluateActionRules(S)) {
         const QString name = QLatin1String(rule.Target);
         QAction *a = Action(name);

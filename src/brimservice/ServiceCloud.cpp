@@ -284,6 +284,7 @@ int TCloudService::BaseVersionIndex(const QList<TCloudVersion> &AVersions, const
 {
     int best = -1;
     int bestShared = -1;
+    int bestForeign = 0;
     for (int i = AVersions.size() - 1; i >= 0; --i) {
         const TCloudManifest &m = AVersions[i].Manifest;
         if (m == AManifest)
@@ -292,9 +293,13 @@ int TCloudService::BaseVersionIndex(const QList<TCloudVersion> &AVersions, const
         for (auto it = AManifest.cbegin(); it != AManifest.cend(); ++it)
             if (m.value(it.key()) == it.value())
                 ++shared;
-        if (shared > bestShared) {
+        // On a tie the version with fewer entries the file never had is the
+        // one it grew from (a later version adds what the file lacks).
+        const int foreign = int(m.size()) - shared;
+        if (shared > bestShared || (shared == bestShared && foreign < bestForeign)) {
             best = i;
             bestShared = shared;
+            bestForeign = foreign;
         }
     }
     return best;

@@ -59,7 +59,8 @@ public:
     QList<TCloudVersion> Versions(qint64 AAccountId, const QString &ALocalId);
 
     // The base of a manifest among the versions: the one equal to it, else
-    // the one sharing the most entries (the newer on a tie); -1 for none.
+    // the one sharing the most entries (on a tie the one holding fewer
+    // entries the manifest lacks, then the newer); -1 for none.
     static int BaseVersionIndex(const QList<TCloudVersion> &AVersions, const TCloudManifest &AManifest);
     // True for an entry name of a project container: relative, "/"
     // separated, without "..", backslashes or drive letters.

@@ -61,13 +61,14 @@ TForm_CloudProgress::TForm_CloudProgress(QWidget *AParent) : TFrm_Dialog(AParent
     state->setContentsMargins(0, 0, 0, 0);
     Img_Download = CloudStateLabel(FStateArea, "Img_Download", QStringLiteral("\u2193"), QStringLiteral("#2E8BE6"));
     Img_Upload = CloudStateLabel(FStateArea, "Img_Upload", QStringLiteral("\u2191"), QStringLiteral("#2EB872"));
-    Lay_Conflict = CloudStateLabel(FStateArea, "Lay_Conflict", QStringLiteral("\u21C5"), QStringLiteral("#E6862E"));
     state->addStretch();
     state->addWidget(Img_Download);
     state->addWidget(Img_Upload);
-    state->addWidget(Lay_Conflict);
     state->addStretch();
     column->addWidget(FStateArea);
+    // The conflict picture stands apart: the state pictures hide on a conflict.
+    Lay_Conflict = CloudStateLabel(ClientArea(), "Lay_Conflict", QStringLiteral("\u21C5"), QStringLiteral("#E6862E"));
+    column->addWidget(Lay_Conflict, 0, Qt::AlignHCenter);
 
     Txt_SyncMsg = new QLabel(ClientArea());
     Txt_SyncMsg->setObjectName(QStringLiteral("Txt_SyncMsg"));

@@ -47,6 +47,9 @@ public:
     TCloudCheckedState CheckedState() const { return FCheckdState; }
     const TCloudProjectInfo &ProjectInfo() const { return FProjectInfo; }
     TForm_CloudProgress *SyncProgressForm() const { return FSyncProgressForm; }
+    // How many runs have started, and whether the last one has ended.
+    int RunNumber() const { return FRun; }
+    bool IsRunEnded() const { return FRunEnded; }
 
     // The dialog's handlers.
     void DoPush(QObject *AOwner, const TCloudProjectInfo &AProjectInfo, const QString &AComment);

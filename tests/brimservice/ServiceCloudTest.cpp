@@ -178,6 +178,37 @@ TEST_F(ServiceCloudTest, UploadsMustMatchTheirList)
     EXPECT_FALSE(Cloud->Exists(Token, "P2").Payload.toObject().value("exist").toBool());
 }
 
+TEST_F(ServiceCloudTest, BaseIsTheVersionTheFileGrewFrom)
+{
+    const auto version = [](int ANumber, std::initializer_list<std::pair<const char *, const char *>> AEntries) {
+        TCloudVersion v;
+        v.Number = ANumber;
+        for (const auto &[name, md5] : AEntries)
+            v.Manifest.insert(QString::fromUtf8(name), QString::fromUtf8(md5));
+        return v;
+    };
+    const QList<TCloudVersion> versions = {
+        version(1, {{"Main.blk", "M1"}, {"home", "H"}}),
+        version(2, {{"Main.blk", "M2"}, {"home", "H"}, {"a", "A"}}),
+        version(3, {{"Main.blk", "M3"}, {"home", "H"}, {"a", "A"}, {"b", "B"}}),
+    };
+    const struct
+    {
+        const char *Name;
+        TCloudManifest File;
+        int Base;
+    } cases[] = {
+        {"equal to an old version", versions[0].Manifest, 0},
+        {"grew from v2 (ties with v3 on shared entries)",
+         TCloudManifest{{"Main.blk", "M9"}, {"home", "H"}, {"a", "A"}, {"c", "C"}}, 1},
+        {"grew from v3", TCloudManifest{{"Main.blk", "M9"}, {"home", "H"}, {"a", "A"}, {"b", "B"}}, 2},
+        {"shares nothing: the smallest", TCloudManifest{{"x", "X"}}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TCloudService::BaseVersionIndex(versions, c.File), c.Base) << c.Name;
+    EXPECT_EQ(TCloudService::BaseVersionIndex({}, versions[0].Manifest), -1);
+}
+
 TEST_F(ServiceCloudTest, NamesOfEntriesAreConfined)
 {
     const struct
