@@ -223,5 +223,41 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
     EXPECT_EQ(Dialogs, afterDecline + 1);
 }
 
+TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("C")));
+    const QString file = NewProject(QStringLiteral("C/Notes.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-first");
+    ClickSync();
+    ASSERT_EQ(Dialogs, 1);
+
+    AddPageAndSave(QStringLiteral("Before closing"));
+    EXPECT_EQ(Sync()->ProjectState(), cpsModify);
+    int asked = 0;
+    Sync()->OnAskSyncBeforeClose = [&asked](bool &AAskAgain) {
+        ++asked;
+        EXPECT_TRUE(AAskAgain);
+        return true;
+    };
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-push");
+    // The close waits until the upload has ended.
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Dialogs, 2);
+    EXPECT_FALSE(Window->ProjectManager());
+
+    // The cloud has the closed project's last state.
+    Drive = nullptr;
+    Open(file);
+    ClickSync();
+    EXPECT_EQ(Dialogs, 2);
+    EXPECT_EQ(UI->Messages.last(), QStringLiteral("The cloud data is already up to date."));
+    // An unchanged project closes without asking.
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(asked, 1);
+}
+
 } // namespace
 } // namespace brim::test

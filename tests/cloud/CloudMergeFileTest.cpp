@@ -65,3 +65,20 @@ TEST_F(CloudMergeFileTest, FailuresLeaveTheFileAndSuccessKeepsABackup)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CloudMergeFileTest, WithNobodyLoggedInEveryRunEndsThroughItsCallback)
+{
+    auto m = SavedProject(QStringLiteral("Alone.bl"));
+    TCloudProjectSyncManager sync;
+    sync.SetProjectManager(m.get());
+    for (TSyncTrigger trigger : {stClose, stOpen, stCustom, stPublish}) {
+        int calls = 0;
+        sync.CheckSyncInfo(trigger, [&calls] { ++calls; });
+        EXPECT_EQ(calls, 1) << trigger;
+        EXPECT_FALSE(sync.IsRuning()) << trigger;
+    }
+}
+
+} // namespace
