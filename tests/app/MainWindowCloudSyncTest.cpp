@@ -15,6 +15,9 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "resources/UAppUtils.h"
+#include "resources/UURLHelper.h"
+#include "pcommon/language/ULanguageTypes.h"
+#include "talvik/TalvikHttpUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +260,42 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
     // An unchanged project closes without asking.
     EXPECT_TRUE(Window->CloseProject(true));
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("D")));
+    const QString file = NewProject(QStringLiteral("D/Offline.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Drive = [](TForm_CloudProgress *d) {
+        // The network goes away between the check and the upload.
+        SetServiceSettingsProvider([] {
+            TServiceSettings s = ServiceSettingsFromOptions();
+            s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = QStringLiteral("http://127.0.0.1:1");
+            return s;
+        });
+        TURLHelper::LoadURLs(mslEnglish);
+        QTest::mouseClick(d->Btn_Upload, Qt::LeftButton);
+    };
+    int calls = 0;
+    const int run = Sync()->RunNumber();
+    Sync()->CheckSyncInfo(stCustom, [&calls] { ++calls; });
+    WaitForRun(run);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_FALSE(Sync()->IsRuning());
+    ASSERT_FALSE(UI->Messages.isEmpty());
+    EXPECT_EQ(UI->Messages.last(),
+              QStringLiteral("Unable to sync. Please check the network connection and try again."));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 } // namespace
