@@ -286,7 +286,9 @@ void TFrm_Main::ApplyActionRules()
     if (FCloudSyncManager && FProjectManager && FCloudSyncManager->ProjectManager() == FProjectManager.get()) {
         S.HasCloudManager = true;
         S.CloudProjectState = FCloudSyncManager->ProjectState();
-        S.CloudSyncRunning = FCloudSyncManager->IsRuning();
+        // The check after opening runs in the background; only a sync the
+        // user started (or its dialog) holds the preview back.
+        S.CloudSyncRunning = FCloudSyncManager->IsRuning() && FCloudSyncManager->SyncTrigger() != stOpen;
     }
     for (const TActionRule &rule : EvaluateActionRules(S)) {
         const QString name = QLatin1String(rule.Target);

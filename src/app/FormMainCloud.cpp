@@ -3,15 +3,16 @@
 // for a linked project with changes, before it closes; the toolbar badge
 // shows its state.
 #include "FormMain.h"
+#include "FormMainActionEnabling.h"
 
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "options/UBrimLakeOptions.h"
+#include "editor/UBrimGaper.h"
 #include "pcommon/pages/UProjectManager.h"
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 void TFrm_Main::InitCloudSync()
 {
@@ -19,9 +20,10 @@ void TFrm_Main::InitCloudSync()
         return;
     FCloudSyncManager = std::make_unique<TCloudProjectSyncManager>(this);
     QPointer<TFrm_Main> self(this);
+    // Only the badge follows at once; the actions follow on the next idle update.
     FCloudSyncManager->OnStateChange = [self] {
-        if (self)
-            self->ApplyActionRules();
+        if (self && self->FSyncStateBtn && self->FCloudSyncManager && CurrentProjectType != ptTeamProject)
+            self->FSyncStateBtn->SetSyncState(SyncButtonStateFor(self->FCloudSyncManager->ProjectState()));
     };
     connect(Action(QStringLiteral("Act_CloudProjectSync")), &QAction::triggered, this, [this] {
         if (FCloudSyncManager && FProjectManager && FPageWorker && CurrentProjectType != ptTeamProject)
@@ -43,14 +45,10 @@ void TFrm_Main::CloudSyncProjectShown(bool AIsNew)
         return;
     }
     FCloudSyncManager->MarkProjectStateToChange();
-    // After the open has finished and the first page shows.
-    QPointer<TFrm_Main> self(this);
-    TProjectManager *opened = FProjectManager.get();
-    QTimer::singleShot(0, this, [self, opened] {
-        if (self && self->FCloudSyncManager && self->FProjectManager.get() == opened
-            && !self->FCloudSyncManager->IsRuning())
-            self->FCloudSyncManager->CheckSyncInfo(stOpen);
-    });
+    // The open has finished and the first page shows; nothing is edited yet,
+    // so the check sees the file as it was opened.
+    if (!FCloudSyncManager->IsRuning())
+        FCloudSyncManager->CheckSyncInfo(stOpen);
 }
 
 void TFrm_Main::CloudSyncProjectClosed()

@@ -43,6 +43,7 @@ public:
     void UnLocked() { FIsLocked = false; }
     bool IsLocked() const { return FIsLocked; }
     bool IsRuning() const { return FIsRuning; }
+    TSyncTrigger SyncTrigger() const { return FSyncTrigger; }
     TCloudProjectState ProjectState() const { return FProjectState; }
     TCloudCheckedState CheckedState() const { return FCheckdState; }
     const TCloudProjectInfo &ProjectInfo() const { return FProjectInfo; }
