@@ -224,6 +224,15 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
     ClickSync();
     EXPECT_EQ(UI->Messages.last(), QStringLiteral("The cloud data is already up to date."));
     EXPECT_EQ(Dialogs, afterDecline + 1);
+
+    // B is behind again; with the question on opening switched off, opening
+    // it offers nothing and changes nothing.
+    const QString behind = Manifest(b);
+    GetAppOption()->IsPromptySyncWithOpenProject = false;
+    Open(b);
+    GetAppOption()->IsPromptySyncWithOpenProject = true;
+    EXPECT_EQ(Dialogs, afterDecline + 1);
+    EXPECT_EQ(Manifest(b), behind);
 }
 
 TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
