@@ -66,7 +66,7 @@ QJsonArray CloudItemsJson(const QList<QPair<QString, QString>> &AItems)
     return a;
 }
 
-QString ManifestText(const TCloudManifest &AManifest)
+QString CloudManifestText(const TCloudManifest &AManifest)
 {
     QJsonArray a;
     for (auto it = AManifest.cbegin(); it != AManifest.cend(); ++it)
@@ -74,7 +74,7 @@ QString ManifestText(const TCloudManifest &AManifest)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-TCloudManifest ManifestFromText(const QString &AText)
+TCloudManifest CloudManifestFromText(const QString &AText)
 {
     TCloudManifest m;
     for (const QJsonValue &v : QJsonDocument::fromJson(AText.toUtf8()).array()) {
@@ -91,7 +91,7 @@ struct TCloudDelta
     bool IsEmpty() const { return Added.isEmpty() && Updated.isEmpty() && Removed.isEmpty(); }
 };
 
-TCloudDelta DeltaOf(const TCloudManifest &AFrom, const TCloudManifest &ATo)
+TCloudDelta CloudDeltaOf(const TCloudManifest &AFrom, const TCloudManifest &ATo)
 {
     TCloudDelta d;
     for (auto it = ATo.cbegin(); it != ATo.cend(); ++it) {
@@ -107,7 +107,7 @@ TCloudDelta DeltaOf(const TCloudManifest &AFrom, const TCloudManifest &ATo)
     return d;
 }
 
-QJsonObject DeltaJson(const TCloudDelta &ADelta)
+QJsonObject CloudDeltaJson(const TCloudDelta &ADelta)
 {
     return QJsonObject{{"added", CloudItemsJson(ADelta.Added)},
                        {"updated", CloudItemsJson(ADelta.Updated)},
@@ -216,7 +216,7 @@ std::optional<QByteArray> WriteCloudZip(const QList<QPair<QString, QByteArray>> 
 }
 
 // Pages of a project index (folders not counted).
-int CountIndexPages(const QByteArray &AIndex)
+int CloudCountIndexPages(const QByteArray &AIndex)
 {
     QXmlStreamReader xml(AIndex);
     int depth = 0;
@@ -363,7 +363,7 @@ QList<TCloudVersion> TCloudService::Versions(qint64 AAccountId, const QString &A
         v.CreatedAt = q.value(1).toLongLong();
         v.PageCount = q.value(2).toInt();
         v.Comment = q.value(3).toString();
-        v.Manifest = ManifestFromText(q.value(4).toString());
+        v.Manifest = CloudManifestFromText(q.value(4).toString());
         list.append(v);
     }
     return list;
@@ -379,7 +379,7 @@ bool TCloudService::StoreVersion(const QString &AProjectId, const TCloudVersion 
     q.addBindValue(AVersion.CreatedAt);
     q.addBindValue(AVersion.PageCount);
     q.addBindValue(AVersion.Comment);
-    q.addBindValue(ManifestText(AVersion.Manifest));
+    q.addBindValue(CloudManifestText(AVersion.Manifest));
     return CloudExec(q);
 }
 
@@ -394,7 +394,7 @@ int TCloudService::PageCountOf(qint64 AAccountId, const TCloudManifest &AManifes
     if (md5.isEmpty())
         return 0;
     const std::optional<QByteArray> index = FCore.Files().Get(EntryKey(AAccountId, md5));
-    return index ? CountIndexPages(*index) : 0;
+    return index ? CloudCountIndexPages(*index) : 0;
 }
 
 TServiceResult TCloudService::PreSync(const QString &AToken, const QString &ALocalId, const QString &ATitle,
@@ -422,8 +422,8 @@ TServiceResult TCloudService::PreSync(const QString &AToken, const QString &ALoc
     QJsonObject reply;
     if (versions.isEmpty()) {
         // Never uploaded: everything goes up.
-        const TCloudDelta all = DeltaOf({}, local);
-        reply.insert("push", QJsonObject{{"base", 0}, {"index", DeltaJson(all)}});
+        const TCloudDelta all = CloudDeltaOf({}, local);
+        reply.insert("push", QJsonObject{{"base", 0}, {"index", CloudDeltaJson(all)}});
         reply.insert("pull", QJsonValue::Null);
         reply.insert("ID", ProjectId(account->Id, ALocalId).value_or(QString()));
         reply.insert("latestVersionPageCount", 0);
@@ -432,11 +432,11 @@ TServiceResult TCloudService::PreSync(const QString &AToken, const QString &ALoc
     }
     const TCloudVersion &latest = versions.last();
     const TCloudVersion &base = versions[BaseVersionIndex(versions, local)];
-    const TCloudDelta up = DeltaOf(base.Manifest, local);
+    const TCloudDelta up = CloudDeltaOf(base.Manifest, local);
     if (up.IsEmpty())
         reply.insert("push", QJsonValue::Null);
     else
-        reply.insert("push", QJsonObject{{"base", base.Number}, {"index", DeltaJson(up)}});
+        reply.insert("push", QJsonObject{{"base", base.Number}, {"index", CloudDeltaJson(up)}});
     if (base.Number == latest.Number || local == latest.Manifest) {
         reply.insert("pull", QJsonValue::Null);
     } else {
@@ -444,7 +444,7 @@ TServiceResult TCloudService::PreSync(const QString &AToken, const QString &ALoc
         // file's entries the newest version does not hold.
         reply.insert("pull", QJsonObject{{"base", base.Number},
                                          {"version", latest.Number},
-                                         {"index", DeltaJson(DeltaOf(local, latest.Manifest))}});
+                                         {"index", CloudDeltaJson(CloudDeltaOf(local, latest.Manifest))}});
     }
     if (local == latest.Manifest)
         reply.insert("push", QJsonValue::Null);

@@ -34,7 +34,7 @@ void CloudZipReport(const QString &AMethod, const QString &AText)
         ui->SubmitErrorReport(AMethod, AText);
 }
 
-bool IsFolderEntry(const QString &AName)
+bool CloudIsFolderEntry(const QString &AName)
 {
     return AName.endsWith(QLatin1Char('/')) || AName.endsWith(QLatin1Char('\\'));
 }
@@ -67,7 +67,7 @@ QString TZIPManager::RetrievalMD5(const QByteArray &AFile, QString *AName, QStri
         zip.Open(AFile, false);
         QJsonArray list;
         for (const QString &name : zip.FileNames()) {
-            if (IsFolderEntry(name) || IsThumbEntry(name))
+            if (CloudIsFolderEntry(name) || IsThumbEntry(name))
                 continue;
             const QByteArray bytes = zip.Read(name);
             list.append(QJsonObject{
@@ -118,7 +118,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
         patch.Open(APatch, false);
         qint64 inflated = 0;
         for (const TBrimZipEntryInfo &e : patch.Entries()) {
-            if (IsFolderEntry(e.Name))
+            if (CloudIsFolderEntry(e.Name))
                 continue;
             inflated += e.Size;
             if (!IsContainerEntryName(e.Name))
@@ -139,7 +139,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
         QSet<QString> written;
         try {
             for (const QString &name : patch.FileNames()) {
-                if (IsFolderEntry(name))
+                if (CloudIsFolderEntry(name))
                     continue;
                 merged.Write(name, patch.Read(name));
                 written.insert(TBrimZipFile::FoldName(name));
@@ -153,7 +153,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
             local.Open(ALocal, false);
             for (const QString &name : local.FileNames()) {
                 const QString folded = TBrimZipFile::FoldName(name);
-                if (IsFolderEntry(name) || IsThumbEntry(name) || removed.contains(folded) || written.contains(folded))
+                if (CloudIsFolderEntry(name) || IsThumbEntry(name) || removed.contains(folded) || written.contains(folded))
                     continue;
                 merged.Write(name, local.Read(name));
             }
