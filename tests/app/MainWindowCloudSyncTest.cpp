@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -269,6 +270,32 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
     // An unchanged project closes without asking.
     EXPECT_TRUE(Window->CloseProject(true));
     EXPECT_EQ(asked, 1);
+
+    // Another copy uploads; this one, changed too, is closed: the close
+    // downloads nothing and shows no dialog.
+    const QString other = Dir.filePath(QStringLiteral("C/Other/Notes.bl"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()) && QFile::copy(file, other));
+    Open(other);
+    AddPageAndSave(QStringLiteral("Elsewhere"));
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-other");
+    ClickSync();
+    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton); };
+    Open(file);
+    const int shown = Dialogs;
+    AddPageAndSave(QStringLiteral("Here"));
+    const QByteArray saved = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Drive = nullptr;
+    const int run = Sync()->RunNumber();
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(asked, 2);
+    EXPECT_GT(Sync()->RunNumber(), run) << "the close ran a check";
+    EXPECT_EQ(Dialogs, shown);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
 }
 
 TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
