@@ -37,6 +37,9 @@ public:
     TProjectManager *ProjectManager() const { return FProjectManager; }
 
     void CheckSyncInfo(TSyncTrigger ATrigger, std::function<void()> ACallBack = {});
+    // Syncs for publishing: local changes upload at once, and AOnSynced runs
+    // once the cloud holds the project (not when the user closed the dialog).
+    void PublishProject(std::function<void()> AOnSynced) { CheckSyncInfo(stPublish, std::move(AOnSynced)); }
     void MarkProjectStateToChange();
     void MarkProjectStateToCreateNew();
     void Locked() { FIsLocked = true; }

@@ -334,5 +334,32 @@ TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
     EXPECT_EQ(f.readAll(), before);
 }
 
+TEST_F(MainWindowCloudSyncTest, PublishingUploadsByItselfAndGoesOnOnlyWhenSynced)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("P")));
+    const QString file = NewProject(QStringLiteral("P/Demo.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    bool autoStarted = false;
+    Drive = [&autoStarted](TForm_CloudProgress *d) {
+        autoStarted = d->IsAutoStart();
+        EXPECT_FALSE(d->Btn_Upload->isVisible()) << "nothing to press: the upload starts by itself";
+    };
+    int published = 0;
+    int run = Sync()->RunNumber();
+    Sync()->PublishProject([&published] { ++published; });
+    WaitForRun(run);
+    EXPECT_TRUE(autoStarted);
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(published, 1);
+
+    // In step already: publishing goes on without a dialog.
+    run = Sync()->RunNumber();
+    Sync()->PublishProject([&published] { ++published; });
+    WaitForRun(run);
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(Dialogs, 1);
+}
+
 } // namespace
 } // namespace brim::test
