@@ -34,12 +34,24 @@ void CloudZipReport(const QString &AMethod, const QString &AText)
         ui->SubmitErrorReport(AMethod, AText);
 }
 
+qint64 GCloudMaxPatchInflatedBytes = 1024LL * 1024 * 1024;
+
 bool CloudIsFolderEntry(const QString &AName)
 {
     return AName.endsWith(QLatin1Char('/')) || AName.endsWith(QLatin1Char('\\'));
 }
 
 } // namespace
+
+qint64 TZIPManager::MaxPatchInflatedBytes()
+{
+    return GCloudMaxPatchInflatedBytes;
+}
+
+void TZIPManager::SetMaxPatchInflatedBytes(qint64 AValue)
+{
+    GCloudMaxPatchInflatedBytes = AValue > 0 ? AValue : 1024LL * 1024 * 1024;
+}
 
 bool TZIPManager::IsContainerEntryName(const QString &AName)
 {
@@ -123,7 +135,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
             inflated += e.Size;
             if (!IsContainerEntryName(e.Name))
                 throw ETalvikError(QStringLiteral("The patch holds an entry outside the project: ") + e.Name);
-            if (inflated > MaxPatchInflatedBytes)
+            if (inflated > MaxPatchInflatedBytes())
                 throw ETalvikError(QStringLiteral("The patch is too large."));
         }
         QSet<QString> removed;

@@ -11,8 +11,9 @@ class TZIPManager
 public:
     TZIPManager() = delete;
 
-    // What a patch may hold once inflated.
-    static constexpr qint64 MaxPatchInflatedBytes = 1024LL * 1024 * 1024;
+    // What a patch may hold once inflated (1 GB); tests set a smaller limit.
+    static qint64 MaxPatchInflatedBytes();
+    static void SetMaxPatchInflatedBytes(qint64 AValue);
 
     // The JSON array [{"name","MD5"}] of the file's entries in archive
     // order, without folders and thumbnails, digests in upper case. The

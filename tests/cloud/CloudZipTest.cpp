@@ -106,6 +106,14 @@ TEST_F(CloudZipTest, HostilePatchesAreRefused)
     };
     for (const TCase &c : cases)
         EXPECT_THROW(TZIPManager::Meger(file, c.Patch, c.Removed), ETalvikError) << c.Name;
+    // A patch that inflates beyond the limit (a small stand-in for a huge one).
+    TZIPManager::SetMaxPatchInflatedBytes(64 * 1024);
+    const QByteArray bomb = Patch({{QStringLiteral("big.bin"), QByteArray(65 * 1024, '\0')}});
+    EXPECT_LT(bomb.size(), 4096) << "compressed it is small";
+    EXPECT_THROW(TZIPManager::Meger(file, bomb, {}), ETalvikError);
+    TZIPManager::SetMaxPatchInflatedBytes(0);
+    EXPECT_EQ(TZIPManager::MaxPatchInflatedBytes(), 1024LL * 1024 * 1024);
+    EXPECT_NO_THROW(TZIPManager::Meger(file, bomb, {}));
 }
 
 TEST_F(CloudZipTest, PatchFileHoldsOnlyTheListedEntriesTheFileHas)
