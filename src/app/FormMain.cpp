@@ -2,6 +2,7 @@
 // closing and destruction, and the opening of project files.
 #include "components/data/UTableServices.h"
 #include "FormMain.h"
+#include "cloud/UPersonalCloudManager.h"
 #include "preview/UTextInputManager.h"
 
 #include "FormShellDialogs.h"
@@ -146,6 +147,7 @@ void TFrm_Main::AppInit()
     InitSplitterColors();
     CreateScrollClipManager();
     InitStringResource();
+    InitCloudSync();
 }
 
 void TFrm_Main::InitStates()

@@ -58,6 +58,7 @@ struct TPanelLayoutRecord
 
 class TBrimPageWorker;
 class TSyncButton;
+class TCloudProjectSyncManager;
 class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
@@ -154,6 +155,8 @@ public:
     TBrimPageWorkContainer *PageWorkContainer() const;
     // The cloud sync badge on the toolbar's sync button.
     TSyncButton *SyncStateButton() const { return FSyncStateBtn; }
+    // The personal cloud's sync of the open project (none in preview-app mode).
+    TCloudProjectSyncManager *CloudSyncManager() const { return FCloudSyncManager.get(); }
     QWidget *SyncStateBadge() const { return FSyncStateBadge; }
     // Tests stand in for the new-project dialog (returns its modal result)
     // and for the open-file dialog.
@@ -538,6 +541,11 @@ private:
     QHash<QString, QWidget *> FControls;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    std::unique_ptr<TCloudProjectSyncManager> FCloudSyncManager;
+    void InitCloudSync();
+    void CloudSyncProjectShown(bool AIsNew);
+    void CloudSyncProjectClosed();
+    void RunCloudSyncBeforeClose();
     TFrame_ProjectPanel *FMainProjectPanel = nullptr;
     TFrame_Help *FFrame_Help = nullptr;
     TFrame_LibButtonBar *FLibsButtonBar = nullptr;

@@ -27,6 +27,8 @@
 #include "properties/colors/UBrimColorsManager.h"
 #include "resources/UGlobalTypes.h"
 
+#include "cloud/UPersonalCloudManager.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsScene>
@@ -282,8 +284,15 @@ void TFrm_Main::ActionListUpdate()
 
 void TFrm_Main::ApplyActionRules()
 {
-    const TActionEnableState S =
+    TActionEnableState S =
         CollectActionEnableState(FPageWorker, FProjectManager.get(), FPageIsLocked, FPropPanelContainer != nullptr);
+    if (FCloudSyncManager && FProjectManager && FCloudSyncManager->ProjectManager() == FProjectManager.get()) {
+        S.HasCloudManager = true;
+        S.CloudProjectState = FCloudSyncManager->ProjectState();
+        // The check after opening runs in the background; only a sync the
+        // user started (or its dialog) holds the preview back.
+        S.CloudSyncRunning = FCloudSyncManager->IsRuning() && FCloudSyncManager->SyncTrigger() != stOpen;
+    }
     for (const TActionRule &rule : EvaluateActionRules(S)) {
         const QString name = QLatin1String(rule.Target);
         QAction *a = Action(name);

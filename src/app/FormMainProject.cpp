@@ -153,6 +153,7 @@ bool TFrm_Main::DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPr
     UpdateWorkAreaBackground();
     GetAppOption()->Project.LastChoosedPlatform = FPageWorker->ProjectParams().BrimPlatform;
     AfterProjectShown();
+    CloudSyncProjectShown(true);
     if (IsMobileParams(AParams))
         if (TBrimDocument *doc = FProjectManager->Document())
             doc->PreviewParam()->SetShellOS(AParams.FMobileType == mmtIOS || AParams.FMobileType == mmtPad ? SoIOS
@@ -290,6 +291,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRec
     if (instances)
         instances->SetOpenProject(AFileName);
     Log()->Info(QStringLiteral("Project opened in the main window: ") + AFileName);
+    CloudSyncProjectShown(false);
 }
 
 // The steps every new or opened project shares once its page shows.
@@ -446,6 +448,10 @@ bool TFrm_Main::CloseProject(bool AIsPrompt)
         // The open text editor's text belongs to the page that may be saved.
         if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown())
             FPageWorker->HideTextInputer(1);
+        // A linked project with changes may go to the cloud first; the close waits for it.
+        RunCloudSyncBeforeClose();
+        if (!FProjectManager || !FPageWorker)
+            return FCloseResult = true;
         const TProjectCloseStatus answer = FProjectManager->CloseProject();
         if (answer.Contains(pcsCloseSave))
             FClosingFileName = FProjectManager->FileName();
@@ -504,6 +510,7 @@ void TFrm_Main::DoNormalCloseProject()
 
 void TFrm_Main::FreeProjectManager()
 {
+    CloudSyncProjectClosed();
     THistoryProjectManager::Instance()->SetCurrentProjectFileName(QString());
     Main()->SetProjectManager(nullptr);
     if (FMainProjectPanel)

@@ -87,7 +87,7 @@ void TFrm_Main::ConnectProjectActions()
     MarkUnavailable({QStringLiteral("Act_ProjectTemplateUpload"),
                      QStringLiteral("Act_ProjectExampleUpload"),
                      QStringLiteral("Act_ExportHtml"),
-                     QStringLiteral("Act_ExportTree"), QStringLiteral("Act_CloudProjectSync"),
+                     QStringLiteral("Act_ExportTree"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),

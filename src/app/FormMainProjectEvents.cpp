@@ -3,6 +3,7 @@
 // renamed or removed and as the project is saved or reloaded; the scroll-clip
 // area and orientation handlers and a few small action handlers beside them.
 #include "FormMain.h"
+#include "cloud/UPersonalCloudManager.h"
 #include "pbrimlake/export/UFunctionModules.h"
 
 #include "UMultiInstanceService.h"
@@ -208,11 +209,13 @@ void TFrm_Main::DoProjectBuildPageThumbEvent()
 
 void TFrm_Main::DoProjectModifiedChangeEvent()
 {
-    // The mobile preview and the personal cloud are not part of this version;
-    // the caption shows the modified state.
+    // The mobile preview is not part of this version; the caption shows the
+    // modified state and the cloud badge a changed project.
     if (!FProjectManager)
         return;
     UpdateCaption();
+    if (FCloudSyncManager && FProjectManager->CanSave())
+        FCloudSyncManager->MarkProjectStateToChange();
 }
 
 void TFrm_Main::DoProjectCloseEvent()

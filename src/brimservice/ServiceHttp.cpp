@@ -87,7 +87,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore)
 {
 }
 
@@ -105,6 +105,15 @@ THttpReply TServiceHttpServer::Envelope(const TServiceResult &AResult) const
     const QJsonObject reply = SignReply(
         QJsonObject{{"code", AResult.Code}, {"payload", AResult.Payload}, {"message", AResult.Message}},
         FCore.Settings().SignSecret);
+    return {200, "application/json; charset=utf-8", QJsonDocument(reply).toJson(QJsonDocument::Compact), {}};
+}
+
+THttpReply TServiceHttpServer::TopLevelEnvelope(const TServiceResult &AResult) const
+{
+    QJsonObject reply = AResult.Payload.toObject();
+    reply.insert("code", AResult.Code);
+    reply.insert("message", AResult.Message);
+    reply = SignReply(reply, FCore.Settings().SignSecret);
     return {200, "application/json; charset=utf-8", QJsonDocument(reply).toJson(QJsonDocument::Compact), {}};
 }
 
@@ -168,6 +177,10 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
     } else if (AEndpoint == QLatin1String("/template/upload")) {
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (TCloudService::Handles(AEndpoint)) {
+        result = FCloud.Answer(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        return TopLevelEnvelope(result);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
     } else if (AEndpoint == QLatin1String("/feedback/submit")) {
@@ -229,6 +242,14 @@ THttpReply TServiceHttpServer::Page(const QString &APath) const
     return TextReply(404, "no such page\n");
 }
 
+THttpReply TServiceHttpServer::CloudPatch(const QString &AKey)
+{
+    const std::optional<QByteArray> bytes = FCloud.PatchFile(AKey);
+    if (!bytes)
+        return TextReply(404, "no such file\n");
+    return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
+}
+
 THttpReply TServiceHttpServer::TemplateView(const QString &AId)
 {
     const std::optional<TTemplateRecord> r = FTemplates.Record(AId);
@@ -275,6 +296,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
                   {"Cache-Control", "no-store"}}};
     } else if (ARequest.Path.startsWith(QLatin1String("/files/"))) {
         reply = File(ARequest.Path.mid(7));
+    } else if (ARequest.Path.startsWith(QLatin1String("/cloudpatch/"))) {
+        reply = CloudPatch(ARequest.Path.mid(12));
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
     } else {

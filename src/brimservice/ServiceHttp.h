@@ -3,6 +3,7 @@
 // "/v7"), answering with the envelope {"code","payload","message"} (signed
 // with the shared secret), the stored pictures under "/files/", and a few
 // static web pages the desktop client opens in the browser.
+#include "ServiceCloud.h"
 #include "ServiceCore.h"
 #include "ServiceFeedback.h"
 #include "ServiceHandoff.h"
@@ -53,9 +54,12 @@ protected:
 private:
     THttpReply Api(const QString &AEndpoint, const TServiceRequest &ARequest, int &ACode);
     THttpReply Envelope(const TServiceResult &AResult) const;
+    // The cloud's replies carry their members beside "code" and "message".
+    THttpReply TopLevelEnvelope(const TServiceResult &AResult) const;
     THttpReply File(const QString &AKey) const;
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
+    THttpReply CloudPatch(const QString &AKey);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
 
@@ -65,6 +69,7 @@ private:
     TFeedbackService FFeedback;
     THandoffService FHandoff;
     QString FDataFolder;
+    TCloudService FCloud;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

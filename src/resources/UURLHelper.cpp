@@ -37,10 +37,11 @@ TTable &Table()
 const char *const KEndpointPaths[seEndpointCount] = {
     "/lib/upload", "/lib/check", "/lib/sync", "/lib/patch", "/lib/download", "/lib/remove", "/lib/share",
     "/lib/unshare", "/lib/sharedusers", "/lib/publiclibs", "/lib/addpubliclib", "/lib/removepubliclib",
-    "/sync/revisions2", "/sync/download?Token=%s&ID=%s", "/sync/list?Token=%s", "/sync/preSync?Token=%s",
-    "/sync/pull", "/sync/push", "/sync/exists?Token=%s", "/sync/delete?ID=%s&Token=%s",
-    "/sync/publish?Token=%s&ID=%s", "/sync/unpublish?Token=%s&ID=%s", "/upload/image?Token=%s", "/sync/config",
-    "/sync/setpassword?Token=%s", "/sync/resetshareinfo",
+    // The login token travels in the Authorization header, never in an address.
+    "/sync/revisions2", "/sync/download?ID=%s", "/sync/list", "/sync/preSync",
+    "/sync/pull", "/sync/push", "/sync/exists", "/sync/delete?ID=%s",
+    "/sync/publish?ID=%s", "/sync/unpublish?ID=%s", "/upload/image", "/sync/config",
+    "/sync/setpassword", "/sync/resetshareinfo",
     "/coprojectsync/push", "/coprojectsync/check", "/coprojectsync/pull", "/coprojectsync/merge",
     "/coprojectsync/contributors", "/coprojectsync/addcontributor", "/coprojectsync/removecontributor",
     "/coprojectsync/hasnewerversion", "/user/contacts",

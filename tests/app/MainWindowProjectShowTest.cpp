@@ -225,19 +225,21 @@ TEST_F(MainWindowProjectShowTest, TheSyncBadgeSitsOnTheSyncButtonAndLetsClicksTh
     EXPECT_EQ(badge->pos(), button->pos() + QPoint(button->width() - 15, -5));
 }
 
-TEST_F(MainWindowProjectShowTest, WithoutACloudManagerTheBadgeFollowsOnlyTheProjectsSyncNotice)
+TEST_F(MainWindowProjectShowTest, TheBadgeFollowsTheCloudStateAndTheProjectsSyncNotice)
 {
     TSyncButton *badge = Window->SyncStateButton();
     ASSERT_NE(badge, nullptr);
     ASSERT_NE(OpenNewProject(QStringLiteral("Sync.bl")), nullptr);
     Window->ActionListUpdate();
-    EXPECT_EQ(badge->SyncState(), SyNone);
+    // A personal project just opened is "changed" until a sync finds it in
+    // step (this test program's service address answers no cloud check).
+    EXPECT_EQ(badge->SyncState(), SyChange);
 
     ASSERT_TRUE(Window->ProjectManager()->OnSyncStateChange);
     Window->ProjectManager()->OnSyncStateChange(psNeedSync);
     EXPECT_EQ(badge->SyncState(), SyChange);
     Window->ActionListUpdate();
-    EXPECT_EQ(badge->SyncState(), SyChange); // no manager: the rules leave it
+    EXPECT_EQ(badge->SyncState(), SyChange);
     Window->ProjectManager()->OnSyncStateChange(psNone);
     EXPECT_EQ(badge->SyncState(), SyFinish);
 }

@@ -50,7 +50,10 @@ TEST_F(URLHelperTest, RegionFollowsTheLocale)
         EXPECT_EQ(TURLHelper::ApiBase(), c.Base);
         EXPECT_EQ(TURLHelper::UserURL().Login(), c.Base + "/user/login");
         EXPECT_EQ(TURLHelper::EnterpriseURL().LibShareMemberList(), c.Base + "/lib/SharedUsers");
-        EXPECT_EQ(TURLHelper::Endpoint(seSyncDownload), c.Base + "/sync/download?Token=%s&ID=%s");
+        EXPECT_EQ(TURLHelper::Endpoint(seSyncDownload), c.Base + "/sync/download?ID=%s");
+        // No cloud address carries the login token.
+        for (int e = 0; e < seEndpointCount; ++e)
+            EXPECT_FALSE(TURLHelper::Endpoint(TServiceEndpoint(e)).contains("Token", Qt::CaseInsensitive)) << e;
         EXPECT_EQ(TURLHelper::Endpoint(seTestProxy), c.Base + "/test/proxy");
         EXPECT_TRUE(TURLHelper::IsServiceURL(TURLHelper::TeamURL().ProjectList() + "?page=1"));
     }

@@ -414,12 +414,12 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool AIsForce, TBackupMode ABa
     }
 }
 
-TBackupEntry *TBackupManager::ForceBackup(const QString &AFileName)
+TBackupEntry *TBackupManager::ForceBackup(const QString &AFileName, TBackupMode ABackupMode)
 {
     SetBackupEnable(false);
     auto enable = qScopeGuard([this] { SetBackupEnable(true); });
     QByteArray stream = ReadProjectFile(AFileName);
-    return SaveBackupStream(stream, bmProjectCovert);
+    return SaveBackupStream(stream, ABackupMode);
 }
 
 TBackupEntry *TBackupManager::SaveBackupStream(QByteArray &AStream, TBackupMode ABackupMode)

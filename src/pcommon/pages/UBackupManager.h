@@ -94,7 +94,7 @@ public:
     QTimer *Timer() const { return FBackupTimer.get(); }
 
     TBackupEntry *ForceBackup(TBackupMode ABackupMode);
-    TBackupEntry *ForceBackup(const QString &AFileName);
+    TBackupEntry *ForceBackup(const QString &AFileName, TBackupMode ABackupMode = bmProjectCovert);
     void LoadBackups();
     // Blocks until a running scan has finished (its result still arrives on the UI thread).
     void WaitForLoad();

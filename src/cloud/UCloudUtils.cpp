@@ -1,0 +1,118 @@
+#include "cloud/UCloudUtils.h"
+
+#include "pcommon/language/UMessageID.h"
+#include "resources/UHttpUtilsEx.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikError.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+
+std::function<QDateTime()> GCloudClock;
+
+QString CloudJsonText(const QJsonObject &AObject)
+{
+    return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
+}
+
+void CloudPost(QObject *AOwner, TServiceEndpoint AEndpoint, const THeaderParams &AParams, TCloudReplyProc ASuccess,
+               TCloudFailProc AFail)
+{
+    auto *http = new THTTP(AOwner, TURLHelper::Endpoint(AEndpoint), AParams);
+    http->ShowIndicator = false;
+    http->OnSuccess = std::move(ASuccess);
+    http->OnFail = std::move(AFail);
+    http->Post();
+}
+
+} // namespace
+
+void TCloudRequest::SetClock(std::function<QDateTime()> AClock)
+{
+    GCloudClock = std::move(AClock);
+}
+
+QDateTime TCloudRequest::Now()
+{
+    return GCloudClock ? GCloudClock() : QDateTime::currentDateTime();
+}
+
+bool TCloudRequest::IsServiceAddress(const QString &AURL)
+{
+    const QUrl url(AURL);
+    const QUrl api(TURLHelper::ApiBase());
+    return url.isValid() && !url.host().isEmpty() && url.scheme() == api.scheme()
+           && url.host().compare(api.host(), Qt::CaseInsensitive) == 0
+           && url.port(url.scheme() == QLatin1String("https") ? 443 : 80)
+                  == api.port(api.scheme() == QLatin1String("https") ? 443 : 80)
+           && url.userInfo().isEmpty();
+}
+
+void TCloudRequest::PreSync(QObject *AOwner, const TCloudProjectInfo &AInfo, const QString &AProjectID,
+                            TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    const QFileInfo file(AInfo.Path);
+    if (!file.isFile())
+        throw EFileNotFoundError(QStringLiteral("The specified file was not found"));
+    const THeaderParams params = {
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("title"), AInfo.Name),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("currentTime"), CloudTimeText(Now())),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("updateTime"), CloudTimeText(file.lastModified())),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
+    };
+    CloudPost(AOwner, seSyncPreSync, params, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::Push(QObject *AOwner, const QString &AName, const QString &APatchFile, const QString &AProjectID,
+                         const QJsonObject &ADiff, const QString &AComment, TCloudReplyProc ASuccess,
+                         TCloudFailProc AFail, TCloudSycnProgressProc AProgress)
+{
+    const THeaderParams params = {
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("title"), AName),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("patch"), APatchFile, FhFile),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("diff"), CloudJsonText(ADiff)),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("message"), AComment),
+    };
+    auto *upload = new TFileUpload(AOwner);
+    upload->Upload(TURLHelper::Endpoint(seSyncPush), params, std::move(ASuccess), std::move(AFail), std::move(AProgress));
+}
+
+void TCloudRequest::Pull(QObject *AOwner, const TCloudProjectInfo &AInfo, const QString &AProjectID,
+                         const QJsonObject &ADiff, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    const THeaderParams params = {
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("title"), AInfo.Name),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("diff"), CloudJsonText(ADiff)),
+    };
+    CloudPost(AOwner, seSyncPull, params, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::DownloadPatch(QObject *AOwner, const QString &AURL,
+                                  std::function<void(const QByteArray &)> ASuccess, TCloudFailProc AFail,
+                                  TCloudSycnProgressProc AProgress)
+{
+    if (!IsServiceAddress(AURL)) {
+        if (AFail)
+            AFail(MessageStrs[msgRequestFileDownloadError]);
+        return;
+    }
+    auto *download = new TMemoryDownloader(AOwner);
+    download->MaxBytes = MaxPatchBytes;
+    download->Download(AURL, std::move(ASuccess), std::move(AFail), std::move(AProgress));
+}
+
+void TCloudRequest::CheckProjectExists(QObject *AOwner, const QString &AName, const QString &AProjectID,
+                                       TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    const THeaderParams params = {
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("title"), AName),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
+    };
+    CloudPost(AOwner, seSyncExists, params, std::move(ASuccess), std::move(AFail));
+}

@@ -1,0 +1,365 @@
+// The personal cloud sync from the main window, end to end against the test
+// program's brimservice on 127.0.0.1: one account, one project in two
+// folders. The toolbar's sync button is clicked; the sync dialog is driven
+// with clicks on its buttons, and its pictures go to the screenshots folder.
+#include "AppSignIn.h"
+#include "MainWindowFixture.h"
+
+#include "cloud/FormCloudProgress.h"
+#include "cloud/UCloudStateManager.h"
+#include "cloud/UCloudZip.h"
+#include "cloud/UPersonalCloudManager.h"
+#include "editor/UBrimGaper.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "resources/UAppUtils.h"
+#include "resources/UURLHelper.h"
+#include "pcommon/language/ULanguageTypes.h"
+#include "talvik/TalvikHttpUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace brim::test {
+namespace {
+
+class TCloudSyncRecordingUI : public TProjectSilentUserInterface
+{
+public:
+    QStringList Messages;
+    void Ok(const QString &AText, const QString &) override { Messages << AText; }
+};
+
+class MainWindowCloudSyncTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UI = std::make_shared<TCloudSyncRecordingUI>();
+        UseProjectUI(UI);
+        AppService().PointClientAtService();
+        TCloudStateManager::FreeInstance();
+        GetAppOption()->IsPromptySyncWithOpenProject = true;
+        ShowWindow();
+        ASSERT_TRUE(Window->CloudSyncManager());
+        Window->CloudSyncManager()->OnShowSyncProgressForm = [this](TForm_CloudProgress *ADialog) {
+            ++Dialogs;
+            ADialog->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
+            if (Drive)
+                Drive(ADialog);
+            EXPECT_TRUE(QTest::qWaitFor([ADialog] { return !ADialog->isVisible(); }, 10000));
+            return ADialog->result();
+        };
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        TCloudStateManager::FreeInstance();
+        BrimServiceFixture::RestoreClientSettings();
+    }
+    TCloudProjectSyncManager *Sync() const { return Window->CloudSyncManager(); }
+    // Waits for the run after ABefore to end.
+    void WaitForRun(int ABefore)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > ABefore && Sync()->IsRunEnded(); }, 10000));
+    }
+    void ClickSync()
+    {
+        const int before = Sync()->RunNumber();
+        QWidget *button = Window->Control(QStringLiteral("Btn_SyncProject"));
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        WaitForRun(before);
+    }
+    void Open(const QString &APath)
+    {
+        const int before = Sync()->RunNumber();
+        ASSERT_TRUE(Window->OpenProjectFromFile(APath, true));
+        WaitForRun(before);
+    }
+    static void Shot(TForm_CloudProgress *ADialog, const char *AName)
+    {
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        ADialog->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/cloud-sync-") + QLatin1String(AName) +
+                             QStringLiteral(".png"));
+    }
+    // Clicks AButton and, once the transfer has completed, Finish.
+    std::function<void(TForm_CloudProgress *)> Transfer(QPushButton *TForm_CloudProgress::*AButton, const char *AShot)
+    {
+        return [AButton, AShot](TForm_CloudProgress *d) {
+            Shot(d, AShot);
+            QTest::mouseClick(d->*AButton, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([d] { return d->IsCompleted(); }, 10000));
+            EXPECT_FALSE(d->Btn_Cancel->isVisible());
+            Shot(d, "completed");
+            QTest::mouseClick(d->Btn_Finish, Qt::LeftButton);
+        };
+    }
+    // A page added and saved, as an edit of the user would leave the file.
+    void AddPageAndSave(const QString &ATitle)
+    {
+        TProjectManager *m = Window->ProjectManager();
+        auto *tree = dynamic_cast<TBrimProjectTree *>(m->Display());
+        ASSERT_TRUE(tree);
+        TBrimPage *page = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
+        ASSERT_TRUE(page);
+        page->SetTitle(ATitle);
+        ASSERT_TRUE(m->Save());
+    }
+    static QString Manifest(const QString &APath)
+    {
+        QFile f(APath);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonArray list = QJsonDocument::fromJson(TZIPManager::RetrievalMD5(f.readAll()).toUtf8()).array();
+        QStringList items;
+        for (const QJsonValue &v : list)
+            items << v.toObject().value("name").toString() + '=' + v.toObject().value("MD5").toString();
+        items.sort();
+        return items.join('\n');
+    }
+
+    std::shared_ptr<TCloudSyncRecordingUI> UI;
+    std::function<void(TForm_CloudProgress *)> Drive;
+    int Dialogs = 0;
+};
+
+TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("A")) && QDir(Dir.path()).mkpath(QStringLiteral("B")));
+    const QString a = NewProject(QStringLiteral("A/Shop.bl"));
+    ASSERT_FALSE(a.isEmpty());
+    const QString b = Dir.filePath(QStringLiteral("B/Shop.bl"));
+    ASSERT_TRUE(QFile::copy(a, b));
+
+    // Opening a project the cloud lacks uploads nothing by itself.
+    Open(a);
+    EXPECT_EQ(Dialogs, 0);
+    EXPECT_EQ(Window->SyncStateButton()->SyncState(), SyChange);
+
+    // The first sync uploads everything.
+    Drive = [this](TForm_CloudProgress *d) {
+        EXPECT_EQ(d->CheckedState(), csPush);
+        EXPECT_TRUE(d->Btn_Upload->isVisible());
+        EXPECT_FALSE(d->Btn_Download->isVisible());
+        EXPECT_TRUE(d->Mmo_Comment->isVisible());
+        QTest::keyClicks(d->Mmo_Comment, QStringLiteral("first upload"));
+        Transfer(&TForm_CloudProgress::Btn_Upload, "push")(d);
+    };
+    ClickSync();
+    EXPECT_EQ(Dialogs, 1);
+    const QString id = Window->ProjectManager()->ID();
+    EXPECT_FALSE(TCloudStateManager::I().GetCloudIDBy(id, QStringLiteral("Shop")).isEmpty());
+    EXPECT_EQ(Sync()->ProjectState(), cpsFinish);
+    EXPECT_EQ(Window->SyncStateButton()->SyncState(), SyFinish);
+
+    // Nothing changed since: said so, no dialog.
+    Drive = nullptr;
+    ClickSync();
+    EXPECT_EQ(Dialogs, 1);
+    ASSERT_FALSE(UI->Messages.isEmpty());
+    EXPECT_EQ(UI->Messages.last(), QStringLiteral("The cloud data is already up to date."));
+
+    // A's next version.
+    AddPageAndSave(QStringLiteral("From A"));
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "push-again");
+    ClickSync();
+    EXPECT_EQ(Dialogs, 2);
+
+    // B, still the first version, gets the download dialog on opening.
+    Drive = [this](TForm_CloudProgress *d) {
+        EXPECT_EQ(d->CheckedState(), csPull);
+        EXPECT_TRUE(d->Btn_Download->isVisible());
+        EXPECT_FALSE(d->Btn_Upload->isVisible());
+        EXPECT_TRUE(d->Img_Download->isVisible());
+        Transfer(&TForm_CloudProgress::Btn_Download, "pull")(d);
+    };
+    Open(b);
+    EXPECT_EQ(Dialogs, 3);
+    EXPECT_EQ(Manifest(b), Manifest(a)) << "B's file has A's entries";
+    ASSERT_TRUE(Window->ProjectManager());
+    QStringList titles;
+    for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages())
+        titles << page->Title();
+    EXPECT_TRUE(titles.contains(QStringLiteral("From A"))) << titles.join(',').toStdString();
+    const QString backups = GetBackupDir();
+    EXPECT_FALSE(QDir(backups).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty() &&
+                 QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        << "the merge kept a backup";
+
+    // B uploads a change; A, reopened, is offered it and declines.
+    AddPageAndSave(QStringLiteral("From B"));
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "push-b");
+    ClickSync();
+    Drive = [](TForm_CloudProgress *d) {
+        EXPECT_EQ(d->CheckedState(), csPull);
+        QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+    };
+    Open(a);
+    const int afterDecline = Dialogs;
+
+    // Both sides changed: the conflict dialog offers both ways; upload wins.
+    AddPageAndSave(QStringLiteral("Also from A"));
+    Drive = [this](TForm_CloudProgress *d) {
+        EXPECT_EQ(d->CheckedState(), csConflict);
+        EXPECT_TRUE(d->Btn_Upload->isVisible());
+        EXPECT_TRUE(d->Btn_Download->isVisible());
+        EXPECT_TRUE(d->Lay_Conflict->isVisible());
+        EXPECT_FALSE(d->Img_Upload->isVisible() || d->Img_Download->isVisible());
+        EXPECT_EQ(d->Txt_SyncMsg->text(), QStringLiteral("Conflict is detected."));
+        Transfer(&TForm_CloudProgress::Btn_Upload, "conflict")(d);
+    };
+    ClickSync();
+    EXPECT_EQ(Dialogs, afterDecline + 1);
+    Drive = nullptr;
+    ClickSync();
+    EXPECT_EQ(UI->Messages.last(), QStringLiteral("The cloud data is already up to date."));
+    EXPECT_EQ(Dialogs, afterDecline + 1);
+
+    // B is behind again; with the question on opening switched off, opening
+    // it offers nothing and changes nothing.
+    const QString behind = Manifest(b);
+    GetAppOption()->IsPromptySyncWithOpenProject = false;
+    Open(b);
+    GetAppOption()->IsPromptySyncWithOpenProject = true;
+    EXPECT_EQ(Dialogs, afterDecline + 1);
+    EXPECT_EQ(Manifest(b), behind);
+}
+
+TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("C")));
+    const QString file = NewProject(QStringLiteral("C/Notes.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-first");
+    ClickSync();
+    ASSERT_EQ(Dialogs, 1);
+
+    AddPageAndSave(QStringLiteral("Before closing"));
+    EXPECT_EQ(Sync()->ProjectState(), cpsModify);
+    int asked = 0;
+    Sync()->OnAskSyncBeforeClose = [&asked](bool &AAskAgain) {
+        ++asked;
+        EXPECT_TRUE(AAskAgain);
+        return true;
+    };
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-push");
+    // The close waits until the upload has ended.
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Dialogs, 2);
+    EXPECT_FALSE(Window->ProjectManager());
+
+    // The cloud has the closed project's last state.
+    Drive = nullptr;
+    Open(file);
+    ClickSync();
+    EXPECT_EQ(Dialogs, 2);
+    EXPECT_EQ(UI->Messages.last(), QStringLiteral("The cloud data is already up to date."));
+    // An unchanged project closes without asking.
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(asked, 1);
+
+    // Another copy uploads; this one, changed too, is closed: the close
+    // downloads nothing and shows no dialog.
+    const QString other = Dir.filePath(QStringLiteral("C/Other/Notes.bl"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()) && QFile::copy(file, other));
+    Open(other);
+    AddPageAndSave(QStringLiteral("Elsewhere"));
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-other");
+    ClickSync();
+    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton); };
+    Open(file);
+    const int shown = Dialogs;
+    AddPageAndSave(QStringLiteral("Here"));
+    const QByteArray saved = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Drive = nullptr;
+    const int run = Sync()->RunNumber();
+    EXPECT_TRUE(Window->CloseProject(true));
+    EXPECT_EQ(asked, 2);
+    EXPECT_GT(Sync()->RunNumber(), run) << "the close ran a check";
+    EXPECT_EQ(Dialogs, shown);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
+}
+
+TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("D")));
+    const QString file = NewProject(QStringLiteral("D/Offline.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Drive = [](TForm_CloudProgress *d) {
+        // The network goes away between the check and the upload.
+        SetServiceSettingsProvider([] {
+            TServiceSettings s = ServiceSettingsFromOptions();
+            s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = QStringLiteral("http://127.0.0.1:1");
+            return s;
+        });
+        TURLHelper::LoadURLs(mslEnglish);
+        QTest::mouseClick(d->Btn_Upload, Qt::LeftButton);
+    };
+    int calls = 0;
+    const int run = Sync()->RunNumber();
+    Sync()->CheckSyncInfo(stCustom, [&calls] { ++calls; });
+    WaitForRun(run);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_FALSE(Sync()->IsRuning());
+    ASSERT_FALSE(UI->Messages.isEmpty());
+    EXPECT_EQ(UI->Messages.last(),
+              QStringLiteral("Unable to sync. Please check the network connection and try again."));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(MainWindowCloudSyncTest, PublishingUploadsByItselfAndGoesOnOnlyWhenSynced)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("P")));
+    const QString file = NewProject(QStringLiteral("P/Demo.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    bool autoStarted = false;
+    Drive = [&autoStarted](TForm_CloudProgress *d) {
+        autoStarted = d->IsAutoStart();
+        EXPECT_FALSE(d->Btn_Upload->isVisible()) << "nothing to press: the upload starts by itself";
+    };
+    int published = 0;
+    int run = Sync()->RunNumber();
+    Sync()->PublishProject([&published] { ++published; });
+    WaitForRun(run);
+    EXPECT_TRUE(autoStarted);
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(published, 1);
+
+    // In step already: publishing goes on without a dialog.
+    run = Sync()->RunNumber();
+    Sync()->PublishProject([&published] { ++published; });
+    WaitForRun(run);
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(Dialogs, 1);
+}
+
+} // namespace
+} // namespace brim::test
