@@ -167,6 +167,8 @@ constexpr int KTemplateThumbHeight = 190;
 TTemplateListItem::TTemplateListItem(QWidget *AParent) : QWidget(AParent)
 {
     setObjectName(QStringLiteral("TemplateListItem"));
+    // Clicks and hovering belong to the list the card stands in.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(220, 240);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 6);
