@@ -411,7 +411,8 @@ void TTemplateSyncManager::Upload(QObject *AOwner, const QString &AZipPath, cons
             ACallBack(AZipPath, code == 0 ? url : QString(),
                       {code, code != 0 && message.isEmpty() ? failed : message});
     };
-    u->OnFailedProc = [AZipPath, ACallBack, failed] {
+    u->OnFailedProc = [u, AZipPath, ACallBack, failed] {
+        Log()->Warn(QStringLiteral("template upload failed: ") + u->ErrorText());
         if (ACallBack)
             ACallBack(AZipPath, QString(), {1, failed});
     };
