@@ -1,5 +1,7 @@
 #include "UStartup.h"
 
+#include "UAppProjectUserInterface.h"
+
 #include "FormMain.h"
 #include "UBrimErrorFeedBack.h"
 #include "UBrimLoggers.h"
@@ -217,7 +219,7 @@ void RegisterStartupClasses()
     });
     // The page worker's pictures and the template-package page images.
     RegisterPageSnapshots();
-    RegisterProjectUserInterface(std::make_shared<TProjectCacheUserInterface>());
+    RegisterProjectUserInterface(std::make_shared<TProjectAppUserInterface>());
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();

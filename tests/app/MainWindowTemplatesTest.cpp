@@ -4,7 +4,9 @@
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 
+#include "app/UAppProjectUserInterface.h"
 #include "navigation/FormNewTemplatePage.h"
+#include "navigation/FormTemplateUpload.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTemplate.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -17,7 +19,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +141,98 @@ TEST_F(MainWindowTemplatesTest, ThePageTemplateButtonWaitsForAPhoneOrTabletProje
     ASSERT_TRUE(OpenNewProject(QStringLiteral("Site.bl"), {"--platform", "MtWeb", "--size", "1200x800"}));
     panel->SetButtonEnabledState();
     EXPECT_FALSE(panel->Btn_PageTemplate->isEnabled()) << "a web project";
+}
+
+} // namespace
+
+namespace {
+
+// The application's upload dialog, with the addresses and messages it would open recorded.
+class TTemplatesUploadUI : public TProjectAppUserInterface
+{
+public:
+    QStringList Opened;
+    QStringList Shown;
+    void OpenAddress(const QString &AURL) override { Opened << AURL; }
+    void Ok(const QString &AText, const QString &) override { Shown << AText; }
+};
+
+TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
+{
+    auto ui = std::make_shared<TTemplatesUploadUI>();
+    UseProjectUI(ui);
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Shared.bl"), {"--platform", "MtPad", "--size", "768x1024"}));
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    QAction *entry = Window->Action(QStringLiteral("Act_ProjectExampleUpload"));
+    ASSERT_TRUE(entry->isVisible());
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = main->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_TemplateUpload *>(QApplication::activeModalWidget());
+        if (!dialog || ran)
+            return;
+        poll.stop();
+        ran = true;
+        EXPECT_EQ(dialog->TemplateType(), ttSampleTemplate);
+        EXPECT_EQ(dialog->LabTitle()->text(), QStringLiteral("Upload demo projects"));
+        // The categories come from the service when the store has none.
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Cmb_Type->count() > 0; }, 20000));
+        EXPECT_FALSE(dialog->Btn_Upload->isEnabled());
+        QTest::keyClicks(dialog->Edt_Title, QStringLiteral("   "));
+        EXPECT_FALSE(dialog->Btn_Upload->isEnabled()) << "a title of spaces is no title";
+        dialog->Edt_Title->clear();
+        QTest::keyClicks(dialog->Edt_Title, QStringLiteral(" Tablet shop "));
+        QTest::keyClicks(dialog->Mem_Description, QStringLiteral("Four screens"));
+        ASSERT_TRUE(dialog->Btn_Upload->isEnabled());
+        const TTemplateUploadOptions o = dialog->Options();
+        EXPECT_EQ(o.Title, QStringLiteral("Tablet shop"));
+        EXPECT_EQ(o.ProjectCategory.toInt(),
+                  TTemplateManager::I().GetTemplateTypeIDByTitle(tcSample, dialog->Cmb_Type->currentText()));
+        QTest::mouseClick(dialog->Btn_Upload, Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 20000));
+    ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
+    EXPECT_TRUE(ui->Opened.first().startsWith(brim::test::AppService().BaseURL() + "/template/view/"));
+
+    // The service now lists the example with what the project and the dialog gave.
+    bool listed = false;
+    TTemplateManager::I().GetSampleListFromServer(Window.get(), [&listed] { listed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&listed] { return listed; }, 20000));
+    const TSampleTemplate *found = nullptr;
+    for (TAbstractTemplate *t : TTemplateManager::I().File().TemplatesOfType(ttSampleTemplate))
+        if (t->Title == QStringLiteral("Tablet shop"))
+            found = dynamic_cast<const TSampleTemplate *>(t);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->TemplatePlatform, MtPad);
+    EXPECT_EQ(found->TemplateWidth, 768);
+    EXPECT_EQ(found->TemplateHeight, 1024);
+    EXPECT_EQ(found->Description, QStringLiteral("Four screens"));
+    EXPECT_GE(found->PageCount, 1);
+}
+
+TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
+{
+    const struct
+    {
+        const char *Address;
+        bool Opens;
+    } cases[] = {{"https://example.org/t/1", true},
+                 {"http://127.0.0.1:8000/template/view/x", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"/usr/bin/xterm", false},
+                 {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TProjectAppUserInterface::IsWebAddress(c.Address), c.Opens) << c.Address;
 }
 
 } // namespace
