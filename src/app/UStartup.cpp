@@ -1,6 +1,7 @@
 #include "UStartup.h"
 
 #include "UAppProjectUserInterface.h"
+#include "UNewProjectTemplateSource.h"
 
 #include "FormMain.h"
 #include "UBrimErrorFeedBack.h"
@@ -220,6 +221,9 @@ void RegisterStartupClasses()
     // The page worker's pictures and the template-package page images.
     RegisterPageSnapshots();
     RegisterProjectUserInterface(std::make_shared<TProjectAppUserInterface>());
+    // The new-project dialog lists the project templates of the template store.
+    static TNewProjectTemplateSource templates;
+    RegisterNewProjectTemplates(&templates);
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();

@@ -4,7 +4,10 @@
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 
+#include "app/FormNewProject2.h"
+#include "app/FrameStartup.h"
 #include "app/UAppProjectUserInterface.h"
+#include "app/UNewProjectTemplateSource.h"
 #include "navigation/FormNewTemplatePage.h"
 #include "navigation/FormTemplateUpload.h"
 #include "navigation/FrameProjectPanel.h"
@@ -233,6 +236,74 @@ TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
                  {"", false}};
     for (const auto &c : cases)
         EXPECT_EQ(TProjectAppUserInterface::IsWebAddress(c.Address), c.Opens) << c.Address;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
+{
+    TNewProjectTemplateSource source;
+    RegisterNewProjectTemplates(&source);
+    auto unregister = qScopeGuard([] { RegisterNewProjectTemplates(nullptr); });
+    TTemplateUploadOptions o;
+    o.TemplateType = ttProjectTemplate;
+    o.Title = QStringLiteral("Play site");
+    o.ProjectCategory = QStringLiteral("2");
+    o.TemplatePlatform = MtWeb;
+    o.TemplateWidth = 800;
+    o.TemplateHeight = 600;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    ASSERT_TRUE(Window->StartupFrame() && Window->StartupFrame()->isVisible());
+    bool drove = false;
+    Window->OnNewProjectDialog = [&](QDialog *d) {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(d);
+        if (!dlg)
+            return int(mrCancel);
+        dlg->SetProjectPlatform(MtWeb);
+        QTimer::singleShot(0, dlg, [&drove, dlg] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            ASSERT_TRUE(dlg->TemplatesShown());
+            int row = -1;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (int i = 0; i < dlg->Lst_Template->count(); ++i)
+                        if (dlg->Lst_Template->item(i)->text() == QStringLiteral("Play site"))
+                            row = i;
+                    return row > 0;
+                },
+                20000));
+            QListWidgetItem *item = dlg->Lst_Template->item(row);
+            QTest::mouseClick(dlg->Lst_Template->viewport(), Qt::LeftButton, {},
+                              dlg->Lst_Template->visualItemRect(item).center());
+            QTest::mouseClick(dlg->Btn_OK, Qt::LeftButton);
+            drove = true;
+        });
+        return dlg->exec();
+    };
+    QTest::mouseClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
+    ASSERT_TRUE(drove);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    EXPECT_EQ(doc->ProjectParam()->Params.BrimPlatform, MtWeb);
+    EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the template stays as it is";
+    QStringList titles;
+    doc->TraverseAllPages([&titles](TBrimPage *APage) { titles << APage->Title(); });
+    EXPECT_EQ(titles, QStringList{"Play"}) << "the template's own page, not a blank project";
+    const TAbstractTemplate *t = nullptr;
+    for (TAbstractTemplate *r : TTemplateManager::I().File().TemplatesOfType(ttProjectTemplate))
+        if (r->Title == QStringLiteral("Play site"))
+            t = r;
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->IsDownload());
 }
 
 } // namespace
