@@ -6,7 +6,6 @@
 #include "talvik/TalvikLogger.h"
 
 #include <QApplication>
-#include <QUrl>
 
 bool TProjectAppUserInterface::AskTemplateUpload(TBrimTemplateType AType, TTemplateUploadOptions &AOptions)
 {
@@ -33,10 +32,7 @@ void TProjectAppUserInterface::UploadTemplate(const QString &AZipPath, const TTe
 
 bool TProjectAppUserInterface::IsWebAddress(const QString &AURL)
 {
-    const QUrl url(AURL.trimmed());
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return TTemplateSyncManager::IsWebAddress(AURL);
 }
 
 void TProjectAppUserInterface::OpenAddress(const QString &AURL)

@@ -79,6 +79,14 @@ bool TTemplateSyncManager::VersionFits(const QString &AVersion, const QString &A
     return QVersionNumber::compare(v, QVersionNumber::fromString(AMax)) <= 0;
 }
 
+bool TTemplateSyncManager::IsWebAddress(const QString &AURL)
+{
+    const QUrl url(AURL.trimmed());
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 bool TTemplateSyncManager::TemplateVersionsFit(const TAbstractTemplate &ATemplate)
 {
     return VersionFits(ATemplate.ProjectVersion, ProjectVersion()) && VersionFits(ATemplate.PageVersion, PageVersion());

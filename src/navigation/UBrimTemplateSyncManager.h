@@ -63,6 +63,8 @@ public:
     static bool IsAllowedDownloadURL(const QString &AURL);
     // True when the bytes open as a project (".bl") or a page fragment (".bx").
     static bool IsTemplateFileContent(const QByteArray &ABytes, TBrimTemplateType AType);
+    // An http or https address with a host: the only kind a view page opens.
+    static bool IsWebAddress(const QString &AURL);
     // Versions compared by their numbers; empty counts as fitting.
     static bool VersionFits(const QString &AVersion, const QString &AMax);
     static bool TemplateVersionsFit(const TAbstractTemplate &ATemplate);
