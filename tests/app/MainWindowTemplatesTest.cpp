@@ -9,6 +9,8 @@
 #include "app/UAppProjectUserInterface.h"
 #include "app/UNewProjectTemplateSource.h"
 #include "navigation/FormNewTemplatePage.h"
+#include "navigation/FormProjectExamples.h"
+#include "navigation/UBrimPlatformTiles.h"
 #include "navigation/FormTemplateUpload.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTemplate.h"
@@ -304,6 +306,68 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
             t = r;
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->IsDownload());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
+{
+    TTemplateUploadOptions o;
+    o.TemplateType = ttSampleTemplate;
+    o.Title = QStringLiteral("Play example");
+    o.ProjectCategory = QStringLiteral("11");
+    o.TemplatePlatform = MtWeb;
+    o.TemplateWidth = 800;
+    o.TemplateHeight = 600;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    TFrameStartup *start = Window->StartupFrame();
+    ASSERT_TRUE(start && start->isVisible());
+    QTest::mouseClick(start->Rect_Open, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->Pop_OpenProject->isVisible(); }, 10000));
+    ASSERT_TRUE(start->Mu_Samples->isVisible());
+    const QRect r = start->Pop_OpenProject->actionGeometry(start->Mu_Samples);
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_ProjectExamples *>(QApplication::activeModalWidget());
+        if (!dialog || ran)
+            return;
+        poll.stop();
+        ran = true;
+        TPlatformItem *web = dialog->PlatformGroup()->Item(2);
+        QTest::mouseClick(web, Qt::LeftButton, {}, web->rect().center());
+        int row = -1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < dialog->Lst_Template->count(); ++i)
+                    if (dialog->TemplateOfRow(i)->Title == QStringLiteral("Play example"))
+                        row = i;
+                return row >= 0;
+            },
+            20000));
+        QListWidgetItem *item = dialog->Lst_Template->item(row);
+        dialog->Lst_Template->scrollToItem(item);
+        const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
+        QTest::mouseClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+    });
+    poll.start();
+    QTest::mouseClick(start->Pop_OpenProject, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
+    EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the example stays as it is";
+    QStringList titles;
+    Window->ProjectManager()->Document()->TraverseAllPages([&titles](TBrimPage *APage) { titles << APage->Title(); });
+    EXPECT_EQ(titles, QStringList{"Play"});
 }
 
 } // namespace
