@@ -222,6 +222,19 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     EXPECT_EQ(found->TemplateHeight, 1024);
     EXPECT_EQ(found->Description, QStringLiteral("Four screens"));
     EXPECT_GE(found->PageCount, 1);
+    EXPECT_FALSE(found->ThumbURL.isEmpty()) << "the first page's picture";
+
+    // What was sent downloads again as a project that opens.
+    TCallbackInfo down{-100, {}};
+    TTemplateManager::I().DownloadTemplate(Window.get(), *found, [&down](const TCallbackInfo &AInfo) { down = AInfo; },
+                                           {});
+    ASSERT_TRUE(QTest::qWaitFor([&down] { return down.Code != -100; }, 20000));
+    ASSERT_EQ(down.Code, 0) << down.ServerInfo.toStdString();
+    const QString file = found->LocalFilePath();
+    ASSERT_TRUE(Window->CloseProject(false));
+    Window->OpenProjectFromExample(file, true);
+    ASSERT_TRUE(Window->ProjectManager());
+    EXPECT_EQ(Window->ProjectManager()->Document()->ProjectParam()->Params.BrimPlatform, MtPad);
 }
 
 TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
