@@ -13,6 +13,8 @@
 
 namespace {
 std::unique_ptr<TTemplateManager> GTemplateManager;
+// A service that announces more never keeps the list going past this.
+constexpr int KTemplateMaxPages = 1000;
 } // namespace
 
 // ---------------------------------------------------------------- manager
@@ -100,7 +102,7 @@ void TTemplateManager::RequestPage(QObject *AOwner, std::function<void()> ADone)
     const QPointer<QObject> owner(AOwner);
     FSync->GetPageList(AOwner, FIndex, [this, alive, owner, ADone](TTemplateRecords &AList, int AIndex, int ATotal,
                                                                    const TCallbackInfo &AInfo) {
-        if (alive.expired())
+        if (alive.expired() || !owner)
             return;
         if (AInfo.Code != 0) {
             if (ADone)
@@ -113,7 +115,7 @@ void TTemplateManager::RequestPage(QObject *AOwner, std::function<void()> ADone)
         const int pages = ATotal > 0 ? int(std::ceil(double(ATotal) / TTemplateSyncManager::PageSize)) : 0;
         // An empty page or the announced total reached ends the loop even
         // when the service's count and pages disagree.
-        if (!empty && FIndex < pages && int(FPageList.size()) < ATotal && owner) {
+        if (!empty && FIndex < pages && FIndex < KTemplateMaxPages && int(FPageList.size()) < ATotal) {
             FIndex = AIndex + 1;
             RequestPage(owner, ADone);
             return;
