@@ -159,11 +159,17 @@ TEST(ActionEnablingRules, TableOfMainRules)
         {"web project has no flowchart",
          [](TActionEnableState &s) { s.Platform = MtWeb; },
          {{"Act_ShowFlowChart", P::Visible, 0}}},
-        {"uploads never show",
+        {"a personal project may be shared as a template, the hand-off upload never shows",
          [](TActionEnableState &) {},
-         {{"Act_ProjectTemplateUpload", P::Visible, 0},
-          {"Act_ProjectExampleUpload", P::Visible, 0},
+         {{"Act_ProjectTemplateUpload", P::Visible, 1},
+          {"Act_ProjectExampleUpload", P::Visible, 1},
           {"Act_UploadToPeltis", P::Visible, 0}}},
+        {"a team project is not shared as a template",
+         [](TActionEnableState &s) { s.Team = true; },
+         {{"Act_ProjectTemplateUpload", P::Visible, 0}, {"Act_ProjectExampleUpload", P::Visible, 0}}},
+        {"no template upload without a project",
+         [](TActionEnableState &s) { s.Open = false; },
+         {{"Act_ProjectTemplateUpload", P::Visible, 0}, {"Act_ProjectExampleUpload", P::Visible, 0}}},
     };
     for (const TRuleCase &c : cases) {
         TActionEnableState s = OpenState();

@@ -94,7 +94,7 @@ TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
     for (const char *name : {"Act_ExportTree", "Act_ExportHtml", "Act_CloudProjectSync", "Act_EnterpriseNew",
-                             "Act_EnterpriseProjects", "Act_ProjectTemplateUpload", "Act_AddComToUserlib"}) {
+                             "Act_EnterpriseProjects", "Act_ExportApp", "Act_AddComToUserlib"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
         EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     }

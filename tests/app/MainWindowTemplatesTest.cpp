@@ -62,6 +62,9 @@ protected:
         brim::test::BrimServiceFixture::RestoreClientSettings();
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
+        // Packing a project for upload pictures every page into the page
+        // cache; later tests of this program expect it as they left it.
+        QDir(GetImageCacheDir()).removeRecursively();
     }
     static int PageCount(TProjectManager *AManager)
     {
