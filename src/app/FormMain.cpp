@@ -22,6 +22,7 @@
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/URootUI.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTemplate.h"
 #include "navigation/UBrimBackupUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimCache.h"
@@ -289,6 +290,9 @@ void TFrm_Main::FormShow()
     // Once the window has settled, see whether the backups have outgrown their limit.
     if (!IsPreviewAppMode)
         CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);
+    // The template categories are fetched once a run; the dialogs fetch their lists.
+    if (!IsPreviewAppMode)
+        TTemplateManager::I().GetTemplateCategory(this);
     // The keyboard goes to the new window also where no window manager gives it.
     QPointer<TFrm_Main> shown(this);
     QTimer::singleShot(0, this, [shown] {
@@ -434,6 +438,8 @@ void TFrm_Main::FormDestroy()
     UTableServices::FreeEditService();
     // The page image index reaches the disk only here.
     FreeCacheManager();
+    // The template index reaches the disk here.
+    TTemplateManager::FreeInstance();
     FreeGlobalServices();
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         m->ProcessService()->DecrementCount();

@@ -140,8 +140,9 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Mu_Sp_Open", P::Visible, !S.Team && S.Manager});
     r.append({"Act_MindMap", P::Visible, !S.Team && S.Open && S.Manager && S.DocOpen});
     r.append({"Act_Replace", P::Enabled, S.Open && S.Manager});
-    r.append({"Act_ProjectTemplateUpload", P::Visible, false});
-    r.append({"Act_ProjectExampleUpload", P::Visible, false});
+    // Any signed-in account may share a personal project on this service.
+    r.append({"Act_ProjectTemplateUpload", P::Visible, S.Open && S.Manager && !S.Team});
+    r.append({"Act_ProjectExampleUpload", P::Visible, S.Open && S.Manager && !S.Team});
     r.append({"Act_UploadToPeltis", P::Visible, true});
     r.append({"Act_UploadToPeltis", P::Enabled, S.Open && S.Manager});
     r.append({"Act_ShowFlowChart", P::Visible,

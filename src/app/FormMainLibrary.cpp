@@ -6,6 +6,7 @@
 #include "FrameLibButtonBar.h"
 #include "assets/icons/UIconManager.h"
 #include "FrameStartup.h"
+#include "navigation/FormProjectExamples.h"
 #include "UMultiInstanceService.h"
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/access/UUserManager.h"
@@ -137,6 +138,22 @@ void TFrm_Main::CreateStartupFrame()
         if (self)
             self->OpenProjectFromFile();
     };
+    // The example projects of the template service open from the start page.
+    FStartupFrame->OnOpenExamples = [self] {
+        if (!self)
+            return;
+        QString file;
+        {
+            TFrm_ProjectExamples dialog(self);
+            if (dialog.exec() != mrOk)
+                return;
+            file = dialog.FilePath();
+        }
+        if (self && !file.isEmpty())
+            self->OpenProjectFromExample(file, true);
+    };
+    FStartupFrame->Mu_Samples->setVisible(true);
+    FStartupFrame->Mu_Sp_Open->setVisible(true);
     FStartupFrame->OnNewProject = [self](TBrimProjectType AType) {
         if (self)
             self->CreateNewProject(AType);

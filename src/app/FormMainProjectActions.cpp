@@ -84,9 +84,15 @@ void TFrm_Main::ConnectProjectActions()
     InitActionUpdates();
     // What needs the backups dialog, the export modules, the personal cloud or
     // the team workspaces waits for those parts of the program.
-    MarkUnavailable({QStringLiteral("Act_ProjectTemplateUpload"),
-                     QStringLiteral("Act_ProjectExampleUpload"),
-                     QStringLiteral("Act_ExportHtml"),
+    on("Act_ProjectTemplateUpload", [this] {
+        if (FProjectManager)
+            FProjectManager->UploadTemplate(ttProjectTemplate);
+    });
+    on("Act_ProjectExampleUpload", [this] {
+        if (FProjectManager)
+            FProjectManager->UploadTemplate(ttSampleTemplate);
+    });
+    MarkUnavailable({QStringLiteral("Act_ExportHtml"),
                      QStringLiteral("Act_ExportTree"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),

@@ -42,6 +42,8 @@ struct TNewProjectTemplate
     QString ViewURL;
     // The local copy; set once the template has been downloaded.
     QString LocalFile;
+    // The template's ID in the template store.
+    QString ID;
 };
 
 // What the dialog needs of the template service. Until one is registered the

@@ -1,5 +1,8 @@
 #include "UStartup.h"
 
+#include "UAppProjectUserInterface.h"
+#include "UNewProjectTemplateSource.h"
+
 #include "FormMain.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "UBrimErrorFeedBack.h"
@@ -223,7 +226,10 @@ void RegisterStartupClasses()
     });
     // The page worker's pictures and the template-package page images.
     RegisterPageSnapshots();
-    RegisterProjectUserInterface(std::make_shared<TProjectCacheUserInterface>());
+    RegisterProjectUserInterface(std::make_shared<TProjectAppUserInterface>());
+    // The new-project dialog lists the project templates of the template store.
+    static TNewProjectTemplateSource templates;
+    RegisterNewProjectTemplates(&templates);
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();

@@ -217,6 +217,13 @@ THttpReply TServiceHttpServer::File(const QString &AKey) const
 {
     static const QRegularExpression pattern(QStringLiteral("^(avatars|notices)/[0-9a-f]{24}(-thumb)?\\.png$"));
     static const QRegularExpression templateFile(QStringLiteral("^templates/[0-9a-f]{24}\\.(bl|bx)$"));
+    static const QRegularExpression templateThumb(QStringLiteral("^templates/[0-9a-f]{24}-thumb\\.png$"));
+    if (templateThumb.match(AKey).hasMatch()) {
+        const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
+        if (!bytes)
+            return TextReply(404, "no such file\n");
+        return {200, "image/png", *bytes, {{"Cache-Control", "public, max-age=86400"}}};
+    }
     if (templateFile.match(AKey).hasMatch()) {
         const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
         if (!bytes)

@@ -8,13 +8,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <zip.h>
 
 namespace brimservice {
 
 namespace {
 const char *const KTemplateColumns = "id, kind, name, platform, width, height, is_landscape, category_id,"
                                      " layout_category_id, page_count, description, author_name, project_version,"
-                                     " page_version, file_key, account_id, added_at, updated_at";
+                                     " page_version, file_key, account_id, added_at, updated_at, thumb_key";
 
 struct TTemplateSeedCategory
 {
@@ -60,6 +61,7 @@ TTemplateRecord ReadTemplateRecord(const QSqlQuery &AQuery)
     r.AccountId = AQuery.value(i++).toLongLong();
     r.AddedAt = AQuery.value(i++).toLongLong();
     r.UpdatedAt = AQuery.value(i++).toLongLong();
+    r.ThumbKey = AQuery.value(i++).toString();
     return r;
 }
 
@@ -102,7 +104,8 @@ bool TTemplateService::EnsureSchema()
                        " layout_category_id INTEGER NOT NULL, page_count INTEGER NOT NULL, description TEXT NOT NULL,"
                        " author_name VARCHAR(100) NOT NULL, project_version VARCHAR(20) NOT NULL,"
                        " page_version VARCHAR(20) NOT NULL, file_key VARCHAR(200) NOT NULL, account_id BIGINT,"
-                       " added_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)"),
+                       " added_at BIGINT NOT NULL, updated_at BIGINT NOT NULL,"
+                       " thumb_key VARCHAR(200) NOT NULL DEFAULT '')"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS templates_kind ON templates (kind, added_at)"),
     };
     for (const QString &s : statements) {
@@ -110,6 +113,17 @@ bool TTemplateService::EnsureSchema()
         if (!q.exec(s)) {
             qWarning("database error: %s", qPrintable(q.lastError().text()));
             return false;
+        }
+    }
+    // A database made before pictures were kept gets their column.
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT thumb_key FROM templates WHERE 1 = 0"))) {
+            QSqlQuery alter(db);
+            if (!alter.exec(QStringLiteral("ALTER TABLE templates ADD COLUMN thumb_key VARCHAR(200) NOT NULL DEFAULT ''"))) {
+                qWarning("database error: %s", qPrintable(alter.lastError().text()));
+                return false;
+            }
         }
     }
     QSqlQuery count(db);
@@ -172,7 +186,9 @@ QJsonObject TTemplateService::RecordJson(const TTemplateRecord &ARecord, const T
                   {"author_name", ARecord.AuthorName},
                   {"project_version", ARecord.ProjectVersion},
                   {"page_version", ARecord.PageVersion},
-                  {"thumb_URL", QString()},
+                  {"thumb_URL", ARecord.ThumbKey.isEmpty() || AClient.PublicBase.isEmpty()
+                                    ? QString()
+                                    : QString(AClient.PublicBase + QStringLiteral("/files/") + ARecord.ThumbKey)},
                   {"addtime", TemplateIsoTime(ARecord.AddedAt)},
                   {"updatetime", TemplateIsoTime(ARecord.UpdatedAt)}};
     if (ARecord.Kind == QLatin1String("page")) {
@@ -240,7 +256,7 @@ std::optional<TTemplateRecord> TTemplateService::Record(const QString &AId)
 bool TTemplateService::AddRecord(const TTemplateRecord &ARecord)
 {
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("INSERT INTO templates (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    q.prepare(QStringLiteral("INSERT INTO templates (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(KTemplateColumns)));
     for (const QVariant &v :
          {QVariant(ARecord.Id), QVariant(ARecord.Kind), QVariant(ARecord.Name), QVariant(ARecord.Platform),
@@ -248,7 +264,8 @@ bool TTemplateService::AddRecord(const TTemplateRecord &ARecord)
           QVariant(ARecord.CategoryId), QVariant(ARecord.LayoutCategoryId), QVariant(ARecord.PageCount),
           QVariant(ARecord.Description), QVariant(ARecord.AuthorName), QVariant(ARecord.ProjectVersion),
           QVariant(ARecord.PageVersion), QVariant(ARecord.FileKey), QVariant(ARecord.AccountId),
-          QVariant(ARecord.AddedAt), QVariant(ARecord.UpdatedAt)})
+          QVariant(ARecord.AddedAt), QVariant(ARecord.UpdatedAt),
+          QVariant(ARecord.ThumbKey.isEmpty() ? QStringLiteral("") : ARecord.ThumbKey)})
         q.addBindValue(v);
     return TemplateExec(q);
 }
@@ -288,22 +305,125 @@ TServiceResult TTemplateService::Upload(const QString &AToken, const TParamList 
         return TServiceResult::Fail(scFailed, QStringLiteral("The template file is missing or not a project file."));
     if (!EnsureSchema())
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not store the template."));
+    const TUnpacked unpacked = Unpack(APackage, r.Kind == QLatin1String("page"));
+    if (unpacked.File.isEmpty())
+        return TServiceResult::Fail(scFailed, QStringLiteral("The template package holds no project file."));
     r.Id = NewObjectId();
     r.FileKey = QStringLiteral("templates/") + r.Id + (r.Kind == QLatin1String("page") ? QStringLiteral(".bx")
                                                                                           : QStringLiteral(".bl"));
+    if (!unpacked.Thumb.isEmpty())
+        r.ThumbKey = QStringLiteral("templates/") + r.Id + QStringLiteral("-thumb.png");
     r.AuthorName = account->Name;
     r.AccountId = account->Id;
     r.AddedAt = r.UpdatedAt = FCore.Now();
-    if (!FCore.Files().Put(r.FileKey, APackage))
-        return TServiceResult::Fail(scFailed, QStringLiteral("The service could not store the template."));
-    if (!AddRecord(r)) {
+    const auto dropFiles = [this, &r] {
         FCore.Files().Remove(r.FileKey);
+        if (!r.ThumbKey.isEmpty())
+            FCore.Files().Remove(r.ThumbKey);
+    };
+    if (!FCore.Files().Put(r.FileKey, unpacked.File)
+        || (!r.ThumbKey.isEmpty() && !FCore.Files().Put(r.ThumbKey, unpacked.Thumb))) {
+        dropFiles();
+        return TServiceResult::Fail(scFailed, QStringLiteral("The service could not store the template."));
+    }
+    if (!AddRecord(r)) {
+        dropFiles();
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not store the template."));
     }
     QJsonObject payload{{"id", r.Id}};
     if (!AClient.PublicBase.isEmpty())
         payload.insert("URL", QString(AClient.PublicBase + QStringLiteral("/template/view/") + r.Id));
     return {scOk, QString(), payload};
+}
+
+namespace {
+// The entries of a ZIP archive held in memory, read through libzip.
+class TTemplateZipReader
+{
+public:
+    explicit TTemplateZipReader(const QByteArray &ABytes)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(ABytes.constData(), zip_uint64_t(ABytes.size()), 0, &error);
+        if (source) {
+            FZip = zip_open_from_source(source, ZIP_RDONLY, &error);
+            if (!FZip)
+                zip_source_free(source);
+        }
+        zip_error_fini(&error);
+    }
+    ~TTemplateZipReader()
+    {
+        if (FZip)
+            zip_discard(FZip);
+    }
+    TTemplateZipReader(const TTemplateZipReader &) = delete;
+    TTemplateZipReader &operator=(const TTemplateZipReader &) = delete;
+    bool IsOpen() const { return FZip != nullptr; }
+    QStringList Names() const
+    {
+        QStringList names;
+        const zip_int64_t n = FZip ? zip_get_num_entries(FZip, 0) : 0;
+        for (zip_int64_t i = 0; i < n; ++i)
+            if (const char *name = zip_get_name(FZip, zip_uint64_t(i), 0))
+                names << QString::fromUtf8(name);
+        return names;
+    }
+    // The entry's bytes; empty when it is missing, damaged or larger than AMax.
+    QByteArray Read(const QString &AName, qint64 AMax) const
+    {
+        if (!FZip)
+            return {};
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const QByteArray name = AName.toUtf8();
+        if (zip_stat(FZip, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+            || qint64(st.size) > AMax)
+            return {};
+        zip_file_t *file = zip_fopen(FZip, name.constData(), 0);
+        if (!file)
+            return {};
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const zip_int64_t got = zip_fread(file, bytes.data() + done, zip_uint64_t(bytes.size() - done));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        zip_fclose(file);
+        return done == bytes.size() ? bytes : QByteArray();
+    }
+
+private:
+    zip_t *FZip = nullptr;
+};
+} // namespace
+
+TTemplateService::TUnpacked TTemplateService::Unpack(const QByteArray &APackage, bool APage)
+{
+    TTemplateZipReader zip(APackage);
+    const QStringList names = zip.IsOpen() ? zip.Names() : QStringList();
+    if (!names.contains(QStringLiteral("data.bl")))
+        return {APackage, {}};
+    static const QRegularExpression fragment(QStringLiteral("^pages/[^/]+\\.bx$"));
+    static const QRegularExpression picture(QStringLiteral("^pages/[^/]+\\.png$"));
+    TUnpacked out;
+    for (const QString &name : names) {
+        if (APage && out.File.isEmpty() && fragment.match(name).hasMatch())
+            out.File = zip.Read(name, MaxPackageBytes);
+        if (out.Thumb.isEmpty() && picture.match(name).hasMatch()) {
+            const QByteArray png = zip.Read(name, 8LL * 1024 * 1024);
+            if (png.startsWith("\x89PNG"))
+                out.Thumb = png;
+        }
+    }
+    if (!APage)
+        out.File = zip.Read(QStringLiteral("data.bl"), MaxPackageBytes);
+    if (!out.File.startsWith("PK\x03\x04"))
+        out.File.clear();
+    return out;
 }
 
 } // namespace brimservice

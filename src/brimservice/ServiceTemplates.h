@@ -28,6 +28,8 @@ struct TTemplateRecord
     QString ProjectVersion;
     QString PageVersion;
     QString FileKey;
+    // The picture shown in lists; empty when the upload had none.
+    QString ThumbKey;
     qint64 AccountId = 0;
     qint64 AddedAt = 0;
     qint64 UpdatedAt = 0;
@@ -53,6 +55,17 @@ public:
                           const TClientInfo &AClient);
 
     QList<TTemplateRecord> Records(const QString &AKind) const;
+
+    // What an upload keeps of its file: the program's template package
+    // (pages/, data.bl) gives the project ("data.bl") or, for a page
+    // template, the first page fragment, and the first page picture; any
+    // other file is kept as it is, without a picture.
+    struct TUnpacked
+    {
+        QByteArray File;
+        QByteArray Thumb;
+    };
+    static TUnpacked Unpack(const QByteArray &APackage, bool APage);
     std::optional<TTemplateRecord> Record(const QString &AId);
 
 private:

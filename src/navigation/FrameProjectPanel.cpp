@@ -1,5 +1,7 @@
 #include "FrameProjectPanel.h"
 
+#include "FormNewTemplatePage.h"
+
 #include "UBrimProjectTree.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
@@ -11,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 void TProjectSearchAdapter::Refresh(TProjectManager *AManager)
@@ -50,6 +53,24 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ProjectMoveUp = button(false);
     Btn_Search = button(true);
     Btn_ChangePageStatus = button(false);
+    Btn_PageTemplate = button(false);
+    Btn_PageTemplate->setObjectName(QStringLiteral("Btn_PageTemplate"));
+    {
+        // A page with a plus: a new page from a template.
+        QImage glyph(32, 32, QImage::Format_ARGB32_Premultiplied);
+        glyph.fill(Qt::transparent);
+        QPainter p(&glyph);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x55, 0x55, 0x55), 2));
+        p.drawRect(QRectF(7, 5, 16, 22));
+        p.drawLine(QPointF(10, 11), QPointF(20, 11));
+        p.drawLine(QPointF(10, 16), QPointF(17, 16));
+        p.setPen(QPen(QColor(0x41, 0xC7, 0xD6), 3));
+        p.drawLine(QPointF(24, 19), QPointF(24, 29));
+        p.drawLine(QPointF(19, 24), QPointF(29, 24));
+        p.end();
+        Btn_PageTemplate->SetBitmap(glyph);
+    }
     Btn_ShowIndexTitle = button(true);
     Btn_HideNode = button(true);
     Btn_ShowPageTrash = button(true);
@@ -87,6 +108,7 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     connect(Btn_ChangePageStatus, &QAbstractButton::clicked, this, [this] {
         FPopup_ChangePageStatus->popup(Btn_ChangePageStatus->mapToGlobal(QPoint(0, Btn_ChangePageStatus->height())));
     });
+    connect(Btn_PageTemplate, &QAbstractButton::clicked, this, [this] { NewPageFromTemplate(); });
     connect(Btn_HideNode, &QAbstractButton::clicked, this, [this] {
         bool show = !Btn_HideNode->isChecked();
         Run(paShowNode, &show);
@@ -139,6 +161,22 @@ void TFrame_ProjectPanel::Run(int AAction, void *AData)
     SetButtonEnabledState();
 }
 
+void TFrame_ProjectPanel::NewPageFromTemplate()
+{
+    if (!FManager || !FManager->Display())
+        return;
+    QString path;
+    {
+        TFrm_NewTemplatePage dialog(window());
+        dialog.SetProjectManager(FManager);
+        if (dialog.exec() != mrOk)
+            return;
+        path = dialog.FilePath();
+    }
+    if (!path.isEmpty() && FManager && FManager->Display())
+        Run(paImportTemplate, &path);
+}
+
 void TFrame_ProjectPanel::SetTexts()
 {
     auto hint = [](TVXSpeedButton *b, const QString &text) { b->setToolTip(text); };
@@ -147,6 +185,7 @@ void TFrame_ProjectPanel::SetTexts()
     hint(Btn_NewPage, MessageStrs[msgProjectNewPage] + QStringLiteral("(Ctrl+Enter)"));
     hint(BtnNewFolder, MessageStrs[msgProjectNewModule] + QStringLiteral("(Shift+Ctrl+Enter)"));
     hint(Btn_ChangePageStatus, MessageStrs[msgProjectPageTag]);
+    hint(Btn_PageTemplate, MessageStrs[msgTemplateNewPage]);
     hint(Btn_HideNode, MessageStrs[Btn_HideNode->isChecked() ? msgProjectPageClickToShow : msgProjectPageClickToHide]);
     hint(Btn_ProjectMoveUp, MessageStrs[msgProjectMoveUp]);
     hint(Btn_ProjectMoveDown, MessageStrs[msgProjectMoveDown]);
@@ -166,6 +205,9 @@ void TFrame_ProjectPanel::SetButtonEnabledState()
     Btn_ProjectMoveDown->setEnabled(can(paMoveNext));
     Btn_ChangePageStatus->setEnabled(can(paChangePageStatus));
     Btn_HideNode->setEnabled(can(paChangePageStatus));
+    TBrimDocument *doc = FManager ? FManager->Document() : nullptr;
+    const TBrimPlatform platform = doc ? doc->ProjectParam()->Params.BrimPlatform : MtBlank;
+    Btn_PageTemplate->setEnabled(can(paImportFragment) && (platform == MtMobile || platform == MtPad));
 }
 
 void TFrame_ProjectPanel::AfterCreateProjectAction()

@@ -64,6 +64,7 @@ public:
     TVXSpeedButton *Btn_ProjectMoveDown = nullptr;
     TVXSpeedButton *Btn_Search = nullptr;
     TVXSpeedButton *Btn_ChangePageStatus = nullptr;
+    TVXSpeedButton *Btn_PageTemplate = nullptr;
     TVXSpeedButton *Btn_ShowIndexTitle = nullptr;
     TVXSpeedButton *Btn_HideNode = nullptr;
     TVXSpeedButton *Btn_ShowPageTrash = nullptr;
@@ -73,6 +74,8 @@ public:
 private:
     TBrimProjectTree *Tree() const;
     void Run(int AAction, void *AData = nullptr);
+    // Opens the page template dialog and imports the chosen template.
+    void NewPageFromTemplate();
 
     TProjectManager *FManager = nullptr;
     QWidget *FLay_Tree = nullptr;

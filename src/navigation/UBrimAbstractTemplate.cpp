@@ -27,6 +27,23 @@ TBrimTemplateType TemplateTypeOfName(const QString &AName)
     return ttSampleTemplate;
 }
 
+namespace {
+const char *const TemplatePlatformNames[] = {"MtMobile", "MtPad", "MtWeb", "MtDesktop", "MtBlank", "MtCustom"};
+} // namespace
+
+TBrimPlatform TemplatePlatformOfName(const QString &AName)
+{
+    for (int i = 0; i < 6; ++i)
+        if (AName.compare(QLatin1String(TemplatePlatformNames[i]), Qt::CaseInsensitive) == 0)
+            return TBrimPlatform(i);
+    return MtMobile;
+}
+QString TemplatePlatformName(TBrimPlatform APlatform)
+{
+    const int i = int(APlatform);
+    return QLatin1String(TemplatePlatformNames[i >= 0 && i < 6 ? i : 0]);
+}
+
 std::unique_ptr<TAbstractTemplate> NewTemplateOfType(TBrimTemplateType AType)
 {
     switch (AType) {

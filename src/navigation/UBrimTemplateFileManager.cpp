@@ -33,19 +33,6 @@ void TemplateIndexSet(pugi::xml_node &ANode, const char *AName, const QString &A
 {
     ANode.append_attribute(AName).set_value(AValue.toUtf8().constData());
 }
-const char *const TemplatePlatformNames[] = {"MtMobile", "MtPad", "MtWeb", "MtDesktop", "MtBlank", "MtCustom"};
-TBrimPlatform TemplatePlatformOfName(const QString &AName)
-{
-    for (int i = 0; i < 6; ++i)
-        if (AName.compare(QLatin1String(TemplatePlatformNames[i]), Qt::CaseInsensitive) == 0)
-            return TBrimPlatform(i);
-    return MtMobile;
-}
-QString TemplatePlatformName(TBrimPlatform APlatform)
-{
-    const int i = int(APlatform);
-    return QLatin1String(TemplatePlatformNames[i >= 0 && i < 6 ? i : 0]);
-}
 } // namespace
 
 TTemplateFileManager::TTemplateFileManager()

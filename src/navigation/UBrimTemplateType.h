@@ -4,6 +4,8 @@
 // the project user interface, which asks for them.
 #include "pcommon/pages/UProjectUserInterface.h"
 
+#include "resources/UBrimTypes.h"
+
 #include <QString>
 
 enum TTemplateCategory { tcTemplate, tcSample, tcPage, tcLayout };
@@ -25,3 +27,6 @@ struct TCallbackInfo
 // Value names as stored in the index ("ttSampleTemplate"); an unknown name gives the first kind.
 QString TemplateTypeName(TBrimTemplateType AType);
 TBrimTemplateType TemplateTypeOfName(const QString &AName);
+// Platform value names ("MtMobile"); an unknown name gives MtMobile.
+QString TemplatePlatformName(TBrimPlatform APlatform);
+TBrimPlatform TemplatePlatformOfName(const QString &AName);

@@ -9,7 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace {
 
@@ -159,6 +162,95 @@ TEST_F(ServiceTemplatesTest, PageTemplatesComeAHundredAPage)
     }
     EXPECT_EQ(seen, 250);
     EXPECT_NE(Call(Request("GET", "/v6/samplepage/pages", "index=1&size=1000")).value("code").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A ZIP archive of the given entries, written by libzip.
+QByteArray ServiceTemplatesZip(const QList<QPair<QString, QByteArray>> &AEntries)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("p.zip")).toUtf8();
+    int error = 0;
+    zip_t *zip = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return {};
+    std::vector<QByteArray> keep;
+    for (const auto &[name, bytes] : AEntries) {
+        keep.push_back(bytes);
+        zip_source_t *src = zip_source_buffer(zip, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+    }
+    if (zip_close(zip) != 0)
+        return {};
+    QFile f(QString::fromUtf8(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(ServiceTemplatesTest, AProgramPackageKeepsItsProjectAndFirstPagePicture)
+{
+    const QByteArray project = ServiceTemplatesZip({{"Main.blk", "<project/>"}});
+    const QByteArray page = ServiceTemplatesZip({{"Main.blk", "<project fragment=\"1\"/>"}});
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(20, 'p');
+    const QByteArray package = ServiceTemplatesZip({{"pages/a.bx", page},
+                                                   {"pages/a.png", png},
+                                                   {"pages/b.png", QByteArray("\x89PNG-second")},
+                                                   {"pages/pages.xml", "<pages/>"},
+                                                   {"data.bl", project}});
+    ASSERT_FALSE(package.isEmpty());
+    for (const char *type : {"ttSampleTemplate", "ttPageTemplate"}) {
+        const QJsonObject up = Upload(type, "Pack", package, Token);
+        ASSERT_EQ(up.value("code").toInt(-1), 0) << type;
+    }
+    const QJsonObject sample =
+        Call(Request("GET", "/v6/template/samples")).value("payload").toObject().value("samples").toArray()[0].toObject();
+    const QString thumb = sample.value("thumb_URL").toString();
+    ASSERT_TRUE(thumb.startsWith("http://127.0.0.1:8931/files/templates/")) << thumb.toStdString();
+    const brimservice::THttpReply picture = Server->Answer(Request("GET", QUrl(thumb).path()));
+    EXPECT_EQ(picture.Status, 200);
+    EXPECT_EQ(picture.Body, png) << "the first page's picture";
+    const QJsonObject dl = Call(Request("GET", "/v6/template/download", "id=" + sample.value("id").toString().toUtf8()));
+    EXPECT_EQ(Server->Answer(Request("GET", QUrl(dl.value("payload").toObject().value("URL").toString()).path())).Body,
+              project)
+        << "an example downloads as its project file";
+
+    const QJsonObject pageRecord = Call(Request("GET", "/v6/samplepage/pages", "index=1&size=100"))
+                                       .value("payload").toObject().value("pages").toArray()[0].toObject();
+    const QJsonObject pdl =
+        Call(Request("GET", "/v6/samplepage/download", "id=" + pageRecord.value("id").toString().toUtf8()));
+    EXPECT_EQ(Server->Answer(Request("GET", QUrl(pdl.value("payload").toObject().value("URL").toString()).path())).Body,
+              page)
+        << "a page template downloads as its page fragment";
+
+    // A package without its project is refused.
+    const QByteArray hollow = ServiceTemplatesZip({{"data.bl", "not a project"}, {"pages/a.png", png}});
+    EXPECT_NE(Upload("ttSampleTemplate", "Hollow", hollow, Token).value("code").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServiceTemplatesTest, ADatabaseWithoutPictureColumnIsBroughtUpToDate)
+{
+    QSqlQuery q(Store->Database());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "CREATE TABLE templates (id VARCHAR(24) PRIMARY KEY, kind VARCHAR(20) NOT NULL, name VARCHAR(200) NOT NULL,"
+        " platform VARCHAR(20) NOT NULL, width INTEGER NOT NULL, height INTEGER NOT NULL, is_landscape INTEGER NOT NULL,"
+        " category_id INTEGER NOT NULL, layout_category_id INTEGER NOT NULL, page_count INTEGER NOT NULL,"
+        " description TEXT NOT NULL, author_name VARCHAR(100) NOT NULL, project_version VARCHAR(20) NOT NULL,"
+        " page_version VARCHAR(20) NOT NULL, file_key VARCHAR(200) NOT NULL, account_id BIGINT,"
+        " added_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)")));
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "INSERT INTO templates VALUES ('0123456789abcdef01234567', 'template', 'Old', 'MtWeb', 1, 1, 0, 2, 0, 1, '',"
+        " 'a', '2.9', '5.3', 'templates/0123456789abcdef01234567.bl', 1, 5, 5)")));
+    ASSERT_EQ(Upload("ttProjectTemplate", "New", Zip(), Token).value("code").toInt(-1), 0);
+    const QJsonArray list =
+        Call(Request("GET", "/v6/template/templates")).value("payload").toObject().value("templates").toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_TRUE(list[1].toObject().value("thumb_URL").toString().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,389 @@
+// Templates from the main window, with the mouse: a page template that the
+// test program's brimservice lists is picked in the project panel's dialog,
+// downloaded and imported as a new page of the open project.
+#include "AppSignIn.h"
+#include "MainWindowFixture.h"
+
+#include "app/FormNewProject2.h"
+#include "app/FrameStartup.h"
+#include "app/UAppProjectUserInterface.h"
+#include "app/UNewProjectTemplateSource.h"
+#include "navigation/FormNewTemplatePage.h"
+#include "navigation/FormProjectExamples.h"
+#include "navigation/UBrimPlatformTiles.h"
+#include "navigation/FormTemplateUpload.h"
+#include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTemplate.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectFragment.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "libs/vxcoms/VXControls.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikHttpUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers Yes to the import question.
+class TTemplatesYesUI : public TProjectSilentUserInterface
+{
+public:
+    int YesNo(const QString &, const QString &) override { return BrimResultYes; }
+};
+
+class MainWindowTemplatesTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TTemplateManager::FreeInstance();
+        QDir(GetTemplatesDir()).removeRecursively();
+        UseProjectUI(std::make_shared<TTemplatesYesUI>());
+        brim::test::AppService().PointClientAtService();
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        MainWindowFixture::TearDown();
+        brim::test::BrimServiceFixture::RestoreClientSettings();
+        TTemplateManager::FreeInstance();
+        QDir(GetTemplatesDir()).removeRecursively();
+        // Packing a project for upload pictures every page into the page
+        // cache; later tests of this program expect it as they left it.
+        QDir(GetImageCacheDir()).removeRecursively();
+    }
+    static int PageCount(TProjectManager *AManager)
+    {
+        int n = 0;
+        AManager->Document()->TraverseAllPages([&n](TBrimPage *) { ++n; });
+        return n;
+    }
+};
+
+TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Phone.bl"), {"--platform", "MtMobile", "--size", "375x667"}));
+    TProjectManager *manager = Window->ProjectManager();
+    ASSERT_TRUE(manager);
+    const int pagesBefore = PageCount(manager);
+
+    // A page of this very project becomes a page template on the service.
+    const QString fragment = Dir.filePath(QStringLiteral("page.bx"));
+    manager->Fragment()->ExportFragmentThrowError(fragment);
+    TTemplateUploadOptions o;
+    o.TemplateType = ttPageTemplate;
+    o.Title = QStringLiteral("Sign-in form");
+    o.ProjectCategory = QStringLiteral("21");
+    o.TemplatePlatform = MtMobile;
+    o.TemplateWidth = 375;
+    o.TemplateHeight = 667;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), fragment, o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->Btn_PageTemplate->isVisible());
+    ASSERT_TRUE(panel->Btn_PageTemplate->isEnabled());
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_NewTemplatePage *>(QApplication::activeModalWidget());
+        if (!dialog || ran)
+            return;
+        poll.stop();
+        ran = true;
+        // The service's list arrives; the uploaded template is there.
+        int row = -1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < dialog->Lst_Template->count(); ++i)
+                    if (dialog->TemplateOfRow(i)->Title == QStringLiteral("Sign-in form"))
+                        row = i;
+                return row >= 0;
+            },
+            20000));
+        QListWidgetItem *item = dialog->Lst_Template->item(row);
+        dialog->Lst_Template->scrollToItem(item);
+        const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
+        QTest::mouseClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(dialog->Lst_Template->currentRow(), row);
+        QTest::mouseDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+    });
+    poll.start();
+    QTest::mouseClick(panel->Btn_PageTemplate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(PageCount(manager), pagesBefore + 1) << "the template's page was imported";
+    const QList<TAbstractTemplate *> pages = TTemplateManager::I().File().TemplatesOfType(ttPageTemplate);
+    ASSERT_FALSE(pages.isEmpty());
+    bool downloaded = false;
+    for (const TAbstractTemplate *t : pages)
+        downloaded = downloaded || (t->Title == QStringLiteral("Sign-in form") && t->IsDownload());
+    EXPECT_TRUE(downloaded);
+}
+
+TEST_F(MainWindowTemplatesTest, ThePageTemplateButtonWaitsForAPhoneOrTabletProject)
+{
+    TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->Btn_PageTemplate->isEnabled()) << "no project";
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Site.bl"), {"--platform", "MtWeb", "--size", "1200x800"}));
+    panel->SetButtonEnabledState();
+    EXPECT_FALSE(panel->Btn_PageTemplate->isEnabled()) << "a web project";
+}
+
+} // namespace
+
+namespace {
+
+// The application's upload dialog, with the addresses and messages it would open recorded.
+class TTemplatesUploadUI : public TProjectAppUserInterface
+{
+public:
+    QStringList Opened;
+    QStringList Shown;
+    void OpenAddress(const QString &AURL) override { Opened << AURL; }
+    void Ok(const QString &AText, const QString &) override { Shown << AText; }
+};
+
+TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
+{
+    auto ui = std::make_shared<TTemplatesUploadUI>();
+    UseProjectUI(ui);
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Shared.bl"), {"--platform", "MtPad", "--size", "768x1024"}));
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    QAction *entry = Window->Action(QStringLiteral("Act_ProjectExampleUpload"));
+    ASSERT_TRUE(entry->isVisible());
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = main->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_TemplateUpload *>(QApplication::activeModalWidget());
+        if (!dialog || ran)
+            return;
+        poll.stop();
+        ran = true;
+        EXPECT_EQ(dialog->TemplateType(), ttSampleTemplate);
+        EXPECT_EQ(dialog->LabTitle()->text(), QStringLiteral("Upload demo projects"));
+        // The categories come from the service when the store has none.
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Cmb_Type->count() > 0; }, 20000));
+        EXPECT_FALSE(dialog->Btn_Upload->isEnabled());
+        QTest::keyClicks(dialog->Edt_Title, QStringLiteral("   "));
+        EXPECT_FALSE(dialog->Btn_Upload->isEnabled()) << "a title of spaces is no title";
+        dialog->Edt_Title->clear();
+        QTest::keyClicks(dialog->Edt_Title, QStringLiteral(" Tablet shop "));
+        QTest::keyClicks(dialog->Mem_Description, QStringLiteral("Four screens"));
+        ASSERT_TRUE(dialog->Btn_Upload->isEnabled());
+        const TTemplateUploadOptions o = dialog->Options();
+        EXPECT_EQ(o.Title, QStringLiteral("Tablet shop"));
+        EXPECT_EQ(o.ProjectCategory.toInt(),
+                  TTemplateManager::I().GetTemplateTypeIDByTitle(tcSample, dialog->Cmb_Type->currentText()));
+        QTest::mouseClick(dialog->Btn_Upload, Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 20000));
+    ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
+    EXPECT_TRUE(ui->Opened.first().startsWith(brim::test::AppService().BaseURL() + "/template/view/"));
+
+    // The service now lists the example with what the project and the dialog gave.
+    bool listed = false;
+    TTemplateManager::I().GetSampleListFromServer(Window.get(), [&listed] { listed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&listed] { return listed; }, 20000));
+    const TSampleTemplate *found = nullptr;
+    for (TAbstractTemplate *t : TTemplateManager::I().File().TemplatesOfType(ttSampleTemplate))
+        if (t->Title == QStringLiteral("Tablet shop"))
+            found = dynamic_cast<const TSampleTemplate *>(t);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->TemplatePlatform, MtPad);
+    EXPECT_EQ(found->TemplateWidth, 768);
+    EXPECT_EQ(found->TemplateHeight, 1024);
+    EXPECT_EQ(found->Description, QStringLiteral("Four screens"));
+    EXPECT_GE(found->PageCount, 1);
+    EXPECT_FALSE(found->ThumbURL.isEmpty()) << "the first page's picture";
+
+    // What was sent downloads again as a project that opens.
+    TCallbackInfo down{-100, {}};
+    TTemplateManager::I().DownloadTemplate(Window.get(), *found, [&down](const TCallbackInfo &AInfo) { down = AInfo; },
+                                           {});
+    ASSERT_TRUE(QTest::qWaitFor([&down] { return down.Code != -100; }, 20000));
+    ASSERT_EQ(down.Code, 0) << down.ServerInfo.toStdString();
+    const QString file = found->LocalFilePath();
+    ASSERT_TRUE(Window->CloseProject(false));
+    Window->OpenProjectFromExample(file, true);
+    ASSERT_TRUE(Window->ProjectManager());
+    EXPECT_EQ(Window->ProjectManager()->Document()->ProjectParam()->Params.BrimPlatform, MtPad);
+}
+
+TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
+{
+    const struct
+    {
+        const char *Address;
+        bool Opens;
+    } cases[] = {{"https://example.org/t/1", true},
+                 {"http://127.0.0.1:8000/template/view/x", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"/usr/bin/xterm", false},
+                 {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TProjectAppUserInterface::IsWebAddress(c.Address), c.Opens) << c.Address;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
+{
+    TNewProjectTemplateSource source;
+    RegisterNewProjectTemplates(&source);
+    auto unregister = qScopeGuard([] { RegisterNewProjectTemplates(nullptr); });
+    TTemplateUploadOptions o;
+    o.TemplateType = ttProjectTemplate;
+    o.Title = QStringLiteral("Play site");
+    o.ProjectCategory = QStringLiteral("2");
+    o.TemplatePlatform = MtWeb;
+    o.TemplateWidth = 800;
+    o.TemplateHeight = 600;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    ASSERT_TRUE(Window->StartupFrame() && Window->StartupFrame()->isVisible());
+    bool drove = false;
+    Window->OnNewProjectDialog = [&](QDialog *d) {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(d);
+        if (!dlg)
+            return int(mrCancel);
+        dlg->SetProjectPlatform(MtWeb);
+        QTimer::singleShot(0, dlg, [&drove, dlg] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            ASSERT_TRUE(dlg->TemplatesShown());
+            int row = -1;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (int i = 0; i < dlg->Lst_Template->count(); ++i)
+                        if (dlg->Lst_Template->item(i)->text() == QStringLiteral("Play site"))
+                            row = i;
+                    return row > 0;
+                },
+                20000));
+            QListWidgetItem *item = dlg->Lst_Template->item(row);
+            QTest::mouseClick(dlg->Lst_Template->viewport(), Qt::LeftButton, {},
+                              dlg->Lst_Template->visualItemRect(item).center());
+            QTest::mouseClick(dlg->Btn_OK, Qt::LeftButton);
+            drove = true;
+        });
+        return dlg->exec();
+    };
+    QTest::mouseClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
+    ASSERT_TRUE(drove);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    EXPECT_EQ(doc->ProjectParam()->Params.BrimPlatform, MtWeb);
+    EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the template stays as it is";
+    QStringList titles;
+    doc->TraverseAllPages([&titles](TBrimPage *APage) { titles << APage->Title(); });
+    EXPECT_EQ(titles, QStringList{"Play"}) << "the template's own page, not a blank project";
+    const TAbstractTemplate *t = nullptr;
+    for (TAbstractTemplate *r : TTemplateManager::I().File().TemplatesOfType(ttProjectTemplate))
+        if (r->Title == QStringLiteral("Play site"))
+            t = r;
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->IsDownload());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
+{
+    TTemplateUploadOptions o;
+    o.TemplateType = ttSampleTemplate;
+    o.Title = QStringLiteral("Play example");
+    o.ProjectCategory = QStringLiteral("11");
+    o.TemplatePlatform = MtWeb;
+    o.TemplateWidth = 800;
+    o.TemplateHeight = 600;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    TFrameStartup *start = Window->StartupFrame();
+    ASSERT_TRUE(start && start->isVisible());
+    QTest::mouseClick(start->Rect_Open, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->Pop_OpenProject->isVisible(); }, 10000));
+    ASSERT_TRUE(start->Mu_Samples->isVisible());
+    const QRect r = start->Pop_OpenProject->actionGeometry(start->Mu_Samples);
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_ProjectExamples *>(QApplication::activeModalWidget());
+        if (!dialog || ran)
+            return;
+        poll.stop();
+        ran = true;
+        TPlatformItem *web = dialog->PlatformGroup()->Item(2);
+        QTest::mouseClick(web, Qt::LeftButton, {}, web->rect().center());
+        int row = -1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < dialog->Lst_Template->count(); ++i)
+                    if (dialog->TemplateOfRow(i)->Title == QStringLiteral("Play example"))
+                        row = i;
+                return row >= 0;
+            },
+            20000));
+        QListWidgetItem *item = dialog->Lst_Template->item(row);
+        dialog->Lst_Template->scrollToItem(item);
+        const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
+        QTest::mouseClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+    });
+    poll.start();
+    QTest::mouseClick(start->Pop_OpenProject, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
+    EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the example stays as it is";
+    QStringList titles;
+    Window->ProjectManager()->Document()->TraverseAllPages([&titles](TBrimPage *APage) { titles << APage->Title(); });
+    EXPECT_EQ(titles, QStringList{"Play"});
+}
+
+} // namespace
