@@ -4,6 +4,7 @@
 // with the shared secret), the stored pictures under "/files/", and a few
 // static web pages the desktop client opens in the browser.
 #include "ServiceCore.h"
+#include "ServiceDesign.h"
 #include "ServiceRequest.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
@@ -52,12 +53,14 @@ private:
     THttpReply File(const QString &AKey) const;
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
+    THttpReply Design(const TServiceRequest &ARequest, int &ACode);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
 
     TServiceCore &FCore;
     TTemplateService FTemplates;
     TTeamService FTeams;
+    TDesignService FDesign;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

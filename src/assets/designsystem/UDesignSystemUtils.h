@@ -39,6 +39,39 @@ public:
     // no existing part of it below the folder is a symbolic link.
     static bool IsInsideFolder(const QString &APath, const QString &AFolder);
 
+    // Service calls. Each calls at most one of its callbacks, on the UI
+    // thread: ACallBack on code 0, AFail with the service's message on a
+    // refusal, with an empty text (or the named user text) on a transport
+    // failure.
+    // The API base ("http(s)://host/design/"), its web home and help page.
+    static QString ApiBase();
+    static QString WebHomeURL();
+    static QString HelpPageURL();
+    // Signs in with the e-mail address and the product's login token; the
+    // payload holds the design token.
+    static void Sigin(const QString &AEmail, const QString &AProductToken, TOnlineRequest ACallBack,
+                      TRequestError AFail);
+    static void RequestMyLibs(const QString &AToken, TOnlineRequest ACallBack, TRequestError AFail);
+    static void RequestLibInfoByID(const QString &AToken, const QString &ALibID, TOnlineRequest ACallBack,
+                                   TRequestError AFail);
+    static void ResponseNewSection(const QString &AToken, const TSectionRec &ASection, TOnlineRequest ACallBack,
+                                   TRequestError AFail);
+    static void ResponseRes(const QString &AToken, const TResponseResDataRec &AData, TOnlineRequest ACallBack,
+                            TRequestError AFail);
+    static void NotifyLibUpdated(const QString &AToken, const QString &ALibID);
+    // Uploads a component's picture already saved as a temporary PNG file,
+    // which is deleted on every outcome. Larger than 5242880 bytes: nothing
+    // is sent and AFail gets the too-large text.
+    static void UploadComImageFile(const QString &AToken, const QString &APngFile, const QString &ACaption,
+                                   const QSizeF &ASize, TOnlineRequest ACallBack, TRequestError AFail);
+    // The picture, then the component's package (deleted afterwards too).
+    static void UploadComSourceFiles(const QString &AToken, const QString &APngFile, const QString &APackageFile,
+                                     const QString &ACaption, const QString &ATypeName, const QSizeF &ASize,
+                                     TOnlineRequest ACallBack, TRequestError AFail);
+    static constexpr qint64 MaxComImageBytes = 5242880;
+    // The display text of a kind of resource.
+    static QString EntityTypeText(TEntityType AType);
+
     static void CompareLibData(TLibData *AOldLib, TLibData *ANewLib, QStringList &AIDs);
     static void ClearNeedUpdate(TLibData *ALib);
 };
