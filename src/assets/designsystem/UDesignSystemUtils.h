@@ -72,6 +72,18 @@ public:
     // The display text of a kind of resource.
     static QString EntityTypeText(TEntityType AType);
 
+    // Component packages: "index.xml" (the copy sheet) and the pictures its
+    // "URL" elements name, each under the package's picture folder with a
+    // new GUID name. Pack answers the ZIP's path (empty on failure).
+    static QString PackComSourceXml(const QString &AXml);
+    // The copy sheet with each picture extracted into a new private folder
+    // of the temp folder and its "URL" pointing there; empty for a missing
+    // or damaged package. A picture name that is not a bare file name, or a
+    // picture that is too large, leaves its "URL" empty.
+    static QString UnpackComSource(const QString &AFileName);
+    static constexpr qint64 MaxPackagePictureBytes = 20LL * 1024 * 1024;
+    static constexpr qint64 MaxPackageXmlBytes = 16LL * 1024 * 1024;
+
     static void CompareLibData(TLibData *AOldLib, TLibData *ANewLib, QStringList &AIDs);
     static void ClearNeedUpdate(TLibData *ALib);
 };
