@@ -4,6 +4,7 @@
 #include "ServiceCore.h"
 #include "ServiceFeedback.h"
 #include "ServiceHandoff.h"
+#include "ServiceDesign.h"
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
 #include "ServiceStore.h"
@@ -69,6 +70,9 @@ const char *const KUsage =
     "  teams list\n"
     "  teams create NAME --owner EMAIL           (the account becomes the team's owner)\n"
     "  teams invite ID [--address URL]           (prints the team's invitation link)\n"
+    "  design libs EMAIL                         (the account's design libraries)\n"
+    "  design add-lib NAME --owner EMAIL         (another design library of the account)\n"
+    "  design share LIBRARY-ID EMAIL             (the account may view the library)\n"
     "\n"
     "  feedback list                  Feedback and error reports, oldest first (tab-separated:\n"
     "                                 id, kind, time, e-mail, attachment bytes and file, text).\n"
@@ -541,6 +545,38 @@ int Teams(TDataFolder &AData, const TArgs &AArgs)
     return Fail(QStringLiteral("unknown teams command %1").arg(action));
 }
 
+int Design(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    TDesignService design(core);
+    if (action == QLatin1String("libs")) {
+        const std::optional<TAccount> account = AData.Store->AccountByEmail(AArgs.Words.value(2));
+        if (!account)
+            return Fail(QStringLiteral("no account %1").arg(AArgs.Words.value(2)));
+        for (const TDesignLibRecord &r : design.Libraries(account->Id)) {
+            const std::optional<TAccount> owner = AData.Store->AccountById(r.OwnerId);
+            Out() << r.Id << '\t' << r.Name << '\t' << (owner ? owner->Email : QString()) << '\t'
+                  << TimeText(r.UpdatedAt) << Qt::endl;
+        }
+        return 0;
+    }
+    if (action == QLatin1String("add-lib")) {
+        const TServiceResult r = design.AddLibrary(AArgs.Options.value(QStringLiteral("owner")), AArgs.Words.value(2));
+        if (r.Code != scOk)
+            return Fail(r.Message);
+        Out() << r.Payload.toObject().value(QStringLiteral("_id")).toString() << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("share")) {
+        const TServiceResult r = design.Share(AArgs.Words.value(2), AArgs.Words.value(3), false);
+        if (r.Code != scOk)
+            return Fail(r.Message);
+        return 0;
+    }
+    return Fail(QStringLiteral("unknown design command %1").arg(action));
+}
+
 } // namespace
 
 int RunCommandLine(const QStringList &AArguments)
@@ -611,6 +647,8 @@ int RunCommandLine(const QStringList &AArguments)
         return Feedback(data, args);
     if (command == QLatin1String("handoff"))
         return Handoff(data, args);
+    if (command == QLatin1String("design"))
+        return Design(data, args);
     return Fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
 }
 

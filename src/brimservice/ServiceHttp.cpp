@@ -87,7 +87,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore)
 {
 }
 
@@ -276,6 +276,20 @@ THttpReply TServiceHttpServer::TemplateView(const QString &AId)
             {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"}}};
 }
 
+THttpReply TServiceHttpServer::Design(const TServiceRequest &ARequest, int &ACode)
+{
+    const QString rest = ARequest.Path.mid(8);
+    if (rest.startsWith(QLatin1String("files/"))) {
+        const std::optional<QByteArray> bytes = FDesign.FileFor(rest.mid(6), ARequest.Query);
+        if (!bytes)
+            return TextReply(404, "no such file\n");
+        return {200, TDesignService::ContentTypeOf(rest).toLatin1(), *bytes, {}};
+    }
+    const TServiceResult result = FDesign.Answer(rest, ARequest, ClientOf(ARequest));
+    ACode = result.Code;
+    return Envelope(result);
+}
+
 THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
 {
     static const QRegularExpression api(QStringLiteral("^/v[67](/.+)$"));
@@ -301,6 +315,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
                  FHandoff.Page(appId, viewCode),
                  {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"},
                   {"Cache-Control", "no-store"}}};
+    } else if (ARequest.Path.startsWith(QLatin1String("/design/"))) {
+        reply = Design(ARequest, code);
     } else if (ARequest.Path.startsWith(QLatin1String("/files/"))) {
         reply = File(ARequest.Path.mid(7));
     } else if (ARequest.Path.startsWith(QLatin1String("/cloudpatch/"))) {
@@ -327,7 +343,8 @@ bool TServiceHttpServer::handleRequest(const QHttpServerRequest &ARequest, QTcpS
     request.Path = ARequest.url().path(QUrl::FullyDecoded);
     request.Headers = ARequest.headers();
     request.PeerAddress = ASocket ? ASocket->peerAddress().toString() : QString();
-    request.Parse(ARequest.url().query(QUrl::FullyEncoded).toUtf8(), request.Header("Content-Type"), ARequest.body());
+    request.Body = ARequest.body();
+    request.Parse(ARequest.url().query(QUrl::FullyEncoded).toUtf8(), request.Header("Content-Type"), request.Body);
     const THttpReply reply = Answer(request);
     QHttpServerResponder responder = makeResponder(ARequest, ASocket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.Status));

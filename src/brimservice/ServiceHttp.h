@@ -7,6 +7,7 @@
 #include "ServiceCore.h"
 #include "ServiceFeedback.h"
 #include "ServiceHandoff.h"
+#include "ServiceDesign.h"
 #include "ServiceRequest.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
@@ -60,6 +61,7 @@ private:
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
     THttpReply CloudPatch(const QString &AKey);
+    THttpReply Design(const TServiceRequest &ARequest, int &ACode);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
 
@@ -70,6 +72,7 @@ private:
     THandoffService FHandoff;
     QString FDataFolder;
     TCloudService FCloud;
+    TDesignService FDesign;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

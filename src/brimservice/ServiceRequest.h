@@ -20,6 +20,7 @@ struct TServiceRequest
     QHash<QString, QByteArray> Files; // multipart parts with a file name
     QList<QPair<QByteArray, QByteArray>> Headers;
     QString PeerAddress;
+    QByteArray Body; // the raw body, for JSON bodies
 
     QByteArray Header(const QByteArray &AName) const; // case-insensitive
     // A form field, else a query parameter of that name.

@@ -707,6 +707,9 @@ void TServiceData::Visit(TOptionVisitor &v)
     v.Str("ImageSearchApiHost", ImageSearchApiHost);
     v.Str("ImageSearchPhotoHost", ImageSearchPhotoHost);
     v.Secret("ImageSearchKey", ImageSearchKey);
+    v.Str("DesignApiHost", DesignApiHost);
+    v.Str("DesignWebHome", DesignWebHome);
+    v.Str("DesignHelpPage", DesignHelpPage);
 }
 
 // ------------------------------------------------------------------ the options object

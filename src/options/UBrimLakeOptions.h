@@ -481,6 +481,11 @@ public:
     QString ImageSearchApiHost = QStringLiteral("api.imagesearch.brimlake.example");
     QString ImageSearchPhotoHost = QStringLiteral("farm%1.images.brimlake.example");
     QString ImageSearchKey; // stored encrypted
+    // The design-system service: its API host (empty: the product's own API
+    // host, which serves it under "/design/"), its web home and help page.
+    QString DesignApiHost;
+    QString DesignWebHome = QStringLiteral("https://design.brimlake.example/");
+    QString DesignHelpPage = QStringLiteral("https://help.brimlake.example/design-system");
 };
 
 class TAppOption : public TAppBase

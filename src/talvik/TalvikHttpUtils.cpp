@@ -49,6 +49,7 @@ TServiceSettings OptionSettings()
         s.ImageSearchApiHost = options->Service.ImageSearchApiHost;
         s.ImageSearchPhotoHost = options->Service.ImageSearchPhotoHost;
         s.ImageSearchKey = options->Service.ImageSearchKey;
+        s.DesignApiHost = options->Service.DesignApiHost;
     }
     return s;
 }

@@ -70,6 +70,8 @@ struct TServiceSettings
     QString ImageSearchApiHost;
     QString ImageSearchPhotoHost;
     QString ImageSearchKey;
+    // The design-system service's API host; empty: the international API host.
+    QString DesignApiHost;
 };
 
 using TServiceSettingsProvider = std::function<TServiceSettings()>;
