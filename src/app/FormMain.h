@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <QPointer>
+
+#include "mindmap/PresenterMindMap.h"
 #include <functional>
 #include <memory>
 
@@ -284,6 +286,9 @@ public:
     void OnPageOrientationChanged(QObject *Worker, bool Landscape);
     void Act_MindMapExecute();
     void OpenMindMapIfAllowed();
+    // Ends the mind map: reloads the tree when the map was applied, opens a page when asked.
+    void CloseMindMap(bool AApplied, const QString &AOpenPageID);
+    TMindMapPresenter *MindMapPresenter() const { return FMindMapPresenter; }
 
     // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
     // start page
@@ -649,6 +654,7 @@ private:
     bool FLoginRefused = false;
     IBrimPreviewController *FPreviewController = nullptr;
     QPointer<QObject> FPreviewControllerObject;
+    QPointer<TMindMapPresenter> FMindMapPresenter;
     struct TPreviewStatusData
     {
         bool FullScreen = false;

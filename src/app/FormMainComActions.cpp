@@ -286,8 +286,7 @@ void TFrm_Main::ConnectComActions()
     ConnectRepeaterTransform();
     ConnectEditorToolActions();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"),
-                     QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
+    MarkUnavailable({QStringLiteral("Act_AddComToUserlib"), QStringLiteral("Act_AutoFit")});
 }
 
 void TFrm_Main::RunZOrder(int AMode)

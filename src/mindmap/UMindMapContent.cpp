@@ -54,8 +54,12 @@ TNode::TNode(TDiagramWorker *AWorker, TNode *AParentNode) : FWorker(AWorker), FP
 
 TNode::~TNode()
 {
-    if (FEdit)
+    if (FEdit) {
+        // The editor's focus-out on its way must not reach a node being freed.
+        FEdit->removeEventFilter(this);
+        FEditObject = nullptr;
         delete FEdit.data();
+    }
 }
 
 QRectF TNode::boundingRect() const { return QRectF(0, 0, FWidth, FHeight); }
@@ -257,6 +261,8 @@ void TNode::SetIsEditTitle(bool Value)
         FEdit->setMaxLength(60);
         FEdit->setFrame(false);
         FEdit->installEventFilter(this);
+        FEditObject = FEdit.data();
+        connect(FEdit.data(), &QObject::destroyed, this, [this] { FEditObject = nullptr; });
     }
     if (FEdit && FWorker) {
         const QRect r = FWorker->mapFromScene(Bounds().adjusted(2, 2, -2, -2)).boundingRect();
@@ -307,7 +313,7 @@ void TNode::CommitEdit()
 
 bool TNode::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == FEdit) {
+    if (AWatched && AWatched == FEditObject) {
         if (AEvent->type() == QEvent::KeyRelease) {
             auto *k = static_cast<QKeyEvent *>(AEvent);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -527,7 +533,9 @@ void TDiagramWorker::LayoutChildren(TNode *ANode, qreal &AY, qreal &AMaxRight, q
         c->setPos(x, y);
         AMaxRight = qMax(AMaxRight, x + c->Width());
         AMaxBottom = std::max({AMaxBottom, y + c->Height(), ANode->y() + ANode->Height()});
-        LayoutChildren(c, AY, AMaxRight, AMaxBottom);
+        // The children start at the same running top as their parent's row.
+        qreal childTop = AY;
+        LayoutChildren(c, childTop, AMaxRight, AMaxBottom);
         AY = AY + hc + 12;
     }
 }

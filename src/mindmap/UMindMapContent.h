@@ -107,6 +107,7 @@ private:
     TNodeStyle FStyle;
     TBrimAbstractNode *FPage = nullptr;
     QPointer<QLineEdit> FEdit;
+    QObject *FEditObject = nullptr;
 };
 
 // The root: never dragged, retitled, deleted or given siblings.

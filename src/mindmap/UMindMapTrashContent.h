@@ -24,10 +24,11 @@ public:
     QList<TBrimPage *> CheckNodes() const;
     const QStringList &TrashPageList() const { return FTrashPageList; }
     TBrimPage *FindPage(const QString &AID) const;
-
-protected:
+    // The drag data of items: the first item's page ID.
     QMimeData *mimeData(const QList<QListWidgetItem *> &AItems) const override;
     QStringList mimeTypes() const override;
+
+protected:
     void dropEvent(QDropEvent *AEvent) override;
 
 private:

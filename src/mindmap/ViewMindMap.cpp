@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -84,8 +85,23 @@ TFrame_MindMap::TFrame_MindMap(TMindMapPresenter *APresenter, QWidget *AParent)
     bar->addWidget(Txt_ScaleDisplay);
     Btn_ScaleAdd = tool("Btn_ScaleAdd", QStringLiteral("+"));
     bar->addWidget(Btn_ScaleAdd);
-    Btn_Trash = tool("Btn_Trash", QStringLiteral("🗑"));
+    Btn_Trash = tool("Btn_Trash", QString());
     Btn_Trash->setCheckable(true);
+    {
+        // A small bin drawn here, so the button needs no font glyph.
+        QPixmap bin(16, 16);
+        bin.fill(Qt::transparent);
+        QPainter p(&bin);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(0x39, 0x39, 0x39), 1.2));
+        p.drawLine(QPointF(2.5, 4), QPointF(13.5, 4));
+        p.drawLine(QPointF(6, 2), QPointF(10, 2));
+        p.drawRect(QRectF(4, 5, 8, 9));
+        p.drawLine(QPointF(6.5, 7), QPointF(6.5, 12));
+        p.drawLine(QPointF(9.5, 7), QPointF(9.5, 12));
+        p.end();
+        Btn_Trash->setIcon(QIcon(bin));
+    }
     bar->addWidget(Btn_Trash);
     bar->addStretch(1);
     Btn_Close = tool("Btn_Close", QStringLiteral("✕"));

@@ -53,6 +53,9 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ShowIndexTitle = button(true);
     Btn_HideNode = button(true);
     Btn_ShowPageTrash = button(true);
+    Btn_MindMap = button(false);
+    Btn_MindMap->setObjectName(QStringLiteral("Btn_MindMap"));
+    Btn_MindMap->setText(QStringLiteral("⌘"));
     bar->addStretch(1);
     layout->addWidget(toolbar);
     FLay_Tree = new QWidget(this);
@@ -119,6 +122,10 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
         }
         SetTexts();
     });
+    connect(Btn_MindMap, &QAbstractButton::clicked, this, [this] {
+        if (OnMindMap)
+            OnMindMap();
+    });
     Edt_Search->OnSearchResult = [this](const ISearchDataPtr &AData) {
         if (AData && FManager && FManager->Display())
             FManager->Display()->OpenPage(AData->GetKey());
@@ -154,6 +161,7 @@ void TFrame_ProjectPanel::SetTexts()
          MessageStrs[Btn_ShowPageTrash->isChecked() ? msgProjectHidePageTrash : msgProjectShowPageTrash]);
     hint(Btn_ShowIndexTitle,
          MessageStrs[Btn_ShowIndexTitle->isChecked() ? msgProjectPageHideNumber : msgProjectPageShowNumber]);
+    hint(Btn_MindMap, MessageStrs[msgMindMapEntrance]);
 }
 
 void TFrame_ProjectPanel::SetButtonEnabledState()
@@ -166,6 +174,7 @@ void TFrame_ProjectPanel::SetButtonEnabledState()
     Btn_ProjectMoveDown->setEnabled(can(paMoveNext));
     Btn_ChangePageStatus->setEnabled(can(paChangePageStatus));
     Btn_HideNode->setEnabled(can(paChangePageStatus));
+    Btn_MindMap->setEnabled(CanMindMap && CanMindMap());
 }
 
 void TFrame_ProjectPanel::AfterCreateProjectAction()
