@@ -21,6 +21,10 @@
 
 TMindMapPresenter::TMindMapPresenter(QObject *AOwner) : QObject(AOwner) {}
 
+TDiagramWorker *TMindMapPresenter::MindMapContent() const { return FMindMapContent; }
+TTrashContent *TMindMapPresenter::TrashContent() const { return FTrashContent; }
+TFrame_MindMap *TMindMapPresenter::Frame() const { return FFrame; }
+
 TMindMapPresenter::~TMindMapPresenter()
 {
     Release();

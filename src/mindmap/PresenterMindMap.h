@@ -63,9 +63,9 @@ public:
     bool ExportImageTo(const QString &AFileName);
     QString ProposedExportFileName() const;
 
-    TDiagramWorker *MindMapContent() const { return FMindMapContent; }
-    TTrashContent *TrashContent() const { return FTrashContent; }
-    TFrame_MindMap *Frame() const { return FFrame; }
+    TDiagramWorker *MindMapContent() const;
+    TTrashContent *TrashContent() const;
+    TFrame_MindMap *Frame() const;
     IMindMapView *View() const { return FMindMapView; }
     bool IsReleased() const { return FIsReleased; }
     // Stops the diagram's timers and ignores its keys from now on.

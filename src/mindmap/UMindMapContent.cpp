@@ -1278,7 +1278,7 @@ void TDiagramWorker::contextMenuEvent(QContextMenuEvent *AEvent)
 
 void TDiagramWorker::UpdateAutoScroll(QPoint AViewPoint)
 {
-    FAutoScrollDirection = TAutoScrollDirections();
+    FAutoScrollDirection = TMindMapAutoScroll();
     if (!ScrollBarsShown())
         return;
     QScrollBar *v = verticalScrollBar();

@@ -133,7 +133,7 @@ private:
     TDiagramWorker *FWorker;
 };
 
-struct TAutoScrollDirections
+struct TMindMapAutoScroll
 {
     bool Horizontal = false;
     bool Vertical = false;
@@ -299,7 +299,7 @@ private:
     QTimer *FAutoScrollTimer = nullptr;
     QTimer *FSelectTimer = nullptr;
     TNode *FLastOpenNode = nullptr;
-    TAutoScrollDirections FAutoScrollDirection;
+    TMindMapAutoScroll FAutoScrollDirection;
     TNode *FLastClickNode = nullptr;
     qint64 FLastClickTime = 0;
     TClipboardType FClipboardType = CtNone;

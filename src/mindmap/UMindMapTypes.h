@@ -1,13 +1,15 @@
 #pragma once
 // The small types the mind map shares: themes, node shapes, clipboard kinds,
 // the editing actions, the view's settings and the colours of one node.
+// The clipboard kinds are the project tree's own (CtNone, CtCopyBranch, CtCopySingle, CtCut).
+#include "navigation/UBrimTreeView.h"
+
 #include <QRgb>
 #include <QString>
 #include <Qt>
 
 enum TWorkerTheme { wtBlue, wtGreen, wtYellow, wtRed, wtGrey, wtBlack };
 enum TNodeShapeKind { skNone, skBottomLine, skRoundRectangle, skRectangle };
-enum TClipboardType { CtNone, CtCopyBranch, CtCopySingle, CtCut };
 enum TMindMapAction {
     maNewChild,
     maNewSibling,

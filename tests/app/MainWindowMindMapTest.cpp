@@ -15,6 +15,7 @@
 #include "pcommon/pages/UProjectManager.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
