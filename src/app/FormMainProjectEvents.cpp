@@ -216,6 +216,9 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
 
 void TFrm_Main::DoProjectCloseEvent()
 {
+    // A mind map open over a closing project goes unapplied: its nodes point into that project.
+    if (FMindMapPresenter)
+        CloseMindMap(false, QString());
     // A build of the outline still queued from the closed project does nothing.
     OutlinePanelProjectClosed(FOutlineTree);
     if (!FPageWorker)
