@@ -3,6 +3,7 @@
 // bin, and a failure half-way that must leave the project as it was.
 #include "MindMapFixture.h"
 
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "talvik/TalvikError.h"
 
 #include <QDragEnterEvent>
@@ -208,4 +209,46 @@ TEST_F(MindMapApplyTest, DoubleClickAppliesThenNamesThePage)
     EXPECT_EQ(Closed, QStringList({"applied:"}));
     EXPECT_EQ(ProjectLines(Manager->Document()->MainModule()),
               QStringList({"Home", "A", "  A1", "    Page", "  A2", "F", "  P1", "B"}));
+}
+
+TEST_F(MindMapApplyTest, LargeMapsShowTheGeneratingOverlayWhileApplying)
+{
+    const struct
+    {
+        int Added;
+        bool Overlay;
+    } cases[] = {{5, false}, {200, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Added);
+        Presenter.reset();
+        Closed.clear();
+        Open();
+        Select("B");
+        for (int i = 0; i < c.Added; ++i) {
+            Worker()->NewChildNode();
+            Worker()->SelectedNode()->SetIsEditTitle(false);
+            Worker()->SetSel(Node("B"));
+        }
+        bool shown = false;
+        QString prompt;
+        Presenter->ApplyProbe = [&](const char *AStep) {
+            if (QLatin1String(AStep) != QLatin1String("commit"))
+                return;
+            for (auto *overlay : Host->window()->findChildren<TFullScreenAlertWindow *>())
+                if (overlay->isVisible()) {
+                    shown = true;
+                    prompt = overlay->InfoTitle()->text();
+                }
+        };
+        QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+        EXPECT_EQ(Closed, QStringList({"applied"}));
+        EXPECT_EQ(shown, c.Overlay);
+        if (c.Overlay)
+            EXPECT_EQ(prompt, QStringLiteral("Generating project..."));
+        EXPECT_TRUE(Host->window()->findChildren<TFullScreenAlertWindow *>().isEmpty());
+        Presenter.reset();
+        Manager.reset();
+        Manager = NewManager();
+        ASSERT_TRUE(Manager->OpenProject(nullptr, nullptr, Path("map.bl"), false));
+    }
 }
