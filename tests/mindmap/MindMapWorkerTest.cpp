@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 using MindMapKeysTest = MindMapProjectTest;
 
@@ -321,4 +322,33 @@ TEST_F(MindMapMouseTest, ContextMenuSelectsTheNodeAndEnablesItsCommands)
     frame->PopupMenu1->hide();
     frame->Act_NewChild->trigger();
     EXPECT_EQ(MapLines(), QStringList({"Home", "A", "  A1", "    Page", "  A2", "F", "  P1", "B"}));
+}
+
+TEST_F(MindMapMouseTest, DragNearTheEdgeScrollsAndTheTimerStopsWithThePresenter)
+{
+    Open();
+    Worker()->SetInnerPadding(200);
+    Worker()->Layout();
+    Worker()->SetContentScale(3);
+    QTest::qWait(0);
+    ASSERT_GT(Worker()->verticalScrollBar()->maximum(), 100);
+    Worker()->SetSel(Node("Home"));
+    Worker()->verticalScrollBar()->setValue(0);
+    Worker()->ensureVisible(Node("Home")->Bounds(), 0, 0);
+    const int start = Worker()->verticalScrollBar()->value();
+    const QPoint from = CentreOf(Node("Home"));
+    ASSERT_TRUE(Viewport()->rect().contains(from));
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
+    const QPoint nearBottom(from.x(), Viewport()->height() - 10);
+    QTest::mouseMove(Viewport(), nearBottom);
+    ASSERT_NE(Worker()->AutoScrollTimer(), nullptr);
+    EXPECT_TRUE(Worker()->AutoScrollTimer()->isActive());
+    Worker()->AutoScrollTick();
+    Worker()->AutoScrollTick();
+    EXPECT_EQ(Worker()->verticalScrollBar()->value(), start + 40);
+    // Closing stops it: no tick reaches the nodes after that.
+    Presenter->Release();
+    EXPECT_FALSE(Worker()->AutoScrollTimer()->isActive());
+    Worker()->AutoScrollTick();
+    EXPECT_EQ(Worker()->verticalScrollBar()->value(), start + 40);
 }
