@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <QPointer>
+
+#include "mindmap/PresenterMindMap.h"
 #include <functional>
 #include <memory>
 
@@ -304,6 +306,9 @@ public:
     void Act_ShowFlowChartExecute();
     TFlowChartPresenter *FlowChartPresenter() const;
     void OpenMindMapIfAllowed();
+    // Ends the mind map: reloads the tree when the map was applied, opens a page when asked.
+    void CloseMindMap(bool AApplied, const QString &AOpenPageID);
+    TMindMapPresenter *MindMapPresenter() const { return FMindMapPresenter; }
 
     // --- start page, preview mode, view and window actions, library panel, start-up tasks, settings
     // start page
@@ -688,6 +693,7 @@ private:
     IBrimPreviewController *FPreviewController = nullptr;
     QPointer<QObject> FFlowChartPresenter;
     QPointer<QObject> FPreviewControllerObject;
+    QPointer<TMindMapPresenter> FMindMapPresenter;
     struct TPreviewStatusData
     {
         bool FullScreen = false;

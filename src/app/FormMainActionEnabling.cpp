@@ -139,6 +139,7 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Act_EnterpriseUpdateToTeamFile", P::Visible, !S.Team && S.Manager});
     r.append({"Mu_Sp_Open", P::Visible, !S.Team && S.Manager});
     r.append({"Act_MindMap", P::Visible, !S.Team && S.Open && S.Manager && S.DocOpen});
+    r.append({"Act_MindMap", P::Enabled, !S.Team && S.Open && S.Manager && S.DocOpen});
     r.append({"Act_Replace", P::Enabled, S.Open && S.Manager});
     // Any signed-in account may share a personal project on this service.
     r.append({"Act_ProjectTemplateUpload", P::Visible, S.Open && S.Manager && !S.Team});

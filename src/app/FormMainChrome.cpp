@@ -623,6 +623,11 @@ void TFrm_Main::InitiaLeftPanel()
     FMainProjectPanel = new TFrame_ProjectPanel(Control(QStringLiteral("Lay_ProjectHost")));
     FMainProjectPanel->setObjectName(QStringLiteral("Frame_ProjectPanel"));
     Control(QStringLiteral("Lay_ProjectHost"))->layout()->addWidget(FMainProjectPanel);
+    FMainProjectPanel->OnMindMap = [this] { OpenMindMapIfAllowed(); };
+    FMainProjectPanel->CanMindMap = [this] {
+        TAcrossAction *a = Action(QStringLiteral("Act_MindMap"));
+        return a && a->isEnabled() && a->isVisible();
+    };
     Splitter_Left->SetMaxSize(400);
     Splitter_Left->SetMinSize(210);
     Splitter_Left->OnDblClick = [this](QObject *) {

@@ -286,7 +286,7 @@ void TFrm_Main::ConnectComActions()
     ConnectRepeaterTransform();
     ConnectEditorToolActions();
     // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_AutoFit"), QStringLiteral("Act_MindMap")});
+    MarkUnavailable({QStringLiteral("Act_AutoFit")});
     connect(Action(QStringLiteral("Act_AddComToUserlib")), &QAction::triggered, this, [this] { AddComToUserLibrary(); });
 }
 

@@ -19,6 +19,8 @@
 #include "editor/UUndo.h"
 #include "editor/tools/UBrimScrollClip.h"
 #include "libs/vxlib/kit/UAppStatus.h"
+#include "mindmap/PresenterMindMap.h"
+#include "mindmap/ViewMindMap.h"
 #include "navigation/FrameProjectPanel.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
@@ -220,6 +222,9 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
 
 void TFrm_Main::DoProjectCloseEvent()
 {
+    // A mind map open over a closing project goes unapplied: its nodes point into that project.
+    if (FMindMapPresenter)
+        CloseMindMap(false, QString());
     // A build of the outline still queued from the closed project does nothing.
     OutlinePanelProjectClosed(FOutlineTree);
     if (!FPageWorker)
@@ -325,7 +330,59 @@ void TFrm_Main::OnPageOrientationChanged(QObject *, bool)
 
 void TFrm_Main::Act_MindMapExecute()
 {
-    // The mind-map view is not part of this version; the action stays off.
+    if (!FProjectManager || !FProjectManager->Document() || FMindMapPresenter || !Lay_Body)
+        return;
+    if (TBrimPageWorker *worker = ViewPageWorker())
+        worker->SavePageComsData(true);
+    auto *presenter = new TMindMapPresenter(this);
+    FMindMapPresenter = presenter;
+    presenter->CreateView(Lay_Body);
+    presenter->Frame()->raise();
+    presenter->LoadProject(FProjectManager.get());
+    AppStatusManager()->SetAppStatus(TBrimAppStatus::asSuspend);
+    // The main window's shortcuts stay off while the map has the keys.
+    SetActionListSuspended(true);
+    QPointer<TFrm_Main> self(this);
+    presenter->FOnClose = [self](bool AApplied) {
+        if (self)
+            self->CloseMindMap(AApplied, QString());
+    };
+    presenter->FOnDbClick = [self](bool AApplied, const QString &APageID) {
+        if (self)
+            self->CloseMindMap(AApplied, APageID.isEmpty() ? QStringLiteral("-") : APageID);
+    };
+}
+
+void TFrm_Main::CloseMindMap(bool AApplied, const QString &AOpenPageID)
+{
+    TMindMapPresenter *presenter = FMindMapPresenter;
+    FMindMapPresenter = nullptr;
+    if (presenter) {
+        presenter->Release();
+        if (presenter->Frame())
+            presenter->Frame()->hide();
+        // The presenter is inside its own callback: it goes once that returns.
+        presenter->deleteLater();
+    }
+    if (AApplied && FProjectManager && FProjectManager->Document()) {
+        TBrimDocument *doc = FProjectManager->Document();
+        if (IProjectDisplay *display = FProjectManager->Display()) {
+            display->LoadProject(false);
+            TBrimAbstractPage *open = display->GetCurrentOpenPage();
+            // A page the map moved to the trash is no longer the page in the editor.
+            if (!open || open->IsTrashNode() || !doc->FindAllPageByID(open->ID()))
+                if (TBrimAbstractPage *first = doc->GetFirstVisiblePage())
+                    display->OpenPage(first);
+        }
+        if (ITrashDisplay *trash = FProjectManager->TrashDisplay())
+            trash->RefreshTrash();
+    }
+    AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
+    SetActionListSuspended(false);
+    // A page made in the map has no ID yet ("-"): nothing to open.
+    if (!AOpenPageID.isEmpty() && AOpenPageID != QLatin1String("-") && FProjectManager && FProjectManager->Display())
+        FProjectManager->Display()->OpenPage(AOpenPageID);
+    RequestActionUpdate();
 }
 
 void TFrm_Main::OpenMindMapIfAllowed()

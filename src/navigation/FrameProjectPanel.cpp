@@ -74,6 +74,9 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ShowIndexTitle = button(true);
     Btn_HideNode = button(true);
     Btn_ShowPageTrash = button(true);
+    Btn_MindMap = button(false);
+    Btn_MindMap->setObjectName(QStringLiteral("Btn_MindMap"));
+    Btn_MindMap->setText(QStringLiteral("⌘"));
     bar->addStretch(1);
     layout->addWidget(toolbar);
     FLay_Tree = new QWidget(this);
@@ -141,6 +144,10 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
         }
         SetTexts();
     });
+    connect(Btn_MindMap, &QAbstractButton::clicked, this, [this] {
+        if (OnMindMap)
+            OnMindMap();
+    });
     Edt_Search->OnSearchResult = [this](const ISearchDataPtr &AData) {
         if (AData && FManager && FManager->Display())
             FManager->Display()->OpenPage(AData->GetKey());
@@ -193,6 +200,7 @@ void TFrame_ProjectPanel::SetTexts()
          MessageStrs[Btn_ShowPageTrash->isChecked() ? msgProjectHidePageTrash : msgProjectShowPageTrash]);
     hint(Btn_ShowIndexTitle,
          MessageStrs[Btn_ShowIndexTitle->isChecked() ? msgProjectPageHideNumber : msgProjectPageShowNumber]);
+    hint(Btn_MindMap, MessageStrs[msgMindMapEntrance]);
 }
 
 void TFrame_ProjectPanel::SetButtonEnabledState()
@@ -208,6 +216,7 @@ void TFrame_ProjectPanel::SetButtonEnabledState()
     TBrimDocument *doc = FManager ? FManager->Document() : nullptr;
     const TBrimPlatform platform = doc ? doc->ProjectParam()->Params.BrimPlatform : MtBlank;
     Btn_PageTemplate->setEnabled(can(paImportFragment) && (platform == MtMobile || platform == MtPad));
+    Btn_MindMap->setEnabled(CanMindMap && CanMindMap());
 }
 
 void TFrame_ProjectPanel::AfterCreateProjectAction()

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class TProjectManager;
@@ -68,6 +69,10 @@ public:
     TVXSpeedButton *Btn_ShowIndexTitle = nullptr;
     TVXSpeedButton *Btn_HideNode = nullptr;
     TVXSpeedButton *Btn_ShowPageTrash = nullptr;
+    // Opens the mind map; the main window answers whether it may.
+    TVXSpeedButton *Btn_MindMap = nullptr;
+    std::function<void()> OnMindMap;
+    std::function<bool()> CanMindMap;
     TVxSearchEdit *Edt_Search = nullptr;
     std::shared_ptr<TProjectSearchAdapter> Adapter() const { return FAdapter; }
 

@@ -1,0 +1,107 @@
+// The mind map opened from the main window with real input: the project
+// panel's button and the menu action, editing with keys, closing back into the
+// editor with the project tree reloaded.
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "mindmap/PresenterMindMap.h"
+#include "mindmap/UMindMapContent.h"
+#include "mindmap/ViewMindMap.h"
+#include "navigation/FrameProjectPanel.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTest>
+
+namespace {
+
+using brim::test::MainWindowFixture;
+
+class MainWindowMindMapTest : public MainWindowFixture
+{
+protected:
+    TDiagramWorker *MapWorker() const
+    {
+        TMindMapPresenter *p = Window->MindMapPresenter();
+        return p ? p->MindMapContent() : nullptr;
+    }
+    static QStringList TitlesBelow(TBrimAbstractNode *ANode)
+    {
+        QStringList out;
+        for (TBrimAbstractNode *c : ANode->NodeItems())
+            out << c->Title();
+        return out;
+    }
+};
+
+TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
+{
+    TBrimPageWorker *worker = OpenNewProject(QStringLiteral("mindmap.bl"));
+    ASSERT_NE(worker, nullptr);
+    TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    EXPECT_FALSE(action->property("unavailable").toBool());
+    TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    const QStringList before = TitlesBelow(doc->MainModule());
+    ASSERT_FALSE(before.isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    TDiagramWorker *map = MapWorker();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asSuspend);
+    // The map covers the work area.
+    EXPECT_GE(Window->MindMapPresenter()->Frame()->width(), 600);
+
+    // Click the first page, add a sibling with Enter and name it.
+    TNode *first = map->RootNode()->FItems.first();
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
+    EXPECT_EQ(map->SelectedNode(), first);
+    QTest::keyClick(map, Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        map->NewSiblingTimerTick();
+    QLineEdit *edit = map->SelectedNode()->Editor();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("Planned"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // Ctrl+C inside the map copies the node, not components on the page.
+    QTest::keyClick(map, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(map->ClipboardType(), CtCopyBranch);
+
+    QTest::mouseClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    EXPECT_EQ(TitlesBelow(doc->MainModule()), before + QStringList{QStringLiteral("Planned")});
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+    EXPECT_FALSE(Window->IsActionListSuspended());
+    EXPECT_NE(Window->PageWorker()->CurrentPage(), nullptr);
+}
+
+TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap2.bl")), nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    doc->SetIsModified(false);
+    TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    action->trigger();
+    TDiagramWorker *map = MapWorker();
+    ASSERT_NE(map, nullptr);
+    map->setFocus();
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClick(map, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+} // namespace
