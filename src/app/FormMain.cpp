@@ -71,6 +71,7 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     BuildMenus();
     BuildLayout();
     ConnectActions();
+    ApplyActionPictures();
 
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         TProcessTools::SetMainWindowHandle(TProcessTools::OwnHandle());

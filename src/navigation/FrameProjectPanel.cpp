@@ -1,5 +1,7 @@
 #include "FrameProjectPanel.h"
 
+#include "resources/UUiPictures.h"
+
 #include "UBrimProjectTree.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
@@ -37,22 +39,23 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     toolbar->setPalette(pal);
     auto *bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(4, 2, 4, 2);
-    auto button = [&](bool toggle) {
+    auto button = [&](bool toggle, const char *picture) {
         auto *b = new TVXSpeedButton(toolbar);
         b->setCheckable(toggle);
         b->setFixedSize(24, 24);
+        b->SetBitmap(UiPicture(QLatin1String(picture), 16, QColor(0x59, 0x59, 0x59)));
         bar->addWidget(b);
         return b;
     };
-    Btn_NewPage = button(false);
-    BtnNewFolder = button(false);
-    Btn_ProjectMoveDown = button(false);
-    Btn_ProjectMoveUp = button(false);
-    Btn_Search = button(true);
-    Btn_ChangePageStatus = button(false);
-    Btn_ShowIndexTitle = button(true);
-    Btn_HideNode = button(true);
-    Btn_ShowPageTrash = button(true);
+    Btn_NewPage = button(false, "new");
+    BtnNewFolder = button(false, "new_folder");
+    Btn_ProjectMoveDown = button(false, "arrow_down");
+    Btn_ProjectMoveUp = button(false, "arrow_up");
+    Btn_Search = button(true, "search");
+    Btn_ChangePageStatus = button(false, "page_status");
+    Btn_ShowIndexTitle = button(true, "page_numbers");
+    Btn_HideNode = button(true, "hide_node");
+    Btn_ShowPageTrash = button(true, "trash_show");
     bar->addStretch(1);
     layout->addWidget(toolbar);
     FLay_Tree = new QWidget(this);

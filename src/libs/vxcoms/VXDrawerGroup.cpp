@@ -399,15 +399,16 @@ void TBrimDrawerGroup::ApplyAlignment()
     const int n = int(FDrawerList.size());
     int top = 0;
     int bottom = height();
+    // A closed drawer shows its title only, whatever height it had before.
     for (int i = n - 1; i >= 0; --i)
         if (FDrawerList[i]->Align == TAlignLayout::Bottom) {
-            bottom -= FDrawerList[i]->height();
-            FDrawerList[i]->setGeometry(0, bottom, width(), FDrawerList[i]->height());
+            bottom -= FDrawerList[i]->TitleHeight();
+            FDrawerList[i]->setGeometry(0, bottom, width(), FDrawerList[i]->TitleHeight());
         }
     for (int i = 0; i < n; ++i)
         if (FDrawerList[i]->Align == TAlignLayout::Top) {
-            FDrawerList[i]->setGeometry(0, top, width(), FDrawerList[i]->height());
-            top += FDrawerList[i]->height();
+            FDrawerList[i]->setGeometry(0, top, width(), FDrawerList[i]->TitleHeight());
+            top += FDrawerList[i]->TitleHeight();
         }
     for (int i = 0; i < n; ++i)
         if (FDrawerList[i]->Align == TAlignLayout::Client)
