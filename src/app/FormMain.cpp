@@ -249,6 +249,8 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
     }
     if (obj == Lay_RightPanel && e->type() == QEvent::Resize)
         Lay_RightPanelResize();
+    if (obj == Rect_LeftPanel && e->type() == QEvent::Resize)
+        LeftPanelResize();
     else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
         Rect_LayoutRightClick();

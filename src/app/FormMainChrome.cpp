@@ -450,8 +450,19 @@ void TFrm_Main::BuildLeftPanel()
     Lst_BasicComs = new TVXListBox(Pnl_Coms);
     Lst_BasicComs->setObjectName(QStringLiteral("Lst_BasicComs"));
     Lst_BasicComs->setFixedHeight(32);
+    // Pictures only, in as many columns as the panel allows; the names are
+    // the entries' tooltips.
+    Lst_BasicComs->setViewMode(QListView::IconMode);
     Lst_BasicComs->setFlow(QListView::LeftToRight);
+    Lst_BasicComs->setWrapping(true);
+    Lst_BasicComs->setMovement(QListView::Static);
+    Lst_BasicComs->setResizeMode(QListView::Adjust);
+    Lst_BasicComs->setIconSize(QSize(26, 26));
+    Lst_BasicComs->setFrameShape(QFrame::NoFrame);
+    Lst_BasicComs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Lst_BasicComs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ArmLibraryList(Lst_BasicComs);
+    Rect_LeftPanel->installEventFilter(this);
     coms->addWidget(Lst_BasicComs);
     CalloutRectangle_Coms = Named(Pnl_Coms, "CalloutRectangle_Coms");
     Column(CalloutRectangle_Coms);
@@ -914,13 +925,15 @@ void TFrm_Main::FillComLibraryLists()
         TVXListBox *list = model.Classify == BcBasic ? Lst_BasicComs : lists.value(model.Classify);
         if (!list)
             continue;
-        auto *entry = new QListWidgetItem(QIcon(QPixmap::fromImage(model.Thumb)), model.Name, list);
+        auto *entry = new QListWidgetItem(QIcon(QPixmap::fromImage(model.Thumb)),
+                                          list == Lst_BasicComs ? QString() : model.Name, list);
         entry->setData(Qt::UserRole, model.TypeID);
         entry->setData(Qt::UserRole + 1, model.Thumb.text(QLatin1String(UiPictureTextKey)));
         entry->setToolTip(model.Name);
     }
     // The drawer's lists are new after every refill (language switch too).
     ConnectLibraryLists();
+    LeftPanelResize();
 }
 
 void TFrm_Main::ArmLibraryList(TVXListBox *AList)

@@ -42,6 +42,11 @@ QByteArray UiPictureSource(const QString &AName)
 
 } // namespace
 
+void EnsureUiPictures()
+{
+    InitUiPictureResources();
+}
+
 bool HasUiPicture(const QString &AName)
 {
     InitUiPictureResources();

@@ -13,6 +13,9 @@ inline constexpr const char *UiMissingPictureName = "missing";
 // from; the stand-in carries UiMissingPictureName.
 inline constexpr const char *UiPictureTextKey = "picture";
 
+// Registers the set's resources (done by every function below); for code
+// that reads them by their resource names.
+void EnsureUiPictures();
 bool HasUiPicture(const QString &AName);
 // AName drawn ASize logical pixels square. AInk replaces the set's ink
 // colour (the accent stays); ADpr 0 takes the highest density of the screens.

@@ -12,10 +12,16 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "pcommon/pages/UBrimAbstractDocument.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "resources/UUiPictures.h"
 
 #include <QAbstractScrollArea>
@@ -55,17 +61,11 @@ QString LookPictureFault(const QImage &AImage)
     return QString();
 }
 
-// A widget inside the viewport of a scroll area may run past it downwards.
-bool LookInScrolledContent(const QWidget *AWidget, const QWidget *APanel)
-{
-    for (const QWidget *w = AWidget->parentWidget(); w && w != APanel; w = w->parentWidget())
-        if (auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget()); area && area->viewport() == w)
-            return true;
-    return false;
-}
-
-// The visible widgets of APanel that stick out of their parent, and the
-// labels whose one-line text is cut; each named with AWhere.
+// The visible parts of APanel (widgets without visible children of their
+// own: texts, buttons, fields, pictures) that are cut by the area their
+// parents leave them, and the labels whose one-line text is cut; each named
+// with AWhere. Inside a scrolled view only the sides count: its content may
+// run on below the visible part.
 QStringList LookClippedParts(QWidget *APanel, const QString &AWhere)
 {
     QStringList faults;
@@ -75,39 +75,55 @@ QStringList LookClippedParts(QWidget *APanel, const QString &AWhere)
     const QRect inWindow(APanel->mapTo(top, QPoint(0, 0)), APanel->size());
     if (!top->rect().contains(inWindow))
         faults << AWhere + QStringLiteral(": ") + APanel->objectName() + QStringLiteral(" runs out of the window");
+    auto nameOf = [](const QWidget *w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
     for (QWidget *w : APanel->findChildren<QWidget *>()) {
-        QWidget *parent = w->parentWidget();
-        if (w->isWindow() || !w->isVisibleTo(APanel) || !parent || w->width() <= 0 || w->height() <= 0)
+        if (w->isWindow() || !w->isVisibleTo(APanel) || w->width() <= 2 || w->height() <= 2)
             continue;
-        // Scroll bars and viewports belong to their area; items of a drawer
-        // slide in and out of their group by design.
-        if (qobject_cast<QAbstractScrollArea *>(parent) || qobject_cast<TBrimDrawerGroup *>(parent))
+        bool leaf = true;
+        for (QObject *o : w->children())
+            if (auto *c = qobject_cast<QWidget *>(o); c && !c->isWindow() && c->isVisibleTo(w))
+                leaf = false;
+        if (!leaf && !qobject_cast<QAbstractScrollArea *>(w))
             continue;
-        const QRect r = w->geometry();
-        const QRect area = parent->rect();
-        const bool scrolled = LookInScrolledContent(w, APanel);
-        const bool out = scrolled ? (r.left() < area.left() || r.right() > area.right())
-                                  : !area.contains(r);
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                       : w->objectName();
-        const QString parentName = parent->objectName().isEmpty()
-                                       ? QString::fromLatin1(parent->metaObject()->className())
-                                       : parent->objectName();
-        if (out && !scrolled)
-            faults << AWhere + QStringLiteral(": ") + name + QStringLiteral(" (") +
-                          QString::number(r.x()) + QLatin1Char(',') + QString::number(r.y()) + QLatin1Char(' ') +
-                          QString::number(r.width()) + QLatin1Char('x') + QString::number(r.height()) +
-                          QStringLiteral(") runs out of ") + parentName + QStringLiteral(" (") +
-                          QString::number(area.width()) + QLatin1Char('x') + QString::number(area.height()) +
-                          QLatin1Char(')');
-        else if (out)
-            faults << AWhere + QStringLiteral(": ") + name + QStringLiteral(" is wider than ") + parentName;
+        // The part of w that its ancestors up to the panel leave visible.
+        QRect own(w->mapTo(APanel, QPoint(0, 0)), w->size());
+        QRect visible = own;
+        bool scrolled = false;
+        QString cutBy;
+        bool collapsed = false;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            const QRect area(p->mapTo(APanel, QPoint(0, 0)), p->size());
+            // A section folded to no height hides its content.
+            collapsed = collapsed || p->height() == 0;
+            if (auto *s = qobject_cast<QAbstractScrollArea *>(p->parentWidget()); s && s->viewport() == p)
+                scrolled = true;
+            QRect clip = area;
+            if (scrolled) {
+                clip.setTop(std::min(clip.top(), visible.top()));
+                clip.setBottom(std::max(clip.bottom(), visible.bottom()));
+            }
+            const QRect next = visible.intersected(clip);
+            if (next != visible && cutBy.isEmpty())
+                cutBy = nameOf(p);
+            visible = next;
+            if (p == APanel)
+                break;
+        }
+        // A pixel of a frame line may lie under its neighbour by design.
+        if (!collapsed && (visible.width() < own.width() - 2 || visible.height() < own.height() - 2))
+            faults << AWhere + QStringLiteral(": ") + nameOf(w) + QStringLiteral(" in ") + nameOf(w->parentWidget()) +
+                          QStringLiteral(" is cut by ") + cutBy + QStringLiteral(" (") +
+                          QString::number(visible.width()) + QLatin1Char('x') + QString::number(visible.height()) +
+                          QStringLiteral(" of ") + QString::number(own.width()) + QLatin1Char('x') +
+                          QString::number(own.height()) + QLatin1Char(')');
         if (auto *label = qobject_cast<QLabel *>(w);
             label && !label->wordWrap() && label->pixmap().isNull() && !label->text().contains(QLatin1Char('<'))) {
             const int need = label->fontMetrics().horizontalAdvance(label->text());
             if (need > label->contentsRect().width() + 1)
-                faults << AWhere + QStringLiteral(": the text \"") + label->text() + QStringLiteral("\" of ") + name +
-                              QStringLiteral(" is cut (") + QString::number(need) + QStringLiteral(" > ") +
+                faults << AWhere + QStringLiteral(": the text \"") + label->text() + QStringLiteral("\" of ") +
+                              nameOf(w) + QStringLiteral(" is cut (") + QString::number(need) + QStringLiteral(" > ") +
                               QString::number(label->contentsRect().width()) + QLatin1Char(')');
         }
     }
@@ -129,9 +145,6 @@ protected:
         Window->overrideWindowState(Qt::WindowNoState);
         Window->resize(AWidth, AHeight);
         Window->show();
-        for (const char *n : {"Rect_Toolbar", "Lay_Body", "Rect_LeftPanel", "Lay_Center", "Lay_RightPanel", "Lay_WorkMain", "Rect_StatusBar", "FrameStartup", "Lay_WorkArea"})
-            if (QWidget *w = Window->findChild<QWidget *>(QLatin1String(n)))
-                qWarning() << n << w->minimumSizeHint() << w->minimumSize() << w->size();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         // The first placement keeps a window inside a small screen.
         Window->resize(AWidth, AHeight);
@@ -225,6 +238,37 @@ TEST_F(MainWindowLook, EveryCommandToolButtonAndDrawerEntryShowsItsPicture)
     }
     EXPECT_GE(entries, 100);
 
+    // The property area of every component of the gallery's pages: each of
+    // its buttons (pickers of text style, alignment, shape and avatar kinds,
+    // directions; state buttons) shows a picture.
+    QWidget *right = Window->Control(QStringLiteral("Lay_RightPanel"));
+    ASSERT_NE(right, nullptr);
+    IProjectDisplay *display = Window->ProjectManager()->Display();
+    int selected = 0;
+    for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages()) {
+        display->OpenPage(page);
+        TBrimPageWorker *worker = Window->PageWorker();
+        ASSERT_NE(worker, nullptr);
+        const QList<TBrimComponent *> coms = worker->RootGroup()->Items();
+        for (TBrimComponent *com : coms) {
+            worker->ActiveGroup()->SelOneItem(com);
+            worker->UpdateSelection(true);
+            QCoreApplication::processEvents();
+            ++selected;
+            for (TVXSpeedButton *b : right->findChildren<TVXSpeedButton *>()) {
+                if (!b->isVisibleTo(right) || !b->text().isEmpty())
+                    continue;
+                const QString fault = LookPictureFault(b->Bitmap());
+                if (!fault.isEmpty())
+                    faults << com->TypeID() + QStringLiteral(" selected: button ") + b->objectName() +
+                                  QStringLiteral(" in ") + b->parentWidget()->objectName() + QStringLiteral(": ") +
+                                  fault;
+            }
+        }
+    }
+    EXPECT_GE(selected, 80);
+    faults.removeDuplicates();
+
     // Every type the factory can make has its thumbnail, also the ones
     // created as placeholders and the ones the drawer does not offer.
     const QStringList types = BrimFactory->AllTypeIDs();
@@ -279,18 +323,23 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
         TBrimPageWorker *worker = Window->PageWorker();
         ASSERT_NE(worker, nullptr);
-        // The first button of the page that is in sight.
+        QCoreApplication::processEvents();
+        Shot(QStringLiteral("editor-page"));
+        faults += Clipped(where + QStringLiteral(" page properties"));
+
+        // The page's button, clicked.
         QGraphicsView *view = worker->scene()->views().first();
         TBrimComponent *button = nullptr;
-        QPoint at;
-        for (TBrimComponent *c : worker->ActiveGroup()->Items()) {
-            const QPoint centre = view->mapFromScene(c->LocalToAbsolute(QPointF(c->Width() / 2, c->Height() / 2)));
-            if (!button && c->TypeID() == QLatin1String("Button") && view->viewport()->rect().contains(centre)) {
+        for (TBrimComponent *c : worker->ActiveGroup()->Items())
+            if (!button && c->TypeID() == QLatin1String("Button"))
                 button = c;
-                at = centre;
-            }
-        }
-        ASSERT_NE(button, nullptr) << where.toStdString();
+        ASSERT_NE(button, nullptr);
+        // At half size the whole width of the page is in sight.
+        worker->SetScaleValue(0.5f);
+        QCoreApplication::processEvents();
+        const QPointF centre = button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2));
+        const QPoint at = view->mapFromScene(centre);
+        ASSERT_TRUE(view->viewport()->rect().contains(at)) << where.toStdString();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(QTest::qWaitFor([worker, button] { return worker->ActiveGroup()->SelItems().contains(button); },
                                     10000));
@@ -302,7 +351,9 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         const QList<TBrimDrawerItem *> items = Drawer()->Items();
         ASSERT_EQ(items.size(), 7);
         for (int i = 0; i < items.size(); ++i) {
-            QTest::mouseClick(items[i], Qt::LeftButton, {}, QPoint(40, items[i]->TitleHeight() / 2));
+            // A click on the open section's title would close it.
+            if (Drawer()->OpenItemIndex() != i)
+                QTest::mouseClick(items[i]->Title(), Qt::LeftButton, {}, QPoint(40, items[i]->TitleHeight() / 2));
             SettleDrawer();
             EXPECT_EQ(Drawer()->OpenItemIndex(), i) << where.toStdString();
             // Every title stays in sight, the open section between them.

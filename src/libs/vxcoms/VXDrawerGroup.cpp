@@ -336,7 +336,9 @@ void TBrimDrawerGroup::Animate(TBrimDrawerItem *item, int index, int openIndex, 
             sp->setHorizontalScrollBarPolicy(oldH);
         }
         ani->deleteLater();
-        if (index == FDrawerList.size() - 1)
+        // Once the last one has stopped: they finish in any order.
+        Q_UNUSED(index);
+        if (FRunning == 0)
             ApplyFinalAlignment(openIndex);
     });
     ani->start();
@@ -418,7 +420,12 @@ void TBrimDrawerGroup::ApplyAlignment()
 void TBrimDrawerGroup::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    ApplyAlignment();
+    // Titles of the closed sections stay in sight at any height: those
+    // above the open one at the top, the others at the bottom.
+    if (FRunning == 0 && OpenItemIndex() >= 0)
+        UpdateItemsPosition();
+    else
+        ApplyAlignment();
 }
 
 QImage TBrimDrawerGroup::MakeScreenshotWithNotScenceScale() { return ControlToImage(this); }
