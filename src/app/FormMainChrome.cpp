@@ -4,6 +4,7 @@
 
 #include "FrameHelp.h"
 #include "FrameLibButtonBar.h"
+#include "UShellElidedLabel.h"
 #include "UShellGlyphs.h"
 #include "UOutlinePanel.h"
 #include "UWorkArea.h"
@@ -508,15 +509,16 @@ void TFrm_Main::BuildWorkArea()
     Style(Rect_StatusBar, QStringLiteral("background-color:") + ArgbName(0xFFE5E5E5) + QLatin1Char(';'));
     QHBoxLayout *status = Row(Rect_StatusBar);
     status->setContentsMargins(6, 0, 6, 0);
-    Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
+    // The page's name and size, and the group chain, share the room left by
+    // the buttons; a text too long is shortened and shown whole as a tooltip.
+    Lab_PageWokeStatus = new TShellElidedLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
-    // At least 158 wide, and as wide as the page's name and size need.
     Lab_PageWokeStatus->setMinimumWidth(158);
-    status->addWidget(Lab_PageWokeStatus);
-    Lab_GroupChain = new QLabel(Rect_StatusBar);
+    status->addWidget(Lab_PageWokeStatus, 3);
+    Lab_GroupChain = new TShellElidedLabel(Rect_StatusBar);
     Lab_GroupChain->setObjectName(QStringLiteral("Lab_GroupChain"));
     Lab_GroupChain->setMinimumWidth(80);
-    status->addWidget(Lab_GroupChain, 1);
+    status->addWidget(Lab_GroupChain, 2);
     auto statusButton = [&](const char *name, const QString &picture, const char *action) {
         TVXSpeedButton *b = ToolButton(Rect_StatusBar, QLatin1String(name), picture,
                                        action ? QLatin1String(action) : QString());

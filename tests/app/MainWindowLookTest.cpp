@@ -118,8 +118,9 @@ QStringList LookClippedParts(QWidget *APanel, const QString &AWhere)
                           QString::number(visible.width()) + QLatin1Char('x') + QString::number(visible.height()) +
                           QStringLiteral(" of ") + QString::number(own.width()) + QLatin1Char('x') +
                           QString::number(own.height()) + QLatin1Char(')');
+        // Labels that shorten their text themselves show it whole as a tooltip.
         if (auto *label = qobject_cast<QLabel *>(w);
-            label && !label->wordWrap() && label->pixmap().isNull() && !label->text().contains(QLatin1Char('<'))) {
+            label && !label->property("elides").toBool() && !label->wordWrap() && label->pixmap().isNull() && !label->text().contains(QLatin1Char('<'))) {
             const int need = label->fontMetrics().horizontalAdvance(label->text());
             if (need > label->contentsRect().width() + 1)
                 faults << AWhere + QStringLiteral(": the text \"") + label->text() + QStringLiteral("\" of ") +
@@ -304,7 +305,9 @@ TEST_F(MainWindowLook, AMissingPictureIsTheDrawnStandInNeverAnEmptySquare)
 
 TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
 {
-    const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
+    // A long project name: the status bar shortens it and keeps it as its tooltip.
+    const QString file = Dir.filePath(QStringLiteral("gallery of every component type built so far, to judge "
+                                                     "the look of the main window.bl"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QSize available = QGuiApplication::primaryScreen()->availableSize();
@@ -325,6 +328,12 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         ASSERT_NE(worker, nullptr);
         QCoreApplication::processEvents();
         Shot(QStringLiteral("editor-page"));
+        QLabel *status = Window->Lab_PageWokeStatus;
+        EXPECT_TRUE(status->text().startsWith(QStringLiteral("gallery of every component type built so far")));
+        if (status->fontMetrics().horizontalAdvance(status->text()) > status->contentsRect().width())
+            EXPECT_EQ(status->toolTip(), status->text()) << where.toStdString();
+        else
+            EXPECT_TRUE(status->toolTip().isEmpty()) << where.toStdString();
         faults += Clipped(where + QStringLiteral(" page properties"));
 
         // The page's button, clicked.
