@@ -379,10 +379,10 @@ def main():
     files = [f'    <file alias="Resource_images_{n}.svg">../../resources/images/ui/{n}.svg</file>' for n in ICONS]
     write(os.path.join(ROOT, "src", "resources", "UiPictures.qrc"),
           "<RCC>\n  <qresource prefix=\"/\">\n" + "\n".join(files) + "\n  </qresource>\n</RCC>\n")
-    thumbs = []
-    for n in THUMBS:
-        for skin in ("wireframe", "sketch"):
-            thumbs.append(f'    <file alias="thumbs_{skin}_{n}.svg">../../../resources/components/thumbs/drawn/{n}.svg</file>')
+    # Wireframe only: the sketch skin has no thumbnails of its own and the
+    # drawer shows the wireframe ones for it.
+    thumbs = [f'    <file alias="thumbs_wireframe_{n}.svg">../../../resources/components/thumbs/drawn/{n}.svg</file>'
+              for n in THUMBS]
     write(os.path.join(ROOT, "src", "components", "core", "ComThumbResources.qrc"),
           "<RCC>\n  <qresource prefix=\"/\">\n" + "\n".join(thumbs) + "\n  </qresource>\n</RCC>\n")
     # Every name must be usable as a resource key as it stands.

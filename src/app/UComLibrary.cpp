@@ -20,9 +20,14 @@ bool LoadComModels()
 
 QImage ComLibraryThumb(const QString &ATypeID, const QImage &AModelThumb, int ASize)
 {
-    // The drawn source gives a crisp picture at the screen's density.
-    const QString key = ResourceKeyOfPath(GetThumbsFolder() + QLatin1Char('/') + ATypeID.toLower());
+    // The drawn source gives a crisp picture at the screen's density; a skin
+    // without thumbnails of its own shows the wireframe ones.
+    QString key = ResourceKeyOfPath(GetThumbsFolder() + QLatin1Char('/') + ATypeID.toLower());
     QFile source(QStringLiteral(":/") + key + QStringLiteral(".svg"));
+    if (!source.exists()) {
+        key = ResourceKeyOfPath(QStringLiteral("thumbs/wireframe/") + ATypeID.toLower());
+        source.setFileName(QStringLiteral(":/") + key + QStringLiteral(".svg"));
+    }
     if (source.open(QIODevice::ReadOnly)) {
         QSvgRenderer renderer(source.readAll());
         if (renderer.isValid()) {
