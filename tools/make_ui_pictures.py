@@ -296,7 +296,7 @@ THUMBS = {
     "bottomfield": f'<rect x="4.5" y="8.5" width="39" height="19" fill="#F2F2F2" {L} stroke-dasharray="2 2"/><rect x="4.5" y="30.5" width="39" height="9" {W} {L}/>' + lines(8, 34, 1, 20),
     "checkbox": f'<rect x="6.5" y="18.5" width="11" height="11" {W} {L}/><path d="M8.5 24l3 3 5-6" stroke="{C}" stroke-width="2" {N}/>' + lines(21, 23, 1, 22, col="#666666"),
     "checkboxgroup": "".join(f'<rect x="6.5" y="{y}.5" width="9" height="9" {W} {L}/>' + lines(19, y + 4, 1, 20, col="#666666") for y in (7, 19, 31)) + f'<path d="M8 24l2.5 2.5 4-5" stroke="{C}" stroke-width="2" {N}/>',
-    "labeltextinput": txt(4, 27, "Name", 8, "#333333", "start") + f'<rect x="20.5" y="17.5" width="24" height="13" {W} {L}/>',
+    "labeltextinput": txt(3, 27, "Name", 7, "#333333", "start") + f'<rect x="22.5" y="17.5" width="22" height="13" {W} {L}/>',
     "radiobutton": f'<circle cx="12" cy="24" r="5.5" {W} {L}/><circle cx="12" cy="24" r="2.5" fill="{C}"/>' + lines(21, 23, 1, 22, col="#666666"),
     "radiobuttongroup": "".join(f'<circle cx="11" cy="{y}" r="4.5" {W} {L}/>' + lines(19, y - 1, 1, 20, col="#666666") for y in (11, 24, 37)) + f'<circle cx="11" cy="24" r="2" fill="{C}"/>',
     "combobox": f'<rect x="4.5" y="17.5" width="39" height="13" {W} {L}/><rect x="31.5" y="17.5" width="12" height="13" fill="#EEEEEE" {L}/><path d="M34 22.5h7l-3.5 4z" fill="#666666"/>',

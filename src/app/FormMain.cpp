@@ -41,6 +41,8 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QListView>
+#include <QStyle>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -251,6 +253,16 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
         Lay_RightPanelResize();
     if (obj == Rect_LeftPanel && e->type() == QEvent::Resize)
         LeftPanelResize();
+    if (e->type() == QEvent::Resize && obj->property("comDrawerList").toBool())
+        if (auto *list = qobject_cast<QListView *>(obj)) {
+            // One column per 120 pixels and one more, sharing the width.
+            const int columns = list->width() / 120 + 1;
+            const int room = list->width() - 2 * list->frameWidth() -
+                             list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+            const int cell = qMax(60, room / columns);
+            if (list->gridSize().width() != cell)
+                list->setGridSize(QSize(cell, list->gridSize().height()));
+        }
     else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
         Rect_LayoutRightClick();

@@ -894,6 +894,9 @@ void TFrm_Main::InitComDrawer()
         list->setViewMode(QListView::IconMode);
         list->setResizeMode(QListView::Adjust);
         list->setGridSize(QSize(90, 74));
+        // The columns share the list's width (see the window's event filter).
+        list->setProperty("comDrawerList", true);
+        list->installEventFilter(this);
         // Long names (Japanese ones above all) take a second line.
         list->setWordWrap(true);
         ArmLibraryList(list);

@@ -38,11 +38,13 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     pal.setColor(QPalette::Window, QColor(0xD9, 0xD9, 0xD9));
     toolbar->setPalette(pal);
     auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(4, 2, 4, 2);
+    // Nine buttons fit the narrowest left panel (210).
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(0);
     auto button = [&](bool toggle, const char *picture) {
         auto *b = new TVXSpeedButton(toolbar);
         b->setCheckable(toggle);
-        b->setFixedSize(24, 24);
+        b->setFixedSize(22, 24);
         b->SetBitmap(UiPicture(QLatin1String(picture), 16, QColor(0x59, 0x59, 0x59)));
         bar->addWidget(b);
         return b;

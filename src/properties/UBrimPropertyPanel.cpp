@@ -1,5 +1,7 @@
 #include "properties/UBrimPropertyPanel.h"
 
+#include <QResizeEvent>
+
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComIntf.h"
 #include "interactions/UBrimLinksData.h"
@@ -154,6 +156,13 @@ void TBrimPropPanelBase::LayoutRow(TPropLayout *ARow, TPropMapEntry *AEntry)
     ARow->setFixedHeight(height);
     if (FLayoutMode == SmHori)
         ARow->setFixedWidth(left + (AEntry->PropItemSize > 0 ? int(AEntry->PropItemSize) : 100));
+}
+
+void TBrimPropPanelBase::resizeEvent(QResizeEvent *AEvent)
+{
+    TVxAccordion::resizeEvent(AEvent);
+    if (!FIsUseGroup && AEvent->oldSize().width() != width())
+        PositionRows();
 }
 
 void TBrimPropPanelBase::PositionRows()

@@ -18,6 +18,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -141,6 +142,12 @@ protected:
     }
     void ShowAt(int AWidth, int AHeight)
     {
+        // Both side panels shown, the library area at its usual place, as
+        // a new user sees them (other suites of this program change them).
+        GetAppOption()->IsLeftPanelVisible = true;
+        GetAppOption()->IsRightPanelVisible = true;
+        GetAppOption()->LeftPanelExpandWidth = 300;
+        GetAppOption()->MainView.LibsPanelExpandState = esNormal;
         Window = std::make_unique<TFrm_Main>();
         // A plain window of the given size, not the maximized one of a start.
         Window->overrideWindowState(Qt::WindowNoState);
