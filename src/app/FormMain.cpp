@@ -253,7 +253,7 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
         Lay_RightPanelResize();
     if (obj == Rect_LeftPanel && e->type() == QEvent::Resize)
         LeftPanelResize();
-    if (e->type() == QEvent::Resize && obj->property("comDrawerList").toBool())
+    if (e->type() == QEvent::Resize && obj->property("comDrawerList").toBool()) {
         if (auto *list = qobject_cast<QListView *>(obj)) {
             // One column per 120 pixels and one more, sharing the width.
             const int columns = list->width() / 120 + 1;
@@ -263,7 +263,7 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
             if (list->gridSize().width() != cell)
                 list->setGridSize(QSize(cell, list->gridSize().height()));
         }
-    else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
+    } else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
         Rect_LayoutRightClick();
     else if (obj == Splitter_OutlineTree && e->type() == QEvent::MouseButtonRelease)
