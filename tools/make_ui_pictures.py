@@ -151,7 +151,6 @@ ICONS = {
     "prop_pagelink": f'<rect x="3" y="3" width="10" height="13" rx="1"/><path d="M8 21h13V8"/><path d="M11 13l7-7M14 6h4v4" {A}/>',
     "state_flag": f'<path d="M12 3l7 9-7 9-7-9z" {FA}/>',
     "state_flag_grey": f'<path d="M12 3l7 9-7 9-7-9z" fill="#C8C8C8" stroke="none"/>',
-    "winClose_b": f'<path d="M6 6l12 12M18 6L6 18" stroke-width="2"/>',
     "winClose_b_small": f'<path d="M7 7l10 10M17 7L7 17" stroke-width="2.2"/>',
     "link_back": f'<path d="M10 6l-6 6 6 6"/><path d="M4 12h12a4 4 0 0 1 4 4v3" {A}/>',
     "link_skip": f'<path d="M4 12h13M13 7l5 5-5 5"/><path d="M21 5v14" {A}/>',
