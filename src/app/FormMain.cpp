@@ -43,6 +43,8 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QListView>
+#include <QStyle>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -73,6 +75,7 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     BuildMenus();
     BuildLayout();
     ConnectActions();
+    ApplyActionPictures();
 
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
         TProcessTools::SetMainWindowHandle(TProcessTools::OwnHandle());
@@ -252,7 +255,19 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
     }
     if (obj == Lay_RightPanel && e->type() == QEvent::Resize)
         Lay_RightPanelResize();
-    else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
+    if (obj == Rect_LeftPanel && e->type() == QEvent::Resize)
+        LeftPanelResize();
+    if (e->type() == QEvent::Resize && obj->property("comDrawerList").toBool()) {
+        if (auto *list = qobject_cast<QListView *>(obj)) {
+            // One column per 120 pixels and one more, sharing the width.
+            const int columns = list->width() / 120 + 1;
+            const int room = list->width() - 2 * list->frameWidth() -
+                             list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+            const int cell = qMax(60, room / columns);
+            if (list->gridSize().width() != cell)
+                list->setGridSize(QSize(cell, list->gridSize().height()));
+        }
+    } else if (obj == Rect_LayoutRight && e->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
         Rect_LayoutRightClick();
     else if (obj == Splitter_OutlineTree && e->type() == QEvent::MouseButtonRelease)

@@ -530,8 +530,11 @@ private:
     QAction *AddMenuEntry(QMenu *AMenu, const QString &AName);
     QMenu *AddSubMenu(QMenu *AParent, const QString &AName);
     void AddActions(QMenu *AMenu, const QStringList &ANames);
-    TVXSpeedButton *ToolButton(QWidget *AParent, const QString &AName, const QString &AGlyph,
+    TVXSpeedButton *ToolButton(QWidget *AParent, const QString &AName, const QString &APicture,
                                const QString &AActionName = QString());
+    // The picture of a command or menu entry (empty for a name without one).
+    static QString ActionPictureName(const QString &AName);
+    void ApplyActionPictures();
     void SetHint(QWidget *AControl, const QString &AText);
     QString ShortCutSuffix(const QString &AActionName) const;
     void PopupBelowControl(QWidget *AControl, QMenu *AMenu);

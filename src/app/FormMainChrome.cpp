@@ -4,11 +4,13 @@
 
 #include "FrameHelp.h"
 #include "FrameLibButtonBar.h"
+#include "UShellElidedLabel.h"
 #include "UShellGlyphs.h"
 #include "UOutlinePanel.h"
 #include "UWorkArea.h"
 #include "UComLibrary.h"
 #include "resources/UBrimTypes.h"
+#include "resources/UUiPictures.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
@@ -289,13 +291,14 @@ void TFrm_Main::BuildMenus()
                {"Act_EnterpriseMember", "Act_EnterpriseProjects", "|", "Act_EnterpriseHelp"});
 }
 
-TVXSpeedButton *TFrm_Main::ToolButton(QWidget *AParent, const QString &AName, const QString &AGlyph,
+TVXSpeedButton *TFrm_Main::ToolButton(QWidget *AParent, const QString &AName, const QString &APicture,
                                       const QString &AActionName)
 {
     auto *b = new TVXSpeedButton(AParent);
     b->setObjectName(AName);
     b->setFixedSize(28, 28);
-    b->SetBitmap(ShellGlyph(AGlyph, QColor(0xE6, 0xE6, 0xE6), 16));
+    b->SetBitmap(ShellGlyph(APicture, QColor(0xE6, 0xE6, 0xE6), 16));
+    b->setProperty("picture", APicture);
     if (!AActionName.isEmpty())
         if (TAcrossAction *a = Action(AActionName))
             b->SetAction(a);
@@ -332,20 +335,20 @@ void TFrm_Main::BuildToolbar()
 
     Lay_Left_Toolbar = Named(ToolBar_Main, "Lay_Left_Toolbar");
     Row(Lay_Left_Toolbar);
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Save"), QStringLiteral("💾"), QStringLiteral("Act_ProjectSave"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Undo"), QStringLiteral("↶"), QStringLiteral("Act_Undo"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Redo"), QStringLiteral("↷"), QStringLiteral("Act_Redo"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Group"), QStringLiteral("⊞"), QStringLiteral("Act_Group"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_UnGroup"), QStringLiteral("⊟"), QStringLiteral("Act_Group"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_formatPainter"), QStringLiteral("🖌"),
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Save"), QStringLiteral("save"), QStringLiteral("Act_ProjectSave"));
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Undo"), QStringLiteral("undo"), QStringLiteral("Act_Undo"));
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Redo"), QStringLiteral("redo"), QStringLiteral("Act_Redo"));
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_Group"), QStringLiteral("group"), QStringLiteral("Act_Group"));
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_UnGroup"), QStringLiteral("ungroup"), QStringLiteral("Act_Group"));
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_formatPainter"), QStringLiteral("format_painter"),
                QStringLiteral("Act_FormatPainter"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_TransToRepeater"), QStringLiteral("☰"),
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_TransToRepeater"), QStringLiteral("to_repeater"),
                QStringLiteral("Act_TranstoRepeater"));
-    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_AutoFit"), QStringLiteral("✎"), QStringLiteral("Act_AutoFit"));
+    ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_AutoFit"), QStringLiteral("autofit"), QStringLiteral("Act_AutoFit"));
     Lay_Design = Named(Lay_Left_Toolbar, "Lay_Design");
     Row(Lay_Design);
-    ToolButton(Lay_Design, QStringLiteral("Btn_Design"), QStringLiteral("◈"));
-    ToolButton(Lay_Design, QStringLiteral("Btn_DesignHelper"), QStringLiteral("?"))->hide();
+    ToolButton(Lay_Design, QStringLiteral("Btn_Design"), QStringLiteral("design_system"));
+    ToolButton(Lay_Design, QStringLiteral("Btn_DesignHelper"), QStringLiteral("help"))->hide();
     Lay_Left_Toolbar->layout()->addWidget(Lay_Design);
     Lay_Design->hide();
     bar->addWidget(Lay_Left_Toolbar);
@@ -353,10 +356,10 @@ void TFrm_Main::BuildToolbar()
 
     Lay_Toolbar_center = Named(ToolBar_Main, "Lay_Toolbar_center");
     Row(Lay_Toolbar_center);
-    ToolButton(Lay_Toolbar_center, QStringLiteral("Btn_Run"), QStringLiteral("▶"), QStringLiteral("Act_Preview"));
-    ToolButton(Lay_Toolbar_center, QStringLiteral("Btn_SyncProject"), QStringLiteral("⟳"),
+    ToolButton(Lay_Toolbar_center, QStringLiteral("Btn_Run"), QStringLiteral("preview"), QStringLiteral("Act_Preview"));
+    ToolButton(Lay_Toolbar_center, QStringLiteral("Btn_SyncProject"), QStringLiteral("cloud_sync"),
                QStringLiteral("Act_CloudProjectSync"));
-    ToolButton(Lay_Toolbar_center, QStringLiteral("Btn_SyncMenu"), QStringLiteral("▾"))->setFixedSize(20, 28);
+    ToolButton(Lay_Toolbar_center, QStringLiteral("Btn_SyncMenu"), QStringLiteral("menu_down"))->setFixedSize(20, 28);
     bar->addWidget(Lay_Toolbar_center);
     bar->addStretch(1);
 
@@ -364,30 +367,30 @@ void TFrm_Main::BuildToolbar()
     Row(Lay_Right_ToolBar, 6);
     Lay_Output = Named(Lay_Right_ToolBar, "Lay_Output");
     Row(Lay_Output);
-    ToolButton(Lay_Output, QStringLiteral("Btn_Share"), QStringLiteral("⇪"), QStringLiteral("Act_CloudProjectShare"));
-    ToolButton(Lay_Output, QStringLiteral("Btn_QRCode"), QStringLiteral("▣"), QStringLiteral("Act_Run"));
-    ToolButton(Lay_Output, QStringLiteral("Btn_Export"), QStringLiteral("⇲"));
-    ToolButton(Lay_Output, QStringLiteral("Btn_ExportFlowChart"), QStringLiteral("⎇"),
+    ToolButton(Lay_Output, QStringLiteral("Btn_Share"), QStringLiteral("share"), QStringLiteral("Act_CloudProjectShare"));
+    ToolButton(Lay_Output, QStringLiteral("Btn_QRCode"), QStringLiteral("mobile_preview"), QStringLiteral("Act_Run"));
+    ToolButton(Lay_Output, QStringLiteral("Btn_Export"), QStringLiteral("export"));
+    ToolButton(Lay_Output, QStringLiteral("Btn_ExportFlowChart"), QStringLiteral("flowchart"),
                QStringLiteral("Act_ShowFlowChart"));
     Lay_Right_ToolBar->layout()->addWidget(Lay_Output);
     Lay_MainLayout = Named(Lay_Right_ToolBar, "Lay_MainLayout");
     Row(Lay_MainLayout);
-    ToolButton(Lay_MainLayout, QStringLiteral("Btn_LayExpand"), QStringLiteral("◫"));
-    ToolButton(Lay_MainLayout, QStringLiteral("Btn_FullScreen"), QStringLiteral("⛶"), QStringLiteral("Act_FullScreen"));
+    ToolButton(Lay_MainLayout, QStringLiteral("Btn_LayExpand"), QStringLiteral("sidebars"));
+    ToolButton(Lay_MainLayout, QStringLiteral("Btn_FullScreen"), QStringLiteral("fullscreen"), QStringLiteral("Act_FullScreen"));
     Lay_Right_ToolBar->layout()->addWidget(Lay_MainLayout);
     Lay_User = Named(Lay_Right_ToolBar, "Lay_User");
     Row(Lay_User);
-    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("☺"));
+    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("user"));
     Lay_Right_ToolBar->layout()->addWidget(Lay_User);
-    ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Help"), QStringLiteral("?"));
-    ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Enterprise"), QStringLiteral("⚑"));
+    ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Help"), QStringLiteral("help"));
+    ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Enterprise"), QStringLiteral("team"));
     bar->addWidget(Lay_Right_ToolBar);
 
     Lay_Toolbar_SysButton = Named(ToolBar_Main, "Lay_Toolbar_SysButton");
     Row(Lay_Toolbar_SysButton);
     // The window's own close button: it closes the open project, and on the
     // start page, where there is none, it quits.
-    TVXSpeedButton *closer = ToolButton(Lay_Toolbar_SysButton, QStringLiteral("Btn_ProjectClose"), QStringLiteral("✕"));
+    TVXSpeedButton *closer = ToolButton(Lay_Toolbar_SysButton, QStringLiteral("Btn_ProjectClose"), QStringLiteral("close"));
     closer->setFixedSize(32, 20);
     connect(closer, &QAbstractButton::clicked, this, [this] {
         Action(FProjectManager ? QStringLiteral("Act_ProjectClose") : QStringLiteral("Act_Exit"))->trigger();
@@ -448,8 +451,19 @@ void TFrm_Main::BuildLeftPanel()
     Lst_BasicComs = new TVXListBox(Pnl_Coms);
     Lst_BasicComs->setObjectName(QStringLiteral("Lst_BasicComs"));
     Lst_BasicComs->setFixedHeight(32);
+    // Pictures only, in as many columns as the panel allows; the names are
+    // the entries' tooltips.
+    Lst_BasicComs->setViewMode(QListView::IconMode);
     Lst_BasicComs->setFlow(QListView::LeftToRight);
+    Lst_BasicComs->setWrapping(true);
+    Lst_BasicComs->setMovement(QListView::Static);
+    Lst_BasicComs->setResizeMode(QListView::Adjust);
+    Lst_BasicComs->setIconSize(QSize(26, 26));
+    Lst_BasicComs->setFrameShape(QFrame::NoFrame);
+    Lst_BasicComs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Lst_BasicComs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ArmLibraryList(Lst_BasicComs);
+    Rect_LeftPanel->installEventFilter(this);
     coms->addWidget(Lst_BasicComs);
     CalloutRectangle_Coms = Named(Pnl_Coms, "CalloutRectangle_Coms");
     Column(CalloutRectangle_Coms);
@@ -495,26 +509,27 @@ void TFrm_Main::BuildWorkArea()
     Style(Rect_StatusBar, QStringLiteral("background-color:") + ArgbName(0xFFE5E5E5) + QLatin1Char(';'));
     QHBoxLayout *status = Row(Rect_StatusBar);
     status->setContentsMargins(6, 0, 6, 0);
-    Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
+    // The page's name and size, and the group chain, share the room left by
+    // the buttons; a text too long is shortened and shown whole as a tooltip.
+    Lab_PageWokeStatus = new TShellElidedLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
-    // At least 158 wide, and as wide as the page's name and size need.
     Lab_PageWokeStatus->setMinimumWidth(158);
-    status->addWidget(Lab_PageWokeStatus);
-    Lab_GroupChain = new QLabel(Rect_StatusBar);
+    status->addWidget(Lab_PageWokeStatus, 3);
+    Lab_GroupChain = new TShellElidedLabel(Rect_StatusBar);
     Lab_GroupChain->setObjectName(QStringLiteral("Lab_GroupChain"));
     Lab_GroupChain->setMinimumWidth(80);
-    status->addWidget(Lab_GroupChain, 1);
-    auto statusButton = [&](const char *name, const QString &glyph, const char *action) {
-        TVXSpeedButton *b = ToolButton(Rect_StatusBar, QLatin1String(name), glyph,
+    status->addWidget(Lab_GroupChain, 2);
+    auto statusButton = [&](const char *name, const QString &picture, const char *action) {
+        TVXSpeedButton *b = ToolButton(Rect_StatusBar, QLatin1String(name), picture,
                                        action ? QLatin1String(action) : QString());
         b->setFixedSize(24, 24);
-        b->SetBitmap(ShellGlyph(glyph, QColor(0x59, 0x59, 0x59), 14));
+        b->SetBitmap(ShellGlyph(picture, QColor(0x59, 0x59, 0x59), 14));
         return b;
     };
-    statusButton("Btn_Setting", QStringLiteral("⚙"), "Act_Display_Setting");
-    statusButton("SBtn_PropPanel", QStringLiteral("▤"), "Act_ShowPropWindow")->hide();
-    statusButton("Btn_ShowComLinksFlag", QStringLiteral("⚲"), nullptr)->SetCanChecked(true);
-    statusButton("Btn_ShowEditGroupBackground", QStringLiteral("◧"), nullptr)->SetCanChecked(true);
+    statusButton("Btn_Setting", QStringLiteral("settings"), "Act_Display_Setting");
+    statusButton("SBtn_PropPanel", QStringLiteral("prop_window"), "Act_ShowPropWindow")->hide();
+    statusButton("Btn_ShowComLinksFlag", QStringLiteral("link_flags"), nullptr)->SetCanChecked(true);
+    statusButton("Btn_ShowEditGroupBackground", QStringLiteral("group_background"), nullptr)->SetCanChecked(true);
     Lay_Scale = Named(Rect_StatusBar, "Lay_Scale");
     Lay_Scale->setFixedWidth(70);
     Column(Lay_Scale);
@@ -555,8 +570,9 @@ void TFrm_Main::BuildRightPanel()
     Rect_LayoutRight->setCursor(Qt::PointingHandCursor);
     Rect_LayoutRight->installEventFilter(this);
     QHBoxLayout *expand = Row(Rect_LayoutRight, 0);
-    for (const auto &[name, glyph] : {std::pair{"Img_Max", "▾"}, std::pair{"Img_Restore", "▴"}}) {
-        auto *img = new QLabel(QString::fromUtf8(glyph), Rect_LayoutRight);
+    for (const auto &[name, picture] : {std::pair{"Img_Max", "expand_down"}, std::pair{"Img_Restore", "expand_up"}}) {
+        auto *img = new QLabel(Rect_LayoutRight);
+        img->setPixmap(QPixmap::fromImage(ShellGlyph(QLatin1String(picture), QColor(0x59, 0x59, 0x59), 12)));
         img->setObjectName(QLatin1String(name));
         img->setAlignment(Qt::AlignCenter);
         img->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -883,6 +899,9 @@ void TFrm_Main::InitComDrawer()
         list->setViewMode(QListView::IconMode);
         list->setResizeMode(QListView::Adjust);
         list->setGridSize(QSize(90, 74));
+        // The columns share the list's width (see the window's event filter).
+        list->setProperty("comDrawerList", true);
+        list->installEventFilter(this);
         // Long names (Japanese ones above all) take a second line.
         list->setWordWrap(true);
         ArmLibraryList(list);
@@ -916,12 +935,15 @@ void TFrm_Main::FillComLibraryLists()
         TVXListBox *list = model.Classify == BcBasic ? Lst_BasicComs : lists.value(model.Classify);
         if (!list)
             continue;
-        auto *entry = new QListWidgetItem(QIcon(QPixmap::fromImage(model.Thumb)), model.Name, list);
+        auto *entry = new QListWidgetItem(QIcon(QPixmap::fromImage(model.Thumb)),
+                                          list == Lst_BasicComs ? QString() : model.Name, list);
         entry->setData(Qt::UserRole, model.TypeID);
+        entry->setData(Qt::UserRole + 1, model.Thumb.text(QLatin1String(UiPictureTextKey)));
         entry->setToolTip(model.Name);
     }
     // The drawer's lists are new after every refill (language switch too).
     ConnectLibraryLists();
+    LeftPanelResize();
 }
 
 void TFrm_Main::ArmLibraryList(TVXListBox *AList)

@@ -117,6 +117,9 @@ void TFrm_Main::LeftPanelResize()
     Lst_BasicComs->setUpdatesEnabled(false);
     Lst_BasicComs->setProperty("columnCount", columns);
     Lst_BasicComs->setFixedHeight(32 * rows);
+    // The cells share the panel's width, so that no entry hides behind a scroll bar.
+    const int width = qMax(1, Rect_LeftPanel->width() - Lst_BasicComs->frameWidth() * 2);
+    Lst_BasicComs->setGridSize(QSize(qMax(24, width / columns), 32));
     Lst_BasicComs->setUpdatesEnabled(true);
 }
 

@@ -34,7 +34,7 @@ TFrame_Help::TFrame_Help(QWidget *parent) : QWidget(parent)
     Lab->move(6, 3);
     Lab->setAttribute(Qt::WA_TransparentForMouseEvents);
     Btn_Search = new TVXSpeedButton(Lay_SearchHelp);
-    Btn_Search->SetBitmap(ShellGlyph(QStringLiteral("⌕"), QColor(0x59, 0x59, 0x59)));
+    Btn_Search->SetBitmap(ShellGlyph(QStringLiteral("search"), QColor(0x59, 0x59, 0x59)));
     Btn_Search->setFixedSize(24, 24);
     h->addWidget(Btn_Search);
     l->addWidget(Lay_SearchHelp);

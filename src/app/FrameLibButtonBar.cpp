@@ -61,10 +61,10 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget *parent) : QWidget(parent)
         target->installEventFilter(this);
         h->addWidget(target);
     };
-    makeButton(Rect_Components, "Rect_Components", LtCom, QStringLiteral("▦"));
-    makeButton(Rect_Icons, "Rect_Icons", LtIcon, QStringLiteral("★"));
-    makeButton(Rect_Masters, "Rect_Masters", LtMaster, QStringLiteral("M"));
-    makeButton(Rect_Libs, "Rect_Libs", LtUserLibs, QStringLiteral("♥"));
+    makeButton(Rect_Components, "Rect_Components", LtCom, QStringLiteral("lib_components"));
+    makeButton(Rect_Icons, "Rect_Icons", LtIcon, QStringLiteral("lib_icons"));
+    makeButton(Rect_Masters, "Rect_Masters", LtMaster, QStringLiteral("lib_masters"));
+    makeButton(Rect_Libs, "Rect_Libs", LtUserLibs, QStringLiteral("lib_mine"));
     h->addStretch(1);
     Rect_Layout = new QWidget(Rect_Title);
     Rect_Layout->setObjectName(QStringLiteral("Rect_Layout"));
@@ -74,9 +74,9 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget *parent) : QWidget(parent)
     auto *lay = new QHBoxLayout(Rect_Layout);
     lay->setContentsMargins(0, 0, 0, 0);
     Img_Max = new QLabel(Rect_Layout);
-    Img_Max->setPixmap(QPixmap::fromImage(ShellGlyph(QStringLiteral("▲"), QColor(0x59, 0x59, 0x59), 12)));
+    Img_Max->setPixmap(QPixmap::fromImage(ShellGlyph(QStringLiteral("expand_up"), QColor(0x59, 0x59, 0x59), 12)));
     Img_Restore = new QLabel(Rect_Layout);
-    Img_Restore->setPixmap(QPixmap::fromImage(ShellGlyph(QStringLiteral("▼"), QColor(0x59, 0x59, 0x59), 12)));
+    Img_Restore->setPixmap(QPixmap::fromImage(ShellGlyph(QStringLiteral("expand_down"), QColor(0x59, 0x59, 0x59), 12)));
     lay->addWidget(Img_Max, 0, Qt::AlignCenter);
     lay->addWidget(Img_Restore, 0, Qt::AlignCenter);
     h->addWidget(Rect_Layout);

@@ -1,4 +1,5 @@
 #include "FrameStartup.h"
+#include "resources/UUiPictures.h"
 
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
@@ -112,7 +113,10 @@ TFrameStartup::TFrameStartup(QWidget *AOwner) : QWidget(AOwner)
     FBlogInfoManager = std::make_unique<TBlogInfoManager>();
     BuildLayout();
     Lay_Blog->hide();
-    Lay_Right->setFixedWidth(400);
+    // 400 wide where there is room; narrower beside both side panels on a
+    // 1280-pixel screen.
+    Lay_Right->setMinimumWidth(240);
+    Lay_Right->setMaximumWidth(400);
     Lay_Demo->setFixedWidth(200);
     Mu_Samples->setVisible(false);
     Mu_Sp_Open->setVisible(false);
@@ -148,8 +152,17 @@ void TFrameStartup::BuildLayout()
     Rect_main = new QWidget(this);
     Rect_main->setObjectName(QStringLiteral("Rect_main"));
     Rect_main->setStyleSheet(QStringLiteral("#Rect_main { background: white; }"));
-    outer->addWidget(Rect_main, 0, Qt::AlignCenter);
-    Rect_main->setMinimumSize(960, 560);
+    // Centred, 960 by 560 where there is room and narrower where there is not.
+    Rect_main->setMinimumSize(640, 520);
+    Rect_main->setMaximumSize(960, 560);
+    Rect_main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(Rect_main, 100);
+    centred->addStretch(1);
+    outer->addStretch(1);
+    outer->addLayout(centred, 100);
+    outer->addStretch(1);
     auto *main = new QVBoxLayout(Rect_main);
 
     auto *top = new QHBoxLayout;
@@ -209,6 +222,8 @@ void TFrameStartup::BuildLayout()
     Txt_OpenDemo->SetIsLink(true);
     Btn_DemoClose = new TVXSpeedButton(Lay_Demo);
     Btn_DemoClose->setFixedSize(16, 16);
+    Btn_DemoClose->SetBitmapSize(12);
+    Btn_DemoClose->SetBitmap(UiPicture(QStringLiteral("close"), 12, QColor(0x59, 0x59, 0x59)));
     Btn_DemoClose->setVisible(false);
     dl->addWidget(Txt_OpenDemo);
     dl->addWidget(Btn_DemoClose);

@@ -1,8 +1,9 @@
 #pragma once
-// The small glyphs of the shell's buttons, drawn at run time.
+// The pictures of the shell's buttons, taken from the program's picture set.
 #include <QColor>
 #include <QImage>
 #include <QString>
 
-// ASymbol drawn centred in a square of ASize pixels.
-QImage ShellGlyph(const QString &ASymbol, QColor AColor, int ASize = 16);
+// The picture named APicture in the ink AColor, ASize pixels square at the
+// screen's pixel density.
+QImage ShellGlyph(const QString &APicture, QColor AColor, int ASize = 16);

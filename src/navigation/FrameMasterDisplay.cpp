@@ -1,4 +1,5 @@
 #include "FrameMasterDisplay.h"
+#include "resources/UUiPictures.h"
 
 #include "UThumbList.h"
 
@@ -225,6 +226,7 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AOwner, TProjectManager *APr
     headLayout->addWidget(Lab_MasterTitle, 1);
     BtnMasterSort = new TVXSpeedButton(head);
     BtnMasterSort->setFixedSize(24, 24);
+    BtnMasterSort->SetBitmap(UiPicture(QStringLiteral("sort"), 16, QColor(0x59, 0x59, 0x59)));
     headLayout->addWidget(BtnMasterSort);
     layout->addWidget(head);
 

@@ -1,6 +1,7 @@
 #include "FrameProjectPanel.h"
 
 #include "FormNewTemplatePage.h"
+#include "resources/UUiPictures.h"
 
 #include "UBrimProjectTree.h"
 #include "libs/vxcoms/VXControls.h"
@@ -39,44 +40,31 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     pal.setColor(QPalette::Window, QColor(0xD9, 0xD9, 0xD9));
     toolbar->setPalette(pal);
     auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(4, 2, 4, 2);
-    auto button = [&](bool toggle) {
+    // Nine buttons fit the narrowest left panel (210).
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(0);
+    auto button = [&](bool toggle, const char *picture) {
         auto *b = new TVXSpeedButton(toolbar);
         b->setCheckable(toggle);
-        b->setFixedSize(24, 24);
+        b->setFixedSize(22, 24);
+        b->SetBitmap(UiPicture(QLatin1String(picture), 16, QColor(0x59, 0x59, 0x59)));
         bar->addWidget(b);
         return b;
     };
-    Btn_NewPage = button(false);
-    BtnNewFolder = button(false);
-    Btn_ProjectMoveDown = button(false);
-    Btn_ProjectMoveUp = button(false);
-    Btn_Search = button(true);
-    Btn_ChangePageStatus = button(false);
-    Btn_PageTemplate = button(false);
+    Btn_NewPage = button(false, "new");
+    BtnNewFolder = button(false, "new_folder");
+    Btn_ProjectMoveDown = button(false, "arrow_down");
+    Btn_ProjectMoveUp = button(false, "arrow_up");
+    Btn_Search = button(true, "search");
+    Btn_ChangePageStatus = button(false, "page_status");
+    // A page template comes in as a page fragment.
+    Btn_PageTemplate = button(false, "fragment_import");
     Btn_PageTemplate->setObjectName(QStringLiteral("Btn_PageTemplate"));
-    {
-        // A page with a plus: a new page from a template.
-        QImage glyph(32, 32, QImage::Format_ARGB32_Premultiplied);
-        glyph.fill(Qt::transparent);
-        QPainter p(&glyph);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x55, 0x55, 0x55), 2));
-        p.drawRect(QRectF(7, 5, 16, 22));
-        p.drawLine(QPointF(10, 11), QPointF(20, 11));
-        p.drawLine(QPointF(10, 16), QPointF(17, 16));
-        p.setPen(QPen(QColor(0x41, 0xC7, 0xD6), 3));
-        p.drawLine(QPointF(24, 19), QPointF(24, 29));
-        p.drawLine(QPointF(19, 24), QPointF(29, 24));
-        p.end();
-        Btn_PageTemplate->SetBitmap(glyph);
-    }
-    Btn_ShowIndexTitle = button(true);
-    Btn_HideNode = button(true);
-    Btn_ShowPageTrash = button(true);
-    Btn_MindMap = button(false);
+    Btn_ShowIndexTitle = button(true, "page_numbers");
+    Btn_HideNode = button(true, "hide_node");
+    Btn_ShowPageTrash = button(true, "trash_show");
+    Btn_MindMap = button(false, "mindmap");
     Btn_MindMap->setObjectName(QStringLiteral("Btn_MindMap"));
-    Btn_MindMap->setText(QStringLiteral("⌘"));
     bar->addStretch(1);
     layout->addWidget(toolbar);
     FLay_Tree = new QWidget(this);

@@ -1,4 +1,5 @@
 #include "FrameTrashDisplay.h"
+#include "resources/UUiPictures.h"
 
 #include "UThumbList.h"
 
@@ -207,6 +208,8 @@ TFrame_TrashDisplay::TFrame_TrashDisplay(QWidget *AOwner, TProjectManager *AProj
     titleLayout->addWidget(Txt_Title, 1);
     Btn_Close = new TVXSpeedButton(title);
     Btn_Close->setFixedSize(16, 16);
+    Btn_Close->SetBitmapSize(12);
+    Btn_Close->SetBitmap(UiPicture(QStringLiteral("close"), 12, QColor(0x59, 0x59, 0x59)));
     titleLayout->addWidget(Btn_Close);
     layout->addWidget(title);
 

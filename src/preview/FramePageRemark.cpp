@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolButton>
+
+#include "resources/UUiPictures.h"
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -24,7 +26,7 @@ TFrm_PageRemark::TFrm_PageRemark(QWidget *AParent) : QWidget(AParent)
     Lab_Remark->setStyleSheet(QStringLiteral("font-weight:bold;"));
     Btn_Close = new QToolButton(this);
     Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    Btn_Close->setText(QStringLiteral("\u00D7"));
+    Btn_Close->setIcon(UiIcon(QStringLiteral("close"), 12));
     Btn_Close->setAutoRaise(true);
     title->addWidget(Lab_Remark);
     title->addStretch();

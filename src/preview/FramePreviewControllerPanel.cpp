@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+#include "resources/UUiPictures.h"
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -67,7 +69,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Lab_ProjectTitle->setStyleSheet(QStringLiteral("font-weight:bold;"));
     btn_HideList = new QToolButton(head);
     btn_HideList->setObjectName(QStringLiteral("btn_HideList"));
-    btn_HideList->setText(QStringLiteral("\u00AB"));
+    btn_HideList->setIcon(UiIcon(QStringLiteral("panel_hide"), 14));
     btn_HideList->setAutoRaise(true);
     head->layout()->addWidget(Lab_ProjectTitle);
     static_cast<QHBoxLayout *>(head->layout())->addStretch();
@@ -88,6 +90,8 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Btn_Fit = new QToolButton(Lay_Zoom);
     Btn_Fit->setObjectName(QStringLiteral("Btn_Fit"));
     Btn_Fit->setText(QStringLiteral("1:1"));
+    Btn_Fit->setIcon(UiIcon(QStringLiteral("actual_size"), 16));
+    Btn_Fit->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FZoomComboEdit = new TPercentComboEdit(Lay_Zoom);
     FZoomComboEdit->setObjectName(QStringLiteral("ZoomComboEdit"));
     FZoomComboEdit->SetItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
@@ -270,7 +274,7 @@ void TFrame_PreviewControllerPanel::ApplySwitchPanel()
     const bool collapsed = GetAppOption()->Preview.IsPreviewSwitchPanel;
     // Collapsed, only the zoom row shows.
     Lay_option->setFixedHeight(collapsed ? CollapsedOptionHeight : Lay_option->sizeHint().height());
-    Btn_switch->setText(collapsed ? QStringLiteral("\u25BE") : QStringLiteral("\u25B4"));
+    Btn_switch->setIcon(UiIcon(collapsed ? QStringLiteral("expand_down") : QStringLiteral("expand_up"), 15));
     Btn_switch->setToolTip(collapsed ? MessageStrs[msgPreviewSwitchMoreOption] : MessageStrs[msgPreviewSwitchBaseOption]);
 }
 

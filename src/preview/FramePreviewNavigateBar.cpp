@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+
+#include "resources/UUiPictures.h"
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -37,26 +39,30 @@ TFrame_navigateBar::TFrame_navigateBar(QWidget *AParent) : QWidget(AParent)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
-    auto button = [this, row](const char *AName, const QString &AGlyph) {
+    auto button = [this, row](const char *AName, const char *APicture) {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(AName));
-        b->setText(AGlyph);
+        // The picture in white on the dark bar; the name tells screen readers.
+        b->setIcon(UiIcon(QLatin1String(APicture), 18, Qt::white));
+        b->setIconSize(QSize(18, 18));
+        b->setText(QLatin1String(APicture));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setAutoRaise(true);
         b->setFixedSize(30, 30);
         b->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:15px;}"));
         row->addWidget(b);
         return b;
     };
-    Btn_TogglePanel = button("Btn_TogglePanel", QStringLiteral("\u2630"));
-    Btn_home = button("Btn_home", QStringLiteral("\u2302"));
-    Btn_back = button("Btn_back", QStringLiteral("\u2190"));
-    Btn_Forward = button("Btn_Forward", QStringLiteral("\u2192"));
-    Btn_Playback = button("Btn_Playback", QStringLiteral("\u21BA"));
-    Btn_copySelText = button("Btn_copySelText", QStringLiteral("\u2B1A"));
-    Btn_copyAllText = button("Btn_copyAllText", QStringLiteral("T"));
-    Btn_PageRemark = button("Btn_PageRemark", QStringLiteral("\u270E"));
-    Btn_FullScreen = button("Btn_FullScreen", QStringLiteral("\u26F6"));
-    Btn_Exit = button("Btn_Exit", QStringLiteral("\u2715"));
+    Btn_TogglePanel = button("Btn_TogglePanel", "project_panel");
+    Btn_home = button("Btn_home", "home");
+    Btn_back = button("Btn_back", "arrow_left");
+    Btn_Forward = button("Btn_Forward", "arrow_right");
+    Btn_Playback = button("Btn_Playback", "replay");
+    Btn_copySelText = button("Btn_copySelText", "copy_selected_text");
+    Btn_copyAllText = button("Btn_copyAllText", "copy_text");
+    Btn_PageRemark = button("Btn_PageRemark", "remark");
+    Btn_FullScreen = button("Btn_FullScreen", "fullscreen");
+    Btn_Exit = button("Btn_Exit", "close");
     row->addStretch();
     root->addLayout(row);
 
@@ -120,7 +126,8 @@ void TFrame_navigateBar::SetIsFullScreen(bool AValue)
 
 void TFrame_navigateBar::ApplySize()
 {
-    Btn_Sys->setText(FIsExpanded ? QStringLiteral("\u25B8") : QStringLiteral("\u25C2"));
+    Btn_Sys->setIcon(UiIcon(FIsExpanded ? QStringLiteral("arrow_right") : QStringLiteral("arrow_left"), 10, Qt::white));
+    Btn_Sys->setIconSize(QSize(10, 10));
     for (QToolButton *b : {Btn_home, Btn_back, Btn_Forward, Btn_Playback, Btn_copySelText, Btn_copyAllText,
                            Btn_PageRemark})
         b->setVisible(FIsExpanded);

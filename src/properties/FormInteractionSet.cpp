@@ -1,4 +1,5 @@
 #include "properties/FormInteractionSet.h"
+#include "resources/UUiPictures.h"
 
 #include "components/basic/UBrimContentPanel.h"
 #include "components/core/UBrimComBase.h"
@@ -22,23 +23,23 @@ namespace {
 
 constexpr int kSetRoleName = Qt::UserRole + 1;
 
-QString InteractionSetIconGlyph(const QString &ACmdName)
+QString InteractionSetIconPicture(const QString &ACmdName)
 {
     using namespace InteractiveCmdNames;
-    if (ACmdName == PopupState) return QStringLiteral("\u25A3");
-    if (ACmdName == SwitchStack) return QStringLiteral("\u2630");
-    if (ACmdName == Hover) return QStringLiteral("\u261D");
-    if (ACmdName == Visibility) return QStringLiteral("\u25D0");
-    if (ACmdName == Move) return QStringLiteral("\u2194");
-    if (ACmdName == Rotate) return QStringLiteral("\u21BB");
-    if (ACmdName == Scale) return QStringLiteral("\u2922");
-    if (ACmdName == Resize) return QStringLiteral("\u25F3");
-    if (ACmdName == SetText) return QStringLiteral("T");
-    if (ACmdName == SetColor) return QStringLiteral("\u25A0");
-    if (ACmdName == SetTextColor) return QStringLiteral("A");
-    if (ACmdName == Terminate) return QStringLiteral("\u25A0");
-    if (ACmdName == Scroll) return QStringLiteral("\u21C5");
-    return QStringLiteral("\u2022");
+    if (ACmdName == PopupState) return QStringLiteral("cmd_popup");
+    if (ACmdName == SwitchStack) return QStringLiteral("cmd_switch_stack");
+    if (ACmdName == Hover) return QStringLiteral("cmd_hover");
+    if (ACmdName == Visibility) return QStringLiteral("cmd_visibility");
+    if (ACmdName == Move) return QStringLiteral("cmd_move");
+    if (ACmdName == Rotate) return QStringLiteral("cmd_rotate");
+    if (ACmdName == Scale) return QStringLiteral("cmd_scale");
+    if (ACmdName == Resize) return QStringLiteral("cmd_resize");
+    if (ACmdName == SetText) return QStringLiteral("cmd_set_text");
+    if (ACmdName == SetColor) return QStringLiteral("cmd_set_color");
+    if (ACmdName == SetTextColor) return QStringLiteral("cmd_set_text_color");
+    if (ACmdName == Terminate) return QStringLiteral("cmd_terminate");
+    if (ACmdName == Scroll) return QStringLiteral("cmd_scroll");
+    return QStringLiteral("cmd_other");
 }
 
 } // namespace
@@ -62,22 +63,17 @@ QString FillInteractionText(const QString &AText, const QStringList &AArgs)
 
 QImage TFrm_InteractionSet::CommandIcon(const QString &ACmdName)
 {
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    // The command's picture on a light tile, drawn at the screen's density.
+    const qreal dpr = UiPictureDpr();
+    QImage img(int(32 * dpr), int(32 * dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
     p.setBrush(QColor(0xF4, 0xF4, 0xF4));
     p.drawRoundedRect(QRectF(2.5, 2.5, 27, 27), 5, 5);
-    QFont f = p.font();
-    f.setPixelSize(17);
-    f.setBold(ACmdName == InteractiveCmdNames::SetText || ACmdName == InteractiveCmdNames::SetTextColor);
-    p.setFont(f);
-    p.setPen(ACmdName == InteractiveCmdNames::Terminate ? QColor(0xD0, 0x30, 0x30)
-             : ACmdName == InteractiveCmdNames::SetColor || ACmdName == InteractiveCmdNames::SetTextColor
-                 ? QColor(0xFE, 0x40, 0x66)
-                 : QColor(0x33, 0x33, 0x33));
-    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, InteractionSetIconGlyph(ACmdName));
+    p.drawImage(QRectF(6, 6, 20, 20), UiPicture(InteractionSetIconPicture(ACmdName), 20, QColor(0x33, 0x33, 0x33), dpr));
     return img;
 }
 

@@ -6,7 +6,9 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "pcommon/language/UMessageID.h"
+#include "resources/UUiPictures.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -16,64 +18,28 @@ namespace {
 constexpr int kButtonSize = 22;
 constexpr int kGlyphSize = 16;
 
-// A small line drawing per button; the glyphs are ours, drawn at 2x for a
-// crisp result on high-density screens.
+// The layout buttons' pictures come from the program's picture set.
 QImage MakeGlyph(const QString &AKind)
 {
-    QImage img(kGlyphSize * 2, kGlyphSize * 2, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2, 2);
-    const QColor ink(0x55, 0x55, 0x55);
-    const QColor box(0x41, 0xC7, 0xD6);
-    p.setPen(QPen(ink, 1));
-    auto bar = [&](double x, double y, double w, double h) { p.fillRect(QRectF(x, y, w, h), box); };
-    auto line = [&](double x1, double y1, double x2, double y2) { p.drawLine(QPointF(x1, y1), QPointF(x2, y2)); };
-    if (AKind == QLatin1String("left")) {
-        line(2.5, 1, 2.5, 15); bar(4, 3, 10, 4); bar(4, 9, 6, 4);
-    } else if (AKind == QLatin1String("right")) {
-        line(13.5, 1, 13.5, 15); bar(2, 3, 10, 4); bar(6, 9, 6, 4);
-    } else if (AKind == QLatin1String("center")) {
-        line(8, 1, 8, 15); bar(3, 3, 10, 4); bar(5, 9, 6, 4);
-    } else if (AKind == QLatin1String("top")) {
-        line(1, 2.5, 15, 2.5); bar(3, 4, 4, 10); bar(9, 4, 4, 6);
-    } else if (AKind == QLatin1String("bottom")) {
-        line(1, 13.5, 15, 13.5); bar(3, 2, 4, 10); bar(9, 6, 4, 6);
-    } else if (AKind == QLatin1String("middle")) {
-        line(1, 8, 15, 8); bar(3, 3, 4, 10); bar(9, 5, 4, 6);
-    } else if (AKind == QLatin1String("spacehori")) {
-        line(1.5, 2, 1.5, 14); line(14.5, 2, 14.5, 14); bar(3, 4, 3, 8); bar(10, 4, 3, 8);
-    } else if (AKind == QLatin1String("spacevert")) {
-        line(2, 1.5, 14, 1.5); line(2, 14.5, 14, 14.5); bar(4, 3, 8, 3); bar(4, 10, 8, 3);
-    } else if (AKind.startsWith(QLatin1String("hori"))) {
-        const bool grow = AKind.endsWith(QLatin1String("grow"));
-        bar(2, 3, grow ? 12 : 6, 4); bar(2, 9, grow ? 12 : 6, 4);
-        line(grow ? 14.5 : 8.5, 1, grow ? 14.5 : 8.5, 15);
-    } else if (AKind.startsWith(QLatin1String("vert"))) {
-        const bool grow = AKind.endsWith(QLatin1String("grow"));
-        bar(3, 2, 4, grow ? 12 : 6); bar(9, 2, 4, grow ? 12 : 6);
-        line(1, grow ? 14.5 : 8.5, 15, grow ? 14.5 : 8.5);
-    } else {
-        // z-order: two overlapping sheets, the moved one filled
-        const bool front = AKind == QLatin1String("front") || AKind == QLatin1String("forward");
-        const bool full = AKind == QLatin1String("front") || AKind == QLatin1String("back");
-        p.setBrush(Qt::white);
-        const QRectF a(2.5, 2.5, 8, 8), b(5.5, 5.5, 8, 8);
-        if (front) {
-            p.drawRect(a);
-            p.fillRect(b, box);
-            p.drawRect(b);
-        } else {
-            p.fillRect(b, box);
-            p.drawRect(b);
-            p.setBrush(Qt::white);
-            p.drawRect(a);
-        }
-        if (full)
-            line(1, front ? 0.5 : 15.5, 15, front ? 0.5 : 15.5);
-    }
-    return img;
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("left"), QStringLiteral("align_left")},
+        {QStringLiteral("right"), QStringLiteral("align_right")},
+        {QStringLiteral("center"), QStringLiteral("align_center")},
+        {QStringLiteral("top"), QStringLiteral("align_top")},
+        {QStringLiteral("bottom"), QStringLiteral("align_bottom")},
+        {QStringLiteral("middle"), QStringLiteral("align_middle")},
+        {QStringLiteral("spacehori"), QStringLiteral("space_hori")},
+        {QStringLiteral("spacevert"), QStringLiteral("space_vert")},
+        {QStringLiteral("horishrink"), QStringLiteral("hori_shrink")},
+        {QStringLiteral("horigrow"), QStringLiteral("hori_grow")},
+        {QStringLiteral("vertshrink"), QStringLiteral("vert_shrink")},
+        {QStringLiteral("vertgrow"), QStringLiteral("vert_grow")},
+        {QStringLiteral("front"), QStringLiteral("bring_front")},
+        {QStringLiteral("back"), QStringLiteral("send_back")},
+        {QStringLiteral("forward"), QStringLiteral("bring_forward")},
+        {QStringLiteral("backward"), QStringLiteral("send_backward")},
+    };
+    return UiPicture(pictures.value(AKind, AKind), kGlyphSize);
 }
 
 } // namespace

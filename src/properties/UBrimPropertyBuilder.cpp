@@ -342,6 +342,8 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
         group->ButtonBitmapSize = 16;
         group->resize(400, 20);
         group->setMinimumWidth(400);
+        // Its own height, so that the row centres it instead of cutting it.
+        group->setFixedHeight(20);
         ctl = group;
         client = false;
     }

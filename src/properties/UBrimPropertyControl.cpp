@@ -51,6 +51,8 @@ void TPropLayout::AddEditor(QWidget *AEditor, bool AClientAligned)
 TStateButton::TStateButton(QWidget *AParent) : TVXSpeedButton(AParent)
 {
     SetBitmapSize(12);
+    // No state stored until a component says otherwise.
+    SetGlyph(QStringLiteral("state_flag_grey"));
 }
 
 void TStateButton::SetGlyph(const QString &AName)

@@ -1,5 +1,7 @@
 #include "properties/UBrimPropertyPanel.h"
 
+#include <QResizeEvent>
+
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComIntf.h"
 #include "interactions/UBrimLinksData.h"
@@ -147,11 +149,20 @@ void TBrimPropPanelBase::LayoutRow(TPropLayout *ARow, TPropMapEntry *AEntry)
     else
         left = titleWidth + stateWidth + (titleWidth > 0 ? 2 : 0);
     ARow->LeftLayout->setFixedWidth(left);
+    // A row without title and state button starts with its editor.
+    ARow->LeftLayout->setVisible(left > 0);
     ARow->TextControl->setVisible(hasTitle);
     const int height = AEntry->Name == QLatin1String("ArrowPointShowModes") ? 2 * kRowHeight : kRowHeight;
     ARow->setFixedHeight(height);
     if (FLayoutMode == SmHori)
         ARow->setFixedWidth(left + (AEntry->PropItemSize > 0 ? int(AEntry->PropItemSize) : 100));
+}
+
+void TBrimPropPanelBase::resizeEvent(QResizeEvent *AEvent)
+{
+    TVxAccordion::resizeEvent(AEvent);
+    if (!FIsUseGroup && AEvent->oldSize().width() != width())
+        PositionRows();
 }
 
 void TBrimPropPanelBase::PositionRows()
@@ -163,6 +174,7 @@ void TBrimPropPanelBase::PositionRows()
         return;
     }
     int pos = 0;
+    int lines = 0;
     for (TPropLayout *row : FRows) {
         if (row->isHidden())
             continue;
@@ -170,12 +182,19 @@ void TBrimPropPanelBase::PositionRows()
             row->setGeometry(0, pos, width(), row->height());
             pos += row->height() + kRowGap;
         } else {
-            row->setGeometry(pos, 0, row->width(), height());
+            // A row that would run past the panel's edge starts a new line.
+            if (pos > 0 && width() > 0 && pos + row->width() > width()) {
+                pos = 0;
+                ++lines;
+            }
+            row->setGeometry(pos, lines * (kRowHeight + kRowGap), row->width(), kRowHeight);
             pos += row->width() + kRowGap;
         }
     }
     if (FLayoutMode == SmVert)
         setMinimumHeight(std::max(0, pos - kRowGap));
+    else
+        setFixedHeight(lines * (kRowHeight + kRowGap) + kRowHeight);
 }
 
 void TBrimPropPanelBase::LoadProperties(const TBrimComList &AComList)
@@ -238,7 +257,7 @@ void TBrimPropPanelBase::LoadProperties(const TBrimComList &AComList)
                 cache->StateButton->SetPropObject(obj);
                 cache->StateButton->RefreshFlag(AComList.last());
             }
-            if (FLayoutMode == SmVert && obj->Entry())
+            if (obj->Entry())
                 LayoutRow(row, obj->Entry());
         }
     }

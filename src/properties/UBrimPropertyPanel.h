@@ -65,6 +65,8 @@ public:
     static QString SectionStateKey(const QString &ASectionID, const QString &ATypeID);
 
 protected:
+    // Rows follow the panel's width (a panel laid out while hidden is narrower).
+    void resizeEvent(QResizeEvent *AEvent) override;
     virtual void RefreshLayoutAfterLoadProperties() {}
     virtual void doSetPropLayoutAppearancee(TPropLayout *APropLayout) {}
     void PositionRows();

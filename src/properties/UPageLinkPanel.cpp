@@ -1,4 +1,5 @@
 #include "properties/UPageLinkPanel.h"
+#include "resources/UUiPictures.h"
 
 #include "components/core/UBrimComBase.h"
 #include "components/basic/UBrimContentPanel.h"
@@ -27,43 +28,23 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QTimer>
+#include <QHash>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kMaxVisibleLinkRows = 6;
 
-// Small line glyphs of our own for the toolbar and the target field.
+// The toolbar's and the target field's pictures, from the program's set.
 QImage ToolGlyph(const QString &AName, int ASize)
 {
-    QImage img(ASize * 2, ASize * 2, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2.0 * ASize / 12.0, 2.0 * ASize / 12.0);
-    p.setPen(QPen(QColor(0x66, 0x66, 0x66), 1.2));
-    if (AName == QLatin1String("interaction_remove")) {
-        p.drawLine(QPointF(3, 3), QPointF(9, 9));
-        p.drawLine(QPointF(9, 3), QPointF(3, 9));
-    } else if (AName == QLatin1String("interaction_newPage")) {
-        p.drawRect(QRectF(2.5, 1.5, 7, 9));
-        p.drawLine(QPointF(6, 4), QPointF(6, 8));
-        p.drawLine(QPointF(4, 6), QPointF(8, 6));
-    } else if (AName == QLatin1String("interaction_goback")) {
-        p.drawLine(QPointF(2, 6), QPointF(10, 6));
-        p.drawLine(QPointF(2, 6), QPointF(5, 3));
-        p.drawLine(QPointF(2, 6), QPointF(5, 9));
-    } else if (AName == QLatin1String("interaction_Skip")) {
-        p.drawLine(QPointF(2, 6), QPointF(10, 6));
-        p.drawLine(QPointF(10, 6), QPointF(7, 3));
-        p.drawLine(QPointF(10, 6), QPointF(7, 9));
-    } else {
-        const bool plus = AName == QLatin1String("plus_point");
-        p.drawLine(QPointF(3, 6), QPointF(9, 6));
-        if (plus)
-            p.drawLine(QPointF(6, 3), QPointF(6, 9));
-    }
-    return img;
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("interaction_remove"), QStringLiteral("link_remove")},
+        {QStringLiteral("interaction_newPage"), QStringLiteral("link_new_page")},
+        {QStringLiteral("interaction_goback"), QStringLiteral("link_back")},
+        {QStringLiteral("interaction_Skip"), QStringLiteral("link_skip")},
+    };
+    return UiPicture(pictures.value(AName, AName), ASize, QColor(0x66, 0x66, 0x66));
 }
 
 bool IsTextComponent(TBrimComponent *ACom)

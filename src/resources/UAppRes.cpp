@@ -2,6 +2,7 @@
 
 #include "libs/vxlib/USysUtils.h"
 #include "resources/UAppUtils.h"
+#include "resources/UUiPictures.h"
 
 #include <QLocale>
 
@@ -33,7 +34,11 @@ QImage *TResourceManager::GetPicRes(const QString &name)
 
 QImage *TResourceManager::Add(const QString &name)
 {
+    EnsureUiPictures();
     QImage image = LoadBitmapFromResource(GetResourceImagesPath() + u'/' + name);
+    // Names may carry the extension of a bitmap the picture replaces.
+    if (const qsizetype dot = name.lastIndexOf(u'.'); image.isNull() && dot > 0)
+        image = LoadBitmapFromResource(GetResourceImagesPath() + u'/' + name.left(dot));
     if (image.isNull())
         return nullptr;
     AddBitmap(name, std::make_unique<QImage>(std::move(image)));

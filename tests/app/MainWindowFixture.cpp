@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <algorithm>
+
 #include "AppSignIn.h"
 
 #include "components/basic/UBrimBasicComs.h"
@@ -73,6 +75,11 @@ void MainWindowFixture::ShowWindow(int AWidth, int AHeight)
         Window->resize(AWidth, AHeight);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    // The editing tests reach page points up to about x 1000 at 100 %: the
+    // window is at least as wide as a desktop screen's usual 1550 pixels,
+    // whatever the size of the test display.
+    if (AWidth > 0 && AHeight > 0)
+        Window->resize(std::max(AWidth, 1550), Window->height());
 }
 
 QString MainWindowFixture::NewProject(const QString &AName, const QStringList &AExtra)

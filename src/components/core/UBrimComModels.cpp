@@ -381,8 +381,9 @@ void TBrimComModelManager::Init(TBrimComponentSkinType ASkinType)
 {
     Clear();
     FComponentSkinType = ASkinType;
-    // The shared glyphs are resources of this library.
+    // The shared glyphs and the drawer thumbnails are resources of this library.
     Q_INIT_RESOURCE(ComCoreResources);
+    Q_INIT_RESOURCE(ComThumbResources);
     const QString commons = GetCommonsFolder();
     SeparatorBitmap = LoadBitmapFromResource(commons + "/separator");
     CheckMarkBitmap = LoadBitmapFromResource(commons + "/CheckMark");
@@ -414,6 +415,7 @@ bool TBrimComModelManager::LoadFromBytes(const QByteArray &AData)
 bool TBrimComModelManager::Load()
 {
     Q_INIT_RESOURCE(ComCoreResources);
+    Q_INIT_RESOURCE(ComThumbResources);
     try {
         const std::unique_ptr<QIODevice> stream = GetResourceStream(QStringLiteral("comsModel"));
         return LoadFromBytes(stream->readAll());

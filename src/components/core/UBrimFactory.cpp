@@ -214,6 +214,14 @@ QStringList TBrimFactory::BuiltTypeIDs() const
     return ids;
 }
 
+QStringList TBrimFactory::AllTypeIDs() const
+{
+    QStringList ids;
+    for (const TBrimFactoryRow &row : FRows)
+        ids.append(QLatin1String(row.TypeID));
+    return ids;
+}
+
 bool TBrimFactory::RegisterCreator(const QString &TypeID, TBrimComCreator ACreator)
 {
     const int i = RowIndex(TypeID);

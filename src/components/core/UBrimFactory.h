@@ -39,6 +39,8 @@ public:
     bool RegisterCreator(const QString &TypeID, TBrimComCreator ACreator);
     // The type IDs that have a class to create, in table order.
     QStringList BuiltTypeIDs() const;
+    // Every type ID of the table, in table order.
+    QStringList AllTypeIDs() const;
 
     QString GetComDescription(const QString &TypeID) const { return QString(); }
     QString GetGroupDisplayName(const QString &TypeID) const;

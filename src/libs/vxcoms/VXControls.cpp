@@ -185,6 +185,9 @@ void TVXSpeedButton::paintEvent(QPaintEvent *)
     }
     if (glyph.width() > 0) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // A disabled button shows its picture faded, the same for every button.
+        if (!isEnabled())
+            p.setOpacity(0.35);
         p.drawImage(QRect(x, y, FBitmapSize, h), glyph);
     }
 }

@@ -336,7 +336,9 @@ void TBrimDrawerGroup::Animate(TBrimDrawerItem *item, int index, int openIndex, 
             sp->setHorizontalScrollBarPolicy(oldH);
         }
         ani->deleteLater();
-        if (index == FDrawerList.size() - 1)
+        // Once the last one has stopped: they finish in any order.
+        Q_UNUSED(index);
+        if (FRunning == 0)
             ApplyFinalAlignment(openIndex);
     });
     ani->start();
@@ -399,15 +401,16 @@ void TBrimDrawerGroup::ApplyAlignment()
     const int n = int(FDrawerList.size());
     int top = 0;
     int bottom = height();
+    // A closed drawer shows its title only, whatever height it had before.
     for (int i = n - 1; i >= 0; --i)
         if (FDrawerList[i]->Align == TAlignLayout::Bottom) {
-            bottom -= FDrawerList[i]->height();
-            FDrawerList[i]->setGeometry(0, bottom, width(), FDrawerList[i]->height());
+            bottom -= FDrawerList[i]->TitleHeight();
+            FDrawerList[i]->setGeometry(0, bottom, width(), FDrawerList[i]->TitleHeight());
         }
     for (int i = 0; i < n; ++i)
         if (FDrawerList[i]->Align == TAlignLayout::Top) {
-            FDrawerList[i]->setGeometry(0, top, width(), FDrawerList[i]->height());
-            top += FDrawerList[i]->height();
+            FDrawerList[i]->setGeometry(0, top, width(), FDrawerList[i]->TitleHeight());
+            top += FDrawerList[i]->TitleHeight();
         }
     for (int i = 0; i < n; ++i)
         if (FDrawerList[i]->Align == TAlignLayout::Client)
@@ -417,7 +420,12 @@ void TBrimDrawerGroup::ApplyAlignment()
 void TBrimDrawerGroup::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    ApplyAlignment();
+    // Titles of the closed sections stay in sight at any height: those
+    // above the open one at the top, the others at the bottom.
+    if (FRunning == 0 && OpenItemIndex() >= 0)
+        UpdateItemsPosition();
+    else
+        ApplyAlignment();
 }
 
 QImage TBrimDrawerGroup::MakeScreenshotWithNotScenceScale() { return ControlToImage(this); }

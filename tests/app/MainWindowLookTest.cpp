@@ -1,0 +1,389 @@
+// The look of the main window: every command, tool button and drawer entry
+// shows a real picture of the program's set (never an empty square or the
+// stand-in), every component type has its drawer thumbnail, and at the
+// common screen sizes no panel's content runs past its visible area.
+// Pictures of the start page, the editor with a button selected and every
+// drawer section go to the build's screenshots folder, named by window size
+// and pixel density (ctest runs the suite offscreen, under Xvfb and under
+// Xvfb with QT_SCALE_FACTOR=2).
+#include "MainWindowFixture.h"
+#include "app/FormMain.h"
+#include "app/UComLibrary.h"
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimFactory.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VXDrawerGroup.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimAbstractDocument.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "resources/UUiPictures.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+// Pixels of a picture that are not (nearly) transparent.
+int LookInkedPixels(const QImage &AImage)
+{
+    const QImage img = AImage.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) > 64)
+                ++n;
+    }
+    return n;
+}
+
+// Why a picture is not a real one of the set; empty when it is.
+QString LookPictureFault(const QImage &AImage)
+{
+    if (AImage.isNull())
+        return QStringLiteral("no picture");
+    if (LookInkedPixels(AImage) < 6)
+        return QStringLiteral("an empty picture");
+    if (AImage.text(QLatin1String(UiPictureTextKey)) == QLatin1String(UiMissingPictureName))
+        return QStringLiteral("the stand-in picture");
+    return QString();
+}
+
+// The visible parts of APanel (widgets without visible children of their
+// own: texts, buttons, fields, pictures) that are cut by the area their
+// parents leave them, and the labels whose one-line text is cut; each named
+// with AWhere. Inside a scrolled view only the sides count: its content may
+// run on below the visible part.
+QStringList LookClippedParts(QWidget *APanel, const QString &AWhere)
+{
+    QStringList faults;
+    if (!APanel->isVisible())
+        return faults;
+    QWidget *top = APanel->window();
+    const QRect inWindow(APanel->mapTo(top, QPoint(0, 0)), APanel->size());
+    if (!top->rect().contains(inWindow))
+        faults << AWhere + QStringLiteral(": ") + APanel->objectName() + QStringLiteral(" runs out of the window");
+    auto nameOf = [](const QWidget *w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    for (QWidget *w : APanel->findChildren<QWidget *>()) {
+        if (w->isWindow() || !w->isVisibleTo(APanel) || w->width() <= 2 || w->height() <= 2)
+            continue;
+        bool leaf = true;
+        for (QObject *o : w->children())
+            if (auto *c = qobject_cast<QWidget *>(o); c && !c->isWindow() && c->isVisibleTo(w))
+                leaf = false;
+        if (!leaf && !qobject_cast<QAbstractScrollArea *>(w))
+            continue;
+        // The part of w that its ancestors up to the panel leave visible.
+        QRect own(w->mapTo(APanel, QPoint(0, 0)), w->size());
+        QRect visible = own;
+        bool scrolled = false;
+        QString cutBy;
+        bool collapsed = false;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            const QRect area(p->mapTo(APanel, QPoint(0, 0)), p->size());
+            // A section folded to no height hides its content.
+            collapsed = collapsed || p->height() == 0;
+            if (auto *s = qobject_cast<QAbstractScrollArea *>(p->parentWidget()); s && s->viewport() == p)
+                scrolled = true;
+            QRect clip = area;
+            if (scrolled) {
+                clip.setTop(std::min(clip.top(), visible.top()));
+                clip.setBottom(std::max(clip.bottom(), visible.bottom()));
+            }
+            const QRect next = visible.intersected(clip);
+            if (next != visible && cutBy.isEmpty())
+                cutBy = nameOf(p);
+            visible = next;
+            if (p == APanel)
+                break;
+        }
+        // A pixel of a frame line may lie under its neighbour by design.
+        if (!collapsed && (visible.width() < own.width() - 2 || visible.height() < own.height() - 2))
+            faults << AWhere + QStringLiteral(": ") + nameOf(w) + QStringLiteral(" in ") + nameOf(w->parentWidget()) +
+                          QStringLiteral(" is cut by ") + cutBy + QStringLiteral(" (") +
+                          QString::number(visible.width()) + QLatin1Char('x') + QString::number(visible.height()) +
+                          QStringLiteral(" of ") + QString::number(own.width()) + QLatin1Char('x') +
+                          QString::number(own.height()) + QLatin1Char(')');
+        // Labels that shorten their text themselves show it whole as a tooltip.
+        if (auto *label = qobject_cast<QLabel *>(w);
+            label && !label->property("elides").toBool() && !label->wordWrap() && label->pixmap().isNull() && !label->text().contains(QLatin1Char('<'))) {
+            const int need = label->fontMetrics().horizontalAdvance(label->text());
+            if (need > label->contentsRect().width() + 1)
+                faults << AWhere + QStringLiteral(": the text \"") + label->text() + QStringLiteral("\" of ") +
+                              nameOf(w) + QStringLiteral(" is cut (") + QString::number(need) + QStringLiteral(" > ") +
+                              QString::number(label->contentsRect().width()) + QLatin1Char(')');
+        }
+    }
+    return faults;
+}
+
+class MainWindowLook : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    }
+    void ShowAt(int AWidth, int AHeight)
+    {
+        // Both side panels shown, the library area at its usual place, as
+        // a new user sees them (other suites of this program change them).
+        GetAppOption()->IsLeftPanelVisible = true;
+        GetAppOption()->IsRightPanelVisible = true;
+        GetAppOption()->LeftPanelExpandWidth = 300;
+        GetAppOption()->MainView.LibsPanelExpandState = esNormal;
+        Window = std::make_unique<TFrm_Main>();
+        // A plain window of the given size, not the maximized one of a start.
+        Window->overrideWindowState(Qt::WindowNoState);
+        Window->resize(AWidth, AHeight);
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        // The first placement keeps a window inside a small screen.
+        Window->resize(AWidth, AHeight);
+        ASSERT_TRUE(QTest::qWaitFor([this, AWidth] { return Window->width() == AWidth; }, 10000))
+            << Window->width() << "x" << Window->height() << " min " << Window->minimumSizeHint().width();
+    }
+    // The picture file for one view: look-<width>x<height>@<density>-<what>.png.
+    void Shot(const QString &AWhat)
+    {
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral(BRIM_SCREENSHOT_DIR "/look-%1x%2@%3x-%4.png")
+                                 .arg(Window->width())
+                                 .arg(Window->height())
+                                 .arg(Window->devicePixelRatio())
+                                 .arg(AWhat);
+        QFile::remove(file);
+        const QPixmap picture = Window->grab();
+        EXPECT_GE(picture.width(), int(Window->width() * Window->devicePixelRatio()));
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    }
+    QStringList Clipped(const QString &AWhere)
+    {
+        QStringList faults;
+        for (const char *panel : {"ToolBar_Main", "Rect_LeftPanel", "Lay_RightPanel", "Rect_StatusBar"})
+            if (QWidget *w = Window->Control(QLatin1String(panel)))
+                faults += LookClippedParts(w, AWhere);
+        return faults;
+    }
+    TBrimDrawerGroup *Drawer() const { return Window->ComDrawer(); }
+    void SettleDrawer()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Drawer()->RunningAnimations() == 0; }, 10000));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindowLook, EveryCommandToolButtonAndDrawerEntryShowsItsPicture)
+{
+    ShowAt(1280, 800);
+    const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+
+    QStringList faults;
+    auto actionFault = [&](QAction *AAction) {
+        const QString picture = AAction->property("picture").toString();
+        if (picture.isEmpty() || !HasUiPicture(picture))
+            faults << AAction->objectName() + QStringLiteral(": no picture of the set");
+        const QString fault = LookPictureFault(AAction->icon().pixmap(QSize(16, 16)).toImage());
+        if (!fault.isEmpty())
+            faults << AAction->objectName() + QStringLiteral(": ") + fault;
+    };
+    ASSERT_GT(Window->Actions().size(), 100);
+    for (TAcrossAction *a : Window->Actions())
+        actionFault(a);
+    for (QAction *a : Window->MenuEntries())
+        if (!a->isSeparator() && !a->objectName().startsWith(QLatin1String("Pop")))
+            actionFault(a);
+
+    const QList<TVXSpeedButton *> buttons = Window->findChildren<TVXSpeedButton *>();
+    ASSERT_GT(buttons.size(), 25);
+    for (TVXSpeedButton *b : buttons) {
+        const QString fault = LookPictureFault(b->Bitmap());
+        if (!fault.isEmpty() && b->text().isEmpty())
+            faults << QStringLiteral("button ") + b->objectName() + QStringLiteral(" in ") +
+                          [b] {
+                              QString chain;
+                              for (QWidget *w = b->parentWidget(); w && w->parentWidget(); w = w->parentWidget())
+                                  chain += (w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className())
+                                                                      : w->objectName()) + QLatin1Char('<');
+                              return chain;
+                          }() +
+                          QStringLiteral(": ") + fault;
+    }
+
+    int entries = 0;
+    QList<QListWidget *> lists{Window->findChild<QListWidget *>(QStringLiteral("Lst_BasicComs"))};
+    lists += Drawer()->findChildren<QListWidget *>();
+    for (QListWidget *list : lists) {
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i, ++entries) {
+            QListWidgetItem *item = list->item(i);
+            const QString type = item->data(Qt::UserRole).toString();
+            QImage shown = item->icon().pixmap(QSize(48, 48)).toImage();
+            shown.setText(QLatin1String(UiPictureTextKey), item->data(Qt::UserRole + 1).toString());
+            const QString fault = LookPictureFault(shown);
+            if (!fault.isEmpty())
+                faults << QStringLiteral("drawer entry ") + type + QStringLiteral(": ") + fault;
+        }
+    }
+    EXPECT_GE(entries, 100);
+
+    // The property area of every component of the gallery's pages: each of
+    // its buttons (pickers of text style, alignment, shape and avatar kinds,
+    // directions; state buttons) shows a picture.
+    QWidget *right = Window->Control(QStringLiteral("Lay_RightPanel"));
+    ASSERT_NE(right, nullptr);
+    IProjectDisplay *display = Window->ProjectManager()->Display();
+    int selected = 0;
+    for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages()) {
+        display->OpenPage(page);
+        TBrimPageWorker *worker = Window->PageWorker();
+        ASSERT_NE(worker, nullptr);
+        const QList<TBrimComponent *> coms = worker->RootGroup()->Items();
+        for (TBrimComponent *com : coms) {
+            worker->ActiveGroup()->SelOneItem(com);
+            worker->UpdateSelection(true);
+            QCoreApplication::processEvents();
+            ++selected;
+            for (TVXSpeedButton *b : right->findChildren<TVXSpeedButton *>()) {
+                if (!b->isVisibleTo(right) || !b->text().isEmpty())
+                    continue;
+                const QString fault = LookPictureFault(b->Bitmap());
+                if (!fault.isEmpty())
+                    faults << com->TypeID() + QStringLiteral(" selected: button ") + b->objectName() +
+                                  QStringLiteral(" in ") + b->parentWidget()->objectName() + QStringLiteral(": ") +
+                                  fault;
+            }
+        }
+    }
+    EXPECT_GE(selected, 80);
+    faults.removeDuplicates();
+
+    // Every type the factory can make has its thumbnail, also the ones
+    // created as placeholders and the ones the drawer does not offer.
+    const QStringList types = BrimFactory->AllTypeIDs();
+    EXPECT_EQ(types.size(), 148);
+    for (const QString &type : types) {
+        const QString fault = LookPictureFault(ComLibraryThumb(type, QImage()));
+        if (!fault.isEmpty())
+            faults << QStringLiteral("thumbnail of ") + type + QStringLiteral(": ") + fault;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowLook, AMissingPictureIsTheDrawnStandInNeverAnEmptySquare)
+{
+    const QImage known = UiPicture(QStringLiteral("save"), 16, QColor(Qt::black), 2);
+    EXPECT_EQ(known.size(), QSize(32, 32));
+    EXPECT_EQ(known.devicePixelRatio(), 2);
+    EXPECT_TRUE(LookPictureFault(known).isEmpty());
+    // The ink colour is the one asked for; the accent stays.
+    bool black = false;
+    for (int y = 0; y < known.height() && !black; ++y)
+        for (int x = 0; x < known.width() && !black; ++x)
+            black = qAlpha(known.pixel(x, y)) == 255 && qRed(known.pixel(x, y)) < 20;
+    EXPECT_TRUE(black);
+
+    const QImage unknown = UiPicture(QStringLiteral("no_such_picture"), 16);
+    EXPECT_FALSE(HasUiPicture(QStringLiteral("no_such_picture")));
+    EXPECT_GT(LookInkedPixels(unknown), 6);
+    EXPECT_EQ(LookPictureFault(unknown), QStringLiteral("the stand-in picture"));
+    EXPECT_EQ(LookPictureFault(ComLibraryThumb(QStringLiteral("NoSuchType"), QImage())),
+              QStringLiteral("the stand-in picture"));
+}
+
+TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
+{
+    // A long project name: the status bar shortens it and keeps it as its tooltip.
+    const QString file = Dir.filePath(QStringLiteral("gallery of every component type built so far, to judge "
+                                                     "the look of the main window.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QSize available = QGuiApplication::primaryScreen()->availableSize();
+    QStringList faults;
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+            (size.width() > available.width() || size.height() > available.height()))
+            continue;
+        const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        ShowAt(size.width(), size.height());
+        if (HasFatalFailure())
+            return;
+        Shot(QStringLiteral("start-page"));
+        faults += Clipped(where + QStringLiteral(" start page"));
+
+        ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+        TBrimPageWorker *worker = Window->PageWorker();
+        ASSERT_NE(worker, nullptr);
+        QCoreApplication::processEvents();
+        Shot(QStringLiteral("editor-page"));
+        QLabel *status = Window->Lab_PageWokeStatus;
+        EXPECT_TRUE(status->text().startsWith(QStringLiteral("gallery of every component type built so far")));
+        if (status->fontMetrics().horizontalAdvance(status->text()) > status->contentsRect().width())
+            EXPECT_EQ(status->toolTip(), status->text()) << where.toStdString();
+        else
+            EXPECT_TRUE(status->toolTip().isEmpty()) << where.toStdString();
+        faults += Clipped(where + QStringLiteral(" page properties"));
+
+        // The page's button, clicked.
+        QGraphicsView *view = worker->scene()->views().first();
+        TBrimComponent *button = nullptr;
+        for (TBrimComponent *c : worker->ActiveGroup()->Items())
+            if (!button && c->TypeID() == QLatin1String("Button"))
+                button = c;
+        ASSERT_NE(button, nullptr);
+        // At half size the whole width of the page is in sight.
+        worker->SetScaleValue(0.5f);
+        QCoreApplication::processEvents();
+        const QPointF centre = button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2));
+        const QPoint at = view->mapFromScene(centre);
+        ASSERT_TRUE(view->viewport()->rect().contains(at)) << where.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([worker, button] { return worker->ActiveGroup()->SelItems().contains(button); },
+                                    10000));
+        QCoreApplication::processEvents();
+        Shot(QStringLiteral("editor-button-selected"));
+        faults += Clipped(where + QStringLiteral(" editor"));
+
+        // Each drawer section opened by a click on its title.
+        const QList<TBrimDrawerItem *> items = Drawer()->Items();
+        ASSERT_EQ(items.size(), 7);
+        for (int i = 0; i < items.size(); ++i) {
+            // A click on the open section's title would close it.
+            if (Drawer()->OpenItemIndex() != i)
+                QTest::mouseClick(items[i]->Title(), Qt::LeftButton, {}, QPoint(40, items[i]->TitleHeight() / 2));
+            SettleDrawer();
+            EXPECT_EQ(Drawer()->OpenItemIndex(), i) << where.toStdString();
+            // Every title stays in sight, the open section between them.
+            for (TBrimDrawerItem *item : items)
+                EXPECT_TRUE(Drawer()->rect().contains(item->geometry().topLeft() + QPoint(0, item->TitleHeight() - 1)))
+                    << where.toStdString() << " section " << i;
+            Shot(QStringLiteral("drawer-%1").arg(i));
+            faults += Clipped(where + QStringLiteral(" drawer ") + QString::number(i));
+        }
+        Window->CloseProject(false);
+        Window.reset();
+    }
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
