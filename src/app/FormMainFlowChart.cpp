@@ -23,6 +23,9 @@ void TFrm_Main::Act_ShowFlowChartExecute()
     auto *presenter = new TFlowChartPresenter(this, FProjectManager.get());
     FFlowChartPresenter = presenter;
     AppStatusManager()->SetAppStatus(TBrimAppStatus::asSuspend);
+    // The status is the program's, not the window's: a view freed with its
+    // window (or its project) must not leave every later window suspended.
+    connect(presenter, &QObject::destroyed, [] { AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend); });
     QPointer<TFrm_Main> self(this);
     presenter->OnCloseProc = [self] {
         if (self)

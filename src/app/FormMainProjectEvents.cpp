@@ -340,6 +340,8 @@ void TFrm_Main::Act_MindMapExecute()
     presenter->Frame()->raise();
     presenter->LoadProject(FProjectManager.get());
     AppStatusManager()->SetAppStatus(TBrimAppStatus::asSuspend);
+    // Freed with the window, the map must not leave the program suspended.
+    connect(presenter, &QObject::destroyed, [] { AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend); });
     // The main window's shortcuts stay off while the map has the keys.
     SetActionListSuspended(true);
     QPointer<TFrm_Main> self(this);

@@ -7,6 +7,7 @@
 #include "flowchart/FlowFixture.h"
 #include "flowchart/UFlowChartPresenter.h"
 #include "flowchart/UPageFlowChartContent.h"
+#include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
 #include "support/ImageCompare.h"
@@ -248,6 +249,17 @@ protected:
 };
 
 } // namespace
+
+// The suspended status belongs to the program: a flowchart freed with its
+// window must not leave the next window's menus and keys switched off.
+TEST_F(MainWindowFlowChartTest, AWindowFreedWithTheFlowchartOpenLeavesTheProgramNormal)
+{
+    ASSERT_NE(OpenFlowChart(), nullptr);
+    ASSERT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asSuspend);
+    Window->ProjectManager()->Document()->SetIsModified(false);
+    Window.reset();
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
 
 TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
 {

@@ -105,3 +105,22 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+// The suspended status belongs to the program: a map freed with its window
+// must not leave the next window's menus and keys switched off.
+TEST_F(MainWindowMindMapTest, AWindowFreedWithTheMapOpenLeavesTheProgramNormal)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap3.bl")), nullptr);
+    TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    action->trigger();
+    ASSERT_NE(MapWorker(), nullptr);
+    ASSERT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asSuspend);
+    Window->ProjectManager()->Document()->SetIsModified(false);
+    Window.reset();
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+} // namespace

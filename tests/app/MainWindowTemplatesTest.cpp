@@ -20,6 +20,7 @@
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "libs/vxcoms/VXControls.h"
 #include "resources/UAppUtils.h"
+#include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000)) << "requests still running";
         MainWindowFixture::TearDown();
         brim::test::BrimServiceFixture::RestoreClientSettings();
         TTemplateManager::FreeInstance();
