@@ -1,30 +1,9 @@
-// The basic, web and data components fill the factory before any test of
-// this executable runs, as the program's start-up does.
-#include "components/basic/UBrimBasicComs.h"
-#include "components/core/UBrimComModels.h"
-#include "components/data/UBrimDataComs.h"
-#include "components/web/UBrimWebComs.h"
-#include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
+// The web components' tests use the basic and data ones too.
+#include "support/ComsEnvironment.h"
 
 namespace {
 
-class TWebComsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        brim::test::EnsureInterfaceTexts();
-        ComModelManager().Init(BcWireframe);
-        ComModelManager().Load();
-        RegisterBasicComponents();
-        RegisterWebComponents();
-        RegisterDataComponents();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment *const WebComsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TWebComsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new brim::test::TAllComsEnvironment);
 
 } // namespace
