@@ -48,25 +48,12 @@ public:
     }
 };
 
-class AccountFixture : public ::testing::Test
+class AccountFixture : public brim::test::BrimServiceSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Service = new BrimServiceFixture;
-        QString error;
-        ServiceStarted = Service->Start(&error);
-        if (!ServiceStarted)
-            ADD_FAILURE() << error.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Service;
-        Service = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(ServiceStarted);
+        ASSERT_TRUE(Started);
         EnsureInterfaceTexts();
         NewManager(true);
         Service->PointClientAtService();
@@ -136,8 +123,6 @@ protected:
         return email;
     }
 
-    static inline BrimServiceFixture *Service = nullptr;
-    static inline bool ServiceStarted = false;
     TRecordingDisplay *Display = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -59,6 +60,31 @@ private:
     std::unique_ptr<QProcess> FProcess;
     QString FBaseURL;
     QString FSignSecret;
+};
+
+// A test suite whose cases share one service, started before its first case
+// and stopped after its last. Suites run one after another, so the shared
+// members serve each in turn.
+class BrimServiceSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Service = new BrimServiceFixture;
+        QString error;
+        Started = Service->Start(&error);
+        if (!Started)
+            ADD_FAILURE() << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Service;
+        Service = nullptr;
+        Started = false;
+    }
+
+    static inline BrimServiceFixture *Service = nullptr;
+    static inline bool Started = false;
 };
 
 } // namespace brim::test

@@ -30,22 +30,9 @@ struct TTeamE2EClient
     qint64 Id = 0;
 };
 
-class TeamServiceTest : public ::testing::Test
+class TeamServiceTest : public brim::test::BrimServiceSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Service = new BrimServiceFixture;
-        QString error;
-        Started = Service->Start(&error);
-        if (!Started)
-            ADD_FAILURE() << error.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Service;
-        Service = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(Started);
@@ -112,14 +99,10 @@ protected:
         return {};
     }
 
-    static BrimServiceFixture *Service;
-    static bool Started;
     QObject FOwner;
     QByteArray FOldXdg;
 };
 
-BrimServiceFixture *TeamServiceTest::Service = nullptr;
-bool TeamServiceTest::Started = false;
 
 TEST_F(TeamServiceTest, OwnerAdminAndGuestOfOneTeam)
 {

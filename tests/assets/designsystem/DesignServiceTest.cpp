@@ -32,22 +32,9 @@ struct TDesignCallResult
     int Calls = 0;
 };
 
-class DesignServiceTest : public ::testing::Test
+class DesignServiceTest : public brim::test::BrimServiceSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Service = new BrimServiceFixture;
-        QString error;
-        Started = Service->Start(&error);
-        if (!Started)
-            ADD_FAILURE() << error.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Service;
-        Service = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(Started && Service->IsRunning());
@@ -109,8 +96,6 @@ protected:
         return path;
     }
 
-    static inline BrimServiceFixture *Service = nullptr;
-    static inline bool Started = false;
     QString FEmail = QStringLiteral("nobody@example.com");
     QTemporaryDir FTemp;
 };
