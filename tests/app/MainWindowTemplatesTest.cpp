@@ -37,6 +37,23 @@
 
 namespace {
 
+// The row of the dialog's template list titled ATitle once the service's
+// list has arrived; -1 when it never does.
+template <class TDialog>
+int TemplateRowTitled(TDialog *ADialog, const QString &ATitle)
+{
+    int row = -1;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < ADialog->Lst_Template->count(); ++i)
+                if (ADialog->TemplateOfRow(i)->Title == ATitle)
+                    row = i;
+            return row >= 0;
+        },
+        20000);
+    return row;
+}
+
 // Answers Yes to the import question.
 class TTemplatesYesUI : public TProjectSilentUserInterface
 {
@@ -113,15 +130,8 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
         poll.stop();
         ran = true;
         // The service's list arrives; the uploaded template is there.
-        int row = -1;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (int i = 0; i < dialog->Lst_Template->count(); ++i)
-                    if (dialog->TemplateOfRow(i)->Title == QStringLiteral("Sign-in form"))
-                        row = i;
-                return row >= 0;
-            },
-            20000));
+        const int row = TemplateRowTitled(dialog, QStringLiteral("Sign-in form"));
+        ASSERT_GE(row, 0);
         QListWidgetItem *item = dialog->Lst_Template->item(row);
         dialog->Lst_Template->scrollToItem(item);
         const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
@@ -362,15 +372,8 @@ TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
         ran = true;
         TPlatformItem *web = dialog->PlatformGroup()->Item(2);
         QTest::mouseClick(web, Qt::LeftButton, {}, web->rect().center());
-        int row = -1;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (int i = 0; i < dialog->Lst_Template->count(); ++i)
-                    if (dialog->TemplateOfRow(i)->Title == QStringLiteral("Play example"))
-                        row = i;
-                return row >= 0;
-            },
-            20000));
+        const int row = TemplateRowTitled(dialog, QStringLiteral("Play example"));
+        ASSERT_GE(row, 0);
         QListWidgetItem *item = dialog->Lst_Template->item(row);
         dialog->Lst_Template->scrollToItem(item);
         const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
