@@ -47,7 +47,9 @@ void TMasterSearchAdapter::Refresh(TProjectManager *AManager)
     if (!doc)
         return;
     const bool chinese = LanguageManager->CurrentLocale() == mslChinese;
-    for (TBrimAbstractNode *n : doc->GetAllNodes(TNodeDataTypes{ndtMasterPageData})) {
+    // Masters live in the master module, not under the page tree.
+    for (TBrimAbstractNode *n :
+         TBrimDocumentFinder::GetAllNodes(doc->MasterModule(), false, false, TNodeDataTypes{ndtMasterPageData})) {
         QString search = n->Title();
         if (chinese)
             search += QStringLiteral(",") + GetPinyinInitials(n->Title());

@@ -19,6 +19,7 @@
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "libs/vxcoms/VxSearchEdit.h"
 #include "navigation/FrameMasterDisplay.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
@@ -393,6 +394,18 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     const QPointF dropped = root->AbsoluteToLocal(View()->mapToScene(View()->viewport()->mapFrom(Window.get(), target)));
     EXPECT_NEAR(instance->Position().x(), dropped.x(), 1.0);
     EXPECT_NEAR(instance->Position().y(), dropped.y(), 1.0);
+
+    // Typing part of its title in the master search finds it; Return places it.
+    TVxSearchEdit *search = masters->Edt_Search;
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    QTest::keyClicks(search, master->Title().left(3));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
+    ASSERT_EQ(search->SearchResult().size(), 1) << master->Title().toStdString();
+    EXPECT_EQ(search->SearchResult().first()->GetKey(), master->ID());
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(root->Items().size(), 4);
 }
 
 TEST_F(MainWindowCanvasTest, PictureFilesDroppedOnThePageBecomeImagesThirtyPixelsApart)

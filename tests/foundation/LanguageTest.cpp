@@ -254,15 +254,18 @@ TEST_F(LanguageTest, EveryBuiltInLanguageLoadsItsOwnTexts)
         const char *key;
         const char *cancel;
         const char *newProject;
-    } cases[] = {{"zh-CN", "取消", "新建项目"},
-                 {"zh-TW", "取消", "新增專案"},
-                 {"ja-JP", "キャンセル", "新規プロジェクト"},
-                 {"en-US", "Cancel", "New project"}};
+        TBrimLanguageLocale locale;
+    } cases[] = {{"zh-CN", "取消", "新建项目", mslChinese},
+                 {"zh-TW", "取消", "新增專案", mslChinese},
+                 {"ja-JP", "キャンセル", "新規プロジェクト", mslJapanese},
+                 {"en-US", "Cancel", "New project", mslEnglish}};
     for (const auto &c : cases) {
         ASSERT_TRUE(m->SwitchLanguage(QString::fromLatin1(c.key))) << c.key;
         EXPECT_EQ(m->CurrentLanguageID().LangKey, QString::fromLatin1(c.key));
         EXPECT_EQ(MessageStrs[msgCancel], QString::fromUtf8(c.cancel)) << c.key;
         EXPECT_EQ(MessageStrs[msgMainNewProject], QString::fromUtf8(c.newProject)) << c.key;
+        // The interface locale follows the language (it decides pinyin search, fonts, link pages).
+        EXPECT_EQ(m->CurrentLocale(), c.locale) << c.key;
         EXPECT_TRUE(m->MissingTexts.isEmpty()) << c.key;
     }
     // Line breaks of the tables become real ones in every language.
@@ -392,6 +395,7 @@ TEST_F(LanguageTest, LanguageFileWithMissingKeysFallsBackToEnglish)
                                     QStringLiteral("ja-JP")}));
 
     ASSERT_TRUE(m->SwitchLanguage(QStringLiteral("fr-FR")));
+    EXPECT_EQ(m->CurrentLocale(), mslEnglish); // a language of the user's own reads as English
     EXPECT_EQ(MessageStrs[msgOK], QStringLiteral("D'accord"));
     EXPECT_EQ(MessageStrs[msgCancel], QStringLiteral("Cancel")); // from English
     EXPECT_EQ(MessageStrs[msgYes], QStringLiteral("Yes"));

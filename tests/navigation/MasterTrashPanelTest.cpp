@@ -7,6 +7,7 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/FrameTrashDisplay.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
 
@@ -461,4 +462,24 @@ TEST_F(TrashPanelTest, ProjectPanelButtonShowsTheBinAndCloseReleasesIt)
     EXPECT_FALSE(projectPanel.Btn_ShowPageTrash->isChecked());
     EXPECT_FALSE(trash->IsDisplayTrash());
     EXPECT_EQ(projectPanel.Btn_ShowPageTrash->toolTip(), MessageStrs[msgProjectShowPageTrash]);
+}
+
+// Under a Chinese interface the master search also matches the pinyin initials
+// of a title; under English it matches the title alone.
+TEST_F(MasterPanelTest, SearchAddsPinyinInitialsUnderAChineseInterface)
+{
+    Manager->Document()->AddMaster(QString::fromUtf8("首页"));
+    struct LanguageRestore
+    {
+        ~LanguageRestore() { LanguageManager->SwitchLanguage(QStringLiteral("en-US")); }
+    } restore;
+    for (const auto &[key, expected] : {std::pair{"en-US", "首页"}, std::pair{"zh-CN", "首页,SY"}}) {
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QString::fromLatin1(key)));
+        TMasterSearchAdapter adapter;
+        adapter.Refresh(Manager.get());
+        QStringList contents;
+        for (int i = 0; i < adapter.GetCount(); ++i)
+            contents << adapter.GetItem(i)->GetMatchContent();
+        EXPECT_TRUE(contents.contains(QString::fromUtf8(expected))) << key << contents.join(u'|').toStdString();
+    }
 }

@@ -265,6 +265,14 @@ TBrimLanguageLocale TLanguageManager::GetLanguageLocale(const QString &languageK
     RaiseUnknownError();
 }
 
+TBrimLanguageLocale TLanguageManager::CurrentLocale() const
+{
+    const QString &key = FCurrenLanguage.LangKey;
+    if (key.isEmpty() || !IsDefaultLanguage(key))
+        return mslEnglish;
+    return GetLanguageLocale(key);
+}
+
 TBrimLanguageIDs TLanguageManager::LanguageList()
 {
     return FLanguageListLoader->GetApplyLanguages();

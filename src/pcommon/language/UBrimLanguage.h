@@ -73,7 +73,10 @@ public:
 
     TBrimLanguageID CurrentLanguageID() const { return FCurrenLanguage; }
     TBrimLangCode GetCurrentLanguageCode() const { return FCurrenLanguage.LangCode; }
-    TBrimLanguageLocale CurrentLocale() const { return FCurrentLanguageLocale; }
+    // The locale of the interface language (English for a language added by
+    // the user); callers ask it to tell a Chinese or Japanese interface.
+    // FCurrentLanguageLocale only picks the fallback table and stays English.
+    TBrimLanguageLocale CurrentLocale() const;
     TBrimLangCode DefaultSystemLangCode() const { return FDefaultSystemLangCode; }
     TBrimLanguageIDs LanguageList();
     // The languages offered in the language menu: the built-in ones, in list order.
