@@ -7,6 +7,7 @@
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "resources/UURLHelper.h"
 #include "pcommon/pages/UProjectMessages.h"
+#include "resources/UUiPictures.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,9 +39,8 @@ TFrmCheckAlert::TFrmCheckAlert(QWidget *AParent) : TFrm_Dialog(AParent)
     auto *more = new QHBoxLayout;
     Image_Help = new QLabel(ClientArea());
     Image_Help->setObjectName(QStringLiteral("Image_Help"));
-    const QImage help = LoadBitmapFromResourceKey(QStringLiteral("help"));
-    if (!help.isNull())
-        Image_Help->setPixmap(QPixmap::fromImage(help.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QImage help = UiPicture(QStringLiteral("help"), 16);
+    Image_Help->setPixmap(QPixmap::fromImage(help));
     Image_Help->setCursor(Qt::PointingHandCursor);
     Image_Help->installEventFilter(this);
     Lab_MoreClean = new TVxlabel(ClientArea());

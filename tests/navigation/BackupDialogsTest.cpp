@@ -119,6 +119,7 @@ TEST_F(BackupDialogsTest, DoNotPromptAgainHoldsWhicheverButtonCloses)
         TFrmCheckAlert prompt;
         EXPECT_TRUE(prompt.Lab_Content->text().contains("300"));
         EXPECT_FALSE(prompt.Chk_NoAlert->isChecked());
+        EXPECT_FALSE(prompt.Image_Help->pixmap().isNull()) << "the help picture beside the link";
         prompt.show();
         QTest::mouseClick(prompt.Chk_NoAlert, Qt::LeftButton, {}, QPoint(6, prompt.Chk_NoAlert->height() / 2));
         EXPECT_FALSE(GetAppOption()->Project.IsCleanBackupMoreThanSettingSize);
