@@ -52,7 +52,7 @@ TShortLanguageType TFrm_ShortCuts::LanguageTypeOf(int ALangCode)
 
 QByteArray TFrm_ShortCuts::ShortcutResource()
 {
-    Q_INIT_RESOURCE(AppRes);
+    BRIM_INIT_RESOURCE(AppRes);
     QFile f(QStringLiteral(":/app/short_cut"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -3,6 +3,7 @@
 #include "editor/UPageWorkerParams.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +35,7 @@ constexpr float NotchPieceHeight = 88;
 static void BrimInitShellFrameResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(ShellFrameRes);
+        BRIM_INIT_RESOURCE(ShellFrameRes);
         return true;
     }();
     Q_UNUSED(done)

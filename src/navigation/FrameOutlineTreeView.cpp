@@ -36,7 +36,7 @@
 static void InitNavigationResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(NavigationRes);
+        BRIM_INIT_RESOURCE(NavigationRes);
         return true;
     }();
     Q_UNUSED(done);

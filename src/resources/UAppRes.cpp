@@ -150,7 +150,7 @@ quint32 GetNextPaletteColor(quint32 avoid1, quint32 avoid2, int &position)
 
 static void InitAppResources()
 {
-    Q_INIT_RESOURCE(UAppRes);
+    BRIM_INIT_RESOURCE(UAppRes);
 }
 
 const QImage &SyncStateNoneBitmap()

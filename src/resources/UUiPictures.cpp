@@ -1,6 +1,7 @@
 #include "resources/UUiPictures.h"
 
 #include "talvik/TalvikLogger.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,7 +18,7 @@
 static void InitUiPictureResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(UiPictures);
+        BRIM_INIT_RESOURCE(UiPictures);
         return true;
     }();
     (void)done;

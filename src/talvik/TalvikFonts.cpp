@@ -2,6 +2,7 @@
 
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -10,7 +11,7 @@
 
 static void InitShippedFontResources()
 {
-    Q_INIT_RESOURCE(BrimFonts);
+    BRIM_INIT_RESOURCE(BrimFonts);
 }
 
 // ---- TFontInfo ----------------------------------------------------------------------------

@@ -322,6 +322,12 @@ TEST(ResourceTest, KeysMatchWithoutCase)
     EXPECT_THROW(GetResourceStream(QStringLiteral("no_such_key")), EResourceNotFound);
     EXPECT_EQ(GetResourceStream(QStringLiteral("brimtest_wireframe_alarm.PNG"))->readAll().left(4),
               QByteArray("\x89PNG"));
+    // The key index answers the same after a miss, and again after a registration.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW(GetResourceStream(QStringLiteral("no_such_key")), EResourceNotFound);
+        EXPECT_EQ(GetResourceStream(QStringLiteral("BRIMTEST_Wireframe_Alarm"))->readAll().left(4), QByteArray("\x89PNG"));
+        NoteResourcesRegistered();
+    }
 }
 
 TEST(FormHelperTest, FormsCursorFontsAndSystem)

@@ -1,12 +1,13 @@
 #include "assets/icons/UIconPanelResources.h"
 
 #include "resources/UAppRes.h"
+#include "libs/vxlib/USysUtils.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitIconPanelResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(IconPanelRes);
+        BRIM_INIT_RESOURCE(IconPanelRes);
         return true;
     }();
     (void)done;

@@ -24,6 +24,7 @@
 #include "components/basic/UbrimComExtsTimer.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
+#include "libs/vxlib/USysUtils.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TBrimComponent *CreateBasicCom(TBrimGroup *AGroup, const QString &ATypeID, IPage
 void RegisterBasicComponents()
 {
     // The wireframe pictures of this library's components.
-    Q_INIT_RESOURCE(BasicComResources);
+    BRIM_INIT_RESOURCE(BasicComResources);
     BrimFactory->RegisterCreator(QStringLiteral("Image"), CreateBasicCom<TBrimImage>);
     BrimFactory->RegisterCreator(QStringLiteral("CoverFlow"), CreateBasicCom<TBrimCoverFlow>);
     BrimFactory->RegisterCreator(QStringLiteral("Gif"), CreateBasicCom<TBrimGif>);

@@ -382,8 +382,8 @@ void TBrimComModelManager::Init(TBrimComponentSkinType ASkinType)
     Clear();
     FComponentSkinType = ASkinType;
     // The shared glyphs and the drawer thumbnails are resources of this library.
-    Q_INIT_RESOURCE(ComCoreResources);
-    Q_INIT_RESOURCE(ComThumbResources);
+    BRIM_INIT_RESOURCE(ComCoreResources);
+    BRIM_INIT_RESOURCE(ComThumbResources);
     const QString commons = GetCommonsFolder();
     SeparatorBitmap = LoadBitmapFromResource(commons + "/separator");
     CheckMarkBitmap = LoadBitmapFromResource(commons + "/CheckMark");
@@ -414,8 +414,8 @@ bool TBrimComModelManager::LoadFromBytes(const QByteArray &AData)
 
 bool TBrimComModelManager::Load()
 {
-    Q_INIT_RESOURCE(ComCoreResources);
-    Q_INIT_RESOURCE(ComThumbResources);
+    BRIM_INIT_RESOURCE(ComCoreResources);
+    BRIM_INIT_RESOURCE(ComThumbResources);
     try {
         const std::unique_ptr<QIODevice> stream = GetResourceStream(QStringLiteral("comsModel"));
         return LoadFromBytes(stream->readAll());

@@ -107,7 +107,7 @@ void TBrimComDefaultDataMaps::LoadFromStream(const QByteArray &AData)
 
 void TBrimComDefaultDataMaps::LoadFromResource()
 {
-    Q_INIT_RESOURCE(ComCoreResources);
+    BRIM_INIT_RESOURCE(ComCoreResources);
     const std::unique_ptr<QIODevice> stream = GetResourceStream(QStringLiteral("Com_DefaultDataValue"));
     LoadFromStream(stream->readAll());
 }

@@ -7,6 +7,7 @@
 #include "components/data/UBrimComExtsTree.h"
 #include "components/data/UBrimComExtsTable.h"
 #include "components/data/UTableViews.h"
+#include "libs/vxlib/USysUtils.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TBrimComponent *CreateDataCom(TBrimGroup *AGroup, const QString &ATypeID, IPageW
 
 void RegisterDataComponents()
 {
-    Q_INIT_RESOURCE(DataComResources);
+    BRIM_INIT_RESOURCE(DataComResources);
     BrimFactory->RegisterCreator(QStringLiteral("DataGrid"), CreateDataCom<TBrimDataGrid>);
     BrimFactory->RegisterCreator(QStringLiteral("Table"), CreateDataCom<TBrimTable>);
     // Selection frames made from now on carry the table's in-canvas editor.

@@ -10,6 +10,7 @@
 #include "components/web/UBrimComExtsComment.h"
 #include "components/web/UBrimComExtsTabs.h"
 #include "components/web/UBrimComExtsAbandon.h"
+#include "libs/vxlib/USysUtils.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TBrimComponent *CreateWebCom(TBrimGroup *AGroup, const QString &ATypeID, IPageWo
 void RegisterWebComponents()
 {
     // Device pictures, picker icons and drawer thumbnails of this library.
-    Q_INIT_RESOURCE(WebComResources);
+    BRIM_INIT_RESOURCE(WebComResources);
     BrimFactory->RegisterCreator(QStringLiteral("IPhone"), CreateWebCom<TBrimIPhone>);
     BrimFactory->RegisterCreator(QStringLiteral("Phone"), CreateWebCom<TBrimAndroidPhone>);
     BrimFactory->RegisterCreator(QStringLiteral("IPad"), CreateWebCom<TBrimIPad>);

@@ -10,6 +10,7 @@
 #include "resources/UAppRes.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -47,7 +48,7 @@ QGraphicsView *ViewOf(const QGraphicsItem *AItem)
 static void InitAssistResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(AssistToolbarRes);
+        BRIM_INIT_RESOURCE(AssistToolbarRes);
         return true;
     }();
     Q_UNUSED(done);

@@ -1,11 +1,12 @@
 #include "editor/tools/UEditorToolRes.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QtGlobal>
 
 // Resources of a static library must be registered outside any namespace.
 static void RegisterEditorToolPictures()
 {
-    Q_INIT_RESOURCE(EditorToolsRes);
+    BRIM_INIT_RESOURCE(EditorToolsRes);
 }
 
 void InitEditorToolPictures()

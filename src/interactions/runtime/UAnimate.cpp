@@ -3,6 +3,7 @@
 #include "interactions/UBrimAniClock.h"
 #include "interactions/UBrimInteractiveTypes.h"
 #include "talvik/TalvikLogger.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -17,7 +18,7 @@ static void InitAniTileResources()
 {
     static bool done = false;
     if (!done) {
-        Q_INIT_RESOURCE(AniSelectorRes);
+        BRIM_INIT_RESOURCE(AniSelectorRes);
         done = true;
     }
 }

@@ -144,7 +144,7 @@ int UserLibCurrentOwner()
 
 QImage UserLibDefaultThumb()
 {
-    Q_INIT_RESOURCE(UserLibsRes);
+    BRIM_INIT_RESOURCE(UserLibsRes);
     QSvgRenderer renderer(QStringLiteral(":/userlibs/userlib_thumb.svg"));
     QImage image(150, 150, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDirIterator>
+#include <QHash>
+#include <QMutex>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -18,6 +20,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <atomic>
 #include <iconv.h>
 
 // ====================================================================== XML documents
@@ -710,26 +713,53 @@ int GetImageFileType(const QString &fileName)
 // ====================================================================== resources
 
 namespace {
+// Keys matched without regard to case, with or without the file's extension;
+// the first file in walk order wins. Rebuilt when resources were registered.
+struct TResourceKeyIndex
+{
+    QMutex Lock;
+    int Generation = -1;
+    QHash<QString, QString> PathByKey;
+};
+
+std::atomic<int> ResourceGeneration{0};
+
+TResourceKeyIndex &ResourceKeyIndex()
+{
+    static TResourceKeyIndex index;
+    return index;
+}
+
 QString FindResource(const QString &name)
 {
     const QString direct = QStringLiteral(":/") + name;
     if (QFileInfo(direct).isFile())
         return direct;
-    // Resource keys are matched without regard to case, with or without the
-    // file's extension.
-    QDirIterator it(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = path.mid(2);
-        const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
-        const qsizetype dot = rel.lastIndexOf(QLatin1Char('.'));
-        const QString noExt = dot > slash ? rel.left(dot) : rel;
-        if (rel.compare(name, Qt::CaseInsensitive) == 0 || noExt.compare(name, Qt::CaseInsensitive) == 0)
-            return path;
+    TResourceKeyIndex &index = ResourceKeyIndex();
+    QMutexLocker locker(&index.Lock);
+    const int generation = ResourceGeneration.load();
+    if (index.Generation != generation) {
+        index.PathByKey.clear();
+        QDirIterator it(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = path.mid(2);
+            const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+            const qsizetype dot = rel.lastIndexOf(QLatin1Char('.'));
+            for (const QString &key : {rel.toLower(), (dot > slash ? rel.left(dot) : rel).toLower()})
+                if (!index.PathByKey.contains(key))
+                    index.PathByKey.insert(key, path);
+        }
+        index.Generation = generation;
     }
-    return QString();
+    return index.PathByKey.value(name.toLower());
 }
 } // namespace
+
+void NoteResourcesRegistered()
+{
+    ++ResourceGeneration;
+}
 
 std::unique_ptr<QIODevice> GetResourceStream(const QString &name)
 {

@@ -150,6 +150,14 @@ int GetImageFileType(const QString &fileName);
 // Built-in resources are Qt resources below ":/"; names are matched without
 // regard to letter case. Raises EResourceNotFound when missing.
 std::unique_ptr<QIODevice> GetResourceStream(const QString &name);
+// Look-ups by key go through an index of ":/" built once; a resource file
+// registered later must say so, so register them with BRIM_INIT_RESOURCE.
+void NoteResourcesRegistered();
+#define BRIM_INIT_RESOURCE(name)                                                                              \
+    do {                                                                                                     \
+        Q_INIT_RESOURCE(name);                                                                               \
+        NoteResourcesRegistered();                                                                           \
+    } while (false)
 // A decoded image of the resource, or a null image.
 QImage LoadBitmapFromResourceKey(const QString &key);
 QImage LoadBitmapFromResource(const QString &resourcePath);

@@ -27,7 +27,7 @@
 static void InitAccessResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(AccessRes);
+        BRIM_INIT_RESOURCE(AccessRes);
         return true;
     }();
     Q_UNUSED(done)

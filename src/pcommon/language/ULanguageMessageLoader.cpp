@@ -4,6 +4,7 @@
 #include "talvik/TalvikFileReader.h"
 #include "talvik/TalvikMemIniFile.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,7 +15,7 @@ void RegisterLanguageTables()
 {
     // The tables live in a static library: register them explicitly.
     static const bool done = [] {
-        Q_INIT_RESOURCE(LanguageTables);
+        BRIM_INIT_RESOURCE(LanguageTables);
         return true;
     }();
     (void)done;

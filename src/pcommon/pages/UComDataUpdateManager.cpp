@@ -12,6 +12,7 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -29,7 +30,7 @@
 static void InitPagesResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(UBrimPagesRes);
+        BRIM_INIT_RESOURCE(UBrimPagesRes);
         return true;
     }();
     Q_UNUSED(done);

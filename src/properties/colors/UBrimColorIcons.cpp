@@ -1,10 +1,11 @@
 #include "properties/colors/UBrimColorIcons.h"
 
 #include "libs/vxlib/UGraphicsUtils.h"
+#include "libs/vxlib/USysUtils.h"
 
 static void InitColorImages()
 {
-    Q_INIT_RESOURCE(BrimColorImages);
+    BRIM_INIT_RESOURCE(BrimColorImages);
 }
 
 const TColorBoxIcons &ColorBoxIcons()

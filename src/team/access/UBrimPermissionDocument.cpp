@@ -1,4 +1,5 @@
 #include "UBrimPermissionDocument.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -43,7 +44,7 @@ TPermissionDocument::TPermissionDocument(const QByteArray &AXml)
 
 QByteArray TPermissionDocument::DefaultTable()
 {
-    Q_INIT_RESOURCE(TeamAccessRes);
+    BRIM_INIT_RESOURCE(TeamAccessRes);
     QFile f(QStringLiteral(":/teamaccess/ENTERPRISE_PERMISSION_DEFAULT"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
