@@ -374,6 +374,8 @@ QImage MakeStylePreviewBitmap(TBrimComponent *ACom, const TComStyleEntry &AEntry
             continue;
         temp->SetComponentPropValue(name, value);
     }
+    // The preview shows the component at its own proportions.
+    temp->SetSize(ACom->GetWidth(), ACom->GetHeight());
     const QSizeF minSize = temp->MinSize();
     const double boxW = std::max<double>(KStylePreviewBox, minSize.width());
     const double boxH = std::max<double>(KStylePreviewBox, minSize.height());
