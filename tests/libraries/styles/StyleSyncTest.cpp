@@ -4,6 +4,7 @@
 // library; and, against a stand-in, damaged or missing lists and failed
 // transfers delete no style folder.
 #include "libraries/styles/UComStyleLibrarySyncManager.h"
+#include "resources/UAppUtils.h"
 #include "resources/UHttpUtilsEx.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikHttpUtils.h"
@@ -21,6 +22,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+
+using brim::test::TStandInReply;
 
 namespace {
 
@@ -383,5 +386,72 @@ TEST_F(StyleListFaultTest, NoListOrTransferFaultDeletesAStyleFolder)
             ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
             EXPECT_TRUE(marked);
         }
+    }
+}
+
+TEST_F(StyleListFaultTest, FailedTransfersEndOnceAndLeaveNoArchive)
+{
+    const QString folder = Dir.filePath(QStringLiteral("patch"));
+    TStyleLibraryIndex index(folder);
+    TStyleLibrary lib;
+    lib.SetLibraryPath(index.LibraryPath() + kSyncLib);
+    lib.SetID(kSyncLib);
+    lib.Save();
+    auto e = std::make_unique<TComStyleEntry>(&lib);
+    e->SetStyleID(kSyncS1);
+    e->SetComTypeID(QStringLiteral("Button"));
+    e->SaveToFile();
+    ASSERT_TRUE(StyleWriteFile(e->ThumbFile(), StyleSyncPng(Qt::red)));
+    lib.AppendComStyle(std::move(e));
+    lib.Save();
+    TLibraryRec rec;
+    rec.ID = kSyncLib;
+    rec.LibID = QStringLiteral("c1");
+    rec.Version = 1;
+    index.AppendLibrary(rec);
+    index.Save();
+    auto archives = [] {
+        return QDir(GetTempDir()).entryList({QStringLiteral("comStyle*.zip")}, QDir::Files);
+    };
+    const QStringList before = archives();
+
+    struct TRow
+    {
+        const char *Name;
+        TLibSyncType Type;
+        QString LocalID;
+        TStandInReply Sync, Patch, Upload;
+    } rows[] = {
+        {"patch upload fails", lsSync, kSyncLib,
+         Json({{"code", 0}, {"version", 2}, {"toUpload", QJsonArray{kSyncS1}}, {"toDelete", QJsonArray()}}),
+         {500, "text/plain", "down"}, {}},
+        {"sync reply damaged", lsSync, kSyncLib, Json({{"code", 0}, {"version", 2}, {"toUpload", "x"}}), {}, {}},
+        {"patch address elsewhere", lsSync, kSyncLib,
+         Json({{"code", 0}, {"version", 2}, {"patchPath", "http://example.invalid/p.zip"}}), {}, {}},
+        {"missing folder", lsSync, QStringLiteral("CCCCCCCC-0000-0000-0000-000000000001"), {}, {}, {}},
+        {"new library upload fails", lsNew, kSyncLib, {}, {}, {500, "text/plain", "down"}},
+    };
+    for (const TRow &r : rows) {
+        SCOPED_TRACE(r.Name);
+        Server.On(QStringLiteral("/v6/style/sync"), [&r](const auto &) { return r.Sync; });
+        Server.On(QStringLiteral("/v6/style/patch"), [&r](const auto &) { return r.Patch; });
+        Server.On(QStringLiteral("/v6/style/upload"), [&r](const auto &) { return r.Upload; });
+        TLibraryRec copy = *index.First();
+        copy.ID = r.LocalID;
+        copy.SyncType = r.Type;
+        copy.SetIsModify(true);
+        TLibrarySyncManager m;
+        m.SetLibraryIndex(&index);
+        m.SetLibRec(&copy);
+        int completes = 0, fails = 0;
+        m.OnComplete = [&](TLibrarySyncManager *) { ++completes; };
+        m.OnFail = [&](TLibrarySyncManager *, const QString &) { ++fails; };
+        m.RequestSync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completes + fails > 0; }, 10000));
+        QTest::qWait(20);
+        EXPECT_EQ(completes, 0);
+        EXPECT_EQ(fails, 1);
+        EXPECT_EQ(archives(), before);
+        EXPECT_TRUE(QFile::exists(index.LibraryPath() + kSyncLib + QStringLiteral("/styles/") + kSyncS1 + ".xml"));
     }
 }
