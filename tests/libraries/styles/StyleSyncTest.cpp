@@ -455,3 +455,59 @@ TEST_F(StyleListFaultTest, FailedTransfersEndOnceAndLeaveNoArchive)
         EXPECT_TRUE(QFile::exists(index.LibraryPath() + kSyncLib + QStringLiteral("/styles/") + kSyncS1 + ".xml"));
     }
 }
+
+TEST_F(StyleListFaultTest, QueryMergesTheListAndSharingSendsOneRequest)
+{
+    TStyleLibraryIndex index(Dir.filePath(QStringLiteral("query")));
+    const struct
+    {
+        const char *ID, *LibID, *Name;
+    } locals[] = {{"AAAAAAAA-0000-0000-0000-0000000000D1", "c1", "Local name"},
+                  {"AAAAAAAA-0000-0000-0000-0000000000D2", "", "Never uploaded"},
+                  {"AAAAAAAA-0000-0000-0000-0000000000D3", "c3", "Gone"},
+                  {"AAAAAAAA-0000-0000-0000-0000000000D4", "c4", "Mine"}};
+    for (const auto &l : locals) {
+        TLibraryRec r;
+        r.ID = QString::fromLatin1(l.ID);
+        r.LibID = QString::fromLatin1(l.LibID);
+        r.Name = QString::fromUtf8(l.Name);
+        index.AppendLibrary(r);
+    }
+    Server.On(QStringLiteral("/v6/style/list"), [](const auto &) {
+        return Json({{"code", 0},
+                     {"libs", QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Cloud+name"}, {"version", 3},
+                                                     {"ownerEmail", "other@example.org"}},
+                                         QJsonObject{{"id", "c2"}, {"name", "Only+there"}, {"version", 1}},
+                                         QJsonObject{{"id", "c4"}, {"name", "Mine"}, {"version", 1},
+                                                     {"ownerEmail", "me@example.org"}, {"description", "new+text"}}}}});
+    });
+    TComStyleLibraryCloudManager cloud(&index, QStringLiteral("me@example.org"));
+    QStringList rows;
+    bool done = false;
+    cloud.QueryAllLibs(nullptr, [&](TLibraryRecList &L) {
+        for (const auto &r : L)
+            rows << QStringLiteral("%1|%2|%3|%4%5%6").arg(r->LibID, r->ID.right(2), r->Name)
+                        .arg(r->IsModify() ? "M" : "-").arg(r->IsNew ? "N" : "-").arg(r->IsDelete ? "D" : "-");
+        done = true;
+    }, [&](const QString &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_EQ(rows, QStringList({QStringLiteral("c1|D1|Cloud name|M--"), QStringLiteral("c2||Only there|---"),
+                                 QStringLiteral("c4|D4|Mine|M--"), QStringLiteral("|D2|Never uploaded|-N-"),
+                                 QStringLiteral("c3|D3|Gone|--D")}));
+
+    Server.On(QStringLiteral("/v6/style/share"), [](const auto &) { return Json({{"code", 0}}); });
+    TEnterpriseMember a, b;
+    a.FEmail = QStringLiteral("a@example.org");
+    b.FEmail = QStringLiteral("b@example.org");
+    QString text;
+    cloud.ShareToMembers(nullptr, index.First(), {a, b}, [&](const QString &T) { text = T; },
+                         [&](const QString &T) { text = QStringLiteral("FAILED ") + T; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
+    EXPECT_EQ(text, MessageStrs[msgEnterpriseLibShareSucceedHint]);
+    QHash<QByteArray, QByteArray> fields;
+    for (const brim::test::TRecordedPart &p : Server.Last().Parts())
+        fields.insert(p.Name, p.Body);
+    EXPECT_EQ(fields.value("emails"), QByteArray("a@example.org,b@example.org"));
+    EXPECT_EQ(fields.value("id"), QByteArray("c1"));
+    EXPECT_EQ(Server.Count(), 2); // the list and one share request
+}
