@@ -445,3 +445,27 @@ TEST_F(StyleFilesTest, ViewOfAllLibrariesShowsASharedStyleOnce)
     EXPECT_EQ(ids, QStringList({kStyleS1 + "@A", kStyleS2 + "@A", kStyleS3 + "@B"}));
     EXPECT_TRUE(QFile::exists(all->FindStyle(kStyleS3)->FileName()));
 }
+
+TEST_F(StyleFilesTest, DeletingALibraryStaysInsideTheStyleFolder)
+{
+    MakeLibrary(kStyleLibA, {kStyleS1});
+    const QString outside = Dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    ASSERT_TRUE(StyleWriteFile(outside + QStringLiteral("/keep.txt"), "keep"));
+    TStyleLibraryIndex index(Root);
+    for (const QString &id : {QStringLiteral("../outside"), QStringLiteral(".."), kStyleLibA}) {
+        TLibraryRec rec;
+        rec.ID = id;
+        index.AppendLibrary(rec);
+    }
+    index.DeleteLibSource(QStringLiteral("../outside"));
+    index.DeleteLibSource(QStringLiteral(".."));
+    index.DeleteLibSource(QString());
+    EXPECT_EQ(StyleTestRead(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(Root + kStyleLibA).isDir());
+    EXPECT_EQ(index.Count(), 1); // the hostile records are dropped, nothing else
+    index.DeleteLibSource(kStyleLibA);
+    EXPECT_FALSE(QFileInfo(Root + kStyleLibA).exists());
+    EXPECT_EQ(index.Count(), 0);
+    EXPECT_TRUE(QFileInfo(Root).isDir());
+}
