@@ -21,8 +21,19 @@ TComStyleLibraryCloudManager::TComStyleLibraryCloudManager(TStyleLibraryIndex *A
 TComStyleLibraryCloudManager::~TComStyleLibraryCloudManager()
 {
     FreeSyncManagers();
-    if (FActive)
-        FActive.release()->deleteLater();
+    // A task still running is cancelled with its requests; its handlers,
+    // which reach this object, never run.
+    FActive.reset();
+}
+
+void TComStyleLibraryCloudManager::DropActive()
+{
+    if (!FActive)
+        return;
+    FActive->OnComplete = nullptr;
+    FActive->OnFail = nullptr;
+    FActive->OnProgress = nullptr;
+    FActive.release()->deleteLater();
 }
 
 bool TComStyleLibraryCloudManager::ParseLibList(const QJsonObject &AReply, TLibraryRecList &AList)
@@ -278,8 +289,7 @@ void TComStyleLibraryCloudManager::SyncLib(QObject *AOwner, TLibraryRec *ALibRec
         return;
     }
     ALibRec->SyncType = ALibRec->IsNew ? lsNew : (ALibRec->ID.isEmpty() ? lsNone : lsSync);
-    if (FActive)
-        FActive.release()->deleteLater();
+    DropActive();
     FActive = std::make_unique<TLibrarySyncManager>(AOwner);
     FActive->SetLibraryIndex(FLibraryIndex);
     FActive->SetLibRec(ALibRec);
@@ -298,8 +308,7 @@ void TComStyleLibraryCloudManager::DeleteCloudLib(QObject *AOwner, TLibraryRec *
             FSyncFail(QString());
         return;
     }
-    if (FActive)
-        FActive.release()->deleteLater();
+    DropActive();
     FActive = std::make_unique<TLibrarySyncManager>(AOwner);
     FActive->SetLibraryIndex(FLibraryIndex);
     std::unique_ptr<TLibraryRec> clone = ALibRec->Clone();

@@ -56,6 +56,8 @@ private:
     void HandleSyncComplete(TLibrarySyncManager *ASender);
     void HandleSyncFail(TLibrarySyncManager *ASender, const QString &AText);
     void FinishLater(TLibrarySyncManager *ASender);
+    // Lets a task still running go without reaching this object again.
+    void DropActive();
     void Share(QObject *AOwner, const TLibraryRec *ALibRec, const QString &AEmails, bool AShare, TTextProc ASuccess,
                TFailProc AFail);
 

@@ -511,3 +511,36 @@ TEST_F(StyleListFaultTest, QueryMergesTheListAndSharingSendsOneRequest)
     EXPECT_EQ(fields.value("id"), QByteArray("c1"));
     EXPECT_EQ(Server.Count(), 2); // the list and one share request
 }
+
+TEST_F(StyleListFaultTest, FreeingTheCloudManagerMidRunCancelsQuietly)
+{
+    TStyleLibraryIndex index(Dir.filePath(QStringLiteral("midrun")));
+    TStyleLibrary lib;
+    lib.SetLibraryPath(index.LibraryPath() + kSyncLib);
+    lib.SetID(kSyncLib);
+    lib.Save();
+    TLibraryRec rec;
+    rec.ID = kSyncLib;
+    rec.LibID = QStringLiteral("c1");
+    rec.Version = 1;
+    index.AppendLibrary(rec);
+    index.Save();
+    Server.On(QStringLiteral("/v6/style/list"), [](const auto &) {
+        return Json({{"code", 0}, {"libs", QJsonArray{QJsonObject{{"id", "c1"}, {"version", 2}}}}});
+    });
+    Server.On(QStringLiteral("/v6/style/sync"), [](const auto &) {
+        TStandInReply r = Json({{"code", 0}, {"version", 2}, {"toDelete", QJsonArray{kSyncS1}}});
+        r.Hold = true;
+        return r;
+    });
+    bool called = false;
+    TComStyleLibraryCloudManager::AlertProc = [&](const QString &) { called = true; };
+    auto cloud = std::make_unique<TComStyleLibraryCloudManager>(&index);
+    cloud->SyncAllLibs([&] { called = true; }, [&](const QString &) { called = true; }, [](const QString &) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 2; }, 10000));
+    cloud.reset();
+    Server.ReleaseHeld();
+    QTest::qWait(50);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(QFile::exists(lib.IndexFile()));
+}
