@@ -305,6 +305,16 @@ int TCloudService::BaseVersionIndex(const QList<TCloudVersion> &AVersions, const
     return best;
 }
 
+bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries)
+{
+    return ReadCloudZip(ABytes, AEntries);
+}
+
+std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries)
+{
+    return WriteCloudZip(AEntries);
+}
+
 bool TCloudService::EnsureSchema()
 {
     if (FSchemaReady)

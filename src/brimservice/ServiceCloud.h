@@ -10,6 +10,7 @@
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QMap>
 #include <QString>
@@ -27,6 +28,12 @@ struct TCloudVersion
     QString Comment;
     TCloudManifest Manifest;
 };
+
+// The inflated entries of a ZIP archive in memory (safe relative names,
+// bounded count and size); false for anything else.
+bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries);
+// A new deflated ZIP archive of the entries, in the given order.
+std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries);
 
 class TCloudService
 {

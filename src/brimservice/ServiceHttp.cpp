@@ -87,7 +87,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore)
 {
 }
 
@@ -181,6 +181,10 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FCloud.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
         return TopLevelEnvelope(result);
+    } else if (TStyleService::Handles(AEndpoint)) {
+        result = FStyles.Answer(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        return TopLevelEnvelope(result);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
         result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
     } else if (AEndpoint == QLatin1String("/feedback/submit")) {
@@ -257,6 +261,14 @@ THttpReply TServiceHttpServer::CloudPatch(const QString &AKey)
     return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
 }
 
+THttpReply TServiceHttpServer::StyleFile(const QString &AKey)
+{
+    const std::optional<QByteArray> bytes = FStyles.DownloadFile(AKey);
+    if (!bytes)
+        return TextReply(404, "no such file\n");
+    return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
+}
+
 THttpReply TServiceHttpServer::TemplateView(const QString &AId)
 {
     const std::optional<TTemplateRecord> r = FTemplates.Record(AId);
@@ -321,6 +333,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = File(ARequest.Path.mid(7));
     } else if (ARequest.Path.startsWith(QLatin1String("/cloudpatch/"))) {
         reply = CloudPatch(ARequest.Path.mid(12));
+    } else if (ARequest.Path.startsWith(QLatin1String("/stylefile/"))) {
+        reply = StyleFile(ARequest.Path.mid(11));
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
     } else {

@@ -9,6 +9,7 @@
 #include "ServiceHandoff.h"
 #include "ServiceDesign.h"
 #include "ServiceRequest.h"
+#include "ServiceStyles.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
 
@@ -61,6 +62,7 @@ private:
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
     THttpReply CloudPatch(const QString &AKey);
+    THttpReply StyleFile(const QString &AKey);
     THttpReply Design(const TServiceRequest &ARequest, int &ACode);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
@@ -73,6 +75,7 @@ private:
     QString FDataFolder;
     TCloudService FCloud;
     TDesignService FDesign;
+    TStyleService FStyles;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };
