@@ -1,5 +1,4 @@
 #include "UBrimPermissionDocument.h"
-#include "libs/vxlib/USysUtils.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -44,7 +43,7 @@ TPermissionDocument::TPermissionDocument(const QByteArray &AXml)
 
 QByteArray TPermissionDocument::DefaultTable()
 {
-    BRIM_INIT_RESOURCE(TeamAccessRes);
+    Q_INIT_RESOURCE(TeamAccessRes); // read by its path below, never through the key index
     QFile f(QStringLiteral(":/teamaccess/ENTERPRISE_PERMISSION_DEFAULT"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
