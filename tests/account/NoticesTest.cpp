@@ -49,14 +49,7 @@ protected:
     void SetUp() override
     {
         brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
-            s.InternationalApiHost = base;
-            return s;
-        });
-        TURLHelper::LoadURLs(mslEnglish);
+        ASSERT_TRUE(Server.StartAsService());
         TNoticesManager::FreeInstance();
         QFile::remove(M().LocalCacheFile());
         GetAppOption()->IsPromptNotices = true;

@@ -26,17 +26,9 @@ protected:
     void SetUp() override
     {
         brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
-            s.MainlandApiHost = base;
-            s.InternationalApiHost = base;
-            s.JapaneseApiHost = base;
+        ASSERT_TRUE(Server.StartAsService([](TServiceSettings &s, const QString &) {
             s.InternationalSupportMail = QStringLiteral("help@brimlake.test");
-            return s;
-        });
-        TURLHelper::LoadURLs(mslEnglish);
+        }));
         Server.OnEnvelope(QStringLiteral("/v6/feedback/error"), QJsonValue());
     }
     void TearDown() override

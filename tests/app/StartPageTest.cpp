@@ -180,16 +180,7 @@ protected:
     void SetUp() override
     {
         StartPageTest::SetUp();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
-            s.MainlandApiHost = base;
-            s.InternationalApiHost = base;
-            s.JapaneseApiHost = base;
-            return s;
-        });
-        TURLHelper::LoadURLs(mslEnglish);
+        ASSERT_TRUE(Server.StartAsService());
     }
     void TearDown() override
     {

@@ -52,14 +52,7 @@ protected:
     void SetUp() override
     {
         ProjectManagerTest::SetUp();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
-            s.InternationalApiHost = s.MainlandApiHost = s.JapaneseApiHost = base;
-            return s;
-        });
-        TURLHelper::LoadURLs(mslEnglish);
+        ASSERT_TRUE(Server.StartAsService());
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         GetAppOption()->Template.PageCategoryID = -2;

@@ -53,14 +53,7 @@ protected:
     void SetUp() override
     {
         brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
-            s.InternationalApiHost = s.MainlandApiHost = s.JapaneseApiHost = base;
-            return s;
-        });
-        TURLHelper::LoadURLs(mslEnglish);
+        ASSERT_TRUE(Server.StartAsService());
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         UHttpUtilsEx::SetToken(QStringLiteral("tok-1"));

@@ -57,16 +57,12 @@ protected:
     void SetUp() override
     {
         brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
+        ASSERT_TRUE(Server.StartAsService([](TServiceSettings &s, const QString &base) {
             s.ClientVersion = QStringLiteral("9.9.9");
             s.ImageSearchApiHost = base;
             s.ImageSearchPhotoHost = base.mid(int(strlen("http://"))) + QStringLiteral("/farm%1");
             s.ImageSearchKey = QString::fromLatin1(KKey);
-            return s;
-        });
+        }));
         Server.On(QStringLiteral("/pic.png"), [](const TRecordedRequest &) { return Reply(PngBytes(40, 30), "image/png"); });
         Server.On(QStringLiteral("/charset.png"),
                   [](const TRecordedRequest &) { return Reply(PngBytes(40, 30), "image/png; charset=binary"); });

@@ -1,5 +1,8 @@
 #include "support/ServiceStandIn.h"
 
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikHttpUtils.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -184,6 +187,22 @@ void ServiceStandIn::ReleaseHeld()
     for (auto &h : held)
         if (h->Socket && h->Socket->state() == QAbstractSocket::ConnectedState)
             Answer(*h->Responder, h->Reply);
+}
+
+bool ServiceStandIn::StartAsService(const std::function<void(TServiceSettings &, const QString &)> &AMore)
+{
+    if (!Start())
+        return false;
+    const QString base = BaseURL();
+    SetServiceSettingsProvider([base, AMore] {
+        TServiceSettings s;
+        s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = base;
+        if (AMore)
+            AMore(s, base);
+        return s;
+    });
+    TURLHelper::LoadURLs(mslEnglish);
+    return true;
 }
 
 } // namespace brim::test

@@ -23,6 +23,8 @@
 class QHttpServerResponder;
 class QTcpSocket;
 
+struct TServiceSettings;
+
 namespace brim::test {
 
 struct TRecordedPart
@@ -73,6 +75,9 @@ public:
     quint16 Port() const { return FPort; }
     // "http://127.0.0.1:PORT"
     QString BaseURL() const;
+    // Starts it and points the API hosts of every region and the address table
+    // at it; AMore sets further settings. False when it did not start.
+    bool StartAsService(const std::function<void(TServiceSettings &, const QString &ABase)> &AMore = {});
 
     // Answers requests to APath (any method) with AHandler.
     void On(const QString &APath, THandler AHandler);

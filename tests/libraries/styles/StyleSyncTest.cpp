@@ -293,14 +293,7 @@ protected:
     void SetUp() override
     {
         brim::test::EnsureInterfaceTexts();
-        ASSERT_TRUE(Server.Start());
-        const QString base = Server.BaseURL();
-        SetServiceSettingsProvider([base] {
-            TServiceSettings s;
-            s.InternationalApiHost = base;
-            return s;
-        });
-        TURLHelper::LoadURLs(mslEnglish);
+        ASSERT_TRUE(Server.StartAsService());
         UHttpUtilsEx::SetToken(QStringLiteral("style-token"));
     }
     void TearDown() override
