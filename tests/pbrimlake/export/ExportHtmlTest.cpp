@@ -216,6 +216,8 @@ TEST_F(ExportHtmlTest, EscapeLeavesNoScriptEndOrCommentAndIsUndoneByTheViewer)
     EXPECT_EQ(HtmlInlineScriptElement(QStringLiteral("x' onload='y\"<&>"), QStringLiteral("</script>")),
               QStringLiteral("<script id='x&#39; onload=&#39;y&quot;&lt;&amp;&gt;' type='application/xml'>"
                              "<#/script></script>"));
+    EXPECT_EQ(HtmlInlineScriptElement(QStringLiteral("%2"), QStringLiteral("%1 %2")),
+              QStringLiteral("<script id='%2' type='application/xml'>%1 %2</script>"));
 
     if (HtmlTestNode().isEmpty())
         GTEST_SKIP() << "node (Debian package nodejs) is not installed: the viewer's unescape is not run";
