@@ -1,0 +1,184 @@
+// The HTML package in a real browser: brimtool exports the player fixture,
+// headless chromium opens it from file:// with the network off, and the test
+// clicks through it with real mouse and key events.
+#include "HeadlessBrowser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString BrowserFirstPage = QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000001");
+const QString BrowserSecondPage = QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000002");
+
+class HtmlPlayerBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Chromium = THeadlessBrowser::FindChromium();
+        if (Chromium.isEmpty())
+            GTEST_SKIP() << "chromium is not installed (Debian package chromium): the player is not tried in a browser";
+        ASSERT_TRUE(Dir.isValid());
+    }
+
+    static int Run(const QString &AProgram, const QStringList &AArgs, QString *AOutput = nullptr)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(AProgram, AArgs);
+        if (!p.waitForFinished(180000))
+            return -1;
+        if (AOutput)
+            *AOutput = QString::fromUtf8(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // The fixture exported by brimtool and unpacked; the path of index.html.
+    QString ExportFixture()
+    {
+        const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
+        const QString out = Dir.path() + QStringLiteral("/out");
+        QString log;
+        EXPECT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"), fixture,
+                                                     QStringLiteral("--out"), out},
+                      &log),
+                  0)
+            << log.toStdString();
+        const QString zip = out + QStringLiteral("/player.zip");
+        EXPECT_TRUE(QFileInfo::exists(zip)) << log.toStdString();
+        const QString site = Dir.path() + QStringLiteral("/site");
+        EXPECT_EQ(Run(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-e"),
+                                                  zip, site}),
+                  0);
+        return site + QStringLiteral("/index.html");
+    }
+
+    QJsonObject Rect(const QString &AComID)
+    {
+        return B.Eval(QStringLiteral("(function(){var e=document.querySelector('[data-com-id=\"%1\"]');"
+                                     "if(!e)return null;var r=e.getBoundingClientRect();"
+                                     "return {x:r.left,y:r.top,w:r.width,h:r.height};})()")
+                          .arg(AComID))
+            .toObject();
+    }
+    void ClickCom(const QString &AComID)
+    {
+        const QJsonObject r = Rect(AComID);
+        ASSERT_FALSE(r.isEmpty()) << AComID.toStdString();
+        B.Click(r[QStringLiteral("x")].toDouble() + r[QStringLiteral("w")].toDouble() / 2,
+                r[QStringLiteral("y")].toDouble() + r[QStringLiteral("h")].toDouble() / 2);
+    }
+    QJsonObject State(const QString &AComID)
+    {
+        return B.Eval(QStringLiteral("brimPlayer.state('%1')").arg(AComID)).toObject();
+    }
+    bool Idle() { return B.WaitFor(QStringLiteral("!brimPlayer.busy()")); }
+
+    QString Chromium;
+    QTemporaryDir Dir;
+    THeadlessBrowser B;
+};
+
+TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
+{
+    const QString index = ExportFixture();
+    ASSERT_TRUE(QFileInfo::exists(index));
+    ASSERT_TRUE(B.Start(Chromium, 1000, 800)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(BrowserFirstPage)))
+        << B.Error.toStdString();
+
+    // Project texts are text: the second page's name looks like markup.
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('.brim-tree li[data-page-id=\"%1\"]').textContent")
+                         .arg(BrowserSecondPage))
+                  .toString(),
+              QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic)').length")).toInt(), 0);
+
+    const QJsonObject moverBefore = Rect(QStringLiteral("MOVER"));
+    const QJsonObject scalerBefore = Rect(QStringLiteral("SCALER"));
+    EXPECT_EQ(Rect(QStringLiteral("ITEMA"))[QStringLiteral("w")].toDouble(), 160);
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"ITEMA\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("hidden"));
+
+    ClickCom(QStringLiteral("GO"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.busy()"), 2000));
+    ASSERT_TRUE(Idle());
+    // The fading toggle hid the shape.
+    EXPECT_FALSE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"FADE\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("hidden"));
+    // Move by (100, 20), resize by (40, 20), scale 2 about the centre, rotate 90.
+    const QJsonObject mover = Rect(QStringLiteral("MOVER"));
+    EXPECT_NEAR(mover[QStringLiteral("x")].toDouble() - moverBefore[QStringLiteral("x")].toDouble(), 100, 0.5);
+    EXPECT_NEAR(mover[QStringLiteral("y")].toDouble() - moverBefore[QStringLiteral("y")].toDouble(), 20, 0.5);
+    const QJsonObject sizer = Rect(QStringLiteral("SIZER"));
+    EXPECT_NEAR(sizer[QStringLiteral("w")].toDouble(), 100, 0.5);
+    EXPECT_NEAR(sizer[QStringLiteral("h")].toDouble(), 60, 0.5);
+    const QJsonObject scaler = Rect(QStringLiteral("SCALER"));
+    EXPECT_NEAR(scaler[QStringLiteral("w")].toDouble(), 80, 0.5);
+    EXPECT_NEAR(scaler[QStringLiteral("x")].toDouble() + 40,
+                scalerBefore[QStringLiteral("x")].toDouble() + 20, 0.5); // the centre stays
+    EXPECT_NEAR(State(QStringLiteral("ROT"))[QStringLiteral("r")].toDouble(), 90, 0.01);
+    // Text and colour take their looks; the text never becomes markup.
+    EXPECT_EQ(State(QStringLiteral("TXT"))[QStringLiteral("text")].toString(), QStringLiteral("Bye <b>now</b>"));
+    EXPECT_TRUE(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"TXT\"] .pic').getAttribute('src')"))
+                    .toString()
+                    .endsWith(QLatin1String("-1.png")));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-page b').length")).toInt(), 0);
+    EXPECT_EQ(State(QStringLiteral("PAINT"))[QStringLiteral("color")].toDouble(), 4294901760.0);
+    // The stack panel shows its first item; the scroll view is at its bottom.
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"ITEMA\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("visible"));
+    EXPECT_GT(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"SV\"]').scrollTop")).toDouble(), 100);
+
+    // A second click toggles the shape back in.
+    ClickCom(QStringLiteral("GO"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.busy()"), 2000));
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
+    EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
+
+    // The hover panel opens over its source and closes when the mouse leaves.
+    const QJsonObject hov = Rect(QStringLiteral("HOV"));
+    B.MoveMouse(hov[QStringLiteral("x")].toDouble() + 5, hov[QStringLiteral("y")].toDouble() + 5);
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('HP').shown && brimPlayer.state('HP').o > 0.99")));
+    B.MoveMouse(5, 795);
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HP').shown")));
+
+    // The text input is a real field.
+    ClickCom(QStringLiteral("INPUT"));
+    B.Type(QStringLiteral("abc"));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"INPUT\"] .field').value")).toString(),
+              QStringLiteral("typedabc"));
+
+    // The push link opens the second page; its back link returns.
+    ClickCom(QStringLiteral("NEXT"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserSecondPage)));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 1);
+    ClickCom(QStringLiteral("BACK"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1'").arg(BrowserFirstPage)));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 0);
+
+    EXPECT_TRUE(B.Eval(QStringLiteral("window.__brimInjected === undefined")).toBool());
+    EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
+    EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
+}
+
+} // namespace
