@@ -1,6 +1,7 @@
 // brimtool export images: every page of a project as a picture file, through
 // the same exporter and page image cache as the program's image export.
 // brimtool export app: the stand-alone preview package of a project.
+// brimtool export html (BrimToolExportHtml.cpp): the HTML package.
 #include "BrimToolProject.h"
 
 #include "editor/UBrimPageWorker.h"
@@ -86,6 +87,8 @@ int BrimToolExportApp(const QStringList &AArgs, QTextStream &out, QTextStream &e
 
 } // namespace
 
+int BrimToolExportHtml(const QStringList &AArgs, QTextStream &out, QTextStream &err);
+
 int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
 {
     using namespace brimtool;
@@ -93,9 +96,12 @@ int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
         "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n";
     static const char *usageBoth =
         "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite], or "
-        "brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n";
+        "brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM], or "
+        "brimtool export html FILE.bl --out DIR [--folder]\n";
     if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("app"))
         return BrimToolExportApp(AArgs, out, err);
+    if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("html"))
+        return BrimToolExportHtml(AArgs, out, err);
     if (AArgs.isEmpty() || AArgs.first() != QLatin1String("images")) {
         err << usageBoth;
         return 2;

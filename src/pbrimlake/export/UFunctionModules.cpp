@@ -4,8 +4,10 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UAppRuntimeOptions.h"
 #include "pbrimlake/export/FormExportApp.h"
+#include "pbrimlake/export/FormExportHtml.h"
 #include "pbrimlake/export/FormExportImage.h"
 #include "pbrimlake/export/UExportApp.h"
+#include "pbrimlake/export/UExportHtml.h"
 #include "pbrimlake/export/UExportUtils.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBackupManager.h"
@@ -359,6 +361,49 @@ void TFunctionModules::ExportApp(QWidget *AParent)
             brim::platform::RegisterOwnPath(path);
         if (options.IsAfterOpenFloder && !written.isEmpty())
             brim::platform::RevealInFolder(written.first());
+        else
+            ProjectUI()->Ok(ModuleText(msgExportAppSuccess, "Your demo project has been successfully exported."),
+                            QString());
+    });
+}
+
+// ---------------------------------------------------------------- HTML package
+
+void TFunctionModules::ExportHtml(QWidget *AParent)
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!project || !project->Document())
+        return;
+    if (TBrimPageWorker *worker = FFuncAdapter->GetPageWorker())
+        worker->SavePageComsData(false);
+    TExportHtmlOptions options;
+    {
+        TFrm_ExportHtml form(AParent, project);
+        AddModalForm(&form);
+        if (OnExportHtmlForm)
+            OnExportHtmlForm(&form);
+        if (form.exec() != mrOk)
+            return;
+        options = form.GetExportHtmlOptions();
+    }
+    RunWithErrorHandling(QStringLiteral("ExportHtml"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
+        std::unique_ptr<TFullScreenAlertWindow> overlay;
+        if (AParent) {
+            overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
+            overlay->SetPrompt(ModuleText(msgExportAppProgress, "Please wait while exporting your project..."),
+                               QString());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        TBrimExportHtmlResource resource;
+        TExportHtmlParams params;
+        params.HtmlOptions = options;
+        const QString written = resource.Resource()->ExportSource(project, params);
+        overlay.reset();
+        brim::platform::RegisterOwnPath(written);
+        if (options.IsOpenFloder)
+            brim::platform::RevealInFolder(written);
         else
             ProjectUI()->Ok(ModuleText(msgExportAppSuccess, "Your demo project has been successfully exported."),
                             QString());

@@ -22,6 +22,7 @@ class TCloudProjectSyncManager;
 class TFrm_ExportImage;
 class TForm_DownloadApp;
 class TFrmExportApp;
+class TFrm_ExportHtml;
 class TProjectManager;
 
 class IFunctionAdapter
@@ -85,6 +86,8 @@ public:
 
     // The stand-alone preview package: the dialog, then the packers.
     void ExportApp(QWidget *AParent);
+    // The HTML package: the dialog, then the writer.
+    void ExportHtml(QWidget *AParent);
 
     // The error handling of the exports: an info error is shown as it is;
     // another error of ours is reported under the log name and shown; any
@@ -96,6 +99,7 @@ public:
     std::function<void(TBrimPrinter *)> OnPrinter;
     std::function<void(TForm_DownloadApp *)> OnDownloadAppForm;
     std::function<void(TFrmExportApp *)> OnExportAppForm;
+    std::function<void(TFrm_ExportHtml *)> OnExportHtmlForm;
     std::function<void(TLocalWebServerPresenter *)> OnMobilePreview;
 
 private:

@@ -1,0 +1,2 @@
+// The viewer settings: the export puts "window.config=" and their JSON here.
+<!-- CONFIG -->
