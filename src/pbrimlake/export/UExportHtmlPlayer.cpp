@@ -265,7 +265,7 @@ private:
             e[QStringLiteral("minW")] = HtmlRound(minSize.width());
         if (minSize.height() > 0)
             e[QStringLiteral("minH")] = HtmlRound(minSize.height());
-        bool shown = ACom->IsShow() && ACom->isVisible();
+        bool shown = ACom->IsShow() && ACom->isVisibleTo(ACom->parentItem());
         e[QStringLiteral("color")] = static_cast<double>(static_cast<quint32>(ACom->GetColor()));
         if (auto *text = dynamic_cast<TBrimTextComponent *>(ACom)) {
             e[QStringLiteral("text")] = text->Text();

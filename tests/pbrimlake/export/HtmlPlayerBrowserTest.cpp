@@ -44,24 +44,18 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    // The fixture exported by brimtool and unpacked; the path of index.html.
+    // The fixture exported by brimtool into a folder; the path of index.html.
     QString ExportFixture()
     {
         const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
         const QString out = Dir.path() + QStringLiteral("/out");
         QString log;
         EXPECT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"), fixture,
-                                                     QStringLiteral("--out"), out},
+                                                     QStringLiteral("--out"), out, QStringLiteral("--folder")},
                       &log),
                   0)
             << log.toStdString();
-        const QString zip = out + QStringLiteral("/player.zip");
-        EXPECT_TRUE(QFileInfo::exists(zip)) << log.toStdString();
-        const QString site = Dir.path() + QStringLiteral("/site");
-        EXPECT_EQ(Run(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-e"),
-                                                  zip, site}),
-                  0);
-        return site + QStringLiteral("/index.html");
+        return out + QStringLiteral("/player/index.html");
     }
 
     QJsonObject Rect(const QString &AComID)
@@ -83,7 +77,6 @@ protected:
     {
         return B.Eval(QStringLiteral("brimPlayer.state('%1')").arg(AComID)).toObject();
     }
-    bool Idle() { return B.WaitFor(QStringLiteral("!brimPlayer.busy()")); }
 
     QString Chromium;
     QTemporaryDir Dir;
@@ -114,8 +107,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
               QStringLiteral("hidden"));
 
     ClickCom(QStringLiteral("GO"));
-    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.busy()"), 2000));
-    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 200 && !brimPlayer.busy()")))
+        << B.ConsoleErrors.join(u'\n').toStdString() << B.Eval(QStringLiteral("JSON.stringify([brimPlayer.state('MOVER'), brimPlayer.busy(), (function(){var r=document.querySelector('[data-com-id=GO]').getBoundingClientRect(); var e=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2); return [r.left,r.top,e.className,e.getAttribute('data-com-id')];})()])")).toString().toStdString();
     // The fading toggle hid the shape.
     EXPECT_FALSE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
     EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"FADE\"]')).visibility"))
@@ -148,8 +141,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
 
     // A second click toggles the shape back in.
     ClickCom(QStringLiteral("GO"));
-    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.busy()"), 2000));
-    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 300 && !brimPlayer.busy()")))
+        << B.ConsoleErrors.join(u'\n').toStdString();
     EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
     EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
 

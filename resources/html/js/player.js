@@ -54,23 +54,11 @@
     } catch (e) { /* not a URL */ }
     return null;
   }
-  // The inline escape of the exporter is undone here, once, for every block.
+  // The inlined documents, unescaped once by BrimData (js/data.js).
   function readInline(id) {
-    var blocks = doc.querySelectorAll('script[type="application/xml"]');
-    for (var i = 0; i < blocks.length; i++) {
-      if (window.brimInline && brimInline.unescapeId && brimInline.unescapeId(blocks[i].id) === id ||
-          blocks[i].id === id) {
-        var text = blocks[i].textContent;
-        if (window.brimInline && brimInline.unescape) text = brimInline.unescape(text);
-        var xml = new DOMParser().parseFromString(text, 'application/xml');
-        if (xml.getElementsByTagName('parsererror').length) {
-          fail('the document "' + id + '" cannot be read');
-          return null;
-        }
-        return xml;
-      }
-    }
-    return null;
+    var xml = window.BrimData ? BrimData.documentXml(id) : null;
+    if (!xml && window.BrimData && BrimData.documentText(id) !== null) fail('the document "' + id + '" cannot be read');
+    return xml;
   }
 
   // ------------------------------------------------------------ project
