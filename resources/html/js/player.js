@@ -492,7 +492,7 @@
       else fail('the address of "' + c.m.id + '" is not http or https');
       return;
     }
-    if (kind === 'click' && p && !ev.__brimHandled && m_isTop(c) && cfg.hintLinks) hintLinks();
+    if (kind === 'click' && p && !ev.__brimHandled && m_isTop(c) && !c.field && cfg.hintLinks) hintLinks();
   }
   function m_isTop(c) { return !c.m.p; }
   function hintLinks() {

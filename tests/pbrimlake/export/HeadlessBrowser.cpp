@@ -1,5 +1,6 @@
 #include "HeadlessBrowser.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +56,11 @@ bool THeadlessBrowser::Start(const QString &AChromium, int AWidth, int AHeight)
         ::dup2(in, 3);
         ::dup2(out, 4);
     });
+    // The browser's own temporary files stay in its profile folder.
+    QDir().mkpath(FProfile.path() + QStringLiteral("/tmp"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), FProfile.path() + QStringLiteral("/tmp"));
+    FProcess.setProcessEnvironment(env);
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.setStandardOutputFile(QProcess::nullDevice());
     const QStringList args{QStringLiteral("--headless"),

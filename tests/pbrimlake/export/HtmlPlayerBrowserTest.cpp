@@ -3,6 +3,8 @@
 // clicks through it with real mouse and key events.
 #include "HeadlessBrowser.h"
 
+#include "support/ImageCompare.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -78,6 +80,60 @@ protected:
         return B.Eval(QStringLiteral("brimPlayer.state('%1')").arg(AComID)).toObject();
     }
 
+    // The page as the browser shows it, and brimtool's picture of it with
+    // its device shell: the page is found inside the picture, the text input
+    // (drawn by the browser) is masked in both, and they must match within a
+    // small tolerance.
+    void ExpectPageMatchesRender(int APageNo, const QRect &AMask)
+    {
+        const QJsonObject r = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-page')"
+                                                    ".getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()"))
+                                  .toObject();
+        QImage shot = B.Screenshot(r[QStringLiteral("x")].toDouble(), r[QStringLiteral("y")].toDouble(),
+                                   r[QStringLiteral("w")].toDouble(), r[QStringLiteral("h")].toDouble())
+                          .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(shot.isNull()) << B.Error.toStdString();
+        const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
+        const QString png = Dir.path() + QStringLiteral("/render%1.png").arg(APageNo);
+        ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("render"), fixture, QStringLiteral("--page"),
+                                                     QString::number(APageNo), QStringLiteral("--out"), png}),
+                  0);
+        const QImage render = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_GE(render.width(), shot.width());
+        ASSERT_GE(render.height(), shot.height());
+        // Where the page lies in the picture: the offset with the least
+        // difference on a coarse grid.
+        QPoint best;
+        qint64 bestScore = -1;
+        for (int dy = 0; dy <= render.height() - shot.height(); ++dy)
+            for (int dx = 0; dx <= render.width() - shot.width(); ++dx) {
+                qint64 score = 0;
+                for (int y = 0; y < shot.height() && (bestScore < 0 || score < bestScore); y += 16) {
+                    const auto *a = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+                    const auto *b = reinterpret_cast<const QRgb *>(render.constScanLine(y + dy)) + dx;
+                    for (int x = 0; x < shot.width(); x += 16)
+                        score += std::abs(qGray(a[x]) - qGray(b[x]));
+                }
+                if (bestScore < 0 || score < bestScore) {
+                    bestScore = score;
+                    best = QPoint(dx, dy);
+                }
+            }
+        QImage page = render.copy(QRect(best, shot.size()));
+        for (QImage *img : {&shot, &page})
+            for (int y = AMask.top(); y <= AMask.bottom(); ++y)
+                for (int x = AMask.left(); x <= AMask.right(); ++x)
+                    if (img->rect().contains(x, y))
+                        img->setPixel(x, y, 0xFF000000);
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/html-player-page%1.png").arg(APageNo));
+        const brim::test::TImageComparison cmp = brim::test::CompareImages(shot, page, 40, 0.01);
+        if (!cmp.Matches)
+            brim::test::SaveImageDifference(shot, page, 40,
+                                            QStringLiteral(BRIM_SCREENSHOT_DIR "/html-player-page%1-diff.png").arg(APageNo));
+        EXPECT_TRUE(cmp.Matches) << "page " << APageNo << ": " << cmp.Message.toStdString();
+    }
+
     QString Chromium;
     QTemporaryDir Dir;
     THeadlessBrowser B;
@@ -98,6 +154,9 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
     EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic)').length")).toInt(), 0);
+
+    // The first page as our renderer draws it (the text input masked).
+    ExpectPageMatchesRender(1, QRect(20, 380, 200, 30));
 
     const QJsonObject moverBefore = Rect(QStringLiteral("MOVER"));
     const QJsonObject scalerBefore = Rect(QStringLiteral("SCALER"));
@@ -165,6 +224,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                                          "document.querySelectorAll('.brim-page').length === 1")
                               .arg(BrowserSecondPage)));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 1);
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.links-hint')")));
+    ExpectPageMatchesRender(2, QRect());
     ClickCom(QStringLiteral("BACK"));
     ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1'").arg(BrowserFirstPage)));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 0);
