@@ -233,6 +233,15 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     EXPECT_TRUE(B.Eval(QStringLiteral("window.__brimInjected === undefined")).toBool());
     EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
     EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
+
+    // A picture or a page that is not there is shown as missing, and said so.
+    B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"ROT\"] .pic').src = 'app/img/none.png'"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('[data-com-id=\"ROT\"] .brim-missing')")));
+    B.Eval(QStringLiteral("brimPlayer.showPage('NO-SUCH-PAGE')"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('.brim-stage > .brim-missing')")));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), BrowserFirstPage);
+    B.Eval(QStringLiteral("1")); // collects the console messages
+    EXPECT_EQ(B.ConsoleErrors.size(), 2) << B.ConsoleErrors.join(u'\n').toStdString();
 }
 
 } // namespace
