@@ -145,6 +145,24 @@ TEST_F(HtmlPlayerManifestTest, CommandsGetTheirLooks)
     EXPECT_EQ(input[QStringLiteral("img")].toString(), input[QStringLiteral("looks")][QStringLiteral("bare")].toString());
 }
 
+TEST_F(HtmlPlayerManifestTest, PicturesKeepTheSizeLimit)
+{
+    BuildFixture();
+    const QJsonArray second =
+        Manifest[QStringLiteral("pages")][QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000002")][QStringLiteral("coms")]
+            .toArray();
+    QJsonObject wide;
+    for (const QJsonValue &v : second)
+        if (v[QStringLiteral("id")].toString() == QLatin1String("WIDE"))
+            wide = v.toObject();
+    ASSERT_FALSE(wide.isEmpty());
+    const QImage pic = Picture(wide[QStringLiteral("img")].toString());
+    ASSERT_FALSE(pic.isNull());
+    EXPECT_LE(pic.width(), 6000);
+    // The manifest keeps the size in page units, so the browser stretches it back.
+    EXPECT_GE(wide[QStringLiteral("iw")].toDouble(), 7000);
+}
+
 TEST(HtmlPlayerSafeName, KeepsLettersDigitsDashAndUnderscore)
 {
     const struct
