@@ -201,6 +201,35 @@
     ui.pageName = el('span', 'brim-page-name', ui.tools);
     ui.stage = el('div', 'brim-stage', ui.main);
     ui.stage.id = 'brim-stage';
+    ui.device = el('div', 'brim-device', ui.stage);
+    ui.frame = el('img', 'brim-frame', ui.device);
+    ui.frame.alt = '';
+    ui.frame.hidden = true;
+    ui.frame.addEventListener('error', function () {
+      fail('the picture "' + ui.frame.getAttribute('src') + '" is missing');
+      ui.frame.hidden = true;
+    });
+    ui.screen = el('div', 'brim-screen', ui.device);
+  }
+  // The device shell of the page, when it has one, around the screen area.
+  function placeDevice(man) {
+    var w = man ? man.w : 375, h = man ? man.h : 200;
+    if (man && man.frame) {
+      if (ui.frame.getAttribute('src') !== man.frame) ui.frame.src = man.frame;
+      ui.frame.hidden = false;
+      ui.device.style.width = man.fw + 'px';
+      ui.device.style.height = man.fh + 'px';
+      ui.screen.style.left = man.fx + 'px';
+      ui.screen.style.top = man.fy + 'px';
+    } else {
+      ui.frame.hidden = true;
+      ui.device.style.width = w + 'px';
+      ui.device.style.height = h + 'px';
+      ui.screen.style.left = '0';
+      ui.screen.style.top = '0';
+    }
+    ui.screen.style.width = w + 'px';
+    ui.screen.style.height = h + 'px';
   }
   function visiblePages() {
     return project.pages.filter(function (p) { return !p.folder && (!p.hidden || cfg.isShowAllPageNode); });
@@ -387,6 +416,7 @@
     if (!project.byId[pageId] && !(data.pages && data.pages[pageId])) {
       fail('the page "' + pageId + '" does not exist');
       var miss = placeholder(ui.stage, 'The page cannot be found.');
+      miss.classList.add('page-missing');
       setTimeout(function () { if (miss.parentNode) miss.parentNode.removeChild(miss); }, 3000);
       return;
     }
@@ -398,7 +428,8 @@
     state.coms = built.coms;
     state.busy = {};
     state.current = built;
-    ui.stage.appendChild(built.view);
+    placeDevice(data.pages && data.pages[pageId]);
+    ui.screen.appendChild(built.view);
     var info = project.byId[pageId];
     ui.pageName.textContent = info ? info.name : '';
     doc.title = (info ? info.name + ' - ' : '') + project.name;
@@ -823,6 +854,7 @@
   window.brimPlayer = {
     currentPage: function () { return state.page; },
     historyDepth: function () { return state.history.length; },
+    screenOffset: function () { return [ui.screen.offsetLeft, ui.screen.offsetTop]; },
     state: function (id) { var c = state.coms[id]; return c ? JSON.parse(JSON.stringify(c.s)) : null; },
     busy: function () { return Object.keys(state.busy).length > 0; },
     showPage: function (id) { showPage(id, 'AmNone', 0, true); },

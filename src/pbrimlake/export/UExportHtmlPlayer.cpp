@@ -128,13 +128,54 @@ public:
         page[QStringLiteral("h")] = HtmlRound(size.height());
         const quint32 bg = pageDoc ? pageDoc->BackgroundColor() : 0;
         page[QStringLiteral("bg")] = static_cast<double>(bg ? bg : 0xFFFFFFFFu);
-        if (TBrimRootGroup *root = FWorker->RootGroup())
+        if (TBrimRootGroup *root = FWorker->RootGroup()) {
+            WriteFrame(root, page);
             WriteChildren(root, QString());
+        }
         page[QStringLiteral("coms")] = FComs;
         return page;
     }
 
 private:
+    // The device shell around phone, pad and desktop pages, drawn as the
+    // page picture draws it but without the components; the page lies in it
+    // at the shell's padding.
+    void WriteFrame(TBrimRootGroup *ARoot, QJsonObject &APage)
+    {
+        const TBrimPlatform platform = FWorker->ProjectParams().BrimPlatform;
+        if (platform != MtMobile && platform != MtPad && platform != MtDesktop)
+            return;
+        QList<TBrimComponent *> hidden;
+        for (TBrimComponent *c : ARoot->Items())
+            if (c->isVisibleTo(c->parentItem())) {
+                c->setVisible(false);
+                hidden << c;
+            }
+        TExportOptions options;
+        options.SetIsTransparentBackground(false);
+        options.IsIncludeDeviceShell = true;
+        options.IsIncludeBorderLine = false;
+        options.IsExportValidRect = false;
+        options.IsIncludeCommentComs = false;
+        QImage frame;
+        try {
+            frame = TExportBitmapUtil::SnapBitmapWithImg(FWorker, options);
+        } catch (const std::exception &) {
+            frame = QImage();
+        }
+        for (TBrimComponent *c : hidden)
+            c->setVisible(true);
+        if (frame.isNull())
+            return;
+        const TBounds padding = FWorker->ShellFramePadding();
+        const QString name = AddPicture(frame, QStringLiteral("frame"), QString());
+        APage[QStringLiteral("frame")] = name;
+        APage[QStringLiteral("fx")] = std::trunc(padding.Left);
+        APage[QStringLiteral("fy")] = std::trunc(padding.Top);
+        APage[QStringLiteral("fw")] = frame.width();
+        APage[QStringLiteral("fh")] = frame.height();
+    }
+
     static QList<TBrimComponent *> PaintOrder(TBrimGroup *AGroup)
     {
         QList<TBrimComponent *> items = AGroup->Items();

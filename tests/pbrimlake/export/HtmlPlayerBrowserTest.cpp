@@ -80,13 +80,13 @@ protected:
         return B.Eval(QStringLiteral("brimPlayer.state('%1')").arg(AComID)).toObject();
     }
 
-    // The page as the browser shows it, and brimtool's picture of it with
-    // its device shell: the page is found inside the picture, the text input
-    // (drawn by the browser) is masked in both, and they must match within a
-    // small tolerance.
+    // The page with its device shell as the browser shows it, and brimtool's
+    // picture of it: the text input (drawn by the browser) is masked in both,
+    // and they must match within a small tolerance. The search for the
+    // page's place only finds an offset when the shell is missing.
     void ExpectPageMatchesRender(int APageNo, const QRect &AMask)
     {
-        const QJsonObject r = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-page')"
+        const QJsonObject r = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-device')"
                                                     ".getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()"))
                                   .toObject();
         QImage shot = B.Screenshot(r[QStringLiteral("x")].toDouble(), r[QStringLiteral("y")].toDouble(),
@@ -99,8 +99,7 @@ protected:
                                                      QString::number(APageNo), QStringLiteral("--out"), png}),
                   0);
         const QImage render = QImage(png).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_GE(render.width(), shot.width());
-        ASSERT_GE(render.height(), shot.height());
+        ASSERT_EQ(render.size(), shot.size());
         // Where the page lies in the picture: the offset with the least
         // difference on a coarse grid.
         QPoint best;
@@ -120,11 +119,21 @@ protected:
                 }
             }
         QImage page = render.copy(QRect(best, shot.size()));
+        const QRect mask = AMask.translated(B.Eval(QStringLiteral("brimPlayer.screenOffset()")).toArray().at(0).toInt(),
+                                            B.Eval(QStringLiteral("brimPlayer.screenOffset()")).toArray().at(1).toInt());
         for (QImage *img : {&shot, &page})
-            for (int y = AMask.top(); y <= AMask.bottom(); ++y)
-                for (int x = AMask.left(); x <= AMask.right(); ++x)
+            for (int y = mask.top(); y <= mask.bottom(); ++y)
+                for (int x = mask.left(); x <= mask.right(); ++x)
                     if (img->rect().contains(x, y))
                         img->setPixel(x, y, 0xFF000000);
+        // Outside the shell's rounded corners the picture is transparent and
+        // the browser shows its own background.
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qAlpha(page.pixel(x, y)) < 255) {
+                    page.setPixel(x, y, 0xFF000000);
+                    shot.setPixel(x, y, 0xFF000000);
+                }
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
         shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/html-player-page%1.png").arg(APageNo));
         const brim::test::TImageComparison cmp = brim::test::CompareImages(shot, page, 40, 0.01);
@@ -143,7 +152,7 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
 {
     const QString index = ExportFixture();
     ASSERT_TRUE(QFileInfo::exists(index));
-    ASSERT_TRUE(B.Start(Chromium, 1000, 800)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Start(Chromium, 1000, 1000)) << B.Error.toStdString();
     ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
     ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(BrowserFirstPage)))
         << B.Error.toStdString();
@@ -153,7 +162,7 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                          .arg(BrowserSecondPage))
                   .toString(),
               QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
-    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic)').length")).toInt(), 0);
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame)').length")).toInt(), 0);
 
     // The first page as our renderer draws it (the text input masked).
     ExpectPageMatchesRender(1, QRect(20, 380, 200, 30));
@@ -209,7 +218,7 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     const QJsonObject hov = Rect(QStringLiteral("HOV"));
     B.MoveMouse(hov[QStringLiteral("x")].toDouble() + 5, hov[QStringLiteral("y")].toDouble() + 5);
     EXPECT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('HP').shown && brimPlayer.state('HP').o > 0.99")));
-    B.MoveMouse(5, 795);
+    B.MoveMouse(5, 995);
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HP').shown")));
 
     // The text input is a real field.
@@ -238,7 +247,7 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"ROT\"] .pic').src = 'app/img/none.png'"));
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('[data-com-id=\"ROT\"] .brim-missing')")));
     B.Eval(QStringLiteral("brimPlayer.showPage('NO-SUCH-PAGE')"));
-    EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('.brim-stage > .brim-missing')")));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('.brim-stage > .page-missing')")));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), BrowserFirstPage);
     B.Eval(QStringLiteral("1")); // collects the console messages
     EXPECT_EQ(B.ConsoleErrors.size(), 2) << B.ConsoleErrors.join(u'\n').toStdString();
