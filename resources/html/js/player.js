@@ -489,7 +489,8 @@
   function inArea(a, p) { return a && p.x >= a.l && p.x < a.r && p.y >= a.t && p.y < a.b; }
 
   function onComEvent(c, kind, ev) {
-    if (ev.__brimHandled) return;
+    // A page on its way out during a transition takes no input.
+    if (ev.__brimHandled || state.coms[c.m.id] !== c) return;
     var p = (kind === 'mouseenter' || kind === 'mouseleave') ? null : localPoint(c, ev);
     if (c.links && domToLink[kind] === c.links.event && p) {
       for (var i = 0; i < c.links.items.length; i++) {

@@ -66,6 +66,7 @@ bool THeadlessBrowser::Start(const QString &AChromium, int AWidth, int AHeight)
     const QStringList args{QStringLiteral("--headless"),
                            QStringLiteral("--no-sandbox"),
                            QStringLiteral("--disable-gpu"),
+                           QStringLiteral("--disable-dev-shm-usage"),
                            QStringLiteral("--no-first-run"),
                            QStringLiteral("--no-default-browser-check"),
                            QStringLiteral("--disable-background-networking"),

@@ -236,10 +236,17 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     ASSERT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.links-hint')")));
     ExpectPageMatchesRender(2, QRect());
     ClickCom(QStringLiteral("BACK"));
-    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1'").arg(BrowserFirstPage)));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserFirstPage)));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 0);
 
+    // An address that is not http or https is refused (and logged).
+    ClickCom(QStringLiteral("MARKUP"));
+    B.WaitFor(QStringLiteral("false"), 300);
     EXPECT_TRUE(B.Eval(QStringLiteral("window.__brimInjected === undefined")).toBool());
+    ASSERT_EQ(B.ConsoleErrors.size(), 1) << B.ConsoleErrors.join(u'\n').toStdString();
+    EXPECT_TRUE(B.ConsoleErrors.takeFirst().contains(QLatin1String("not http or https")));
     EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
     EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
 
