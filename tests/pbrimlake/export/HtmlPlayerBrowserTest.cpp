@@ -175,6 +175,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
               QStringLiteral("hidden"));
 
     ClickCom(QStringLiteral("GO"));
+    // The colour waits for its delay.
+    EXPECT_NE(State(QStringLiteral("PAINT"))[QStringLiteral("color")].toDouble(), 4294901760.0);
     ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 200 && !brimPlayer.busy()")))
         << B.ConsoleErrors.join(u'\n').toStdString() << B.Eval(QStringLiteral("JSON.stringify([brimPlayer.state('MOVER'), brimPlayer.busy(), (function(){var r=document.querySelector('[data-com-id=GO]').getBoundingClientRect(); var e=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2); return [r.left,r.top,e.className,e.getAttribute('data-com-id')];})()])")).toString().toStdString();
     // The fading toggle hid the shape.
@@ -207,9 +209,10 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
               QStringLiteral("visible"));
     EXPECT_GT(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"SV\"]').scrollTop")).toDouble(), 100);
 
-    // A second click toggles the shape back in.
+    // A second click toggles the shape back in and plays the move back.
     ClickCom(QStringLiteral("GO"));
-    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 300 && !brimPlayer.busy()")))
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 100 && brimPlayer.state('MOVER').y === 80 && "
+                                         "!brimPlayer.busy()")))
         << B.ConsoleErrors.join(u'\n').toStdString();
     EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
     EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
