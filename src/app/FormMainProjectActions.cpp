@@ -76,6 +76,10 @@ void TFrm_Main::ConnectProjectActions()
         if (FunctionModules()->Adapter())
             FunctionModules()->ExportApp(this);
     });
+    on("Act_ExportHtml", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->ExportHtml(this);
+    });
     on("Act_PrintCurrentPage", [this] {
         if (FunctionModules()->Adapter())
             FunctionModules()->Print(this, PtCurrentPage);
@@ -92,8 +96,7 @@ void TFrm_Main::ConnectProjectActions()
         if (FProjectManager)
             FProjectManager->UploadTemplate(ttSampleTemplate);
     });
-    MarkUnavailable({QStringLiteral("Act_ExportHtml"),
-                     QStringLiteral("Act_ExportTree"),
+    MarkUnavailable({QStringLiteral("Act_ExportTree"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),

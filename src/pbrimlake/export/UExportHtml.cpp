@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -40,6 +42,15 @@ QString ExportHtmlText(TBrimMessageID AID, const char *AEnglish)
 {
     const QString t = MessageStrs[AID];
     return t.isEmpty() ? QString::fromUtf8(AEnglish) : t;
+}
+
+// UTF-8 text with a leading byte order mark kept, so that a document
+// comes back byte for byte.
+QString ExportHtmlDecode(const QByteArray &ABytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(ABytes);
 }
 
 [[noreturn]] void ExportHtmlBrokenTemplate(const QString &AWhy)
@@ -319,20 +330,29 @@ QByteArray BuildHtmlPackage(const QByteArray &ATemplate, const QByteArray &AProj
 
     TBrimZipFile project;
     project.Open(AProject, false);
+    // Names are looked up without regard to case: a taken member must be the
+    // only one of its name, or another member's bytes would be copied.
+    const QStringList members = project.FileNames();
+    QHash<QString, int> folded;
+    for (const QString &member : members)
+        ++folded[TBrimZipFile::FoldName(member)];
     QString html = index.left(marker);
-    for (const QString &member : project.FileNames()) {
+    for (const QString &member : members) {
         if (!IsHtmlPackageProjectMember(member)) {
             if (!member.endsWith(u'/'))
                 Log()->Debug(QStringLiteral("Not in the HTML package: ") + member);
             continue;
         }
+        if (folded.value(TBrimZipFile::FoldName(member)) > 1)
+            throw ETalvikError(QStringLiteral("The project file is damaged: it holds more than one member named ") +
+                               member + u'.');
         const QByteArray bytes = project.Read(member);
         package.Write(ExportHtmlPackageName(member), bytes);
         if (member == BrimMainIndexEntry) {
-            html += HtmlInlineScriptElement(QStringLiteral("main"), QString::fromUtf8(bytes));
+            html += HtmlInlineScriptElement(QStringLiteral("main"), ExportHtmlDecode(bytes));
         } else if (member.startsWith(QLatin1String("BBX/")) && member.endsWith(QLatin1String(".bbx"))) {
             const QString id = member.mid(4).chopped(4);
-            html += HtmlInlineScriptElement(id, QString::fromUtf8(bytes));
+            html += HtmlInlineScriptElement(id, ExportHtmlDecode(bytes));
         }
     }
     html += index.mid(marker + ExportHtmlDataMarker.size());
