@@ -433,6 +433,8 @@
     var info = project.byId[pageId];
     ui.pageName.textContent = info ? info.name : '';
     doc.title = (info ? info.name + ' - ' : '') + project.name;
+    // A reload comes back to the same page.
+    try { history.replaceState(null, '', '#p=' + encodeURIComponent(pageId)); } catch (e) { /* not allowed here */ }
     var items = ui.tree.querySelectorAll('li');
     for (var i = 0; i < items.length; i++)
       items[i].classList.toggle('current', items[i].getAttribute('data-page-id') === pageId);
@@ -844,7 +846,8 @@
     readProject();
     buildChrome();
     var first = null;
-    var hash = decodeURIComponent((location.hash || '').replace(/^#p=/, ''));
+    var hash = '';
+    try { hash = decodeURIComponent((location.hash || '').replace(/^#p=/, '')); } catch (e) { hash = ''; }
     if (hash && project.byId[hash]) first = hash;
     if (!first) first = firstPage();
     if (first) showPage(first, 'AmNone', 0, false);

@@ -103,11 +103,6 @@ QHash<QString, QList<THtmlLookChange>> HtmlCommandLooks(pugi::xml_node AControls
     return looks;
 }
 
-QString HtmlColorText(TAlphaColor AColor)
-{
-    return QString::number(static_cast<quint32>(AColor));
-}
-
 // Writes the pictures and manifest entries of one page.
 class THtmlPagePlayerWriter
 {
