@@ -34,6 +34,12 @@ int BrimToolExportHtml(const QStringList &AArgs, QTextStream &out, QTextStream &
     }
     return Guard(err, [&] {
         EnsureFactory();
+        // The player's pictures are drawn by our renderer.
+        EnsureIconLibraries(err);
+        if (!LoadDrawingResources()) {
+            err << "brimtool: the component catalogue could not be loaded\n";
+            return 1;
+        }
         if (!QFileInfo(file).isFile()) {
             err << "brimtool: " << file << " does not exist\n";
             return 1;

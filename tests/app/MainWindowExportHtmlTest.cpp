@@ -139,6 +139,10 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     TBrimZipFile project;
     project.Open(brim::test::ReadFile(Window->ProjectManager()->FileName()), false);
     EXPECT_EQ(package.Read(QStringLiteral("app/Main.xml")), project.Read(QStringLiteral("Main.blk")));
+    // The player's manifest places the pages the program draws.
+    const QByteArray manifest = package.Read(QStringLiteral("app/manifest.js"));
+    EXPECT_TRUE(manifest.startsWith("window.brimPlayerData="));
+    EXPECT_TRUE(manifest.contains(Window->ProjectManager()->Document()->GetFirstPage()->ID().toUtf8()));
     EXPECT_EQ(GetAppOption()->ExportData.HtmlTargetDir, out);
     EXPECT_EQ(FunctionModules()->ModalFormCount(), 0);
 

@@ -303,7 +303,7 @@ void ExtractHtmlPackage(const QByteArray &APackage, const QString &AFolder)
 }
 
 QByteArray BuildHtmlPackage(const QByteArray &ATemplate, const QByteArray &AProject, const QString &AConfigJson,
-                            const QString &ABrowserIcon)
+                            const QString &ABrowserIcon, const THtmlPlayerMembers &AExtra)
 {
     TBrimZipFile package;
     try {
@@ -361,6 +361,9 @@ QByteArray BuildHtmlPackage(const QByteArray &ATemplate, const QByteArray &AProj
     const QByteArray icon = ExportHtmlIconBytes(ABrowserIcon);
     if (!icon.isEmpty())
         package.Write(ExportHtmlLogoMember, icon);
+    for (const auto &member : AExtra)
+        if (IsSafeHtmlPackageMemberName(member.first))
+            package.Write(member.first, member.second);
     return package.Close();
 }
 
@@ -384,7 +387,10 @@ QString TBrimExportHtml::ExportSource(TProjectManager *AProjectManager, const TE
     const QByteArray templateBytes = templFile.readAll();
     QTemporaryFile selection;
     const QByteArray project = ExportHtmlProjectBytes(AProjectManager, o.IsOnlyExportSelected, selection);
-    const QByteArray package = BuildHtmlPackage(templateBytes, project, o.RunCfg.ToJSONString(), o.RunCfg.BrowserIcon);
+    // The player shows every component as our renderer draws it.
+    const THtmlPlayerMembers player = THtmlPlayerExport::BuildFromProject(project, AProjectManager->Name());
+    const QByteArray package =
+        BuildHtmlPackage(templateBytes, project, o.RunCfg.ToJSONString(), o.RunCfg.BrowserIcon, player);
 
     // Nothing is written to the target folder before this point.
     const QString name = HtmlPackageName(AProjectManager);

@@ -6,6 +6,7 @@
 // documents and the index also inlined into "index.html" as XML script
 // elements, so that the viewer works from the local file system. The result
 // is one ZIP named after the project, or a folder of that name.
+#include "pbrimlake/export/UExportHtmlPlayer.h"
 #include "resources/UHtmlOptions.h"
 
 #include <QByteArray>
@@ -72,9 +73,10 @@ QString HtmlPackageName(TProjectManager *AProjectManager);
 
 // The package built in memory from the template's bytes and the project
 // file's bytes; raises on a broken template or a damaged project file. An
-// icon that is no readable picture leaves the template's logo.
+// icon that is no readable picture leaves the template's logo. AExtra are
+// further members (the player's pictures and manifest), written last.
 QByteArray BuildHtmlPackage(const QByteArray &ATemplate, const QByteArray &AProject, const QString &AConfigJson,
-                            const QString &ABrowserIcon);
+                            const QString &ABrowserIcon, const THtmlPlayerMembers &AExtra = {});
 
 // The reversible escape of a document inlined into a script element (undone
 // by js/data.js): "<#" -> "<##", "</script" (any case) -> "<#/script",

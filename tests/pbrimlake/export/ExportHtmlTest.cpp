@@ -481,8 +481,13 @@ TEST_F(ExportHtmlTest, ShippedTemplateAndARealProjectGiveTheViewerItsData)
     const QByteArray package = brim::test::ReadFile(written);
 
     // The template's members, the index and the page under app/, and the
-    // settings; nothing else of the project.
+    // settings; nothing else of the project. The player's manifest and
+    // component pictures come beside them.
     QStringList expected = templateNames;
+    expected << QStringLiteral("app/manifest.js");
+    for (const QString &name : HtmlTestNames(package))
+        if (name.startsWith(QLatin1String("app/img/")) && name.endsWith(QLatin1String(".png")))
+            expected << name;
     TBrimZipFile project;
     project.Open(brim::test::ReadFile(ShopFile), false);
     for (const QString &m : project.FileNames())

@@ -1,0 +1,440 @@
+#include "UExportHtmlPlayer.h"
+
+#include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsLabels.h"
+#include "components/basic/UBrimContentPanel.h"
+#include "components/basic/UBrimPopupPanel.h"
+#include "components/basic/UBrimStackPanel.h"
+#include "components/core/UBrimComIntfStack.h"
+#include "components/core/UBrimComText.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimGroupExts.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UBrimProjectFile.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// One look a command gives a component: which property and the value.
+struct THtmlLookChange
+{
+    QString Key;   // "color", "textColor" or "text"
+    QString Value; // the colour as a decimal ARGB number, or the text
+};
+
+double HtmlRound(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+QByteArray HtmlPng(const QImage &AImage)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    AImage.save(&buffer, "PNG");
+    return bytes;
+}
+
+void HtmlCollectPages(TBrimAbstractNode *ANode, QList<TBrimPage *> &APages)
+{
+    for (TBrimAbstractNode *child : ANode->AllNodeItems()) {
+        if (child->IsDeleted())
+            continue;
+        if (child->NodeDataType() == ndtPageData)
+            APages << static_cast<TBrimPage *>(child);
+        HtmlCollectPages(child, APages);
+    }
+}
+
+// The looks the page's commands ask of each target, by target ID.
+QHash<QString, QList<THtmlLookChange>> HtmlCommandLooks(pugi::xml_node AControls)
+{
+    QHash<QString, QList<THtmlLookChange>> looks;
+    const pugi::xpath_node_set commands = AControls.select_nodes(".//command");
+    for (const pugi::xpath_node &n : commands) {
+        const pugi::xml_node cmd = n.node();
+        const QString name = QString::fromUtf8(cmd.attribute("name").value());
+        QString key;
+        if (name == QLatin1String("Set Color"))
+            key = QStringLiteral("color");
+        else if (name == QLatin1String("Set Text Color"))
+            key = QStringLiteral("textColor");
+        else if (name == QLatin1String("Set Text"))
+            key = QStringLiteral("text");
+        else
+            continue;
+        const QString target = QString::fromUtf8(cmd.parent().attribute("targetID").value());
+        pugi::xml_node value = cmd.find_child_by_attribute("param", "name", "ToValue");
+        if (target.isEmpty() || !value)
+            continue;
+        THtmlLookChange change{key, QString::fromUtf8(value.attribute("value").value())};
+        if (key != QLatin1String("text")) {
+            bool ok = false;
+            const qint64 c = change.Value.toLongLong(&ok);
+            if (!ok)
+                continue;
+            change.Value = QString::number(static_cast<quint32>(c & 0xFFFFFFFF));
+        }
+        QList<THtmlLookChange> &list = looks[target];
+        const bool known = std::any_of(list.cbegin(), list.cend(), [&](const THtmlLookChange &l) {
+            return l.Key == change.Key && l.Value == change.Value;
+        });
+        if (!known)
+            list << change;
+    }
+    return looks;
+}
+
+// Writes the pictures and manifest entries of one page.
+class THtmlPagePlayerWriter
+{
+public:
+    THtmlPagePlayerWriter(TBrimPageWorker *AWorker, const QString &APageFolder, THtmlPlayerMembers &AMembers)
+        : FWorker(AWorker), FFolder(APageFolder), FMembers(AMembers)
+    {
+    }
+
+    QJsonObject Write()
+    {
+        TBrimPageDocument *pageDoc = FWorker->GetPageDocument();
+        if (pageDoc)
+            FLooks = HtmlCommandLooks(pageDoc->ControlsData());
+        QJsonObject page;
+        const QSizeF size = FWorker->GetContentSize();
+        page[QStringLiteral("w")] = HtmlRound(size.width());
+        page[QStringLiteral("h")] = HtmlRound(size.height());
+        const quint32 bg = pageDoc ? pageDoc->BackgroundColor() : 0;
+        page[QStringLiteral("bg")] = static_cast<double>(bg ? bg : 0xFFFFFFFFu);
+        if (TBrimRootGroup *root = FWorker->RootGroup()) {
+            WriteFrame(root, page);
+            WriteChildren(root, QString());
+        }
+        page[QStringLiteral("coms")] = FComs;
+        return page;
+    }
+
+private:
+    // The device shell around phone, pad and desktop pages, drawn as the
+    // page picture draws it but without the components; the page lies in it
+    // at the shell's padding.
+    void WriteFrame(TBrimRootGroup *ARoot, QJsonObject &APage)
+    {
+        const TBrimPlatform platform = FWorker->ProjectParams().BrimPlatform;
+        if (platform != MtMobile && platform != MtPad && platform != MtDesktop)
+            return;
+        QList<TBrimComponent *> hidden;
+        for (TBrimComponent *c : ARoot->Items())
+            if (c->isVisibleTo(c->parentItem())) {
+                c->setVisible(false);
+                hidden << c;
+            }
+        TExportOptions options;
+        options.SetIsTransparentBackground(false);
+        options.IsIncludeDeviceShell = true;
+        options.IsIncludeBorderLine = false;
+        options.IsExportValidRect = false;
+        options.IsIncludeCommentComs = false;
+        QImage frame;
+        try {
+            frame = TExportBitmapUtil::SnapBitmapWithImg(FWorker, options);
+        } catch (const std::exception &) {
+            frame = QImage();
+        }
+        for (TBrimComponent *c : hidden)
+            c->setVisible(true);
+        if (frame.isNull())
+            return;
+        const TBounds padding = FWorker->ShellFramePadding();
+        const QString name = AddPicture(frame, QStringLiteral("frame"), QString());
+        APage[QStringLiteral("frame")] = name;
+        APage[QStringLiteral("fx")] = std::trunc(padding.Left);
+        APage[QStringLiteral("fy")] = std::trunc(padding.Top);
+        APage[QStringLiteral("fw")] = frame.width();
+        APage[QStringLiteral("fh")] = frame.height();
+    }
+
+    static QList<TBrimComponent *> PaintOrder(TBrimGroup *AGroup)
+    {
+        QList<TBrimComponent *> items = AGroup->Items();
+        std::stable_sort(items.begin(), items.end(),
+                         [](TBrimComponent *a, TBrimComponent *b) { return a->zValue() < b->zValue(); });
+        return items;
+    }
+
+    void WriteChildren(TBrimGroup *AGroup, const QString &AParentID)
+    {
+        const QList<TBrimComponent *> order = PaintOrder(AGroup);
+        for (TBrimComponent *com : AGroup->Items())
+            WriteCom(com, AParentID, static_cast<int>(order.indexOf(com)));
+    }
+
+    QString PictureName(const QString &AComID, const QString &ASuffix)
+    {
+        QString base = THtmlPlayerExport::SafeName(AComID);
+        if (base.isEmpty())
+            base = QStringLiteral("com");
+        QString name = base + ASuffix;
+        int n = 1;
+        while (FUsedNames.contains(name))
+            name = base + QLatin1Char('_') + QString::number(++n) + ASuffix;
+        FUsedNames.insert(name);
+        return QStringLiteral("app/img/") + FFolder + QLatin1Char('/') + name + QStringLiteral(".png");
+    }
+
+    // The component alone: its child components are hidden while it is drawn.
+    QImage Snap(TBrimComponent *ACom, TBrimGroup *AGroup)
+    {
+        QList<TBrimComponent *> hidden;
+        if (AGroup)
+            for (TBrimComponent *child : AGroup->Items())
+                if (child->isVisibleTo(child->parentItem())) {
+                    child->setVisible(false);
+                    hidden << child;
+                }
+        QImage image = TExportBitmapUtil::SnapBitmap(ACom, 1.0f);
+        for (TBrimComponent *child : hidden)
+            child->setVisible(true);
+        return image;
+    }
+
+    QString AddPicture(const QImage &AImage, const QString &AComID, const QString &ASuffix)
+    {
+        if (AImage.isNull())
+            return QString();
+        const QString name = PictureName(AComID, ASuffix);
+        FMembers << qMakePair(name, HtmlPng(AImage));
+        return name;
+    }
+
+    void WriteLooks(TBrimComponent *ACom, TBrimGroup *AGroup, QJsonObject &AEntry)
+    {
+        const QList<THtmlLookChange> changes = FLooks.value(ACom->ID());
+        auto *text = dynamic_cast<TBrimTextComponent *>(ACom);
+        const bool isInput = dynamic_cast<TBrimTextInput *>(ACom) || dynamic_cast<TBrimTextArea *>(ACom);
+        const bool textChanges = std::any_of(changes.cbegin(), changes.cend(),
+                                             [](const THtmlLookChange &c) { return c.Key == QLatin1String("text"); });
+        QJsonObject looks;
+        int n = 0;
+        for (const THtmlLookChange &change : changes) {
+            QImage image;
+            if (change.Key == QLatin1String("color")) {
+                const TAlphaColor before = ACom->GetColor();
+                ACom->SetColor(change.Value.toUInt());
+                image = Snap(ACom, AGroup);
+                ACom->SetColor(before);
+            } else if (text && change.Key == QLatin1String("textColor")) {
+                const TAlphaColor before = text->TextColor();
+                text->SetTextColor(change.Value.toUInt());
+                image = Snap(ACom, AGroup);
+                text->SetTextColor(before);
+            } else if (text && change.Key == QLatin1String("text") && !isInput) {
+                const QString before = text->Text();
+                text->SetText(change.Value);
+                image = Snap(ACom, AGroup);
+                text->SetText(before);
+            }
+            const QString name = AddPicture(image, ACom->ID(), QStringLiteral("-") + QString::number(++n));
+            if (!name.isEmpty())
+                looks[change.Key + QLatin1Char('=') + change.Value] = name;
+        }
+        // Text that is typed or set without a look of its own is drawn by the
+        // browser over the component without its text.
+        if (text && (isInput || textChanges)) {
+            const QString before = text->Text();
+            text->SetText(QString());
+            const QString name = AddPicture(Snap(ACom, AGroup), ACom->ID(), QStringLiteral("-bare"));
+            text->SetText(before);
+            if (!name.isEmpty()) {
+                looks[QStringLiteral("bare")] = name;
+                if (isInput)
+                    AEntry[QStringLiteral("img")] = name;
+            }
+        }
+        if (!looks.isEmpty())
+            AEntry[QStringLiteral("looks")] = looks;
+    }
+
+    void WriteCom(TBrimComponent *ACom, const QString &AParentID, int AZ)
+    {
+        auto *group = dynamic_cast<TBrimGroup *>(ACom);
+        QJsonObject e;
+        e[QStringLiteral("id")] = ACom->ID();
+        e[QStringLiteral("type")] = ACom->TypeID();
+        if (!AParentID.isEmpty())
+            e[QStringLiteral("p")] = AParentID;
+        e[QStringLiteral("z")] = AZ;
+        e[QStringLiteral("x")] = HtmlRound(ACom->X());
+        e[QStringLiteral("y")] = HtmlRound(ACom->Y());
+        e[QStringLiteral("w")] = HtmlRound(ACom->Width());
+        e[QStringLiteral("h")] = HtmlRound(ACom->Height());
+        if (ACom->GetScaleX() != 1.0f)
+            e[QStringLiteral("sx")] = HtmlRound(ACom->GetScaleX());
+        if (ACom->GetScaleY() != 1.0f)
+            e[QStringLiteral("sy")] = HtmlRound(ACom->GetScaleY());
+        if (ACom->RotationAngle() != 0) {
+            e[QStringLiteral("r")] = HtmlRound(ACom->RotationAngle());
+            e[QStringLiteral("rcx")] = HtmlRound(ACom->RotationCenter().x());
+            e[QStringLiteral("rcy")] = HtmlRound(ACom->RotationCenter().y());
+        }
+        if (ACom->opacity() < 1.0)
+            e[QStringLiteral("o")] = HtmlRound(ACom->opacity());
+        const QSizeF minSize = ACom->MinSize();
+        if (minSize.width() > 0)
+            e[QStringLiteral("minW")] = HtmlRound(minSize.width());
+        if (minSize.height() > 0)
+            e[QStringLiteral("minH")] = HtmlRound(minSize.height());
+        bool shown = ACom->IsShow() && ACom->isVisibleTo(ACom->parentItem());
+        e[QStringLiteral("color")] = static_cast<double>(static_cast<quint32>(ACom->GetColor()));
+        if (auto *text = dynamic_cast<TBrimTextComponent *>(ACom)) {
+            e[QStringLiteral("text")] = text->Text();
+            e[QStringLiteral("textColor")] = static_cast<double>(static_cast<quint32>(text->TextColor()));
+            QJsonObject font;
+            font[QStringLiteral("size")] = text->TextSize();
+            if (!text->GetTextFontFamily().isEmpty())
+                font[QStringLiteral("family")] = text->GetTextFontFamily();
+            e[QStringLiteral("font")] = font;
+        }
+        if (dynamic_cast<TBrimTextInput *>(ACom))
+            e[QStringLiteral("kind")] = QStringLiteral("input");
+        else if (dynamic_cast<TBrimTextArea *>(ACom))
+            e[QStringLiteral("kind")] = QStringLiteral("textarea");
+        else if (dynamic_cast<TBrimScrollView *>(ACom))
+            e[QStringLiteral("kind")] = QStringLiteral("scroll");
+        else if (dynamic_cast<TBrimHoverPanel *>(ACom))
+            e[QStringLiteral("kind")] = QStringLiteral("hover");
+        else if (dynamic_cast<TBrimPopupPanelBase *>(ACom))
+            e[QStringLiteral("kind")] = QStringLiteral("popup");
+        else if (dynamic_cast<IStackCom *>(ACom) || dynamic_cast<TBrimStackPanel *>(ACom))
+            e[QStringLiteral("kind")] = QStringLiteral("content");
+        if (dynamic_cast<TBrimPopupPanelBase *>(ACom))
+            shown = false; // a popup opens on its command
+        e[QStringLiteral("show")] = shown;
+        if (!ACom->RemarkText().isEmpty())
+            e[QStringLiteral("remark")] = ACom->RemarkText();
+        if (!ACom->ExternalURL().isEmpty())
+            e[QStringLiteral("url")] = ACom->ExternalURL();
+        if (ACom->IsCommentCom())
+            e[QStringLiteral("comment")] = true;
+
+        // Stand-ins for interactions (popup and hover panels) have no look of their own.
+        if (!dynamic_cast<TBrimInvisualInteractiveCom *>(ACom)) {
+            const QRectF r = ACom->mapRectFromParent(ACom->GetValidBound());
+            const QString name = AddPicture(Snap(ACom, group), ACom->ID(), QString());
+            if (name.isEmpty()) {
+                e[QStringLiteral("missing")] = true;
+            } else {
+                e[QStringLiteral("img")] = name;
+                e[QStringLiteral("ix")] = HtmlRound(r.left());
+                e[QStringLiteral("iy")] = HtmlRound(r.top());
+                e[QStringLiteral("iw")] = HtmlRound(r.width());
+                e[QStringLiteral("ih")] = HtmlRound(r.height());
+            }
+            WriteLooks(ACom, group, e);
+        }
+        // Stack and content panels show one item at a time.
+        if (auto *stack = dynamic_cast<TBrimStackPanel *>(ACom)) {
+            QJsonArray items;
+            for (int i = 0; i < stack->ItemCount(); ++i)
+                if (TBrimScrollView *item = stack->GetItem(i))
+                    items.append(item->ID());
+            e[QStringLiteral("items")] = items;
+            e[QStringLiteral("sel")] = stack->ItemIndex();
+        } else if (auto *content = dynamic_cast<IStackCom *>(ACom); content && group) {
+            QJsonArray items;
+            for (TBrimComponent *item : group->Items())
+                items.append(item->ID());
+            e[QStringLiteral("items")] = items;
+            e[QStringLiteral("sel")] = content->GetSelectedIndex();
+        }
+        if (group && dynamic_cast<TBrimScrollView *>(ACom)) {
+            QRectF extent(0, 0, ACom->Width(), ACom->Height());
+            for (TBrimComponent *child : group->Items())
+                extent |= child->mapRectToParent(child->boundingRect() | child->childrenBoundingRect());
+            e[QStringLiteral("cw")] = HtmlRound(extent.right());
+            e[QStringLiteral("ch")] = HtmlRound(extent.bottom());
+        }
+        FComs.append(e);
+        if (group)
+            WriteChildren(group, ACom->ID());
+    }
+
+    TBrimPageWorker *FWorker;
+    QString FFolder;
+    THtmlPlayerMembers &FMembers;
+    QHash<QString, QList<THtmlLookChange>> FLooks;
+    QSet<QString> FUsedNames;
+    QJsonArray FComs;
+};
+
+} // namespace
+
+QString THtmlPlayerExport::SafeName(const QString &AText)
+{
+    QString out;
+    for (const QChar c : AText)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+            c == u'_')
+            out += c;
+    return out.left(64);
+}
+
+THtmlPlayerMembers THtmlPlayerExport::Build(TBrimDocument *ADoc)
+{
+    THtmlPlayerMembers members;
+    if (!ADoc || !ADoc->MainModule())
+        return members;
+    QList<TBrimPage *> pages;
+    HtmlCollectPages(ADoc->MainModule(), pages);
+    QJsonObject manifestPages;
+    QSet<QString> folders;
+    TBrimPageRenderHost host;
+    auto *worker = new TBrimPageWorker(&host, host.Size(), ADoc->ProjectParam()->Params);
+    for (int i = 0; i < pages.size(); ++i) {
+        TBrimPage *page = pages.at(i);
+        if (!worker->LoadPage(page, false, false))
+            continue; // the player marks it as missing
+        QString folder = SafeName(page->ID());
+        if (folder.isEmpty() || folders.contains(folder))
+            folder = QStringLiteral("page") + QString::number(i + 1);
+        folders.insert(folder);
+        THtmlPagePlayerWriter writer(worker, folder, members);
+        manifestPages[page->ID()] = writer.Write();
+    }
+    delete worker;
+    QJsonObject manifest;
+    manifest[QStringLiteral("version")] = 1;
+    manifest[QStringLiteral("pages")] = manifestPages;
+    const QByteArray script = QByteArrayLiteral("window.brimPlayerData=") +
+                              QJsonDocument(manifest).toJson(QJsonDocument::Compact) + QByteArrayLiteral(";\n");
+    members << qMakePair(QStringLiteral("app/manifest.js"), script);
+    return members;
+}
+
+THtmlPlayerMembers THtmlPlayerExport::BuildFromProject(const QByteArray &AProjectBytes, const QString &AName)
+{
+    CheckProjectContainer(AProjectBytes);
+    TBrimDocument doc;
+    QBuffer buffer;
+    buffer.setData(AProjectBytes);
+    buffer.open(QIODevice::ReadOnly);
+    doc.Open(buffer, omRead, AName);
+    return Build(&doc);
+}

@@ -1,0 +1,267 @@
+// The HTML package in a real browser: brimtool exports the player fixture,
+// headless chromium opens it from file:// with the network off, and the test
+// clicks through it with real mouse and key events.
+#include "HeadlessBrowser.h"
+
+#include "support/ImageCompare.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString BrowserFirstPage = QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000001");
+const QString BrowserSecondPage = QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000002");
+
+class HtmlPlayerBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Chromium = THeadlessBrowser::FindChromium();
+        if (Chromium.isEmpty())
+            GTEST_SKIP() << "chromium is not installed (Debian package chromium): the player is not tried in a browser";
+        ASSERT_TRUE(Dir.isValid());
+    }
+
+    static int Run(const QString &AProgram, const QStringList &AArgs, QString *AOutput = nullptr)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(AProgram, AArgs);
+        if (!p.waitForFinished(180000))
+            return -1;
+        if (AOutput)
+            *AOutput = QString::fromUtf8(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // The fixture exported by brimtool into a folder; the path of index.html.
+    QString ExportFixture()
+    {
+        const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
+        const QString out = Dir.path() + QStringLiteral("/out");
+        QString log;
+        EXPECT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"), fixture,
+                                                     QStringLiteral("--out"), out, QStringLiteral("--folder")},
+                      &log),
+                  0)
+            << log.toStdString();
+        return out + QStringLiteral("/player/index.html");
+    }
+
+    QJsonObject Rect(const QString &AComID)
+    {
+        return B.Eval(QStringLiteral("(function(){var e=document.querySelector('[data-com-id=\"%1\"]');"
+                                     "if(!e)return null;var r=e.getBoundingClientRect();"
+                                     "return {x:r.left,y:r.top,w:r.width,h:r.height};})()")
+                          .arg(AComID))
+            .toObject();
+    }
+    void ClickCom(const QString &AComID)
+    {
+        const QJsonObject r = Rect(AComID);
+        ASSERT_FALSE(r.isEmpty()) << AComID.toStdString();
+        B.Click(r[QStringLiteral("x")].toDouble() + r[QStringLiteral("w")].toDouble() / 2,
+                r[QStringLiteral("y")].toDouble() + r[QStringLiteral("h")].toDouble() / 2);
+    }
+    QJsonObject State(const QString &AComID)
+    {
+        return B.Eval(QStringLiteral("brimPlayer.state('%1')").arg(AComID)).toObject();
+    }
+
+    // The page with its device shell as the browser shows it, and brimtool's
+    // picture of it: the text input (drawn by the browser) is masked in both,
+    // and they must match within a small tolerance. The search for the
+    // page's place only finds an offset when the shell is missing.
+    void ExpectPageMatchesRender(int APageNo, const QRect &AMask)
+    {
+        const QJsonObject r = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-device')"
+                                                    ".getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()"))
+                                  .toObject();
+        QImage shot = B.Screenshot(r[QStringLiteral("x")].toDouble(), r[QStringLiteral("y")].toDouble(),
+                                   r[QStringLiteral("w")].toDouble(), r[QStringLiteral("h")].toDouble())
+                          .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(shot.isNull()) << B.Error.toStdString();
+        const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
+        const QString png = Dir.path() + QStringLiteral("/render%1.png").arg(APageNo);
+        ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("render"), fixture, QStringLiteral("--page"),
+                                                     QString::number(APageNo), QStringLiteral("--out"), png}),
+                  0);
+        const QImage render = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(render.size(), shot.size());
+        // Where the page lies in the picture: the offset with the least
+        // difference on a coarse grid.
+        QPoint best;
+        qint64 bestScore = -1;
+        for (int dy = 0; dy <= render.height() - shot.height(); ++dy)
+            for (int dx = 0; dx <= render.width() - shot.width(); ++dx) {
+                qint64 score = 0;
+                for (int y = 0; y < shot.height() && (bestScore < 0 || score < bestScore); y += 16) {
+                    const auto *a = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+                    const auto *b = reinterpret_cast<const QRgb *>(render.constScanLine(y + dy)) + dx;
+                    for (int x = 0; x < shot.width(); x += 16)
+                        score += std::abs(qGray(a[x]) - qGray(b[x]));
+                }
+                if (bestScore < 0 || score < bestScore) {
+                    bestScore = score;
+                    best = QPoint(dx, dy);
+                }
+            }
+        QImage page = render.copy(QRect(best, shot.size()));
+        const QRect mask = AMask.translated(B.Eval(QStringLiteral("brimPlayer.screenOffset()")).toArray().at(0).toInt(),
+                                            B.Eval(QStringLiteral("brimPlayer.screenOffset()")).toArray().at(1).toInt());
+        for (QImage *img : {&shot, &page})
+            for (int y = mask.top(); y <= mask.bottom(); ++y)
+                for (int x = mask.left(); x <= mask.right(); ++x)
+                    if (img->rect().contains(x, y))
+                        img->setPixel(x, y, 0xFF000000);
+        // Outside the shell's rounded corners the picture is transparent and
+        // the browser shows its own background.
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qAlpha(page.pixel(x, y)) < 255) {
+                    page.setPixel(x, y, 0xFF000000);
+                    shot.setPixel(x, y, 0xFF000000);
+                }
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/html-player-page%1.png").arg(APageNo));
+        const brim::test::TImageComparison cmp = brim::test::CompareImages(shot, page, 40, 0.01);
+        if (!cmp.Matches)
+            brim::test::SaveImageDifference(shot, page, 40,
+                                            QStringLiteral(BRIM_SCREENSHOT_DIR "/html-player-page%1-diff.png").arg(APageNo));
+        EXPECT_TRUE(cmp.Matches) << "page " << APageNo << ": " << cmp.Message.toStdString();
+    }
+
+    QString Chromium;
+    QTemporaryDir Dir;
+    THeadlessBrowser B;
+};
+
+TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
+{
+    const QString index = ExportFixture();
+    ASSERT_TRUE(QFileInfo::exists(index));
+    ASSERT_TRUE(B.Start(Chromium, 1000, 1000)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(BrowserFirstPage)))
+        << B.Error.toStdString();
+
+    // Project texts are text: the second page's name looks like markup.
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('.brim-tree li[data-page-id=\"%1\"]').textContent")
+                         .arg(BrowserSecondPage))
+                  .toString(),
+              QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame)').length")).toInt(), 0);
+
+    // The first page as our renderer draws it (the text input masked).
+    ExpectPageMatchesRender(1, QRect(20, 380, 200, 30));
+
+    const QJsonObject moverBefore = Rect(QStringLiteral("MOVER"));
+    const QJsonObject scalerBefore = Rect(QStringLiteral("SCALER"));
+    EXPECT_EQ(Rect(QStringLiteral("ITEMA"))[QStringLiteral("w")].toDouble(), 160);
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"ITEMA\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("hidden"));
+
+    ClickCom(QStringLiteral("GO"));
+    // The colour waits for its delay.
+    EXPECT_NE(State(QStringLiteral("PAINT"))[QStringLiteral("color")].toDouble(), 4294901760.0);
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 200 && !brimPlayer.busy()")))
+        << B.ConsoleErrors.join(u'\n').toStdString() << B.Eval(QStringLiteral("JSON.stringify([brimPlayer.state('MOVER'), brimPlayer.busy(), (function(){var r=document.querySelector('[data-com-id=GO]').getBoundingClientRect(); var e=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2); return [r.left,r.top,e.className,e.getAttribute('data-com-id')];})()])")).toString().toStdString();
+    // The fading toggle hid the shape.
+    EXPECT_FALSE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"FADE\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("hidden"));
+    // Move by (100, 20), resize by (40, 20), scale 2 about the centre, rotate 90.
+    const QJsonObject mover = Rect(QStringLiteral("MOVER"));
+    EXPECT_NEAR(mover[QStringLiteral("x")].toDouble() - moverBefore[QStringLiteral("x")].toDouble(), 100, 0.5);
+    EXPECT_NEAR(mover[QStringLiteral("y")].toDouble() - moverBefore[QStringLiteral("y")].toDouble(), 20, 0.5);
+    const QJsonObject sizer = Rect(QStringLiteral("SIZER"));
+    EXPECT_NEAR(sizer[QStringLiteral("w")].toDouble(), 100, 0.5);
+    EXPECT_NEAR(sizer[QStringLiteral("h")].toDouble(), 60, 0.5);
+    const QJsonObject scaler = Rect(QStringLiteral("SCALER"));
+    EXPECT_NEAR(scaler[QStringLiteral("w")].toDouble(), 80, 0.5);
+    EXPECT_NEAR(scaler[QStringLiteral("x")].toDouble() + 40,
+                scalerBefore[QStringLiteral("x")].toDouble() + 20, 0.5); // the centre stays
+    EXPECT_NEAR(State(QStringLiteral("ROT"))[QStringLiteral("r")].toDouble(), 90, 0.01);
+    // Text and colour take their looks; the text never becomes markup.
+    EXPECT_EQ(State(QStringLiteral("TXT"))[QStringLiteral("text")].toString(), QStringLiteral("Bye <b>now</b>"));
+    EXPECT_TRUE(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"TXT\"] .pic').getAttribute('src')"))
+                    .toString()
+                    .endsWith(QLatin1String("-1.png")));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-page b').length")).toInt(), 0);
+    EXPECT_EQ(State(QStringLiteral("PAINT"))[QStringLiteral("color")].toDouble(), 4294901760.0);
+    // The stack panel shows its first item; the scroll view is at its bottom.
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"ITEMA\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("visible"));
+    EXPECT_GT(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"SV\"]').scrollTop")).toDouble(), 100);
+
+    // A second click toggles the shape back in and plays the move back.
+    ClickCom(QStringLiteral("GO"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('MOVER').x === 100 && brimPlayer.state('MOVER').y === 80 && "
+                                         "!brimPlayer.busy()")))
+        << B.ConsoleErrors.join(u'\n').toStdString();
+    EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
+    EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
+
+    // The hover panel opens over its source and closes when the mouse leaves.
+    const QJsonObject hov = Rect(QStringLiteral("HOV"));
+    B.MoveMouse(hov[QStringLiteral("x")].toDouble() + 5, hov[QStringLiteral("y")].toDouble() + 5);
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('HP').shown && brimPlayer.state('HP').o > 0.99")));
+    B.MoveMouse(5, 995);
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HP').shown")));
+
+    // The text input is a real field.
+    ClickCom(QStringLiteral("INPUT"));
+    B.Type(QStringLiteral("abc"));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"INPUT\"] .field').value")).toString(),
+              QStringLiteral("typedabc"));
+
+    // The push link opens the second page; its back link returns.
+    ClickCom(QStringLiteral("NEXT"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserSecondPage)));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 1);
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.links-hint')")));
+    ExpectPageMatchesRender(2, QRect());
+    ClickCom(QStringLiteral("BACK"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserFirstPage)));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 0);
+
+    // An address that is not http or https is refused (and logged).
+    ClickCom(QStringLiteral("MARKUP"));
+    B.WaitFor(QStringLiteral("false"), 300);
+    EXPECT_TRUE(B.Eval(QStringLiteral("window.__brimInjected === undefined")).toBool());
+    ASSERT_EQ(B.ConsoleErrors.size(), 1) << B.ConsoleErrors.join(u'\n').toStdString();
+    EXPECT_TRUE(B.ConsoleErrors.takeFirst().contains(QLatin1String("not http or https")));
+    EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
+    EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
+
+    // A picture or a page that is not there is shown as missing, and said so.
+    B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"ROT\"] .pic').src = 'app/img/none.png'"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('[data-com-id=\"ROT\"] .brim-missing')")));
+    B.Eval(QStringLiteral("brimPlayer.showPage('NO-SUCH-PAGE')"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('.brim-stage > .page-missing')")));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), BrowserFirstPage);
+    B.Eval(QStringLiteral("1")); // collects the console messages
+    EXPECT_EQ(B.ConsoleErrors.size(), 2) << B.ConsoleErrors.join(u'\n').toStdString();
+}
+
+} // namespace
