@@ -76,6 +76,10 @@ void TFrm_Main::ConnectProjectActions()
         if (FunctionModules()->Adapter())
             FunctionModules()->ExportApp(this);
     });
+    on("Act_ExportTree", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->ExportTree(this);
+    });
     on("Act_PrintCurrentPage", [this] {
         if (FunctionModules()->Adapter())
             FunctionModules()->Print(this, PtCurrentPage);
@@ -93,7 +97,6 @@ void TFrm_Main::ConnectProjectActions()
             FProjectManager->UploadTemplate(ttSampleTemplate);
     });
     MarkUnavailable({QStringLiteral("Act_ExportHtml"),
-                     QStringLiteral("Act_ExportTree"),
                      QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),

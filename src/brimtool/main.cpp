@@ -49,7 +49,9 @@ int main(int argc, char *argv[])
                "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n"
                "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n"
                "       brimtool flowchart FILE.bl --out F.png [--scale S] [--width W] [--no-shell] [--no-hidden]\n"
-               "       brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n";
+               "       brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n"
+               "       brimtool export tree FILE.bl --kind text|csv|html|md|xml|tree|mindmap --out FILE "
+               "[--no-hidden]\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {

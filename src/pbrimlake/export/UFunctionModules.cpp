@@ -5,6 +5,7 @@
 #include "options/UAppRuntimeOptions.h"
 #include "pbrimlake/export/FormExportApp.h"
 #include "pbrimlake/export/FormExportImage.h"
+#include "pbrimlake/export/FormExportTree.h"
 #include "pbrimlake/export/UExportApp.h"
 #include "pbrimlake/export/UExportUtils.h"
 #include "pcommon/language/UMessageID.h"
@@ -314,6 +315,21 @@ void TFunctionModules::RefreshMobilePreview()
 }
 
 // ---------------------------------------------------------------- stand-alone preview package
+
+void TFunctionModules::ExportTree(QWidget *AParent)
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!project || !project->Document())
+        return;
+    TFrm_ExportTree form(AParent);
+    AddModalForm(&form);
+    form.SetProjectManager(project);
+    if (OnExportTreeForm)
+        OnExportTreeForm(&form);
+    form.exec();
+}
 
 void TFunctionModules::ExportApp(QWidget *AParent)
 {
