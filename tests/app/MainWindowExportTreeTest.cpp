@@ -13,6 +13,7 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "platform/ShellLauncher.h"
+#include "properties/colors/BrimColorboxs.h"
 #include "vx/VxTestUtil.h"
 
 #include <QComboBox>

@@ -38,6 +38,8 @@ public:
     void DoExport();
     // How often a preview was built (tests count the refreshes).
     int DemoBuildCount() const { return FDemoBuildCount; }
+    // Keeps the choices in the export options.
+    void done(int r) override;
 
     // The save dialog: the filter ("PNG File (*.png)") and the proposed file
     // name; an empty answer cancels. The default shows the file chooser.
@@ -70,7 +72,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
