@@ -73,6 +73,7 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Act_ExportImages", P::Enabled, S.Open && !S.Preview});
     r.append({"Act_ExportApp", P::Enabled, S.Open && !S.Preview && !S.AppMode});
     r.append({"Act_ExportHtml", P::Enabled, S.Open && !S.Preview && !S.AppMode});
+    r.append({"Act_ExportTree", P::Enabled, S.Open && !S.Preview});
     r.append({"Act_Run", P::Enabled, S.Open && !S.Preview && !S.AppMode});
     r.append({"Act_ProjectNew", P::Enabled, !S.Preview});
     const bool undoBase = S.Open && !S.Preview && S.HasPropContainer && !S.PopupOpen && !S.Locked;

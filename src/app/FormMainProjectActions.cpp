@@ -80,6 +80,10 @@ void TFrm_Main::ConnectProjectActions()
         if (FunctionModules()->Adapter())
             FunctionModules()->ExportHtml(this);
     });
+    on("Act_ExportTree", [this] {
+        if (FunctionModules()->Adapter())
+            FunctionModules()->ExportTree(this);
+    });
     on("Act_PrintCurrentPage", [this] {
         if (FunctionModules()->Adapter())
             FunctionModules()->Print(this, PtCurrentPage);
@@ -96,8 +100,7 @@ void TFrm_Main::ConnectProjectActions()
         if (FProjectManager)
             FProjectManager->UploadTemplate(ttSampleTemplate);
     });
-    MarkUnavailable({QStringLiteral("Act_ExportTree"),
-                     QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
+    MarkUnavailable({QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
                      QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),

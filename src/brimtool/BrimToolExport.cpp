@@ -97,11 +97,14 @@ int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
     static const char *usageBoth =
         "brimtool: usage: brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite], or "
         "brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM], or "
-        "brimtool export html FILE.bl --out DIR [--folder]\n";
+        "brimtool export html FILE.bl --out DIR [--folder], or "
+        "brimtool export tree FILE.bl --kind text|csv|html|md|xml|tree|mindmap --out FILE [--no-hidden]\n";
     if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("app"))
         return BrimToolExportApp(AArgs, out, err);
     if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("html"))
         return BrimToolExportHtml(AArgs, out, err);
+    if (!AArgs.isEmpty() && AArgs.first() == QLatin1String("tree"))
+        return BrimToolExportTree(AArgs, out, err);
     if (AArgs.isEmpty() || AArgs.first() != QLatin1String("images")) {
         err << usageBoth;
         return 2;

@@ -61,4 +61,6 @@ int BrimToolPlay(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 // Writes every page of a project as a picture file into a folder tree that
 // mirrors the page tree (the program's image export).
 int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err);
+// The page tree as a picture or an outline (export tree).
+int BrimToolExportTree(const QStringList &AArgs, QTextStream &out, QTextStream &err);
 int BrimToolFlowChart(const QStringList &AArgs, QTextStream &out, QTextStream &err);

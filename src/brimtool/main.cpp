@@ -50,7 +50,9 @@ int main(int argc, char *argv[])
                "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n"
                "       brimtool flowchart FILE.bl --out F.png [--scale S] [--width W] [--no-shell] [--no-hidden]\n"
                "       brimtool export app FILE.bl --out DIR [--kind linux|win|mac] [--runtime PROGRAM]\n"
-               "       brimtool export html FILE.bl --out DIR [--folder]\n";
+               "       brimtool export html FILE.bl --out DIR [--folder]\n"
+               "       brimtool export tree FILE.bl --kind text|csv|html|md|xml|tree|mindmap --out FILE "
+               "[--no-hidden]\n";
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {

@@ -6,6 +6,7 @@
 #include "pbrimlake/export/FormExportApp.h"
 #include "pbrimlake/export/FormExportHtml.h"
 #include "pbrimlake/export/FormExportImage.h"
+#include "pbrimlake/export/FormExportTree.h"
 #include "pbrimlake/export/UExportApp.h"
 #include "pbrimlake/export/UExportHtml.h"
 #include "pbrimlake/export/UExportUtils.h"
@@ -316,6 +317,21 @@ void TFunctionModules::RefreshMobilePreview()
 }
 
 // ---------------------------------------------------------------- stand-alone preview package
+
+void TFunctionModules::ExportTree(QWidget *AParent)
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!project || !project->Document())
+        return;
+    TFrm_ExportTree form(AParent);
+    AddModalForm(&form);
+    form.SetProjectManager(project);
+    if (OnExportTreeForm)
+        OnExportTreeForm(&form);
+    form.exec();
+}
 
 void TFunctionModules::ExportApp(QWidget *AParent)
 {

@@ -20,6 +20,7 @@ class QWidget;
 class TBrimPageWorker;
 class TCloudProjectSyncManager;
 class TFrm_ExportImage;
+class TFrm_ExportTree;
 class TForm_DownloadApp;
 class TFrmExportApp;
 class TFrm_ExportHtml;
@@ -88,6 +89,8 @@ public:
     void ExportApp(QWidget *AParent);
     // The HTML package: the dialog, then the writer.
     void ExportHtml(QWidget *AParent);
+    // The page tree as a picture or an outline: the dialog writes the file.
+    void ExportTree(QWidget *AParent);
 
     // The error handling of the exports: an info error is shown as it is;
     // another error of ours is reported under the log name and shown; any
@@ -100,6 +103,7 @@ public:
     std::function<void(TForm_DownloadApp *)> OnDownloadAppForm;
     std::function<void(TFrmExportApp *)> OnExportAppForm;
     std::function<void(TFrm_ExportHtml *)> OnExportHtmlForm;
+    std::function<void(TFrm_ExportTree *)> OnExportTreeForm;
     std::function<void(TLocalWebServerPresenter *)> OnMobilePreview;
 
 private:

@@ -123,4 +123,42 @@ TEST_F(BrimToolExportTest, BadArgumentsEndWithOneLineAndAnError)
     }
 }
 
+TEST_F(BrimToolExportTest, ExportsThePageTreeAsOutlineAndPicture)
+{
+    const QString file = WriteFixture();
+    const QString csv = Dir.filePath(QStringLiteral("tree.csv"));
+    QString log;
+    ASSERT_EQ(Tool({QStringLiteral("export"), QStringLiteral("tree"), file, QStringLiteral("--kind"), QStringLiteral("csv"),
+                    QStringLiteral("--out"), csv},
+                   &log),
+              0)
+        << log.toStdString();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    EXPECT_TRUE(data.startsWith("\xEF\xBB\xBF[")) << data.toStdString();
+    EXPECT_TRUE(data.endsWith(",T,\r\n,T,\r\n,P,C\r\n,../x,\r\n")) << data.toStdString();
+
+    const QString png = Dir.filePath(QStringLiteral("tree.png"));
+    ASSERT_EQ(Tool({QStringLiteral("export"), QStringLiteral("tree"), file, QStringLiteral("--kind"),
+                    QStringLiteral("mindmap"), QStringLiteral("--out"), png},
+                   &log),
+              0)
+        << log.toStdString();
+    const QImage img(png);
+    EXPECT_GT(img.width(), 200);
+    EXPECT_GT(img.height(), 60);
+
+    // A wrong kind, and a target that cannot be written.
+    EXPECT_EQ(Tool({QStringLiteral("export"), QStringLiteral("tree"), file, QStringLiteral("--kind"), QStringLiteral("pdf"),
+                    QStringLiteral("--out"), png},
+                   &log),
+              2);
+    EXPECT_EQ(Tool({QStringLiteral("export"), QStringLiteral("tree"), file, QStringLiteral("--kind"), QStringLiteral("xml"),
+                    QStringLiteral("--out"), Dir.filePath(QStringLiteral("no/such/t.xml"))},
+                   &log),
+              1);
+    EXPECT_TRUE(log.startsWith(QStringLiteral("brimtool: "))) << log.toStdString();
+}
+
 } // namespace

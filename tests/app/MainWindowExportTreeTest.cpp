@@ -1,0 +1,206 @@
+// The page-tree export from the main window's menu, driven with the mouse:
+// the dialog comes up with its preview, the forms and the scope switch
+// rebuild it, and Export writes the chosen file.
+#include "MainWindowFixture.h"
+
+#include "app/FormMain.h"
+#include "libs/vxcoms/VXControls.h"
+#include "options/UBrimLakeOptions.h"
+#include "pbrimlake/export/FormExportTree.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "platform/ShellLauncher.h"
+#include "properties/colors/BrimColorboxs.h"
+#include "vx/VxTestUtil.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class TExportTreeRecordingUI : public TProjectSilentUserInterface
+{
+public:
+    void Ok(const QString &AText, const QString &) override { Alerts << AText; }
+    QStringList Alerts;
+};
+
+QStringList &ExportTreeOpened()
+{
+    static QStringList list;
+    return list;
+}
+
+bool ExportTreeOpenHook(const QString &AUrl)
+{
+    ExportTreeOpened() << AUrl;
+    return true;
+}
+
+void ExportTreeClick(QWidget *AWidget)
+{
+    QTest::mouseClick(AWidget, Qt::LeftButton, {}, QPoint(6, AWidget->height() / 2));
+}
+
+void ExportTreeClickRow(QListWidget *AList, int ARow)
+{
+    const QRect r = AList->visualItemRect(AList->item(ARow));
+    QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+class MainWindowExportTreeTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UI = std::make_shared<TExportTreeRecordingUI>();
+        UseProjectUI(UI);
+        ExportTreeOpened().clear();
+        brim::platform::SetOpenHookForTests(&ExportTreeOpenHook);
+        GetAppOption()->ExportData.TreeExportScope = esWhole;
+        GetAppOption()->ExportData.IsTreeAfterOpenFile = true;
+        GetAppOption()->ExportData.IsTreeAfterOpenFolder = false;
+        GetAppOption()->ExportData.IsShowHideNode = true;
+        ShowWindow(1400, 900);
+        ASSERT_NE(OpenNewProject(QStringLiteral("TreeExport.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}),
+                  nullptr);
+        TBrimDocument *doc = Window->ProjectManager()->Document();
+        TBrimModule *folder = doc->AddModule(doc->MainModule(), QStringLiteral("Shop"));
+        doc->AddPage(folder, QStringLiteral("Cart"));
+        doc->AddPage(doc->MainModule(), QStringLiteral("Secret"))->SetIsShowNode(false);
+        Window->ProjectManager()->Display()->LoadProject(false);
+    }
+    void TearDown() override
+    {
+        FunctionModules()->OnExportTreeForm = nullptr;
+        brim::platform::SetOpenHookForTests(nullptr);
+        MainWindowFixture::TearDown();
+    }
+    void ClickExportTreeEntry()
+    {
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
+        const QRect r = main->actionGeometry(sub->menuAction());
+        QTest::mouseMove(main, r.center());
+        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+        QAction *entry = Window->Action(QStringLiteral("Act_ExportTree"));
+        ASSERT_TRUE(entry->isEnabled());
+        const QRect e = sub->actionGeometry(entry);
+        QTest::mouseMove(sub, e.center());
+        QTest::mouseClick(sub, Qt::LeftButton, {}, e.center());
+    }
+    std::shared_ptr<TExportTreeRecordingUI> UI;
+};
+
+TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
+{
+    ASSERT_FALSE(Window->Action(QStringLiteral("Act_ExportTree"))->property("unavailable").toBool());
+    const QString target = Dir.filePath(QStringLiteral("tree.csv"));
+    QString filter, proposed;
+    FunctionModules()->OnExportTreeForm = [&](TFrm_ExportTree *AForm) {
+        AForm->ChooseSaveFile = [&](const QString &AFilter, const QString &AName) {
+            filter = AFilter;
+            proposed = AName;
+            return target;
+        };
+    };
+    bool seen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportTree *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        // The tree view comes first, built for the whole project.
+        EXPECT_EQ(d->Lst_Type->currentRow(), 0);
+        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("Tree view ("))) << d->Lab_DemoInfo->text().toStdString();
+        EXPECT_TRUE(d->Rect_Options->isVisible());
+        // The mind map: clearing the background makes the preview clear.
+        ExportTreeClickRow(d->Lst_Type, 1);
+        auto *map = qobject_cast<TDiagramDemo *>(d->CurrentDemo());
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->isVisible());
+        EXPECT_NE(map->Worker()->RootNode(), nullptr);
+        ExportTreeClick(d->Chk_ShowBackground);
+        EXPECT_EQ(map->Content()->Fill().alpha(), 0);
+        EXPECT_FALSE(d->Color_background->isEnabled());
+        ExportTreeClick(d->Chk_ShowBackground);
+        EXPECT_EQ(map->Content()->Fill().alpha(), 255);
+
+        // CSV, with the hint, and the hidden page left out once unticked.
+        ExportTreeClickRow(d->Lst_Type, 3);
+        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("CSV ("))) << d->Lab_DemoInfo->text().toStdString();
+        EXPECT_FALSE(d->Rect_Options->isVisible());
+        auto *csv = qobject_cast<TTextDemo *>(d->CurrentDemo());
+        ASSERT_NE(csv, nullptr);
+        EXPECT_TRUE(csv->Text().contains(QStringLiteral("Secret")));
+        ExportTreeClick(d->Chk_ShowHideNode);
+        EXPECT_FALSE(csv->Text().contains(QStringLiteral("Secret")));
+        EXPECT_TRUE(csv->Text().contains(QStringLiteral(",[Shop],Cart"))) << csv->Text().toStdString();
+
+        // One rebuild per switch of the scope.
+        const int before = d->DemoBuildCount();
+        ExportTreeClick(d->Rad_Sel);
+        EXPECT_EQ(d->Scope(), esSelNodes);
+        EXPECT_EQ(d->DemoBuildCount(), before + 1);
+        ExportTreeClick(d->Rad_Whole);
+        EXPECT_EQ(d->Scope(), esWhole);
+        EXPECT_EQ(d->DemoBuildCount(), before + 2);
+
+        QTest::mouseClick(d->Btn_Export, Qt::LeftButton);
+        EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+    });
+    ClickExportTreeEntry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(filter, QStringLiteral("CSV File (*.csv)"));
+    EXPECT_EQ(proposed, Window->ProjectManager()->Name() + QStringLiteral(".csv"));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    const QByteArray root = "\xEF\xBB\xBF[" + Window->ProjectManager()->Document()->MainModule()->Title().toUtf8() + "]";
+    EXPECT_TRUE(data.startsWith(root)) << data.toStdString();
+    EXPECT_TRUE(data.contains(",[Shop],Cart\r\n"));
+    EXPECT_FALSE(data.contains("Secret"));
+    // The file was opened, and the choices are kept.
+    ASSERT_EQ(ExportTreeOpened().size(), 1);
+    EXPECT_TRUE(ExportTreeOpened().first().endsWith(QStringLiteral("tree.csv")));
+    EXPECT_FALSE(GetAppOption()->ExportData.IsShowHideNode);
+    EXPECT_EQ(GetAppOption()->ExportData.TreeExportScope, esWhole);
+    EXPECT_EQ(FunctionModules()->ModalFormCount(), 0);
+}
+
+TEST_F(MainWindowExportTreeTest, AFailedSaveKeepsTheDialogOpenWithTheReason)
+{
+    FunctionModules()->OnExportTreeForm = [this](TFrm_ExportTree *AForm) {
+        AForm->ChooseSaveFile = [this](const QString &, const QString &) {
+            return Dir.filePath(QStringLiteral("missing/folder/tree.png"));
+        };
+    };
+    bool stillOpen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportTree *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->Btn_Export, Qt::LeftButton);
+        stillOpen = d->isVisible();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    ClickExportTreeEntry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(UI->Alerts.size(), 1);
+    EXPECT_TRUE(UI->Alerts.first().startsWith(QStringLiteral("Failed to save the file.\n"))) << UI->Alerts.first().toStdString();
+    EXPECT_TRUE(ExportTreeOpened().isEmpty());
+}
+
+} // namespace
