@@ -4,6 +4,7 @@
 // Escape writes nothing. Under a virtual X display a picture of the dialog
 // goes to the screenshots folder.
 #include "MainWindowFixture.h"
+#include "support/TestSupport.h"
 
 #include "dialogs/UDialogForm.h"
 #include "options/UBrimLakeOptions.h"

@@ -3,6 +3,7 @@
 // served copy of the project on a local address; the panel's buttons close it,
 // pick another address and refresh; the export menu writes a package.
 #include "MainWindowFixture.h"
+#include "support/TestSupport.h"
 
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
