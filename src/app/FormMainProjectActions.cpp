@@ -94,8 +94,7 @@ void TFrm_Main::ConnectProjectActions()
     });
     MarkUnavailable({QStringLiteral("Act_ExportHtml"),
                      QStringLiteral("Act_ExportTree"),
-                     QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
-                     QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
+                     QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),
                      QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision"),
