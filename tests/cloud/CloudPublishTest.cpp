@@ -21,7 +21,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <csignal>
@@ -232,7 +236,7 @@ protected:
         return reply;
     }
     // Uploads a project of APages pages as the next version of local ID "P-1".
-    QString Push(TBrimPlatform APlatform, int APages, const QString &AComment)
+    QString Push(TBrimPlatform APlatform, int APages, const QString &AComment, const QString &ALocalID = QStringLiteral("P-1"))
     {
         auto doc = NewWebDocument();
         doc->ProjectParam()->Params.BrimPlatform = APlatform;
@@ -245,7 +249,7 @@ protected:
         EXPECT_TRUE(brim::test::WriteFile(info.Path, file));
         info.IndexJson = TZIPManager::RetrievalMD5(file);
         const QJsonObject check =
-            Wait([&](auto ok, auto fail) { TCloudRequest::PreSync(nullptr, info, QStringLiteral("P-1"), ok, fail); });
+            Wait([&](auto ok, auto fail) { TCloudRequest::PreSync(nullptr, info, ALocalID, ok, fail); });
         QStringList names;
         const QJsonObject index = check.value("push").toObject().value("index").toObject();
         for (const char *part : {"added", "updated"})
@@ -254,8 +258,8 @@ protected:
         const QString patch = FTemp.filePath(QStringLiteral("patch.zip"));
         TZIPManager::MakePatchFile(file, names, patch);
         const QJsonObject pushed = Wait([&](auto ok, auto fail) {
-            TCloudRequest::Push(nullptr, info.Name, patch, QStringLiteral("P-1"), check.value("push").toObject(),
-                                AComment, ok, fail, {});
+            TCloudRequest::Push(nullptr, info.Name, patch, ALocalID, check.value("push").toObject(), AComment, ok, fail,
+                                {});
         });
         return pushed.value("ID").toString();
     }
@@ -523,6 +527,85 @@ TEST_F(CloudPublishServiceTest, AWebProjectHasNoViewCodeAndOnlyServiceAddressesD
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 10000));
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -2);
+}
+
+TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailures)
+{
+    Push(MtMobile, 1, QStringLiteral("a"), QStringLiteral("P-A"));
+    Push(MtMobile, 1, QStringLiteral("b"), QStringLiteral("P-B"));
+    TFrm_CloudProjects dialog;
+    dialog.SetCloudProjectsManager(new TCloudProjectsManager(&dialog));
+    QStringList toasts;
+    dialog.ShowToast = [&toasts](const QString &T) { toasts << T; };
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 2; }, 10000));
+    EXPECT_EQ(dialog.SelectedIndex(), 0);
+    EXPECT_TRUE(dialog.Row(0)->Button("btn")->isVisible());
+    EXPECT_FALSE(dialog.Row(1)->Action()->isVisible()) << "actions show on the selected row only";
+
+    // A click selects the last row.
+    QListWidget *list = dialog.Lst_Project;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(dialog.SelectedIndex(), 1);
+
+    // The too-old question: Cancel stops, a newer page version publishes at once.
+    TCloudProjectListBoxItem *row = dialog.Row(1);
+    int asked = 0;
+    dialog.AskYesNoCancel = [&asked](const QString &) {
+        ++asked;
+        return int(mrCancel);
+    };
+    row->CloudProjectInfo.Version = QStringLiteral("1.5");
+    row->CloudProjectInfo.PageVersion = QStringLiteral("4.0");
+    QTest::mouseClick(row->Button("btn"), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(row->CloudProjectInfo.PublishedState);
+    row->CloudProjectInfo.PageVersion = QStringLiteral("4.2");
+    QTest::mouseClick(row->Button("btn"), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->CloudProjectInfo.PublishedState; }, 10000));
+    EXPECT_FALSE(row->Button("url")->text().isEmpty());
+    EXPECT_TRUE(row->Button("copy")->isEnabled());
+
+    // Removing the last row selects the new last row.
+    dialog.ConfirmByTyping = [](const QString &) { return true; };
+    QTest::mouseClick(row->Button("remove"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 1; }, 10000));
+    EXPECT_EQ(dialog.SelectedIndex(), 0);
+    EXPECT_TRUE(dialog.Row(0)->IsSelected());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
+    EXPECT_EQ(List().size(), 1);
+
+    // The revision dialog of a project the cloud does not have: the shade
+    // goes and the failure shows.
+    TFrm_CloudProjectInfoDlg revisions;
+    revisions.SetProjectCloudID(QStringLiteral("0123456789abcdef01234567"));
+    revisions.SetProjectName(QStringLiteral("Gone"));
+    revisions.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revisions.Lab_NoRevision->isVisible(); }, 10000));
+    EXPECT_FALSE(revisions.IsBusy());
+    EXPECT_EQ(revisions.RowCount(), 0);
+    EXPECT_EQ(revisions.Lab_NoRevision->text(), QStringLiteral("The project is not on the cloud."));
+}
+
+TEST_F(CloudPublishServiceTest, ASecondRevisionDialogIsNotOpened)
+{
+    const QString id = Push(MtMobile, 1, QStringLiteral("only"));
+    int opened = 0;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TFrm_CloudProjectInfoDlg *>(QApplication::activeModalWidget()); },
+                                    10000));
+        ++opened;
+        EXPECT_TRUE(TBrimCloudProjectManager::I().IsShowProjectManagerDlg());
+        // While one is open, another request returns at once.
+        TBrimCloudProjectManager::I().ShowCloudProjectInfo(false, id, {}, QStringLiteral("Shop"));
+        auto *d = qobject_cast<TFrm_CloudProjectInfoDlg *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 10000));
+        d->reject();
+    });
+    TBrimCloudProjectManager::I().ShowCloudProjectInfo(false, id, {}, QStringLiteral("Shop"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(TBrimCloudProjectManager::I().IsShowProjectManagerDlg());
 }
 
 } // namespace
