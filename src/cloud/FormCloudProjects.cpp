@@ -32,7 +32,7 @@ QString CloudProjectsText(TBrimMessageID AID, const char *AEnglish)
 }
 
 // name, type, date, URL, view code, password, state, published, action
-const QList<int> KCloudProjectsColWidths = {190, 80, 130, 250, 90, 90, 50, 140, 110};
+const QList<int> KCloudProjectsColWidths = {170, 80, 130, 250, 90, 90, 100, 120, 110};
 
 QWidget *CloudProjectsCell(QWidget *AParent, const char *AName, int AWidth)
 {
@@ -95,6 +95,7 @@ TCloudProjectListBoxItem::TCloudProjectListBoxItem(const TCloudProjectInfo &AInf
     url->setFocusPolicy(Qt::NoFocus);
     url->setCursor(Qt::PointingHandCursor);
     url->setStyleSheet(QStringLiteral("text-align:left; color: rgba(0,0,0,255); border: none;"));
+    url->setFixedWidth(AColWidths.value(3, 250) - 8);
     url->installEventFilter(this);
     lay[3]->layout()->addWidget(url);
     for (const char *img : {"ImgPublish", "ImgUnPublish"}) {
@@ -136,7 +137,10 @@ void TCloudProjectListBoxItem::Redraw()
     Text("name")->setText(p.Name);
     Text("type")->setText(GetEnumNameStr(p.platform));
     Text("date")->setText(p.LastDate);
-    Button("url")->setText(shared ? p.ShareURL : QString());
+    // Long addresses are shortened in the middle; the tip has all of it.
+    QPushButton *url = Button("url");
+    url->setText(shared ? url->fontMetrics().elidedText(p.ShareURL, Qt::ElideMiddle, url->width() - 8) : QString());
+    url->setToolTip(shared ? p.ShareURL : QString());
     Text("code")->setText(shared ? p.key : QString());
     Text("password")->setText(shared ? p.Password : QString());
     Text("ImgPublish")->setVisible(p.PublishedState);

@@ -257,7 +257,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         TCloudProjectListBoxItem *row = d->Row(0);
         EXPECT_TRUE(row->IsSelected());
         EXPECT_TRUE(row->CloudProjectInfo.PublishedState);
-        EXPECT_EQ(row->Button("url")->text(), shareURL);
+        EXPECT_EQ(row->Button("url")->toolTip(), shareURL);
         EXPECT_TRUE(row->Text("ImgPublish")->isVisible());
         Shot(d, "projects");
 
