@@ -20,6 +20,9 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "libs/vxcoms/VXControls.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "preview/FormDownloadApp.h"
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
 #include "preview/ULocalWbSvr.h"
@@ -444,6 +447,35 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
             EXPECT_TRUE(p.PublishedState);
         }
     EXPECT_TRUE(found);
+}
+
+TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
+{
+    const QString file = NewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    GetAppOption()->IsShowDownloadAppForm = true;
+    int asked = 0;
+    FunctionModules()->OnDownloadAppForm = [&asked](TForm_DownloadApp *AForm) {
+        ++asked;
+        QTimer::singleShot(0, AForm, [AForm] { QTest::mouseClick(AForm->Btn_Publish, Qt::LeftButton); });
+    };
+    TCloudPublishModalSteps steps;
+    QString key;
+    steps.Add(QStringLiteral("Frm_PublishComplete"), [&](QWidget *w) {
+        auto *d = qobject_cast<TFrm_ReleaseAlert *>(w);
+        ASSERT_TRUE(d);
+        key = d->Edt_Key->text();
+        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+    });
+    steps.Start();
+    auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+    ASSERT_TRUE(qr && qr->isEnabled());
+    QTest::mouseClick(qr, Qt::LeftButton, {}, qr->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    FunctionModules()->OnDownloadAppForm = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(key.size(), 6);
 }
 
 } // namespace
