@@ -268,29 +268,29 @@ void TPublishManager::ShowPublishCompleteForm(QWidget *AOwner, const TCloudProje
                                         AOptions, std::move(ASuccess), std::move(AFail));
                  });
     // The demo project has no cloud copy: no new address, no invitations.
-    if (!AInfo.ID.isEmpty())
+    if (!AInfo.ID.isEmpty()) {
         dialog.ResetURLProc = [self](std::function<void(const QString &, const QString &)> ADone,
-                                 std::function<void(const QString &)> AFail) {
-        if (!self)
-            return;
-        TCloudProjectNet::ResetProjectURL(self, self->FCloudProjectInfo.ID,
-                                          [self, ADone, AFail](const TCloudProjectResetURLCallBackInfo &AInfo) {
-                                              if (AInfo.Code != 0) {
-                                                  AFail(AInfo.ServerMessage);
-                                                  return;
-                                              }
-                                              if (self) {
-                                                  self->FCloudProjectInfo.ShareURL = AInfo.URL;
-                                                  self->FCloudProjectInfo.key = AInfo.Key;
-                                              }
-                                              ADone(AInfo.URL, AInfo.Key);
-                                          });
-    };
-    if (!AInfo.ID.isEmpty())
+                                     std::function<void(const QString &)> AFail) {
+            if (!self)
+                return;
+            TCloudProjectNet::ResetProjectURL(
+                self, self->FCloudProjectInfo.ID, [self, ADone, AFail](const TCloudProjectResetURLCallBackInfo &AInfo) {
+                    if (AInfo.Code != 0) {
+                        AFail(AInfo.ServerMessage);
+                        return;
+                    }
+                    if (self) {
+                        self->FCloudProjectInfo.ShareURL = AInfo.URL;
+                        self->FCloudProjectInfo.key = AInfo.Key;
+                    }
+                    ADone(AInfo.URL, AInfo.Key);
+                });
+        };
         dialog.ReviewProc = [self, d] {
             if (self && d)
                 self->ShowReviewForm(d, self->FCloudProjectInfo);
         };
+    }
     dialog.UpdateOptionalButtons();
     dialog.exec();
 }
