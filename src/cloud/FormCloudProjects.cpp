@@ -32,7 +32,7 @@ QString CloudProjectsText(TBrimMessageID AID, const char *AEnglish)
 }
 
 // name, type, date, URL, view code, password, state, published, action
-const QList<int> KCloudProjectsColWidths = {170, 80, 130, 250, 90, 90, 100, 120, 110};
+const QList<int> KCloudProjectsColWidths = {160, 70, 125, 230, 80, 80, 90, 110, 110};
 
 QWidget *CloudProjectsCell(QWidget *AParent, const char *AName, int AWidth)
 {
@@ -115,8 +115,7 @@ TCloudProjectListBoxItem::TCloudProjectListBoxItem(const TCloudProjectInfo &AInf
     CloudProjectsButton(lay[8], "reversion", MessageStrs[msgCloudProjectViewHistory], QStyle::SP_FileDialogDetailedView);
     CloudProjectsButton(lay[8], "download", MessageStrs[msgDownload] + QStringLiteral(" (Enter)"), QStyle::SP_ArrowDown);
     CloudProjectsButton(lay[8], "remove", MessageStrs[msgDelete] + QStringLiteral(" (Del)"), QStyle::SP_TrashIcon);
-    // Only the published project's buttons that need a share address; the
-    // action area was made wider than the default by one column.
+    // Seven buttons: the action area is wider than its header cell.
     FAction->setFixedWidth(AColWidths.value(8, 110) + 60);
     setFixedHeight(40);
     Redraw();
