@@ -61,6 +61,7 @@ struct TPanelLayoutRecord
 class TBrimPageWorker;
 class TSyncButton;
 class TCloudProjectSyncManager;
+class TPublishManager;
 class TBrimPropPanelContainer;
 struct TPageProperties;
 class TPageProps;
@@ -159,6 +160,7 @@ public:
     TSyncButton *SyncStateButton() const { return FSyncStateBtn; }
     // The personal cloud's sync of the open project (none in preview-app mode).
     TCloudProjectSyncManager *CloudSyncManager() const { return FCloudSyncManager.get(); }
+    TPublishManager *CloudPublishManager() const { return FCloudPublishManager; }
     QWidget *SyncStateBadge() const { return FSyncStateBadge; }
     // Tests stand in for the new-project dialog (returns its modal result)
     // and for the open-file dialog.
@@ -554,6 +556,11 @@ private:
     void CloudSyncProjectShown(bool AIsNew);
     void CloudSyncProjectClosed();
     void RunCloudSyncBeforeClose();
+    // Publishing, the cloud project list and the revisions of the open project.
+    void InitCloudPublish();
+    void PublishCloudProject();
+    void ShowCloudRevisions();
+    TPublishManager *FCloudPublishManager = nullptr;
     TFrame_ProjectPanel *FMainProjectPanel = nullptr;
     TFrame_Help *FFrame_Help = nullptr;
     TFrame_LibButtonBar *FLibsButtonBar = nullptr;

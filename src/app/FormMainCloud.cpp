@@ -6,7 +6,14 @@
 #include "FormMainActionEnabling.h"
 
 #include "cloud/UCloudStateManager.h"
+#include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/UPersonalCloudManager.h"
+#include "cloud/UPublishManager.h"
+#include "dialogs/UAlert.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UMessageID.h"
 #include "options/UBrimLakeOptions.h"
 #include "editor/UBrimGaper.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -29,6 +36,77 @@ void TFrm_Main::InitCloudSync()
         if (FCloudSyncManager && FProjectManager && FPageWorker && CurrentProjectType != ptTeamProject)
             FCloudSyncManager->CheckSyncInfo(stCustom);
     });
+    InitCloudPublish();
+}
+
+void TFrm_Main::InitCloudPublish()
+{
+    FCloudPublishManager = new TPublishManager(this);
+    QPointer<TFrm_Main> self(this);
+    FCloudSyncManager->OnShowPublishComplete = [self](const TCloudProjectInfo &AInfo) {
+        if (self)
+            self->FCloudPublishManager->ShowPublishCompleteForm(self, AInfo);
+    };
+    auto open = [self](const QString &AFileName) {
+        if (self && !AFileName.isEmpty())
+            self->OpenProjectFromFile(AFileName, true);
+    };
+    TBrimCloudProjectManager::I().MainForm = this;
+    TBrimCloudProjectManager::I().OnOpenDownloadProject = open;
+    connect(Action(QStringLiteral("Act_CloudProjectShare")), &QAction::triggered, this, [this] { PublishCloudProject(); });
+    connect(Action(QStringLiteral("Act_CloudProjectManage")), &QAction::triggered, this, [this, open] {
+        if (!TUserManager::HasInstance() || !TUserManager::I().CheckLogin(true))
+            return;
+        ShowCloudProjects(this, open);
+    });
+    connect(Action(QStringLiteral("Act_CloudProjectVersion")), &QAction::triggered, this, [this] { ShowCloudRevisions(); });
+    // The mobile-preview question offers publishing instead.
+    FunctionModules()->OnPublishProject = [self] {
+        if (self)
+            self->PublishCloudProject();
+    };
+}
+
+void TFrm_Main::PublishCloudProject()
+{
+    TCloudProjectSyncManager *sync = FCloudSyncManager.get();
+    if (!sync || !FProjectManager || !FPageWorker || CurrentProjectType == ptTeamProject || sync->IsRuning())
+        return;
+    QPointer<TFrm_Main> self(this);
+    const QString projectId = FProjectManager->ID();
+    const QString name = FProjectManager->Name();
+    FCloudPublishManager->SetProjectManager(FProjectManager.get());
+    if (FProjectManager->Document() && FProjectManager->Document()->PreviewParam())
+        FCloudPublishManager->SetCurrentShellOS(FProjectManager->Document()->PreviewParam()->ShellOS());
+    // Publishing goes on only once the cloud holds the project as it is.
+    sync->PublishProject([self, projectId, name] {
+        if (!self || !self->FCloudSyncManager || !TUserManager::HasInstance() || !TUserManager::I().CheckLogin(false))
+            return;
+        TCloudProjectInfo info = self->FCloudSyncManager->ProjectInfo();
+        if (info.ID.isEmpty())
+            info.ID = TCloudStateManager::I().GetCloudIDBy(projectId, name);
+        if (info.ID.isEmpty())
+            return;
+        info.Name = name;
+        if (self->FPageWorker)
+            info.platform = self->FPageWorker->ProjectParams().BrimPlatform;
+        self->FCloudPublishManager->PublishSynced(self, info, [](const QString &AText) { TToast::ShowToast(AText); });
+    });
+}
+
+void TFrm_Main::ShowCloudRevisions()
+{
+    if (!FProjectManager || CurrentProjectType == ptTeamProject)
+        return;
+    if (FProjectManager->CanSaveAs()) {
+        TAlert::Ok(MessageStrs[msgCloudSyncIsNewProjectAlert]);
+        return;
+    }
+    if (!TUserManager::HasInstance() || !TUserManager::I().CheckLogin(true))
+        return;
+    const QString cloudId = TCloudStateManager::I().GetCloudIDBy(FProjectManager->ID(), FProjectManager->Name());
+    TBrimCloudProjectManager::I().ShowCloudProjectInfo(FProjectManager->FileName() == TProjectManager::DemoProjectFileName(), cloudId, {},
+                                                       FProjectManager->Name());
 }
 
 void TFrm_Main::CloudSyncProjectShown(bool AIsNew)

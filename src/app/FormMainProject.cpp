@@ -376,7 +376,9 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     // Page pictures the cache lacks are taken from this window's editor.
     CacheManager()->SetCacheAdapter(std::make_shared<TBrimCacheAdapter>(FPageWorker, FProjectManager.get()));
     // Exports and printing reach this project through the function modules.
-    FunctionModules()->RegisterAdapter(std::make_shared<TFunctionAdapter>(FProjectManager.get(), FPageWorker, nullptr));
+    // Publishing (offered by the mobile-preview question) needs the sync of a personal project.
+    FunctionModules()->RegisterAdapter(std::make_shared<TFunctionAdapter>(
+        FProjectManager.get(), FPageWorker, CurrentProjectType != ptTeamProject ? FCloudSyncManager.get() : nullptr));
 
     TBrimWorkerParams *params = FPageWorker->Params();
     params->SetIsSnapAlign(options->Worker.IsSnapAlign);

@@ -100,8 +100,7 @@ void TFrm_Main::ConnectProjectActions()
         if (FProjectManager)
             FProjectManager->UploadTemplate(ttSampleTemplate);
     });
-    MarkUnavailable({QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectManage"),
-                     QStringLiteral("Act_CloudProjectVersion"), QStringLiteral("Act_CloudProjectHelp"),
+    MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),
                      QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision"),

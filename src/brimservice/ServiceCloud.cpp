@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,6 +25,7 @@ const QString KCloudSignIn = QStringLiteral("Please log in again.");
 const QString KCloudStoreFailed = QStringLiteral("The service could not store the project.");
 const QString KCloudBadIndex = QStringLiteral("The list of project entries is damaged.");
 const QString KCloudBadPatch = QStringLiteral("The uploaded changes do not match their list.");
+const QString KCloudNoProject = QStringLiteral("The project is not on the cloud.");
 
 bool CloudExec(QSqlQuery &AQuery)
 {
@@ -241,14 +244,90 @@ int CloudCountIndexPages(const QByteArray &AIndex)
     return xml.hasError() ? 0 : count;
 }
 
+// What the cloud list tells of a project from its index.
+struct TCloudIndexFacts
+{
+    QString Version;
+    QString PageVersion;
+    QString Platform = QStringLiteral("MtMobile");
+};
+
+TCloudIndexFacts CloudIndexFactsOf(const QByteArray &AIndex)
+{
+    TCloudIndexFacts f;
+    QXmlStreamReader xml(AIndex);
+    QStringList path;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            path.append(xml.name().toString());
+            if (path.size() == 3 && path[1] == QLatin1String("params")) {
+                if (path[2] == QLatin1String("projectParam")) {
+                    f.Version = xml.attributes().value(QLatin1String("version")).toString();
+                    const QString platform = xml.attributes().value(QLatin1String("platform")).toString();
+                    if (!platform.isEmpty())
+                        f.Platform = platform;
+                } else if (path[2] == QLatin1String("pageParam")) {
+                    f.PageVersion = xml.attributes().value(QLatin1String("version")).toString();
+                }
+            }
+        } else if (t == QXmlStreamReader::EndElement) {
+            path.removeLast();
+        }
+    }
+    return f;
+}
+
+bool IsCloudDevicePlatform(const QString &APlatform)
+{
+    return APlatform == QLatin1String("MtMobile") || APlatform == QLatin1String("MtPad");
+}
+
+// Six letters and digits without the ones that read alike (0/O, 1/I).
+QString NewCloudViewCode()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    const QByteArray random = RandomBytes(6);
+    QString code;
+    for (const char c : random)
+        code.append(QLatin1Char(alphabet[quint8(c) % 32]));
+    return code;
+}
+
+bool IsCloudPicture(const QByteArray &ABytes)
+{
+    return ABytes.startsWith("\x89PNG\r\n\x1a\n") || ABytes.startsWith("\xFF\xD8\xFF") || ABytes.startsWith("GIF8")
+           || ABytes.startsWith("BM") || ABytes.startsWith(QByteArray("\x00\x00\x01\x00", 4));
+}
+
+QString CloudPictureSuffix(const QByteArray &ABytes)
+{
+    if (ABytes.startsWith("\x89PNG"))
+        return QStringLiteral("png");
+    if (ABytes.startsWith("\xFF\xD8"))
+        return QStringLiteral("jpg");
+    if (ABytes.startsWith("GIF8"))
+        return QStringLiteral("gif");
+    if (ABytes.startsWith("BM"))
+        return QStringLiteral("bmp");
+    return QStringLiteral("ico");
+}
+
 } // namespace
 
 TCloudService::TCloudService(TServiceCore &ACore) : FCore(ACore) {}
 
 bool TCloudService::Handles(const QString &AEndpoint)
 {
-    return AEndpoint == QLatin1String("/sync/preSync") || AEndpoint == QLatin1String("/sync/push")
-           || AEndpoint == QLatin1String("/sync/pull") || AEndpoint == QLatin1String("/sync/exists");
+    static const QStringList endpoints = {
+        QStringLiteral("/sync/preSync"),     QStringLiteral("/sync/push"),         QStringLiteral("/sync/pull"),
+        QStringLiteral("/sync/exists"),      QStringLiteral("/sync/list"),         QStringLiteral("/sync/publish"),
+        QStringLiteral("/sync/unpublish"),   QStringLiteral("/sync/setpassword"),  QStringLiteral("/sync/config"),
+        QStringLiteral("/sync/delete"),      QStringLiteral("/sync/download"),     QStringLiteral("/sync/revisions2"),
+        QStringLiteral("/sync/resetshareinfo"), QStringLiteral("/upload/image"),
+        QStringLiteral("/project/reviewnotify"), QStringLiteral("/user/contacts"),
+    };
+    return endpoints.contains(AEndpoint);
 }
 
 TServiceResult TCloudService::Answer(const QString &AEndpoint, const TServiceRequest &ARequest,
@@ -263,7 +342,34 @@ TServiceResult TCloudService::Answer(const QString &AEndpoint, const TServiceReq
                     ARequest.Value(QStringLiteral("message")), ARequest.Files.value(QStringLiteral("patch")));
     if (AEndpoint == QLatin1String("/sync/pull"))
         return Pull(token, id, ARequest.Value(QStringLiteral("diff")), AClient);
-    return Exists(token, id);
+    if (AEndpoint == QLatin1String("/sync/exists"))
+        return Exists(token, id);
+    // The cloud ID of the publishing calls is "ID".
+    const QString cloudId = ARequest.Value(QStringLiteral("ID"));
+    if (AEndpoint == QLatin1String("/sync/list"))
+        return List(token, AClient);
+    if (AEndpoint == QLatin1String("/sync/publish"))
+        return Publish(token, cloudId, AClient);
+    if (AEndpoint == QLatin1String("/sync/unpublish"))
+        return UnPublish(token, cloudId);
+    if (AEndpoint == QLatin1String("/sync/setpassword"))
+        return SetPassword(token, cloudId, ARequest.Value(QStringLiteral("password")));
+    if (AEndpoint == QLatin1String("/sync/config"))
+        return SetConfig(token, cloudId, ARequest.Value(QStringLiteral("config")));
+    if (AEndpoint == QLatin1String("/sync/delete"))
+        return Delete(token, cloudId);
+    if (AEndpoint == QLatin1String("/sync/download"))
+        return Download(token, cloudId, AClient);
+    if (AEndpoint == QLatin1String("/sync/revisions2"))
+        return Revisions(token, cloudId, AClient);
+    if (AEndpoint == QLatin1String("/sync/resetshareinfo"))
+        return ResetShareInfo(token, cloudId, AClient);
+    if (AEndpoint == QLatin1String("/project/reviewnotify"))
+        return NotifyReview(token, cloudId, ARequest.Value(QStringLiteral("emails")),
+                            ARequest.Value(QStringLiteral("message")), AClient);
+    if (AEndpoint == QLatin1String("/user/contacts"))
+        return Contacts(token);
+    return UploadImage(token, ARequest.Files.value(QStringLiteral("file")), AClient);
 }
 
 bool TCloudService::IsSafeEntryName(const QString &AName)
@@ -330,6 +436,15 @@ bool TCloudService::EnsureSchema()
                        " manifest TEXT NOT NULL, PRIMARY KEY (project_id, number))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_patches (patch_key VARCHAR(32) PRIMARY KEY,"
                        " account_id BIGINT NOT NULL, expires_at BIGINT NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_publish (project_id VARCHAR(24) PRIMARY KEY,"
+                       " published INTEGER NOT NULL, share_key VARCHAR(32) NOT NULL, view_code VARCHAR(16) NOT NULL,"
+                       " password VARCHAR(100) NOT NULL, config TEXT NOT NULL)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS cloud_publish_share ON cloud_publish (share_key)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_contacts (account_id BIGINT NOT NULL, email VARCHAR(50) NOT NULL,"
+                       " used_at BIGINT NOT NULL, PRIMARY KEY (account_id, email))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_downloads (download_key VARCHAR(32) PRIMARY KEY,"
+                       " account_id BIGINT NOT NULL, project_id VARCHAR(24) NOT NULL, number INTEGER NOT NULL,"
+                       " expires_at BIGINT NOT NULL)"),
     };
     for (const QString &s : statements) {
         QSqlQuery q(db);
@@ -663,6 +778,467 @@ void TCloudService::DropExpiredPatches()
         d.addBindValue(key);
         CloudExec(d);
     }
+}
+
+std::optional<QString> TCloudService::LocalIdOf(qint64 AAccountId, const QString &AID)
+{
+    if (!IsObjectId(AID) || !EnsureSchema())
+        return std::nullopt;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT local_id FROM cloud_projects WHERE id = ? AND account_id = ?"));
+    q.addBindValue(AID);
+    q.addBindValue(AAccountId);
+    if (!CloudExec(q) || !q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+QList<TCloudVersion> TCloudService::VersionsOf(const QString &AProjectId)
+{
+    QList<TCloudVersion> list;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT number, created_at, page_count, comment, manifest FROM cloud_versions"
+                             " WHERE project_id = ? ORDER BY number"));
+    q.addBindValue(AProjectId);
+    if (!CloudExec(q))
+        return list;
+    while (q.next()) {
+        TCloudVersion v;
+        v.Number = q.value(0).toInt();
+        v.CreatedAt = q.value(1).toLongLong();
+        v.PageCount = q.value(2).toInt();
+        v.Comment = q.value(3).toString();
+        v.Manifest = CloudManifestFromText(q.value(4).toString());
+        list.append(v);
+    }
+    return list;
+}
+
+QString TCloudService::ShareURLOf(const QString &AShareKey, const TClientInfo &AClient) const
+{
+    return AShareKey.isEmpty() ? QString() : AClient.PublicBase + QStringLiteral("/share/") + AShareKey;
+}
+
+bool TCloudService::EnsurePublishRow(const QString &AProjectId, bool AMobile)
+{
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT view_code FROM cloud_publish WHERE project_id = ?"));
+    q.addBindValue(AProjectId);
+    if (!CloudExec(q))
+        return false;
+    if (q.next()) {
+        if (!AMobile || !q.value(0).toString().isEmpty())
+            return true;
+        QSqlQuery u(FCore.Store().Database());
+        u.prepare(QStringLiteral("UPDATE cloud_publish SET view_code = ? WHERE project_id = ?"));
+        u.addBindValue(NewCloudViewCode());
+        u.addBindValue(AProjectId);
+        return CloudExec(u);
+    }
+    QSqlQuery i(FCore.Store().Database());
+    i.prepare(QStringLiteral("INSERT INTO cloud_publish (project_id, published, share_key, view_code, password, config)"
+                             " VALUES (?, 0, ?, ?, '', '')"));
+    i.addBindValue(AProjectId);
+    i.addBindValue(QString::fromLatin1(RandomBytes(16).toHex()));
+    i.addBindValue(AMobile ? NewCloudViewCode() : QStringLiteral(""));
+    return CloudExec(i);
+}
+
+TServiceResult TCloudService::List(const QString &AToken, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!EnsureSchema())
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT p.id, p.title, p.updated_at, s.published, s.share_key, s.view_code, s.password"
+                             " FROM cloud_projects p LEFT JOIN cloud_publish s ON s.project_id = p.id"
+                             " WHERE p.account_id = ? ORDER BY p.updated_at DESC, p.id"));
+    q.addBindValue(account->Id);
+    if (!CloudExec(q))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QJsonArray projects;
+    struct TRow
+    {
+        QString Id, Title, ShareKey, Code, Password;
+        qint64 Updated = 0;
+        bool Published = false;
+    };
+    QList<TRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(4).toString(), q.value(5).toString(),
+                     q.value(6).toString(), q.value(2).toLongLong(), q.value(3).toInt() != 0});
+    for (const TRow &r : rows) {
+        const QList<TCloudVersion> versions = VersionsOf(r.Id);
+        TCloudIndexFacts facts;
+        qint64 latest = r.Updated;
+        if (!versions.isEmpty()) {
+            latest = versions.last().CreatedAt;
+            const QString md5 = versions.last().Manifest.value(QStringLiteral("Main.blk"));
+            if (const std::optional<QByteArray> index = FCore.Files().Get(EntryKey(account->Id, md5)))
+                facts = CloudIndexFactsOf(*index);
+        }
+        projects.append(QJsonObject{{"ID", r.Id},
+                                    {"Title", r.Title},
+                                    {"Key", r.Published ? r.Code : QString()},
+                                    {"Published", r.Published},
+                                    {"Version", facts.Version},
+                                    {"PageVersion", facts.PageVersion},
+                                    {"ShareURL", r.Published ? ShareURLOf(r.ShareKey, AClient) : QString()},
+                                    {"Password", r.Password},
+                                    {"Platform", facts.Platform},
+                                    {"PageCount", versions.isEmpty() ? 0 : versions.last().PageCount},
+                                    {"LatestVersionTime", latest / 1000}});
+    }
+    return {scOk, QString(), QJsonObject{{"projects", projects}}};
+}
+
+TServiceResult TCloudService::Publish(const QString &AToken, const QString &AID, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    const QList<TCloudVersion> versions = VersionsOf(AID);
+    if (versions.isEmpty())
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    TCloudIndexFacts facts;
+    if (const std::optional<QByteArray> index =
+            FCore.Files().Get(EntryKey(account->Id, versions.last().Manifest.value(QStringLiteral("Main.blk")))))
+        facts = CloudIndexFactsOf(*index);
+    const bool mobile = IsCloudDevicePlatform(facts.Platform);
+    if (!EnsurePublishRow(AID, mobile))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_publish SET published = 1 WHERE project_id = ?"));
+    u.addBindValue(AID);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT share_key, view_code, password, config FROM cloud_publish WHERE project_id = ?"));
+    q.addBindValue(AID);
+    if (!CloudExec(u) || !CloudExec(q) || !q.next())
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QJsonObject reply{{"ID", AID},
+                      {"Key", mobile ? q.value(1).toString() : QString()},
+                      {"Password", q.value(2).toString()},
+                      {"ShareURL", ShareURLOf(q.value(0).toString(), AClient)}};
+    const QJsonDocument config = QJsonDocument::fromJson(q.value(3).toString().toUtf8());
+    if (config.isObject())
+        reply.insert("Config", config.object());
+    return {scOk, QString(), reply};
+}
+
+TServiceResult TCloudService::UnPublish(const QString &AToken, const QString &AID)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_publish SET published = 0 WHERE project_id = ?"));
+    u.addBindValue(AID);
+    if (!CloudExec(u))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    return {scOk, QString(), QJsonObject{{"ID", AID}}};
+}
+
+TServiceResult TCloudService::SetPassword(const QString &AToken, const QString &AID, const QString &APassword)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    const QString password = APassword.isEmpty() ? QStringLiteral("") : APassword.trimmed(); // never NULL
+    if (password.size() > 50 || password.contains(QLatin1Char(' ')) || password.contains(QChar(0x3000)))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The password cannot contain spaces."));
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    if (!EnsurePublishRow(AID, false))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_publish SET password = ? WHERE project_id = ?"));
+    u.addBindValue(password);
+    u.addBindValue(AID);
+    if (!CloudExec(u))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    return {scOk, QString(), QJsonObject{{"ID", AID}}};
+}
+
+TServiceResult TCloudService::SetConfig(const QString &AToken, const QString &AID, const QString &AConfig)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(AConfig.toUtf8(), &error);
+    if (AConfig.size() > 65536 || error.error != QJsonParseError::NoError || !doc.isObject())
+        return TServiceResult::Fail(scFailed, QStringLiteral("The settings are damaged."));
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    if (!EnsurePublishRow(AID, false))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_publish SET config = ? WHERE project_id = ?"));
+    u.addBindValue(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
+    u.addBindValue(AID);
+    if (!CloudExec(u))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    return {scOk, QString(), QJsonObject{{"ID", AID}}};
+}
+
+TServiceResult TCloudService::ResetShareInfo(const QString &AToken, const QString &AID, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    if (!EnsurePublishRow(AID, false))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT view_code FROM cloud_publish WHERE project_id = ?"));
+    q.addBindValue(AID);
+    if (!CloudExec(q) || !q.next())
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    const QString key = QString::fromLatin1(RandomBytes(16).toHex());
+    const QString code = q.value(0).toString().isEmpty() ? QStringLiteral("") : NewCloudViewCode();
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_publish SET share_key = ?, view_code = ? WHERE project_id = ?"));
+    u.addBindValue(key);
+    u.addBindValue(code);
+    u.addBindValue(AID);
+    if (!CloudExec(u))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    return {scOk, QString(), QJsonObject{{"payload", QJsonObject{{"URL", ShareURLOf(key, AClient)}, {"Key", code}}}}};
+}
+
+TServiceResult TCloudService::Delete(const QString &AToken, const QString &AID)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    QSqlDatabase db = FCore.Store().Database();
+    db.transaction();
+    bool ok = true;
+    for (const char *sql : {"DELETE FROM cloud_versions WHERE project_id = ?", "DELETE FROM cloud_publish WHERE project_id = ?",
+                            "DELETE FROM cloud_downloads WHERE project_id = ?", "DELETE FROM cloud_projects WHERE id = ?"}) {
+        QSqlQuery d(db);
+        d.prepare(QString::fromLatin1(sql));
+        d.addBindValue(AID);
+        ok = ok && CloudExec(d);
+    }
+    if (!ok) {
+        db.rollback();
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    }
+    db.commit();
+    return {scOk, QString(), QJsonObject{{"ID", AID}}};
+}
+
+QString TCloudService::NewDownloadURL(qint64 AAccountId, const QString &AProjectId, int ANumber,
+                                      const TClientInfo &AClient)
+{
+    const QString key = QString::fromLatin1(RandomBytes(16).toHex());
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("INSERT INTO cloud_downloads (download_key, account_id, project_id, number, expires_at)"
+                             " VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(AAccountId);
+    q.addBindValue(AProjectId);
+    q.addBindValue(ANumber);
+    q.addBindValue(FCore.Now() + DownloadLifetimeMs);
+    if (!CloudExec(q))
+        return QString();
+    return AClient.PublicBase + QStringLiteral("/clouddownload/") + key;
+}
+
+TServiceResult TCloudService::Download(const QString &AToken, const QString &AID, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    const QList<TCloudVersion> versions = VersionsOf(AID);
+    if (versions.isEmpty())
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    const QString url = NewDownloadURL(account->Id, AID, versions.last().Number, AClient);
+    if (url.isEmpty())
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    return {scOk, QString(), QJsonObject{{"ID", AID}, {"URL", url}}};
+}
+
+TServiceResult TCloudService::Revisions(const QString &AToken, const QString &AID, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    const QList<TCloudVersion> versions = VersionsOf(AID);
+    QJsonArray revisions;
+    for (qsizetype i = versions.size() - 1; i >= 0; --i) {
+        const TCloudVersion &v = versions[i];
+        const QString url = NewDownloadURL(account->Id, AID, v.Number, AClient);
+        if (url.isEmpty())
+            return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+        revisions.append(QJsonObject{
+            {"AddTime", QDateTime::fromMSecsSinceEpoch(v.CreatedAt, Qt::UTC).toString(Qt::ISODateWithMs)},
+            {"Message", v.Comment},
+            {"URL", url},
+            {"PreviewURL", QStringLiteral("-")}});
+    }
+    return {scOk, QString(), QJsonObject{{"revisions", revisions}}};
+}
+
+TServiceResult TCloudService::UploadImage(const QString &AToken, const QByteArray &ABytes, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (ABytes.isEmpty() || ABytes.size() > MaxImageBytes || !IsCloudPicture(ABytes))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The picture is not usable."));
+    const QString key = QStringLiteral("cloudimages/") + QString::fromLatin1(RandomBytes(16).toHex())
+                        + QLatin1Char('.') + CloudPictureSuffix(ABytes);
+    if (!FCore.Files().Put(key, ABytes))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    return {scOk, QString(), QJsonObject{{"URL", QString(AClient.PublicBase + QStringLiteral("/files/") + key)}}};
+}
+
+std::optional<QByteArray> TCloudService::VersionFile(qint64 AAccountId, const QString &AProjectId, int ANumber)
+{
+    for (const TCloudVersion &v : VersionsOf(AProjectId)) {
+        if (v.Number != ANumber)
+            continue;
+        QList<QPair<QString, QByteArray>> entries;
+        for (auto it = v.Manifest.cbegin(); it != v.Manifest.cend(); ++it) {
+            const std::optional<QByteArray> bytes = FCore.Files().Get(EntryKey(AAccountId, it.value()));
+            if (!bytes)
+                return std::nullopt;
+            entries.append({it.key(), *bytes});
+        }
+        return WriteCloudZip(entries);
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> TCloudService::DownloadFile(const QString &AKey)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    if (!pattern.match(AKey).hasMatch() || !EnsureSchema())
+        return std::nullopt;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT account_id, project_id, number, expires_at FROM cloud_downloads WHERE download_key = ?"));
+    q.addBindValue(AKey);
+    if (!CloudExec(q) || !q.next() || q.value(3).toLongLong() <= FCore.Now())
+        return std::nullopt;
+    return VersionFile(q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt());
+}
+
+TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString &AID, const QString &AEmails,
+                                           const QString &AMessage, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!LocalIdOf(account->Id, AID))
+        return TServiceResult::Fail(scFailed, KCloudNoProject);
+    static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
+    QStringList addresses;
+    for (const QString &part : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString a = part.trimmed().toLower();
+        if (a.size() > 50 || !email.match(a).hasMatch())
+            return TServiceResult::Fail(scFailed, QStringLiteral("An address is not valid."));
+        if (!addresses.contains(a))
+            addresses.append(a);
+    }
+    if (addresses.size() > MaxReviewAddresses)
+        return TServiceResult::Fail(scFailed, QStringLiteral("Too many addresses."));
+    QString shareKey;
+    {
+        QSqlQuery q(FCore.Store().Database());
+        q.prepare(QStringLiteral("SELECT share_key FROM cloud_publish WHERE project_id = ? AND published = 1"));
+        q.addBindValue(AID);
+        if (CloudExec(q) && q.next())
+            shareKey = q.value(0).toString();
+    }
+    QSqlQuery title(FCore.Store().Database());
+    title.prepare(QStringLiteral("SELECT title FROM cloud_projects WHERE id = ?"));
+    title.addBindValue(AID);
+    const QString name = CloudExec(title) && title.next() ? title.value(0).toString() : QString();
+    int sent = 0;
+    const qint64 now = FCore.Now();
+    for (const QString &a : addresses) {
+        QSqlQuery d(FCore.Store().Database());
+        d.prepare(QStringLiteral("DELETE FROM cloud_contacts WHERE account_id = ? AND email = ?"));
+        d.addBindValue(account->Id);
+        d.addBindValue(a);
+        QSqlQuery i(FCore.Store().Database());
+        i.prepare(QStringLiteral("INSERT INTO cloud_contacts (account_id, email, used_at) VALUES (?, ?, ?)"));
+        i.addBindValue(account->Id);
+        i.addBindValue(a);
+        i.addBindValue(now);
+        if (!CloudExec(d) || !CloudExec(i))
+            return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+        const std::optional<TAccount> to = FCore.Store().AccountByEmail(a);
+        if (!to)
+            continue;
+        TNotice notice;
+        notice.Title = QStringLiteral("Review invitation: ") + name;
+        notice.Content = AMessage.left(2000);
+        notice.Abstract = AMessage.left(200);
+        notice.Url = ShareURLOf(shareKey, AClient);
+        notice.Level = 3;
+        notice.AccountId = to->Id;
+        if (FCore.AddNotice(notice, QByteArray()).Code == scOk)
+            ++sent;
+    }
+    return {scOk, QString(), QJsonObject{{"sent", sent}}};
+}
+
+TServiceResult TCloudService::Contacts(const QString &AToken)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KCloudSignIn);
+    if (!EnsureSchema())
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT email FROM cloud_contacts WHERE account_id = ? ORDER BY used_at DESC, email"));
+    q.addBindValue(account->Id);
+    if (!CloudExec(q))
+        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    QJsonArray contacts;
+    while (q.next() && contacts.size() < MaxReviewAddresses)
+        contacts.append(QJsonObject{{"email", q.value(0).toString()}});
+    return {scOk, QString(), QJsonObject{{"contacts", contacts}}};
+}
+
+std::optional<TCloudService::TShareInfo> TCloudService::Share(const QString &AShareKey)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    if (!pattern.match(AShareKey).hasMatch() || !EnsureSchema())
+        return std::nullopt;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT p.id, p.title, s.password, p.account_id FROM cloud_publish s"
+                             " JOIN cloud_projects p ON p.id = s.project_id WHERE s.share_key = ? AND s.published = 1"));
+    q.addBindValue(AShareKey);
+    if (!CloudExec(q) || !q.next())
+        return std::nullopt;
+    TShareInfo info;
+    info.ProjectId = q.value(0).toString();
+    info.Title = q.value(1).toString();
+    info.Password = q.value(2).toString();
+    info.AccountId = q.value(3).toLongLong();
+    const QList<TCloudVersion> versions = VersionsOf(info.ProjectId);
+    if (versions.isEmpty())
+        return std::nullopt;
+    info.PageCount = versions.last().PageCount;
+    info.Version = versions.last().Number;
+    return info;
 }
 
 } // namespace brimservice

@@ -62,6 +62,50 @@ public:
     // The bytes of a patch handed out by Pull; none once it has expired.
     std::optional<QByteArray> PatchFile(const QString &AKey);
 
+    // The account's projects with their publish state ("projects").
+    TServiceResult List(const QString &AToken, const TClientInfo &AClient);
+    // Publishing keeps a random share key (the address), a view code and an
+    // optional share password per project; AID is the cloud ID.
+    TServiceResult Publish(const QString &AToken, const QString &AID, const TClientInfo &AClient);
+    TServiceResult UnPublish(const QString &AToken, const QString &AID);
+    TServiceResult SetPassword(const QString &AToken, const QString &AID, const QString &APassword);
+    TServiceResult SetConfig(const QString &AToken, const QString &AID, const QString &AConfig);
+    TServiceResult ResetShareInfo(const QString &AToken, const QString &AID, const TClientInfo &AClient);
+    TServiceResult Delete(const QString &AToken, const QString &AID);
+    // A download address of the newest version's project file.
+    TServiceResult Download(const QString &AToken, const QString &AID, const TClientInfo &AClient);
+    // The versions, newest first, each with a download address.
+    TServiceResult Revisions(const QString &AToken, const QString &AID, const TClientInfo &AClient);
+    // A picture for the published demo (PNG, JPEG, GIF, BMP or ICO).
+    TServiceResult UploadImage(const QString &AToken, const QByteArray &ABytes, const TClientInfo &AClient);
+    // Review invitations: every address of an account gets a notice; the
+    // addresses are kept as the sender's recent contacts.
+    TServiceResult NotifyReview(const QString &AToken, const QString &AID, const QString &AEmails,
+                                const QString &AMessage, const TClientInfo &AClient);
+    // The sender's recent review addresses, newest first ("contacts").
+    TServiceResult Contacts(const QString &AToken);
+    static constexpr int MaxReviewAddresses = 50;
+
+    // The project file of a download address; none once it has expired.
+    std::optional<QByteArray> DownloadFile(const QString &AKey);
+
+    // A published project as its share address shows it.
+    struct TShareInfo
+    {
+        QString ProjectId;
+        QString Title;
+        QString Password;
+        int PageCount = 0;
+        int Version = 0;
+        qint64 AccountId = 0;
+    };
+    std::optional<TShareInfo> Share(const QString &AShareKey);
+    // The project file of a version, built from its stored entries.
+    std::optional<QByteArray> VersionFile(qint64 AAccountId, const QString &AProjectId, int ANumber);
+
+    static constexpr qint64 MaxImageBytes = 2LL * 1024 * 1024;
+    static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
+
     // The versions of an account's project, oldest first (tests, admin).
     QList<TCloudVersion> Versions(qint64 AAccountId, const QString &ALocalId);
 
@@ -75,6 +119,12 @@ public:
 
 private:
     bool EnsureSchema();
+    // The account's project of a cloud ID with its local ID.
+    std::optional<QString> LocalIdOf(qint64 AAccountId, const QString &AID);
+    QList<TCloudVersion> VersionsOf(const QString &AProjectId);
+    QString NewDownloadURL(qint64 AAccountId, const QString &AProjectId, int ANumber, const TClientInfo &AClient);
+    QString ShareURLOf(const QString &AShareKey, const TClientInfo &AClient) const;
+    bool EnsurePublishRow(const QString &AProjectId, bool AMobile);
     std::optional<QString> ProjectId(qint64 AAccountId, const QString &ALocalId);
     bool StoreVersion(const QString &AProjectId, const TCloudVersion &AVersion);
     QString EntryKey(qint64 AAccountId, const QString &AMd5) const;

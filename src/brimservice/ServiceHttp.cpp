@@ -1,4 +1,5 @@
 #include "ServiceHttp.h"
+#include "ServiceCrypto.h"
 
 #include "ServiceSigning.h"
 
@@ -269,6 +270,68 @@ THttpReply TServiceHttpServer::StyleFile(const QString &AKey)
     return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
 }
 
+THttpReply TServiceHttpServer::CloudDownload(const QString &AKey)
+{
+    const std::optional<QByteArray> bytes = FCloud.DownloadFile(AKey);
+    if (!bytes)
+        return TextReply(404, "no such file\n");
+    return {200, "application/octet-stream", *bytes, {{"Cache-Control", "no-store"}}};
+}
+
+THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRequest &ARequest)
+{
+    const bool download = ARest.endsWith(QLatin1String("/download"));
+    const QString key = download ? ARest.chopped(9) : ARest;
+    const std::optional<TCloudService::TShareInfo> info = FCloud.Share(key);
+    if (!info)
+        return TextReply(404, "no such project\n");
+    QString given;
+    for (const auto &[name, value] : ARequest.Form)
+        if (name == QLatin1String("password"))
+            given = value;
+    const bool open = info->Password.isEmpty()
+                      || (ARequest.Method == "POST" && ConstantTimeEquals(given.toUtf8(), info->Password.toUtf8()));
+    const QList<QPair<QByteArray, QByteArray>> headers = {
+        {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'"},
+        {"Cache-Control", "no-store"},
+        {"Referrer-Policy", "no-referrer"}};
+    if (download && open) {
+        const std::optional<QByteArray> bytes = FCloud.VersionFile(info->AccountId, info->ProjectId, info->Version);
+        if (!bytes)
+            return TextReply(404, "no such file\n");
+        return {200,
+                "application/octet-stream",
+                *bytes,
+                {{"Content-Disposition", "attachment; filename=\"project.bl\""}, {"Cache-Control", "no-store"}}};
+    }
+    const QString title = info->Title.toHtmlEscaped();
+    QString body;
+    if (!open) {
+        body = QStringLiteral("<h1>%1</h1><p>This prototype is protected by a password.</p>"
+                              "%2<form method=\"post\" action=\"/share/%3\"><input type=\"password\" name=\"password\""
+                              " autofocus> <button type=\"submit\">View</button></form>")
+                   .arg(title,
+                        ARequest.Method == "POST" ? QStringLiteral("<p class=\"error\">Wrong password.</p>") : QString(),
+                        key);
+    } else {
+        // The download form carries the password the visitor has just typed.
+        body = QStringLiteral("<h1>%1</h1><p class=\"pages\">%2 pages</p>"
+                              "<form method=\"post\" action=\"/share/%3/download\">%4<button type=\"submit\">"
+                              "Download the project</button></form>")
+                   .arg(title)
+                   .arg(info->PageCount)
+                   .arg(key,
+                        info->Password.isEmpty() ? QString()
+                                                 : QStringLiteral("<input type=\"hidden\" name=\"password\" value=\"%1\">")
+                                                       .arg(given.toHtmlEscaped()));
+    }
+    const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                                        "<style>body{font-family:sans-serif;margin:40px}.error{color:#c00}</style>"
+                                        "</head><body>%2</body></html>")
+                             .arg(title, body);
+    return {open ? 200 : 401, "text/html; charset=utf-8", html.toUtf8(), headers};
+}
+
 THttpReply TServiceHttpServer::TemplateView(const QString &AId)
 {
     const std::optional<TTemplateRecord> r = FTemplates.Record(AId);
@@ -335,6 +398,10 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = CloudPatch(ARequest.Path.mid(12));
     } else if (ARequest.Path.startsWith(QLatin1String("/stylefile/"))) {
         reply = StyleFile(ARequest.Path.mid(11));
+    } else if (ARequest.Path.startsWith(QLatin1String("/clouddownload/"))) {
+        reply = CloudDownload(ARequest.Path.mid(15));
+    } else if (ARequest.Path.startsWith(QLatin1String("/share/"))) {
+        reply = CloudShare(ARequest.Path.mid(7), ARequest);
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
     } else {

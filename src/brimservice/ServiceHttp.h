@@ -63,6 +63,11 @@ private:
     THttpReply TemplateView(const QString &AId);
     THttpReply CloudPatch(const QString &AKey);
     THttpReply StyleFile(const QString &AKey);
+    THttpReply CloudDownload(const QString &AKey);
+    // The page of a published project's share address ("/share/<key>"),
+    // behind its share password when it has one (sent in a form, never in
+    // the address); "/share/<key>/download" gives the project file.
+    THttpReply CloudShare(const QString &ARest, const TServiceRequest &ARequest);
     THttpReply Design(const TServiceRequest &ARequest, int &ACode);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;

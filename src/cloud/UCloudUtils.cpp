@@ -6,6 +6,8 @@
 #include "talvik/TalvikError.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -26,6 +28,29 @@ void CloudPost(QObject *AOwner, TServiceEndpoint AEndpoint, const THeaderParams 
     http->OnSuccess = std::move(ASuccess);
     http->OnFail = std::move(AFail);
     http->Post();
+}
+
+// An endpoint whose path names the cloud ID: the ID goes in as a parameter.
+QString CloudEndpointPath(TServiceEndpoint AEndpoint)
+{
+    const QString url = TURLHelper::Endpoint(AEndpoint);
+    const qsizetype q = url.indexOf(QLatin1Char('?'));
+    return q < 0 ? url : url.left(q);
+}
+
+void CloudGet(QObject *AOwner, TServiceEndpoint AEndpoint, const THeaderParams &AParams, bool AShowIndicator,
+              TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    auto *http = new THTTP(AOwner, CloudEndpointPath(AEndpoint), AParams);
+    http->ShowIndicator = AShowIndicator;
+    http->OnSuccess = std::move(ASuccess);
+    http->OnFail = std::move(AFail);
+    http->Get();
+}
+
+THeaderParams CloudIDParams(const QString &AID)
+{
+    return {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("ID"), AID)};
 }
 
 } // namespace
@@ -115,4 +140,97 @@ void TCloudRequest::CheckProjectExists(QObject *AOwner, const QString &AName, co
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
     };
     CloudPost(AOwner, seSyncExists, params, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::Publish(QObject *AOwner, const QString &AID, bool AShowIndicator, TCloudReplyProc ASuccess,
+                            TCloudFailProc AFail)
+{
+    CloudGet(AOwner, seSyncPublish, CloudIDParams(AID), AShowIndicator, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::UnPublish(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    CloudGet(AOwner, seSyncUnpublish, CloudIDParams(AID), true, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::UploadImage(QObject *AOwner, const QString &AFileName, TCloudReplyProc ASuccess,
+                                TCloudFailProc AFail)
+{
+    const QFileInfo file(AFileName);
+    if (!file.isFile() || file.size() <= 0 || file.size() > MaxImageBytes || QImageReader(AFileName).format().isEmpty()) {
+        if (AFail)
+            AFail(MessageStrs[msgFailedtoSubmitData]);
+        return;
+    }
+    const THeaderParams params = {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("file"), AFileName, FhFile)};
+    auto *upload = new TFileUpload(AOwner);
+    upload->Upload(CloudEndpointPath(seUploadImage), params, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::SetSharePassword(QObject *AOwner, const QString &AID, const QString &APassword,
+                                     std::function<void()> ASuccess, TCloudFailProc AFail)
+{
+    const THeaderParams params = {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("ID"), AID),
+                                  UHttpUtilsEx::MakeHeaderParam(QStringLiteral("password"), APassword)};
+    CloudPost(AOwner, seSyncSetPassword, params,
+              [ASuccess = std::move(ASuccess)](const QJsonObject &) {
+                  if (ASuccess)
+                      ASuccess();
+              },
+              std::move(AFail));
+}
+
+void TCloudRequest::SetConfig(QObject *AOwner, const QString &AID, const QString &AConfigJson, TCloudReplyProc ASuccess,
+                              TCloudFailProc AFail)
+{
+    const THeaderParams params = {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("ID"), AID),
+                                  UHttpUtilsEx::MakeHeaderParam(QStringLiteral("config"), AConfigJson)};
+    CloudPost(AOwner, seSyncConfig, params, std::move(ASuccess), std::move(AFail));
+}
+
+QList<TCloudProjectInfo> TCloudRequest::ParseCloudProjectList(const QJsonObject &AReply)
+{
+    QList<TCloudProjectInfo> list;
+    for (const QJsonValue &v : AReply.value(QStringLiteral("projects")).toArray()) {
+        TCloudProjectInfo info;
+        info.ParseFromJSON(v.toObject());
+        list.append(info);
+    }
+    return list;
+}
+
+void TCloudRequest::RequestCloudProjectList(QObject *AOwner,
+                                            std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
+                                            std::function<void(const QString &, int)> AError)
+{
+    auto *http = new THTTP(AOwner, CloudEndpointPath(seSyncList));
+    http->OnSuccess = [ASuccess = std::move(ASuccess)](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(ParseCloudProjectList(AReply));
+    };
+    http->OnErrorCode = std::move(AError);
+    http->Get();
+}
+
+void TCloudRequest::DeleteProject(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    CloudGet(AOwner, seSyncDelete, CloudIDParams(AID), true, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::GetDownloadURL(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    CloudGet(AOwner, seSyncDownload, CloudIDParams(AID), false, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::DownloadFile(QObject *AOwner, const QString &AURL, std::function<void(const QByteArray &)> ASuccess,
+                                 TCloudFailProc AFail, TCloudSycnProgressProc AProgress)
+{
+    if (!IsServiceAddress(AURL)) {
+        if (AFail)
+            AFail(MessageStrs[msgRequestFileDownloadError]);
+        return;
+    }
+    auto *download = new TMemoryDownloader(AOwner);
+    download->MaxBytes = MaxProjectBytes;
+    download->Download(AURL, std::move(ASuccess), std::move(AFail), std::move(AProgress));
 }

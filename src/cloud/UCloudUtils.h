@@ -34,6 +34,32 @@ public:
     static void CheckProjectExists(QObject *AOwner, const QString &AName, const QString &AProjectID,
                                    TCloudReplyProc ASuccess, TCloudFailProc AFail);
 
+    // Publishing and the cloud project list (the cloud ID is the project's
+    // ID on the service).
+    static void Publish(QObject *AOwner, const QString &AID, bool AShowIndicator, TCloudReplyProc ASuccess,
+                        TCloudFailProc AFail);
+    static void UnPublish(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail);
+    // Only a picture file of at most MaxImageBytes is sent.
+    static void UploadImage(QObject *AOwner, const QString &AFileName, TCloudReplyProc ASuccess, TCloudFailProc AFail);
+    // The password travels in the form body; empty removes it.
+    static void SetSharePassword(QObject *AOwner, const QString &AID, const QString &APassword,
+                                 std::function<void()> ASuccess, TCloudFailProc AFail);
+    static void SetConfig(QObject *AOwner, const QString &AID, const QString &AConfigJson, TCloudReplyProc ASuccess,
+                          TCloudFailProc AFail);
+    // AError gets the reply's code, -1 for a transport failure, -2 for an
+    // unreadable reply.
+    static void RequestCloudProjectList(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
+                                        std::function<void(const QString &AText, int ACode)> AError);
+    static QList<TCloudProjectInfo> ParseCloudProjectList(const QJsonObject &AReply);
+    static void DeleteProject(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail);
+    static void GetDownloadURL(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail);
+    // Only addresses of the service itself are fetched, at most MaxProjectBytes.
+    static void DownloadFile(QObject *AOwner, const QString &AURL, std::function<void(const QByteArray &)> ASuccess,
+                             TCloudFailProc AFail, TCloudSycnProgressProc AProgress);
+
+    static constexpr qint64 MaxProjectBytes = 1024LL * 1024 * 1024;
+    static constexpr qint64 MaxImageBytes = 2LL * 1024 * 1024;
+
     // True when AURL has the scheme, host and port of the service's API.
     static bool IsServiceAddress(const QString &AURL);
     // Tests only: the clock behind "currentTime" (null: the real one).

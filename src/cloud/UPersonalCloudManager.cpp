@@ -1,5 +1,8 @@
 #include "cloud/UPersonalCloudManager.h"
 
+#include "preview/FormReleaseAlert.h"
+#include "resources/UURLHelper.h"
+
 #include "cloud/FormCloudProgress.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
@@ -191,8 +194,19 @@ bool TCloudProjectSyncManager::ValidateLimit()
 {
     if (FIsRuning)
         return false;
-    if (FProjectManager->FileName() == TProjectManager::DemoProjectFileName())
+    if (FProjectManager->FileName() == TProjectManager::DemoProjectFileName()) {
+        // The demo project is published already: its address, no cloud copy.
+        if (FSyncTrigger == stPublish && OnShowPublishComplete) {
+            TCloudProjectInfo demo;
+            demo.Name = ProjectName();
+            demo.key = DemoPublishViewCode;
+            demo.platform = FOpenProjectPlatform;
+            demo.ShareURL = TURLHelper::DemoHost() + QStringLiteral("/demo/index.html");
+            demo.PublishedState = true;
+            OnShowPublishComplete(demo);
+        }
         return false;
+    }
     if (FPageWorker)
         FPageWorker->SavePageComsData(true);
     bool answer = true;

@@ -81,6 +81,9 @@ public:
     std::function<int(TForm_CloudProgress *)> OnShowSyncProgressForm;
     // Asks whether to sync before closing; ANoMore is the "do not ask again" box.
     std::function<bool(bool &AAskAgain)> OnAskSyncBeforeClose;
+    // Shows the publish result (set by the main window); publishing the
+    // built-in demo project shows its demo address this way.
+    std::function<void(const TCloudProjectInfo &)> OnShowPublishComplete;
     // Opens the merged file again (default: the project manager's reload).
     std::function<void()> OnReloadProject;
 

@@ -32,8 +32,7 @@ TForm_DownloadApp::TForm_DownloadApp(QWidget *AOwner, TCloudProjectSyncManager *
     Txt_Publish->setWordWrap(true);
     Btn_Publish = new QPushButton(MessageStrs[msgCloudPublishimmediately], ClientArea());
     Btn_Publish->setObjectName(QStringLiteral("Btn_Publish"));
-    // Publishing belongs to the personal cloud and the team workspace,
-    // which this build does not have yet.
+    // Publishing needs the personal cloud's sync (not given for a team project).
     Btn_Publish->setEnabled(FSyncManager != nullptr);
     if (!FSyncManager)
         Btn_Publish->setToolTip(MessageStrs[msgMainFeatureNotAvailable]);

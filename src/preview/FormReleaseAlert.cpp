@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -101,12 +102,13 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AParent) : TFrm_Dialog(AParent)
     qh->addStretch(1);
     root->addWidget(Lay_QRCode);
 
-    // Resetting the link and asking for a review go through the team
-    // workspace, which this build does not have yet.
-    for (QPushButton *b : {Btn_ResetUrl, Btn_Review}) {
-        b->setEnabled(false);
-        b->setToolTip(MessageStrs[msgMainFeatureNotAvailable]);
-    }
+    // Resetting the link and asking for a review need the caller's service.
+    UpdateOptionalButtons();
+    connect(Btn_ResetUrl, &QPushButton::clicked, this, [this] { ResetURL(); });
+    connect(Btn_Review, &QPushButton::clicked, this, [this] {
+        if (ReviewProc)
+            ReviewProc();
+    });
     ShowToast = [](const QString &AText) { TToast::ShowToast(AText); };
     auto copy = [this](QLineEdit *AEdit) {
         QApplication::clipboard()->setText(AEdit->text());
@@ -159,6 +161,38 @@ void TFrm_ReleaseAlert::Setup(TProjectManager *AProjectManager, const TPublishPr
     FProjectPlatForm = AParam.Platform;
     FSubmitProc = std::move(ASubmitProc);
     Btn_OptionSetting->setVisible(AParam.Key.trimmed().toUpper() != DemoPublishViewCode);
+    UpdateOptionalButtons();
+}
+
+void TFrm_ReleaseAlert::UpdateOptionalButtons()
+{
+    for (auto [b, on] : {std::pair{Btn_ResetUrl, bool(ResetURLProc)}, std::pair{Btn_Review, bool(ReviewProc)}}) {
+        b->setEnabled(on);
+        b->setToolTip(on ? QString() : MessageStrs[msgMainFeatureNotAvailable]);
+    }
+}
+
+void TFrm_ReleaseAlert::ResetURL()
+{
+    if (!ResetURLProc)
+        return;
+    QPointer<TFrm_ReleaseAlert> self(this);
+    Btn_ResetUrl->setEnabled(false);
+    ResetURLProc(
+        [self](const QString &AURL, const QString &AKey) {
+            if (!self)
+                return;
+            self->Btn_ResetUrl->setEnabled(true);
+            self->SetKey(AKey);
+            self->SetShareURL(AURL);
+            self->ShowToast(ReleaseAlertText(msgCloudResetURLSucceedHint, "Reset successfully."));
+        },
+        [self](const QString &AText) {
+            if (!self)
+                return;
+            self->Btn_ResetUrl->setEnabled(true);
+            self->ShowToast(AText);
+        });
 }
 
 void TFrm_ReleaseAlert::Show(TProjectManager *AProjectManager, const TPublishProjectParam &AParam,

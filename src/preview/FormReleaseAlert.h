@@ -35,6 +35,14 @@ public:
     TVxQRCode *QRCode() const { return FQRCode; }
     // Tests see the toasts here.
     std::function<void(const QString &)> ShowToast;
+    // Where "Reset URL" and "Notify" go; without them the buttons stay off.
+    // The reset hands back the new address and view code, or the failure.
+    std::function<void(std::function<void(const QString &AURL, const QString &AKey)>,
+                       std::function<void(const QString &)>)>
+        ResetURLProc;
+    std::function<void()> ReviewProc;
+    // After ResetURLProc or ReviewProc changed.
+    void UpdateOptionalButtons();
 
     QLabel *Txt_Msg = nullptr;
     QWidget *Lay_Key = nullptr;
@@ -59,6 +67,7 @@ private:
     TSubmitHtmlOptionsProc FSubmitProc;
     QString FProjectID;
     TVxQRCode *FQRCode = nullptr;
+    void ResetURL();
     QString FSharePassword;
     QString FShareURL;
     TBrimProjectType FProjectType = ptPersonalProject;

@@ -21,6 +21,7 @@ QString ShareOptionsText(TBrimMessageID AID, const char *AEnglish)
 
 TForm_ShareOptions::TForm_ShareOptions(QWidget *AParent) : TFrm_Dialog(AParent)
 {
+    setObjectName(QStringLiteral("Form_ShareOptions"));
     DoCreateInitia({TDialogButtonType::BtOk, TDialogButtonType::BtCancel},
                    {TDialogShortKeyType::StReturn, TDialogShortKeyType::StEscape}, false);
     SetTitle(ShareOptionsText(msgExportHtmlPreviewOptions, "Settings"));
@@ -70,7 +71,7 @@ void TForm_ShareOptions::showEvent(QShowEvent *AEvent)
 void TForm_ShareOptions::Submit()
 {
     const QString password = FOptionFrame->SharePassword().trimmed();
-    if (password.contains(u' ')) {
+    if (password.contains(u' ') || password.contains(QChar(0x3000))) {
         ShowToast(ShareOptionsText(msgPublishPasswordNoSpaces, "The password cannot contain spaces."));
         return;
     }

@@ -93,13 +93,13 @@ TEST_F(MainWindowActionsTest, FocusInATextFieldTakesAllComponentKeys)
 TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
-    for (const char *name : {"Act_CloudProjectShare", "Act_EnterpriseNew",
-                             "Act_EnterpriseProjects", "Act_CloudProjectVersion", "Act_EnterpriseTeam"}) {
+    for (const char *name : {"Act_EnterpriseShare", "Act_EnterpriseNew", "Act_EnterpriseProjects",
+                             "Act_EnterpriseRevision", "Act_EnterpriseTeam"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
         EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     }
-    // The rules would enable the cloud share with a project; it stays off.
-    EXPECT_FALSE(A("Act_CloudProjectShare")->isEnabled());
+    // The rules would enable the team share with a project; it stays off.
+    EXPECT_FALSE(A("Act_EnterpriseShare")->isEnabled());
     // Without a project there is nothing to sync.
     EXPECT_FALSE(A("Act_CloudProjectSync")->isEnabled());
 }

@@ -114,7 +114,7 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
         auto *d = qobject_cast<TForm_DownloadApp *>(AWidget);
         ASSERT_NE(d, nullptr);
         promptSeen = true;
-        EXPECT_FALSE(d->Btn_Publish->isEnabled()); // publishing needs the cloud
+        EXPECT_TRUE(d->Btn_Publish->isEnabled()); // a personal project can be published instead
         QTest::mouseClick(d->Chk_NoShow, Qt::LeftButton, {}, QPoint(6, d->Chk_NoShow->height() / 2));
         QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
     });

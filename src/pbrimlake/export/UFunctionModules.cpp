@@ -276,8 +276,11 @@ void TFunctionModules::StartMobilePreview(QWidget *AParent)
         AddModalForm(&form);
         if (OnDownloadAppForm)
             OnDownloadAppForm(&form);
-        if (form.exec() == TForm_DownloadApp::PublishResult)
+        if (form.exec() == TForm_DownloadApp::PublishResult) {
+            if (OnPublishProject)
+                OnPublishProject();
             return;
+        }
     }
     auto *presenter = new TLocalWebServerPresenter(AParent);
     FMobilePreview = presenter;

@@ -101,6 +101,9 @@ public:
     std::function<void(TFrm_ExportImage *)> OnExportImageForm;
     std::function<void(TBrimPrinter *)> OnPrinter;
     std::function<void(TForm_DownloadApp *)> OnDownloadAppForm;
+    // Publishing, which the mobile-preview question offers instead (the
+    // main window registers it).
+    std::function<void()> OnPublishProject;
     std::function<void(TFrmExportApp *)> OnExportAppForm;
     std::function<void(TFrm_ExportHtml *)> OnExportHtmlForm;
     std::function<void(TFrm_ExportTree *)> OnExportTreeForm;
