@@ -175,6 +175,12 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("hidden"));
 
+    const QJsonObject srBefore = Rect(QStringLiteral("SR"));
+    // Every frame's state of the sliding stack item and the zooming popup.
+    B.Eval(QStringLiteral("window.__brimSamples = {item: [], pop: []}; (function f() {"
+                          "if (!brimPlayer.state('ITEMA')) return;"
+                          "__brimSamples.item.push(brimPlayer.state('ITEMA').x);"
+                          "__brimSamples.pop.push(brimPlayer.state('PPC').sx); requestAnimationFrame(f); })()"));
     ClickCom(QStringLiteral("GO"));
     // The colour waits for its delay.
     EXPECT_NE(State(QStringLiteral("PAINT"))[QStringLiteral("color")].toDouble(), 4294901760.0);
@@ -209,6 +215,17 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("visible"));
     EXPECT_GT(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"SV\"]').scrollTop")).toDouble(), 100);
+    // The stack item slid in from the right.
+    EXPECT_TRUE(B.Eval(QStringLiteral("__brimSamples.item.some(function (x) { return x > 1 && x < 159; })")).toBool());
+    EXPECT_EQ(State(QStringLiteral("ITEMA"))[QStringLiteral("x")].toDouble(), 0);
+    EXPECT_EQ(State(QStringLiteral("ITEMB"))[QStringLiteral("shown")].toBool(), false);
+    // Scaled twice about its centre, then turned a quarter about the same
+    // centre: 40x80 about the centre it had.
+    const QJsonObject sr = Rect(QStringLiteral("SR"));
+    EXPECT_NEAR(sr[QStringLiteral("w")].toDouble(), 40, 0.5);
+    EXPECT_NEAR(sr[QStringLiteral("h")].toDouble(), 80, 0.5);
+    EXPECT_NEAR(sr[QStringLiteral("x")].toDouble() + 20, srBefore[QStringLiteral("x")].toDouble() + 20, 0.5);
+    EXPECT_NEAR(sr[QStringLiteral("y")].toDouble() + 40, srBefore[QStringLiteral("y")].toDouble() + 10, 0.5);
 
     // A second click toggles the shape back in and plays the move back.
     ClickCom(QStringLiteral("GO"));
@@ -217,6 +234,33 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
         << B.ConsoleErrors.join(u'\n').toStdString();
     EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
     EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
+
+    // The popup zooms in from its content's centre at its page position, and
+    // a second click closes it.
+    ClickCom(QStringLiteral("POP"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('PP').shown && brimPlayer.state('PPC').sx === 1")));
+    EXPECT_TRUE(B.Eval(QStringLiteral("__brimSamples.pop.some(function (s) { return s > 0.01 && s < 0.99; })")).toBool());
+    const QJsonObject pageRect = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-page')"
+                                                       ".getBoundingClientRect();return {x:r.left,y:r.top};})()"))
+                                     .toObject();
+    const QJsonObject card = Rect(QStringLiteral("PPC"));
+    EXPECT_NEAR(card[QStringLiteral("x")].toDouble() - pageRect[QStringLiteral("x")].toDouble(), 100, 0.5);
+    EXPECT_NEAR(card[QStringLiteral("y")].toDouble() - pageRect[QStringLiteral("y")].toDouble(), 200, 0.5);
+    EXPECT_NEAR(card[QStringLiteral("w")].toDouble(), 160, 0.5);
+    ClickCom(QStringLiteral("POP"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('PP').shown && !brimPlayer.busy()")));
+
+    // A press held long enough fires the long press; hovering fires the
+    // hovered event.
+    const QJsonObject lp = Rect(QStringLiteral("LP"));
+    B.MoveMouse(lp[QStringLiteral("x")].toDouble() + 5, lp[QStringLiteral("y")].toDouble() + 5);
+    B.Press(lp[QStringLiteral("x")].toDouble() + 5, lp[QStringLiteral("y")].toDouble() + 5, true);
+    EXPECT_TRUE(State(QStringLiteral("LPT"))[QStringLiteral("shown")].toBool());
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('LPT').shown")));
+    B.Press(lp[QStringLiteral("x")].toDouble() + 5, lp[QStringLiteral("y")].toDouble() + 5, false);
+    const QJsonObject hvd = Rect(QStringLiteral("HVD"));
+    B.MoveMouse(hvd[QStringLiteral("x")].toDouble() + 5, hvd[QStringLiteral("y")].toDouble() + 5);
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HVT').shown")));
 
     // The hover panel opens over its source and closes when the mouse leaves.
     const QJsonObject hov = Rect(QStringLiteral("HOV"));
