@@ -484,7 +484,8 @@
     }
     stopAll();
     var old = state.current;
-    if (remember && state.page && state.page !== pageId) state.history.push({ id: state.page, ani: ani });
+    var pushed = remember && state.page && state.page !== pageId;
+    if (pushed) state.history.push({ id: state.page, ani: ani });
     var built = buildPage(pageId);
     state.page = pageId;
     state.coms = built.coms;
@@ -495,8 +496,13 @@
     var info = project.byId[pageId];
     ui.pageName.textContent = info ? info.name : '';
     doc.title = (info ? info.name + ' - ' : '') + project.name;
-    // A reload comes back to the same page.
-    try { history.replaceState(null, '', '#p=' + encodeURIComponent(pageId)); } catch (e) { /* not allowed here */ }
+    // The browser's history follows the player's (its back button goes back
+    // here too), and a reload comes back to the same page.
+    var entry = { brimDepth: state.history.length, page: pageId, ani: ani || 'AmNone' };
+    try {
+      if (pushed) history.pushState(entry, '', '#p=' + encodeURIComponent(pageId));
+      else history.replaceState(entry, '', '#p=' + encodeURIComponent(pageId));
+    } catch (e) { /* not allowed here */ }
     var items = ui.tree.querySelectorAll('li');
     for (var i = 0; i < items.length; i++)
       items[i].classList.toggle('current', items[i].getAttribute('data-page-id') === pageId);
@@ -529,9 +535,31 @@
   }
 
   function goBack() {
-    var last = state.history.pop();
-    if (!last) return;
-    showPage(last.id, reverse[last.ani] || last.ani, undefined, false, true);
+    if (!state.history.length) return;
+    // Our own entry in the browser's history: go back there, and let the
+    // browser tell us (popstate).
+    var hs = null;
+    try { hs = history.state; } catch (e) { hs = null; }
+    if (hs && hs.brimDepth === state.history.length && hs.page === state.page) { history.back(); return; }
+    backTo(state.history.length - 1);
+  }
+  function backTo(depth) {
+    var last = null;
+    while (state.history.length > depth) last = state.history.pop();
+    if (last) showPage(last.id, reverse[last.ani] || last.ani, undefined, false, true);
+  }
+  // The browser's back and forward buttons.
+  function onPopState(ev) {
+    var st = ev.state;
+    if (!st || typeof st.brimDepth !== 'number' || !st.page) return;
+    if (st.brimDepth < state.history.length) { backTo(st.brimDepth); return; }
+    if (st.page === state.page) return;
+    if (st.brimDepth > state.history.length) {
+      state.history.push({ id: state.page, ani: st.ani });
+      showPage(st.page, st.ani, undefined, false);
+    } else {
+      showPage(st.page, 'AmNone', 0, false);
+    }
   }
 
   function followLink(c, link) {
@@ -943,6 +971,7 @@
     try { hash = decodeURIComponent((location.hash || '').replace(/^#p=/, '')); } catch (e) { hash = ''; }
     if (hash && project.byId[hash]) first = hash;
     if (!first) first = firstPage();
+    window.addEventListener('popstate', onPopState);
     if (first) showPage(first, 'AmNone', 0, false);
     else placeholder(ui.stage, 'The project has no pages.');
   }

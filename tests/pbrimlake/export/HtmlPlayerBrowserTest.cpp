@@ -288,6 +288,19 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                                          "document.querySelectorAll('.brim-page').length === 1")
                               .arg(BrowserFirstPage)));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 0);
+    // The browser's own forward and back buttons follow the same history,
+    // and the page tree with them.
+    B.Eval(QStringLiteral("history.forward()"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && brimPlayer.historyDepth() === 1 && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserSecondPage)));
+    B.Eval(QStringLiteral("history.back()"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && brimPlayer.historyDepth() === 0 && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserFirstPage)));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('.brim-tree li.current').getAttribute('data-page-id')"))
+                  .toString(),
+              BrowserFirstPage);
 
     // An address that is not http or https is refused (and logged).
     ClickCom(QStringLiteral("MARKUP"));
