@@ -262,6 +262,30 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     B.MoveMouse(hvd[QStringLiteral("x")].toDouble() + 5, hvd[QStringLiteral("y")].toDouble() + 5);
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HVT').shown")));
 
+    // A bouncing move looping with auto-reverse: out to 120 with the bounce
+    // curve's small returns on the way, back to 20, out again, until the
+    // other button terminates it.
+    B.Eval(QStringLiteral("window.__brimLoop = []; (function f() { var s = brimPlayer.state('LOOPER');"
+                          "if (!s) return; __brimLoop.push(s.x); requestAnimationFrame(f); })()"));
+    ClickCom(QStringLiteral("LOOP"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral(
+        "(function () { var a = __brimLoop, far = a.findIndex(function (x) { return x > 119; }); if (far < 0) return false;"
+        "var back = a.findIndex(function (x, i) { return i > far && x < 21; }); if (back < 0) return false;"
+        "return a.some(function (x, i) { return i > back && x > 60; }); })()")))
+        << B.Eval(QStringLiteral("JSON.stringify(__brimLoop)")).toString().toStdString();
+    EXPECT_TRUE(B.Eval(QStringLiteral("brimPlayer.busy()")).toBool());
+    EXPECT_TRUE(B.Eval(QStringLiteral("(function () { var a = __brimLoop, top = 0;"
+                                      "for (var i = 0; i < a.length && a[i] < 119; i++) { if (a[i] < top - 3) return true;"
+                                      "top = Math.max(top, a[i]); } return false; })()"))
+                    .toBool())
+        << B.Eval(QStringLiteral("JSON.stringify(__brimLoop)")).toString().toStdString();
+    ClickCom(QStringLiteral("STOP"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.busy()")));
+    const double stoppedAt = State(QStringLiteral("LOOPER"))[QStringLiteral("x")].toDouble();
+    B.Eval(QStringLiteral("new Promise(function (r) { var n = 0; (function f() { if (++n > 10) r(1);"
+                          "else requestAnimationFrame(f); })(); })"));
+    EXPECT_EQ(State(QStringLiteral("LOOPER"))[QStringLiteral("x")].toDouble(), stoppedAt);
+
     // The hover panel opens over its source and closes when the mouse leaves.
     const QJsonObject hov = Rect(QStringLiteral("HOV"));
     B.MoveMouse(hov[QStringLiteral("x")].toDouble() + 5, hov[QStringLiteral("y")].toDouble() + 5);
