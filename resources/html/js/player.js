@@ -971,9 +971,27 @@
     try { hash = decodeURIComponent((location.hash || '').replace(/^#p=/, '')); } catch (e) { hash = ''; }
     if (hash && project.byId[hash]) first = hash;
     if (!first) first = firstPage();
+    showIosGuide();
     window.addEventListener('popstate', onPopState);
     if (first) showPage(first, 'AmNone', 0, false);
     else placeholder(ui.stage, 'The project has no pages.');
+  }
+
+  // On an iPhone or iPad, outside a home-screen launch, how to install the
+  // prototype as an app; closed with its button.
+  function showIosGuide() {
+    if (!cfg.iOSGuide) return;
+    var nav = window.navigator || {};
+    var ua = String(nav.userAgent || '');
+    var ios = /iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && nav.maxTouchPoints > 1);
+    if (!ios || nav.standalone) return;
+    var box = el('div', 'brim-ios-guide', doc.body);
+    el('p', '', box).textContent = 'Install this prototype on your ' + (/iPad/.test(ua) ? 'iPad' : 'iPhone') +
+      ': tap the Share button, then "Add to Home Screen".';
+    var close = el('button', 'brim-ios-guide-close', box);
+    close.type = 'button';
+    close.textContent = 'OK';
+    close.addEventListener('click', function () { if (box.parentNode) box.parentNode.removeChild(box); });
   }
 
   // What tests and embedding pages may look at.

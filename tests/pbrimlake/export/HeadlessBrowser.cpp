@@ -164,6 +164,13 @@ void THeadlessBrowser::Click(double AX, double AY)
                                                                      {QStringLiteral("clickCount"), 1}});
 }
 
+bool THeadlessBrowser::SetUserAgent(const QString &AAgent)
+{
+    Error.clear();
+    Call(QStringLiteral("Emulation.setUserAgentOverride"), QJsonObject{{QStringLiteral("userAgent"), AAgent}});
+    return Error.isEmpty();
+}
+
 void THeadlessBrowser::Press(double AX, double AY, bool ADown)
 {
     Call(QStringLiteral("Input.dispatchMouseEvent"),

@@ -164,6 +164,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
     EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame)').length")).toInt(), 0);
+    // The installation guide is for iOS only.
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-ios-guide').length")).toInt(), 0);
 
     // The first page as our renderer draws it (the text input masked).
     ExpectPageMatchesRender(1, QRect(20, 380, 200, 30));
@@ -343,6 +345,21 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), BrowserFirstPage);
     B.Eval(QStringLiteral("1")); // collects the console messages
     EXPECT_EQ(B.ConsoleErrors.size(), 2) << B.ConsoleErrors.join(u'\n').toStdString();
+
+    // Opened on an iPhone, the package shows how to install it until the
+    // guide's button is pressed.
+    ASSERT_TRUE(B.SetUserAgent(QStringLiteral("Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 "
+                                              "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1")))
+        << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('.brim-ios-guide')")));
+    EXPECT_TRUE(B.Eval(QStringLiteral("document.querySelector('.brim-ios-guide').textContent")).toString().contains(
+        QLatin1String("Add to Home Screen")));
+    const QJsonObject ok = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-ios-guide-close')"
+                                                 ".getBoundingClientRect();return {x:r.left+r.width/2,y:r.top+r.height/2};})()"))
+                               .toObject();
+    B.Click(ok[QStringLiteral("x")].toDouble(), ok[QStringLiteral("y")].toDouble());
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.brim-ios-guide')")));
 }
 
 } // namespace
