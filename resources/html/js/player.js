@@ -885,7 +885,7 @@
       if (!(recovery && rec) && cmd.name !== 'Hover') cmd.rec = { v: pv === 0 ? 1 : pv === 1 ? 0 : 2 };
       var wantOpen = pv === 0 ? true : pv === 1 ? false : !s.shown;
       if (cmd.name === 'Hover' && wantOpen) com.hoverSource = run.src;
-      plan = { direct: function () { setOpen(com, wantOpen); } };
+      plan = { direct: function () { setOpen(com, wantOpen, run.src); } };
       animated = false;
       break;
     }
@@ -910,15 +910,35 @@
   // Opens a popup or hover panel with its animation type (fade, zoom, move
   // up/down/left/right to the page's edge, expand down/right), as the
   // program plays it; it closes at once.
-  function setOpen(com, open) {
+  // The content's page position as the popup's position policy puts it.
+  function popupPlace(com, ct, src, pw, ph) {
+    var pl = com.m.place || {}, x = ct.m.x, y = ct.m.y, w = ct.m.w, h = ct.m.h, mg = Number(pl.margin) || 0;
+    if (pl.policy === 1) {
+      if (pl.screen === 0) y = mg;
+      else if (pl.screen === 1) { x = Math.round(pw - w) / 2; y = Math.round(ph - h) / 2; }
+      else if (pl.screen === 2) y = ph - mg - h;
+    } else if (pl.policy === 2 && src && src.box && state.current) {
+      var v = state.current.view.getBoundingClientRect(), b = src.box.getBoundingClientRect();
+      var f = v.width && ph ? pw / v.width : 1;
+      var r = { l: (b.left - v.left) * f, t: (b.top - v.top) * f, r: (b.right - v.left) * f, b: (b.bottom - v.top) * f };
+      if (pl.com === 0) y = r.t - mg - h;
+      else if (pl.com === 1) y = r.b + mg;
+      else if (pl.com === 2) x = r.l - mg - w;
+      else if (pl.com === 3) x = r.r + mg;
+    }
+    return { x: x, y: y };
+  }
+  function setOpen(com, open, src) {
     var s = com.s;
     if (open === s.shown) return;
     if (com.openRun) com.openRun.anims.forEach(function (a) { a.stop(); });
     var run = com.openRun = { anims: [] };
     var ct = com.m.content ? state.coms[com.m.content] : null;
+    var man = (data.pages && data.pages[state.page]) || {}, pw = man.w || 0, ph = man.h || 0;
+    var at = ct ? (open ? popupPlace(com, ct, src, pw, ph) : { x: ct.m.x, y: ct.m.y }) : null;
     if (ct) {
       var cs = ct.s;
-      cs.x = ct.m.x; cs.y = ct.m.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
+      cs.x = at.x; cs.y = at.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
       cs.shown = open;
       applyState(ct);
     }
@@ -935,11 +955,10 @@
       animate(run, com, p, { o: com.initOpacity || 1 });
       return;
     }
-    var man = (data.pages && data.pages[state.page]) || {}, pw = man.w || 0, ph = man.h || 0;
     var to;
     switch (kind) {
-    case 2: cs.sx = 0; cs.sy = 0; cs.x = ct.m.x + ct.m.w / 2; cs.y = ct.m.y + ct.m.h / 2;
-      to = { sx: 1, sy: 1, x: ct.m.x, y: ct.m.y }; break;
+    case 2: cs.sx = 0; cs.sy = 0; cs.x = at.x + ct.m.w / 2; cs.y = at.y + ct.m.h / 2;
+      to = { sx: 1, sy: 1, x: at.x, y: at.y }; break;
     case 3: cs.y = ph; to = { y: ph - ct.m.h }; break;
     case 4: cs.y = -ct.m.h; to = { y: 0 }; break;
     case 5: cs.x = pw; to = { x: pw - ct.m.w }; break;

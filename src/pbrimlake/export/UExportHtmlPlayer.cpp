@@ -341,6 +341,15 @@ private:
                 e[QStringLiteral("aniMs")] = static_cast<int>(std::lround(popup->AniDuration()->Value()));
             if (popup->Content())
                 e[QStringLiteral("content")] = popup->Content()->ID();
+            // Where the content opens: its own place, fixed on the screen
+            // (top, centre, bottom) or beside the source (top, bottom, left,
+            // right), at a margin.
+            QJsonObject place;
+            place[QStringLiteral("policy")] = static_cast<int>(popup->PositionPolicy());
+            place[QStringLiteral("screen")] = static_cast<int>(popup->PositionScreenMode());
+            place[QStringLiteral("com")] = static_cast<int>(popup->PositionComMode());
+            place[QStringLiteral("margin")] = popup->PositionMargin() ? HtmlRound(popup->PositionMargin()->Value()) : 0;
+            e[QStringLiteral("place")] = place;
         }
         e[QStringLiteral("show")] = shown;
         if (!ACom->RemarkText().isEmpty())

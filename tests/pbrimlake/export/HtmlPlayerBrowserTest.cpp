@@ -237,8 +237,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
     EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
 
-    // The popup zooms in from its content's centre at its page position, and
-    // a second click closes it.
+    // The popup zooms in from its content's centre, placed in the screen's
+    // centre, and a second click closes it.
     ClickCom(QStringLiteral("POP"));
     ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('PP').shown && brimPlayer.state('PPC').sx === 1")));
     EXPECT_TRUE(B.Eval(QStringLiteral("__brimSamples.pop.some(function (s) { return s > 0.01 && s < 0.99; })")).toBool());
@@ -246,8 +246,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                                                        ".getBoundingClientRect();return {x:r.left,y:r.top};})()"))
                                      .toObject();
     const QJsonObject card = Rect(QStringLiteral("PPC"));
-    EXPECT_NEAR(card[QStringLiteral("x")].toDouble() - pageRect[QStringLiteral("x")].toDouble(), 100, 0.5);
-    EXPECT_NEAR(card[QStringLiteral("y")].toDouble() - pageRect[QStringLiteral("y")].toDouble(), 200, 0.5);
+    EXPECT_NEAR(card[QStringLiteral("x")].toDouble() - pageRect[QStringLiteral("x")].toDouble(), 107.5, 0.5);
+    EXPECT_NEAR(card[QStringLiteral("y")].toDouble() - pageRect[QStringLiteral("y")].toDouble(), 283.5, 0.5);
     EXPECT_NEAR(card[QStringLiteral("w")].toDouble(), 160, 0.5);
     ClickCom(QStringLiteral("POP"));
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('PP').shown && !brimPlayer.busy()")));
