@@ -293,6 +293,9 @@
       entries: ctrl ? readEntries(ctrl) : [], links: ctrl ? readLinks(ctrl) : null
     };
     c.initOpacity = c.s.o;
+    // An open popup lies at the page's origin: its content's position is a
+    // page position.
+    if (m.kind === 'popup' || m.kind === 'hover') { c.s.x = 0; c.s.y = 0; }
     if (m.img) {
       c.img = el('img', 'pic', box);
       c.img.alt = '';
@@ -319,6 +322,8 @@
       inp.addEventListener('input', function () { c.s.text = inp.value; });
       c.field = inp;
     }
+    // Items slide in and out of a stack or content panel within its bounds.
+    if (m.kind === 'content') box.style.overflow = 'hidden';
     if (m.kind === 'scroll') {
       c.inner = el('div', 'scroll-content', box);
       box.classList.add('scroll');
@@ -338,11 +343,38 @@
       hot.style.height = (l.area.b - l.area.t) + 'px';
       l.hot = hot;
     });
-    box.addEventListener('click', function (ev) { onComEvent(c, 'click', ev); });
+    // A press held this long is a long press; on touch pages it takes the
+    // place of the click that would follow.
+    box.addEventListener('mousedown', function (ev) {
+      if (ev.button !== 0 || ev.__brimPressed) return;
+      ev.__brimPressed = true;
+      var pt = localPoint(c, ev);
+      clearTimeout(c.pressTimer);
+      c.longPressed = false;
+      c.pressTimer = setTimeout(function () {
+        c.pressTimer = 0;
+        c.longPressed = true;
+        onComEvent(c, 'longpress', { clientX: 0, clientY: 0, brimPoint: pt, preventDefault: function () {} });
+      }, 800);
+    });
+    box.addEventListener('mouseup', function () { clearTimeout(c.pressTimer); c.pressTimer = 0; });
+    box.addEventListener('click', function (ev) {
+      var man = data.pages && data.pages[state.page];
+      if (c.longPressed && man && man.touch) { c.longPressed = false; return; }
+      c.longPressed = false;
+      onComEvent(c, 'click', ev);
+    });
     box.addEventListener('dblclick', function (ev) { onComEvent(c, 'dblclick', ev); });
     box.addEventListener('contextmenu', function (ev) { onComEvent(c, 'contextmenu', ev); });
-    box.addEventListener('mouseenter', function (ev) { onComEvent(c, 'mouseenter', ev); });
-    box.addEventListener('mouseleave', function (ev) { onComEvent(c, 'mouseleave', ev); });
+    box.addEventListener('mouseenter', function (ev) {
+      onComEvent(c, 'mouseenter', ev);
+      onComEvent(c, 'hovered', ev);
+    });
+    box.addEventListener('mouseleave', function (ev) {
+      clearTimeout(c.pressTimer);
+      c.pressTimer = 0;
+      onComEvent(c, 'mouseleave', ev);
+    });
     applyState(c);
     return c;
   }
@@ -368,13 +400,15 @@
     b.style.top = s.y + 'px';
     b.style.width = s.w + 'px';
     b.style.height = s.h + 'px';
-    var ox = (m.rcx === undefined ? 0.5 : m.rcx) * 100, oy = (m.rcy === undefined ? 0.5 : m.rcy) * 100;
-    b.style.transformOrigin = ox + '% ' + oy + '%';
+    // Scaling grows the box from its top-left corner (the position already
+    // holds the scale's anchor); a rotation turns the scaled box about its
+    // rotation centre, as the program's own runtime does.
+    var cx = (m.rcx === undefined ? 0.5 : m.rcx) * s.w * s.sx, cy = (m.rcy === undefined ? 0.5 : m.rcy) * s.h * s.sy;
+    b.style.transformOrigin = '0 0';
     var tf = '';
-    if (s.r) tf += 'rotate(' + s.r + 'deg) ';
+    if (s.r) tf += 'translate(' + cx + 'px,' + cy + 'px) rotate(' + s.r + 'deg) translate(' + (-cx) + 'px,' + (-cy) + 'px) ';
     if (s.sx !== 1 || s.sy !== 1) tf += 'scale(' + s.sx + ',' + s.sy + ')';
     b.style.transform = tf;
-    if (s.sx !== 1 || s.sy !== 1) b.style.transformOrigin = '0 0';
     b.style.opacity = String(s.o);
     b.style.visibility = s.shown ? '' : 'hidden';
     if (c.img) {
@@ -396,6 +430,34 @@
         c.textView.hidden = true;
       }
     }
+  }
+
+  // Switches a stack or content panel to another item with its animation
+  // (none, push, slide, fade), as the program's own switch does.
+  function switchContent(com, idx) {
+    var items = com.m.items || [], old = com.s.sel, ani = Number(com.m.ani) || 0;
+    var nk = state.coms[items[idx]], ok = state.coms[items[old]];
+    com.s.sel = idx;
+    if (com.switchRun) com.switchRun.anims.forEach(function (a) { a.stop(); });
+    items.forEach(function (id) { var k = state.coms[id]; if (k) { k.s.x = k.m.x; k.s.y = k.m.y; k.s.o = k.initOpacity; } });
+    if (!ani || !nk || !ok || old === idx) { applyContent(com, state.coms); return Promise.resolve(); }
+    var run = com.switchRun = { anims: [] }, p = { AniInterpolation: 1, AniDuration: 200 };
+    nk.s.shown = true;
+    var jobs = [];
+    if (ani === 3) {
+      nk.s.o = 0;
+      jobs.push(animate(run, nk, p, { o: nk.initOpacity }), animate(run, ok, p, { o: 0 }));
+    } else {
+      nk.s.x = nk.m.x + nk.m.w;
+      jobs.push(animate(run, nk, p, { x: nk.m.x }));
+      if (ani === 1) jobs.push(animate(run, ok, p, { x: ok.m.x - ok.m.w }));
+    }
+    applyState(nk);
+    return Promise.all(jobs).then(function () {
+      if (com.switchRun !== run) return;
+      ok.s.x = ok.m.x; ok.s.o = ok.initOpacity;
+      applyContent(com, state.coms);
+    });
   }
 
   function applyContent(c, coms) {
@@ -422,7 +484,8 @@
     }
     stopAll();
     var old = state.current;
-    if (remember && state.page && state.page !== pageId) state.history.push({ id: state.page, ani: ani });
+    var pushed = remember && state.page && state.page !== pageId;
+    if (pushed) state.history.push({ id: state.page, ani: ani });
     var built = buildPage(pageId);
     state.page = pageId;
     state.coms = built.coms;
@@ -433,8 +496,13 @@
     var info = project.byId[pageId];
     ui.pageName.textContent = info ? info.name : '';
     doc.title = (info ? info.name + ' - ' : '') + project.name;
-    // A reload comes back to the same page.
-    try { history.replaceState(null, '', '#p=' + encodeURIComponent(pageId)); } catch (e) { /* not allowed here */ }
+    // The browser's history follows the player's (its back button goes back
+    // here too), and a reload comes back to the same page.
+    var entry = { brimDepth: state.history.length, page: pageId, ani: ani || 'AmNone' };
+    try {
+      if (pushed) history.pushState(entry, '', '#p=' + encodeURIComponent(pageId));
+      else history.replaceState(entry, '', '#p=' + encodeURIComponent(pageId));
+    } catch (e) { /* not allowed here */ }
     var items = ui.tree.querySelectorAll('li');
     for (var i = 0; i < items.length; i++)
       items[i].classList.toggle('current', items[i].getAttribute('data-page-id') === pageId);
@@ -467,9 +535,31 @@
   }
 
   function goBack() {
-    var last = state.history.pop();
-    if (!last) return;
-    showPage(last.id, reverse[last.ani] || last.ani, undefined, false, true);
+    if (!state.history.length) return;
+    // Our own entry in the browser's history: go back there, and let the
+    // browser tell us (popstate).
+    var hs = null;
+    try { hs = history.state; } catch (e) { hs = null; }
+    if (hs && hs.brimDepth === state.history.length && hs.page === state.page) { history.back(); return; }
+    backTo(state.history.length - 1);
+  }
+  function backTo(depth) {
+    var last = null;
+    while (state.history.length > depth) last = state.history.pop();
+    if (last) showPage(last.id, reverse[last.ani] || last.ani, undefined, false, true);
+  }
+  // The browser's back and forward buttons.
+  function onPopState(ev) {
+    var st = ev.state;
+    if (!st || typeof st.brimDepth !== 'number' || !st.page) return;
+    if (st.brimDepth < state.history.length) { backTo(st.brimDepth); return; }
+    if (st.page === state.page) return;
+    if (st.brimDepth > state.history.length) {
+      state.history.push({ id: state.page, ani: st.ani });
+      showPage(st.page, st.ani, undefined, false);
+    } else {
+      showPage(st.page, 'AmNone', 0, false);
+    }
   }
 
   function followLink(c, link) {
@@ -481,7 +571,8 @@
   // ------------------------------------------------------------ events
   var domToLink = { click: 'AtClick', dblclick: 'AtDoubleClick', contextmenu: 'AtRightClick' };
   var domToEvent = { click: 'atClick', dblclick: 'atDoubleClick', contextmenu: 'atRightClick',
-                     mouseenter: 'atMouseEnter', mouseleave: 'atMouseLeave' };
+                     mouseenter: 'atMouseEnter', mouseleave: 'atMouseLeave', longpress: 'atLongPress',
+                     hovered: 'atMouseHovered' };
 
   function localPoint(c, ev) {
     var r = c.box.getBoundingClientRect();
@@ -493,7 +584,8 @@
   function onComEvent(c, kind, ev) {
     // A page on its way out during a transition takes no input.
     if (ev.__brimHandled || state.coms[c.m.id] !== c) return;
-    var p = (kind === 'mouseenter' || kind === 'mouseleave') ? null : localPoint(c, ev);
+    var hoverKind = kind === 'mouseenter' || kind === 'mouseleave' || kind === 'hovered';
+    var p = hoverKind ? null : ev.brimPoint || localPoint(c, ev);
     if (c.links && domToLink[kind] === c.links.event && p) {
       for (var i = 0; i < c.links.items.length; i++) {
         if (inArea(c.links.items[i].area, p)) {
@@ -512,7 +604,7 @@
       for (var k = 0; k < entry.events.length; k++)
         if (entry.events[k].checked && entry.events[k].type === type) { event = entry.events[k]; break; }
       if (!event) continue;
-      if (kind !== 'mouseenter' && kind !== 'mouseleave') ev.__brimHandled = true;
+      if (!hoverKind) ev.__brimHandled = true;
       if (kind === 'contextmenu') ev.preventDefault();
       startBehaviour(c, event.behaviours[0], type);
       return;
@@ -630,7 +722,7 @@
       state.anims.push(handle);
       function frame(now) {
         if (stopped || state.current.coms !== state.coms || state.coms[com.m.id] !== com) { resolve(); return; }
-        var f = Math.min((now - t0) / dur, 1);
+        var f = Math.min(Math.max((now - t0) / dur, 0), 1);
         var e = ease(reversing ? 1 - f : f);
         Object.keys(to).forEach(function (k) { com.s[k] = from[k] + (to[k] - from[k]) * e; });
         applyState(com);
@@ -773,8 +865,7 @@
       plan = { direct: function () {
         if (!(idx >= 0 && idx < items.length)) { toast('The target layer does not exist.'); return; }
         if (idx === s.sel) return;
-        s.sel = idx;
-        applyContent(com, state.coms);
+        return switchContent(com, idx);
       } };
       animated = false;
       break;
@@ -794,7 +885,7 @@
       if (!(recovery && rec) && cmd.name !== 'Hover') cmd.rec = { v: pv === 0 ? 1 : pv === 1 ? 0 : 2 };
       var wantOpen = pv === 0 ? true : pv === 1 ? false : !s.shown;
       if (cmd.name === 'Hover' && wantOpen) com.hoverSource = run.src;
-      plan = { direct: function () { setOpen(com, wantOpen); } };
+      plan = { direct: function () { setOpen(com, wantOpen, run.src); } };
       animated = false;
       break;
     }
@@ -808,7 +899,7 @@
       return Promise.resolve();
     }
     return wait(delay, run).then(function () {
-      if (!animated) { if (plan.direct) plan.direct(); return; }
+      if (!animated) return plan.direct ? plan.direct() : undefined;
       if (!plan.to) return;
       if (plan.begin) plan.begin();
       applyState(com);
@@ -816,18 +907,67 @@
     });
   }
 
-  function setOpen(com, open) {
+  // Opens a popup or hover panel with its animation type (fade, zoom, move
+  // up/down/left/right to the page's edge, expand down/right), as the
+  // program plays it; it closes at once.
+  // The content's page position as the popup's position policy puts it.
+  function popupPlace(com, ct, src, pw, ph) {
+    var pl = com.m.place || {}, x = ct.m.x, y = ct.m.y, w = ct.m.w, h = ct.m.h, mg = Number(pl.margin) || 0;
+    if (pl.policy === 1) {
+      if (pl.screen === 0) y = mg;
+      else if (pl.screen === 1) { x = Math.round(pw - w) / 2; y = Math.round(ph - h) / 2; }
+      else if (pl.screen === 2) y = ph - mg - h;
+    } else if (pl.policy === 2 && src && src.box && state.current) {
+      var v = state.current.view.getBoundingClientRect(), b = src.box.getBoundingClientRect();
+      var f = v.width && ph ? pw / v.width : 1;
+      var r = { l: (b.left - v.left) * f, t: (b.top - v.top) * f, r: (b.right - v.left) * f, b: (b.bottom - v.top) * f };
+      if (pl.com === 0) y = r.t - mg - h;
+      else if (pl.com === 1) y = r.b + mg;
+      else if (pl.com === 2) x = r.l - mg - w;
+      else if (pl.com === 3) x = r.r + mg;
+    }
+    return { x: x, y: y };
+  }
+  function setOpen(com, open, src) {
     var s = com.s;
     if (open === s.shown) return;
-    s.shown = true;
-    s.o = open ? 0 : s.o;
+    if (com.openRun) com.openRun.anims.forEach(function (a) { a.stop(); });
+    var run = com.openRun = { anims: [] };
+    var ct = com.m.content ? state.coms[com.m.content] : null;
+    var man = (data.pages && data.pages[state.page]) || {}, pw = man.w || 0, ph = man.h || 0;
+    var at = ct ? (open ? popupPlace(com, ct, src, pw, ph) : { x: ct.m.x, y: ct.m.y }) : null;
+    if (ct) {
+      var cs = ct.s;
+      cs.x = at.x; cs.y = at.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
+      cs.shown = open;
+      applyState(ct);
+    }
+    s.shown = open;
+    s.o = com.initOpacity || 1;
     applyState(com);
-    var run = { anims: [] };
-    animate(run, com, { AniInterpolation: 1, AniDuration: 200 }, { o: open ? com.initOpacity || 1 : 0 }).then(function () {
-      s.shown = open;
-      if (!open) s.o = com.initOpacity || 1;
+    if (!open) return;
+    var kind = com.m.ani === undefined ? 1 : Number(com.m.ani);
+    var p = { AniInterpolation: 1, AniDuration: Math.max(Number(com.m.aniMs) || 200, 1) };
+    if (kind === 0) return;
+    if (kind === 1 || !ct) {
+      s.o = 0;
       applyState(com);
-    });
+      animate(run, com, p, { o: com.initOpacity || 1 });
+      return;
+    }
+    var to;
+    switch (kind) {
+    case 2: cs.sx = 0; cs.sy = 0; cs.x = at.x + ct.m.w / 2; cs.y = at.y + ct.m.h / 2;
+      to = { sx: 1, sy: 1, x: at.x, y: at.y }; break;
+    case 3: cs.y = ph; to = { y: ph - ct.m.h }; break;
+    case 4: cs.y = -ct.m.h; to = { y: 0 }; break;
+    case 5: cs.x = pw; to = { x: pw - ct.m.w }; break;
+    case 6: cs.x = -ct.m.w; to = { x: 0 }; break;
+    case 7: cs.h = ct.m.minH || 0; to = { h: ct.m.h }; break;
+    default: cs.w = ct.m.minW || 0; to = { w: ct.m.w }; break;
+    }
+    applyState(ct);
+    animate(run, ct, p, to);
   }
   function closeHoversOf(src) {
     Object.keys(state.coms).forEach(function (id) {
@@ -850,8 +990,27 @@
     try { hash = decodeURIComponent((location.hash || '').replace(/^#p=/, '')); } catch (e) { hash = ''; }
     if (hash && project.byId[hash]) first = hash;
     if (!first) first = firstPage();
+    showIosGuide();
+    window.addEventListener('popstate', onPopState);
     if (first) showPage(first, 'AmNone', 0, false);
     else placeholder(ui.stage, 'The project has no pages.');
+  }
+
+  // On an iPhone or iPad, outside a home-screen launch, how to install the
+  // prototype as an app; closed with its button.
+  function showIosGuide() {
+    if (!cfg.iOSGuide) return;
+    var nav = window.navigator || {};
+    var ua = String(nav.userAgent || '');
+    var ios = /iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && nav.maxTouchPoints > 1);
+    if (!ios || nav.standalone) return;
+    var box = el('div', 'brim-ios-guide', doc.body);
+    el('p', '', box).textContent = 'Install this prototype on your ' + (/iPad/.test(ua) ? 'iPad' : 'iPhone') +
+      ': tap the Share button, then "Add to Home Screen".';
+    var close = el('button', 'brim-ios-guide-close', box);
+    close.type = 'button';
+    close.textContent = 'OK';
+    close.addEventListener('click', function () { if (box.parentNode) box.parentNode.removeChild(box); });
   }
 
   // What tests and embedding pages may look at.

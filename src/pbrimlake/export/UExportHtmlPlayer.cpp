@@ -123,6 +123,9 @@ public:
         page[QStringLiteral("h")] = HtmlRound(size.height());
         const quint32 bg = pageDoc ? pageDoc->BackgroundColor() : 0;
         page[QStringLiteral("bg")] = static_cast<double>(bg ? bg : 0xFFFFFFFFu);
+        // Touch pages: a long press takes the place of the click.
+        const TBrimPlatform platform = FWorker->ProjectParams().BrimPlatform;
+        page[QStringLiteral("touch")] = platform == MtMobile || platform == MtPad;
         if (TBrimRootGroup *root = FWorker->RootGroup()) {
             WriteFrame(root, page);
             WriteChildren(root, QString());
@@ -324,8 +327,30 @@ private:
             e[QStringLiteral("kind")] = QStringLiteral("popup");
         else if (dynamic_cast<IStackCom *>(ACom) || dynamic_cast<TBrimStackPanel *>(ACom))
             e[QStringLiteral("kind")] = QStringLiteral("content");
-        if (dynamic_cast<TBrimPopupPanelBase *>(ACom))
+        if (auto *popup = dynamic_cast<TBrimPopupPanelBase *>(ACom)) {
             shown = false; // a popup opens on its command
+            // How its content comes in, in one numbering for both families
+            // of pages: none, fade, zoom, move up/down/left/right, expand
+            // down/right.
+            static const int desktopKinds[] = {0, 1, 2};
+            e[QStringLiteral("ani")] =
+                ACom->IsMobilePlatform()
+                    ? std::clamp(static_cast<int>(popup->AniType_Mobile()), 0, 8)
+                    : desktopKinds[std::clamp(static_cast<int>(popup->AniType()), 0, 2)];
+            if (popup->AniDuration())
+                e[QStringLiteral("aniMs")] = static_cast<int>(std::lround(popup->AniDuration()->Value()));
+            if (popup->Content())
+                e[QStringLiteral("content")] = popup->Content()->ID();
+            // Where the content opens: its own place, fixed on the screen
+            // (top, centre, bottom) or beside the source (top, bottom, left,
+            // right), at a margin.
+            QJsonObject place;
+            place[QStringLiteral("policy")] = static_cast<int>(popup->PositionPolicy());
+            place[QStringLiteral("screen")] = static_cast<int>(popup->PositionScreenMode());
+            place[QStringLiteral("com")] = static_cast<int>(popup->PositionComMode());
+            place[QStringLiteral("margin")] = popup->PositionMargin() ? HtmlRound(popup->PositionMargin()->Value()) : 0;
+            e[QStringLiteral("place")] = place;
+        }
         e[QStringLiteral("show")] = shown;
         if (!ACom->RemarkText().isEmpty())
             e[QStringLiteral("remark")] = ACom->RemarkText();
@@ -357,12 +382,16 @@ private:
                     items.append(item->ID());
             e[QStringLiteral("items")] = items;
             e[QStringLiteral("sel")] = stack->ItemIndex();
+            e[QStringLiteral("ani")] = static_cast<int>(stack->AniType());
         } else if (auto *content = dynamic_cast<IStackCom *>(ACom); content && group) {
             QJsonArray items;
             for (TBrimComponent *item : group->Items())
                 items.append(item->ID());
             e[QStringLiteral("items")] = items;
             e[QStringLiteral("sel")] = content->GetSelectedIndex();
+            const QVariant ani = ACom->property("AniType");
+            if (ani.isValid())
+                e[QStringLiteral("ani")] = ani.toInt();
         }
         if (group && dynamic_cast<TBrimScrollView *>(ACom)) {
             QRectF extent(0, 0, ACom->Width(), ACom->Height());

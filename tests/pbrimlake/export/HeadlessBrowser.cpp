@@ -164,6 +164,23 @@ void THeadlessBrowser::Click(double AX, double AY)
                                                                      {QStringLiteral("clickCount"), 1}});
 }
 
+bool THeadlessBrowser::SetUserAgent(const QString &AAgent)
+{
+    Error.clear();
+    Call(QStringLiteral("Emulation.setUserAgentOverride"), QJsonObject{{QStringLiteral("userAgent"), AAgent}});
+    return Error.isEmpty();
+}
+
+void THeadlessBrowser::Press(double AX, double AY, bool ADown)
+{
+    Call(QStringLiteral("Input.dispatchMouseEvent"),
+         QJsonObject{{QStringLiteral("type"), ADown ? QStringLiteral("mousePressed") : QStringLiteral("mouseReleased")},
+                     {QStringLiteral("x"), AX},
+                     {QStringLiteral("y"), AY},
+                     {QStringLiteral("button"), QStringLiteral("left")},
+                     {QStringLiteral("clickCount"), 1}});
+}
+
 void THeadlessBrowser::MoveMouse(double AX, double AY)
 {
     Call(QStringLiteral("Input.dispatchMouseEvent"), QJsonObject{{QStringLiteral("type"), QStringLiteral("mouseMoved")},

@@ -35,6 +35,10 @@ public:
     bool WaitFor(const QString &AExpression, int ATimeoutMs = 10000);
     void Click(double AX, double AY);
     void MoveMouse(double AX, double AY);
+    // The browser's user agent for the pages opened after this.
+    bool SetUserAgent(const QString &AAgent);
+    // The left button alone, for presses held over time.
+    void Press(double AX, double AY, bool ADown);
     void Type(const QString &AText);
     QImage Screenshot(double AX, double AY, double AW, double AH);
 

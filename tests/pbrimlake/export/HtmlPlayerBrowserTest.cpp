@@ -164,6 +164,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
     EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame)').length")).toInt(), 0);
+    // The installation guide is for iOS only.
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-ios-guide').length")).toInt(), 0);
 
     // The first page as our renderer draws it (the text input masked).
     ExpectPageMatchesRender(1, QRect(20, 380, 200, 30));
@@ -175,6 +177,12 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("hidden"));
 
+    const QJsonObject srBefore = Rect(QStringLiteral("SR"));
+    // Every frame's state of the sliding stack item and the zooming popup.
+    B.Eval(QStringLiteral("window.__brimSamples = {item: [], pop: []}; (function f() {"
+                          "if (!brimPlayer.state('ITEMA')) return;"
+                          "__brimSamples.item.push(brimPlayer.state('ITEMA').x);"
+                          "__brimSamples.pop.push(brimPlayer.state('PPC').sx); requestAnimationFrame(f); })()"));
     ClickCom(QStringLiteral("GO"));
     // The colour waits for its delay.
     EXPECT_NE(State(QStringLiteral("PAINT"))[QStringLiteral("color")].toDouble(), 4294901760.0);
@@ -209,6 +217,17 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                   .toString(),
               QStringLiteral("visible"));
     EXPECT_GT(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"SV\"]').scrollTop")).toDouble(), 100);
+    // The stack item slid in from the right.
+    EXPECT_TRUE(B.Eval(QStringLiteral("__brimSamples.item.some(function (x) { return x > 1 && x < 159; })")).toBool());
+    EXPECT_EQ(State(QStringLiteral("ITEMA"))[QStringLiteral("x")].toDouble(), 0);
+    EXPECT_EQ(State(QStringLiteral("ITEMB"))[QStringLiteral("shown")].toBool(), false);
+    // Scaled twice about its centre, then turned a quarter about the same
+    // centre: 40x80 about the centre it had.
+    const QJsonObject sr = Rect(QStringLiteral("SR"));
+    EXPECT_NEAR(sr[QStringLiteral("w")].toDouble(), 40, 0.5);
+    EXPECT_NEAR(sr[QStringLiteral("h")].toDouble(), 80, 0.5);
+    EXPECT_NEAR(sr[QStringLiteral("x")].toDouble() + 20, srBefore[QStringLiteral("x")].toDouble() + 20, 0.5);
+    EXPECT_NEAR(sr[QStringLiteral("y")].toDouble() + 40, srBefore[QStringLiteral("y")].toDouble() + 10, 0.5);
 
     // A second click toggles the shape back in and plays the move back.
     ClickCom(QStringLiteral("GO"));
@@ -217,6 +236,57 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
         << B.ConsoleErrors.join(u'\n').toStdString();
     EXPECT_TRUE(State(QStringLiteral("FADE"))[QStringLiteral("shown")].toBool());
     EXPECT_NEAR(State(QStringLiteral("FADE"))[QStringLiteral("o")].toDouble(), 1, 0.01);
+
+    // The popup zooms in from its content's centre, placed in the screen's
+    // centre, and a second click closes it.
+    ClickCom(QStringLiteral("POP"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('PP').shown && brimPlayer.state('PPC').sx === 1")));
+    EXPECT_TRUE(B.Eval(QStringLiteral("__brimSamples.pop.some(function (s) { return s > 0.01 && s < 0.99; })")).toBool());
+    const QJsonObject pageRect = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-page')"
+                                                       ".getBoundingClientRect();return {x:r.left,y:r.top};})()"))
+                                     .toObject();
+    const QJsonObject card = Rect(QStringLiteral("PPC"));
+    EXPECT_NEAR(card[QStringLiteral("x")].toDouble() - pageRect[QStringLiteral("x")].toDouble(), 107.5, 0.5);
+    EXPECT_NEAR(card[QStringLiteral("y")].toDouble() - pageRect[QStringLiteral("y")].toDouble(), 283.5, 0.5);
+    EXPECT_NEAR(card[QStringLiteral("w")].toDouble(), 160, 0.5);
+    ClickCom(QStringLiteral("POP"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('PP').shown && !brimPlayer.busy()")));
+
+    // A press held long enough fires the long press; hovering fires the
+    // hovered event.
+    const QJsonObject lp = Rect(QStringLiteral("LP"));
+    B.MoveMouse(lp[QStringLiteral("x")].toDouble() + 5, lp[QStringLiteral("y")].toDouble() + 5);
+    B.Press(lp[QStringLiteral("x")].toDouble() + 5, lp[QStringLiteral("y")].toDouble() + 5, true);
+    EXPECT_TRUE(State(QStringLiteral("LPT"))[QStringLiteral("shown")].toBool());
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('LPT').shown")));
+    B.Press(lp[QStringLiteral("x")].toDouble() + 5, lp[QStringLiteral("y")].toDouble() + 5, false);
+    const QJsonObject hvd = Rect(QStringLiteral("HVD"));
+    B.MoveMouse(hvd[QStringLiteral("x")].toDouble() + 5, hvd[QStringLiteral("y")].toDouble() + 5);
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HVT').shown")));
+
+    // A bouncing move looping with auto-reverse: out to 120 with the bounce
+    // curve's small returns on the way, back to 20, out again, until the
+    // other button terminates it.
+    B.Eval(QStringLiteral("window.__brimLoop = []; (function f() { var s = brimPlayer.state('LOOPER');"
+                          "if (!s) return; __brimLoop.push(s.x); requestAnimationFrame(f); })()"));
+    ClickCom(QStringLiteral("LOOP"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral(
+        "(function () { var a = __brimLoop, far = a.findIndex(function (x) { return x > 119; }); if (far < 0) return false;"
+        "var back = a.findIndex(function (x, i) { return i > far && x < 21; }); if (back < 0) return false;"
+        "return a.some(function (x, i) { return i > back && x > 60; }); })()")))
+        << B.Eval(QStringLiteral("JSON.stringify(__brimLoop)")).toString().toStdString();
+    EXPECT_TRUE(B.Eval(QStringLiteral("brimPlayer.busy()")).toBool());
+    EXPECT_TRUE(B.Eval(QStringLiteral("(function () { var a = __brimLoop, top = 0;"
+                                      "for (var i = 0; i < a.length && a[i] < 119; i++) { if (a[i] < top - 3) return true;"
+                                      "top = Math.max(top, a[i]); } return false; })()"))
+                    .toBool())
+        << B.Eval(QStringLiteral("JSON.stringify(__brimLoop)")).toString().toStdString();
+    ClickCom(QStringLiteral("STOP"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.busy()")));
+    const double stoppedAt = State(QStringLiteral("LOOPER"))[QStringLiteral("x")].toDouble();
+    B.Eval(QStringLiteral("new Promise(function (r) { var n = 0; (function f() { if (++n > 10) r(1);"
+                          "else requestAnimationFrame(f); })(); })"));
+    EXPECT_EQ(State(QStringLiteral("LOOPER"))[QStringLiteral("x")].toDouble(), stoppedAt);
 
     // The hover panel opens over its source and closes when the mouse leaves.
     const QJsonObject hov = Rect(QStringLiteral("HOV"));
@@ -244,6 +314,19 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                                          "document.querySelectorAll('.brim-page').length === 1")
                               .arg(BrowserFirstPage)));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 0);
+    // The browser's own forward and back buttons follow the same history,
+    // and the page tree with them.
+    B.Eval(QStringLiteral("history.forward()"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && brimPlayer.historyDepth() === 1 && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserSecondPage)));
+    B.Eval(QStringLiteral("history.back()"));
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && brimPlayer.historyDepth() === 0 && "
+                                         "document.querySelectorAll('.brim-page').length === 1")
+                              .arg(BrowserFirstPage)));
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('.brim-tree li.current').getAttribute('data-page-id')"))
+                  .toString(),
+              BrowserFirstPage);
 
     // An address that is not http or https is refused (and logged).
     ClickCom(QStringLiteral("MARKUP"));
@@ -262,6 +345,21 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), BrowserFirstPage);
     B.Eval(QStringLiteral("1")); // collects the console messages
     EXPECT_EQ(B.ConsoleErrors.size(), 2) << B.ConsoleErrors.join(u'\n').toStdString();
+
+    // Opened on an iPhone, the package shows how to install it until the
+    // guide's button is pressed.
+    ASSERT_TRUE(B.SetUserAgent(QStringLiteral("Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 "
+                                              "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1")))
+        << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("!!document.querySelector('.brim-ios-guide')")));
+    EXPECT_TRUE(B.Eval(QStringLiteral("document.querySelector('.brim-ios-guide').textContent")).toString().contains(
+        QLatin1String("Add to Home Screen")));
+    const QJsonObject ok = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-ios-guide-close')"
+                                                 ".getBoundingClientRect();return {x:r.left+r.width/2,y:r.top+r.height/2};})()"))
+                               .toObject();
+    B.Click(ok[QStringLiteral("x")].toDouble(), ok[QStringLiteral("y")].toDouble());
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.brim-ios-guide')")));
 }
 
 } // namespace
