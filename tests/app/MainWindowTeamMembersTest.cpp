@@ -9,7 +9,9 @@
 
 #include "app/FrameStartup.h"
 #include "app/UMainFeatures.h"
+#include "libs/vxcoms/VxTabButtons.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "resources/UHttpUtilsEx.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
@@ -43,6 +45,7 @@ protected:
     void TearDown() override
     {
         TAccessManager::I().Reset();
+        GetAppOption()->StartupProjectTypeIndex = 0;
         MainWindowFixture::TearDown();
     }
     static void Shot(QWidget *AWidget, const char *AName)
@@ -95,6 +98,10 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     EXPECT_TRUE(action->isEnabled());
     EXPECT_NE(action->toolTip(), MainFeatureNotAvailableHint());
     ASSERT_TRUE(Window->StartupFrame());
+    // The start page's team tab holds "My team".
+    TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
+    ASSERT_EQ(tabs->ItemCount(), 2);
+    QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
     QPushButton *myTeam = Window->StartupFrame()->Btn_TeamManager;
     ASSERT_TRUE(QTest::qWaitFor([&] { return myTeam->isVisible(); }, 10000));
 

@@ -410,4 +410,80 @@ TEST_F(TeamMembersTest, HelpOpensTheTeamPageWithTheToken)
     EXPECT_TRUE(opened[0].contains(QStringLiteral("sid=members-token"))) << opened[0].toStdString();
 }
 
+TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
+{
+    Server.OnEnvelope(QStringLiteral("/v6/group/getgroups"),
+                      QJsonArray{QJsonObject{{"id", 1}, {"name", "Design"}}, QJsonObject{{"id", 2}, {"name", "Sales"}}});
+    Server.OnEnvelope(QStringLiteral("/v6/group/addgroup"), 7);
+    Server.OnEnvelope(QStringLiteral("/v6/group/removegroup"), QJsonValue());
+    TFrm_EnterpriseGroupInfoDlg dialog;
+    int changes = 0;
+    dialog.OnGroupRemove = [&changes] { ++changes; };
+    dialog.show();
+    auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < dialog.Lst_Members->count(); ++i)
+            list << dialog.Lst_Members->item(i)->text();
+        return list;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsBusy(); }, 10000));
+    EXPECT_EQ(names(), (QStringList{"Design", "Sales"}));
+    EXPECT_FALSE(dialog.Btn_Add->isEnabled());
+    EXPECT_FALSE(dialog.Btn_Remove->isEnabled());
+
+    // Blanks are no name: the button stays off and Enter does nothing.
+    dialog.Edt_Add->setFocus();
+    QTest::keyClicks(dialog.Edt_Add, QStringLiteral("   "));
+    EXPECT_FALSE(dialog.Btn_Add->isEnabled());
+    const int before = Server.Count();
+    QTest::keyClick(dialog.Edt_Add, Qt::Key_Return);
+    EXPECT_EQ(Server.Count(), before);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.Edt_Add->clear();
+    QTest::keyClicks(dialog.Edt_Add, QStringLiteral("Research"));
+    QTest::keyClick(dialog.Edt_Add, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 3 && !dialog.IsBusy(); }, 10000));
+    EXPECT_EQ(names(), (QStringList{"Design", "Sales", "Research"})) << "the new group comes last";
+    EXPECT_TRUE(dialog.Edt_Add->text().isEmpty());
+    EXPECT_EQ(changes, 1);
+
+    QTest::mouseClick(dialog.Lst_Members->viewport(), Qt::LeftButton, {},
+                      dialog.Lst_Members->visualItemRect(dialog.Lst_Members->item(0)).center());
+    ASSERT_TRUE(dialog.Btn_Remove->isEnabled());
+    QTest::mouseClick(dialog.Btn_Remove, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 2 && !dialog.IsBusy(); }, 10000));
+    const brim::test::TRecordedRequest &removal = Server.Last();
+    EXPECT_EQ(removal.Path, QStringLiteral("/v6/group/removegroup"));
+    QString removed;
+    for (const auto &part : removal.Parts())
+        if (part.Name == "group")
+            removed = QString::fromUtf8(part.Body);
+    EXPECT_EQ(removed, QStringLiteral("1")) << "the selected group's id";
+    EXPECT_EQ(names(), (QStringList{"Sales", "Research"}));
+    EXPECT_EQ(LastMemberToast(), QStringLiteral("Deleted successfully."));
+    EXPECT_FALSE(dialog.Btn_Remove->isEnabled());
+    EXPECT_TRUE(dialog.Lst_Members->selectedItems().isEmpty());
+    EXPECT_EQ(changes, 2);
+
+    // A refused addition changes nothing and says why.
+    Server.OnEnvelope(QStringLiteral("/v6/group/addgroup"), QJsonValue(), 1010, QStringLiteral("Not yours."));
+    QTest::keyClicks(dialog.Edt_Add, QStringLiteral("Ops"));
+    QTest::mouseClick(dialog.Btn_Add, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Not yours."); }, 10000));
+    EXPECT_FALSE(dialog.IsBusy());
+    EXPECT_EQ(names(), (QStringList{"Sales", "Research"}));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(TeamMembersTest, AFailingGroupListLeavesTheGroupManagerUsable)
+{
+    Server.OnEnvelope(QStringLiteral("/v6/group/getgroups"), QJsonValue(), 1, QStringLiteral("No groups."));
+    TFrm_EnterpriseGroupInfoDlg dialog;
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No groups."); }, 10000));
+    EXPECT_FALSE(dialog.IsBusy());
+    EXPECT_EQ(dialog.Lst_Members->count(), 0);
+    EXPECT_TRUE(dialog.Btn_Close->isEnabled());
+}
+
 } // namespace
