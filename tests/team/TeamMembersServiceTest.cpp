@@ -63,6 +63,7 @@ protected:
     {
         UHttpUtilsEx::SetToken(AClient.Token);
         User.SetID(QString::number(AClient.Id));
+        User.EnterpriseInfo().FCompanyInfo.FName = QStringLiteral("Members Inc");
         // Until the member list says otherwise.
         TAccessManager::I().SetUserRoleInfo(erGuest);
     }
@@ -218,6 +219,7 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
         EXPECT_EQ(window.Lab_GroupManager->text(), QStringLiteral("Group management"));
         EXPECT_FALSE(window.Lab_EditCompanyInfo->isVisible());
         EXPECT_TRUE(window.Btn_Invite->isVisible());
+        EXPECT_TRUE(window.Btn_Invite->isEnabled()) << "enabled once the list made B an admin";
         EXPECT_TRUE(window.Btn_Remove->isVisible());
         EXPECT_EQ(Entries(window.Cmb_Group), (QStringList{"All groups", "Design"})) << "A's group reached B";
         ClickRow(window, RowOf(window, g.Email));

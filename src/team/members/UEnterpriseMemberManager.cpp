@@ -546,6 +546,8 @@ void TFrm_EnterpriseMemberManager::ApplyActionVisibility()
     Lab_EditCompanyInfo->setVisible(v.CompanyLink);
     Lab_GroupManager->setVisible(v.GroupLink);
     Btn_Invite->setVisible(v.Invite);
+    // The loaded list may have changed the user's role since the window opened.
+    Btn_Invite->setEnabled(v.Invite);
     Btn_Remove->setVisible(v.Remove);
     Btn_Refresh->setVisible(v.Refresh);
     Lay_Edit->setVisible(v.Invite || v.Remove || v.Refresh);
