@@ -9,6 +9,8 @@
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "FrameStartup.h"
+#include "team/members/UEnterpriseMemberManager.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -100,12 +102,22 @@ void TFrm_Main::ConnectProjectActions()
         if (FProjectManager)
             FProjectManager->UploadTemplate(ttSampleTemplate);
     });
+    // The team's members, roles and groups; a changed company record is shown
+    // on the start page at once.
+    on("Act_EnterpriseMember", [this] {
+        TFrm_EnterpriseMemberManager manager(this);
+        manager.OnCompanyInfoChange = [this] {
+            if (StartupFrame())
+                StartupFrame()->DoUserLogin();
+        };
+        manager.exec();
+    });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),
                      QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision"),
                      QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Act_EnterpriseExportBL"),
-                     QStringLiteral("Act_EnterpriseUpdateToTeamFile"), QStringLiteral("Act_EnterpriseMember"),
+                     QStringLiteral("Act_EnterpriseUpdateToTeamFile"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"), QStringLiteral("Act_MyDesignSystem"),
                      QStringLiteral("Act_ShowPropWindow")});

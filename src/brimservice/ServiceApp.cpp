@@ -539,7 +539,10 @@ int Teams(TDataFolder &AData, const TArgs &AArgs)
         const QString address = AArgs.Options.value(QStringLiteral("address"), RunningAddress(AData));
         if (address.isEmpty())
             return Fail(QStringLiteral("the service does not run: give --address"));
-        Out() << TTeamService::InvitationLink(address, t->InviteCode) << Qt::endl;
+        const QString code = teams.CurrentInviteCode(t->Id);
+        if (code.isEmpty())
+            return Fail(QStringLiteral("the invitation could not be stored"));
+        Out() << TTeamService::InvitationLink(address, code) << Qt::endl;
         return 0;
     }
     return Fail(QStringLiteral("unknown teams command %1").arg(action));

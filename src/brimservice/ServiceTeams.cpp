@@ -73,6 +73,7 @@ bool TTeamService::EnsureSchema()
                        " team_id BIGINT NOT NULL, role VARCHAR(20) NOT NULL, group_id BIGINT NOT NULL,"
                        " joined_at BIGINT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS team_members_team ON team_members (team_id)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS team_invites (team_id BIGINT PRIMARY KEY, issued_at BIGINT NOT NULL)"),
     };
     for (const QString &s : statements) {
         QSqlQuery q(db);
@@ -108,6 +109,44 @@ bool TTeamService::Handles(const QString &AEndpoint)
 QString TTeamService::InvitationLink(const QString &ABase, const QString &ACode)
 {
     return ABase + QStringLiteral("/team/join?code=") + ACode;
+}
+
+qint64 TTeamService::InviteIssuedAt(qint64 ATeamId)
+{
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT issued_at FROM team_invites WHERE team_id = ?"));
+    q.addBindValue(ATeamId);
+    if (TeamExec(q) && q.next())
+        return q.value(0).toLongLong();
+    const std::optional<TTeamRecord> t = Team(ATeamId);
+    return t ? t->CreatedAt : 0;
+}
+
+QString TTeamService::CurrentInviteCode(qint64 ATeamId)
+{
+    const std::optional<TTeamRecord> t = Team(ATeamId);
+    if (!t)
+        return {};
+    if (FCore.Now() - InviteIssuedAt(ATeamId) < KTeamInviteLifetime)
+        return t->InviteCode;
+    const QString code = QString::fromLatin1(RandomBytes(12).toHex());
+    QSqlDatabase db = FCore.Store().Database();
+    db.transaction();
+    QSqlQuery update(db), drop(db), issue(db);
+    update.prepare(QStringLiteral("UPDATE teams SET invite_code = ? WHERE id = ?"));
+    update.addBindValue(code);
+    update.addBindValue(ATeamId);
+    drop.prepare(QStringLiteral("DELETE FROM team_invites WHERE team_id = ?"));
+    drop.addBindValue(ATeamId);
+    issue.prepare(QStringLiteral("INSERT INTO team_invites (team_id, issued_at) VALUES (?, ?)"));
+    issue.addBindValue(ATeamId);
+    issue.addBindValue(FCore.Now());
+    if (!TeamExec(update) || !TeamExec(drop) || !TeamExec(issue)) {
+        db.rollback();
+        return {};
+    }
+    db.commit();
+    return code;
 }
 
 std::optional<TTeamRecord> TTeamService::Team(qint64 AId)
@@ -284,6 +323,8 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         q.addBindValue(code);
         if (code.isEmpty() || !TeamExec(q) || !q.next())
             return TServiceResult::Fail(scFailed, QStringLiteral("The invitation link is not valid."));
+        if (FCore.Now() - InviteIssuedAt(q.value(0).toLongLong()) >= KTeamInviteLifetime)
+            return TServiceResult::Fail(scFailed, QStringLiteral("The invitation link has expired."));
         // Whoever joins through the link is a member; the owner or an admin
         // changes that.
         if (!AddMembership({q.value(0).toLongLong(), caller->Id, erMember, 0}))
@@ -336,7 +377,10 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
     if (AEndpoint == QLatin1String("/team/invitationlink")) {
         if (!TeamTable().HaveTeamPermission(me->Role, soMemberAdd))
             return TeamRefused();
-        return {scOk, QString(), InvitationLink(AClient.PublicBase, team->InviteCode)};
+        const QString code = CurrentInviteCode(me->TeamId);
+        if (code.isEmpty())
+            return TServiceResult::Fail(scFailed, QStringLiteral("Not stored."));
+        return {scOk, QString(), InvitationLink(AClient.PublicBase, code)};
     }
     if (AEndpoint == QLatin1String("/team/updateteam")) {
         if (!TeamTable().HaveTeamPermission(me->Role, soCompanyEditInfo))

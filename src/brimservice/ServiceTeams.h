@@ -19,6 +19,9 @@ namespace brimservice {
 
 // Reply code of a request the caller's role does not allow.
 inline constexpr int scTeamRefused = 1010;
+// How long an invitation code admits new members (ms); asking for the link
+// after that issues a new code, and the old one admits nobody.
+inline constexpr qint64 KTeamInviteLifetime = qint64(7) * 24 * 3600 * 1000;
 
 struct TTeamRecord
 {
@@ -60,6 +63,9 @@ public:
     void AddUserTeamFields(qint64 AAccountId, QJsonObject &AUser, QJsonObject &APayload);
 
     std::optional<TTeamMembership> Membership(qint64 AAccountId);
+    // The team's invitation code, a new one when the current has expired;
+    // empty when it cannot be stored.
+    QString CurrentInviteCode(qint64 ATeamId);
 
 private:
     bool EnsureSchema();
@@ -70,6 +76,8 @@ private:
     bool GroupBelongs(qint64 AGroupId, qint64 ATeamId);
     QString GroupName(qint64 AGroupId);
     qint64 NextId(const QString &ATable);
+    // When the team's current code was issued (its creation for older teams).
+    qint64 InviteIssuedAt(qint64 ATeamId);
 
     TServiceCore &FCore;
     bool FSchemaReady = false;

@@ -140,4 +140,37 @@ TEST_F(ServiceTeamsTest, EveryRequestIsDecidedByTheStoredRole)
     EXPECT_EQ(link, QStringLiteral("http://127.0.0.1:8931/team/join?code=") + QString::fromUtf8(code));
 }
 
+// An invitation admits new members for a week: an older code is refused,
+// and asking for the link then issues a new code.
+TEST_F(ServiceTeamsTest, InvitationCodesExpire)
+{
+    qint64 now = 1'000'000'000'000;
+    brimservice::TServiceSettings settings = brimservice::TServiceSettings::Load(*Store);
+    settings.Pbkdf2Iterations = 1000;
+    Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings, [&now] { return now; });
+    Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+    const QString owner = Register("owner%40t.test"), late = Register("late%40t.test"),
+                  early = Register("early%40t.test");
+    brimservice::TTeamService teams(*Core);
+    ASSERT_EQ(teams.CreateTeam(QStringLiteral("Acme"), QStringLiteral("owner@t.test")).Code, 0);
+    auto linkCode = [&] {
+        const QString link = Call(owner, QStringLiteral("/team/invitationlink")).value(QStringLiteral("payload")).toString();
+        return QUrl(link).query().section(QLatin1Char('='), 1).toUtf8();
+    };
+    auto join = [&](const QString &AToken, const QByteArray &ACode) {
+        return Call(AToken, QStringLiteral("/team/join"), "code=" + ACode).value(QStringLiteral("code")).toInt(-1);
+    };
+    const QByteArray first = linkCode();
+    EXPECT_EQ(first.size(), 24);
+    now += brimservice::KTeamInviteLifetime - 1;
+    EXPECT_EQ(linkCode(), first) << "the same code while it is valid";
+    ASSERT_EQ(join(early, first), 0);
+    now += 1;
+    EXPECT_NE(join(late, first), 0) << "an expired code admits nobody";
+    const QByteArray second = linkCode();
+    EXPECT_NE(second, first);
+    EXPECT_NE(join(late, first), 0);
+    EXPECT_EQ(join(late, second), 0);
+}
+
 } // namespace

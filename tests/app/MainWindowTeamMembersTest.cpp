@@ -1,0 +1,176 @@
+// The team's member manager from the main window, against the test
+// program's brimservice: the signed-in account owns a team; the start
+// page's "My team" button opens the manager; the invitation link is fetched
+// and copied, a new account joins with it, Refresh shows it, its role box
+// makes it a guest and the company gets a new name; the service's storage
+// holds each change. Pictures go to the screenshots folder.
+#include "AppSignIn.h"
+#include "MainWindowFixture.h"
+
+#include "app/FrameStartup.h"
+#include "app/UMainFeatures.h"
+#include "libs/vxcoms/VxTabButtons.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/access/UAccessManager.h"
+#include "resources/UHttpUtilsEx.h"
+#include "team/members/UEnterpriseMemberDialogs.h"
+#include "team/members/UEnterpriseMemberManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace brim::test {
+namespace {
+
+class MainWindowTeamMembersTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        AppService().PointClientAtService();
+        TAccessManager::I().Reset();
+    }
+    void TearDown() override
+    {
+        TAccessManager::I().Reset();
+        GetAppOption()->StartupProjectTypeIndex = 0;
+        MainWindowFixture::TearDown();
+    }
+    static void Shot(QWidget *AWidget, const char *AName)
+    {
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        AWidget->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/team-") + QLatin1String(AName) + QStringLiteral(".png"));
+    }
+    static QJsonObject StoredMember(const QString &AEmail)
+    {
+        const QJsonArray list = AppService()
+                                    .Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token())
+                                    .value(QStringLiteral("payload"))
+                                    .toArray();
+        for (const QJsonValue &v : list)
+            if (v[QStringLiteral("email")].toString() == AEmail)
+                return v.toObject();
+        return {};
+    }
+    // Runs ADrive once on the first modal dialog of type T.
+    template <class T>
+    static std::unique_ptr<QTimer> DriveDialog(bool &ADone, std::function<void(T *)> ADrive)
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(20);
+        QTimer *t = timer.get();
+        QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
+            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog || ADone)
+                return;
+            t->stop();
+            ADone = true;
+            QPointer<T> guard(dialog);
+            ADrive(dialog);
+            // A failed step still ends the dialog, so that the test ends.
+            if (guard && guard->isVisible())
+                guard->done(mrCancel);
+        });
+        timer->start();
+        return timer;
+    }
+};
+
+TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
+{
+    AppService().Admin({QStringLiteral("teams"), QStringLiteral("create"), QStringLiteral("Main Team"),
+                        QStringLiteral("--owner"), AppTestEmail()});
+    ShowWindow();
+    TAcrossAction *action = Window->Action(QStringLiteral("Act_EnterpriseMember"));
+    ASSERT_TRUE(action);
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_NE(action->toolTip(), MainFeatureNotAvailableHint());
+    ASSERT_TRUE(Window->StartupFrame());
+    // The start page's team tab holds "My team".
+    TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
+    ASSERT_EQ(tabs->ItemCount(), 2);
+    QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
+    QPushButton *myTeam = Window->StartupFrame()->Btn_TeamManager;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return myTeam->isVisible(); }, 10000));
+
+    const QString joiner = QStringLiteral("joiner@brimlake.test");
+    ASSERT_TRUE(AppService().RegisterAccount(joiner, QStringLiteral("joiner-secret-1")));
+    const QString joinerToken = AppService().LoginToken(joiner, QStringLiteral("joiner-secret-1"));
+    bool managed = false;
+    auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(managed, [&](TFrm_EnterpriseMemberManager *m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 1 && !m->ProgressVisible(); }, 10000));
+        EXPECT_EQ(TAccessManager::I().UserRole(), erOwner);
+        EXPECT_EQ(m->Lab_Company->text(), QStringLiteral("Main Team"));
+
+        // Invite: the link dialog fetches the link, Copy puts it on the clipboard.
+        bool invited = false;
+        auto invite = DriveDialog<TFormInviteMember>(invited, [](TFormInviteMember *d) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->Edt_URL->text().isEmpty(); }, 10000));
+            Shot(d, "invitation-link");
+            QTest::mouseClick(d->Btn_Copy, Qt::LeftButton);
+            QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(m->Btn_Invite, Qt::LeftButton);
+        ASSERT_TRUE(invited);
+        const QString link = QApplication::clipboard()->text();
+        const QString code = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("code"));
+        ASSERT_FALSE(code.isEmpty()) << link.toStdString();
+        ASSERT_EQ(AppService()
+                      .Call(QStringLiteral("/team/join"), {{QStringLiteral("code"), code}}, joinerToken)
+                      .value(QStringLiteral("code"))
+                      .toInt(-1),
+                  0);
+
+        QTest::mouseClick(m->Btn_Refresh, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 2 && !m->ProgressVisible(); }, 10000));
+        int row = -1;
+        for (int i = 0; i < m->Lst_Members->count(); ++i)
+            if (m->Row(i)->MemberInfo().FEmail == joiner)
+                row = i;
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(m->Lst_Members->viewport(), Qt::LeftButton, {},
+                          m->Lst_Members->visualItemRect(m->Lst_Members->item(row)).center());
+        QComboBox *role = m->RowWidget(row)->ComboRole;
+        ASSERT_TRUE(role->isVisible());
+        EXPECT_EQ(role->currentText(), QStringLiteral("Member"));
+        Shot(m, "member-manager");
+        QTest::keyClick(role, Qt::Key_Down);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Row(row)->MemberInfo().FRole == erGuest; }, 10000));
+        EXPECT_EQ(StoredMember(joiner).value(QStringLiteral("teamRole")).toString(), QStringLiteral("guest"));
+
+        // The company gets a new name through its dialog.
+        bool named = false;
+        auto company = DriveDialog<TFrm_EnterpriseCompanyInfoDlg>(named, [](TFrm_EnterpriseCompanyInfoDlg *d) {
+            EXPECT_EQ(d->Edt_CompanyName->text(), QStringLiteral("Main Team"));
+            QTest::keyClick(d->Edt_CompanyName, Qt::Key_End);
+            QTest::keyClicks(d->Edt_CompanyName, QStringLiteral(" Ltd"));
+            Shot(d, "company-info");
+            QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        });
+        QTest::mouseClick(m->Lab_EditCompanyInfo, Qt::LeftButton);
+        ASSERT_TRUE(named);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_Company->text() == QStringLiteral("Main Team Ltd"); }, 10000));
+        QTest::mouseClick(m->Btn_Close, Qt::LeftButton);
+    });
+    QTest::mouseClick(myTeam, Qt::LeftButton);
+    ASSERT_TRUE(managed);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    const QJsonObject info =
+        AppService().Call(QStringLiteral("/user/userinfo"), {}, UHttpUtilsEx::Token()).value(QStringLiteral("payload")).toObject();
+    EXPECT_EQ(info[QStringLiteral("team")][QStringLiteral("name")].toString(), QStringLiteral("Main Team Ltd"));
+}
+
+} // namespace
+} // namespace brim::test
