@@ -1,0 +1,355 @@
+// The design-system panel in the main window against brimservice on
+// 127.0.0.1, driven by real input: the tool button opens the panel under
+// itself with the account's library, a colour tile clicked colours the
+// selected component as one undo step, a font-style row dragged onto the page
+// becomes a text area at the drop point, colours and a component are added
+// to the library from the selected component, and Refresh after a refused
+// library request ends the busy mask.
+#include "MainWindowFixture.h"
+
+#include "AppSignIn.h"
+#include "app/FormMain.h"
+#include "assets/designplugin/FormDesignDialogs.h"
+#include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
+#include "assets/designplugin/ViewDesign.h"
+#include "assets/designsystem/UDesignSystemUtils.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/access/UUserManager.h"
+#include "resources/UAppUtils.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <optional>
+
+namespace {
+
+struct TDesignWinCall
+{
+    std::optional<TDesignJson> Json;
+    std::optional<QString> Failure;
+};
+
+class MainWindowDesignSystemTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        brim::test::AppService().PointClientAtService();
+        QDir(QDir(GetUserDataDir()).filePath(QStringLiteral("plugin"))).removeRecursively();
+        TDesignData &design = GetAppOption()->Design;
+        design.LastPosition = QPointF(0, 0);
+        design.LastToken.clear();
+        design.IsPropmtAddResWhenNoSelCom = true;
+        TDesignSystemPluginManager::I().AlertProc = [this](const QString &AText) { Alerts << AText; };
+    }
+    void TearDown() override
+    {
+        TDesignSystemPluginManager::I().AlertProc = nullptr;
+        MainWindowFixture::TearDown();
+        brim::test::BrimServiceFixture::RestoreClientSettings();
+    }
+
+    template <typename F> static TDesignWinCall Run(F AStart)
+    {
+        auto result = std::make_shared<TDesignWinCall>();
+        auto done = std::make_shared<bool>(false);
+        AStart([result, done](const TDesignJson &AJson) { result->Json = AJson; *done = true; },
+               [result, done](const QString &AText) { result->Failure = AText; *done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([done] { return *done; }, 10000));
+        return *result;
+    }
+    // The design token of the signed-in account and its library.
+    void SeedSignIn()
+    {
+        const TUserInfo *user = TUserManager::I().CurrentUser();
+        ASSERT_NE(user, nullptr);
+        const TDesignWinCall s =
+            Run([&](auto ok, auto fail) { TDesignUtils::Sigin(user->Email(), user->SID(), ok, fail); });
+        ASSERT_TRUE(s.Json) << s.Failure.value_or(QStringLiteral("?")).toStdString() << " "
+                            << TDesignUtils::ApiBase().toStdString() << " " << user->SID().size();
+        Token = DesignJson::Str(*s.Json, "token");
+        const TDesignWinCall list = Run([&](auto ok, auto fail) { TDesignUtils::RequestMyLibs(Token, ok, fail); });
+        ASSERT_TRUE(list.Json);
+        LibID = DesignJson::Str(DesignJson::Array(*list.Json, "payload")[0], "_id");
+    }
+    QString Section(TEntityType AKind, const QString &AName)
+    {
+        const TSectionRec rec{AName, QString(), AKind, LibID};
+        const TDesignWinCall s = Run([&](auto ok, auto fail) { TDesignUtils::ResponseNewSection(Token, rec, ok, fail); });
+        EXPECT_TRUE(s.Json);
+        return s.Json ? DesignJson::Str(*s.Json, "_id") : QString();
+    }
+    void AddRes(TEntityType AKind, const QString &ASection, const QString &AData)
+    {
+        const TResponseResDataRec rec{LibID, ASection, AKind, AData};
+        EXPECT_TRUE(Run([&](auto ok, auto fail) { TDesignUtils::ResponseRes(Token, rec, ok, fail); }).Json);
+    }
+    // The service's copy of the library.
+    std::unique_ptr<TLibData> ServiceLib()
+    {
+        const TDesignWinCall info =
+            Run([&](auto ok, auto fail) { TDesignUtils::RequestLibInfoByID(Token, LibID, ok, fail); });
+        auto lib = std::make_unique<TLibData>();
+        if (info.Json)
+            lib->Parse(*info.Json);
+        return lib;
+    }
+
+    void Open()
+    {
+        ShowWindow(1400, 900);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        W = OpenNewProject(QStringLiteral("Design.bl"));
+        ASSERT_NE(W, nullptr);
+    }
+    // Clicks the tool button and waits for the service's library.
+    void OpenPanel()
+    {
+        QWidget *button = Window->Control(QStringLiteral("Btn_Design"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        Frame = TDesignSystemPluginManager::I().View();
+        ASSERT_NE(Frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return Frame->CurrentLib() && !Frame->Mask()->isVisible() &&
+                       Frame->StateLabel()->text() == MessageStrs[msgDesignSystemUpdateResSuccessful];
+            },
+            10000));
+    }
+    void ChooseEntity(TEntityType AType)
+    {
+        QTest::mouseClick(Frame->EntityBar(), Qt::LeftButton, {}, Frame->EntityBar()->ItemRect(AType).center());
+        ASSERT_EQ(Frame->EntityBar()->SelectedType(), AType);
+    }
+    // The resource controls of the section shown for ASectionID (the
+    // account's library collects the sections of every case).
+    TSection *ShownSection(const QString &ASectionID) const
+    {
+        for (TSection *s : Frame->ResPanel()->Sections())
+            if (s->SectionID() == ASectionID)
+                return s;
+        return nullptr;
+    }
+    template <typename T> QList<T *> Tiles(const QString &ASectionID) const
+    {
+        QList<T *> list;
+        if (TSection *s = ShownSection(ASectionID))
+            for (TCustomResource *r : s->Resources())
+                if (auto *t = qobject_cast<T *>(r))
+                    list << t;
+        return list;
+    }
+    int UndoSteps() const { return W->UndoManager()->CurrentPage() ? W->UndoManager()->CurrentPage()->Header() : 0; }
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
+    TBrimComponent *NewSelectedRectangle()
+    {
+        TBrimComponent *com = W->ActiveGroup()->CreateNewCom(QStringLiteral("Shape"), QPointF(40, 40), true, QString());
+        W->ActiveGroup()->SelOneItem(com);
+        return com;
+    }
+    // Presses on the resource, moves in steps onto the page point and releases.
+    void DragOntoPage(QWidget *ARes, QPointF APagePoint)
+    {
+        const QPoint from = ARes->rect().center();
+        const QPoint target = ARes->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(APagePoint)));
+        QTest::mousePress(ARes, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(ARes, from + (target - from) * i / 4);
+        QTest::mouseRelease(ARes, Qt::LeftButton, {}, target);
+    }
+    void SaveShot(QWidget *AWidget, const QString &AName)
+    {
+        const QString dir = qEnvironmentVariable("BRIM_DESIGN_SHOTS");
+        if (!dir.isEmpty())
+            AWidget->grab().save(QDir(dir).filePath(AName));
+    }
+
+    QString Token;
+    QString LibID;
+    TBrimPageWorker *W = nullptr;
+    TFrameDesign *Frame = nullptr;
+    QStringList Alerts;
+};
+
+TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsResources)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString colours = Section(rtColor, QStringLiteral("Brand"));
+    AddRes(rtColor, colours, QStringLiteral("{\"name\":\"Blue\",\"value\":\"rgba(0,156,255,1)\"}"));
+    AddRes(rtColor, colours, QStringLiteral("{\"name\":\"\",\"value\":\"rgba(255,0,0,1)\"}"));
+    const QString fonts = Section(rtFontStyle, QStringLiteral("Text"));
+    TFontStyleRec font;
+    font.Name = QStringLiteral("Title");
+    font.FontFamily = QStringLiteral("Roboto");
+    font.FontSize = 24;
+    font.TextColor = 0xFF3366CC;
+    font.BackgroundColor = 0xFFFFFFFF;
+    font.Text = QStringLiteral("Heading");
+    font.LineHeight = 4;
+    AddRes(rtFontStyle, fonts, font.ToJSONString());
+    ASSERT_NO_FATAL_FAILURE(Open());
+
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    // Hung under the button with their right edges in line.
+    QWidget *button = Window->Control(QStringLiteral("Btn_Design"));
+    const QPoint corner = button->mapTo(Window.get(), button->rect().bottomRight() + QPoint(1, 1));
+    EXPECT_EQ(Frame->geometry().right() + 1, corner.x());
+    EXPECT_EQ(Frame->y(), corner.y() + 5);
+    EXPECT_TRUE(Frame->Title().endsWith(QStringLiteral("-") + Frame->LibsMenu()->actions().first()->text()));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtColor));
+    const QList<TColorResource *> swatches = Tiles<TColorResource>(colours);
+    ASSERT_EQ(swatches.size(), 2);
+    EXPECT_EQ(swatches[1]->ResName(), QStringLiteral("FFFF0000")) << "an unnamed colour shows its value";
+    SaveShot(Frame, QStringLiteral("design-colours.png"));
+
+    // A click on the blue swatch colours the selected rectangle, one undo step.
+    TBrimComponent *rect = NewSelectedRectangle();
+    const QVariant before = rect->GetComponentPropValue(QStringLiteral("Color"));
+    const int undoBefore = UndoSteps();
+    QTest::mouseClick(swatches[0], Qt::LeftButton, {}, swatches[0]->ContentRect().topLeft() + QPoint(20, 10));
+    EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF009CFFu);
+    EXPECT_EQ(UndoSteps(), undoBefore + 1);
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
+    // Shift applies it as border colour.
+    QTest::mouseClick(swatches[1], Qt::LeftButton, Qt::ShiftModifier, swatches[1]->ContentRect().topLeft() + QPoint(20, 10));
+    EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("BorderColor")).toUInt(), 0xFFFF0000u);
+    EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF009CFFu);
+    W->UndoManager()->Undo();
+    W->UndoManager()->Undo();
+    EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")), before);
+
+    // Dragging a colour onto the page creates nothing.
+    const int items = W->RootGroup()->Items().size();
+    DragOntoPage(swatches[0], QPointF(300, 300));
+    EXPECT_EQ(W->RootGroup()->Items().size(), items);
+
+    // A font-style row dragged onto the page: a text area of its style at the drop point.
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
+    EXPECT_FALSE(Frame->ResPanel()->AddBar()->isVisible()) << "no add bar for font styles";
+    const QList<TFontStyleResource *> rows = Tiles<TFontStyleResource>(fonts);
+    ASSERT_EQ(rows.size(), 1);
+    SaveShot(Frame, QStringLiteral("design-fontstyles.png"));
+    const int undo = UndoSteps();
+    DragOntoPage(rows[0], QPointF(300, 200));
+    ASSERT_EQ(W->RootGroup()->Items().size(), items + 1);
+    TBrimComponent *text = W->RootGroup()->Items().last();
+    EXPECT_EQ(text->TypeID(), QStringLiteral("TextArea"));
+    EXPECT_EQ(text->Position(), QPointF(300, 200));
+    EXPECT_EQ(text->GetComponentPropValue(QStringLiteral("TextColor")).toUInt(), 0xFF3366CCu);
+    EXPECT_EQ(text->GetComponentPropValue(QStringLiteral("TextSize")).toInt(), 24);
+    EXPECT_EQ(text->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Heading"));
+    EXPECT_EQ(text->Height(), rows[0]->height());
+    EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{text});
+    EXPECT_EQ(UndoSteps(), undo + 1);
+    W->UndoManager()->Undo();
+    EXPECT_EQ(W->RootGroup()->Items().size(), items);
+
+    // Closing hides the panel; the button shows it again.
+    QTest::mouseClick(Frame->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(Frame->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_TRUE(Frame->isVisible());
+    EXPECT_EQ(TDesignSystemPluginManager::I().View(), Frame);
+}
+
+TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString colours = Section(rtColor, QStringLiteral("Brand"));
+    AddRes(rtColor, colours, QStringLiteral("{\"name\":\"Blue\",\"value\":\"rgba(0,156,255,1)\"}"));
+    const QString parts = Section(rtComponent, QStringLiteral("Parts"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtColor));
+    ASSERT_EQ(Tiles<TColorResource>(colours).size(), 1);
+
+    // Without a selection the add button only prompts.
+    QStringList errors;
+    Frame->ErrorProc = [&errors](const QString &AText) { errors << AText; };
+    TSection *brand = ShownSection(colours);
+    ASSERT_NE(brand, nullptr);
+    ASSERT_TRUE(brand->AddButton()->isVisible());
+    QTest::mouseClick(brand->AddButton(), Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{MessageStrs[msgDesignSystemNoSelectionCom]});
+
+    // Two new colours of three chosen, one already in the section.
+    TBrimComponent *rect = NewSelectedRectangle();
+    Frame->SelectColorsProc = [rect](TBrimComponent *ACom) {
+        EXPECT_EQ(ACom, rect);
+        return std::vector<TAlphaColor>{0xFF009CFFu, 0xFF112233u, 0xFF445566u};
+    };
+    QTest::mouseClick(brand->AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 3 && !Frame->Mask()->isVisible(); },
+                                10000));
+    EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);
+    {
+        std::unique_ptr<TLibData> lib = ServiceLib();
+        EXPECT_EQ(lib->GetEntity(rtColor)->GetSection(colours)->Resources().size(), 3u);
+    }
+
+    // The selected rectangle uploaded as a component of "Parts".
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtComponent));
+    TSection *partsSection = ShownSection(parts);
+    ASSERT_NE(partsSection, nullptr);
+    rect->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF112233)));
+    QTest::mouseClick(partsSection->AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this, parts] { return Tiles<TComResource>(parts).size() == 1 && !Frame->Mask()->isVisible(); },
+                                10000))
+        << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(errors.size(), 1);
+    {
+        std::unique_ptr<TLibData> lib = ServiceLib();
+        ASSERT_EQ(lib->GetEntity(rtComponent)->GetSection(parts)->Resources().size(), 1u);
+        auto *com = dynamic_cast<TComResData *>(lib->GetEntity(rtComponent)->GetSection(parts)->Resources()[0].get());
+        ASSERT_NE(com, nullptr);
+        EXPECT_EQ(com->SourceType(), TComResourceType::Brimlake);
+    }
+    SaveShot(Frame, QStringLiteral("design-components.png"));
+
+    // Dragged back onto the page, the package becomes a selected copy there.
+    TComResource *tile = Tiles<TComResource>(parts).first();
+    ASSERT_TRUE(QTest::qWaitFor([tile] { return tile->HasPicture(); }, 10000)) << "the picture was downloaded";
+    const int items = W->RootGroup()->Items().size();
+    DragOntoPage(tile, QPointF(400, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == items + 1; }, 10000));
+    TBrimComponent *copy = W->RootGroup()->Items().last();
+    EXPECT_NE(copy, rect);
+    EXPECT_EQ(copy->TypeID(), QStringLiteral("Shape"));
+    EXPECT_EQ(copy->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF112233u);
+    EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{copy});
+}
+
+TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusyMask)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    // The service refuses every request of an account whose token ended.
+    const TUserInfo *user = TUserManager::I().CurrentUser();
+    const QString token = Frame->Persenter()->Token();
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("design"), QStringLiteral("sign-out"), user->Email()}), 0);
+    QTest::mouseClick(Frame->RefreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
+    EXPECT_NE(Frame->CurrentLib(), nullptr) << "the cached library stays on screen";
+}
+
+} // namespace
