@@ -21,12 +21,14 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
 #include "resources/UAppUtils.h"
+#include "talvik/TalvikHttpUtils.h"
 
 #include <QDir>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -350,6 +352,41 @@ TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusy
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
     EXPECT_NE(Frame->CurrentLib(), nullptr) << "the cached library stays on screen";
+}
+
+TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrary)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString colours = Section(rtColor, QStringLiteral("Offline"));
+    AddRes(rtColor, colours, QStringLiteral("{\"name\":\"Kept\",\"value\":\"rgba(1,2,3,1)\"}"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtColor));
+    ASSERT_EQ(Tiles<TColorResource>(colours).size(), 1);
+    // The panel goes (as at the end of the program); its cache stays on disk.
+    TDesignSystemPluginManager::DisposeOfSelf();
+    TDesignSystemPluginManager::I().AlertProc = [this](const QString &AText) { Alerts << AText; };
+
+    // Nobody listens at the service's address any more.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    SetServiceSettingsProvider([dead] {
+        TServiceSettings s = ServiceSettingsFromOptions();
+        s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = dead;
+        return s;
+    });
+    QWidget *button = Window->Control(QStringLiteral("Btn_Design"));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    Frame = TDesignSystemPluginManager::I().View();
+    ASSERT_NE(Frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
+    ASSERT_NE(Frame->CurrentLib(), nullptr);
+    EXPECT_EQ(Frame->CurrentLib()->LibID(), LibID);
+    EXPECT_EQ(Frame->EntityBar()->SelectedType(), rtColor) << "the chosen entity is kept";
+    EXPECT_EQ(Tiles<TColorResource>(colours).size(), 1);
 }
 
 } // namespace

@@ -69,8 +69,10 @@ void TDesignPersenter::SignInDesign()
         [this, alive](const QString &) {
             if (!*alive)
                 return;
-            // Offline: the panel works from the cache with the stored token.
+            // Offline: the panel works from the cache with the stored token;
+            // the status line tells that the service was not reached.
             LoadLibsFromLocalCache();
+            FView->ShowState(MessageStrs[msgDesignSystemUpdateResFailure], true);
             FView->SetLoaded(true);
         });
 }
