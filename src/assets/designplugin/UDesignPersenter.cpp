@@ -21,7 +21,7 @@ QString DesignUserEmail()
 // The product's login token of the signed-in user.
 QString DesignProductToken()
 {
-    const TUserInfo *user = TUserManager::I().CurrentUser();
+    const TUserInfo *user = TUserManager::HasInstance() ? TUserManager::I().CurrentUser() : nullptr;
     return user ? user->SID() : QString();
 }
 
@@ -253,7 +253,7 @@ void TDesignPersenter::UpdateLibCanEdit(TLibData *ALib)
         return;
     // A guest of a team cannot edit; someone outside any team edits their
     // own libraries (the service refuses edits of shared ones anyway).
-    const TUserInfo *user = TUserManager::I().CurrentUser();
+    const TUserInfo *user = TUserManager::HasInstance() ? TUserManager::I().CurrentUser() : nullptr;
     bool canEdit = user != nullptr;
     if (user && user->EnterpriseInfo().FID != 0)
         canEdit = user->EnterpriseInfo().FRole != erGuest;
