@@ -28,7 +28,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QApplication>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -352,6 +354,78 @@ TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusy
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
     EXPECT_NE(Frame->CurrentLib(), nullptr) << "the cached library stays on screen";
+}
+
+TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedComponent)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString colours = Section(rtColor, QStringLiteral("Picked"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtColor));
+    TBrimComponent *shape = NewSelectedRectangle();
+    shape->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF224466)));
+    shape->SetComponentPropValue(QStringLiteral("BorderColor"), QVariant::fromValue(quint32(0xFF886644)));
+    TSection *section = ShownSection(colours);
+    ASSERT_NE(section, nullptr);
+    std::vector<TAlphaColor> chosen;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TForm_ColorSelector *>(QApplication::activeModalWidget()); },
+                                    10000));
+        auto *dlg = qobject_cast<TForm_ColorSelector *>(QApplication::activeModalWidget());
+        seen = true;
+        // The component's colours come first, in property order.
+        QList<TCheckColorControl *> own;
+        for (TCheckColorControl *c : dlg->ColorControls())
+            if (c->parentWidget() == dlg->ComColorArea())
+                own << c;
+        EXPECT_GE(own.size(), 2);
+        EXPECT_EQ(own.value(0) ? own[0]->Color() : 0u, 0xFF224466u);
+        SaveShot(dlg, QStringLiteral("design-colour-selector.png"));
+        QTest::mouseClick(own[0], Qt::LeftButton);
+        for (TCheckColorControl *c : own)
+            if (c->Color() == 0xFF886644u)
+                QTest::mouseClick(c, Qt::LeftButton);
+        chosen = dlg->Colors();
+        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(section->AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(chosen, (std::vector<TAlphaColor>{0xFF224466u, 0xFF886644u}));
+    ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 2 && !Frame->Mask()->isVisible(); },
+                                10000));
+    // The answers come in any order.
+    TColorResource *tile = nullptr;
+    for (TColorResource *t : Tiles<TColorResource>(colours))
+        if (t->ResName() == QLatin1String("FF224466"))
+            tile = t;
+    ASSERT_NE(tile, nullptr);
+
+    // Shift-click applies the border colour to the two selected components;
+    // only the one that has a border colour changes, as one undo entry.
+    TBrimComponent *other = nullptr;
+    for (const QString type : {QStringLiteral("Image"), QStringLiteral("Svg"), QStringLiteral("HotZone")}) {
+        other = W->ActiveGroup()->CreateNewCom(type, QPointF(300, 40), true, QString());
+        if (other && !other->HasPublishedProperty(QStringLiteral("BorderColor")))
+            break;
+    }
+    ASSERT_NE(other, nullptr);
+    ASSERT_FALSE(other->HasPublishedProperty(QStringLiteral("BorderColor")));
+    W->ActiveGroup()->SelOneItem(shape);
+    W->ActiveGroup()->AddComToSelItems(other);
+    W->ActiveGroup()->SelCurrentItems();
+    W->CurrentPage()->SetIsModified(false);
+    const int undo = UndoSteps();
+    ASSERT_TRUE(tile->isVisible());
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+    QTest::mouseClick(tile, Qt::LeftButton, Qt::ShiftModifier, tile->ContentRect().topLeft() + QPoint(20, 10));
+    EXPECT_EQ(shape->GetComponentPropValue(QStringLiteral("BorderColor")).toUInt(), 0xFF224466u);
+    ASSERT_EQ(UndoSteps(), undo + 1);
+    auto *cmd = dynamic_cast<TPropertyCmd *>(W->UndoManager()->CurrentPage()->Command(undo));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->ContentCount(), 1);
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
 }
 
 TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrary)
