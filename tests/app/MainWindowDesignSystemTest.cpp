@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QApplication>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
@@ -207,6 +208,21 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     font.Text = QStringLiteral("Heading");
     font.LineHeight = 4;
     AddRes(rtFontStyle, fonts, font.ToJSONString());
+    const QString pictures = Section(rtImage, QStringLiteral("Pictures"));
+    {
+        QImage image(120, 80, QImage::Format_ARGB32);
+        image.fill(QColor(0xFF33AA55));
+        QTemporaryDir seed;
+        const QString png = seed.filePath(QStringLiteral("design-seed.png"));
+        ASSERT_TRUE(image.save(png));
+        const TDesignWinCall up = Run([&](auto ok, auto fail) {
+            TDesignUtils::UploadComImageFile(Token, png, QStringLiteral("Leaf"), QSizeF(120, 80), ok, fail);
+        });
+        ASSERT_TRUE(up.Json);
+        TDesignJson data = *up.Json;
+        data["URL"] = data["url"];
+        AddRes(rtImage, pictures, QString::fromStdString(data.dump()));
+    }
     ASSERT_NO_FATAL_FAILURE(Open());
 
     ASSERT_NO_FATAL_FAILURE(OpenPanel());
@@ -262,6 +278,21 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     EXPECT_EQ(text->Height(), rows[0]->height());
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{text});
     EXPECT_EQ(UndoSteps(), undo + 1);
+    W->UndoManager()->Undo();
+    EXPECT_EQ(W->RootGroup()->Items().size(), items);
+
+    // A picture tile, downloaded, dragged onto the page: an image of its size.
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtImage));
+    const QList<TBitmapResource *> leaves = Tiles<TBitmapResource>(pictures);
+    ASSERT_EQ(leaves.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&leaves] { return leaves[0]->HasPicture(); }, 10000));
+    SaveShot(Frame, QStringLiteral("design-images.png"));
+    DragOntoPage(leaves[0], QPointF(500, 100));
+    ASSERT_EQ(W->RootGroup()->Items().size(), items + 1);
+    TBrimComponent *image = W->RootGroup()->Items().last();
+    EXPECT_EQ(image->TypeID(), QStringLiteral("Image"));
+    EXPECT_EQ(image->Position(), QPointF(500, 100));
+    EXPECT_EQ(QSizeF(image->Width(), image->Height()), QSizeF(120, 80));
     W->UndoManager()->Undo();
     EXPECT_EQ(W->RootGroup()->Items().size(), items);
 
@@ -325,11 +356,11 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
         ASSERT_NE(com, nullptr);
         EXPECT_EQ(com->SourceType(), TComResourceType::Brimlake);
     }
-    SaveShot(Frame, QStringLiteral("design-components.png"));
 
     // Dragged back onto the page, the package becomes a selected copy there.
     TComResource *tile = Tiles<TComResource>(parts).first();
     ASSERT_TRUE(QTest::qWaitFor([tile] { return tile->HasPicture(); }, 10000)) << "the picture was downloaded";
+    SaveShot(Frame, QStringLiteral("design-components.png"));
     const int items = W->RootGroup()->Items().size();
     DragOntoPage(tile, QPointF(400, 300));
     ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == items + 1; }, 10000));

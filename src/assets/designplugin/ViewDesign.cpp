@@ -115,10 +115,10 @@ TFrameDesign::TFrameDesign(QWidget *AOwner) : QFrame(AOwner)
     FResPanel = new TResPanel(nullptr);
     FResPanel->setObjectName(QStringLiteral("ResPanel"));
     Scroll_Resource->setWidget(FResPanel);
-    QPalette white = Scroll_Resource->viewport()->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Scroll_Resource->viewport()->setPalette(white);
-    Scroll_Resource->viewport()->setAutoFillBackground(true);
+    FResPanel->setAttribute(Qt::WA_StyledBackground);
+    Scroll_Resource->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:none;}"
+                                                  "QWidget#qt_scrollarea_viewport{background:white;}"
+                                                  "QWidget#ResPanel{background:white;}"));
     middle->addWidget(Scroll_Resource, 1);
     Lay_NoRes = new QWidget(Lay_Middle);
     Lay_NoRes->setObjectName(QStringLiteral("Lay_NoRes"));
