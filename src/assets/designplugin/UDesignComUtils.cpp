@@ -14,6 +14,8 @@
 #include "resources/UBrimTypes.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -77,6 +79,22 @@ void DesignSendFontMessage(TFontStyleResData *AFont)
 }
 
 } // namespace
+
+bool TDesignUtils::PassMouseDownToParent(QWidget *AControl, QMouseEvent *AEvent)
+{
+    if (!AControl || !AEvent)
+        return false;
+    QWidget *target = AControl->parentWidget();
+    while (target && target->testAttribute(Qt::WA_TransparentForMouseEvents))
+        target = target->parentWidget();
+    if (!target)
+        return false;
+    const QPointF local = AControl->mapTo(target, AEvent->position().toPoint());
+    QMouseEvent passed(AEvent->type(), local, AEvent->scenePosition(), AEvent->globalPosition(), AEvent->button(),
+                       AEvent->buttons(), AEvent->modifiers());
+    QCoreApplication::sendEvent(target, &passed);
+    return true;
+}
 
 TTalvikObservable *DesignMessages()
 {

@@ -818,8 +818,8 @@ void TEntityBar::mousePressEvent(QMouseEvent *e)
             SetSelectedType(TEntityType(i));
             break;
         }
-    // The frame under the bar still sees the press (it comes to the front).
-    DesignRaiseFrame(this);
+    // The control under the bar still sees the press (the frame comes to the front).
+    TDesignUtils::PassMouseDownToParent(this, e);
 }
 
 void TEntityBar::paintEvent(QPaintEvent *)

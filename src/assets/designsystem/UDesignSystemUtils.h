@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QObject>
 
+class QMouseEvent;
+class QWidget;
 class TBrimComponent;
 class TBrimGroup;
 class TPropertyCmd;
@@ -112,6 +114,10 @@ public:
                                TRequestError AFail);
     static void UploadComSource(const QString &AToken, TBrimComponent *ACom, TOnlineRequest ACallBack,
                                 TRequestError AFail);
+
+    // Hands a mouse press on to the nearest ancestor that takes mouse
+    // events, in that ancestor's coordinates; false when there is none.
+    static bool PassMouseDownToParent(QWidget *AControl, QMouseEvent *AEvent);
 
     static void CompareLibData(TLibData *AOldLib, TLibData *ANewLib, QStringList &AIDs);
     static void ClearNeedUpdate(TLibData *ALib);

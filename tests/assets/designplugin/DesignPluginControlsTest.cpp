@@ -4,8 +4,10 @@
 // and search delay, and the scaling of resource pictures.
 #include "assets/designplugin/FormDesignDialogs.h"
 #include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
 #include "assets/designplugin/ViewDesign.h"
 #include "assets/designsystem/UDesignSystemUtils.h"
+#include "options/UBrimLakeOptions.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
 
@@ -216,6 +218,53 @@ TEST_F(DesignPluginControlsTest, PanelTitleBarStaysReachableAndSearchRebuildsOnc
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->RebuildCount() > before; }, 10000));
     EXPECT_EQ(frame->RebuildCount(), before + 1);
     EXPECT_FALSE(frame->SearchTimer().isActive()) << "nothing more pending";
+}
+
+TEST_F(DesignPluginControlsTest, PressesOnTheEntityBarBringThePanelToTheFront)
+{
+    QWidget main;
+    main.resize(900, 700);
+    auto *frame = new TFrameDesign(&main);
+    auto *cover = new QWidget(&main);
+    cover->setGeometry(0, 0, 50, 50);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Mask()->isVisible(); }, 10000));
+    ASSERT_EQ(main.children().last(), cover);
+    int changes = 0;
+    frame->EntityBar()->OnChanged = [&changes] { ++changes; };
+    QTest::mouseClick(frame->EntityBar(), Qt::LeftButton, {}, frame->EntityBar()->ItemRect(rtImage).center());
+    EXPECT_EQ(frame->EntityBar()->SelectedType(), rtImage);
+    EXPECT_EQ(main.children().last(), frame) << "the press reached the frame";
+    QTest::mouseClick(frame->EntityBar(), Qt::LeftButton, {}, frame->EntityBar()->ItemRect(rtImage).center());
+    EXPECT_EQ(changes, 1) << "choosing the current entity changes nothing";
+}
+
+TEST_F(DesignPluginControlsTest, WebHomeOpensOnlyForWebAddressesAndThePromptCanBeOff)
+{
+    QStringList opened;
+    TDesignSystemPluginManager::I().OpenURLProc = [&opened](const QString &AURL) { opened << AURL; };
+    TAppOption *options = GetAppOption();
+    const QString old = options->Service.DesignWebHome;
+    options->Design.IsPromptDesignSystemGoHome = false;
+    for (const QString home : {QStringLiteral("https://design.example/home"), QStringLiteral("file:///etc/passwd"),
+                               QStringLiteral("javascript:alert(1)"), QString()}) {
+        options->Service.DesignWebHome = home;
+        TDesignSystemPluginManager::I().GoHome(true);
+    }
+    options->Service.DesignWebHome = old;
+    TDesignSystemPluginManager::I().OpenURLProc = nullptr;
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://design.example/home?hmsr=brimlakeapp")});
+
+    // With the prompt switched off, adding without a selection shows nothing.
+    QWidget main;
+    auto *frame = new TFrameDesign(&main);
+    QStringList shown;
+    frame->ErrorProc = [&shown](const QString &AText) { shown << AText; };
+    options->Design.IsPropmtAddResWhenNoSelCom = false;
+    frame->ShowNoSelectionPrompt(QStringLiteral("select one"));
+    options->Design.IsPropmtAddResWhenNoSelCom = true;
+    frame->ShowNoSelectionPrompt(QStringLiteral("select one"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("select one")});
 }
 
 TEST_F(DesignPluginControlsTest, ResourcePicturesAreScaledDownInProportion)
