@@ -25,7 +25,9 @@
 
 #include <QDir>
 #include <QGraphicsView>
+#include <QDateTime>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QApplication>
@@ -457,6 +459,63 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->ContentCount(), 1);
     EXPECT_TRUE(W->CurrentPage()->IsModified());
+}
+
+TEST_F(MainWindowDesignSystemTest, LibraryMenuSwitchesLibrariesAndTeamGuestsCannotEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const TUserInfo *user = TUserManager::I().CurrentUser();
+    QString second;
+    ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("design"), QStringLiteral("add-lib"),
+                                              QStringLiteral("Second %1").arg(QDateTime::currentMSecsSinceEpoch()),
+                                              QStringLiteral("--owner"), user->Email()},
+                                             {}, &second),
+              0);
+    second = second.trimmed();
+    ASSERT_TRUE(TDesignUtils::IsResID(second));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtColor));
+    // A section in the library that is not shown.
+    const QString other = Frame->CurrentLib()->LibID() == second ? LibID : second;
+    second = other;
+    LibID = other;
+    const QString only = Section(rtColor, QStringLiteral("Only here"));
+    EXPECT_EQ(ShownSection(only), nullptr);
+
+    // The menu button drops the library list down; choosing the second
+    // library loads it from the service (it is not cached yet).
+    QAction *choice = nullptr;
+    for (QAction *a : Frame->LibsMenu()->actions())
+        if (a->data().toString() == second)
+            choice = a;
+    ASSERT_NE(choice, nullptr);
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Frame->LibsMenu()->isVisible(); }, 10000));
+        QMenu *menu = Frame->LibsMenu();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
+    });
+    QTest::mouseClick(Frame->MenuButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame->CurrentLib() && Frame->CurrentLib()->LibID() == second; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    EXPECT_TRUE(choice->isChecked());
+    EXPECT_TRUE(Frame->Title().endsWith(QStringLiteral("-") + choice->text()));
+    ASSERT_NE(ShownSection(only), nullptr);
+    EXPECT_TRUE(ShownSection(only)->AddButton()->isVisible()) << "the owner outside a team edits";
+
+    // A guest of a team sees the library without the add buttons.
+    TUserInfo *member = TUserManager::I().CurrentUser();
+    const TEnterpriseUserInfo keep = member->EnterpriseInfo();
+    member->EnterpriseInfo().SetID(7);
+    member->EnterpriseInfo().SetRole(erGuest);
+    QTest::mouseClick(Frame->RefreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    const bool guestEdits = Frame->CurrentLib()->CanEdit();
+    const bool guestButton = ShownSection(only) && ShownSection(only)->AddButton()->isVisible();
+    member->EnterpriseInfo() = keep;
+    EXPECT_FALSE(guestEdits);
+    EXPECT_FALSE(guestButton);
+    EXPECT_FALSE(Frame->ResPanel()->AddBar()->isVisible());
 }
 
 TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrary)
