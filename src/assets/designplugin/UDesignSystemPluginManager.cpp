@@ -100,15 +100,14 @@ void TDesignSystemPluginManager::GoHome(bool AIsNeedPrompt)
     TDesignData &design = GetAppOption()->Design;
     if (AIsNeedPrompt && design.IsPromptDesignSystemGoHome) {
         bool again = true;
-        const QString help = TDesignUtils::HelpPageURL();
+        const QString help = WebAddress(TDesignUtils::HelpPageURL());
         TAlert::PromptAgain({TDialogButtonType::BtOk}, MessageStrs[msgDesignSystemGoHomeHint], again,
                             MessageStrs[msgLearnMore], help.isEmpty() ? QString() : help + QStringLiteral("?cat=116"));
         design.IsPromptDesignSystemGoHome = again;
     }
-    const QString home = TDesignUtils::WebHomeURL();
-    const QUrl url(home);
     // Only a web address leaves the program.
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    const QString home = WebAddress(TDesignUtils::WebHomeURL());
+    if (home.isEmpty())
         return;
     const QString target = home + QStringLiteral("?hmsr=brimlakeapp");
     if (OpenURLProc)
@@ -157,6 +156,14 @@ void TDesignSystemPluginManager::InsertPackage(const QString &APackageFile, QPoi
     } catch (const std::exception &e) {
         ShowAlert(QString::fromUtf8(e.what()));
     }
+}
+
+QString TDesignSystemPluginManager::WebAddress(const QString &AURL)
+{
+    const QUrl url(AURL.trimmed());
+    const bool web = url.isValid() && !url.host().isEmpty() &&
+                     (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return web ? AURL.trimmed() : QString();
 }
 
 void TDesignSystemPluginManager::ShowAlert(const QString &AText)

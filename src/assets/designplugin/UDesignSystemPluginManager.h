@@ -55,6 +55,9 @@ public:
     // Modal alert with one OK button (tests replace it).
     std::function<void(const QString &)> AlertProc;
     void ShowAlert(const QString &AText);
+    // The address when it is an http(s) one, else empty: only web pages of
+    // the service are opened or offered as links.
+    static QString WebAddress(const QString &AURL);
     // Opens an address through the shell (tests replace it).
     std::function<void(const QString &)> OpenURLProc;
 

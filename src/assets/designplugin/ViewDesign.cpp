@@ -364,7 +364,7 @@ void TFrameDesign::ShowNoSelectionPrompt(const QString &AText)
         return;
     }
     bool again = true;
-    const QString help = TDesignUtils::HelpPageURL();
+    const QString help = TDesignSystemPluginManager::WebAddress(TDesignUtils::HelpPageURL());
     TAlert::PromptAgain({TDialogButtonType::BtOk}, AText, again, MessageStrs[msgDesignSystemHelper], help);
     design.IsPropmtAddResWhenNoSelCom = again;
 }

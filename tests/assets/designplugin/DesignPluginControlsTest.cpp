@@ -267,6 +267,56 @@ TEST_F(DesignPluginControlsTest, WebHomeOpensOnlyForWebAddressesAndThePromptCanB
     EXPECT_EQ(shown, QStringList{QStringLiteral("select one")});
 }
 
+// An SVG tile given its file directly (the image cache hands files over).
+class DesignTestSvgTile : public TSVGResource
+{
+public:
+    using TSVGResource::TSVGResource;
+    void UseFile(const QString &AFile) { FImageFileName = AFile; }
+};
+
+TEST_F(DesignPluginControlsTest, SvgTilesReadUtf8AndShowBrokenFilesAsInvalid)
+{
+    QTemporaryDir dir;
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Text;
+        bool Invalid;
+    };
+    const TCase cases[] = {
+        {"utf8.svg",
+         QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><title>\xC3\xA9t\xC3\xA9</title>"
+                    "<rect width='20' height='20' fill='red'/></svg>"),
+         false},
+        {"broken.svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect"), true},
+        {"empty.svg", QByteArray(), true},
+    };
+    for (const TCase &c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.Name));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Text);
+        }
+        QWidget host;
+        auto *tile = new DesignTestSvgTile(&host);
+        tile->UseFile(file);
+        tile->LoadSource();
+        EXPECT_EQ(tile->IsInvalid(), c.Invalid) << c.Name;
+        tile->show();
+        const QImage shot = tile->grab().toImage();
+        const QRgb middle = shot.pixel(tile->ContentRect().center());
+        if (!c.Invalid)
+            EXPECT_EQ(middle, qRgb(255, 0, 0)) << c.Name;
+    }
+    for (const QString &address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:x"),
+                                   QStringLiteral("https://"), QString()})
+        EXPECT_TRUE(TDesignSystemPluginManager::WebAddress(address).isEmpty()) << address.toStdString();
+    EXPECT_EQ(TDesignSystemPluginManager::WebAddress(QStringLiteral("http://help.example/x")),
+              QStringLiteral("http://help.example/x"));
+}
+
 TEST_F(DesignPluginControlsTest, ResourcePicturesAreScaledDownInProportion)
 {
     QTemporaryDir dir;
