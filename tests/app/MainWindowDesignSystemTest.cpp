@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QApplication>
@@ -516,6 +517,24 @@ TEST_F(MainWindowDesignSystemTest, LibraryMenuSwitchesLibrariesAndTeamGuestsCann
     EXPECT_FALSE(guestEdits);
     EXPECT_FALSE(guestButton);
     EXPECT_FALSE(Frame->ResPanel()->AddBar()->isVisible());
+}
+
+TEST_F(MainWindowDesignSystemTest, AccountChangesEmptyAndRefillThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_FALSE(Frame->LibsMenu()->actions().isEmpty());
+    brim::test::EnsureSignedOut();
+    QPointer<TFrameDesign> frame(Frame);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->CurrentLib(), nullptr);
+    EXPECT_TRUE(frame->LibsMenu()->actions().isEmpty());
+    EXPECT_TRUE(frame->Persenter()->Token().isEmpty());
+    ASSERT_TRUE(brim::test::EnsureSignedIn());
+    brim::test::AppService().PointClientAtService();
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return frame && frame->CurrentLib() && !frame->Mask()->isVisible(); }, 10000));
+    EXPECT_EQ(frame->CurrentLib()->LibID(), LibID);
 }
 
 TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrary)
