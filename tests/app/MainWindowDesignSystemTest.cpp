@@ -18,6 +18,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
 #include "resources/UAppUtils.h"
@@ -535,6 +536,36 @@ TEST_F(MainWindowDesignSystemTest, AccountChangesEmptyAndRefillThePanel)
     brim::test::AppService().PointClientAtService();
     ASSERT_TRUE(QTest::qWaitFor([frame] { return frame && frame->CurrentLib() && !frame->Mask()->isVisible(); }, 10000));
     EXPECT_EQ(frame->CurrentLib()->LibID(), LibID);
+}
+
+TEST_F(MainWindowDesignSystemTest, AFontStyleWithAMissingFamilyIsPlacedWithANotice)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString fonts = Section(rtFontStyle, QStringLiteral("Odd fonts"));
+    TFontStyleRec font;
+    font.Name = QStringLiteral("Odd");
+    font.FontFamily = QStringLiteral("NoSuchFamily Brimlake");
+    font.FontSize = 14;
+    font.TextColor = 0xFF000000;
+    font.Text = QStringLiteral("Odd text");
+    AddRes(rtFontStyle, fonts, font.ToJSONString());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
+    const QList<TFontStyleResource *> rows = Tiles<TFontStyleResource>(fonts);
+    ASSERT_EQ(rows.size(), 1);
+    const int items = W->RootGroup()->Items().size();
+    DragOntoPage(rows[0], QPointF(200, 300));
+    ASSERT_EQ(W->RootGroup()->Items().size(), items + 1);
+    EXPECT_EQ(W->RootGroup()->Items().last()->GetComponentPropValue(QStringLiteral("MultilineText")).toString(),
+              font.Text) << "placed all the same";
+    bool told = false;
+    for (TToast *toast : Window->findChildren<TToast *>())
+        told = told || toast->Label()->text().contains(font.FontFamily);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *toast = qobject_cast<TToast *>(w))
+            told = told || toast->Label()->text().contains(font.FontFamily);
+    EXPECT_TRUE(told) << "the missing family is named in a toast";
 }
 
 TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrary)
