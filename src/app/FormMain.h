@@ -174,6 +174,8 @@ public:
     // Page-worker and panel handlers.
     void UpdatePageStatus(bool ARepaint, bool AIsSaving);
     void UpdateSelComName();
+    // The design-system panel under its tool button.
+    void ShowDesignSystem();
     void UpdatePagePropertyPanel();
     void CenterPageWorker(bool AReAlign);
     void UpdateWorkAreaBackground();
@@ -488,6 +490,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:

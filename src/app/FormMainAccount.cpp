@@ -2,6 +2,8 @@
 // the first show, the account button with its unread-notice badge, and what
 // a login or logout changes in the window.
 #include "FormMain.h"
+#include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
 
 #include "FrameStartup.h"
 #include "UMultiInstanceService.h"
@@ -204,6 +206,7 @@ void TFrm_Main::OnUserLoginChanged(int AState)
     if (FStartupFrame)
         FStartupFrame->DoUserLogin();
     ApplyLoginState(loggedIn);
+    TDesignSystemPluginManager::I().SwitchUserLib(loggedIn);
     if (!FProjectManager)
         ShowStartupFrame(false);
 }

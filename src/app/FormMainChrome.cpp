@@ -347,10 +347,10 @@ void TFrm_Main::BuildToolbar()
     ToolButton(Lay_Left_Toolbar, QStringLiteral("Btn_AutoFit"), QStringLiteral("autofit"), QStringLiteral("Act_AutoFit"));
     Lay_Design = Named(Lay_Left_Toolbar, "Lay_Design");
     Row(Lay_Design);
-    ToolButton(Lay_Design, QStringLiteral("Btn_Design"), QStringLiteral("design_system"));
+    ToolButton(Lay_Design, QStringLiteral("Btn_Design"), QStringLiteral("design_system"),
+               QStringLiteral("Act_MyDesignSystem"));
     ToolButton(Lay_Design, QStringLiteral("Btn_DesignHelper"), QStringLiteral("help"))->hide();
     Lay_Left_Toolbar->layout()->addWidget(Lay_Design);
-    Lay_Design->hide();
     bar->addWidget(Lay_Left_Toolbar);
     bar->addStretch(1);
 

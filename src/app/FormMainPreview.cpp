@@ -1,5 +1,7 @@
 // The main window's switch into the in-application preview and back.
 #include "FormMain.h"
+#include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
 
 #include "UPreviewControllerIntf.h"
 #include "dialogs/UAlert.h"
@@ -116,6 +118,7 @@ void TFrm_Main::OnPreviewControllerStartBefore()
     if (FPreviewController)
         FPreviewController->ShowFullScreenNotice();
     RememberPanelLayout();
+    TDesignSystemPluginManager::I().Preview(true);
     if (TBrimPageWorkContainer *c = PageWorkContainer()) {
         if (c->IsShowGuideLines())
             SetShowGuideLines(false);
@@ -152,6 +155,7 @@ void TFrm_Main::ChangePreviewLayout(bool IsPreview)
 void TFrm_Main::OnPreviewControllerEndAfter()
 {
     ChangePreviewLayout(false);
+    TDesignSystemPluginManager::I().Preview(false);
     if (IsPreviewAppMode) {
         close();
         return;

@@ -2,6 +2,8 @@
 // the project tree and the page worker made for each project and wired to
 // the rest of the window.
 #include "FormMain.h"
+#include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
 
 #include "UMainManager.h"
 #include "UMultiInstanceService.h"
@@ -368,6 +370,7 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
         FWorkerFixViewAreaSize = container->GetViewAreaSize();
     FPageWorker = new TBrimPageWorker(container->ScrollArea(), FWorkerFixViewAreaSize, AParams);
     Main()->SetPageWorker(FPageWorker);
+    TDesignSystemPluginManager::I().SetPageWorker(FPageWorker);
     container->SetWorker(FPageWorker);
     container->ScrollArea()->SetPosValue(QPointF(0, 0));
     TAppOption *options = GetAppOption();

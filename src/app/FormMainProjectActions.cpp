@@ -1,5 +1,7 @@
 // The main window's project, export, cloud and team actions.
 #include "FormMain.h"
+#include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
 #include "UMainManager.h"
 
 #include "components/core/UBrimGroup.h"
@@ -94,6 +96,7 @@ void TFrm_Main::ConnectProjectActions()
     InitActionUpdates();
     // What needs the backups dialog, the export modules, the personal cloud or
     // the team workspaces waits for those parts of the program.
+    on("Act_MyDesignSystem", [this] { ShowDesignSystem(); });
     on("Act_ProjectTemplateUpload", [this] {
         if (FProjectManager)
             FProjectManager->UploadTemplate(ttProjectTemplate);
@@ -119,7 +122,7 @@ void TFrm_Main::ConnectProjectActions()
                      QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Act_EnterpriseExportBL"),
                      QStringLiteral("Act_EnterpriseUpdateToTeamFile"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
-                     QStringLiteral("Act_ImportSketch"), QStringLiteral("Act_MyDesignSystem"),
+                     QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});
     // The sync button's menu (team sharing, revisions), the team manager
     // entry and pages made from pictures.
@@ -142,4 +145,21 @@ void TFrm_Main::RunProjectSave(bool AIsSaveAs)
         Main()->ProjectAction()->SaveAs();
     else
         Main()->ProjectAction()->Save();
+}
+
+void TFrm_Main::ShowDesignSystem()
+{
+    if (!FPageWorker)
+        return;
+    TDesignSystemPluginManager &manager = TDesignSystemPluginManager::I();
+    manager.SetPageWorker(FPageWorker);
+    manager.SetTriggerControl(Control(QStringLiteral("Btn_Design")));
+    manager.ShowView(this);
+}
+
+void TFrm_Main::resizeEvent(QResizeEvent *e)
+{
+    TBrimForm::resizeEvent(e);
+    // The design panel stays reachable when the window shrinks.
+    TDesignSystemPluginManager::I().AdjustPosition();
 }

@@ -110,7 +110,7 @@ const QList<TMainTextEntry> &MainWindowTexts()
         {"Act_Exit", msgExit, 0},
         {"Act_UserFeedback", msgUserFeedbackCaption, 0},
         {"Act_Replace", msgReplaceCaption, 0},
-        {"Act_MyDesignSystem", msgDesignSystemAbout, 0},
+        {"Act_MyDesignSystem", msgDesignSystem, 0},
         {"Mu_TeamProjectHot", msgProjectTypeTeam, 0},
         {"Mu_PersonalProjectHot", msgProjectTypePersonal, 0},
         {"Mu_Export", msgExport, 0},

@@ -3,6 +3,8 @@
 // area, the guide lines and the canvas layout in step with the page, and
 // they make components from library items and dropped files.
 #include "FormMain.h"
+#include "assets/designplugin/UDesignPluginComponents.h"
+#include "assets/designplugin/UDesignSystemPluginManager.h"
 
 #include "FormShellDialogs.h"
 #include "FrameLibButtonBar.h"
@@ -732,6 +734,10 @@ void TFrm_Main::DropFilesOnPage(const QStringList &AFiles, const QPointF &AScene
 void TFrm_Main::OnTopLayerDragOver(QObject *ASource, const QPointF &APoint, int &AOperation)
 {
     Q_UNUSED(APoint)
+    if (DesignResOfDragSource(ASource)) {
+        AOperation = int(TDragOperation::Copy);
+        return;
+    }
     auto *item = qobject_cast<TListBoxDragItem *>(ASource);
     if (!item || !item->ListBox)
         return;
@@ -757,6 +763,16 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
     }
     if (FPageIsLocked)
         return;
+    if (TResDataBase *res = DesignResOfDragSource(ASource)) {
+        // A design resource becomes a component at the drop point.
+        w->HideTopLayer();
+        if (TBrimGroup *group = GetActiveGroup()) {
+            const QPointF p = group->AbsoluteToLocal(APoint);
+            TDesignSystemPluginManager::I().CreateComByRes(res, QPointF(qRound(p.x()), qRound(p.y())));
+            UpdateSelComName();
+        }
+        return;
+    }
     auto *item = qobject_cast<TListBoxDragItem *>(ASource);
     if (!item || !item->Item)
         return;

@@ -73,6 +73,7 @@ const char *const KUsage =
     "  design libs EMAIL                         (the account's design libraries)\n"
     "  design add-lib NAME --owner EMAIL         (another design library of the account)\n"
     "  design share LIBRARY-ID EMAIL             (the account may view the library)\n"
+    "  design sign-out EMAIL                     (ends the account's design-system sign-ins)\n"
     "\n"
     "  feedback list                  Feedback and error reports, oldest first (tab-separated:\n"
     "                                 id, kind, time, e-mail, attachment bytes and file, text).\n"
@@ -573,6 +574,12 @@ int Design(TDataFolder &AData, const TArgs &AArgs)
     }
     if (action == QLatin1String("share")) {
         const TServiceResult r = design.Share(AArgs.Words.value(2), AArgs.Words.value(3), false);
+        if (r.Code != scOk)
+            return Fail(r.Message);
+        return 0;
+    }
+    if (action == QLatin1String("sign-out")) {
+        const TServiceResult r = design.SignOut(AArgs.Words.value(2));
         if (r.Code != scOk)
             return Fail(r.Message);
         return 0;

@@ -266,6 +266,19 @@ TServiceResult TDesignService::Share(const QString &ALibId, const QString &AEmai
     return {};
 }
 
+TServiceResult TDesignService::SignOut(const QString &AEmail)
+{
+    const std::optional<TAccount> account = FCore.Store().AccountByEmail(AEmail);
+    if (!account || !EnsureSchema())
+        return TServiceResult::Fail(scFailed, QStringLiteral("No account %1.").arg(AEmail));
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("DELETE FROM design_tokens WHERE account_id = ?"));
+    q.addBindValue(account->Id);
+    if (!DesignExec(q))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The service could not end the tokens."));
+    return {};
+}
+
 // ------------------------------------------------------------------ API
 
 TServiceResult TDesignService::Answer(const QString &AEndpoint, const TServiceRequest &ARequest,

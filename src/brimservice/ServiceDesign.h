@@ -49,6 +49,8 @@ public:
     // Administration.
     TServiceResult AddLibrary(const QString &AOwnerEmail, const QString &AName);
     TServiceResult Share(const QString &ALibId, const QString &AEmail, bool ACanEdit);
+    // Ends every design token of the account (it must sign in again).
+    TServiceResult SignOut(const QString &AEmail);
     QList<TDesignLibRecord> Libraries(qint64 AAccountId);
 
     static QString ContentTypeOf(const QString &AName);

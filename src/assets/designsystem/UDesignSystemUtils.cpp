@@ -162,7 +162,7 @@ QString TDesignUtils::CurrentUserEmail()
 {
     if (DesignEmailProvider())
         return DesignEmailProvider()();
-    const TUserInfo *user = TUserManager::I().CurrentUser();
+    const TUserInfo *user = TUserManager::HasInstance() ? TUserManager::I().CurrentUser() : nullptr;
     return user ? user->Email() : QString();
 }
 

@@ -4,7 +4,16 @@
 // of a library, and the requests to the design-system service.
 #include "assets/designsystem/UDesignTypes.h"
 
+#include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QObject>
+
+class QMouseEvent;
+class QWidget;
+class TBrimComponent;
+class TBrimGroup;
+class TPropertyCmd;
 
 class TDesignUtils
 {
@@ -83,6 +92,32 @@ public:
     static QString UnpackComSource(const QString &AFileName);
     static constexpr qint64 MaxPackagePictureBytes = 20LL * 1024 * 1024;
     static constexpr qint64 MaxPackageXmlBytes = 16LL * 1024 * 1024;
+
+    // Page components from resources and resources applied to components
+    // (built with the plug-in, brim_designplugin). CreateComByResData
+    // answers the component to record with one add step, or none.
+    static TBrimComponent *CreateComByResData(TResDataBase *AResData, TBrimGroup *AGroup, QPointF APoint);
+    // True when any component changed; the page is then marked modified.
+    static bool ApplyResToComs(TResDataBase *AResData, const QList<TBrimComponent *> &AComs,
+                               const QString &APropName, TPropertyCmd *ACmd);
+    static bool ApplyRes(TBrimComponent *ACom, TResDataBase *AResData, const QString &APropName, TPropertyCmd *ACmd);
+    // A resource picture decoded with an allocation limit, scaled down in
+    // proportion (at least one pixel a side) when a side exceeds ALimit.
+    static QImage LoadResBitmap(const QString &AFileName, int ALimit);
+    // The font-style JSON of a text component; empty when it has none.
+    static QString GetFontStyleJSON(TBrimComponent *ACom);
+    // A PNG of the component in the temp folder (empty on failure).
+    static QString ComImageFile(TBrimComponent *ACom);
+    // The component's copy sheet packed with its pictures (empty on failure).
+    static QString PackComSource(TBrimComponent *ACom);
+    static void UploadComImage(const QString &AToken, TBrimComponent *ACom, TOnlineRequest ACallBack,
+                               TRequestError AFail);
+    static void UploadComSource(const QString &AToken, TBrimComponent *ACom, TOnlineRequest ACallBack,
+                                TRequestError AFail);
+
+    // Hands a mouse press on to the nearest ancestor that takes mouse
+    // events, in that ancestor's coordinates; false when there is none.
+    static bool PassMouseDownToParent(QWidget *AControl, QMouseEvent *AEvent);
 
     static void CompareLibData(TLibData *AOldLib, TLibData *ANewLib, QStringList &AIDs);
     static void ClearNeedUpdate(TLibData *ALib);

@@ -3,6 +3,7 @@
 // sections, resources), filled from the service's replies and the local cache
 // file and written back to that file, and the records and callback types the
 // service client and the panel exchange. UI thread only.
+#include "talvik/TalvikFonts.h"
 #include "talvik/TalvikTypes.h"
 
 #include <QColor>
@@ -25,8 +26,7 @@ enum TResDataType { dtPNG, dtSVG, dtGIF, dtTEXT, dtCOM, dtCOLOR };
 enum class TComResourceType { Image, Brimlake, Sketch };
 enum class TDesignTextAlign { Center, Leading, Trailing };
 
-// Font style set of a font-style resource.
-enum TDesignFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// Font style set of a font-style resource: the bits of TFontStyle.
 using TDesignFontStyles = unsigned;
 
 using TAlphaColor = quint32; // ARGB
