@@ -114,6 +114,8 @@ QJsonObject CloudDeltaJson(const TCloudDelta &ADelta)
                        {"removed", CloudItemsJson(ADelta.Removed)}};
 }
 
+} // namespace
+
 // The inflated entries of a ZIP archive held in memory, within the limits.
 bool ReadCloudZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries)
 {
@@ -214,6 +216,8 @@ std::optional<QByteArray> WriteCloudZip(const QList<QPair<QString, QByteArray>> 
         out = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     return out;
 }
+
+namespace {
 
 // Pages of a project index (folders not counted).
 int CloudCountIndexPages(const QByteArray &AIndex)

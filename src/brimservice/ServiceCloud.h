@@ -10,9 +10,12 @@
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QMap>
 #include <QString>
+
+#include <optional>
 
 namespace brimservice {
 
@@ -27,6 +30,12 @@ struct TCloudVersion
     QString Comment;
     TCloudManifest Manifest;
 };
+
+// The inflated entries of an archive held in memory within the limits of
+// TCloudService (entry names checked); false for anything else.
+bool ReadCloudZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries);
+// A new deflated archive of the entries in the given order.
+std::optional<QByteArray> WriteCloudZip(const QList<QPair<QString, QByteArray>> &AEntries);
 
 class TCloudService
 {

@@ -87,7 +87,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FUserLibs(ACore)
 {
 }
 
@@ -177,6 +177,10 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
     } else if (AEndpoint == QLatin1String("/template/upload")) {
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (TUserLibService::Handles(AEndpoint)) {
+        result = FUserLibs.Answer(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        return TopLevelEnvelope(result);
     } else if (TCloudService::Handles(AEndpoint)) {
         result = FCloud.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
@@ -257,6 +261,14 @@ THttpReply TServiceHttpServer::CloudPatch(const QString &AKey)
     return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
 }
 
+THttpReply TServiceHttpServer::UserLibFile(const QString &AKey)
+{
+    const std::optional<QByteArray> bytes = FUserLibs.DownloadFile(AKey);
+    if (!bytes)
+        return TextReply(404, "no such file\n");
+    return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
+}
+
 THttpReply TServiceHttpServer::TemplateView(const QString &AId)
 {
     const std::optional<TTemplateRecord> r = FTemplates.Record(AId);
@@ -321,6 +333,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = File(ARequest.Path.mid(7));
     } else if (ARequest.Path.startsWith(QLatin1String("/cloudpatch/"))) {
         reply = CloudPatch(ARequest.Path.mid(12));
+    } else if (ARequest.Path.startsWith(QLatin1String("/libfiles/"))) {
+        reply = UserLibFile(ARequest.Path.mid(10));
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
     } else {

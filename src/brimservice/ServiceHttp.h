@@ -11,6 +11,7 @@
 #include "ServiceRequest.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
+#include "ServiceUserLibs.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -61,6 +62,7 @@ private:
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
     THttpReply CloudPatch(const QString &AKey);
+    THttpReply UserLibFile(const QString &AKey);
     THttpReply Design(const TServiceRequest &ARequest, int &ACode);
     bool SignatureMatches(const TServiceRequest &ARequest) const;
     TClientInfo ClientOf(const TServiceRequest &ARequest) const;
@@ -73,6 +75,7 @@ private:
     QString FDataFolder;
     TCloudService FCloud;
     TDesignService FDesign;
+    TUserLibService FUserLibs;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };
