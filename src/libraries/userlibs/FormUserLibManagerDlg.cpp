@@ -199,6 +199,7 @@ void TFrame_UserLibItem::Arrange()
     if (info.IsShared) {
         Btn_Publish->setText(MessageStrs[msgUserLibRemovePublish]);
         Btn_Publish->setProperty("tag", 1);
+        Btn_Publish->hide();
     } else {
         Btn_Publish->setText(MessageStrs[msgUpload]);
         Btn_Publish->setProperty("tag", 0);
@@ -395,6 +396,9 @@ TFrm_UserLibManagerDlg::~TFrm_UserLibManagerDlg() = default;
 void TFrm_UserLibManagerDlg::InitStringResource()
 {
     SetTitle(MessageStrs[msgUserLibManageUserLibs]);
+    // The base calls this before the controls exist.
+    if (!Btn_Cancel)
+        return;
     Lab_NoLibs->setText(MessageStrs[msgUserLibNoLibsHint]);
     Lab_Process->setText(MessageStrs[msgUserLibSyncHint]);
     Rect_SyncHint->setText(MessageStrs[msgUserLibSyncHint]);
@@ -450,6 +454,7 @@ void TFrm_UserLibManagerDlg::ListItems()
             item->OnDeleteProc = [this](const QString &AName) { DoItemDeleted(AName); };
             item->SetUserLib(lib);
             rows->insertWidget(FUserLibItemCount, item);
+            item->show();
             FUserLibItemList << item;
             ++FUserLibItemCount;
         }
