@@ -11,6 +11,7 @@
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libraries/userlibs/UBrimUserLibSync.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "resources/UAppUtils.h"
 #include "resources/UHttpUtilsEx.h"
@@ -224,3 +225,60 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
     EXPECT_EQ(ServiceVersion(cloudID), versionB.toInt());
     EXPECT_FALSE(QFile::exists(libA->GetPath() + QStringLiteral("/") + cardID + QStringLiteral(".xml")));
 }
+
+TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheManager)
+{
+    Open();
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Gone kit"), QString());
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(lib->Add(Entry(QStringLiteral("Button"))), nullptr);
+    const QString guid = lib->Info().ID;
+    bool done = false;
+    TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(guid, [&](const TUserLibSyncCallBackInfo &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    const QString cloudID = lib->Info().LibID;
+    ASSERT_FALSE(cloudID.isEmpty());
+    // Gone on the service (another client deleted it there).
+    ASSERT_EQ(brim::test::AppService()
+                  .Call(QStringLiteral("/lib/remove"), {{QStringLiteral("id"), cloudID}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(),
+              0);
+
+    bool struck = false, onlyDelete = false, closed = false;
+    QString hint;
+    auto *timer = new QTimer(Window.get());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto *dlg = qobject_cast<TFrm_UserLibManagerDlg *>(QApplication::activeModalWidget());
+        if (!dlg || dlg->IsBusy() || dlg->Items().isEmpty())
+            return;
+        timer->stop();
+        TFrame_UserLibItem *row = dlg->Items().first();
+        struck = row->Lab_Name->font().strikeOut();
+        hint = row->Lab_Name->toolTip();
+        onlyDelete = row->Btn_Delete->isVisible() && !row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible()
+                     && !row->Btn_Edit->isVisible() && !row->Chk_LibShow->isVisible();
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            dlg->screen()
+                ->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(), dlg->frameGeometry().width(),
+                             dlg->frameGeometry().height())
+                .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-manager-deleted.png"));
+        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+        closed = true;
+    });
+    timer->start();
+    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    delete timer;
+    EXPECT_TRUE(struck);
+    EXPECT_EQ(hint, QStringLiteral("Deleted on the cloud"));
+    EXPECT_TRUE(onlyDelete);
+    lib = Group()->FindLib(guid);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(lib->Info().IsCloudDeleted);
+    EXPECT_FALSE(lib->Info().IsShared);
+    EXPECT_FALSE(Group()->ShowUserLibList().contains(lib)) << "hidden from the panel";
+    EXPECT_TRUE(QFile::exists(lib->GetIndexPath())) << "its files stay until the user deletes it";
+}
+
