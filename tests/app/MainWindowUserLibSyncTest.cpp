@@ -113,6 +113,13 @@ protected:
                 return v.toObject().value(QStringLiteral("version")).toInt();
         return -1;
     }
+    static TFrame_UserLibItem *RowOf(TFrm_UserLibManagerDlg *ADlg, const TBrimUserLibAsset *ALib)
+    {
+        for (TFrame_UserLibItem *row : ADlg->Items())
+            if (row->UserLib() == ALib)
+                return row;
+        return nullptr;
+    }
     static TBrimUserLibComAssetEntry Entry(const QString &AName)
     {
         QImage thumb(20, 20, QImage::Format_ARGB32);
@@ -140,9 +147,9 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [&] {
         auto *dlg = qobject_cast<TFrm_UserLibManagerDlg *>(QApplication::activeModalWidget());
-        if (!dlg || dlg->IsBusy() || dlg->Items().isEmpty())
+        if (!dlg || dlg->IsBusy() || !RowOf(dlg, lib))
             return;
-        TFrame_UserLibItem *row = dlg->Items().first();
+        TFrame_UserLibItem *row = RowOf(dlg, lib);
         if (stage == 0) {
             uploadShown = row->Btn_Publish->isVisible() && row->Btn_Publish->text() == QStringLiteral("Upload");
             syncHiddenBefore = !row->Btn_Sync->isVisible();
@@ -150,7 +157,7 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
             QTest::mouseClick(row->Btn_Publish, Qt::LeftButton);
         } else if (stage == 1) {
             syncShownAfter = row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible();
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
                 dlg->screen()->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(),
                                           dlg->frameGeometry().width(), dlg->frameGeometry().height())
                     .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-manager.png"));
@@ -251,15 +258,15 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheMan
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [&] {
         auto *dlg = qobject_cast<TFrm_UserLibManagerDlg *>(QApplication::activeModalWidget());
-        if (!dlg || dlg->IsBusy() || dlg->Items().isEmpty())
+        if (!dlg || dlg->IsBusy() || !RowOf(dlg, lib))
             return;
         timer->stop();
-        TFrame_UserLibItem *row = dlg->Items().first();
+        TFrame_UserLibItem *row = RowOf(dlg, lib);
         struck = row->Lab_Name->font().strikeOut();
         hint = row->Lab_Name->toolTip();
         onlyDelete = row->Btn_Delete->isVisible() && !row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible()
                      && !row->Btn_Edit->isVisible() && !row->Chk_LibShow->isVisible();
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
             dlg->screen()
                 ->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(), dlg->frameGeometry().width(),
                              dlg->frameGeometry().height())

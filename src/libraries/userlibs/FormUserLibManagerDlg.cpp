@@ -361,10 +361,11 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AParent) : TFrm_Dialog(A
     libs->setContentsMargins(0, 0, 0, 0);
     ScrollBox_Libs = new QScrollArea(Lay_UserLibs);
     ScrollBox_Libs->setObjectName(QStringLiteral("ScrollBox_Libs"));
-    ScrollBox_Libs->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid #999999; background: white }"));
+    ScrollBox_Libs->setStyleSheet(QStringLiteral("#ScrollBox_Libs { border: 1px solid #999999; background: white }"));
     ScrollBox_Libs->setWidgetResizable(true);
     FRows = new QWidget;
-    FRows->setStyleSheet(QStringLiteral("background: white"));
+    FRows->setObjectName(QStringLiteral("Rows_Libs"));
+    FRows->setStyleSheet(QStringLiteral("#Rows_Libs { background: white }"));
     auto *rows = new QVBoxLayout(FRows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
