@@ -180,6 +180,23 @@ std::optional<TUserLibRecord> TUserLibService::Record(const QString &AId)
     return r;
 }
 
+QList<TUserLibRecord> TUserLibService::Records()
+{
+    QList<TUserLibRecord> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT id FROM userlibs ORDER BY id"));
+    QStringList ids;
+    if (UserLibExec(q))
+        while (q.next())
+            ids << q.value(0).toString();
+    for (const QString &id : ids)
+        if (const std::optional<TUserLibRecord> r = Record(id))
+            list << *r;
+    return list;
+}
+
 QList<TUserLibComRecord> TUserLibService::Components(const QString &AId)
 {
     QList<TUserLibComRecord> list;

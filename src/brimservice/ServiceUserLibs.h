@@ -62,6 +62,7 @@ public:
     // Administration: the public mark of a library.
     bool SetPublic(const QString &AId, bool AIsPublic);
     std::optional<TUserLibRecord> Record(const QString &AId);
+    QList<TUserLibRecord> Records();
     QList<TUserLibComRecord> Components(const QString &AId);
 
     // A component ID the service keeps: GUID-shaped or one plain name.

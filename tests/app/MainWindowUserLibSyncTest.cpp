@@ -231,6 +231,18 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
     EXPECT_EQ(libA->Info().Version, versionB);
     EXPECT_EQ(ServiceVersion(cloudID), versionB.toInt());
     EXPECT_FALSE(QFile::exists(libA->GetPath() + QStringLiteral("/") + cardID + QStringLiteral(".xml")));
+
+    // The service's admin command lists it and sets its public mark.
+    QString out;
+    EXPECT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"), cloudID,
+                                              QStringLiteral("on")}),
+              0);
+    EXPECT_NE(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"), cloudID,
+                                              QStringLiteral("maybe")}),
+              0);
+    EXPECT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("list")}, {}, &out), 0);
+    EXPECT_TRUE(out.contains(cloudID + QStringLiteral("\tShared kit\t")) && out.contains(QStringLiteral("\tpublic")))
+        << out.toStdString();
 }
 
 TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheManager)
