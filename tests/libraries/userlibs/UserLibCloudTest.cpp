@@ -241,3 +241,44 @@ TEST_F(UserLibCloudTest, BadListRepliesChangeNothingAndOnlyA404MarksADeletion)
         }
     }
 }
+
+TEST_F(UserLibCloudTest, SyncRepliesWithBadIndexesOrUnknownIdsChangeNothing)
+{
+    const QString id = Lib->Info().ID;
+    const QString known = Lib->AssetList().first()->Info().ID;
+    const QString goodIndex = QString::fromUtf8(KUserLibCloudIndex);
+    const struct
+    {
+        const char *Label;
+        QString Index;
+        QStringList Delete, Upload;
+    } cases[] = {
+        {"root is not lib", QStringLiteral("<other/>"), {}, {}},
+        {"not XML", QStringLiteral("<lib"), {}, {}},
+        {"component ID leaves the folder", QStringLiteral("<lib><component id=\"../x\"/></lib>"), {}, {}},
+        {"delete names no loaded component", goodIndex, {QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF")}, {}},
+        {"upload names no loaded component", goodIndex, {}, {QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF")}},
+        {"one good, one unknown", goodIndex, {known, QStringLiteral("nope")}, {}},
+    };
+    const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Dir.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_FALSE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("9"), c.Index, c.Delete, c.Upload));
+        EXPECT_EQ(UserLibCloudSnapshot(Dir.path()), before);
+        EXPECT_EQ(Group->FindLib(id)->AssetList().size(), 2);
+    }
+    // A good reply deletes, builds the upload patch and takes the index.
+    const QString other = Lib->AssetList().last()->Info().ID;
+    ASSERT_TRUE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("9"), goodIndex, {known}, {other}));
+    EXPECT_EQ(Group->FindLib(id)->Info().Version, QStringLiteral("9"));
+    QList<TUserLibArchiveEntry> entries;
+    QFile patch(Lib->GetUploadPatchPath());
+    ASSERT_TRUE(patch.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadUserLibArchive(patch.readAll(), entries));
+    QStringList names;
+    for (const TUserLibArchiveEntry &e : entries)
+        names << e.Name;
+    EXPECT_TRUE(names.contains(other + QStringLiteral(".xml")));
+    EXPECT_TRUE(names.contains(QStringLiteral("thumbs/") + other + QStringLiteral(".png")));
+    EXPECT_FALSE(names.contains(known + QStringLiteral(".xml")));
+}
