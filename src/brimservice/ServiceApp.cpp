@@ -9,6 +9,7 @@
 #include "ServiceImages.h"
 #include "ServiceStore.h"
 #include "ServiceTeams.h"
+#include "ServiceUserLibs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -74,6 +75,8 @@ const char *const KUsage =
     "  design add-lib NAME --owner EMAIL         (another design library of the account)\n"
     "  design share LIBRARY-ID EMAIL             (the account may view the library)\n"
     "  design sign-out EMAIL                     (ends the account's design-system sign-ins)\n"
+    "  userlibs list                             (the users' component libraries)\n"
+    "  userlibs public LIBRARY-ID on|off         (every account may read the library)\n"
     "\n"
     "  feedback list                  Feedback and error reports, oldest first (tab-separated:\n"
     "                                 id, kind, time, e-mail, attachment bytes and file, text).\n"
@@ -513,6 +516,31 @@ int Settings(TDataFolder &AData, const TArgs &AArgs)
     return Fail(QStringLiteral("unknown settings command %1").arg(action));
 }
 
+int UserLibs(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    TUserLibService libs(core);
+    if (action == QLatin1String("list")) {
+        for (const TUserLibRecord &r : libs.Records()) {
+            const std::optional<TAccount> owner = AData.Store->AccountById(r.AccountId);
+            Out() << r.Id << '\t' << QUrl::fromPercentEncoding(QString(r.Name).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8())
+                  << '\t' << (owner ? owner->Email : QString()) << '\t' << r.Version << '\t'
+                  << (r.IsPublic ? "public" : "private") << Qt::endl;
+        }
+        return 0;
+    }
+    if (action == QLatin1String("public")) {
+        const QString mode = AArgs.Words.value(3);
+        if (mode != QLatin1String("on") && mode != QLatin1String("off"))
+            return Fail(QStringLiteral("userlibs public LIBRARY-ID on|off"));
+        if (!libs.SetPublic(AArgs.Words.value(2), mode == QLatin1String("on")))
+            return Fail(QStringLiteral("no such library %1").arg(AArgs.Words.value(2)));
+        return 0;
+    }
+    return Fail(QStringLiteral("unknown userlibs command %1").arg(action));
+}
+
 int Teams(TDataFolder &AData, const TArgs &AArgs)
 {
     const QString action = AArgs.Words.value(1);
@@ -659,6 +687,8 @@ int RunCommandLine(const QStringList &AArguments)
         return Handoff(data, args);
     if (command == QLatin1String("design"))
         return Design(data, args);
+    if (command == QLatin1String("userlibs"))
+        return UserLibs(data, args);
     return Fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
 }
 

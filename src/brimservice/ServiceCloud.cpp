@@ -117,8 +117,10 @@ QJsonObject CloudDeltaJson(const TCloudDelta &ADelta)
                        {"removed", CloudItemsJson(ADelta.Removed)}};
 }
 
+} // namespace
+
 // The inflated entries of a ZIP archive held in memory, within the limits.
-bool ReadCloudZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries)
+bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -163,7 +165,7 @@ bool ReadCloudZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries
 }
 
 // A new ZIP archive of the entries (deflated), in the given order.
-std::optional<QByteArray> WriteCloudZip(const QList<QPair<QString, QByteArray>> &AEntries)
+std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -217,6 +219,8 @@ std::optional<QByteArray> WriteCloudZip(const QList<QPair<QString, QByteArray>> 
         out = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     return out;
 }
+
+namespace {
 
 // Pages of a project index (folders not counted).
 int CloudCountIndexPages(const QByteArray &AIndex)
@@ -411,16 +415,6 @@ int TCloudService::BaseVersionIndex(const QList<TCloudVersion> &AVersions, const
     return best;
 }
 
-bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries)
-{
-    return ReadCloudZip(ABytes, AEntries);
-}
-
-std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries)
-{
-    return WriteCloudZip(AEntries);
-}
-
 bool TCloudService::EnsureSchema()
 {
     if (FSchemaReady)
@@ -613,7 +607,7 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
             return TServiceResult::Fail(scFailed, QStringLiteral("The cloud copy has changed; check again."));
     }
     QHash<QString, QByteArray> entries;
-    if (!APatch.isEmpty() && !ReadCloudZip(APatch, entries))
+    if (!APatch.isEmpty() && !ReadServiceZip(APatch, entries))
         return TServiceResult::Fail(scFailed, KCloudBadPatch);
     for (const auto &[name, md5] : removed)
         manifest.remove(name);
@@ -716,7 +710,7 @@ TServiceResult TCloudService::Pull(const QString &AToken, const QString &ALocalI
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
         entries.append({name, *bytes});
     }
-    const std::optional<QByteArray> patch = WriteCloudZip(entries);
+    const std::optional<QByteArray> patch = WriteServiceZip(entries);
     if (!patch)
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     DropExpiredPatches();
@@ -1120,7 +1114,7 @@ std::optional<QByteArray> TCloudService::VersionFile(qint64 AAccountId, const QS
                 return std::nullopt;
             entries.append({it.key(), *bytes});
         }
-        return WriteCloudZip(entries);
+        return WriteServiceZip(entries);
     }
     return std::nullopt;
 }

@@ -15,6 +15,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 namespace brimservice {
 
 // One version's entries: name to upper-case MD5.

@@ -37,6 +37,15 @@ THttpReply TextReply(int AStatus, const QByteArray &AText)
     return {AStatus, "text/plain; charset=utf-8", AText, {}};
 }
 
+// A file the service handed out at a one-time address: the archive types are
+// ZIP, projects are plain bytes; never cached.
+THttpReply StoredFileReply(const std::optional<QByteArray> &ABytes, const QByteArray &AType = "application/zip")
+{
+    if (!ABytes)
+        return TextReply(404, "no such file\n");
+    return {200, AType, *ABytes, {{"Cache-Control", "no-store"}}};
+}
+
 struct TPage
 {
     const char *Path;
@@ -88,7 +97,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore), FUserLibs(ACore)
 {
 }
 
@@ -178,6 +187,10 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
     } else if (AEndpoint == QLatin1String("/template/upload")) {
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (TUserLibService::Handles(AEndpoint)) {
+        result = FUserLibs.Answer(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        return TopLevelEnvelope(result);
     } else if (TCloudService::Handles(AEndpoint)) {
         result = FCloud.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
@@ -252,30 +265,6 @@ THttpReply TServiceHttpServer::Page(const QString &APath) const
                     PageHtml(page),
                     {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"}}};
     return TextReply(404, "no such page\n");
-}
-
-THttpReply TServiceHttpServer::CloudPatch(const QString &AKey)
-{
-    const std::optional<QByteArray> bytes = FCloud.PatchFile(AKey);
-    if (!bytes)
-        return TextReply(404, "no such file\n");
-    return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
-}
-
-THttpReply TServiceHttpServer::StyleFile(const QString &AKey)
-{
-    const std::optional<QByteArray> bytes = FStyles.DownloadFile(AKey);
-    if (!bytes)
-        return TextReply(404, "no such file\n");
-    return {200, "application/zip", *bytes, {{"Cache-Control", "no-store"}}};
-}
-
-THttpReply TServiceHttpServer::CloudDownload(const QString &AKey)
-{
-    const std::optional<QByteArray> bytes = FCloud.DownloadFile(AKey);
-    if (!bytes)
-        return TextReply(404, "no such file\n");
-    return {200, "application/octet-stream", *bytes, {{"Cache-Control", "no-store"}}};
 }
 
 THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRequest &ARequest)
@@ -395,13 +384,15 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
     } else if (ARequest.Path.startsWith(QLatin1String("/files/"))) {
         reply = File(ARequest.Path.mid(7));
     } else if (ARequest.Path.startsWith(QLatin1String("/cloudpatch/"))) {
-        reply = CloudPatch(ARequest.Path.mid(12));
+        reply = StoredFileReply(FCloud.PatchFile(ARequest.Path.mid(12)));
     } else if (ARequest.Path.startsWith(QLatin1String("/stylefile/"))) {
-        reply = StyleFile(ARequest.Path.mid(11));
+        reply = StoredFileReply(FStyles.DownloadFile(ARequest.Path.mid(11)));
     } else if (ARequest.Path.startsWith(QLatin1String("/clouddownload/"))) {
-        reply = CloudDownload(ARequest.Path.mid(15));
+        reply = StoredFileReply(FCloud.DownloadFile(ARequest.Path.mid(15)), "application/octet-stream");
     } else if (ARequest.Path.startsWith(QLatin1String("/share/"))) {
         reply = CloudShare(ARequest.Path.mid(7), ARequest);
+    } else if (ARequest.Path.startsWith(QLatin1String("/libfiles/"))) {
+        reply = StoredFileReply(FUserLibs.DownloadFile(ARequest.Path.mid(10)));
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
     } else {

@@ -12,6 +12,7 @@
 #include "ServiceStyles.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
+#include "ServiceUserLibs.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -61,9 +62,6 @@ private:
     THttpReply File(const QString &AKey) const;
     THttpReply Page(const QString &APath) const;
     THttpReply TemplateView(const QString &AId);
-    THttpReply CloudPatch(const QString &AKey);
-    THttpReply StyleFile(const QString &AKey);
-    THttpReply CloudDownload(const QString &AKey);
     // The page of a published project's share address ("/share/<key>"),
     // behind its share password when it has one (sent in a form, never in
     // the address); "/share/<key>/download" gives the project file.
@@ -81,6 +79,7 @@ private:
     TCloudService FCloud;
     TDesignService FDesign;
     TStyleService FStyles;
+    TUserLibService FUserLibs;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

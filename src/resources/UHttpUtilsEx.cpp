@@ -357,12 +357,15 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
         if (AProgress)
             AProgress(APercent);
     };
-    u->OnCompleteProc = [self = QPointer<TFileUpload>(this), u, ASuccess, AFail] {
+    const auto onErrorCode = OnErrorCode;
+    u->OnCompleteProc = [self = QPointer<TFileUpload>(this), u, ASuccess, AFail, onErrorCode] {
         try {
             const QJsonObject reply = ParseEnvelope(u->Response());
             if (EnvelopeCode(reply) != 0) {
                 if (AFail)
                     AFail(EnvelopeMessage(reply));
+                if (onErrorCode)
+                    onErrorCode(EnvelopeMessage(reply), int(EnvelopeCode(reply)));
             } else if (ASuccess) {
                 ASuccess(reply);
             }
@@ -370,14 +373,18 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
             // Not an envelope: a failure the caller can show.
             if (AFail)
                 AFail(QString::fromUtf8(e.what()));
+            if (onErrorCode)
+                onErrorCode(QString::fromUtf8(e.what()), -2);
         }
         if (self)
             self->deleteLater();
     };
-    u->OnFailedProc = [self = QPointer<TFileUpload>(this), AFail] {
+    u->OnFailedProc = [self = QPointer<TFileUpload>(this), AFail, onErrorCode] {
         HideBusy();
         if (AFail)
             AFail(RequestText(rtNetwork));
+        if (onErrorCode)
+            onErrorCode(RequestText(rtNetwork), -1);
         if (self)
             self->deleteLater();
     };

@@ -106,6 +106,9 @@ public:
     void Upload(const QString &AURL, const THeaderParams &AParams, std::function<void(const QJsonObject &)> ASuccess,
                 std::function<void(const QString &)> AFail, std::function<void(int)> AProgress = {});
     bool ShowIndicator = false;
+    // With the failure text, the service's code (-1 without a reply, -2 for
+    // a reply that is no envelope).
+    std::function<void(const QString &, int)> OnErrorCode;
 
 private:
     QPointer<TFileUploader> FUploader;

@@ -1,5 +1,8 @@
 #include "libraries/userlibs/FrameUserLibs.h"
 
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "libraries/userlibs/UBrimUserLibSync.h"
+
 #include "dialogs/UAlert.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libs/vxcoms/VXControls.h"
@@ -20,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -224,6 +228,16 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AOwner) : QWidget(AOwner)
     titleLayout->setContentsMargins(6, 2, 6, 2);
     Lab_LibsTitle = new QLabel(title);
     titleLayout->addWidget(Lab_LibsTitle, 1);
+    Btn_Sync = new QPushButton(title);
+    Btn_Sync->setObjectName(QStringLiteral("Btn_Sync"));
+    Btn_Sync->setFlat(true);
+    titleLayout->addWidget(Btn_Sync);
+    Btn_Manage = new QPushButton(title);
+    Btn_Manage->setObjectName(QStringLiteral("Btn_Manage"));
+    Btn_Manage->setFlat(true);
+    titleLayout->addWidget(Btn_Manage);
+    connect(Btn_Sync, &QPushButton::clicked, this, [this] { SyncAllLibs(); });
+    connect(Btn_Manage, &QPushButton::clicked, this, [this] { ShowManagerDlg(); });
     layout->addWidget(title);
 
     auto *edit = new QWidget(this);
@@ -294,6 +308,10 @@ TFrame_UserLibs::~TFrame_UserLibs()
 void TFrame_UserLibs::InitStringResource()
 {
     Lab_LibsTitle->setText(MessageStrs[msgUserLibMyLibs]);
+    Btn_Sync->setText(MessageStrs[msgUserLibSync]);
+    Btn_Manage->setText(MessageStrs[msgUserLibManageUserLibs]);
+    if (Lab_SyncOverlay)
+        Lab_SyncOverlay->setText(MessageStrs[msgUserLibSyncHint]);
     Edt_SearchComs->SetPromptText(MessageStrs[msgSearch]);
     MenuItem_RenameLibCom->setText(MessageStrs[msgRename]);
     MenuItem_DeleteLibCom->setText(MessageStrs[msgDelete]);
@@ -691,4 +709,97 @@ void TFrame_UserLibs::DeleteSelected()
     for (TBrimUserLibComAsset *c : coms)
         DeleteCom(c, false);
     TBrimUserLibManager::I()->BuildLibrary(false, QString());
+}
+
+// ---------------------------------------------------------------- service
+
+void TFrame_UserLibs::SyncAllLibs()
+{
+    TBrimUserLibSync *sync = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I()->UserLibSync() : nullptr;
+    if (FIsSyncing || !sync || !FUserLibGroup)
+        return;
+    FIsSyncing = true;
+    if (!Lab_SyncOverlay) {
+        Lab_SyncOverlay = new QLabel(this);
+        Lab_SyncOverlay->setObjectName(QStringLiteral("Lab_SyncOverlay"));
+        Lab_SyncOverlay->setAlignment(Qt::AlignCenter);
+        Lab_SyncOverlay->setAutoFillBackground(true);
+        Lab_SyncOverlay->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 220)"));
+        Lab_SyncOverlay->setText(MessageStrs[msgUserLibSyncHint]);
+    }
+    Lab_SyncOverlay->setGeometry(rect());
+    Lab_SyncOverlay->raise();
+    Lab_SyncOverlay->show();
+    sync->GetAllCloudUserLibInfo(this, [self = QPointer<TFrame_UserLibs>(this)](const TUserLibSyncCallBackInfo &AInfo) {
+        if (!self)
+            return;
+        if (AInfo.Code != 0 || !self->FUserLibGroup) {
+            self->SyncNext({}, 1);
+            return;
+        }
+        QStringList guids;
+        for (TBrimUserLibAsset *lib : self->FUserLibGroup->UserLibList()) {
+            const TBrimUserLibInfo &info = lib->Info();
+            // Public libraries nobody subscribed stay on the service.
+            if (info.IsCloudDeleted || (info.IsPublicLib && !info.IsAddPublicLib))
+                continue;
+            if (info.IsNeedDownlaod || (info.IsShared && !info.LibID.isEmpty()))
+                guids << info.ID;
+        }
+        if (guids.isEmpty()) {
+            TToast::ShowToast(MessageStrs[msgUserLibNoSyncLibHint], false);
+            self->SyncNext({}, -1);
+            return;
+        }
+        self->SyncNext(guids, 0);
+    });
+}
+
+void TFrame_UserLibs::SyncNext(QStringList AGuids, int AFailures)
+{
+    TBrimUserLibSync *sync = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I()->UserLibSync() : nullptr;
+    TBrimUserLibAsset *lib = nullptr;
+    while (!AGuids.isEmpty() && !lib && FUserLibGroup)
+        lib = FUserLibGroup->FindLib(AGuids.takeFirst());
+    if (!lib || !sync) {
+        FIsSyncing = false;
+        if (Lab_SyncOverlay)
+            Lab_SyncOverlay->hide();
+        TBrimUserLibManager::I()->BuildLibrary(true, QString());
+        if (AFailures > 0)
+            TToast::ShowToast(MessageStrs[msgUserLibSyncFailedHint], false);
+        else if (AFailures == 0)
+            TToast::ShowToast(MessageStrs[msgUserLibSyncSucceedHint], false);
+        return;
+    }
+    const auto next = [self = QPointer<TFrame_UserLibs>(this), AGuids, AFailures](const TUserLibSyncCallBackInfo &AInfo) {
+        if (self)
+            self->SyncNext(AGuids, AFailures + (AInfo.Code != 0 ? 1 : 0));
+    };
+    const TBrimUserLibInfo &info = lib->Info();
+    if (info.IsNeedDownlaod)
+        sync->DownloadUserLib(info.ID, info.LibID, next);
+    else if (info.IsMotified)
+        sync->SyncUserLib(info.ID, next);
+    else
+        sync->CheckSyncInfo(info.ID, next);
+}
+
+void TFrame_UserLibs::ShowManagerDlg()
+{
+    if (FIsShowManagerDlg || FIsSyncing || !FUserLibGroup)
+        return;
+    FIsShowManagerDlg = true;
+    TBrimUserLibManager *m = TBrimUserLibManager::I();
+    m->SetIsShowManagerDlg(true);
+    {
+        TFrm_UserLibManagerDlg dlg(window());
+        dlg.SetUserLibGroup(FUserLibGroup);
+        dlg.exec();
+    }
+    const bool rebuild = m->IsNeedBuildLibrary;
+    m->SetIsShowManagerDlg(false);
+    if (rebuild)
+        m->BuildLibrary(true, QString());
+    FIsShowManagerDlg = false;
 }

@@ -21,6 +21,7 @@
 inline constexpr int UserLibComIDRole = Qt::UserRole + 3;
 
 class QMenu;
+class QPushButton;
 class QAction;
 class QScrollArea;
 class TBrimDrawerGroup;
@@ -97,9 +98,18 @@ public:
     void DeleteSelected();
     void RenameCom(TBrimUserLibComAsset *ACom, const QString &AName);
     void DeleteCom(TBrimUserLibComAsset *ACom, bool ARebuild);
+    // Every library with the service, one after another, behind the overlay.
+    void SyncAllLibs();
+    // The library manager, modal; the panel is rebuilt when it closes if the
+    // service changed what it shows meanwhile.
+    void ShowManagerDlg();
+    bool IsSyncing() const { return FIsSyncing; }
 
     QLabel *Lab_LibsTitle = nullptr;
     TVXSpeedButton *Btn_Menu = nullptr;
+    QPushButton *Btn_Sync = nullptr;
+    QPushButton *Btn_Manage = nullptr;
+    QLabel *Lab_SyncOverlay = nullptr;
     TVxSearchEdit *Edt_SearchComs = nullptr;
     QScrollArea *ScrollBox_Coms = nullptr;
     QMenu *Pop_MyLib = nullptr;
@@ -130,4 +140,7 @@ private:
     QPointer<TVXListBox> FCurrentListBox;
     bool FIsShowAddLibDlg = false;
     bool FIsShowEditDlg = false;
+    bool FIsSyncing = false;
+    bool FIsShowManagerDlg = false;
+    void SyncNext(QStringList AGuids, int AFailures);
 };

@@ -3,6 +3,7 @@
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -944,4 +946,510 @@ bool TBrimUserLibGroup::MarkLibChanged(TBrimUserLibAsset *ALib)
     }
     ALib->Info().IsMotified = true;
     return ok;
+}
+
+// ---------------------------------------------------------------- exchanges with the service
+
+namespace {
+
+bool UserLibWriteFile(const QString &APath, const QByteArray &ABytes)
+{
+    if (!QDir().mkpath(QFileInfo(APath).absolutePath()))
+        return false;
+    QSaveFile file(APath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (g_userLibWriteFault && g_userLibWriteFault(APath)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (file.write(ABytes) != ABytes.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+// A library index sent by the service: a "lib" root whose component IDs may
+// name files. The root's "id" becomes the local library ID.
+bool UserLibParseNewIndex(const QString &AText, const QString &ALibGuid, pugi::xml_document &ADoc)
+{
+    if (!LoadXmlDocument(ADoc, AText.toUtf8()))
+        return false;
+    pugi::xml_node root = ADoc.document_element();
+    if (!root || QString::fromUtf8(root.name()) != QLatin1String("lib"))
+        return false;
+    for (pugi::xml_node n : root.children("component"))
+        if (!IsUserLibComIDSafe(ReadAttrStr(n, QStringLiteral("id"))))
+            return false;
+    WriteAttrStr(root, QStringLiteral("id"), ALibGuid);
+    return true;
+}
+
+const TUserInfo *UserLibCurrentUser()
+{
+    return TUserManager::HasInstance() ? TUserManager::I().CurrentUser() : nullptr;
+}
+
+} // namespace
+
+bool IsUserLibArchiveEntryName(const QString &AName)
+{
+    if (AName == QLatin1String("index.xml") || AName == QLatin1String("thumb.png"))
+        return true;
+    if (AName.startsWith(QLatin1String("images/")))
+        return !UserLibImagePath(QStringLiteral("x"), AName).isEmpty() && !AName.contains(QLatin1Char('\\'));
+    if (AName.startsWith(QLatin1String("thumbs/")) && AName.endsWith(QLatin1String(".png"))) {
+        const QString id = AName.mid(7, AName.size() - 11);
+        return IsUserLibComIDSafe(id) && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+    }
+    if (AName.endsWith(QLatin1String(".xml"))) {
+        const QString id = AName.left(AName.size() - 4);
+        return IsUserLibComIDSafe(id) && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+    }
+    return false;
+}
+
+bool ReadUserLibArchive(const QByteArray &AStream, QList<TUserLibArchiveEntry> &AEntries, QString *AError)
+{
+    AEntries.clear();
+    const auto fail = [&](const QString &AText) {
+        AEntries.clear();
+        if (AError)
+            *AError = AText;
+        return false;
+    };
+    try {
+        TBrimZipFile zip;
+        zip.Open(AStream, false);
+        const QList<TBrimZipEntryInfo> infos = zip.Entries();
+        if (infos.size() > UserLibArchiveMaxEntries)
+            return fail(QStringLiteral("The library archive holds too many files."));
+        qint64 total = 0;
+        for (const TBrimZipEntryInfo &info : infos) {
+            if (info.Name.endsWith(QLatin1Char('/')))
+                continue;
+            if (!IsUserLibArchiveEntryName(info.Name))
+                return fail(QStringLiteral("The library archive holds a file it may not: %1").arg(info.Name));
+            total += info.Size;
+            if (info.Size < 0 || total > UserLibArchiveMaxBytes)
+                return fail(QStringLiteral("The library archive is too large."));
+        }
+        total = 0;
+        for (const TBrimZipEntryInfo &info : infos) {
+            if (info.Name.endsWith(QLatin1Char('/')))
+                continue;
+            TUserLibArchiveEntry e{info.Name, zip.Read(info.Name)};
+            total += e.Bytes.size();
+            if (total > UserLibArchiveMaxBytes)
+                return fail(QStringLiteral("The library archive is too large."));
+            AEntries << e;
+        }
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+bool TBrimUserLibAsset::CompressLib(const QString &APath)
+{
+    const QString folder = GetPath();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return false;
+    QFile::remove(APath);
+    try {
+        TBrimZipFile zip;
+        zip.Open(QByteArray(), true);
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        QStringList names;
+        while (it.hasNext())
+            names << QDir(folder).relativeFilePath(it.next());
+        names.sort();
+        for (const QString &name : names) {
+            // Only the library's own files travel; archives and stray files stay.
+            if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || !IsUserLibArchiveEntryName(name))
+                continue;
+            QFile f(folder + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly))
+                throw ETalvikError(QStringLiteral("Cannot read %1").arg(name));
+            zip.Write(name, f.readAll());
+        }
+        if (UserLibWriteFile(APath, zip.Close()))
+            return true;
+    } catch (const std::exception &) {
+    }
+    QFile::remove(APath);
+    return false;
+}
+
+bool TBrimUserLibAsset::AfterGetUserLibSyncInfoComplete(const QString &ANewIndex, const QStringList &ADeleteFileNames,
+                                                        const QStringList &AUploadFileNames)
+{
+    pugi::xml_document newIndex;
+    if (!UserLibParseNewIndex(ANewIndex, FInfo.ID, newIndex))
+        return false;
+    if (!FIsLoad)
+        Load();
+    // Every ID must name a loaded component before anything changes.
+    for (const QString &id : ADeleteFileNames + AUploadFileNames)
+        if (!FindComAsset(id))
+            return false;
+    for (const QString &id : ADeleteFileNames)
+        if (!Remove(FindComAsset(id)))
+            return false;
+    // The upload patch: the reduced index, the changed thumbnail and the
+    // listed components with their pictures.
+    const QString patch = GetUploadPatchPath();
+    QFile::remove(patch);
+    if (!AUploadFileNames.isEmpty() || FInfo.IsThumbMotified) {
+        try {
+            TBrimZipFile zip;
+            zip.Open(QByteArray(), true);
+            pugi::xml_document index;
+            if (UserLibLoadXml(index, GetIndexPath())) {
+                pugi::xml_node root = index.document_element();
+                QList<pugi::xml_node> drop;
+                for (pugi::xml_node n : root.children("component"))
+                    if (!AUploadFileNames.contains(ReadAttrStr(n, QStringLiteral("id"))))
+                        drop << n;
+                for (pugi::xml_node n : drop)
+                    root.remove_child(n);
+                zip.Write(QStringLiteral("index.xml"), SaveXmlDocument(index));
+            }
+            if (FInfo.IsThumbMotified && QFile::exists(GetThumbFile())) {
+                QFile f(GetThumbFile());
+                if (f.open(QIODevice::ReadOnly))
+                    zip.Write(QStringLiteral("thumb.png"), f.readAll());
+            }
+            for (const QString &id : AUploadFileNames) {
+                TBrimUserLibComAsset *com = FindComAsset(id);
+                QFile data(com->DataFile());
+                if (!data.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray bytes = data.readAll();
+                pugi::xml_document doc;
+                if (LoadXmlDocument(doc, bytes))
+                    for (pugi::xml_node n : UserLibURLNodes(doc)) {
+                        const QString url = XmlNodeText(n);
+                        const QString file = UserLibImagePath(GetPath(), url);
+                        QFile image(file);
+                        if (!file.isEmpty() && image.open(QIODevice::ReadOnly))
+                            zip.Write(QStringLiteral("images/") + QFileInfo(file).fileName(), image.readAll());
+                    }
+                QFile thumb(com->ThumbPath());
+                if (thumb.open(QIODevice::ReadOnly))
+                    zip.Write(QStringLiteral("thumbs/") + id + QStringLiteral(".png"), thumb.readAll());
+                zip.Write(id + QStringLiteral(".xml"), bytes);
+            }
+            if (!UserLibWriteFile(patch, zip.Close()))
+                return false;
+        } catch (const std::exception &) {
+            QFile::remove(patch);
+            return false;
+        }
+    }
+    return UserLibSaveXml(newIndex, GetIndexPath());
+}
+
+bool TBrimUserLibAsset::AfterUploadUserLibPatchComplete(const QString &ANewIndex)
+{
+    pugi::xml_document newIndex;
+    return UserLibParseNewIndex(ANewIndex, FInfo.ID, newIndex) && UserLibSaveXml(newIndex, GetIndexPath());
+}
+
+bool TBrimUserLibAsset::AfterDownloadUserLibPatch(const QByteArray &AStream)
+{
+    pugi::xml_document local;
+    if (!UserLibLoadXml(local, GetIndexPath()))
+        return false;
+    QList<TUserLibArchiveEntry> entries;
+    if (!ReadUserLibArchive(AStream, entries))
+        return false;
+    // The index first, so that a damaged one leaves the files alone.
+    pugi::xml_document patchIndex;
+    for (const TUserLibArchiveEntry &e : entries)
+        if (e.Name == QLatin1String("index.xml") && !LoadXmlDocument(patchIndex, e.Bytes))
+            return false;
+    const QString folder = GetPath();
+    for (const TUserLibArchiveEntry &e : entries) {
+        if (e.Name == QLatin1String("index.xml") || e.Name == QLatin1String("thumb.png"))
+            continue;
+        if (!UserLibWriteFile(folder + QLatin1Char('/') + e.Name, e.Bytes))
+            return false;
+    }
+    if (patchIndex.document_element()) {
+        for (pugi::xml_node n : patchIndex.document_element().children("component")) {
+            const QString id = ReadAttrStr(n, QStringLiteral("id"));
+            if (!IsUserLibComIDSafe(id) || UserLibFindComNode(local, id))
+                continue;
+            pugi::xml_node c = local.document_element().append_child("component");
+            WriteAttrStr(c, QStringLiteral("id"), id);
+            WriteAttrStr(c, QStringLiteral("name"), ReadAttrStr(n, QStringLiteral("name")));
+            WriteAttrBool(c, QStringLiteral("isdeleted"), ReadAttrBool(n, QStringLiteral("isdeleted")));
+            WriteAttrStr(c, QStringLiteral("createtime"), ReadAttrStr(n, QStringLiteral("createtime")));
+            WriteAttrInt(c, QStringLiteral("owner"), ReadAttrInt(n, QStringLiteral("owner")));
+        }
+        if (!UserLibSaveXml(local, GetIndexPath()))
+            return false;
+    }
+    ReLoad();
+    return true;
+}
+
+QString TBrimUserLibGroup::CompressLib(const QString &ALibGuid)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || lib->GetPath().isEmpty())
+        return QString();
+    const QString path = lib->GetPath() + QStringLiteral("/templib.zip");
+    if (QFile::exists(path) && !QFile::remove(path))
+        return QString();
+    return lib->CompressLib(path) ? path : QString();
+}
+
+namespace {
+
+// Changes the library's record in the user library index; false when the
+// index or the record is missing or cannot be written.
+bool UserLibEditRecord(TBrimUserLibGroup *AGroup, const QString &ALibGuid,
+                       const std::function<void(pugi::xml_node)> &AEdit)
+{
+    pugi::xml_document doc;
+    if (!UserLibLoadXml(doc, AGroup->GetIndexPath()))
+        return false;
+    pugi::xml_node n = UserLibFindLibNode(doc, ALibGuid);
+    if (!n)
+        return false;
+    AEdit(n);
+    return UserLibSaveXml(doc, AGroup->GetIndexPath());
+}
+
+} // namespace
+
+bool TBrimUserLibGroup::AfterPublishComplete(const QString &ALibGuid, const QString &ALibID, const QString &ALibVersion)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrStr(n, QStringLiteral("libid"), ALibID);
+            WriteAttrStr(n, QStringLiteral("version"), ALibVersion);
+            WriteAttrBool(n, QStringLiteral("ismotified"), false);
+            WriteAttrBool(n, QStringLiteral("share"), true);
+        }))
+        return false;
+    lib->Info().LibID = ALibID;
+    lib->Info().Version = ALibVersion;
+    lib->Info().IsMotified = false;
+    lib->Info().IsShared = true;
+    return true;
+}
+
+bool TBrimUserLibGroup::AfterUnpublishUserLibComplete(const QString &ALibGuid)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrStr(n, QStringLiteral("libid"), QString());
+            WriteAttrStr(n, QStringLiteral("version"), QStringLiteral("1"));
+            WriteAttrBool(n, QStringLiteral("ismotified"), false);
+            WriteAttrBool(n, QStringLiteral("share"), false);
+        }))
+        return false;
+    lib->Info().LibID.clear();
+    lib->Info().Version = QStringLiteral("1");
+    lib->Info().IsMotified = false;
+    lib->Info().IsShared = false;
+    return true;
+}
+
+bool TBrimUserLibGroup::AfterGetUserLibSyncInfoComplete(const QString &ALibGuid, const QString &AVersion,
+                                                        const QString &ANewIndex, const QStringList &ADeleteFileNames,
+                                                        const QStringList &AUploadFileNames)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !lib->AfterGetUserLibSyncInfoComplete(ANewIndex, ADeleteFileNames, AUploadFileNames))
+        return false;
+    pugi::xml_document index;
+    QString name, description;
+    if (LoadXmlDocument(index, ANewIndex.toUtf8())) {
+        name = ReadAttrStr(index.document_element(), QStringLiteral("name"));
+        description = ReadAttrStr(index.document_element(), QStringLiteral("description"));
+    }
+    if (!UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            // The index keeps them URL-encoded already.
+            WriteAttrStr(n, QStringLiteral("name"), name);
+            WriteAttrStr(n, QStringLiteral("description"), description);
+            WriteAttrStr(n, QStringLiteral("version"), AVersion);
+            WriteAttrBool(n, QStringLiteral("ismotified"), false);
+        }))
+        return false;
+    lib->ReadInfo();
+    return true;
+}
+
+bool TBrimUserLibGroup::AfterUploadUserLibPatchComplete(const QString &ALibGuid, const QString &AVersion,
+                                                        const QString &ANewIndex)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !lib->AfterUploadUserLibPatchComplete(ANewIndex))
+        return false;
+    if (!UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrStr(n, QStringLiteral("version"), AVersion);
+            WriteAttrBool(n, QStringLiteral("ismotified"), false);
+            WriteAttrBool(n, QStringLiteral("isthumbmotified"), false);
+        }))
+        return false;
+    return lib->ReLoad();
+}
+
+bool TBrimUserLibGroup::AfterDownloadUserLibComplete(const QString &ALibGuid, const QByteArray &AStream)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || lib->GetPath().isEmpty())
+        return false;
+    QList<TUserLibArchiveEntry> entries;
+    if (!ReadUserLibArchive(AStream, entries))
+        return false;
+    pugi::xml_document index;
+    bool hasIndex = false;
+    for (const TUserLibArchiveEntry &e : entries)
+        if (e.Name == QLatin1String("index.xml"))
+            hasIndex = UserLibParseNewIndex(QString::fromUtf8(e.Bytes), ALibGuid, index);
+    if (!hasIndex)
+        return false;
+    // The new copy is made beside the old one and swapped in only when complete.
+    const QString folder = lib->GetPath();
+    const QString fresh = folder + QStringLiteral(".download");
+    const QString old = folder + QStringLiteral(".old");
+    QDir(fresh).removeRecursively();
+    QDir(old).removeRecursively();
+    bool ok = QDir().mkpath(fresh + QStringLiteral("/thumbs")) && QDir().mkpath(fresh + QStringLiteral("/images"));
+    for (const TUserLibArchiveEntry &e : entries) {
+        if (!ok)
+            break;
+        if (e.Name == QLatin1String("index.xml"))
+            ok = UserLibSaveXml(index, fresh + QStringLiteral("/index.xml"));
+        else
+            ok = UserLibWriteFile(fresh + QLatin1Char('/') + e.Name, e.Bytes);
+    }
+    if (ok && !QFile::exists(fresh + QStringLiteral("/thumb.png")) && QFile::exists(lib->GetThumbFile()))
+        ok = QFile::copy(lib->GetThumbFile(), fresh + QStringLiteral("/thumb.png"));
+    if (ok)
+        ok = !QDir(folder).exists() || QDir().rename(folder, old);
+    if (ok && !QDir().rename(fresh, folder)) {
+        QDir().rename(old, folder);
+        ok = false;
+    }
+    if (!ok) {
+        QDir(fresh).removeRecursively();
+        return false;
+    }
+    QDir(old).removeRecursively();
+    lib->Clear();
+    if (!lib->Load())
+        return false;
+    if (!UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrBool(n, QStringLiteral("share"), true);
+            WriteAttrBool(n, QStringLiteral("ismotified"), false);
+            WriteAttrBool(n, QStringLiteral("isneeddownload"), false);
+        }))
+        return false;
+    lib->Info().IsNeedDownlaod = false;
+    lib->Info().IsShared = true;
+    lib->Info().IsMotified = false;
+    if (lib->Info().IsPublicLib)
+        ShowLib(ALibGuid, true);
+    else if (!lib->Info().IsShow)
+        FShowUserLibList.removeOne(lib);
+    return true;
+}
+
+bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUserLibSyncInfo> &ALibInfoList)
+{
+    bool result = false;
+    const TUserInfo *user = UserLibCurrentUser();
+    const QString myEmail = user ? user->Email() : QString();
+    for (const TBrimUserLibSyncInfo &info : ALibInfoList) {
+        TBrimUserLibAsset *found = nullptr;
+        for (TBrimUserLibAsset *lib : FUserLibList)
+            if (lib->Info().LibID == info.LibID) {
+                found = lib;
+                break;
+            }
+        if (found) {
+            if (!found->Info().IsPublicLib) {
+                found->Info().ShareCount = info.SharedCount;
+                result = true;
+            }
+            continue;
+        }
+        TBrimUserLibEntry entry;
+        entry.Name = URLDecode(info.Name);
+        entry.Description = URLDecode(info.Description);
+        QString id;
+        try {
+            id = Add(entry, info.LibID);
+        } catch (const std::exception &) {
+            id.clear();
+        }
+        TBrimUserLibAsset *lib = FindLib(id);
+        if (!lib)
+            continue;
+        const bool otherOwner = !info.OwnerEmail.isEmpty() && info.OwnerEmail != myEmail;
+        result = UserLibEditRecord(this, id, [&](pugi::xml_node n) {
+            WriteAttrStr(n, QStringLiteral("libid"), info.LibID);
+            WriteAttrStr(n, QStringLiteral("version"), info.Version);
+            if (info.isPublic)
+                WriteAttrBool(n, QStringLiteral("ispubliclib"), true);
+            if (!info.OwnerEmail.isEmpty()) {
+                WriteAttrStr(n, QStringLiteral("owneremail"), info.OwnerEmail);
+                if (otherOwner) {
+                    WriteAttrStr(n, QStringLiteral("ownerid"), QString());
+                    WriteAttrStr(n, QStringLiteral("ownername"), QString());
+                } else {
+                    WriteAttrInt(n, QStringLiteral("sharecount"), info.SharedCount);
+                }
+            }
+            WriteAttrBool(n, QStringLiteral("share"), true);
+            WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
+        });
+        if (result)
+            lib->ReadInfo();
+    }
+    if (result)
+        UserLibSortByName(FUserLibList);
+    return result;
+}
+
+bool TBrimUserLibGroup::AfterCheckSyncInfo(const QString &ALibGuid, TUserLibCloudState AState)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    const bool isPublic = lib->Info().IsPublicLib;
+    if (!UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrBool(n, QStringLiteral("share"), false);
+            WriteAttrStr(n, QStringLiteral("sharecount"), QStringLiteral("0"));
+            WriteAttrBool(n, QStringLiteral("show"), false);
+            WriteAttrBool(n, QStringLiteral("isclouddeleted"), true);
+            if (isPublic)
+                WriteAttrBool(n, QStringLiteral("isaddpubliclib"), false);
+        }))
+        return false;
+    if (AState == csDelete) {
+        lib->Info().IsShared = false;
+        lib->Info().IsShow = false;
+        lib->Info().ShareCount = 0;
+        if (isPublic)
+            lib->Info().IsAddPublicLib = false;
+        lib->Info().IsCloudDeleted = true;
+        FShowUserLibList.removeOne(lib);
+    }
+    return true;
+}
+
+bool TBrimUserLibGroup::ReloadLib(const QString &ALibGuid)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    return lib && lib->ReLoad();
 }

@@ -118,6 +118,14 @@ public:
     void ReadInfo();
     bool MarkChanged();
 
+    // Exchanges with the service (the caller holds the reply's values).
+    // The whole library as an archive at APath; false (and no file) on failure.
+    bool CompressLib(const QString &APath);
+    bool AfterGetUserLibSyncInfoComplete(const QString &ANewIndex, const QStringList &ADeleteFileNames,
+                                         const QStringList &AUploadFileNames);
+    bool AfterUploadUserLibPatchComplete(const QString &ANewIndex);
+    bool AfterDownloadUserLibPatch(const QByteArray &AStream);
+
     const QList<TBrimUserLibComAsset *> &AssetList() const { return FAssetList; }
     bool IsLoad() const { return FIsLoad; }
     TBrimUserLibGroup *Group() const { return FGroup; }
@@ -155,6 +163,19 @@ public:
     // Marks the library changed in the user library index and in memory.
     bool MarkLibChanged(TBrimUserLibAsset *ALib);
 
+    // The service's replies written into the libraries (False: nothing or not
+    // everything could be stored).
+    QString CompressLib(const QString &ALibGuid);
+    bool AfterPublishComplete(const QString &ALibGuid, const QString &ALibID, const QString &ALibVersion);
+    bool AfterUnpublishUserLibComplete(const QString &ALibGuid);
+    bool AfterGetUserLibSyncInfoComplete(const QString &ALibGuid, const QString &AVersion, const QString &ANewIndex,
+                                         const QStringList &ADeleteFileNames, const QStringList &AUploadFileNames);
+    bool AfterUploadUserLibPatchComplete(const QString &ALibGuid, const QString &AVersion, const QString &ANewIndex);
+    bool AfterDownloadUserLibComplete(const QString &ALibGuid, const QByteArray &AStream);
+    bool AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUserLibSyncInfo> &ALibInfoList);
+    bool AfterCheckSyncInfo(const QString &ALibGuid, TUserLibCloudState AState);
+    bool ReloadLib(const QString &ALibGuid);
+
     const QList<TBrimUserLibAsset *> &UserLibList() const { return FUserLibList; }
     const QList<TBrimUserLibAsset *> &ShowUserLibList() const { return FShowUserLibList; }
     TUserLibSortType LibSortType = stSortByLibTime;
@@ -171,6 +192,20 @@ private:
 int UserLibCurrentOwner();
 // The built-in library thumbnail.
 QImage UserLibDefaultThumb();
+
+// An archive from the service read whole: only "index.xml", "thumb.png",
+// "{component ID}.xml", "thumbs/{component ID}.png" and "images/{plain name}"
+// are taken; any other name, too many entries or too many bytes (as declared
+// or as inflated) refuses the whole archive. False with the reason.
+struct TUserLibArchiveEntry
+{
+    QString Name;
+    QByteArray Bytes;
+};
+inline constexpr int UserLibArchiveMaxEntries = 5000;
+inline constexpr qint64 UserLibArchiveMaxBytes = 256LL * 1024 * 1024;
+bool IsUserLibArchiveEntryName(const QString &AName);
+bool ReadUserLibArchive(const QByteArray &AStream, QList<TUserLibArchiveEntry> &AEntries, QString *AError = nullptr);
 
 // Writes an XML file of the user libraries: a complete new file renamed over
 // the old one. The hook lets tests make a write fail after part of it.

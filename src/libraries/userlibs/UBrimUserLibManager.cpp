@@ -2,6 +2,7 @@
 
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
+#include "libraries/userlibs/UBrimUserLibSync.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
@@ -40,8 +41,9 @@ bool TBrimUserLibManager::HasInstance()
 
 TBrimUserLibManager::TBrimUserLibManager()
     : FUIManager(std::make_unique<TUserLibUIManager>()), FEvent(std::make_unique<TBrimUserLibEvent>()),
-      FUserLibGroup(std::make_unique<TBrimUserLibGroup>(false))
+      FUserLibGroup(std::make_unique<TBrimUserLibGroup>(false)), FUserLibSync(std::make_unique<TBrimUserLibSync>())
 {
+    FUserLibSync->SetUserLibGroup(FUserLibGroup.get());
 }
 
 TBrimUserLibManager::~TBrimUserLibManager()
@@ -50,6 +52,8 @@ TBrimUserLibManager::~TBrimUserLibManager()
     // The panel lives in its parent; it must not keep the group it shows.
     if (FPanel)
         delete FPanel.data();
+    // Replies still on their way must not reach the freed group.
+    FUserLibSync.reset();
     FUserLibGroup.reset();
     FEvent.reset();
     FUIManager.reset();

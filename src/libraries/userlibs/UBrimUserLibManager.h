@@ -14,6 +14,7 @@
 class QWidget;
 class TBrimUserLibAsset;
 class TBrimUserLibComAsset;
+class TBrimUserLibSync;
 
 class IUserLibDisplay
 {
@@ -126,6 +127,7 @@ public:
 
     TBrimUserLibGroup *UserLibGroup() const { return FUserLibGroup.get(); }
     TBrimUserLibEvent *Event() const { return FEvent.get(); }
+    TBrimUserLibSync *UserLibSync() const { return FUserLibSync.get(); }
     TUserLibUIManager *UIManager() const { return FUIManager.get(); }
     QWidget *Panel() const { return FPanel; }
     IUserLibDisplay *UserLibDisplay() const { return FUserLibDisplay; }
@@ -146,6 +148,7 @@ private:
     std::unique_ptr<TUserLibUIManager> FUIManager;
     std::unique_ptr<TBrimUserLibEvent> FEvent;
     std::unique_ptr<TBrimUserLibGroup> FUserLibGroup;
+    std::unique_ptr<TBrimUserLibSync> FUserLibSync;
     QPointer<QWidget> FParentPanel;
     QPointer<QWidget> FPanel;
     IUserLibDisplay *FUserLibDisplay = nullptr;

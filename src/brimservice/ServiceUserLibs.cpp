@@ -1,0 +1,634 @@
+#include "ServiceUserLibs.h"
+
+#include "ServiceCloud.h"
+#include "ServiceCrypto.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace brimservice {
+
+namespace {
+
+const QString KUserLibSignIn = QStringLiteral("Please log in again.");
+const QString KUserLibMissing = QStringLiteral("The library does not exist.");
+const QString KUserLibNotOwner = QStringLiteral("Only the owner of the library may change it.");
+const QString KUserLibStoreFailed = QStringLiteral("The service could not store the library.");
+const QString KUserLibBadIndex = QStringLiteral("The library index is damaged.");
+const QString KUserLibBadArchive = QStringLiteral("The library archive is damaged.");
+constexpr int KUserLibNotFound = 404;
+
+bool UserLibExec(QSqlQuery &AQuery)
+{
+    if (AQuery.exec())
+        return true;
+    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
+    return false;
+}
+
+struct TUserLibIndex
+{
+    QString RootId, Name, Description, Version;
+    QList<TUserLibComRecord> Coms;
+};
+
+bool UserLibBool(const QString &AText)
+{
+    return AText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || AText == QLatin1String("1");
+}
+
+// A library index as clients write it; none when it is damaged or names a
+// component the service would not keep.
+std::optional<TUserLibIndex> ReadUserLibIndex(const QByteArray &AXml)
+{
+    TUserLibIndex index;
+    QXmlStreamReader r(AXml);
+    if (!r.readNextStartElement() || r.name() != QLatin1String("lib"))
+        return std::nullopt;
+    const QXmlStreamAttributes root = r.attributes();
+    index.RootId = root.value(QLatin1String("id")).toString();
+    index.Name = root.value(QLatin1String("name")).toString();
+    index.Description = root.value(QLatin1String("description")).toString();
+    index.Version = root.value(QLatin1String("version")).toString();
+    QSet<QString> seen;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("component")) {
+            const QXmlStreamAttributes a = r.attributes();
+            TUserLibComRecord c;
+            c.ComId = a.value(QLatin1String("id")).toString();
+            c.Name = a.value(QLatin1String("name")).toString();
+            c.IsDeleted = UserLibBool(a.value(QLatin1String("isdeleted")).toString());
+            c.CreateTime = a.value(QLatin1String("createtime")).toString();
+            c.Owner = a.value(QLatin1String("owner")).toInt();
+            if (!TUserLibService::IsSafeComId(c.ComId))
+                return std::nullopt;
+            if (!seen.contains(c.ComId)) {
+                seen.insert(c.ComId);
+                index.Coms.append(c);
+            }
+        }
+        r.skipCurrentElement();
+    }
+    if (r.hasError() || index.Coms.size() > 5000)
+        return std::nullopt;
+    return index;
+}
+
+// The files of one component in an archive.
+QStringList UserLibComFiles(const QString &AComId)
+{
+    return {AComId + QStringLiteral(".xml"), QStringLiteral("thumbs/") + AComId + QStringLiteral(".png")};
+}
+
+bool UserLibIsImageEntry(const QString &AName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^images/[^/\\\\]+$"));
+    return pattern.match(AName).hasMatch() && AName != QLatin1String("images/.") && AName != QLatin1String("images/..");
+}
+
+} // namespace
+
+TUserLibService::TUserLibService(TServiceCore &ACore) : FCore(ACore) {}
+
+bool TUserLibService::IsSafeComId(const QString &AId)
+{
+    if (AId.isEmpty() || AId.size() > 200 || AId == QLatin1String(".") || AId == QLatin1String(".."))
+        return false;
+    for (const QChar c : AId)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') || c == QLatin1Char('\\')
+            || c == QLatin1Char(':'))
+            return false;
+    return true;
+}
+
+bool TUserLibService::Handles(const QString &AEndpoint)
+{
+    static const QStringList endpoints = {"/lib/list",  "/lib/check",    "/lib/sync",  "/lib/patch",
+                                          "/lib/upload", "/lib/download", "/lib/remove"};
+    return endpoints.contains(AEndpoint);
+}
+
+TServiceResult TUserLibService::Answer(const QString &AEndpoint, const TServiceRequest &ARequest,
+                                       const TClientInfo &AClient)
+{
+    const QString token = ARequest.Token();
+    const QString id = ARequest.Value(QStringLiteral("id"));
+    if (AEndpoint == QLatin1String("/lib/list"))
+        return List(token);
+    if (AEndpoint == QLatin1String("/lib/check"))
+        return Check(token, id, ARequest.Value(QStringLiteral("version")));
+    if (AEndpoint == QLatin1String("/lib/sync"))
+        return Sync(token, id, ARequest.Files.value(QStringLiteral("file")), AClient);
+    if (AEndpoint == QLatin1String("/lib/patch"))
+        return Patch(token, id, ARequest.Files.value(QStringLiteral("file")));
+    if (AEndpoint == QLatin1String("/lib/upload"))
+        return Upload(token, ARequest.Files.value(QStringLiteral("file")));
+    if (AEndpoint == QLatin1String("/lib/download"))
+        return Download(token, id, AClient);
+    return Remove(token, id);
+}
+
+bool TUserLibService::EnsureSchema()
+{
+    if (FSchemaReady)
+        return true;
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS userlibs (id VARCHAR(24) PRIMARY KEY, account_id BIGINT NOT NULL,"
+                       " name TEXT NOT NULL, description TEXT NOT NULL, version INTEGER NOT NULL,"
+                       " is_public INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_coms (lib_id VARCHAR(24) NOT NULL, com_id VARCHAR(200) NOT NULL,"
+                       " name TEXT NOT NULL, is_deleted INTEGER NOT NULL, create_time VARCHAR(40) NOT NULL,"
+                       " owner INTEGER NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY (lib_id, com_id))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_files (lib_id VARCHAR(24) NOT NULL, name TEXT NOT NULL,"
+                       " PRIMARY KEY (lib_id, name))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_downloads (dl_key VARCHAR(64) PRIMARY KEY,"
+                       " expires_at BIGINT NOT NULL)"),
+    };
+    for (const QString &s : statements) {
+        QSqlQuery q(FCore.Store().Database());
+        q.prepare(s);
+        if (!UserLibExec(q))
+            return false;
+    }
+    FSchemaReady = true;
+    return true;
+}
+
+std::optional<TUserLibRecord> TUserLibService::Record(const QString &AId)
+{
+    if (!IsObjectId(AId) || !EnsureSchema())
+        return std::nullopt;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT id, account_id, name, description, version, is_public FROM userlibs WHERE id = ?"));
+    q.addBindValue(AId);
+    if (!UserLibExec(q) || !q.next())
+        return std::nullopt;
+    TUserLibRecord r;
+    r.Id = q.value(0).toString();
+    r.AccountId = q.value(1).toLongLong();
+    r.Name = q.value(2).toString();
+    r.Description = q.value(3).toString();
+    r.Version = q.value(4).toInt();
+    r.IsPublic = q.value(5).toInt() != 0;
+    return r;
+}
+
+QList<TUserLibRecord> TUserLibService::Records()
+{
+    QList<TUserLibRecord> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT id FROM userlibs ORDER BY id"));
+    QStringList ids;
+    if (UserLibExec(q))
+        while (q.next())
+            ids << q.value(0).toString();
+    for (const QString &id : ids)
+        if (const std::optional<TUserLibRecord> r = Record(id))
+            list << *r;
+    return list;
+}
+
+QList<TUserLibComRecord> TUserLibService::Components(const QString &AId)
+{
+    QList<TUserLibComRecord> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT com_id, name, is_deleted, create_time, owner FROM userlib_coms WHERE lib_id = ?"
+                             " ORDER BY seq"));
+    q.addBindValue(AId);
+    if (UserLibExec(q))
+        while (q.next())
+            list.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toString(),
+                         q.value(4).toInt()});
+    return list;
+}
+
+bool TUserLibService::StoreRecord(const TUserLibRecord &ARecord, bool AIsNew)
+{
+    QSqlQuery q(FCore.Store().Database());
+    if (AIsNew) {
+        q.prepare(QStringLiteral("INSERT INTO userlibs (name, description, version, is_public, account_id, id)"
+                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+    } else {
+        q.prepare(QStringLiteral("UPDATE userlibs SET name = ?, description = ?, version = ?, is_public = ?"
+                                 " WHERE account_id = ? AND id = ?"));
+    }
+    q.addBindValue(ARecord.Name);
+    q.addBindValue(ARecord.Description);
+    q.addBindValue(ARecord.Version);
+    q.addBindValue(ARecord.IsPublic ? 1 : 0);
+    q.addBindValue(ARecord.AccountId);
+    q.addBindValue(ARecord.Id);
+    return UserLibExec(q);
+}
+
+bool TUserLibService::StoreComponent(const QString &ALibId, const TUserLibComRecord &ACom)
+{
+    QSqlQuery del(FCore.Store().Database());
+    del.prepare(QStringLiteral("DELETE FROM userlib_coms WHERE lib_id = ? AND com_id = ?"));
+    del.addBindValue(ALibId);
+    del.addBindValue(ACom.ComId);
+    if (!UserLibExec(del))
+        return false;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("INSERT INTO userlib_coms (lib_id, com_id, name, is_deleted, create_time, owner, seq)"
+                             " VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM userlib_coms"
+                             " WHERE lib_id = ?))"));
+    q.addBindValue(ALibId);
+    q.addBindValue(ACom.ComId);
+    q.addBindValue(ACom.Name);
+    q.addBindValue(ACom.IsDeleted ? 1 : 0);
+    q.addBindValue(ACom.CreateTime);
+    q.addBindValue(ACom.Owner);
+    q.addBindValue(ALibId);
+    return UserLibExec(q);
+}
+
+QString TUserLibService::FileKey(const QString &ALibId, const QString &AName) const
+{
+    return QStringLiteral("userlibs/") + ALibId + QLatin1Char('/') + QString::fromLatin1(AName.toUtf8().toHex());
+}
+
+bool TUserLibService::StoreArchiveFiles(const QString &ALibId, const QHash<QString, QByteArray> &AEntries,
+                                        const QStringList &AComIds)
+{
+    QStringList names;
+    for (const QString &id : AComIds)
+        for (const QString &file : UserLibComFiles(id))
+            if (AEntries.contains(file))
+                names << file;
+    for (auto it = AEntries.cbegin(); it != AEntries.cend(); ++it)
+        if (UserLibIsImageEntry(it.key()) || it.key() == QLatin1String("thumb.png"))
+            names << it.key();
+    for (const QString &name : names) {
+        if (!FCore.Files().Put(FileKey(ALibId, name), AEntries.value(name)))
+            return false;
+        QSqlQuery q(FCore.Store().Database());
+        q.prepare(QStringLiteral("DELETE FROM userlib_files WHERE lib_id = ? AND name = ?"));
+        q.addBindValue(ALibId);
+        q.addBindValue(name);
+        QSqlQuery ins(FCore.Store().Database());
+        ins.prepare(QStringLiteral("INSERT INTO userlib_files (lib_id, name) VALUES (?, ?)"));
+        ins.addBindValue(ALibId);
+        ins.addBindValue(name);
+        if (!UserLibExec(q) || !UserLibExec(ins))
+            return false;
+    }
+    return true;
+}
+
+bool TUserLibService::RemoveFiles(const QString &ALibId)
+{
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT name FROM userlib_files WHERE lib_id = ?"));
+    q.addBindValue(ALibId);
+    if (!UserLibExec(q))
+        return false;
+    while (q.next())
+        FCore.Files().Remove(FileKey(ALibId, q.value(0).toString()));
+    for (const char *table : {"userlib_files", "userlib_coms", "userlibs"}) {
+        QSqlQuery del(FCore.Store().Database());
+        del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                        .arg(QLatin1String(table),
+                             QLatin1String(qstrcmp(table, "userlibs") == 0 ? "id" : "lib_id")));
+        del.addBindValue(ALibId);
+        if (!UserLibExec(del))
+            return false;
+    }
+    return true;
+}
+
+QByteArray TUserLibService::IndexXml(const TUserLibRecord &ARecord, const QString &ARootId,
+                                     const QList<TUserLibComRecord> &AComs) const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("lib"));
+    w.writeAttribute(QStringLiteral("id"), ARootId);
+    w.writeAttribute(QStringLiteral("name"), ARecord.Name);
+    w.writeAttribute(QStringLiteral("description"), ARecord.Description);
+    w.writeAttribute(QStringLiteral("version"), QString::number(ARecord.Version));
+    for (const TUserLibComRecord &c : AComs) {
+        w.writeStartElement(QStringLiteral("component"));
+        w.writeAttribute(QStringLiteral("id"), c.ComId);
+        w.writeAttribute(QStringLiteral("name"), c.Name);
+        w.writeAttribute(QStringLiteral("isdeleted"), c.IsDeleted ? QStringLiteral("true") : QStringLiteral("false"));
+        w.writeAttribute(QStringLiteral("createtime"), c.CreateTime);
+        w.writeAttribute(QStringLiteral("owner"), QString::number(c.Owner));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+QList<QPair<QString, QByteArray>> TUserLibService::ArchiveEntries(const TUserLibRecord &ARecord,
+                                                                  const QString &ARootId,
+                                                                  const QList<TUserLibComRecord> &AComs,
+                                                                  const QList<TUserLibComRecord> &AIndexComs)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    entries.append({QStringLiteral("index.xml"), IndexXml(ARecord, ARootId, AIndexComs)});
+    QStringList names;
+    for (const TUserLibComRecord &c : AComs)
+        if (!c.IsDeleted)
+            names << UserLibComFiles(c.ComId);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT name FROM userlib_files WHERE lib_id = ? ORDER BY name"));
+    q.addBindValue(ARecord.Id);
+    QStringList stored;
+    if (UserLibExec(q))
+        while (q.next())
+            stored << q.value(0).toString();
+    for (const QString &name : stored)
+        if (UserLibIsImageEntry(name) || name == QLatin1String("thumb.png"))
+            names << name;
+    for (const QString &name : names) {
+        if (!stored.contains(name))
+            continue;
+        if (const std::optional<QByteArray> bytes = FCore.Files().Get(FileKey(ARecord.Id, name)))
+            entries.append({name, *bytes});
+    }
+    return entries;
+}
+
+std::optional<QString> TUserLibService::PutDownload(const QList<QPair<QString, QByteArray>> &AEntries)
+{
+    const std::optional<QByteArray> archive = WriteServiceZip(AEntries);
+    if (!archive)
+        return std::nullopt;
+    // Expired archives go first.
+    QSqlQuery old(FCore.Store().Database());
+    old.prepare(QStringLiteral("SELECT dl_key FROM userlib_downloads WHERE expires_at <= ?"));
+    old.addBindValue(FCore.Now());
+    if (UserLibExec(old)) {
+        QStringList keys;
+        while (old.next())
+            keys << old.value(0).toString();
+        for (const QString &key : keys) {
+            FCore.Files().Remove(QStringLiteral("userlibdl/") + key + QStringLiteral(".zip"));
+            QSqlQuery del(FCore.Store().Database());
+            del.prepare(QStringLiteral("DELETE FROM userlib_downloads WHERE dl_key = ?"));
+            del.addBindValue(key);
+            UserLibExec(del);
+        }
+    }
+    const QString key = QString::fromLatin1(RandomBytes(16).toHex());
+    if (!FCore.Files().Put(QStringLiteral("userlibdl/") + key + QStringLiteral(".zip"), *archive))
+        return std::nullopt;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("INSERT INTO userlib_downloads (dl_key, expires_at) VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(FCore.Now() + DownloadLifetimeMs);
+    if (!UserLibExec(q))
+        return std::nullopt;
+    return key;
+}
+
+std::optional<QByteArray> TUserLibService::DownloadFile(const QString &AKey)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    if (!pattern.match(AKey).hasMatch() || !EnsureSchema())
+        return std::nullopt;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT expires_at FROM userlib_downloads WHERE dl_key = ?"));
+    q.addBindValue(AKey);
+    if (!UserLibExec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
+        return std::nullopt;
+    return FCore.Files().Get(QStringLiteral("userlibdl/") + AKey + QStringLiteral(".zip"));
+}
+
+TServiceResult TUserLibService::List(const QString &AToken)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    if (!EnsureSchema())
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT id, name, description, version, is_public FROM userlibs WHERE account_id = ?"
+                             " ORDER BY id"));
+    q.addBindValue(account->Id);
+    QJsonArray libs;
+    if (!UserLibExec(q))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    while (q.next())
+        libs.append(QJsonObject{{"id", q.value(0).toString()},
+                                {"name", q.value(1).toString()},
+                                {"description", q.value(2).toString()},
+                                {"version", q.value(3).toInt()},
+                                {"ownerEmail", account->Email},
+                                {"SharedCount", 0},
+                                {"isPublic", q.value(4).toInt() != 0}});
+    return {scOk, QString(), QJsonObject{{"libs", libs}}};
+}
+
+TServiceResult TUserLibService::Check(const QString &AToken, const QString &AId, const QString &AVersion)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    return {scOk, QString(), QJsonObject{{"needSync", AVersion != QString::number(r->Version)}}};
+}
+
+TServiceResult TUserLibService::Sync(const QString &AToken, const QString &AId, const QByteArray &AIndex,
+                                     const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    const bool isOwner = r->AccountId == account->Id;
+    const std::optional<TUserLibIndex> client = ReadUserLibIndex(AIndex);
+    if (!client)
+        return TServiceResult::Fail(scFailed, KUserLibBadIndex);
+    QList<TUserLibComRecord> coms = Components(r->Id);
+    QHash<QString, int> byId;
+    for (int i = 0; i < coms.size(); ++i)
+        byId.insert(coms[i].ComId, i);
+    QJsonArray toDelete, toUpload;
+    QList<TUserLibComRecord> merged = coms;
+    bool changed = false;
+    QSet<QString> clientIds;
+    for (const TUserLibComRecord &c : client->Coms) {
+        clientIds.insert(c.ComId);
+        const auto it = byId.constFind(c.ComId);
+        if (it == byId.cend()) {
+            // Only the owner adds components; a reader's own ones stay local.
+            if (!c.IsDeleted && isOwner) {
+                toUpload.append(c.ComId);
+                merged.append(c);
+            }
+        } else if (coms[*it].IsDeleted) {
+            if (!c.IsDeleted)
+                toDelete.append(c.ComId);
+        } else if (c.IsDeleted && isOwner) {
+            coms[*it].IsDeleted = true;
+            merged[*it].IsDeleted = true;
+            if (!StoreComponent(r->Id, coms[*it]))
+                return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+            changed = true;
+        } else if (c.IsDeleted) {
+            // A reader deleted it locally: it comes back with the patch.
+            clientIds.remove(c.ComId);
+        }
+    }
+    if (isOwner && (client->Name != r->Name || client->Description != r->Description) && !client->Name.isEmpty()) {
+        r->Name = client->Name;
+        r->Description = client->Description;
+        changed = true;
+    }
+    if (changed) {
+        ++r->Version;
+        if (!StoreRecord(*r, false))
+            return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    }
+    QList<TUserLibComRecord> missing;
+    for (const TUserLibComRecord &c : coms)
+        if (!c.IsDeleted && !clientIds.contains(c.ComId))
+            missing.append(c);
+    QString patchPath;
+    if (!missing.isEmpty()) {
+        const std::optional<QString> key = PutDownload(ArchiveEntries(*r, client->RootId, missing, missing));
+        if (!key)
+            return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+        patchPath = AClient.PublicBase + QStringLiteral("/libfiles/") + *key;
+    }
+    return {scOk,
+            QString(),
+            QJsonObject{{"toDelete", toDelete},
+                        {"toUpload", toUpload},
+                        {"newIndex", QString::fromUtf8(IndexXml(*r, client->RootId, merged))},
+                        {"version", r->Version},
+                        {"patchPath", patchPath}}};
+}
+
+TServiceResult TUserLibService::Patch(const QString &AToken, const QString &AId, const QByteArray &AArchive)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    std::optional<TUserLibRecord> r = Record(AId);
+    if (!r)
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    if (r->AccountId != account->Id)
+        return TServiceResult::Fail(scFailed, KUserLibNotOwner);
+    QHash<QString, QByteArray> entries;
+    if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries))
+        return TServiceResult::Fail(scFailed, KUserLibBadArchive);
+    const std::optional<TUserLibIndex> index = ReadUserLibIndex(entries.value(QStringLiteral("index.xml")));
+    if (!index)
+        return TServiceResult::Fail(scFailed, KUserLibBadIndex);
+    QList<TUserLibComRecord> coms = Components(r->Id);
+    QSet<QString> known;
+    for (const TUserLibComRecord &c : coms)
+        known.insert(c.ComId);
+    QStringList added;
+    for (const TUserLibComRecord &c : index->Coms)
+        if (!c.IsDeleted && !known.contains(c.ComId) && entries.contains(c.ComId + QStringLiteral(".xml")))
+            added << c.ComId;
+    if (!StoreArchiveFiles(r->Id, entries, added))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    for (const TUserLibComRecord &c : index->Coms)
+        if (added.contains(c.ComId)) {
+            if (!StoreComponent(r->Id, c))
+                return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+            coms.append(c);
+        }
+    if (!added.isEmpty() || entries.contains(QStringLiteral("thumb.png"))) {
+        ++r->Version;
+        if (!StoreRecord(*r, false))
+            return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    }
+    return {scOk, QString(),
+            QJsonObject{{"newIndex", QString::fromUtf8(IndexXml(*r, index->RootId, coms))}, {"version", r->Version}}};
+}
+
+TServiceResult TUserLibService::Upload(const QString &AToken, const QByteArray &AArchive)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    if (!EnsureSchema())
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QHash<QString, QByteArray> entries;
+    if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries))
+        return TServiceResult::Fail(scFailed, KUserLibBadArchive);
+    const std::optional<TUserLibIndex> index = ReadUserLibIndex(entries.value(QStringLiteral("index.xml")));
+    if (!index)
+        return TServiceResult::Fail(scFailed, KUserLibBadIndex);
+    TUserLibRecord r;
+    r.Id = NewObjectId();
+    r.AccountId = account->Id;
+    r.Name = index->Name;
+    r.Description = index->Description;
+    r.Version = 1;
+    QStringList live;
+    for (const TUserLibComRecord &c : index->Coms)
+        if (c.IsDeleted || entries.contains(c.ComId + QStringLiteral(".xml")))
+            live << c.ComId;
+    if (!StoreRecord(r, true) || !StoreArchiveFiles(r.Id, entries, live))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    for (const TUserLibComRecord &c : index->Coms)
+        if (live.contains(c.ComId) && !StoreComponent(r.Id, c))
+            return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    return {scOk, QString(), QJsonObject{{"id", r.Id}, {"version", r.Version}}};
+}
+
+TServiceResult TUserLibService::Download(const QString &AToken, const QString &AId, const TClientInfo &AClient)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    const QList<TUserLibComRecord> coms = Components(r->Id);
+    // The index root carries no local ID: the client keeps its own.
+    const std::optional<QString> key = PutDownload(ArchiveEntries(*r, QString(), coms, coms));
+    if (!key)
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    return {scOk, QString(), QJsonObject{{"URL", QString(AClient.PublicBase + QStringLiteral("/libfiles/") + *key)}}};
+}
+
+TServiceResult TUserLibService::Remove(const QString &AToken, const QString &AId)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r)
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    if (r->AccountId != account->Id)
+        return TServiceResult::Fail(scFailed, KUserLibNotOwner);
+    if (!RemoveFiles(r->Id))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    return {scOk, QString(), QJsonObject()};
+}
+
+bool TUserLibService::SetPublic(const QString &AId, bool AIsPublic)
+{
+    std::optional<TUserLibRecord> r = Record(AId);
+    if (!r)
+        return false;
+    r->IsPublic = AIsPublic;
+    return StoreRecord(*r, false);
+}
+
+} // namespace brimservice

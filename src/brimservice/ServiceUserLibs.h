@@ -1,0 +1,90 @@
+#pragma once
+// The users' component libraries kept by the service: one record per library
+// (owner, version, public mark) and one per component ID with its deleted
+// mark and its files. A client publishes a library whole, then keeps it in
+// step by sending its index: components deleted on either side stay deleted,
+// the client sends what the service lacks and fetches what it lacks itself
+// from an unguessable download address. Only the owner changes a library; a
+// public one is readable by every signed-in account.
+#include "ServiceCore.h"
+#include "ServiceRequest.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace brimservice {
+
+struct TUserLibComRecord
+{
+    QString ComId;
+    QString Name; // as the client stores it (URL-encoded)
+    bool IsDeleted = false;
+    QString CreateTime;
+    int Owner = 0;
+};
+
+struct TUserLibRecord
+{
+    QString Id; // 24 hexadecimal digits
+    qint64 AccountId = 0;
+    QString Name, Description; // URL-encoded as in the client's index
+    int Version = 1;
+    bool IsPublic = false;
+};
+
+class TUserLibService
+{
+public:
+    // The largest archive an upload may carry.
+    static constexpr qint64 MaxArchiveBytes = 64LL * 1024 * 1024;
+    // How long a download address stays valid.
+    static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
+
+    explicit TUserLibService(TServiceCore &ACore);
+
+    static bool Handles(const QString &AEndpoint);
+    TServiceResult Answer(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
+
+    TServiceResult List(const QString &AToken);
+    TServiceResult Check(const QString &AToken, const QString &AId, const QString &AVersion);
+    TServiceResult Sync(const QString &AToken, const QString &AId, const QByteArray &AIndex,
+                        const TClientInfo &AClient);
+    TServiceResult Patch(const QString &AToken, const QString &AId, const QByteArray &AArchive);
+    TServiceResult Upload(const QString &AToken, const QByteArray &AArchive);
+    TServiceResult Download(const QString &AToken, const QString &AId, const TClientInfo &AClient);
+    TServiceResult Remove(const QString &AToken, const QString &AId);
+    // The archive behind a download address; none once it has expired.
+    std::optional<QByteArray> DownloadFile(const QString &AKey);
+
+    // Administration: the public mark of a library.
+    bool SetPublic(const QString &AId, bool AIsPublic);
+    std::optional<TUserLibRecord> Record(const QString &AId);
+    QList<TUserLibRecord> Records();
+    QList<TUserLibComRecord> Components(const QString &AId);
+
+    // A component ID the service keeps: GUID-shaped or one plain name.
+    static bool IsSafeComId(const QString &AId);
+
+private:
+    bool EnsureSchema();
+    bool StoreRecord(const TUserLibRecord &ARecord, bool AIsNew);
+    bool StoreComponent(const QString &ALibId, const TUserLibComRecord &ACom);
+    bool StoreArchiveFiles(const QString &ALibId, const QHash<QString, QByteArray> &AEntries,
+                           const QStringList &AComIds);
+    QByteArray IndexXml(const TUserLibRecord &ARecord, const QString &ARootId,
+                        const QList<TUserLibComRecord> &AComs) const;
+    std::optional<QString> PutDownload(const QList<QPair<QString, QByteArray>> &AEntries);
+    QList<QPair<QString, QByteArray>> ArchiveEntries(const TUserLibRecord &ARecord, const QString &ARootId,
+                                                     const QList<TUserLibComRecord> &AComs,
+                                                     const QList<TUserLibComRecord> &AIndexComs);
+    QString FileKey(const QString &ALibId, const QString &AName) const;
+    bool RemoveFiles(const QString &ALibId);
+
+    TServiceCore &FCore;
+    bool FSchemaReady = false;
+};
+
+} // namespace brimservice

@@ -1,0 +1,303 @@
+// User libraries and the service, driven from the main window's library
+// panel against brimservice on 127.0.0.1: one client uploads a library of
+// three components from the manager dialog; a second client of the same
+// account (an empty library folder) gets it with the panel's Sync, deletes
+// one and adds one and syncs; the first client's Sync shows both changes,
+// and the versions agree on both clients and the service.
+#include "MainWindowFixture.h"
+
+#include "AppSignIn.h"
+#include "app/FormMain.h"
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "libraries/userlibs/FrameUserLibs.h"
+#include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libraries/userlibs/UBrimUserLibSync.h"
+#include "libs/vxcoms/VXDrawerGroup.h"
+#include "resources/UAppUtils.h"
+#include "resources/UHttpUtilsEx.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+bool UserLibSyncCopyTree(const QString &AFrom, const QString &ATo)
+{
+    QDir(ATo).removeRecursively();
+    QDirIterator it(AFrom, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = ATo + QLatin1Char('/') + QDir(AFrom).relativeFilePath(from);
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to))
+            return false;
+    }
+    return true;
+}
+
+class MainWindowUserLibSyncTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        brim::test::AppService().PointClientAtService();
+        if (TBrimUserLibManager::HasInstance())
+            TBrimUserLibManager::I()->Clear();
+        QDir(GetUserLibsDir()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        brim::test::BrimServiceFixture::RestoreClientSettings();
+    }
+    void Open()
+    {
+        ShowWindow(1400, 900);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        ASSERT_NE(OpenNewProject(QStringLiteral("UserLibSync.bl")), nullptr);
+        ASSERT_NE(Panel(), nullptr);
+        Window->SwitchLibPanel(LtUserLibs);
+        ASSERT_TRUE(Panel()->Btn_Sync->isVisible());
+    }
+    TFrame_UserLibs *Panel() const { return Window->Pnl_MyLibs->findChild<TFrame_UserLibs *>(); }
+    TBrimUserLibGroup *Group() const { return TBrimUserLibManager::I()->UserLibGroup(); }
+    // Another client of the account: the libraries as the folder AFolder holds them.
+    void SwitchClient(const QString &AFolder)
+    {
+        TBrimUserLibManager *m = TBrimUserLibManager::I();
+        const QString email = m->CurrentEmail();
+        const QString mine = Group()->GetPath();
+        m->Clear();
+        QDir(mine).removeRecursively();
+        if (!AFolder.isEmpty())
+            ASSERT_TRUE(UserLibSyncCopyTree(AFolder, mine));
+        ASSERT_TRUE(m->Load(email));
+        m->BuildLibrary(true, QString());
+    }
+    void ClickSync()
+    {
+        QTest::mouseClick(Panel()->Btn_Sync, Qt::LeftButton);
+        ASSERT_TRUE(Panel()->IsSyncing() || !Panel()->Lab_SyncOverlay);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
+    }
+    TBrimUserLibAsset *LibNamed(const QString &AName) const
+    {
+        for (TBrimUserLibAsset *lib : Group()->UserLibList())
+            if (lib->Info().Name == AName)
+                return lib;
+        return nullptr;
+    }
+    static QStringList Names(const TBrimUserLibAsset *ALib)
+    {
+        QStringList names;
+        for (const TBrimUserLibComAsset *c : ALib->AssetList())
+            names << c->Info().Name;
+        names.sort();
+        return names;
+    }
+    // The version the service lists for the cloud ID.
+    static int ServiceVersion(const QString &ALibID)
+    {
+        const QJsonObject reply = brim::test::AppService().Call(QStringLiteral("/lib/list"), {}, UHttpUtilsEx::Token());
+        for (const QJsonValue &v : reply.value(QStringLiteral("libs")).toArray())
+            if (v.toObject().value(QStringLiteral("id")).toString() == ALibID)
+                return v.toObject().value(QStringLiteral("version")).toInt();
+        return -1;
+    }
+    static TFrame_UserLibItem *RowOf(TFrm_UserLibManagerDlg *ADlg, const TBrimUserLibAsset *ALib)
+    {
+        for (TFrame_UserLibItem *row : ADlg->Items())
+            if (row->UserLib() == ALib)
+                return row;
+        return nullptr;
+    }
+    static TBrimUserLibComAssetEntry Entry(const QString &AName)
+    {
+        QImage thumb(20, 20, QImage::Format_ARGB32);
+        thumb.fill(Qt::green);
+        return {AName, QStringLiteral("<ComponentLib><control caption=\"%1\"/></ComponentLib>").arg(AName), thumb};
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
+{
+    Open();
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Shared kit"), QStringLiteral("three parts"));
+    ASSERT_NE(lib, nullptr);
+    for (const QString &name : {QStringLiteral("Button"), QStringLiteral("Card"), QStringLiteral("Tab bar")})
+        ASSERT_NE(lib->Add(Entry(name)), nullptr);
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+
+    // Client A uploads it from the manager dialog: the row says "Upload"
+    // until then and has no Sync button; afterwards it has.
+    bool uploadShown = false, syncHiddenBefore = false, syncShownAfter = false, closed = false;
+    int stage = 0;
+    auto *timer = new QTimer(Window.get());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto *dlg = qobject_cast<TFrm_UserLibManagerDlg *>(QApplication::activeModalWidget());
+        if (!dlg || dlg->IsBusy() || !RowOf(dlg, lib))
+            return;
+        TFrame_UserLibItem *row = RowOf(dlg, lib);
+        if (stage == 0) {
+            uploadShown = row->Btn_Publish->isVisible() && row->Btn_Publish->text() == QStringLiteral("Upload");
+            syncHiddenBefore = !row->Btn_Sync->isVisible();
+            stage = 1;
+            QTest::mouseClick(row->Btn_Publish, Qt::LeftButton);
+        } else if (stage == 1) {
+            syncShownAfter = row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible();
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
+                dlg->screen()->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(),
+                                          dlg->frameGeometry().width(), dlg->frameGeometry().height())
+                    .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-manager.png"));
+            stage = 2;
+            timer->stop();
+            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            closed = true;
+        }
+    });
+    timer->start();
+    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    ASSERT_TRUE(closed) << "the dialog closed after the upload, stage " << stage;
+    delete timer;
+    EXPECT_TRUE(uploadShown);
+    EXPECT_TRUE(syncHiddenBefore);
+    EXPECT_TRUE(syncShownAfter);
+    const QString cloudID = lib->Info().LibID;
+    ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(3000).toStdString();
+    EXPECT_EQ(lib->Info().Version, QStringLiteral("1"));
+    EXPECT_EQ(ServiceVersion(cloudID), 1);
+    EXPECT_FALSE(QFile::exists(lib->GetPath() + QStringLiteral("/templib.zip"))) << "the upload archive is gone";
+
+    QTemporaryDir saved;
+    const QString clientA = saved.filePath(QStringLiteral("a"));
+    const QString clientB = saved.filePath(QStringLiteral("b"));
+    ASSERT_TRUE(UserLibSyncCopyTree(Group()->GetPath(), clientA));
+
+    // Client B starts empty; its Sync brings the library with its three
+    // components into the panel.
+    SwitchClient(QString());
+    ASSERT_TRUE(Group()->UserLibList().isEmpty());
+    ClickSync();
+    TBrimUserLibAsset *libB = LibNamed(QStringLiteral("Shared kit"));
+    ASSERT_NE(libB, nullptr);
+    EXPECT_EQ(Names(libB), (QStringList{"Button", "Card", "Tab bar"}));
+    EXPECT_FALSE(libB->Info().IsNeedDownlaod);
+    EXPECT_EQ(libB->Info().LibID, cloudID);
+    EXPECT_TRUE(Group()->ShowUserLibList().contains(libB));
+    EXPECT_EQ(Panel()->Drawers()->Items().size(), 1);
+
+    // B deletes one and adds one, then syncs.
+    TBrimUserLibComAsset *card = nullptr;
+    for (TBrimUserLibComAsset *c : libB->AssetList())
+        if (c->Info().Name == QStringLiteral("Card"))
+            card = c;
+    ASSERT_NE(card, nullptr);
+    const QString cardID = card->Info().ID;
+    ASSERT_TRUE(libB->Remove(card));
+    ASSERT_NE(libB->Add(Entry(QStringLiteral("Slider"))), nullptr);
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+    ClickSync();
+    libB = LibNamed(QStringLiteral("Shared kit"));
+    ASSERT_NE(libB, nullptr);
+    EXPECT_EQ(Names(libB), (QStringList{"Button", "Slider", "Tab bar"}));
+    EXPECT_FALSE(libB->Info().IsMotified);
+    EXPECT_FALSE(QFile::exists(libB->GetUploadPatchPath())) << "the patch archive is gone after its upload";
+    const QString versionB = libB->Info().Version;
+    EXPECT_EQ(ServiceVersion(cloudID), versionB.toInt());
+    EXPECT_GT(versionB.toInt(), 1);
+    ASSERT_TRUE(UserLibSyncCopyTree(Group()->GetPath(), clientB));
+
+    // Back on A: its Sync shows both changes.
+    SwitchClient(clientA);
+    TBrimUserLibAsset *libA = LibNamed(QStringLiteral("Shared kit"));
+    ASSERT_NE(libA, nullptr);
+    EXPECT_EQ(Names(libA), (QStringList{"Button", "Card", "Tab bar"}));
+    ClickSync();
+    libA = LibNamed(QStringLiteral("Shared kit"));
+    ASSERT_NE(libA, nullptr);
+    EXPECT_EQ(Names(libA), (QStringList{"Button", "Slider", "Tab bar"}));
+    EXPECT_EQ(libA->Info().Version, versionB);
+    EXPECT_EQ(ServiceVersion(cloudID), versionB.toInt());
+    EXPECT_FALSE(QFile::exists(libA->GetPath() + QStringLiteral("/") + cardID + QStringLiteral(".xml")));
+
+    // The service's admin command lists it and sets its public mark.
+    QString out;
+    EXPECT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"), cloudID,
+                                              QStringLiteral("on")}),
+              0);
+    EXPECT_NE(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"), cloudID,
+                                              QStringLiteral("maybe")}),
+              0);
+    EXPECT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("list")}, {}, &out), 0);
+    EXPECT_TRUE(out.contains(cloudID + QStringLiteral("\tShared kit\t")) && out.contains(QStringLiteral("\tpublic")))
+        << out.toStdString();
+}
+
+TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheManager)
+{
+    Open();
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Gone kit"), QString());
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(lib->Add(Entry(QStringLiteral("Button"))), nullptr);
+    const QString guid = lib->Info().ID;
+    bool done = false;
+    TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(guid, [&](const TUserLibSyncCallBackInfo &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    const QString cloudID = lib->Info().LibID;
+    ASSERT_FALSE(cloudID.isEmpty());
+    // Gone on the service (another client deleted it there).
+    ASSERT_EQ(brim::test::AppService()
+                  .Call(QStringLiteral("/lib/remove"), {{QStringLiteral("id"), cloudID}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(),
+              0);
+
+    bool struck = false, onlyDelete = false, closed = false;
+    QString hint;
+    auto *timer = new QTimer(Window.get());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto *dlg = qobject_cast<TFrm_UserLibManagerDlg *>(QApplication::activeModalWidget());
+        if (!dlg || dlg->IsBusy() || !RowOf(dlg, lib))
+            return;
+        timer->stop();
+        TFrame_UserLibItem *row = RowOf(dlg, lib);
+        struck = row->Lab_Name->font().strikeOut();
+        hint = row->Lab_Name->toolTip();
+        onlyDelete = row->Btn_Delete->isVisible() && !row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible()
+                     && !row->Btn_Edit->isVisible() && !row->Chk_LibShow->isVisible();
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
+            dlg->screen()
+                ->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(), dlg->frameGeometry().width(),
+                             dlg->frameGeometry().height())
+                .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-manager-deleted.png"));
+        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+        closed = true;
+    });
+    timer->start();
+    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    delete timer;
+    EXPECT_TRUE(struck);
+    EXPECT_EQ(hint, QStringLiteral("Deleted on the cloud"));
+    EXPECT_TRUE(onlyDelete);
+    lib = Group()->FindLib(guid);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(lib->Info().IsCloudDeleted);
+    EXPECT_FALSE(lib->Info().IsShared);
+    EXPECT_FALSE(Group()->ShowUserLibList().contains(lib)) << "hidden from the panel";
+    EXPECT_TRUE(QFile::exists(lib->GetIndexPath())) << "its files stay until the user deletes it";
+}
+

@@ -1,0 +1,172 @@
+// The users' component libraries kept by the service: a library uploaded,
+// then synchronised by its index (deletions on either side win, missing
+// components travel both ways, the version grows only with a change), and
+// who may do what: only the owner changes or deletes a library, another
+// account sees a private one as missing and a public one read-only.
+#include "FileStorage.h"
+#include "ServiceCloud.h"
+#include "ServiceCore.h"
+#include "ServiceStore.h"
+#include "ServiceUserLibs.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace brimservice {
+namespace {
+
+QByteArray UserLibSvcIndex(const QList<QPair<QString, bool>> &AComs)
+{
+    QByteArray xml = "<lib id=\"{L}\" name=\"Kit\" description=\"d\" version=\"1\">";
+    for (const auto &[id, deleted] : AComs)
+        xml += "<component id=\"" + id.toUtf8() + "\" name=\"" + id.toUtf8() + "\" isdeleted=\""
+               + (deleted ? "True" : "False") + "\" createtime=\"\" owner=\"1\"/>";
+    return xml + "</lib>";
+}
+
+QByteArray UserLibSvcArchive(const QList<QPair<QString, bool>> &AComs, const QStringList &AFiles)
+{
+    QList<QPair<QString, QByteArray>> entries{{QStringLiteral("index.xml"), UserLibSvcIndex(AComs)}};
+    for (const QString &id : AFiles) {
+        entries.append({id + QStringLiteral(".xml"), "<ComponentLib/>"});
+        entries.append({QStringLiteral("thumbs/") + id + QStringLiteral(".png"), "png"});
+    }
+    return *WriteServiceZip(entries);
+}
+
+QStringList UserLibSvcIds(const QJsonValue &AValue)
+{
+    QStringList ids;
+    for (const QJsonValue &v : AValue.toArray())
+        ids << v.toString();
+    return ids;
+}
+
+class ServiceUserLibsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        Store = TServiceStore::OpenSqlite(Dir.filePath(QStringLiteral("db")), &error);
+        ASSERT_TRUE(Store) << error.toStdString();
+        Files = std::make_unique<TFolderFileStorage>(Dir.filePath(QStringLiteral("files")));
+        TServiceSettings settings = TServiceSettings::Load(*Store);
+        settings.Pbkdf2Iterations = 1000;
+        Core = std::make_unique<TServiceCore>(*Store, *Files, settings, [this] { return Now; });
+        Libs = std::make_unique<TUserLibService>(*Core);
+        for (const char *email : {"ann@example.org", "bob@example.org"}) {
+            const TServiceResult r =
+                Core->Register(QString::fromLatin1(email), QStringLiteral("secret-1"), QString(), {}, {}, Client);
+            Tokens << r.Payload.toObject().value(QStringLiteral("sid")).toString();
+            ASSERT_FALSE(Tokens.last().isEmpty());
+        }
+    }
+    QString Upload()
+    {
+        const TServiceResult r = Libs->Upload(Tokens[0], UserLibSvcArchive({{"a", false}, {"b", false}, {"c", false}},
+                                                                           {"a", "b", "c"}));
+        EXPECT_EQ(r.Code, scOk) << r.Message.toStdString();
+        return r.Payload.toObject().value(QStringLiteral("id")).toString();
+    }
+
+    QTemporaryDir Dir;
+    qint64 Now = 1700000000000;
+    TClientInfo Client{QStringLiteral("127.0.0.1"), QStringLiteral("http://127.0.0.1:9")};
+    std::unique_ptr<TServiceStore> Store;
+    std::unique_ptr<TFolderFileStorage> Files;
+    std::unique_ptr<TServiceCore> Core;
+    std::unique_ptr<TUserLibService> Libs;
+    QStringList Tokens;
+};
+
+} // namespace
+
+TEST_F(ServiceUserLibsTest, SyncMergesByComponentIdAndCountsVersions)
+{
+    const QString id = Upload();
+    ASSERT_TRUE(IsObjectId(id));
+    EXPECT_EQ(Libs->Record(id)->Version, 1);
+
+    // The same index again: nothing to do, no new version.
+    TServiceResult r = Libs->Sync(Tokens[0], id, UserLibSvcIndex({{"a", false}, {"b", false}, {"c", false}}), Client);
+    ASSERT_EQ(r.Code, scOk);
+    QJsonObject o = r.Payload.toObject();
+    EXPECT_TRUE(UserLibSvcIds(o["toDelete"]).isEmpty());
+    EXPECT_TRUE(UserLibSvcIds(o["toUpload"]).isEmpty());
+    EXPECT_TRUE(o["patchPath"].toString().isEmpty());
+    EXPECT_EQ(o["version"].toInt(), 1);
+    EXPECT_TRUE(o["newIndex"].toString().contains(QStringLiteral("id=\"{L}\""))) << "the client's own ID stays";
+
+    // The client deleted "b", added "d" and lacks "c": b is deleted here,
+    // d is asked for, c travels down; the version grows.
+    r = Libs->Sync(Tokens[0], id, UserLibSvcIndex({{"a", false}, {"b", true}, {"d", false}}), Client);
+    ASSERT_EQ(r.Code, scOk);
+    o = r.Payload.toObject();
+    EXPECT_EQ(UserLibSvcIds(o["toUpload"]), QStringList{"d"});
+    EXPECT_TRUE(UserLibSvcIds(o["toDelete"]).isEmpty());
+    EXPECT_EQ(o["version"].toInt(), 2);
+    const QString patch = o["patchPath"].toString();
+    ASSERT_TRUE(patch.startsWith(QStringLiteral("http://127.0.0.1:9/libfiles/")));
+    QHash<QString, QByteArray> entries;
+    ASSERT_TRUE(ReadServiceZip(*Libs->DownloadFile(patch.section(QLatin1Char('/'), -1)), entries));
+    EXPECT_TRUE(entries.contains(QStringLiteral("c.xml")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("thumbs/c.png")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("a.xml")));
+    // The address expires.
+    Now += TUserLibService::DownloadLifetimeMs + 1;
+    EXPECT_FALSE(Libs->DownloadFile(patch.section(QLatin1Char('/'), -1)));
+
+    r = Libs->Patch(Tokens[0], id, UserLibSvcArchive({{"d", false}}, {"d"}));
+    ASSERT_EQ(r.Code, scOk) << r.Message.toStdString();
+    EXPECT_EQ(r.Payload.toObject()["version"].toInt(), 3);
+
+    // A client that still has b live is told to delete it.
+    r = Libs->Sync(Tokens[0], id, UserLibSvcIndex({{"a", false}, {"b", false}, {"c", false}, {"d", false}}), Client);
+    EXPECT_EQ(UserLibSvcIds(r.Payload.toObject()["toDelete"]), QStringList{"b"});
+    EXPECT_EQ(r.Payload.toObject()["version"].toInt(), 3);
+
+    // A damaged index or component ID changes nothing.
+    for (const QByteArray &bad : {QByteArray("<lib><component id=\"../x\"/></lib>"), QByteArray("<other/>"),
+                                  QByteArray("<lib")}) {
+        r = Libs->Sync(Tokens[0], id, bad, Client);
+        EXPECT_NE(r.Code, scOk) << bad.constData();
+    }
+    EXPECT_EQ(Libs->Record(id)->Version, 3);
+}
+
+TEST_F(ServiceUserLibsTest, OnlyTheOwnerChangesALibraryAndOthersReadOnlyPublicOnes)
+{
+    const QString id = Upload();
+    const QByteArray deleteA = UserLibSvcIndex({{"a", true}, {"b", false}, {"c", false}, {"e", false}});
+    const QByteArray patchE = UserLibSvcArchive({{"e", false}}, {"e"});
+    // Another account: a private library does not exist for it.
+    EXPECT_EQ(Libs->Check(Tokens[1], id, QStringLiteral("1")).Code, 404);
+    EXPECT_EQ(Libs->Sync(Tokens[1], id, deleteA, Client).Code, 404);
+    EXPECT_EQ(Libs->Download(Tokens[1], id, Client).Code, 404);
+    EXPECT_NE(Libs->Patch(Tokens[1], id, patchE).Code, scOk);
+    EXPECT_NE(Libs->Remove(Tokens[1], id).Code, scOk);
+    EXPECT_TRUE(Libs->List(Tokens[1]).Payload.toObject()["libs"].toArray().isEmpty());
+    // No token, no answer.
+    EXPECT_EQ(Libs->List(QString()).Code, scRefused);
+    EXPECT_EQ(Libs->Upload(QStringLiteral("nope"), patchE).Code, scRefused);
+
+    // Public: readable, still not changeable by another account.
+    ASSERT_TRUE(Libs->SetPublic(id, true));
+    EXPECT_EQ(Libs->Download(Tokens[1], id, Client).Code, scOk);
+    const TServiceResult r = Libs->Sync(Tokens[1], id, deleteA, Client);
+    ASSERT_EQ(r.Code, scOk);
+    EXPECT_TRUE(UserLibSvcIds(r.Payload.toObject()["toUpload"]).isEmpty()) << "a reader is never asked to upload";
+    EXPECT_NE(Libs->Patch(Tokens[1], id, patchE).Code, scOk);
+    EXPECT_NE(Libs->Remove(Tokens[1], id).Code, scOk);
+    EXPECT_EQ(Libs->Record(id)->Version, 1);
+    for (const TUserLibComRecord &c : Libs->Components(id))
+        EXPECT_FALSE(c.IsDeleted) << c.ComId.toStdString();
+
+    // The owner removes it; then it is missing for everyone.
+    EXPECT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
+    EXPECT_EQ(Libs->Check(Tokens[0], id, QStringLiteral("1")).Code, 404);
+    EXPECT_FALSE(Libs->Record(id));
+}
+} // namespace brimservice

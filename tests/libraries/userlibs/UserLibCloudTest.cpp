@@ -1,0 +1,284 @@
+// User libraries and the service, on the client side: archives with names
+// that reach outside the library, too many bytes or a cut-off end are
+// refused and leave every file as it was; list replies that are empty,
+// missing, cut off, malformed or never arrive change nothing, and a library
+// missing from a good list is marked deleted only when the service's check
+// says it is gone.
+#include "libraries/userlibs/UBrimUserLibAsset.h"
+#include "libraries/userlibs/UBrimUserLibSync.h"
+#include "pcommon/language/ULanguageTypes.h"
+#include "pcommon/pages/UBrimZipFile.h"
+#include "resources/UHttpUtilsEx.h"
+#include "resources/UURLHelper.h"
+#include "support/ServiceStandIn.h"
+#include "support/TestSupport.h"
+#include "talvik/TalvikHttpUtils.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every file below a folder with the digest of its bytes.
+QMap<QString, QByteArray> UserLibCloudSnapshot(const QString &AFolder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QDir(AFolder).relativeFilePath(path),
+                         QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+    }
+    return files;
+}
+
+QByteArray UserLibCloudZip(const QList<QPair<QString, QByteArray>> &AEntries)
+{
+    TBrimZipFile zip;
+    zip.Open(QByteArray(), true);
+    for (const auto &[name, bytes] : AEntries)
+        zip.Write(name, bytes);
+    return zip.Close();
+}
+
+// The archive with the uncompressed size of every entry claimed as 1 GB.
+QByteArray UserLibCloudClaimHuge(QByteArray AZip)
+{
+    const auto patch = [&AZip](const QByteArray &ASignature, int AOffset) {
+        for (qsizetype at = AZip.indexOf(ASignature); at >= 0; at = AZip.indexOf(ASignature, at + 4)) {
+            const quint32 size = 0x40000000u;
+            for (int i = 0; i < 4; ++i)
+                AZip[at + AOffset + i] = char((size >> (8 * i)) & 0xFF);
+        }
+    };
+    patch(QByteArray("PK\x01\x02", 4), 24);
+    patch(QByteArray("PK\x03\x04", 4), 22);
+    return AZip;
+}
+
+const QByteArray KUserLibCloudIndex = "<lib id=\"x\" name=\"n\" version=\"2\"><component id=\"CCCCCCCC-0000-0000-0000-00000000000A\" "
+                                      "name=\"new\" isdeleted=\"False\" createtime=\"\" owner=\"0\"/></lib>";
+
+class UserLibCloudTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(Dir.isValid());
+        Root = Dir.filePath(QStringLiteral("user"));
+        Group = std::make_unique<TBrimUserLibGroup>(true);
+        Group->SetTestModeBrimData(Root);
+        ASSERT_TRUE(Group->Load());
+        Lib = Group->CreateLib(QStringLiteral("Kept"), QStringLiteral("two parts"));
+        ASSERT_NE(Lib, nullptr);
+        QImage thumb(20, 20, QImage::Format_ARGB32);
+        thumb.fill(Qt::red);
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")})
+            ASSERT_NE(Lib->Add({name, QStringLiteral("<ComponentLib><control caption=\"%1\"/></ComponentLib>").arg(name),
+                                thumb}),
+                      nullptr);
+    }
+    void TearDown() override
+    {
+        UHttpUtilsEx::SetToken(QString());
+        SetServiceSettingsProvider(nullptr);
+        TURLHelper::LoadURLs(mslEnglish);
+    }
+
+    QTemporaryDir Dir;
+    QString Root;
+    std::unique_ptr<TBrimUserLibGroup> Group;
+    TBrimUserLibAsset *Lib = nullptr;
+};
+
+} // namespace
+
+TEST_F(UserLibCloudTest, HostileArchivesAreRefusedWithNothingWritten)
+{
+    const QByteArray xml = "<ComponentLib/>";
+    const struct
+    {
+        const char *Label;
+        QByteArray Archive;
+    } cases[] = {
+        {"parent folder", UserLibCloudZip({{"index.xml", KUserLibCloudIndex}, {"../canary", "x"}})},
+        {"absolute path", UserLibCloudZip({{"index.xml", KUserLibCloudIndex}, {"/abs", "x"}})},
+        {"thumbs escape", UserLibCloudZip({{"index.xml", KUserLibCloudIndex}, {"thumbs/../../x", "x"}})},
+        {"images escape", UserLibCloudZip({{"index.xml", KUserLibCloudIndex}, {"images/../../x.png", "x"}})},
+        {"nested data file", UserLibCloudZip({{"index.xml", KUserLibCloudIndex}, {"sub/a.xml", xml}})},
+        {"backslash", UserLibCloudZip({{"index.xml", KUserLibCloudIndex}, {"images\\..\\..\\x", "x"}})},
+        {"declared 1 GB", UserLibCloudClaimHuge(UserLibCloudZip(
+                              {{"index.xml", KUserLibCloudIndex},
+                               {"CCCCCCCC-0000-0000-0000-00000000000A.xml", xml}}))},
+        {"no archive", QByteArray("not a zip at all")},
+    };
+    const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Dir.path());
+    const QString id = Lib->Info().ID;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        QList<TUserLibArchiveEntry> entries;
+        QString error;
+        EXPECT_FALSE(ReadUserLibArchive(c.Archive, entries, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(Lib->AfterDownloadUserLibPatch(c.Archive));
+        EXPECT_FALSE(Group->AfterDownloadUserLibComplete(id, c.Archive));
+        Lib = Group->FindLib(id);
+        ASSERT_NE(Lib, nullptr);
+        EXPECT_EQ(UserLibCloudSnapshot(Dir.path()), before);
+        EXPECT_EQ(Lib->AssetList().size(), 2);
+    }
+    // The same archive with proper names is taken: the refusals above are
+    // about the names and sizes, not about the archive.
+    const QByteArray good = UserLibCloudZip({{"index.xml", KUserLibCloudIndex},
+                                             {"CCCCCCCC-0000-0000-0000-00000000000A.xml", xml},
+                                             {"images/p.png", "png"}});
+    EXPECT_TRUE(Lib->AfterDownloadUserLibPatch(good));
+    EXPECT_EQ(Lib->AssetList().size(), 3);
+    EXPECT_TRUE(QFile::exists(Lib->GetPath() + QStringLiteral("/images/p.png")));
+}
+
+TEST_F(UserLibCloudTest, TruncatedLibraryArchiveLeavesTheOldFolderByteIdentical)
+{
+    const QString id = Lib->Info().ID;
+    const QString archive = Dir.filePath(QStringLiteral("whole.zip"));
+    ASSERT_TRUE(Lib->CompressLib(archive));
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    // The old copy gets a third component, so that a download that replaced
+    // it would show.
+    QImage thumb(20, 20, QImage::Format_ARGB32);
+    thumb.fill(Qt::blue);
+    ASSERT_NE(Lib->Add({QStringLiteral("third"), QStringLiteral("<ComponentLib/>"), thumb}), nullptr);
+    const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Lib->GetPath());
+    for (const qsizetype cut : {whole.size() / 2, whole.size() - 10, qsizetype(30)}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(Group->AfterDownloadUserLibComplete(id, whole.left(cut)));
+        EXPECT_EQ(UserLibCloudSnapshot(Group->FindLib(id)->GetPath()), before);
+        EXPECT_FALSE(QDir(Group->FindLib(id)->GetPath() + QStringLiteral(".download")).exists());
+    }
+    // The whole archive replaces the library: two components again.
+    ASSERT_TRUE(Group->AfterDownloadUserLibComplete(id, whole));
+    EXPECT_EQ(Group->FindLib(id)->AssetList().size(), 2);
+    EXPECT_FALSE(QDir(Group->FindLib(id)->GetPath() + QStringLiteral(".old")).exists());
+}
+
+TEST_F(UserLibCloudTest, BadListRepliesChangeNothingAndOnlyA404MarksADeletion)
+{
+    const QString id = Lib->Info().ID;
+    ASSERT_TRUE(Group->AfterPublishComplete(id, QStringLiteral("5f0000000000000000000001"), QStringLiteral("3")));
+    brim::test::ServiceStandIn server;
+    ASSERT_TRUE(server.Start());
+    const QString base = server.BaseURL();
+    SetServiceSettingsProvider([base] {
+        TServiceSettings s = ServiceSettingsFromOptions();
+        s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = base;
+        return s;
+    });
+    TURLHelper::LoadURLs(mslEnglish);
+    UHttpUtilsEx::SetToken(QStringLiteral("t1"));
+    const auto json = [](const QByteArray &ABody, int AStatus = 200) {
+        return [ABody, AStatus](const brim::test::TRecordedRequest &) {
+            brim::test::TStandInReply r;
+            r.Status = AStatus;
+            r.Body = ABody;
+            return r;
+        };
+    };
+    const struct
+    {
+        const char *Label;
+        QByteArray Body;
+        int Status;
+        QByteArray Check; // the answer to "/lib/check"
+        bool Ok;
+        bool Deleted;
+    } cases[] = {
+        {"empty libs, library still there", R"({"code":0,"message":"","libs":[]})", 200,
+         R"({"code":0,"needSync":false})", true, false},
+        {"no libs", R"({"code":0,"message":""})", 200, "", false, false},
+        {"truncated", R"({"code":0,"libs":[{"id":"5f00000)", 200, "", false, false},
+        {"failed transfer", "", 500, "", false, false},
+        {"malformed entry", R"({"code":0,"libs":[{"id":"../x","version":1}]})", 200, "", false, false},
+        {"service code", R"({"code":1001,"message":"Please log in again."})", 200, "", false, false},
+        {"check fails without a reply", R"({"code":0,"libs":[]})", 200, "{", true, false},
+        {"empty libs, check says gone", R"({"code":0,"libs":[]})", 200, R"({"code":404,"message":"gone"})", true,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Dir.path());
+        server.On(QStringLiteral("/v6/lib/list"), json(c.Body, c.Status));
+        server.On(QStringLiteral("/v6/lib/check"), json(c.Check));
+        TBrimUserLibSync sync;
+        sync.SetUserLibGroup(Group.get());
+        bool done = false;
+        TUserLibSyncCallBackInfo result;
+        sync.GetAllCloudUserLibInfo(nullptr, [&](const TUserLibSyncCallBackInfo &AInfo) {
+            result = AInfo;
+            done = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_EQ(result.Code == 0, c.Ok) << result.ServerMessage.toStdString();
+        TBrimUserLibAsset *lib = Group->FindLib(id);
+        ASSERT_NE(lib, nullptr);
+        EXPECT_EQ(lib->Info().IsCloudDeleted, c.Deleted);
+        EXPECT_TRUE(QFile::exists(lib->GetIndexPath())) << "the folder stays until the user deletes it";
+        if (!c.Deleted) {
+            EXPECT_EQ(UserLibCloudSnapshot(Dir.path()), before);
+            EXPECT_TRUE(lib->Info().IsShared);
+            EXPECT_EQ(lib->Info().LibID, QStringLiteral("5f0000000000000000000001"));
+        }
+    }
+}
+
+TEST_F(UserLibCloudTest, SyncRepliesWithBadIndexesOrUnknownIdsChangeNothing)
+{
+    const QString id = Lib->Info().ID;
+    const QString known = Lib->AssetList().first()->Info().ID;
+    const QString goodIndex = QString::fromUtf8(KUserLibCloudIndex);
+    const struct
+    {
+        const char *Label;
+        QString Index;
+        QStringList Delete, Upload;
+    } cases[] = {
+        {"root is not lib", QStringLiteral("<other/>"), {}, {}},
+        {"not XML", QStringLiteral("<lib"), {}, {}},
+        {"component ID leaves the folder", QStringLiteral("<lib><component id=\"../x\"/></lib>"), {}, {}},
+        {"delete names no loaded component", goodIndex, {QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF")}, {}},
+        {"upload names no loaded component", goodIndex, {}, {QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF")}},
+        {"one good, one unknown", goodIndex, {known, QStringLiteral("nope")}, {}},
+    };
+    const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Dir.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_FALSE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("9"), c.Index, c.Delete, c.Upload));
+        EXPECT_EQ(UserLibCloudSnapshot(Dir.path()), before);
+        EXPECT_EQ(Group->FindLib(id)->AssetList().size(), 2);
+    }
+    // A good reply deletes, builds the upload patch and takes the index.
+    const QString other = Lib->AssetList().last()->Info().ID;
+    ASSERT_TRUE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("9"), goodIndex, {known}, {other}));
+    EXPECT_EQ(Group->FindLib(id)->Info().Version, QStringLiteral("9"));
+    QList<TUserLibArchiveEntry> entries;
+    QFile patch(Lib->GetUploadPatchPath());
+    ASSERT_TRUE(patch.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadUserLibArchive(patch.readAll(), entries));
+    QStringList names;
+    for (const TUserLibArchiveEntry &e : entries)
+        names << e.Name;
+    EXPECT_TRUE(names.contains(other + QStringLiteral(".xml")));
+    EXPECT_TRUE(names.contains(QStringLiteral("thumbs/") + other + QStringLiteral(".png")));
+    EXPECT_FALSE(names.contains(known + QStringLiteral(".xml")));
+}
