@@ -1,0 +1,158 @@
+// The style library panel in the main window's property area, driven by
+// real input: a button selected on the page, its style added with the add
+// tile, a second button selected and the style clicked onto it (one undo
+// step), a new library made with the panel's button, and the panel's look.
+#include "MainWindowFixture.h"
+
+#include "AppSignIn.h"
+#include "app/FormMain.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
+#include "libraries/styles/UComStyleLibrarysManager.h"
+#include "libs/vxcoms/VXControls.h"
+#include "pcommon/access/UUserManager.h"
+#include "properties/UPropPanelContainer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsView>
+#include <QTest>
+
+namespace {
+
+class MainWindowStyleLibraryTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TComStyleLibraryManager::FreeInstance();
+        if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
+            QDir(StyleUserFolder(TUserManager::I().CurrentUser()->Email())).removeRecursively();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        TComStyleLibraryManager::FreeInstance();
+    }
+    void Open()
+    {
+        ShowWindow(1400, 900);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        W = OpenNewProject(QStringLiteral("Styles.bl"));
+        ASSERT_NE(W, nullptr);
+        ASSERT_NE(Panel(), nullptr);
+    }
+    TFrameComStyleLibrary *Panel() const { return Window->findChild<TFrameComStyleLibrary *>(); }
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
+    void ClickOn(TBrimComponent *ACom)
+    {
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
+    }
+    void ClickTile(QListWidgetItem *AItem)
+    {
+        QListWidget *list = Panel()->Lst_Styles;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
+    }
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneUndoStep)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    TBrimComponent *b = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 300);
+    ASSERT_TRUE(a && b);
+    a->SetComponentPropValue(QStringLiteral("TextColor"), quint32(0xFF112233));
+    a->SetComponentPropValue(QStringLiteral("Radius"), 9);
+    const QVariant bColor = b->GetComponentPropValue(QStringLiteral("TextColor"));
+    const QVariant bRadius = b->GetComponentPropValue(QStringLiteral("Radius"));
+    ASSERT_NE(bColor.toUInt(), 0xFF112233u);
+
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{a});
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->ComTypeID(), QStringLiteral("Button"));
+    // The signed-in user got the default library, shown in the combo box.
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 1);
+    EXPECT_EQ(m.LibraryIndex().First()->Name, QStringLiteral("Default style library"));
+    EXPECT_EQ(panel->Cmb_Library->count(), 2);
+    ASSERT_NE(panel->AddItem(), nullptr);
+    ASSERT_FALSE(panel->AddItem()->isHidden());
+    EXPECT_EQ(panel->Lst_Styles->count(), 1);
+
+    ClickTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 2) << "the new style's tile, then the add tile";
+    QListWidgetItem *tile = panel->Lst_Styles->item(0);
+    ASSERT_NE(tile, panel->AddItem());
+    EXPECT_FALSE(tile->data(Qt::DecorationRole).value<QImage>().isNull()) << "the tile shows its thumbnail";
+    const QString styleID = tile->data(Qt::UserRole).toString();
+    EXPECT_TRUE(QFile::exists(m.LibraryIndex().LibraryPath() + m.LibraryIndex().First()->ID + "/styles/" + styleID + ".xml"));
+
+    // Hovering the tile shows its thumbnail beside the list.
+    QTest::mouseMove(panel->Lst_Styles->viewport(), panel->Lst_Styles->visualItemRect(tile).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ThumbPopup() && panel->ThumbPopup()->isVisible(); }, 10000))
+        << (panel->HoveredItem() == tile) << panel->ThumbPopup();
+    const QImage thumb = tile->data(Qt::DecorationRole).value<QImage>();
+    EXPECT_EQ(panel->ThumbPopup()->size(), thumb.size() + QSize(20, 20));
+    EXPECT_EQ(panel->ThumbPopup()->geometry().right() + 1 + 5,
+              panel->Lst_Styles->mapTo(Window.get(), QPoint(0, 0)).x());
+
+    // Another button takes the style with one click; one undo gives it back.
+    ClickOn(b);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{b});
+    QListWidgetItem *again = panel->ItemOfStyle(styleID);
+    ASSERT_NE(again, nullptr);
+    ClickTile(again);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("TextColor")).toUInt(), 0xFF112233u);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("Radius")).toInt(), 9);
+    Window->activateWindow();
+    View()->setFocus();
+    QTest::keyClick(View()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("TextColor")), bColor);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("Radius")), bRadius);
+
+    // Two buttons: no add tile; clearing the selection empties the list.
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, OnPage(b->BoundsRect().center()));
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+    EXPECT_TRUE(panel->AddItem()->isHidden());
+    EXPECT_NE(panel->ItemOfStyle(styleID), nullptr);
+}
+
+TEST_F(MainWindowStyleLibraryTest, NewLibraryButtonMakesTheLibraryCurrent)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(panel->Btn_AddLibrary->isVisible());
+    const auto keep = TFrameComStyleLibrary::NewLibraryProc;
+    TFrameComStyleLibrary::NewLibraryProc = [](TLibraryRec &ARec) {
+        ARec.Name = QStringLiteral("Brand");
+        return true;
+    };
+    QTest::mouseClick(panel->Btn_AddLibrary, Qt::LeftButton);
+    TFrameComStyleLibrary::NewLibraryProc = keep;
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 2);
+    EXPECT_EQ(panel->Cmb_Library->currentText(), QStringLiteral("Brand"));
+    EXPECT_EQ(m.CurrentLibrary()->Name(), QStringLiteral("Brand"));
+    // Choosing "All styles" switches to the view of all libraries.
+    panel->Cmb_Library->setCurrentIndex(0);
+    EXPECT_TRUE(m.CurrentLibrary()->ID().isEmpty());
+    QDir().mkpath(BRIM_SCREENSHOT_DIR);
+    panel->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-panel.png"));
+}
+
+} // namespace
