@@ -15,7 +15,9 @@
 #include "pcommon/access/UUserManager.h"
 #include "properties/UPropPanelContainer.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QDir>
 #include <QGraphicsView>
 #include <QTest>
@@ -97,7 +99,12 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     EXPECT_TRUE(QFile::exists(m.LibraryIndex().LibraryPath() + m.LibraryIndex().First()->ID + "/styles/" + styleID + ".xml"));
 
     // Hovering the tile shows its thumbnail beside the list.
-    QTest::mouseMove(panel->Lst_Styles->viewport(), panel->Lst_Styles->visualItemRect(tile).center());
+    // A pointer move over the list (offscreen moves of the test cursor do
+    // not reach a widget that is not under the platform cursor's window).
+    QWidget *vp = panel->Lst_Styles->viewport();
+    const QPoint over = panel->Lst_Styles->visualItemRect(tile).center();
+    QMouseEvent move(QEvent::MouseMove, over, vp->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ThumbPopup() && panel->ThumbPopup()->isVisible(); }, 10000))
         << (panel->HoveredItem() == tile) << panel->ThumbPopup();
     const QImage thumb = tile->data(Qt::DecorationRole).value<QImage>();
