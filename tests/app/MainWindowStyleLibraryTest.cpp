@@ -14,6 +14,8 @@
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/access/UUserManager.h"
 #include "properties/UPropPanelContainer.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikHttpUtils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -160,6 +162,82 @@ TEST_F(MainWindowStyleLibraryTest, NewLibraryButtonMakesTheLibraryCurrent)
     EXPECT_TRUE(m.CurrentLibrary()->ID().isEmpty());
     QDir().mkpath(BRIM_SCREENSHOT_DIR);
     panel->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-panel.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButtonRemovesOwnStylesOnly)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    a->SetComponentPropValue(QStringLiteral("Radius"), 7);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ClickTile(panel->AddItem());
+    ClickTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 3);
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+
+    // Sync: the library reaches the service and gets its cloud ID.
+    QStringList alerts;
+    const auto keepAlert = TComStyleLibraryCloudManager::AlertProc;
+    TComStyleLibraryCloudManager::AlertProc = [&](const QString &AText) { alerts << AText; };
+    ASSERT_TRUE(panel->Btn_Sync->isVisible());
+    const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
+    brim::test::AppService().PointClientAtService();
+    QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
+    const bool synced = QTest::qWaitFor([&] { return !m.IsSyncing(); }, 20000);
+    SetServiceSettingsProvider(previous);
+    TURLHelper::LoadURLs(mslEnglish);
+    TComStyleLibraryCloudManager::AlertProc = keepAlert;
+    ASSERT_TRUE(synced);
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Sync successfully.")});
+    ASSERT_EQ(m.LibraryIndex().Count(), 1);
+    EXPECT_FALSE(m.LibraryIndex().First()->LibID.isEmpty()) << alerts.join('|').toStdString();
+
+    // Another user's style is refused; the user's own goes after the confirmation.
+    const auto keepConfirm = TFrameComStyleLibrary::ConfirmDeleteProc;
+    int asked = 0;
+    TFrameComStyleLibrary::ConfirmDeleteProc = [&](bool &) { return ++asked > 0; };
+    auto deleteTile = [&](int ARow) {
+        QListWidget *list = panel->Lst_Styles;
+        QListWidgetItem *item = list->item(ARow);
+        const QRect r = list->visualItemRect(item);
+        QMouseEvent move(QEvent::MouseMove, r.center(), list->viewport()->mapToGlobal(r.center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TComStyleTileDelegate::DeleteButtonRect(r).center());
+    };
+    QList<TComStyleEntry *> entries;
+    for (TComStyleEntry *e : m.CurrentLibrary()->AllEntries())
+        if (!e->IsDeleted())
+            entries << e;
+    ASSERT_EQ(entries.size(), 2);
+    const QString other = panel->Lst_Styles->item(0)->data(Qt::UserRole).toString();
+    const QString own = panel->Lst_Styles->item(1)->data(Qt::UserRole).toString();
+    m.CurrentLibrary()->FindStyle(other)->SetOwner(QStringLiteral("someone.else@example.com"));
+    QString refused;
+    const auto keepOk = TComStyleLibraryManager::AlertOkProc;
+    TComStyleLibraryManager::AlertOkProc = [&](const QString &AText) { refused = AText; };
+    deleteTile(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 10000));
+    EXPECT_EQ(refused, QStringLiteral("You cannot delete the style created by other people."));
+    EXPECT_NE(panel->ItemOfStyle(other), nullptr);
+    deleteTile(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(own) == nullptr; }, 10000));
+    TComStyleLibraryManager::AlertOkProc = keepOk;
+    TFrameComStyleLibrary::ConfirmDeleteProc = keepConfirm;
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(panel->ItemOfStyle(other), nullptr);
+    std::unique_ptr<TStyleLibrary> stored = m.LibraryIndex().GetStyleLibrary(m.LibraryIndex().First()->ID);
+    ASSERT_TRUE(stored);
+    ASSERT_NE(stored->FindStyle(own), nullptr);
+    EXPECT_TRUE(stored->FindStyle(own)->IsDeleted()) << "a synchronised style stays, marked deleted";
+    EXPECT_FALSE(stored->FindStyle(other)->IsDeleted());
 }
 
 } // namespace

@@ -21,6 +21,10 @@ std::unique_ptr<TComStyleLibraryManager> &StyleManagerInstance()
 }
 } // namespace
 
+std::function<void(const QString &)> TComStyleLibraryManager::AlertOkProc = [](const QString &AText) {
+    TAlert::Ok(AText);
+};
+
 QString &TComStyleLibraryManager::DefaultArchivePath()
 {
     static QString path = GetDatDir() + QStringLiteral("comStyleLibrarys.zip");
@@ -320,7 +324,7 @@ bool TComStyleLibraryManager::RemoveComStyle(TComStyleEntry *AComStyle)
     if (!AComStyle)
         return false;
     if (!AComStyle->Owner().isEmpty() && AComStyle->Owner() != FCurrentUser) {
-        TAlert::Ok(MessageStrs[msgComStyleLibraryCanNotDeleteOtherUsersStyle]);
+        AlertOkProc(MessageStrs[msgComStyleLibraryCanNotDeleteOtherUsersStyle]);
         return false;
     }
     const QString styleID = AComStyle->StyleID(), typeID = AComStyle->ComTypeID(), libID = AComStyle->LibID();

@@ -66,6 +66,8 @@ public:
     bool IsLoaded() const { return FIsLoaded; }
     bool IsSyncing() const { return FIsSyncing; }
 
+    // Shows a message with OK (tests replace it).
+    static std::function<void(const QString &AText)> AlertOkProc;
     // Where the default libraries archive is read from (tests point it elsewhere).
     static QString &DefaultArchivePath();
 
