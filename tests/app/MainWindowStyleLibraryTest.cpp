@@ -9,6 +9,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "libraries/styles/FormComStyleLibrarys.h"
 #include "libraries/styles/FrameComStyleLibrary.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libs/vxcoms/VXControls.h"
@@ -22,7 +23,10 @@
 #include <QMouseEvent>
 #include <QDir>
 #include <QGraphicsView>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -238,6 +242,78 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     ASSERT_NE(stored->FindStyle(own), nullptr);
     EXPECT_TRUE(stored->FindStyle(own)->IsDeleted()) << "a synchronised style stays, marked deleted";
     EXPECT_FALSE(stored->FindStyle(other)->IsDeleted());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    const auto keepNew = TFrameComStyleLibrary::NewLibraryProc;
+    TFrameComStyleLibrary::NewLibraryProc = [](TLibraryRec &ARec) {
+        ARec.Name = QStringLiteral("Brand");
+        return true;
+    };
+    QTest::mouseClick(panel->Btn_AddLibrary, Qt::LeftButton);
+    TFrameComStyleLibrary::NewLibraryProc = keepNew;
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 2);
+    const QString brandID = m.LibraryIndex().GetItems(1)->ID;
+
+    const auto keepEdit = TFormComStyleLibrarys::EditProc;
+    const auto keepConfirm = TFormComStyleLibrarys::ConfirmDeleteProc;
+    const auto keepAlert = TFormComStyleLibrarys::AlertProc;
+    TFormComStyleLibrarys::EditProc = [](TLibraryRec &ARec) {
+        ARec.Name = QStringLiteral("Brand 2");
+        return true;
+    };
+    TFormComStyleLibrarys::ConfirmDeleteProc = [](bool &) { return true; };
+    QStringList alerts;
+    TFormComStyleLibrarys::AlertProc = [&](const QString &AText) { alerts << AText; };
+    const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
+    brim::test::AppService().PointClientAtService();
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFormComStyleLibrarys *>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no list dialog";
+            return;
+        }
+        const auto finish = qScopeGuard([&] { QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Libs->count() == 2; }, 10000));
+        const int row = dlg->RowOf(brandID);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(dlg->RecAt(row)->IsNew);
+        QDir().mkpath(BRIM_SCREENSHOT_DIR);
+        dlg->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-list.png"));
+        QTest::mouseClick(dlg->RowButton(row, QStringLiteral("edit")), Qt::LeftButton);
+        EXPECT_EQ(m.LibraryIndex().ItemByID(brandID)->Name, QStringLiteral("Brand 2"));
+        EXPECT_EQ(dlg->RecAt(row)->Name, QStringLiteral("Brand 2"));
+        QTest::mouseClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, 10000));
+        EXPECT_EQ(dlg->Lst_Libs->count(), 1);
+        checked = true;
+    });
+    QTest::mouseClick(panel->Btn_Manager, Qt::LeftButton);
+    SetServiceSettingsProvider(previous);
+    TURLHelper::LoadURLs(mslEnglish);
+    TFormComStyleLibrarys::EditProc = keepEdit;
+    TFormComStyleLibrarys::ConfirmDeleteProc = keepConfirm;
+    TFormComStyleLibrarys::AlertProc = keepAlert;
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
+    EXPECT_EQ(m.LibraryIndex().Count(), 1);
+    EXPECT_EQ(m.LibraryIndex().ItemByID(brandID), nullptr);
+    EXPECT_FALSE(QDir(m.LibraryIndex().LibraryPath() + brandID).exists());
+    EXPECT_EQ(panel->Cmb_Library->count(), 2);
 }
 
 } // namespace

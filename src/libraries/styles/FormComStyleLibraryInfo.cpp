@@ -58,6 +58,8 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(bool AIsNew, QWidget *AParent
 void TFormComStyleLibraryInfo::InitStringResource()
 {
     SetTitle(FIsNew ? MessageStrs[msgComStyleLibraryInfoNew] : MessageStrs[msgComStyleLibraryInfoUpdate]);
+    if (!Lab_Name)
+        return;
     Lab_Name->setText(MessageStrs[msgUserLibLibName]);
     Lab_Description->setText(MessageStrs[msgUserLibLibDescription]);
     Btn_OK->setText(MessageStrs[msgOK]);

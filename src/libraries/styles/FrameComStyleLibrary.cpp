@@ -3,6 +3,7 @@
 #include "components/core/UBrimComBase.h"
 #include "dialogs/UAlert.h"
 #include "libraries/styles/FormComStyleLibraryInfo.h"
+#include "libraries/styles/FormComStyleLibrarys.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/USysEffects.h"
@@ -257,7 +258,10 @@ std::function<bool(bool &)> TFrameComStyleLibrary::ConfirmDeleteProc = [](bool &
 std::function<bool(TLibraryRec &)> TFrameComStyleLibrary::NewLibraryProc = [](TLibraryRec &ARec) {
     return TFormComStyleLibraryInfo::Execute(ARec, true);
 };
-std::function<void(QWidget *)> TFrameComStyleLibrary::ManagerProc;
+std::function<void(QWidget *)> TFrameComStyleLibrary::ManagerProc = [](QWidget *AParent) {
+    TFormComStyleLibrarys dlg(AParent);
+    dlg.exec();
+};
 
 TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget *AParent) : TPropStylePanelBase(AParent)
 {
@@ -470,8 +474,7 @@ void TFrameComStyleLibrary::RefreshLibraries()
 
 void TFrameComStyleLibrary::RefreshButtons()
 {
-    // The list dialog is not part of this program yet: no button without it.
-    Btn_Manager->setVisible(bool(ManagerProc) && FPresenter->CanSupportManagerLib());
+    Btn_Manager->setVisible(FPresenter->CanSupportManagerLib());
     Btn_AddLibrary->setVisible(FPresenter->CanSupportAddLib());
     Btn_Sync->setVisible(FPresenter->CanSupportSync());
 }
