@@ -118,6 +118,9 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     EXPECT_EQ(panel->ThumbPopup()->geometry().right() + 1 + 5,
               panel->Lst_Styles->mapTo(Window.get(), QPoint(0, 0)).x());
 
+    QDir().mkpath(BRIM_SCREENSHOT_DIR);
+    Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-panel-hover.png"));
+
     // Another button takes the style with one click; one undo gives it back.
     ClickOn(b);
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{b});
@@ -288,7 +291,9 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
             return;
         }
         const auto finish = qScopeGuard([&] { QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton); });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Libs->count() == 2; }, 10000));
+        // The account may hold libraries of earlier cases on the service too.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(brandID) >= 0; }, 10000));
+        const int rows = dlg->Lst_Libs->count();
         const int row = dlg->RowOf(brandID);
         ASSERT_GE(row, 0);
         EXPECT_TRUE(dlg->RecAt(row)->IsNew);
@@ -299,7 +304,7 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
         EXPECT_EQ(dlg->RecAt(row)->Name, QStringLiteral("Brand 2"));
         QTest::mouseClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, 10000));
-        EXPECT_EQ(dlg->Lst_Libs->count(), 1);
+        EXPECT_EQ(dlg->Lst_Libs->count(), rows - 1);
         checked = true;
     });
     QTest::mouseClick(panel->Btn_Manager, Qt::LeftButton);
