@@ -457,7 +457,10 @@ void TBrimPropPanelContainer::SetStylePanel(TPropStylePanelBase *APanel)
         return;
     FStylePanel = APanel;
     APanel->setParent(FLayout_Prop);
-    APanel->setFixedHeight(195);
+    // 195 high where the column has room; it gives way before the outline does.
+    APanel->setMaximumHeight(195);
+    APanel->setMinimumHeight(0);
+    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *pv = static_cast<QVBoxLayout *>(FLayout_Prop->layout());
     pv->insertWidget(0, APanel);
     pv->insertSpacing(1, 2);
