@@ -16,6 +16,7 @@
 #include "properties/FrameComLayout.h"
 #include "properties/UPageLinkPanel.h"
 #include "properties/UPropPanelContainer.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
 
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@ void TFrm_Main::InitPropertyArea()
     v->setContentsMargins(0, 0, 0, 0);
     FPropPanelContainer = new TBrimPropPanelContainer(FPropLayout);
     v->addWidget(FPropPanelContainer);
+    FPropPanelContainer->SetStylePanel(new TFrameComStyleLibrary);
     FPropPanelContainer->LayoutPanel()->ShortcutOf = [this](const QString &AName) {
         QAction *a = Action(AName);
         return a ? a->shortcut().toString(QKeySequence::NativeText) : QString();

@@ -444,6 +444,10 @@ TServiceResult TStyleService::Sync(const TAccount &AAccount, const QString &AId,
         seen.insert(c.Id);
         const auto s = stored.constFind(c.Id);
         if (c.Deleted) {
+            // Only a style's owner deletes it; anyone else's deletion is ignored.
+            if (s != stored.cend() && !s->Deleted && !s->Owner.isEmpty()
+                && s->Owner.compare(AAccount.Email, Qt::CaseInsensitive) != 0)
+                continue;
             if (s != stored.cend() && !s->Deleted) {
                 QSqlQuery q(db);
                 q.prepare(QStringLiteral("UPDATE style_items SET deleted = 1 WHERE lib_id = ? AND style_id = ?"));

@@ -320,6 +320,8 @@ void TBrimPropPanelContainer::LoadComProperties(TBrimPage *APage, const TBrimCom
 
     SwitchComPropChildPanel(int(GetAppOption()->Properties.ComPropertiesShow));
     FLayoutPanel->Update(AComList);
+    if (FStylePanel)
+        FStylePanel->SetComList(AComList, true);
 }
 
 void TBrimPropPanelContainer::LinkRowChanged()
@@ -363,6 +365,8 @@ void TBrimPropPanelContainer::LoadPageProperties(TBrimPage *APage)
     FPagePropertyPanel->SetProjectManager(FProjectManager);
     FPagePropertyPanel->SetPage(APage);
     SwitchPanel(true);
+    if (FStylePanel)
+        FStylePanel->SetComList({}, false);
 }
 
 void TBrimPropPanelContainer::RefreshPageSizeProperty(TBrimPage *APage)
@@ -409,6 +413,8 @@ void TBrimPropPanelContainer::ClearBuilderComListAfterSelComsDelete()
     }
     FInteractivePanel->Clear();
     FCurrentComList.clear();
+    if (FStylePanel)
+        FStylePanel->SetComList({}, false);
 }
 
 void TBrimPropPanelContainer::NotifyLanguageChanged()
@@ -417,6 +423,8 @@ void TBrimPropPanelContainer::NotifyLanguageChanged()
         panel->ResetPropTitleString();
     FPageLinkPanel->ResetPropTitleString();
     FInteractivePanel->ApplyTexts();
+    if (FStylePanel)
+        FStylePanel->RetranslateTexts();
 }
 
 void TBrimPropPanelContainer::ShowSelf()
@@ -435,10 +443,29 @@ void TBrimPropPanelContainer::SetPageWorker(TBrimPageWorker *AWorker)
     FPageWorker = AWorker;
     FLayoutPanel->SetPageWorker(AWorker);
     FInteractivePanel->SetPageWorker(AWorker);
+    if (FStylePanel)
+        FStylePanel->SetUndoManager(AWorker ? AWorker->UndoManager() : nullptr);
     if (AWorker) {
         const TBrimPlatform p = AWorker->ProjectParams().BrimPlatform;
         FPageLinkPanel->SetIsMobilePlatForm(p == MtMobile || p == MtPad);
     }
+}
+
+void TBrimPropPanelContainer::SetStylePanel(TPropStylePanelBase *APanel)
+{
+    if (FStylePanel || !APanel)
+        return;
+    FStylePanel = APanel;
+    APanel->setParent(FLayout_Prop);
+    // 195 high where the column has room; it gives way before the outline does.
+    APanel->setMaximumHeight(195);
+    APanel->setMinimumHeight(0);
+    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    auto *pv = static_cast<QVBoxLayout *>(FLayout_Prop->layout());
+    pv->insertWidget(0, APanel);
+    pv->insertSpacing(1, 2);
+    APanel->SetUndoManager(FPageWorker ? FPageWorker->UndoManager() : nullptr);
+    APanel->show();
 }
 
 void TBrimPropPanelContainer::SetProjectManager(TProjectManager *AManager)

@@ -30,6 +30,21 @@ class TSizePropertyPanel;
 class TTextPropertyPanel;
 class TTextPropertyPanel2;
 
+class TUndoManager;
+
+// The style strip above the properties. It is made by the style libraries,
+// which build on this library, and handed to the container.
+class TPropStylePanelBase : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // AIsSet false: no selection (cleared, or its components deleted).
+    virtual void SetComList(const QList<TBrimComponent *> &AList, bool AIsSet) = 0;
+    virtual void SetUndoManager(TUndoManager *AUndoManager) = 0;
+    virtual void RetranslateTexts() = 0;
+};
+
 // The host the container keeps for the page face.
 class TPagePropertyPanel : public QWidget
 {
@@ -93,6 +108,9 @@ public:
     void SetOnPropertyValueChangeEvents(const TBrimPropValueChangeEvent &AEvent);
     void SetOnDeactiveShortCutEvents(const std::function<void(QObject *)> &AEvent);
     void SetOnPagePropApplyChange(const TApplyPagePropertiesEvent &AEvent);
+    // Places the style strip at the top of the properties tab (owned).
+    void SetStylePanel(TPropStylePanelBase *APanel);
+    TPropStylePanelBase *StylePanel() const { return FStylePanel; }
 
     // IObserver: page locks and chosen interaction entries.
     void DoObserverNotify(TMessageBase *AMessage) override;
@@ -132,6 +150,7 @@ private:
     bool IsLinkable() const;
 
     TPropLockLayer *FLockLayer = nullptr;
+    TPropStylePanelBase *FStylePanel = nullptr;
     QWidget *FLine_sp_Text = nullptr;
     TBrimComList FCurrentComList;
     TBrimPage *FCurrentPage = nullptr;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QDir>
 #include <QMetaType>
+#include <QPointer>
 
 #include <cmath>
 
@@ -301,7 +302,57 @@ void NotifyPropChanged(TBrimComponent *ACom, const QString &APropName, const QVa
     ACom->DispatchEvent(std::make_unique<TBrimComPropertyChangeMessage>(APropName, ANewValue, nullptr, false));
 }
 
+namespace {
+struct TStyleRestoreRec
+{
+    QPointer<TBrimComponent> Com;
+    QString Name;
+    QVariant Old;
+};
+std::function<bool(TBrimComponent *, const QString &)> &StyleApplyFault()
+{
+    static std::function<bool(TBrimComponent *, const QString &)> f;
+    return f;
+}
+// Puts back what an application changed, newest first; errors are only logged.
+void StyleRestoreValues(const QList<TStyleRestoreRec> &AList)
+{
+    for (int i = AList.size() - 1; i >= 0; --i) {
+        const TStyleRestoreRec &r = AList[i];
+        if (!r.Com)
+            continue;
+        try {
+            r.Com->SetComponentPropValue(r.Name, r.Old);
+            NotifyPropChanged(r.Com, r.Name, r.Old, r.Old, true);
+        } catch (const std::exception &e) {
+            TLogger::GetInstance()->Error(QStringLiteral("Restoring ") + r.Name + QStringLiteral(" : ")
+                                          + QString::fromUtf8(e.what()));
+        }
+    }
+}
+std::unique_ptr<TPropertyCmd> StyleApplyToCom(TBrimComponent *ACom, const TComStyleEntry &AStyle, bool AIsLastCom,
+                                              QList<TStyleRestoreRec> &ARestore);
+} // namespace
+
+void SetStyleApplyFault(std::function<bool(TBrimComponent *ACom, const QString &APropName)> AFault)
+{
+    StyleApplyFault() = std::move(AFault);
+}
+
 std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TBrimComponent *ACom, const TComStyleEntry &AStyle, bool AIsLastCom)
+{
+    QList<TStyleRestoreRec> restore;
+    try {
+        return StyleApplyToCom(ACom, AStyle, AIsLastCom, restore);
+    } catch (...) {
+        StyleRestoreValues(restore);
+        throw;
+    }
+}
+
+namespace {
+std::unique_ptr<TPropertyCmd> StyleApplyToCom(TBrimComponent *ACom, const TComStyleEntry &AStyle, bool AIsLastCom,
+                                              QList<TStyleRestoreRec> &ARestore)
 {
     auto cmd = std::make_unique<TPropertyCmd>();
     QStringList names = ACom->PublishedPropertyNames();
@@ -317,6 +368,9 @@ std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TBrimComponent *ACom, const TComSt
         if (StyleReadText(ACom, name) == prop.PropValue())
             continue;
         const QVariant newValue = StyleWriteValue(name, prop.PropValue());
+        if (StyleApplyFault() && StyleApplyFault()(ACom, name))
+            throw ETalvikError(QStringLiteral("Cannot set ") + name);
+        ARestore.append({ACom, name, oldValue});
         ACom->SetComponentPropValue(name, newValue);
         const QVariant written = ACom->GetComponentPropValue(name);
         cmd->AddPropValue(ACom, name, oldValue, written, false, true);
@@ -338,6 +392,7 @@ std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TBrimComponent *ACom, const TComSt
             editor->NotifyPropertiesChange(ACom, changed, true);
     return cmd;
 }
+} // namespace
 
 QImage MakeStylePreviewBitmap(TBrimComponent *ACom, const TComStyleEntry &AEntry)
 {
@@ -453,11 +508,12 @@ bool TComStyleOps::ApplyStyle2Com(const QList<TBrimComponent *> &AComs, TComStyl
 {
     auto all = std::make_unique<TCmdArray>();
     bool ok = true;
+    QList<TStyleRestoreRec> restore;
     try {
         AStyle.LoadFromFile();
         TBrimGroup *group = AComs.isEmpty() ? nullptr : AComs.first()->ParentGroup();
         for (int i = 0; i < AComs.size(); ++i)
-            all->AddCommand(ApplyStyleToCom(AComs[i], AStyle, i == AComs.size() - 1).release());
+            all->AddCommand(StyleApplyToCom(AComs[i], AStyle, i == AComs.size() - 1, restore).release());
         if (group)
             group->RefreshSelectFrame();
         if (FUndoManager)
@@ -465,6 +521,8 @@ bool TComStyleOps::ApplyStyle2Com(const QList<TBrimComponent *> &AComs, TComStyl
     } catch (const std::exception &e) {
         TLogger::GetInstance()->Error(QStringLiteral("TComStyleLibraryManager.ApplyStyle2Com : ")
                                       + QString::fromUtf8(e.what()));
+        // Nothing of a failed application stays: every component goes back.
+        StyleRestoreValues(restore);
         ok = false;
     }
     AStyle.Clear();

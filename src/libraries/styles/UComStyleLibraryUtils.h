@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TBrimComponent;
@@ -28,6 +29,8 @@ QString StyleKeyOf(const QString &APropName);
 void BuilderComStyleEntry(TBrimComponent *ACom, TComStyleEntry &AEntry);
 // Applies a loaded style; the command undoes and redoes exactly the changes.
 std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TBrimComponent *ACom, const TComStyleEntry &AStyle, bool AIsLastCom);
+// Tests: makes setting a property of a style application fail (true = fail).
+void SetStyleApplyFault(std::function<bool(TBrimComponent *ACom, const QString &APropName)> AFault);
 // Tells a repeater about a changed property of one of its items.
 void NotifyPropChanged(TBrimComponent *ACom, const QString &APropName, const QVariant &ANewValue,
                        const QVariant &AOldValue, bool AIsForce);

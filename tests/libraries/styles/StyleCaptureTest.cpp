@@ -290,3 +290,50 @@ TEST_F(StyleCaptureTest, CaptureWithoutALibraryFolderDoesNothing)
     EXPECT_TRUE(ops.AddComStyle(button).isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
+
+TEST_F(StyleCaptureTest, FailureOnTheSecondPropertyLeavesEveryComponentAsBefore)
+{
+    QTemporaryDir dir;
+    TStyleLibraryIndex index(dir.path());
+    TLibraryRec rec;
+    rec.ID = QStringLiteral("AAAAAAAA-0000-0000-0000-0000000000C2");
+    index.AppendLibrary(rec);
+    TStyleLibrary current;
+    current.SetLibraryPath(index.LibraryPath() + rec.ID);
+    current.SetID(rec.ID);
+    current.Save();
+    index.Save();
+    TBrimComponent *source = Page.Create(QStringLiteral("Button"));
+    source->SetComponentPropValue(QStringLiteral("TextColor"), quint32(0xFF445566));
+    source->SetComponentPropValue(QStringLiteral("Radius"), 11);
+    TComStyleOps ops(index, current, QString());
+    ASSERT_FALSE(ops.AddComStyle(source).isEmpty());
+
+    struct
+    {
+        int FailingTarget; // which target fails on its second property
+    } rows[] = {{0}, {1}};
+    for (const auto &row : rows) {
+        QList<TBrimComponent *> targets{Page.Create(QStringLiteral("Button"), QPointF(300, 100)),
+                                        Page.Create(QStringLiteral("Button"), QPointF(300, 200))};
+        QList<QVariant> colors, radii;
+        for (TBrimComponent *t : targets) {
+            colors << t->GetComponentPropValue(QStringLiteral("TextColor"));
+            radii << t->GetComponentPropValue(QStringLiteral("Radius"));
+        }
+        int seen = 0;
+        SetStyleApplyFault([&](TBrimComponent *ACom, const QString &) {
+            return ACom == targets[row.FailingTarget] && ++seen == 2;
+        });
+        ops.SetUndoManager(&Page.Manager);
+        const bool canUndo = Page.Manager.CanUndo();
+        EXPECT_FALSE(ops.ApplyStyle2Com(targets, *current.AllEntries().first()));
+        SetStyleApplyFault(nullptr);
+        EXPECT_EQ(seen, 2) << row.FailingTarget;
+        for (int i = 0; i < targets.size(); ++i) {
+            EXPECT_EQ(targets[i]->GetComponentPropValue(QStringLiteral("TextColor")), colors[i]) << row.FailingTarget;
+            EXPECT_EQ(targets[i]->GetComponentPropValue(QStringLiteral("Radius")), radii[i]) << row.FailingTarget;
+        }
+        EXPECT_EQ(Page.Manager.CanUndo(), canUndo) << "no undo step for a failed application";
+    }
+}

@@ -280,6 +280,20 @@ TEST_F(StyleSyncTest, OnlyTheOwnerRemovesOrSharesAndRecipientsReadAndSync)
     EXPECT_EQ(friendLibs.first().toObject().value("ownerEmail").toString(), Email);
     EXPECT_EQ(friendLibs.first().toObject().value("sharedCount").toInt(), 1);
 
+    // The friend syncs the library, deletes the owner's style and syncs: the
+    // service ignores the deletion, so the owner's next sync keeps it.
+    UHttpUtilsEx::SetToken(friendToken);
+    TStyleClient b(Dir.filePath(QStringLiteral("friend")));
+    ASSERT_EQ(b.SyncAll(), MessageStrs[msgComStyleLibrarySyncComplete]);
+    ASSERT_EQ(b.LiveStyles(), QStringList{kSyncS1});
+    b.DeleteStyle(kSyncS1);
+    b.SyncAll();
+    UHttpUtilsEx::SetToken(Token);
+    a.Index.ItemByID(kSyncLib)->SetIsModify(true);
+    a.Index.Save();
+    ASSERT_EQ(a.SyncAll(), MessageStrs[msgComStyleLibrarySyncComplete]);
+    EXPECT_EQ(a.LiveStyles(), QStringList{kSyncS1});
+
     // The owner removes it: the library is gone for everyone.
     EXPECT_EQ(Service->Call("/style/remove", {{"id", cloudID}}, Token).value("code").toInt(-1), 0);
     EXPECT_TRUE(Service->Call("/style/list", {}, friendToken).value("libs").toArray().isEmpty());

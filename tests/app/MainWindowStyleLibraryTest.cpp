@@ -1,0 +1,324 @@
+// The style library panel in the main window's property area, driven by
+// real input: a button selected on the page, its style added with the add
+// tile, a second button selected and the style clicked onto it (one undo
+// step), a new library made with the panel's button, and the panel's look.
+#include "MainWindowFixture.h"
+
+#include "AppSignIn.h"
+#include "app/FormMain.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libraries/styles/FormComStyleLibrarys.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
+#include "libraries/styles/UComStyleLibrarysManager.h"
+#include "libs/vxcoms/VXControls.h"
+#include "pcommon/access/UUserManager.h"
+#include "properties/UPropPanelContainer.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikHttpUtils.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QDir>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class MainWindowStyleLibraryTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TComStyleLibraryManager::FreeInstance();
+        if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
+            QDir(StyleUserFolder(TUserManager::I().CurrentUser()->Email())).removeRecursively();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        TComStyleLibraryManager::FreeInstance();
+    }
+    void Open()
+    {
+        ShowWindow(1400, 900);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        W = OpenNewProject(QStringLiteral("Styles.bl"));
+        ASSERT_NE(W, nullptr);
+        ASSERT_NE(Panel(), nullptr);
+    }
+    TFrameComStyleLibrary *Panel() const { return Window->findChild<TFrameComStyleLibrary *>(); }
+    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
+    void ClickOn(TBrimComponent *ACom)
+    {
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
+    }
+    void ClickTile(QListWidgetItem *AItem)
+    {
+        QListWidget *list = Panel()->Lst_Styles;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
+    }
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneUndoStep)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    TBrimComponent *b = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 300);
+    ASSERT_TRUE(a && b);
+    a->SetComponentPropValue(QStringLiteral("TextColor"), quint32(0xFF112233));
+    a->SetComponentPropValue(QStringLiteral("Radius"), 9);
+    const QVariant bColor = b->GetComponentPropValue(QStringLiteral("TextColor"));
+    const QVariant bRadius = b->GetComponentPropValue(QStringLiteral("Radius"));
+    ASSERT_NE(bColor.toUInt(), 0xFF112233u);
+
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{a});
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->ComTypeID(), QStringLiteral("Button"));
+    // The signed-in user got the default library, shown in the combo box.
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 1);
+    EXPECT_EQ(m.LibraryIndex().First()->Name, QStringLiteral("Default style library"));
+    EXPECT_EQ(panel->Cmb_Library->count(), 2);
+    ASSERT_NE(panel->AddItem(), nullptr);
+    ASSERT_FALSE(panel->AddItem()->isHidden());
+    EXPECT_EQ(panel->Lst_Styles->count(), 1);
+
+    ClickTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 2) << "the new style's tile, then the add tile";
+    QListWidgetItem *tile = panel->Lst_Styles->item(0);
+    ASSERT_NE(tile, panel->AddItem());
+    EXPECT_FALSE(tile->data(Qt::DecorationRole).value<QImage>().isNull()) << "the tile shows its thumbnail";
+    const QString styleID = tile->data(Qt::UserRole).toString();
+    EXPECT_TRUE(QFile::exists(m.LibraryIndex().LibraryPath() + m.LibraryIndex().First()->ID + "/styles/" + styleID + ".xml"));
+
+    // Hovering the tile shows its thumbnail beside the list.
+    // A pointer move over the list (offscreen moves of the test cursor do
+    // not reach a widget that is not under the platform cursor's window).
+    QWidget *vp = panel->Lst_Styles->viewport();
+    const QPoint over = panel->Lst_Styles->visualItemRect(tile).center();
+    QMouseEvent move(QEvent::MouseMove, over, vp->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ThumbPopup() && panel->ThumbPopup()->isVisible(); }, 10000))
+        << (panel->HoveredItem() == tile) << panel->ThumbPopup();
+    const QImage thumb = tile->data(Qt::DecorationRole).value<QImage>();
+    EXPECT_EQ(panel->ThumbPopup()->size(), thumb.size() + QSize(20, 20));
+    EXPECT_EQ(panel->ThumbPopup()->geometry().right() + 1 + 5,
+              panel->Lst_Styles->mapTo(Window.get(), QPoint(0, 0)).x());
+
+    QDir().mkpath(BRIM_SCREENSHOT_DIR);
+    Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-panel-hover.png"));
+
+    // Another button takes the style with one click; one undo gives it back.
+    ClickOn(b);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{b});
+    QListWidgetItem *again = panel->ItemOfStyle(styleID);
+    ASSERT_NE(again, nullptr);
+    ClickTile(again);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("TextColor")).toUInt(), 0xFF112233u);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("Radius")).toInt(), 9);
+    Window->activateWindow();
+    View()->setFocus();
+    QTest::keyClick(View()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("TextColor")), bColor);
+    EXPECT_EQ(b->GetComponentPropValue(QStringLiteral("Radius")), bRadius);
+
+    // Two buttons: no add tile; clearing the selection empties the list.
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, OnPage(b->BoundsRect().center()));
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+    EXPECT_TRUE(panel->AddItem()->isHidden());
+    EXPECT_NE(panel->ItemOfStyle(styleID), nullptr);
+}
+
+TEST_F(MainWindowStyleLibraryTest, NewLibraryButtonMakesTheLibraryCurrent)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(panel->Btn_AddLibrary->isVisible());
+    const auto keep = TFrameComStyleLibrary::NewLibraryProc;
+    TFrameComStyleLibrary::NewLibraryProc = [](TLibraryRec &ARec) {
+        ARec.Name = QStringLiteral("Brand");
+        return true;
+    };
+    QTest::mouseClick(panel->Btn_AddLibrary, Qt::LeftButton);
+    TFrameComStyleLibrary::NewLibraryProc = keep;
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 2);
+    EXPECT_EQ(panel->Cmb_Library->currentText(), QStringLiteral("Brand"));
+    EXPECT_EQ(m.CurrentLibrary()->Name(), QStringLiteral("Brand"));
+    // Choosing "All styles" switches to the view of all libraries.
+    panel->Cmb_Library->setCurrentIndex(0);
+    EXPECT_TRUE(m.CurrentLibrary()->ID().isEmpty());
+    QDir().mkpath(BRIM_SCREENSHOT_DIR);
+    panel->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-panel.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButtonRemovesOwnStylesOnly)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    a->SetComponentPropValue(QStringLiteral("Radius"), 7);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ClickTile(panel->AddItem());
+    ClickTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 3);
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+
+    // Sync: the library reaches the service and gets its cloud ID.
+    QStringList alerts;
+    const auto keepAlert = TComStyleLibraryCloudManager::AlertProc;
+    TComStyleLibraryCloudManager::AlertProc = [&](const QString &AText) { alerts << AText; };
+    ASSERT_TRUE(panel->Btn_Sync->isVisible());
+    const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
+    brim::test::AppService().PointClientAtService();
+    QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
+    const bool synced = QTest::qWaitFor([&] { return !m.IsSyncing(); }, 20000);
+    SetServiceSettingsProvider(previous);
+    TURLHelper::LoadURLs(mslEnglish);
+    TComStyleLibraryCloudManager::AlertProc = keepAlert;
+    ASSERT_TRUE(synced);
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Sync successfully.")});
+    ASSERT_EQ(m.LibraryIndex().Count(), 1);
+    EXPECT_FALSE(m.LibraryIndex().First()->LibID.isEmpty()) << alerts.join('|').toStdString();
+
+    // Another user's style is refused; the user's own goes after the confirmation.
+    const auto keepConfirm = TFrameComStyleLibrary::ConfirmDeleteProc;
+    int asked = 0;
+    TFrameComStyleLibrary::ConfirmDeleteProc = [&](bool &) { return ++asked > 0; };
+    auto deleteTile = [&](int ARow) {
+        QListWidget *list = panel->Lst_Styles;
+        QListWidgetItem *item = list->item(ARow);
+        const QRect r = list->visualItemRect(item);
+        QMouseEvent move(QEvent::MouseMove, r.center(), list->viewport()->mapToGlobal(r.center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TComStyleTileDelegate::DeleteButtonRect(r).center());
+    };
+    QList<TComStyleEntry *> entries;
+    for (TComStyleEntry *e : m.CurrentLibrary()->AllEntries())
+        if (!e->IsDeleted())
+            entries << e;
+    ASSERT_EQ(entries.size(), 2);
+    const QString other = panel->Lst_Styles->item(0)->data(Qt::UserRole).toString();
+    const QString own = panel->Lst_Styles->item(1)->data(Qt::UserRole).toString();
+    m.CurrentLibrary()->FindStyle(other)->SetOwner(QStringLiteral("someone.else@example.com"));
+    QString refused;
+    const auto keepOk = TComStyleLibraryManager::AlertOkProc;
+    TComStyleLibraryManager::AlertOkProc = [&](const QString &AText) { refused = AText; };
+    deleteTile(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 10000));
+    EXPECT_EQ(refused, QStringLiteral("You cannot delete the style created by other people."));
+    EXPECT_NE(panel->ItemOfStyle(other), nullptr);
+    deleteTile(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(own) == nullptr; }, 10000));
+    TComStyleLibraryManager::AlertOkProc = keepOk;
+    TFrameComStyleLibrary::ConfirmDeleteProc = keepConfirm;
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(panel->ItemOfStyle(other), nullptr);
+    std::unique_ptr<TStyleLibrary> stored = m.LibraryIndex().GetStyleLibrary(m.LibraryIndex().First()->ID);
+    ASSERT_TRUE(stored);
+    ASSERT_NE(stored->FindStyle(own), nullptr);
+    EXPECT_TRUE(stored->FindStyle(own)->IsDeleted()) << "a synchronised style stays, marked deleted";
+    EXPECT_FALSE(stored->FindStyle(other)->IsDeleted());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    const auto keepNew = TFrameComStyleLibrary::NewLibraryProc;
+    TFrameComStyleLibrary::NewLibraryProc = [](TLibraryRec &ARec) {
+        ARec.Name = QStringLiteral("Brand");
+        return true;
+    };
+    QTest::mouseClick(panel->Btn_AddLibrary, Qt::LeftButton);
+    TFrameComStyleLibrary::NewLibraryProc = keepNew;
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 2);
+    const QString brandID = m.LibraryIndex().GetItems(1)->ID;
+
+    const auto keepEdit = TFormComStyleLibrarys::EditProc;
+    const auto keepConfirm = TFormComStyleLibrarys::ConfirmDeleteProc;
+    const auto keepAlert = TFormComStyleLibrarys::AlertProc;
+    TFormComStyleLibrarys::EditProc = [](TLibraryRec &ARec) {
+        ARec.Name = QStringLiteral("Brand 2");
+        return true;
+    };
+    TFormComStyleLibrarys::ConfirmDeleteProc = [](bool &) { return true; };
+    QStringList alerts;
+    TFormComStyleLibrarys::AlertProc = [&](const QString &AText) { alerts << AText; };
+    const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
+    brim::test::AppService().PointClientAtService();
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFormComStyleLibrarys *>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no list dialog";
+            return;
+        }
+        const auto finish = qScopeGuard([&] { QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton); });
+        // The account may hold libraries of earlier cases on the service too.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(brandID) >= 0; }, 10000));
+        const int rows = dlg->Lst_Libs->count();
+        const int row = dlg->RowOf(brandID);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(dlg->RecAt(row)->IsNew);
+        QDir().mkpath(BRIM_SCREENSHOT_DIR);
+        dlg->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-list.png"));
+        QTest::mouseClick(dlg->RowButton(row, QStringLiteral("edit")), Qt::LeftButton);
+        EXPECT_EQ(m.LibraryIndex().ItemByID(brandID)->Name, QStringLiteral("Brand 2"));
+        EXPECT_EQ(dlg->RecAt(row)->Name, QStringLiteral("Brand 2"));
+        QTest::mouseClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, 10000));
+        EXPECT_EQ(dlg->Lst_Libs->count(), rows - 1);
+        checked = true;
+    });
+    QTest::mouseClick(panel->Btn_Manager, Qt::LeftButton);
+    SetServiceSettingsProvider(previous);
+    TURLHelper::LoadURLs(mslEnglish);
+    TFormComStyleLibrarys::EditProc = keepEdit;
+    TFormComStyleLibrarys::ConfirmDeleteProc = keepConfirm;
+    TFormComStyleLibrarys::AlertProc = keepAlert;
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
+    EXPECT_EQ(m.LibraryIndex().Count(), 1);
+    EXPECT_EQ(m.LibraryIndex().ItemByID(brandID), nullptr);
+    EXPECT_FALSE(QDir(m.LibraryIndex().LibraryPath() + brandID).exists());
+    EXPECT_EQ(panel->Cmb_Library->count(), 2);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// The style library dialogs on their own: the list rows' state colours and
+// enabled actions, and the info dialog refusing an empty name.
+#include "libraries/styles/FormComStyleLibraryInfo.h"
+#include "libraries/styles/FormComStyleLibrarys.h"
+#include "pcommon/language/UMessageID.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StyleLibraryDialogsTest, RowLookFollowsTheLibraryStateAndTheSyncRight)
+{
+    struct
+    {
+        bool IsDelete, IsNew, Modified, HasCloudID, CanSync;
+        quint32 Color;
+        bool Struck, Edit, Sync;
+    } rows[] = {
+        {true, false, false, true, true, 0xFF990000, true, false, false},   // gone from the service
+        {true, true, true, true, true, 0xFF990000, true, false, false},     // deleted wins
+        {false, true, false, false, true, 0xFF003366, false, true, true},   // never uploaded
+        {false, true, false, false, false, 0xFF003366, false, true, false}, // role without sync
+        {false, false, true, true, true, 0xFFCC9900, false, true, true},    // changed
+        {false, false, true, false, true, 0xFF33CC00, false, true, true},   // no cloud ID keeps no mark
+        {false, false, false, true, true, 0xFF33CC00, false, true, true},   // in step
+        {false, false, false, true, false, 0xFF33CC00, false, true, false},
+    };
+    int i = 0;
+    for (const auto &r : rows) {
+        TLibraryRec rec;
+        rec.IsDelete = r.IsDelete;
+        rec.IsNew = r.IsNew;
+        if (r.HasCloudID)
+            rec.LibID = QStringLiteral("cloud");
+        rec.SetIsModify(r.Modified);
+        const TLibItemLook look = StyleLibItemLook(rec, r.CanSync);
+        EXPECT_EQ(look.StateColor.rgba(), r.Color) << i;
+        EXPECT_EQ(look.StruckOut, r.Struck) << i;
+        EXPECT_EQ(look.EditEnabled, r.Edit) << i;
+        EXPECT_EQ(look.SyncEnabled, r.Sync) << i;
+        EXPECT_TRUE(look.DeleteEnabled) << i;
+        ++i;
+    }
+}
+
+TEST(StyleLibraryDialogsTest, InfoDialogRefusesAnEmptyNameAndTrimsIt)
+{
+    TFormComStyleLibraryInfo dlg(true);
+    dlg.show();
+    QTest::keyClicks(dlg.Edt_Name, QStringLiteral("   "));
+    QTest::mouseClick(dlg.Btn_OK, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.Lab_Prompt->isVisible());
+    EXPECT_EQ(dlg.Lab_Prompt->text(), MessageStrs[msgComStyleLibraryNameIsNotEmpty]);
+    QTest::keyClicks(dlg.Edt_Name, QStringLiteral("Brand  "));
+    QTest::keyClicks(dlg.Mmo_Description, QStringLiteral("Buttons"));
+    QTest::mouseClick(dlg.Btn_OK, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), int(mrOk));
+    TLibraryRec rec;
+    dlg.GetRecord(rec);
+    EXPECT_EQ(rec.Name, QStringLiteral("Brand"));
+    EXPECT_EQ(rec.Description, QStringLiteral("Buttons"));
+}
+
+} // namespace
