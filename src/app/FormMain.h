@@ -644,6 +644,8 @@ private:
     void RunImageFit(int AKind);
     void RunAlignment(int AMode);
     void RunZOrder(int AMode);
+    // Shows the auto-fill panel under its toolbar button, or hides it.
+    void ToggleAutoFitPanel();
     void KeyEscape(bool &AHandled);
     bool KeySpace();
     bool KeySingleLetter(QChar AKeyChar);

@@ -2,6 +2,7 @@
 // the project tree and the page worker made for each project and wired to
 // the rest of the window.
 #include "FormMain.h"
+#include "assets/autofill/UAutoFitManager.h"
 
 #include "UMainManager.h"
 #include "UMultiInstanceService.h"
@@ -368,6 +369,7 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
         FWorkerFixViewAreaSize = container->GetViewAreaSize();
     FPageWorker = new TBrimPageWorker(container->ScrollArea(), FWorkerFixViewAreaSize, AParams);
     Main()->SetPageWorker(FPageWorker);
+    TAutoFitManager::I()->SetPageWorker(FPageWorker);
     container->SetWorker(FPageWorker);
     container->ScrollArea()->SetPosValue(QPointF(0, 0));
     TAppOption *options = GetAppOption();
@@ -463,6 +465,7 @@ bool TFrm_Main::CloseProject(bool AIsPrompt)
 
 void TFrm_Main::DoNormalCloseProject()
 {
+    TAutoFitManager::I()->Hide();
     auto cleanUp = qScopeGuard([this] {
         if (FPropPanelContainer) {
             FPropPanelContainer->SetPageWorker(nullptr);
