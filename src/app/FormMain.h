@@ -561,6 +561,8 @@ private:
     QWidget *FPropLayout = nullptr;
     TBrimPropPanelContainer *FPropPanelContainer = nullptr;
     std::shared_ptr<const std::function<void()>> FPropSelListener;
+    // Tells the auto-fill panel of every selection change, at once.
+    std::shared_ptr<const std::function<void()>> FAutoFitSelListener;
     TInstanceChannel *FInstanceChannel = nullptr;
     QStringList FReceivedPaths;
 

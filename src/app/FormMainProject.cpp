@@ -370,6 +370,8 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     FPageWorker = new TBrimPageWorker(container->ScrollArea(), FWorkerFixViewAreaSize, AParams);
     Main()->SetPageWorker(FPageWorker);
     TAutoFitManager::I()->SetPageWorker(FPageWorker);
+    FAutoFitSelListener = MakeWorkerEventProc([] { TAutoFitManager::I()->RefreshUIState(); });
+    FPageWorker->AddEventListener(QStringLiteral("onSelectedItemChange"), FAutoFitSelListener);
     container->SetWorker(FPageWorker);
     container->ScrollArea()->SetPosValue(QPointF(0, 0));
     TAppOption *options = GetAppOption();

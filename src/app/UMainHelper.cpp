@@ -3,7 +3,6 @@
 // area, the guide lines and the canvas layout in step with the page, and
 // they make components from library items and dropped files.
 #include "FormMain.h"
-#include "assets/autofill/UAutoFitManager.h"
 
 #include "FormShellDialogs.h"
 #include "FrameLibButtonBar.h"
@@ -245,7 +244,6 @@ void TFrm_Main::OnPageWorkerSelectedItemChange()
     }
     if (sel.size() == 1)
         HookLinkDragManager(sel.first());
-    TAutoFitManager::I()->RefreshUIState();
     if (!sel.isEmpty() && !(w->TextInputer() && w->TextInputer()->IsShown()))
         w->FocusSelFrameIfVisible();
     UpdateSelComName();

@@ -574,7 +574,9 @@ bool TFrame_AutoFitSetting::eventFilter(QObject *AWatched, QEvent *AEvent)
         AdjustPosition();
         return false;
     }
-    if (AWatched == Callout_Title && FEnabledDrag) {
+    const bool mouse = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseMove ||
+                       AEvent->type() == QEvent::MouseButtonRelease;
+    if (AWatched == Callout_Title && FEnabledDrag && mouse) {
         auto *me = static_cast<QMouseEvent *>(AEvent);
         switch (AEvent->type()) {
         case QEvent::MouseButtonPress:
