@@ -236,7 +236,7 @@ protected:
         const QPixmap shot = screen->grabWindow(0);
         EXPECT_TRUE(shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/autofit-") + AName + QStringLiteral(".png")));
         // The panel is drawn: its title bar's dark grey is on the screen.
-        const QPoint title = Panel()->TitleBar()->mapToGlobal(QPoint(40, 10)) - Window->screen()->geometry().topLeft();
+        const QPoint title = Panel()->TitleBar()->mapToGlobal(QPoint(Panel()->TitleBar()->width() - 40, 10)) - Window->screen()->geometry().topLeft();
         EXPECT_EQ(shot.toImage().pixelColor(title * shot.devicePixelRatio()), QColor(0x50, 0x50, 0x50)) << AName.toStdString();
     }
 };
@@ -245,8 +245,8 @@ protected:
 
 TEST_F(AutoFitUnderX, ThePanelOnBothTabsWithAPopOutOpen)
 {
-    TBrimComponent *label = Add("Label", 80, 80);
-    TBrimComponent *image = Add("Image", 80, 200);
+    TBrimComponent *label = Add("Label", 520, 80);
+    TBrimComponent *image = Add("Image", 520, 200);
     ASSERT_TRUE(label && image);
     QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(label));
     QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));

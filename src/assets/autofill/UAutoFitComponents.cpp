@@ -265,7 +265,10 @@ void TFrame_AutoFitText::LayoutCallouts()
     Lst_DatesFormat->setGeometry(5, pointer + 5, calloutWidth - 10, datesHeight - pointer - 10);
     // Text: two length rows and the button.
     CallOut_Text->setGeometry(0, FTextCategory->geometry().bottom() + 1 - 5, calloutWidth, 130);
-    const int labelWidth = 95;
+    // 95 wide as drawn, wider where the font needs it.
+    const QFontMetrics fm(Lab_MinTextLength->font());
+    const int labelWidth = std::min(calloutWidth / 2, std::max({95, fm.horizontalAdvance(Lab_MinTextLength->text()) + 6,
+                                                                fm.horizontalAdvance(Lab_MaxTextLength->text()) + 6}));
     Lab_MinTextLength->setGeometry(10, pointer + 8, labelWidth, 26);
     Sb_Min->setGeometry(15 + labelWidth, pointer + 8, calloutWidth - labelWidth - 25, 26);
     Lab_MaxTextLength->setGeometry(10, pointer + 42, labelWidth, 26);
