@@ -571,6 +571,8 @@ private:
     QWidget *FPropLayout = nullptr;
     TBrimPropPanelContainer *FPropPanelContainer = nullptr;
     std::shared_ptr<const std::function<void()>> FPropSelListener;
+    // Tells the auto-fill panel of every selection change, at once.
+    std::shared_ptr<const std::function<void()>> FAutoFitSelListener;
     TInstanceChannel *FInstanceChannel = nullptr;
     QStringList FReceivedPaths;
 
@@ -654,6 +656,8 @@ private:
     void RunImageFit(int AKind);
     void RunAlignment(int AMode);
     void RunZOrder(int AMode);
+    // Shows the auto-fill panel under its toolbar button, or hides it.
+    void ToggleAutoFitPanel();
     void KeyEscape(bool &AHandled);
     bool KeySpace();
     bool KeySingleLetter(QChar AKeyChar);

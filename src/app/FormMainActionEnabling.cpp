@@ -3,6 +3,7 @@
 // while another form is modal or the application is busy, and the two canvas
 // popup menus' preparation.
 #include "FormMain.h"
+#include "assets/autofill/UAutoFitManager.h"
 #include "FormMainActionEnabling.h"
 #include "editor/UBrimGaper.h"
 
@@ -298,6 +299,7 @@ void TFrm_Main::ApplyActionRules()
         // user started (or its dialog) holds the preview back.
         S.CloudSyncRunning = FCloudSyncManager->IsRuning() && FCloudSyncManager->SyncTrigger() != stOpen;
     }
+    S.AutoFitHasResource = TAutoFitManager::I()->GetResourceCount() > 0;
     for (const TActionRule &rule : EvaluateActionRules(S)) {
         const QString name = QLatin1String(rule.Target);
         QAction *a = Action(name);

@@ -2,6 +2,7 @@
 // selection of the page worker's active group, the update rules of the group,
 // edit-group, alignment and paste-style actions, and the format painter.
 #include "FormMain.h"
+#include "assets/autofill/UAutoFitManager.h"
 #include "UMainFeatures.h"
 #include "UMainManager.h"
 
@@ -285,9 +286,20 @@ void TFrm_Main::ConnectComActions()
     InitKeyHandling();
     ConnectRepeaterTransform();
     ConnectEditorToolActions();
-    // The subsystems these need are not part of this version.
-    MarkUnavailable({QStringLiteral("Act_AutoFit")});
+    // The auto-fill panel opens under its toolbar button and closes again.
+    connect(Action(QStringLiteral("Act_AutoFit")), &QAction::triggered, this, [this] { ToggleAutoFitPanel(); });
     connect(Action(QStringLiteral("Act_AddComToUserlib")), &QAction::triggered, this, [this] { AddComToUserLibrary(); });
+}
+
+void TFrm_Main::ToggleAutoFitPanel()
+{
+    TAutoFitManager *m = TAutoFitManager::I();
+    if (m->GetVisible()) {
+        m->Hide();
+        return;
+    }
+    QWidget *button = Control(QStringLiteral("Btn_AutoFit"));
+    m->Show(button && button->isVisible() ? button : static_cast<QWidget *>(this));
 }
 
 void TFrm_Main::RunZOrder(int AMode)

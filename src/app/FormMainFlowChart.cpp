@@ -1,5 +1,6 @@
 // The main window's switch into the flowchart view and back.
 #include "FormMain.h"
+#include "assets/autofill/UAutoFitManager.h"
 
 #include "editor/UBrimPageWorker.h"
 #include "flowchart/UFlowChartPresenter.h"
@@ -18,6 +19,7 @@ void TFrm_Main::Act_ShowFlowChartExecute()
 {
     if (!FProjectManager || !FProjectManager->Document() || FFlowChartPresenter)
         return;
+    TAutoFitManager::I()->Hide();
     if (TBrimPageWorker *worker = ViewPageWorker())
         worker->SavePageComsData(true);
     auto *presenter = new TFlowChartPresenter(this, FProjectManager.get());

@@ -4,6 +4,7 @@
 #include "FormMain.h"
 #include "assets/designplugin/UDesignPluginComponents.h"
 #include "assets/designplugin/UDesignSystemPluginManager.h"
+#include "assets/autofill/UAutoFitManager.h"
 
 #include "UMainManager.h"
 #include "UMultiInstanceService.h"
@@ -371,6 +372,9 @@ void TFrm_Main::CreatePageWorker(const TBrimProjectParams &AParams)
     FPageWorker = new TBrimPageWorker(container->ScrollArea(), FWorkerFixViewAreaSize, AParams);
     Main()->SetPageWorker(FPageWorker);
     TDesignSystemPluginManager::I().SetPageWorker(FPageWorker);
+    TAutoFitManager::I()->SetPageWorker(FPageWorker);
+    FAutoFitSelListener = MakeWorkerEventProc([] { TAutoFitManager::I()->RefreshUIState(); });
+    FPageWorker->AddEventListener(QStringLiteral("onSelectedItemChange"), FAutoFitSelListener);
     container->SetWorker(FPageWorker);
     container->ScrollArea()->SetPosValue(QPointF(0, 0));
     TAppOption *options = GetAppOption();
@@ -468,6 +472,7 @@ bool TFrm_Main::CloseProject(bool AIsPrompt)
 
 void TFrm_Main::DoNormalCloseProject()
 {
+    TAutoFitManager::I()->Hide();
     auto cleanUp = qScopeGuard([this] {
         if (FPropPanelContainer) {
             FPropPanelContainer->SetPageWorker(nullptr);

@@ -3,6 +3,7 @@
 // renamed or removed and as the project is saved or reloaded; the scroll-clip
 // area and orientation handlers and a few small action handlers beside them.
 #include "FormMain.h"
+#include "assets/autofill/UAutoFitManager.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "pbrimlake/export/UFunctionModules.h"
 
@@ -332,6 +333,7 @@ void TFrm_Main::Act_MindMapExecute()
 {
     if (!FProjectManager || !FProjectManager->Document() || FMindMapPresenter || !Lay_Body)
         return;
+    TAutoFitManager::I()->Hide();
     if (TBrimPageWorker *worker = ViewPageWorker())
         worker->SavePageComsData(true);
     auto *presenter = new TMindMapPresenter(this);

@@ -8,6 +8,7 @@
 #include "UBrimErrorFeedBack.h"
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
+#include "assets/autofill/UAutoFitManager.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
@@ -345,6 +346,8 @@ int StartApplication(TBrimApplication &AApp)
             Log()->Error(error);
     }
     CopyStartUpFiles();
+    // The auto-fill pack is unpacked in the background while the window starts.
+    TAutoFitManager::I()->StartExtraction();
     CreateMultiInstanceManager(InstanceScope());
 
     int exitCode = 0;
