@@ -468,24 +468,7 @@ QList<TCloudVersion> TCloudService::Versions(qint64 AAccountId, const QString &A
     if (!EnsureSchema())
         return list;
     const std::optional<QString> project = ProjectId(AAccountId, ALocalId);
-    if (!project)
-        return list;
-    QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT number, created_at, page_count, comment, manifest FROM cloud_versions"
-                             " WHERE project_id = ? ORDER BY number"));
-    q.addBindValue(*project);
-    if (!CloudExec(q))
-        return list;
-    while (q.next()) {
-        TCloudVersion v;
-        v.Number = q.value(0).toInt();
-        v.CreatedAt = q.value(1).toLongLong();
-        v.PageCount = q.value(2).toInt();
-        v.Comment = q.value(3).toString();
-        v.Manifest = CloudManifestFromText(q.value(4).toString());
-        list.append(v);
-    }
-    return list;
+    return project ? VersionsOf(*project) : list;
 }
 
 bool TCloudService::StoreVersion(const QString &AProjectId, const TCloudVersion &AVersion)
@@ -813,6 +796,17 @@ QString TCloudService::ShareURLOf(const QString &AShareKey, const TClientInfo &A
     return AShareKey.isEmpty() ? QString() : AClient.PublicBase + QStringLiteral("/share/") + AShareKey;
 }
 
+// One column of a project's publish record; the column names are this file's
+// own constants, never a caller's text.
+bool TCloudService::SetPublishValue(const QString &AProjectId, const char *AColumn, const QVariant &AValue)
+{
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_publish SET %1 = ? WHERE project_id = ?").arg(QLatin1String(AColumn)));
+    u.addBindValue(AValue);
+    u.addBindValue(AProjectId);
+    return CloudExec(u);
+}
+
 bool TCloudService::EnsurePublishRow(const QString &AProjectId, bool AMobile)
 {
     QSqlQuery q(FCore.Store().Database());
@@ -823,11 +817,7 @@ bool TCloudService::EnsurePublishRow(const QString &AProjectId, bool AMobile)
     if (q.next()) {
         if (!AMobile || !q.value(0).toString().isEmpty())
             return true;
-        QSqlQuery u(FCore.Store().Database());
-        u.prepare(QStringLiteral("UPDATE cloud_publish SET view_code = ? WHERE project_id = ?"));
-        u.addBindValue(NewCloudViewCode());
-        u.addBindValue(AProjectId);
-        return CloudExec(u);
+        return SetPublishValue(AProjectId, "view_code", NewCloudViewCode());
     }
     QSqlQuery i(FCore.Store().Database());
     i.prepare(QStringLiteral("INSERT INTO cloud_publish (project_id, published, share_key, view_code, password, config)"
@@ -930,10 +920,7 @@ TServiceResult TCloudService::UnPublish(const QString &AToken, const QString &AI
         return TServiceResult::Fail(scRefused, KCloudSignIn);
     if (!LocalIdOf(account->Id, AID))
         return TServiceResult::Fail(scFailed, KCloudNoProject);
-    QSqlQuery u(FCore.Store().Database());
-    u.prepare(QStringLiteral("UPDATE cloud_publish SET published = 0 WHERE project_id = ?"));
-    u.addBindValue(AID);
-    if (!CloudExec(u))
+    if (!SetPublishValue(AID, "published", 0))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     return {scOk, QString(), QJsonObject{{"ID", AID}}};
 }
@@ -950,11 +937,7 @@ TServiceResult TCloudService::SetPassword(const QString &AToken, const QString &
         return TServiceResult::Fail(scFailed, KCloudNoProject);
     if (!EnsurePublishRow(AID, false))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
-    QSqlQuery u(FCore.Store().Database());
-    u.prepare(QStringLiteral("UPDATE cloud_publish SET password = ? WHERE project_id = ?"));
-    u.addBindValue(password);
-    u.addBindValue(AID);
-    if (!CloudExec(u))
+    if (!SetPublishValue(AID, "password", password))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     return {scOk, QString(), QJsonObject{{"ID", AID}}};
 }
@@ -972,11 +955,7 @@ TServiceResult TCloudService::SetConfig(const QString &AToken, const QString &AI
         return TServiceResult::Fail(scFailed, KCloudNoProject);
     if (!EnsurePublishRow(AID, false))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
-    QSqlQuery u(FCore.Store().Database());
-    u.prepare(QStringLiteral("UPDATE cloud_publish SET config = ? WHERE project_id = ?"));
-    u.addBindValue(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
-    u.addBindValue(AID);
-    if (!CloudExec(u))
+    if (!SetPublishValue(AID, "config", QString::fromUtf8(doc.toJson(QJsonDocument::Compact))))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     return {scOk, QString(), QJsonObject{{"ID", AID}}};
 }

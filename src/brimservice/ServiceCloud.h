@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -127,6 +128,7 @@ private:
     QString NewDownloadURL(qint64 AAccountId, const QString &AProjectId, int ANumber, const TClientInfo &AClient);
     QString ShareURLOf(const QString &AShareKey, const TClientInfo &AClient) const;
     bool EnsurePublishRow(const QString &AProjectId, bool AMobile);
+    bool SetPublishValue(const QString &AProjectId, const char *AColumn, const QVariant &AValue);
     std::optional<QString> ProjectId(qint64 AAccountId, const QString &ALocalId);
     bool StoreVersion(const QString &AProjectId, const TCloudVersion &AVersion);
     QString EntryKey(qint64 AAccountId, const QString &AMd5) const;
