@@ -53,20 +53,13 @@ int BrimToolExportApp(const QStringList &AArgs, QTextStream &out, QTextStream &e
     }
     return Guard(err, [&] {
         EnsureFactory();
-        if (!QFileInfo(file).isFile()) {
-            err << "brimtool: " << file << " does not exist\n";
-            return 1;
-        }
         if (kind == QLatin1String("linux") && !QFileInfo(runtime).isFile()) {
             err << "brimtool: the program " << runtime << " does not exist\n";
             return 1;
         }
         TProjectManager project;
-        project.SetIsUseBackup(false);
-        if (!project.OpenProject(nullptr, nullptr, QFileInfo(file).absoluteFilePath(), false) || !project.Document()) {
-            err << "brimtool: " << file << " could not be opened\n";
+        if (!OpenToolProject(project, file, err))
             return 1;
-        }
         TBrimExportAppResource::ExecutablePath() = QFileInfo(runtime).absoluteFilePath();
         TBrimExportAppResource resource;
         IExportAppResource *packer = kind == QLatin1String("win")   ? resource.Windows()
@@ -150,16 +143,9 @@ int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
             err << "brimtool: the component catalogue could not be loaded\n";
             return 1;
         }
-        if (!QFileInfo(file).isFile()) {
-            err << "brimtool: " << file << " does not exist\n";
-            return 1;
-        }
         TProjectManager project;
-        project.SetIsUseBackup(false);
-        if (!project.OpenProject(nullptr, nullptr, QFileInfo(file).absoluteFilePath(), false) || !project.Document()) {
-            err << "brimtool: " << file << " could not be opened\n";
+        if (!OpenToolProject(project, file, err))
             return 1;
-        }
         TBrimDocument *doc = project.Document();
         const TBrimProjectParams &params = doc->ProjectParam()->Params;
         // Pictures are made in a cache of their own, not the user's.

@@ -40,16 +40,9 @@ int BrimToolExportHtml(const QStringList &AArgs, QTextStream &out, QTextStream &
             err << "brimtool: the component catalogue could not be loaded\n";
             return 1;
         }
-        if (!QFileInfo(file).isFile()) {
-            err << "brimtool: " << file << " does not exist\n";
-            return 1;
-        }
         TProjectManager project;
-        project.SetIsUseBackup(false);
-        if (!project.OpenProject(nullptr, nullptr, QFileInfo(file).absoluteFilePath(), false) || !project.Document()) {
-            err << "brimtool: " << file << " could not be opened\n";
+        if (!OpenToolProject(project, file, err))
             return 1;
-        }
         TBrimDocument *doc = project.Document();
         TExportHtmlParams params;
         params.HtmlOptions.TargetFloder = QDir(folder).absolutePath();

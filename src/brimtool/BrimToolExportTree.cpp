@@ -43,16 +43,9 @@ int BrimToolExportTree(const QStringList &AArgs, QTextStream &out, QTextStream &
     }
     return Guard(err, [&] {
         EnsureFactory();
-        if (!QFileInfo(file).isFile()) {
-            err << "brimtool: " << file << " does not exist\n";
-            return 1;
-        }
         TProjectManager project;
-        project.SetIsUseBackup(false);
-        if (!project.OpenProject(nullptr, nullptr, QFileInfo(file).absoluteFilePath(), false) || !project.Document()) {
-            err << "brimtool: " << file << " could not be opened\n";
+        if (!OpenToolProject(project, file, err))
             return 1;
-        }
         TBrimAbstractNode *entry = project.Document()->MainModule();
         QString error;
         if (kind == etTreeViewImage || kind == etMindMapImage) {

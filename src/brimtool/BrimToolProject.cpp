@@ -1,5 +1,7 @@
 #include "BrimToolProject.h"
 
+#include "pcommon/pages/UProjectManager.h"
+
 #include "assets/icons/UIconManager.h"
 
 #include "components/core/UBrimComModels.h"
@@ -312,6 +314,20 @@ bool LoadDrawingResources()
         LanguageManager->LoadDefaultLanguage();
     ComModelManager().Init(BcWireframe);
     return ComModelManager().Load();
+}
+
+bool OpenToolProject(TProjectManager &AProject, const QString &AFile, QTextStream &err)
+{
+    if (!QFileInfo(AFile).isFile()) {
+        err << "brimtool: " << AFile << " does not exist\n";
+        return false;
+    }
+    AProject.SetIsUseBackup(false);
+    if (!AProject.OpenProject(nullptr, nullptr, QFileInfo(AFile).absoluteFilePath(), false) || !AProject.Document()) {
+        err << "brimtool: " << AFile << " could not be opened\n";
+        return false;
+    }
+    return true;
 }
 
 } // namespace brimtool

@@ -11,6 +11,7 @@
 
 class TBrimAbstractNode;
 class TBrimPage;
+class TProjectManager;
 
 namespace brimtool {
 
@@ -31,6 +32,9 @@ double ParseZoom(const QString &AText);
 // The language and the component catalogue a drawing needs; false when the
 // catalogue cannot be read.
 bool LoadDrawingResources();
+// Opens a project file the way the program opens it, without backups; false
+// after one line on `err` when the file is missing or cannot be opened.
+bool OpenToolProject(TProjectManager &AProject, const QString &AFile, QTextStream &err);
 
 // Runs a command body; an error ends as one line on `err` and exit code 1.
 template <typename F> int Guard(QTextStream &err, F body)
