@@ -49,6 +49,17 @@ private:
     QVariant FBefore;
 };
 
+// The wait overlay over the window while an export runs; none without a parent.
+std::unique_ptr<TFullScreenAlertWindow> ShowExportOverlay(QWidget *AParent, const QString &APrompt)
+{
+    if (!AParent)
+        return nullptr;
+    auto overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
+    overlay->SetPrompt(APrompt, QString());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return overlay;
+}
+
 } // namespace
 
 TFunctionAdapter::TFunctionAdapter(TProjectManager *AProjectManager, TBrimPageWorker *APageWorker,
@@ -128,6 +139,19 @@ void TFunctionModules::RunWithErrorHandling(const QString &ALogName, const QStri
     }
 }
 
+TProjectManager *TFunctionModules::ProjectToExport()
+{
+    if (!FFuncAdapter)
+        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
+    TProjectManager *project = FFuncAdapter->GetProjectManager();
+    if (!project || !project->Document())
+        return nullptr;
+    // The open page's unsaved edits belong in what is exported.
+    if (TBrimPageWorker *worker = FFuncAdapter->GetPageWorker())
+        worker->SavePageComsData(false);
+    return project;
+}
+
 void TFunctionModules::ExportPictures(QWidget *AParent)
 {
     if (!FFuncAdapter)
@@ -204,12 +228,7 @@ void TFunctionModules::ExportBLFile(QWidget *AParent, const QString &ASourceFile
         QString saveName = ASaveFileName;
         if (!saveName.endsWith(QLatin1String(".bl")))
             saveName += QStringLiteral(".bl");
-        std::unique_ptr<TFullScreenAlertWindow> overlay;
-        if (AParent) {
-            overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
-            overlay->SetPrompt(ModuleText(msgExporting, "Exporting..."), QString());
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        std::unique_ptr<TFullScreenAlertWindow> overlay = ShowExportOverlay(AParent, ModuleText(msgExporting, "Exporting..."));
         try {
             const QByteArray personal = DetachTeamProjectStream(ReadProjectFile(ASourceFileName));
             if (!personal.isEmpty())
@@ -338,13 +357,9 @@ void TFunctionModules::ExportTree(QWidget *AParent)
 
 void TFunctionModules::ExportApp(QWidget *AParent)
 {
-    if (!FFuncAdapter)
-        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
-    TProjectManager *project = FFuncAdapter->GetProjectManager();
-    if (!project || !project->Document())
+    TProjectManager *project = ProjectToExport();
+    if (!project)
         return;
-    if (TBrimPageWorker *worker = FFuncAdapter->GetPageWorker())
-        worker->SavePageComsData(false);
     TExportAppOptions options;
     {
         TFrmExportApp form(AParent);
@@ -357,13 +372,7 @@ void TFunctionModules::ExportApp(QWidget *AParent)
         options = form.GetExportAppOptions();
     }
     RunWithErrorHandling(QStringLiteral("ExportApp"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
-        std::unique_ptr<TFullScreenAlertWindow> overlay;
-        if (AParent) {
-            overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
-            overlay->SetPrompt(ModuleText(msgExportAppProgress, "Please wait while exporting your project..."),
-                               QString());
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        std::unique_ptr<TFullScreenAlertWindow> overlay = ShowExportOverlay(AParent, ModuleText(msgExportAppProgress, "Please wait while exporting your project..."));
         TBrimExportAppResource resource;
         TExportAppParams params;
         params.SavePath = options.FilePath;
@@ -390,13 +399,9 @@ void TFunctionModules::ExportApp(QWidget *AParent)
 
 void TFunctionModules::ExportHtml(QWidget *AParent)
 {
-    if (!FFuncAdapter)
-        throw EAssertionFailed(QStringLiteral("No function adapter is registered."));
-    TProjectManager *project = FFuncAdapter->GetProjectManager();
-    if (!project || !project->Document())
+    TProjectManager *project = ProjectToExport();
+    if (!project)
         return;
-    if (TBrimPageWorker *worker = FFuncAdapter->GetPageWorker())
-        worker->SavePageComsData(false);
     TExportHtmlOptions options;
     {
         TFrm_ExportHtml form(AParent, project);
@@ -408,13 +413,7 @@ void TFunctionModules::ExportHtml(QWidget *AParent)
         options = form.GetExportHtmlOptions();
     }
     RunWithErrorHandling(QStringLiteral("ExportHtml"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
-        std::unique_ptr<TFullScreenAlertWindow> overlay;
-        if (AParent) {
-            overlay = std::make_unique<TFullScreenAlertWindow>(AParent->window());
-            overlay->SetPrompt(ModuleText(msgExportAppProgress, "Please wait while exporting your project..."),
-                               QString());
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        std::unique_ptr<TFullScreenAlertWindow> overlay = ShowExportOverlay(AParent, ModuleText(msgExportAppProgress, "Please wait while exporting your project..."));
         TBrimExportHtmlResource resource;
         TExportHtmlParams params;
         params.HtmlOptions = options;

@@ -110,6 +110,9 @@ public:
     std::function<void(TLocalWebServerPresenter *)> OnMobilePreview;
 
 private:
+    // The open project with the open page's edits saved into it, or null.
+    TProjectManager *ProjectToExport();
+
     std::shared_ptr<IFunctionAdapter> FFuncAdapter;
     QList<QPointer<QWidget>> FModalFormList;
     QPointer<TLocalWebServerPresenter> FMobilePreview;
