@@ -319,6 +319,9 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     EXPECT_NEAR(ishape[QStringLiteral("x")].toDouble() - inc[QStringLiteral("x")].toDouble(), 150, 0.5);
     EXPECT_NEAR(ishape[QStringLiteral("y")].toDouble() - inc[QStringLiteral("y")].toDouble(), 10, 0.5);
     EXPECT_TRUE(State(QStringLiteral("INC/ISHAPE"))[QStringLiteral("shown")].toBool());
+    // The third page includes this page back: that inclusion stops there.
+    EXPECT_FALSE(State(QStringLiteral("INC/BACKINC")).isEmpty());
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('[data-com-id^=\"INC/BACKINC/\"]').length")).toInt(), 0);
     ClickCom(QStringLiteral("INC/IBTN"));
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('INC/ISHAPE').shown && !brimPlayer.busy()")));
     EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"INC/ISHAPE\"]')).visibility"))

@@ -161,7 +161,7 @@ TEST_F(HtmlPlayerManifestTest, IncludingComponentsNameTheirPage)
     QStringList included;
     for (const QJsonValue &v : pages[QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000003")][QStringLiteral("coms")].toArray())
         included << v[QStringLiteral("id")].toString();
-    EXPECT_EQ(included, (QStringList{QStringLiteral("IBTN"), QStringLiteral("ISHAPE")}));
+    EXPECT_EQ(included, (QStringList{QStringLiteral("IBTN"), QStringLiteral("ISHAPE"), QStringLiteral("BACKINC")}));
 }
 
 TEST_F(HtmlPlayerManifestTest, PicturesKeepTheSizeLimit)
