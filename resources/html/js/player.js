@@ -273,12 +273,67 @@
       var c = makeCom(m, parent, ctrls[m.id]);
       coms[m.id] = c;
     });
+    Object.keys(coms).forEach(function (id) {
+      if (coms[id].m.inc) includePage(coms[id], coms, view, [pageId]);
+    });
     // A content panel shows its selected item only.
     Object.keys(coms).forEach(function (id) {
       var c = coms[id];
       if (c.m.kind === 'content') applyContent(c, coms);
     });
     return { view: view, coms: coms };
+  }
+
+  // A component that includes another page shows that page's components
+  // inside itself and runs their interactions. Every inclusion gets its own
+  // copies, named after the including component, and the interactions of a
+  // copy act on the copies; a page on the way down is not included again.
+  function includePage(host, coms, view, visited) {
+    var pid = host.m.inc;
+    if (visited.indexOf(pid) >= 0) return;
+    var man = data.pages && data.pages[pid];
+    if (!man) {
+      var info = project.byId[pid];
+      placeholder(host.inner, 'This page cannot be shown: ' + (info ? info.name : pid));
+      fail('no page data for the included page "' + pid + '"');
+      return;
+    }
+    var xml = readInline(pid);
+    if (!xml) fail('the page document "' + pid + '" is missing');
+    var ctrls = xml ? readControls(xml) : {};
+    var prefix = host.m.id + '/';
+    var own = {};
+    (man.coms || []).forEach(function (m) { own[m.id] = true; });
+    function copyId(id) { return own[id] ? prefix + id : id; }
+    var added = [];
+    var right = 0, bottom = 0;
+    (man.coms || []).forEach(function (m0) {
+      var m = {};
+      Object.keys(m0).forEach(function (k) { m[k] = m0[k]; });
+      m.id = prefix + m0.id;
+      if (m0.p) m.p = copyId(m0.p);
+      if (m0.items) m.items = m0.items.map(copyId);
+      if (m0.content) m.content = copyId(m0.content);
+      // Popup and hover panels open over the whole page, as on their own page.
+      var parent = m0.p ? (coms[m.p] ? coms[m.p].inner : host.inner)
+                        : (m.kind === 'popup' || m.kind === 'hover' ? view : host.inner);
+      var c = makeCom(m, parent, ctrls[m0.id]);
+      c.entries.forEach(function (en) { en.events.forEach(function (ev) { ev.behaviours.forEach(function (b) {
+        b.targets.forEach(function (t) { t.id = copyId(t.id); });
+      }); }); });
+      coms[m.id] = c;
+      added.push(c);
+      if (!m0.p && parent === host.inner) {
+        right = Math.max(right, m.x + m.w);
+        bottom = Math.max(bottom, m.y + m.h);
+      }
+    });
+    // A scrolling host scrolls over the included page too.
+    if (host.m.kind === 'scroll') {
+      host.inner.style.width = Math.max(host.m.cw || host.m.w, right) + 'px';
+      host.inner.style.height = Math.max(host.m.ch || host.m.h, bottom) + 'px';
+    }
+    added.forEach(function (c) { if (c.m.inc) includePage(c, coms, view, visited.concat([pid])); });
   }
 
   function makeCom(m, parent, ctrl) {

@@ -10,6 +10,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
+#include "components/core/UComXmlHelper.h"
 #include "editor/UBrimPageWorker.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -103,6 +104,19 @@ QHash<QString, QList<THtmlLookChange>> HtmlCommandLooks(pugi::xml_node AControls
     return looks;
 }
 
+// The page each control includes, by control ID: the player builds the
+// included page's components into the control from that page's own entry.
+QHash<QString, QString> HtmlIncludedPages(pugi::xml_node AControls)
+{
+    QHash<QString, QString> includes;
+    for (const pugi::xpath_node &n : AControls.select_nodes(".//control")) {
+        const QString pageID = TComXmlHelper::IncludedPageID(n.node());
+        if (!pageID.isEmpty())
+            includes.insert(QString::fromUtf8(n.node().attribute("controlID").value()), pageID);
+    }
+    return includes;
+}
+
 // Writes the pictures and manifest entries of one page.
 class THtmlPagePlayerWriter
 {
@@ -115,8 +129,10 @@ public:
     QJsonObject Write()
     {
         TBrimPageDocument *pageDoc = FWorker->GetPageDocument();
-        if (pageDoc)
+        if (pageDoc) {
             FLooks = HtmlCommandLooks(pageDoc->ControlsData());
+            FIncludes = HtmlIncludedPages(pageDoc->ControlsData());
+        }
         QJsonObject page;
         const QSizeF size = FWorker->GetContentSize();
         page[QStringLiteral("w")] = HtmlRound(size.width());
@@ -358,6 +374,8 @@ private:
             e[QStringLiteral("url")] = ACom->ExternalURL();
         if (ACom->IsCommentCom())
             e[QStringLiteral("comment")] = true;
+        if (const QString included = FIncludes.value(ACom->ID()); !included.isEmpty())
+            e[QStringLiteral("inc")] = included;
 
         // Stand-ins for interactions (popup and hover panels) have no look of their own.
         if (!dynamic_cast<TBrimInvisualInteractiveCom *>(ACom)) {
@@ -409,6 +427,7 @@ private:
     QString FFolder;
     THtmlPlayerMembers &FMembers;
     QHash<QString, QList<THtmlLookChange>> FLooks;
+    QHash<QString, QString> FIncludes;
     QSet<QString> FUsedNames;
     QJsonArray FComs;
 };

@@ -308,7 +308,25 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                               .arg(BrowserSecondPage)));
     EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.historyDepth()")).toInt(), 1);
     ASSERT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.links-hint')")));
-    ExpectPageMatchesRender(2, QRect());
+    // Our renderer draws the including panel as the editor shows it, empty:
+    // the panel is masked and checked on its own below.
+    ExpectPageMatchesRender(2, QRect(20, 140, 300, 200));
+    // The panel shows the third page's components in place and runs their
+    // interaction: the included button hides the included shape.
+    const QJsonObject inc = Rect(QStringLiteral("INC"));
+    const QJsonObject ishape = Rect(QStringLiteral("INC/ISHAPE"));
+    ASSERT_FALSE(ishape.isEmpty());
+    EXPECT_NEAR(ishape[QStringLiteral("x")].toDouble() - inc[QStringLiteral("x")].toDouble(), 150, 0.5);
+    EXPECT_NEAR(ishape[QStringLiteral("y")].toDouble() - inc[QStringLiteral("y")].toDouble(), 10, 0.5);
+    EXPECT_TRUE(State(QStringLiteral("INC/ISHAPE"))[QStringLiteral("shown")].toBool());
+    // The third page includes this page back: that inclusion stops there.
+    EXPECT_FALSE(State(QStringLiteral("INC/BACKINC")).isEmpty());
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('[data-com-id^=\"INC/BACKINC/\"]').length")).toInt(), 0);
+    ClickCom(QStringLiteral("INC/IBTN"));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('INC/ISHAPE').shown && !brimPlayer.busy()")));
+    EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"INC/ISHAPE\"]')).visibility"))
+                  .toString(),
+              QStringLiteral("hidden"));
     ClickCom(QStringLiteral("BACK"));
     ASSERT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1' && "
                                          "document.querySelectorAll('.brim-page').length === 1")

@@ -71,7 +71,7 @@ TEST_F(HtmlPlayerManifestTest, EveryComponentHasItsPictureAndPlace)
 {
     BuildFixture();
     const QJsonObject pages = Manifest[QStringLiteral("pages")].toObject();
-    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages.size(), 3);
     const QJsonObject first = pages[PlayerFirstPage].toObject();
     EXPECT_EQ(first[QStringLiteral("w")].toDouble(), 375);
     EXPECT_EQ(first[QStringLiteral("h")].toDouble(), 667);
@@ -143,6 +143,25 @@ TEST_F(HtmlPlayerManifestTest, CommandsGetTheirLooks)
     EXPECT_EQ(input[QStringLiteral("kind")].toString(), QStringLiteral("input"));
     EXPECT_EQ(input[QStringLiteral("text")].toString(), QStringLiteral("typed"));
     EXPECT_EQ(input[QStringLiteral("img")].toString(), input[QStringLiteral("looks")][QStringLiteral("bare")].toString());
+}
+
+TEST_F(HtmlPlayerManifestTest, IncludingComponentsNameTheirPage)
+{
+    BuildFixture();
+    const QJsonObject pages = Manifest[QStringLiteral("pages")].toObject();
+    QHash<QString, QJsonObject> second;
+    for (const QJsonValue &v : pages[QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000002")][QStringLiteral("coms")].toArray())
+        second.insert(v[QStringLiteral("id")].toString(), v.toObject());
+    // The panel names the page it shows; the player builds that page's own
+    // entry into it. A plain page link names no included page.
+    EXPECT_EQ(second.value(QStringLiteral("INC"))[QStringLiteral("inc")].toString(),
+              QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000003"));
+    EXPECT_FALSE(second.value(QStringLiteral("BACK")).contains(QStringLiteral("inc")));
+    EXPECT_FALSE(Coms.value(QStringLiteral("NEXT")).contains(QStringLiteral("inc")));
+    QStringList included;
+    for (const QJsonValue &v : pages[QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000003")][QStringLiteral("coms")].toArray())
+        included << v[QStringLiteral("id")].toString();
+    EXPECT_EQ(included, (QStringList{QStringLiteral("IBTN"), QStringLiteral("ISHAPE"), QStringLiteral("BACKINC")}));
 }
 
 TEST_F(HtmlPlayerManifestTest, PicturesKeepTheSizeLimit)
