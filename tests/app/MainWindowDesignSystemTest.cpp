@@ -387,6 +387,10 @@ TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusy
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("design"), QStringLiteral("sign-out"), user->Email()}), 0);
     QTest::mouseClick(Frame->RefreshButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    EXPECT_FALSE(Frame->BusyIndicator()->IsAnimating()) << "the busy indicator stops with the mask";
+    Frame->SetLoaded(false);
+    EXPECT_TRUE(Frame->BusyIndicator()->IsAnimating());
+    Frame->SetLoaded(true);
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
     EXPECT_NE(Frame->CurrentLib(), nullptr) << "the cached library stays on screen";
 }
@@ -596,6 +600,10 @@ TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrar
     Frame = TDesignSystemPluginManager::I().View();
     ASSERT_NE(Frame, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    EXPECT_FALSE(Frame->BusyIndicator()->IsAnimating()) << "the busy indicator stops with the mask";
+    Frame->SetLoaded(false);
+    EXPECT_TRUE(Frame->BusyIndicator()->IsAnimating());
+    Frame->SetLoaded(true);
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
     ASSERT_NE(Frame->CurrentLib(), nullptr);
     EXPECT_EQ(Frame->CurrentLib()->LibID(), LibID);

@@ -162,10 +162,9 @@ TFrameDesign::TFrameDesign(QWidget *AOwner) : QFrame(AOwner)
     Lay_Mask->setAttribute(Qt::WA_StyledBackground);
     Lay_Mask->setStyleSheet(QStringLiteral("#Lay_Mask{background:rgba(255,255,255,128);}"));
     auto *mask = new QVBoxLayout(Lay_Mask);
-    Ani_Indicator = new QLabel(QStringLiteral("\u231B"), Lay_Mask);
+    Ani_Indicator = new TAniIndicator(Lay_Mask);
     Ani_Indicator->setObjectName(QStringLiteral("Ani_Indicator"));
     Ani_Indicator->setFixedSize(32, 32);
-    Ani_Indicator->setAlignment(Qt::AlignCenter);
     mask->addWidget(Ani_Indicator, 0, Qt::AlignCenter);
     Lay_Mask->hide();
     Rect_Background->installEventFilter(this);
@@ -390,6 +389,7 @@ void TFrameDesign::SetLoaded(bool ALoaded)
 {
     Lay_Mask->setGeometry(Rect_Background->rect());
     Lay_Mask->setVisible(!ALoaded);
+    Ani_Indicator->SetEnabled(!ALoaded); // spins only while the mask shows
     if (!ALoaded)
         Lay_Mask->raise();
 }

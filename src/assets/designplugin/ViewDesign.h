@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class TAniIndicator;
 class TEntityBar;
 class TResPanel;
 
@@ -50,6 +51,7 @@ public:
     QLineEdit *SearchEdit() const { return Edt_Search; }
     QLabel *StateLabel() const { return Lab_ConnectionState; }
     QWidget *Mask() const { return Lay_Mask; }
+    TAniIndicator *BusyIndicator() const { return Ani_Indicator; }
     QWidget *TitleBar() const { return Rect_TitleBar; }
     QWidget *NoResHint() const { return Lay_NoRes; }
     QPushButton *RefreshButton() const { return Btn_Refresh; }
@@ -88,7 +90,7 @@ private:
     QLabel *Lab_ConnectionState;
     QPushButton *Btn_Refresh;
     QWidget *Lay_Mask;
-    QLabel *Ani_Indicator;
+    TAniIndicator *Ani_Indicator;
     QMenu *Pop_Libs;
     QTimer Timer_Delay;
     QTimer Timer_DelayLoadImage;
