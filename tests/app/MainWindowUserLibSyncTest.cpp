@@ -344,6 +344,18 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
                                               QStringLiteral("on")}),
               0);
 
+    // The user's own library, public too, stays his own and is not offered.
+    TBrimUserLibAsset *own = Group()->CreateLib(QStringLiteral("Own kit"), QString());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->Add(Entry(QStringLiteral("Mine"))), nullptr);
+    const QString ownGuid = own->Info().ID;
+    done = false;
+    TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(ownGuid, [&](const TUserLibSyncCallBackInfo &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"),
+                                              own->Info().LibID, QStringLiteral("on")}),
+              0);
+
     // Subscribe from the dialog.
     ASSERT_TRUE(Panel()->Btn_Subscribe->isVisible());
     QString linkBefore, linkAfter, owner;
@@ -386,7 +398,11 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     QTest::mouseClick(Panel()->Btn_Subscribe, Qt::LeftButton);
     ASSERT_TRUE(closed) << "stage " << stage;
     delete timer;
-    EXPECT_EQ(items, 1);
+    EXPECT_EQ(items, 1) << "only the other account's library";
+    own = Group()->FindLib(ownGuid);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->Info().IsPublicLib);
+    EXPECT_TRUE(own->CheckPermission()) << "the owner still edits his public library";
     EXPECT_EQ(linkBefore, QStringLiteral("Subscribe"));
     EXPECT_FALSE(markBefore);
     EXPECT_TRUE(!owner.isEmpty() && ownerEmail.startsWith(owner)) << "the owner's name: " << owner.toStdString();
