@@ -21,6 +21,7 @@ const QString KUserLibSignIn = QStringLiteral("Please log in again.");
 const QString KUserLibMissing = QStringLiteral("The library does not exist.");
 const QString KUserLibNotOwner = QStringLiteral("Only the owner of the library may change it.");
 const QString KUserLibStoreFailed = QStringLiteral("The service could not store the library.");
+const QString KUserLibOwnLib = QStringLiteral("This library is your own.");
 const QString KUserLibBadIndex = QStringLiteral("The library index is damaged.");
 const QString KUserLibBadArchive = QStringLiteral("The library archive is damaged.");
 constexpr int KUserLibNotFound = 404;
@@ -111,7 +112,8 @@ bool TUserLibService::IsSafeComId(const QString &AId)
 bool TUserLibService::Handles(const QString &AEndpoint)
 {
     static const QStringList endpoints = {"/lib/list",  "/lib/check",    "/lib/sync",  "/lib/patch",
-                                          "/lib/upload", "/lib/download", "/lib/remove"};
+                                          "/lib/upload", "/lib/download", "/lib/remove",
+                                          "/lib/publiclibs", "/lib/addpubliclib", "/lib/removepubliclib"};
     return endpoints.contains(AEndpoint);
 }
 
@@ -132,6 +134,12 @@ TServiceResult TUserLibService::Answer(const QString &AEndpoint, const TServiceR
         return Upload(token, ARequest.Files.value(QStringLiteral("file")));
     if (AEndpoint == QLatin1String("/lib/download"))
         return Download(token, id, AClient);
+    if (AEndpoint == QLatin1String("/lib/publiclibs"))
+        return PublicLibs(token, AClient);
+    if (AEndpoint == QLatin1String("/lib/addpubliclib"))
+        return AddPublicLib(token, id);
+    if (AEndpoint == QLatin1String("/lib/removepubliclib"))
+        return RemovePublicLib(token, id);
     return Remove(token, id);
 }
 
@@ -148,6 +156,8 @@ bool TUserLibService::EnsureSchema()
                        " owner INTEGER NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY (lib_id, com_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_files (lib_id VARCHAR(24) NOT NULL, name TEXT NOT NULL,"
                        " PRIMARY KEY (lib_id, name))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_subs (lib_id VARCHAR(24) NOT NULL, account_id BIGINT NOT NULL,"
+                       " PRIMARY KEY (lib_id, account_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_downloads (dl_key VARCHAR(64) PRIMARY KEY,"
                        " expires_at BIGINT NOT NULL)"),
     };
@@ -296,7 +306,7 @@ bool TUserLibService::RemoveFiles(const QString &ALibId)
         return false;
     while (q.next())
         FCore.Files().Remove(FileKey(ALibId, q.value(0).toString()));
-    for (const char *table : {"userlib_files", "userlib_coms", "userlibs"}) {
+    for (const char *table : {"userlib_files", "userlib_coms", "userlib_subs", "userlibs"}) {
         QSqlQuery del(FCore.Store().Database());
         del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                         .arg(QLatin1String(table),
@@ -618,6 +628,100 @@ TServiceResult TUserLibService::Remove(const QString &AToken, const QString &AId
     if (r->AccountId != account->Id)
         return TServiceResult::Fail(scFailed, KUserLibNotOwner);
     if (!RemoveFiles(r->Id))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    return {scOk, QString(), QJsonObject()};
+}
+
+QList<qint64> TUserLibService::Subscribers(const QString &AId)
+{
+    QList<qint64> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT account_id FROM userlib_subs WHERE lib_id = ? ORDER BY account_id"));
+    q.addBindValue(AId);
+    if (UserLibExec(q))
+        while (q.next())
+            list << q.value(0).toLongLong();
+    return list;
+}
+
+TServiceResult TUserLibService::PublicLibs(const QString &AToken, const TClientInfo &AClient)
+{
+    Q_UNUSED(AClient);
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    if (!EnsureSchema())
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT id FROM userlibs WHERE is_public = 1 ORDER BY id"));
+    if (!UserLibExec(q))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QStringList ids;
+    while (q.next())
+        ids << q.value(0).toString();
+    QJsonArray libs;
+    for (const QString &id : ids) {
+        const std::optional<TUserLibRecord> r = Record(id);
+        if (!r)
+            continue;
+        const QList<qint64> subs = Subscribers(id);
+        const std::optional<TAccount> owner = FCore.Store().AccountById(r->AccountId);
+        libs.append(QJsonObject{{"id", r->Id},
+                                {"name", r->Name},
+                                {"description", r->Description},
+                                {"version", r->Version},
+                                {"SharedCount", int(subs.size())},
+                                {"thumbURL", QString()},
+                                {"userID", r->AccountId},
+                                {"userName", owner ? owner->Name : QString()},
+                                {"userEmail", owner ? owner->Email : QString()},
+                                {"isAdded", subs.contains(account->Id)},
+                                {"previewURL", QString()}});
+    }
+    return {scOk, QString(), QJsonObject{{"libs", libs}}};
+}
+
+TServiceResult TUserLibService::AddPublicLib(const QString &AToken, const QString &AId)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    // A library that is not public is not shown to other accounts at all.
+    if (!r || !r->IsPublic)
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    if (r->AccountId == account->Id)
+        return TServiceResult::Fail(scFailed, KUserLibOwnLib);
+    QSqlQuery del(FCore.Store().Database());
+    del.prepare(QStringLiteral("DELETE FROM userlib_subs WHERE lib_id = ? AND account_id = ?"));
+    del.addBindValue(r->Id);
+    del.addBindValue(account->Id);
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("INSERT INTO userlib_subs (lib_id, account_id) VALUES (?, ?)"));
+    q.addBindValue(r->Id);
+    q.addBindValue(account->Id);
+    if (!UserLibExec(del) || !UserLibExec(q))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    return {scOk, QString(), QJsonObject()};
+}
+
+TServiceResult TUserLibService::RemovePublicLib(const QString &AToken, const QString &AId)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    if (!EnsureSchema())
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    if (!IsObjectId(AId))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    // Unsubscribing also works once the library is no longer public or gone.
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("DELETE FROM userlib_subs WHERE lib_id = ? AND account_id = ?"));
+    q.addBindValue(AId);
+    q.addBindValue(account->Id);
+    if (!UserLibExec(q))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     return {scOk, QString(), QJsonObject()};
 }

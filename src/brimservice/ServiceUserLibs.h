@@ -5,7 +5,8 @@
 // step by sending its index: components deleted on either side stay deleted,
 // the client sends what the service lacks and fetches what it lacks itself
 // from an unguessable download address. Only the owner changes a library; a
-// public one is readable by every signed-in account.
+// public one is readable by every signed-in account, and accounts subscribe
+// to it without being able to change it.
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
 
@@ -56,6 +57,14 @@ public:
     TServiceResult Upload(const QString &AToken, const QByteArray &AArchive);
     TServiceResult Download(const QString &AToken, const QString &AId, const TClientInfo &AClient);
     TServiceResult Remove(const QString &AToken, const QString &AId);
+    // Public libraries: every one with the caller's subscription mark; a
+    // subscription is kept per account and only for a public library of
+    // another account.
+    TServiceResult PublicLibs(const QString &AToken, const TClientInfo &AClient);
+    TServiceResult AddPublicLib(const QString &AToken, const QString &AId);
+    TServiceResult RemovePublicLib(const QString &AToken, const QString &AId);
+    // The accounts subscribed to a library.
+    QList<qint64> Subscribers(const QString &AId);
     // The archive behind a download address; none once it has expired.
     std::optional<QByteArray> DownloadFile(const QString &AKey);
 

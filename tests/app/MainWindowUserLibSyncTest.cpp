@@ -8,10 +8,13 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libraries/userlibs/UBrimUserLibSync.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "resources/UAppUtils.h"
 #include "resources/UHttpUtilsEx.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -118,6 +122,13 @@ protected:
         for (TFrame_UserLibItem *row : ADlg->Items())
             if (row->UserLib() == ALib)
                 return row;
+        return nullptr;
+    }
+    static TFrame_PublicLibItem *PubItem(TFrm_PublicLibManagerDlg *ADlg)
+    {
+        for (TFrame_PublicLibItem *item : ADlg->Items())
+            if (item->UserLib() && item->UserLib()->Info().Name == QStringLiteral("Pub kit"))
+                return item;
         return nullptr;
     }
     static TBrimUserLibComAssetEntry Entry(const QString &AName)
@@ -301,3 +312,173 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheMan
     EXPECT_TRUE(QFile::exists(lib->GetIndexPath())) << "its files stay until the user deletes it";
 }
 
+
+// Another account publishes a library and the service's admin makes it
+// public; the signed-in user opens Subscribe from the panel, subscribes, and
+// the library opens read-only in the panel; unsubscribing takes it away.
+TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubscribingRemovesIt)
+{
+    Open();
+    const QString ownerEmail = QStringLiteral("public-owner@example.org");
+    brim::test::AppService().RegisterAccount(ownerEmail, QStringLiteral("owner-secret-1"));
+    const QString ownerToken = brim::test::AppService().LoginToken(ownerEmail, QStringLiteral("owner-secret-1"));
+    ASSERT_FALSE(ownerToken.isEmpty());
+    const QString myToken = UHttpUtilsEx::Token();
+
+    // The other account uploads "Pub kit" (made here, sent with its token).
+    TBrimUserLibAsset *made = Group()->CreateLib(QStringLiteral("Pub kit"), QStringLiteral("for everyone"));
+    ASSERT_NE(made, nullptr);
+    for (const QString &name : {QStringLiteral("Badge"), QStringLiteral("Chip")})
+        ASSERT_NE(made->Add(Entry(name)), nullptr);
+    bool done = false;
+    UHttpUtilsEx::SetToken(ownerToken);
+    TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(made->Info().ID,
+                                                            [&](const TUserLibSyncCallBackInfo &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    UHttpUtilsEx::SetToken(myToken);
+    const QString cloudID = made->Info().LibID;
+    ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(3000).toStdString();
+    ASSERT_TRUE(Group()->RemoveLib(made, true));
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+    ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"), cloudID,
+                                              QStringLiteral("on")}),
+              0);
+
+    // The user's own library, public too, stays his own and is not offered.
+    TBrimUserLibAsset *own = Group()->CreateLib(QStringLiteral("Own kit"), QString());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->Add(Entry(QStringLiteral("Mine"))), nullptr);
+    const QString ownGuid = own->Info().ID;
+    done = false;
+    TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(ownGuid, [&](const TUserLibSyncCallBackInfo &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"),
+                                              own->Info().LibID, QStringLiteral("on")}),
+              0);
+
+    // Subscribe from the dialog.
+    ASSERT_TRUE(Panel()->Btn_Subscribe->isVisible());
+    QString linkBefore, linkAfter, owner;
+    bool markBefore = true, markAfter = false, shaded = false, closed = false;
+    int items = -1, stage = 0;
+    auto *timer = new QTimer(Window.get());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto *dlg = qobject_cast<TFrm_PublicLibManagerDlg *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        if (dlg->IsBusy()) {
+            shaded = shaded || (stage == 1 && dlg->Rect_SyncHint->isVisible() && !dlg->Lay_Listbox->isEnabled());
+            return;
+        }
+        TFrame_PublicLibItem *item = PubItem(dlg);
+        if (!item)
+            return;
+        if (stage == 0) {
+            items = int(dlg->Items().size());
+            linkBefore = item->Lab_Subscrib->text();
+            markBefore = item->Img_IsDownload->isVisible();
+            owner = item->Lab_OwnerEmail->text();
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
+                dlg->screen()
+                    ->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(), dlg->frameGeometry().width(),
+                                 dlg->frameGeometry().height())
+                    .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/public-lib-dialog.png"));
+            stage = 1;
+            QTest::mouseClick(item->Lab_Subscrib, Qt::LeftButton);
+        } else if (stage == 1) {
+            linkAfter = item->Lab_Subscrib->text();
+            markAfter = item->Img_IsDownload->isVisible();
+            timer->stop();
+            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            closed = true;
+        }
+    });
+    timer->start();
+    QTest::mouseClick(Panel()->Btn_Subscribe, Qt::LeftButton);
+    ASSERT_TRUE(closed) << "stage " << stage;
+    delete timer;
+    EXPECT_EQ(items, 1) << "only the other account's library";
+    own = Group()->FindLib(ownGuid);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->Info().IsPublicLib);
+    EXPECT_TRUE(own->CheckPermission()) << "the owner still edits his public library";
+    EXPECT_EQ(linkBefore, QStringLiteral("Subscribe"));
+    EXPECT_FALSE(markBefore);
+    EXPECT_TRUE(!owner.isEmpty() && ownerEmail.startsWith(owner)) << "the owner's name: " << owner.toStdString();
+    EXPECT_TRUE(shaded) << "the list is shaded while the subscription runs";
+    EXPECT_EQ(linkAfter, QStringLiteral("Unsubscribe"));
+    EXPECT_TRUE(markAfter);
+
+    TBrimUserLibAsset *lib = LibNamed(QStringLiteral("Pub kit"));
+    ASSERT_NE(lib, nullptr);
+    const QString guid = lib->Info().ID;
+    EXPECT_TRUE(lib->Info().IsAddPublicLib);
+    EXPECT_EQ(Names(lib), (QStringList{"Badge", "Chip"}));
+    ASSERT_TRUE(Group()->ShowUserLibList().contains(lib));
+    ASSERT_EQ(Panel()->OpenLibrary(), lib) << "its drawer opens";
+
+    // Read-only: Delete on a selected tile and the menu change nothing.
+    TVXListBox *list = Panel()->CurrentListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_F2);
+    EXPECT_EQ(lib->AssetList().size(), 2);
+    EXPECT_FALSE(Panel()->Tile(list, 0)->EditControl()->isVisible());
+    Panel()->Pop_MyLib->popup(list->mapToGlobal(QPoint(5, 5)));
+    EXPECT_FALSE(Panel()->MenuItem_DeleteLibCom->isEnabled());
+    EXPECT_FALSE(Panel()->MenuItem_RenameLibCom->isEnabled());
+    Panel()->Pop_MyLib->hide();
+
+    // A Sync afterwards keeps it (it is on the service and unchanged).
+    ClickSync();
+    lib = Group()->FindLib(guid);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(Group()->ShowUserLibList().contains(lib));
+
+    // Unsubscribe from the same dialog.
+    closed = false;
+    stage = 0;
+    timer = new QTimer(Window.get());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto *dlg = qobject_cast<TFrm_PublicLibManagerDlg *>(QApplication::activeModalWidget());
+        TFrame_PublicLibItem *item = dlg && !dlg->IsBusy() ? PubItem(dlg) : nullptr;
+        if (!item)
+            return;
+        if (stage == 0) {
+            linkBefore = item->Lab_Subscrib->text();
+            stage = 1;
+            QTest::mouseClick(item->Lab_Subscrib, Qt::LeftButton);
+        } else {
+            linkAfter = item->Lab_Subscrib->text();
+            timer->stop();
+            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            closed = true;
+        }
+    });
+    timer->start();
+    QTest::mouseClick(Panel()->Btn_Subscribe, Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    delete timer;
+    EXPECT_EQ(linkBefore, QStringLiteral("Unsubscribe"));
+    EXPECT_EQ(linkAfter, QStringLiteral("Subscribe"));
+    lib = Group()->FindLib(guid);
+    ASSERT_NE(lib, nullptr) << "its record stays, waiting for a new subscription";
+    EXPECT_FALSE(lib->Info().IsAddPublicLib);
+    EXPECT_FALSE(Group()->ShowUserLibList().contains(lib));
+    EXPECT_FALSE(QDir(lib->GetPath()).exists()) << "its files are gone";
+    for (QObject *drawer : Panel()->Drawers()->Items())
+        EXPECT_NE(drawer->property("TagString").toString(), guid) << "its drawer is gone";
+    const QJsonObject reply = brim::test::AppService().Call(QStringLiteral("/lib/publiclibs"), {}, UHttpUtilsEx::Token());
+    int listed = 0;
+    for (const QJsonValue &v : reply.value(QStringLiteral("libs")).toArray())
+        if (v.toObject().value(QStringLiteral("id")).toString() == cloudID) {
+            ++listed;
+            EXPECT_FALSE(v.toObject().value(QStringLiteral("isAdded")).toBool());
+        }
+    EXPECT_EQ(listed, 1);
+}

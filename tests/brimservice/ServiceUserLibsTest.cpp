@@ -170,3 +170,83 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerChangesALibraryAndOthersReadOnlyPublicOn
     EXPECT_FALSE(Libs->Record(id));
 }
 } // namespace brimservice
+
+namespace brimservice {
+namespace {
+
+bool UserLibSvcListed(const TServiceResult &AList, const QString &AId, bool *AIsAdded = nullptr, int *ACount = nullptr)
+{
+    for (const QJsonValue &v : AList.Payload.toObject().value(QStringLiteral("libs")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("id")).toString() != AId)
+            continue;
+        if (AIsAdded)
+            *AIsAdded = o.value(QStringLiteral("isAdded")).toBool();
+        if (ACount)
+            *ACount = o.value(QStringLiteral("SharedCount")).toInt();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOfOthers)
+{
+    const QString id = Upload();
+    // Private: not listed, and subscribing answers as for a missing library.
+    EXPECT_FALSE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id));
+    EXPECT_EQ(Libs->AddPublicLib(Tokens[1], id).Code, 404);
+    EXPECT_TRUE(Libs->Subscribers(id).isEmpty());
+
+    ASSERT_TRUE(Libs->SetPublic(id, true));
+    bool added = true;
+    int count = -1;
+    ASSERT_TRUE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id, &added, &count));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(count, 0);
+    const QJsonObject entry = Libs->PublicLibs(Tokens[1], Client).Payload.toObject()[QStringLiteral("libs")].toArray()[0].toObject();
+    EXPECT_EQ(entry.value(QStringLiteral("userEmail")).toString(), QStringLiteral("ann@example.org"));
+
+    struct Case
+    {
+        const char *What;
+        int Account; // -1: no token
+        QString Id;
+        int Code;
+    };
+    const QList<Case> cases = {
+        {"no sign-in", -1, id, scRefused},
+        {"the owner's own library", 0, id, scFailed},
+        {"an unknown library", 1, QStringLiteral("0123456789abcdef01234567"), 404},
+        {"a malformed id", 1, QStringLiteral("../x"), 404},
+        {"a second account", 1, id, scOk},
+        {"twice", 1, id, scOk},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Libs->AddPublicLib(c.Account < 0 ? QString() : Tokens[c.Account], c.Id).Code, c.Code) << c.What;
+    EXPECT_EQ(Libs->Subscribers(id).size(), 1) << "a second subscription by one account is one";
+    ASSERT_TRUE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id, &added, &count));
+    EXPECT_TRUE(added);
+    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(UserLibSvcListed(Libs->PublicLibs(Tokens[0], Client), id, &added));
+    EXPECT_FALSE(added) << "the mark is the caller's own";
+
+    // A subscriber still cannot change it.
+    EXPECT_EQ(Libs->Patch(Tokens[1], id, UserLibSvcArchive({{"z", false}}, {"z"})).Code, scFailed);
+    EXPECT_EQ(Libs->Remove(Tokens[1], id).Code, scFailed);
+
+    EXPECT_EQ(Libs->RemovePublicLib(QString(), id).Code, scRefused);
+    EXPECT_EQ(Libs->RemovePublicLib(Tokens[1], id).Code, scOk);
+    EXPECT_TRUE(Libs->Subscribers(id).isEmpty());
+    ASSERT_TRUE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id, &added));
+    EXPECT_FALSE(added);
+
+    // Deleting the library takes its subscriptions along.
+    ASSERT_EQ(Libs->AddPublicLib(Tokens[1], id).Code, scOk);
+    ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
+    EXPECT_TRUE(Libs->Subscribers(id).isEmpty());
+    EXPECT_FALSE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id));
+}
+
+} // namespace brimservice

@@ -279,6 +279,27 @@ void TFrame_UserLibItem::Btn_DeleteClick()
     if (!FUserLib || !sync)
         return;
     const TBrimUserLibInfo info = FUserLib->Info();
+    if (info.IsPublicLib && info.IsShared && !IsOwnLib()) {
+        // A subscription: cancelled on the service, which also removes the local copy.
+        const int r = TAlert::YesNo(MessageStrs[msgUserLibRemovePublicLibQuery]);
+        if (r != mrOk && r != mrYes)
+            return;
+        if (ShowShade)
+            ShowShade(true);
+        sync->RemovePublicLib(info.ID, info.LibID, [self = QPointer<TFrame_UserLibItem>(this)](const TUserLibSyncCallBackInfo &AInfo) {
+            if (!self)
+                return;
+            if (self->ShowShade)
+                self->ShowShade(false);
+            if (AInfo.Code != 0) {
+                TToast::ShowToast(AInfo.ServerMessage, false);
+                self->Arrange();
+            } else {
+                self->CompleteDeletion();
+            }
+        });
+        return;
+    }
     if (info.IsShared && !info.IsPublicLib) {
         const int r = TAlert::YesNo(MessageStrs[msgUserLibRemovePublishLibHint]);
         if (r != mrOk && r != mrYes)

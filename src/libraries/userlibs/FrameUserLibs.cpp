@@ -1,5 +1,6 @@
 #include "libraries/userlibs/FrameUserLibs.h"
 
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "libraries/userlibs/UBrimUserLibSync.h"
 
@@ -236,6 +237,11 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AOwner) : QWidget(AOwner)
     Btn_Manage->setObjectName(QStringLiteral("Btn_Manage"));
     Btn_Manage->setFlat(true);
     titleLayout->addWidget(Btn_Manage);
+    Btn_Subscribe = new QPushButton(title);
+    Btn_Subscribe->setObjectName(QStringLiteral("Btn_Subscribe"));
+    Btn_Subscribe->setFlat(true);
+    titleLayout->addWidget(Btn_Subscribe);
+    connect(Btn_Subscribe, &QPushButton::clicked, this, [this] { ShowPublicDlg(); });
     connect(Btn_Sync, &QPushButton::clicked, this, [this] { SyncAllLibs(); });
     connect(Btn_Manage, &QPushButton::clicked, this, [this] { ShowManagerDlg(); });
     layout->addWidget(title);
@@ -310,6 +316,7 @@ void TFrame_UserLibs::InitStringResource()
     Lab_LibsTitle->setText(MessageStrs[msgUserLibMyLibs]);
     Btn_Sync->setText(MessageStrs[msgUserLibSync]);
     Btn_Manage->setText(MessageStrs[msgUserLibManageUserLibs]);
+    Btn_Subscribe->setText(MessageStrs[msgUserLibDownloadPublicLibs]);
     if (Lab_SyncOverlay)
         Lab_SyncOverlay->setText(MessageStrs[msgUserLibSyncHint]);
     Edt_SearchComs->SetPromptText(MessageStrs[msgSearch]);
@@ -802,4 +809,24 @@ void TFrame_UserLibs::ShowManagerDlg()
     if (rebuild)
         m->BuildLibrary(true, QString());
     FIsShowManagerDlg = false;
+}
+
+void TFrame_UserLibs::ShowPublicDlg()
+{
+    TBrimUserLibManager *m = TBrimUserLibManager::I();
+    if (FIsShowPublicDlg || FIsShowManagerDlg || FIsSyncing || !FUserLibGroup)
+        return;
+    FIsShowPublicDlg = true;
+    // While it is open the panel waits, as for the manager.
+    m->SetIsShowManagerDlg(true);
+    {
+        TFrm_PublicLibManagerDlg dlg(window());
+        dlg.SetUserLibGroup(FUserLibGroup);
+        dlg.exec();
+    }
+    const bool rebuild = m->IsNeedBuildLibrary;
+    m->SetIsShowManagerDlg(false);
+    if (rebuild)
+        m->BuildLibrary(true, QString());
+    FIsShowPublicDlg = false;
 }

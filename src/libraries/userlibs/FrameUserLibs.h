@@ -2,7 +2,7 @@
 // The "My libraries" panel: every shown library as a drawer (one open at a
 // time) holding tiles of its components; search over all shown components,
 // rename, delete, new and edited libraries, picture import and hiding a
-// library. What the user does with a component goes out as library events.
+// library, the library manager and the public libraries. What the user does with a component goes out as library events.
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
@@ -103,12 +103,15 @@ public:
     // The library manager, modal; the panel is rebuilt when it closes if the
     // service changed what it shows meanwhile.
     void ShowManagerDlg();
+    // The public libraries, modal; rebuilt afterwards as for the manager.
+    void ShowPublicDlg();
     bool IsSyncing() const { return FIsSyncing; }
 
     QLabel *Lab_LibsTitle = nullptr;
     TVXSpeedButton *Btn_Menu = nullptr;
     QPushButton *Btn_Sync = nullptr;
     QPushButton *Btn_Manage = nullptr;
+    QPushButton *Btn_Subscribe = nullptr;
     QLabel *Lab_SyncOverlay = nullptr;
     TVxSearchEdit *Edt_SearchComs = nullptr;
     QScrollArea *ScrollBox_Coms = nullptr;
@@ -142,5 +145,6 @@ private:
     bool FIsShowEditDlg = false;
     bool FIsSyncing = false;
     bool FIsShowManagerDlg = false;
+    bool FIsShowPublicDlg = false;
     void SyncNext(QStringList AGuids, int AFailures);
 };

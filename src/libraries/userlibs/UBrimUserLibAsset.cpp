@@ -1453,3 +1453,132 @@ bool TBrimUserLibGroup::ReloadLib(const QString &ALibGuid)
     TBrimUserLibAsset *lib = FindLib(ALibGuid);
     return lib && lib->ReLoad();
 }
+
+namespace {
+
+// The public list's values written into one library record.
+bool UserLibWritePublicInfo(TBrimUserLibGroup *AGroup, TBrimUserLibAsset *ALib, const TBrimPublicLibInfo &AInfo,
+                            bool AKeepShown, bool ANeedDownload)
+{
+    if (!UserLibEditRecord(AGroup, ALib->Info().ID, [&](pugi::xml_node n) {
+            WriteAttrStr(n, QStringLiteral("name"), AInfo.Name);
+            WriteAttrStr(n, QStringLiteral("description"), AInfo.Description);
+            WriteAttrStr(n, QStringLiteral("libid"), AInfo.LibID);
+            WriteAttrStr(n, QStringLiteral("version"), AInfo.Version);
+            WriteAttrStr(n, QStringLiteral("ownerid"), AInfo.OwnerID);
+            WriteAttrStr(n, QStringLiteral("ownername"), URLEncode(AInfo.OwnerName));
+            WriteAttrStr(n, QStringLiteral("owneremail"), AInfo.OwnerEmail);
+            WriteAttrBool(n, QStringLiteral("share"), true);
+            if (ANeedDownload)
+                WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
+            if (!AKeepShown)
+                WriteAttrBool(n, QStringLiteral("show"), false);
+            WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+            WriteAttrBool(n, QStringLiteral("ispubliclib"), true);
+            WriteAttrBool(n, QStringLiteral("isaddpubliclib"), AInfo.IsAdd);
+            WriteAttrStr(n, QStringLiteral("previewurl"), AInfo.PreviewURL);
+        }))
+        return false;
+    TBrimUserLibInfo &info = ALib->Info();
+    info.Name = URLDecode(AInfo.Name);
+    info.Description = URLDecode(AInfo.Description);
+    info.LibID = AInfo.LibID;
+    info.Version = AInfo.Version;
+    info.OwnerID = AInfo.OwnerID;
+    info.OwnerName = AInfo.OwnerName;
+    info.OwnerEmail = AInfo.OwnerEmail;
+    info.IsShared = true;
+    if (ANeedDownload)
+        info.IsNeedDownlaod = true;
+    if (!AKeepShown)
+        info.IsShow = false;
+    info.IsCloudDeleted = false;
+    info.IsAddPublicLib = AInfo.IsAdd;
+    info.IsPublicLib = true;
+    info.PreviewURL = AInfo.PreviewURL;
+    return true;
+}
+
+} // namespace
+
+bool TBrimUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TBrimPublicLibInfo> &ALibInfoList)
+{
+    bool result = false;
+    const TUserInfo *user = UserLibCurrentUser();
+    const QString myEmail = user ? user->Email() : QString();
+    for (const TBrimPublicLibInfo &info : ALibInfoList) {
+        // The user's own libraries stay his own: they come with his library list.
+        if (!info.OwnerEmail.isEmpty() && info.OwnerEmail == myEmail)
+            continue;
+        TBrimUserLibAsset *found = nullptr;
+        for (TBrimUserLibAsset *lib : FUserLibList)
+            if (lib->Info().LibID == info.LibID) {
+                found = lib;
+                break;
+            }
+        if (found) {
+            if (!found->Info().IsPublicLib)
+                continue;
+            result = UserLibWritePublicInfo(this, found, info, true, false);
+            if (result && !found->Info().IsShow)
+                FShowUserLibList.removeOne(found);
+            continue;
+        }
+        TBrimUserLibEntry entry;
+        entry.Name = URLDecode(info.Name);
+        entry.Description = URLDecode(info.Description);
+        QString id;
+        try {
+            id = Add(entry, info.LibID);
+        } catch (const std::exception &) {
+            id.clear();
+        }
+        TBrimUserLibAsset *lib = FindLib(id);
+        if (!lib)
+            continue;
+        result = UserLibWritePublicInfo(this, lib, info, false, true);
+        if (result)
+            FShowUserLibList.removeOne(lib);
+    }
+    if (result)
+        Sort();
+    return result;
+}
+
+bool TBrimUserLibGroup::AfterCheckLocalPublicLib(const QString &ALibGuid, TUserLibCloudState AState)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    const bool subscribed = lib && lib->Info().IsAddPublicLib;
+    if (!lib || !AfterCheckSyncInfo(ALibGuid, AState))
+        return false;
+    // A subscribed copy stays, struck out in the manager, until the user deletes it.
+    if (AState != csDelete || subscribed)
+        return true;
+    return RemoveLib(lib, true);
+}
+
+bool TBrimUserLibGroup::AfterCheckDownloadPublicLibComplete(const QString &ALibGuid)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrBool(n, QStringLiteral("isaddpubliclib"), true);
+            WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+        }))
+        return false;
+    lib->Info().IsAddPublicLib = true;
+    lib->Info().IsCloudDeleted = false;
+    return true;
+}
+
+bool TBrimUserLibGroup::AfterRemovePublicLibComplete(const QString &ALibGuid)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrBool(n, QStringLiteral("isaddpubliclib"), false);
+            WriteAttrBool(n, QStringLiteral("share"), false);
+        }))
+        return false;
+    lib->Info().IsAddPublicLib = false;
+    lib->Info().IsShared = false;
+    return RemoveLib(lib, false);
+}

@@ -175,6 +175,10 @@ public:
     bool AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUserLibSyncInfo> &ALibInfoList);
     bool AfterCheckSyncInfo(const QString &ALibGuid, TUserLibCloudState AState);
     bool ReloadLib(const QString &ALibGuid);
+    bool AfterGetAllPublicLibInfoComplete(const QList<TBrimPublicLibInfo> &ALibInfoList);
+    bool AfterCheckLocalPublicLib(const QString &ALibGuid, TUserLibCloudState AState);
+    bool AfterCheckDownloadPublicLibComplete(const QString &ALibGuid);
+    bool AfterRemovePublicLibComplete(const QString &ALibGuid);
 
     const QList<TBrimUserLibAsset *> &UserLibList() const { return FUserLibList; }
     const QList<TBrimUserLibAsset *> &ShowUserLibList() const { return FShowUserLibList; }

@@ -6,7 +6,9 @@
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrl>
@@ -426,8 +428,13 @@ void TBrimUserLibSync::DownloadAfterAddress(const QString &AURL)
                 return;
             }
             Rebuild(true, FCurrentUserLibGuid);
-            if (TBrimUserLibManager::HasInstance())
-                TBrimUserLibManager::I()->Event()->DispatchLibManagerChangeEvent(this);
+            TBrimUserLibAsset *lib = FUserlibGroup->FindLib(FCurrentUserLibGuid);
+            if (TBrimUserLibManager::HasInstance()) {
+                if (lib && lib->Info().IsPublicLib)
+                    TBrimUserLibManager::I()->Event()->DispatchPublicLibChangeEvent(FCurrentUserLibGuid, pcDownload);
+                else
+                    TBrimUserLibManager::I()->Event()->DispatchLibManagerChangeEvent(this);
+            }
             Finish(0, MessageStrs[msgUserLibDownloadSucceedHint]);
         },
         [this] { Finish(1, MessageStrs[msgUserLibDownloadFailedHint]); });
@@ -468,5 +475,149 @@ void TBrimUserLibSync::RemovePublishUserLib(const QString &ALibGuid, const QStri
         [this](const QString &AText, int ACode) {
             Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
                    UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemovePublishFailedHint] : AText);
+        });
+}
+
+bool TBrimUserLibSync::ReadPublicLibList(const QJsonObject &AReply, QList<TBrimPublicLibInfo> &AList)
+{
+    AList.clear();
+    const QJsonValue libs = AReply.value(QStringLiteral("libs"));
+    if (!libs.isArray())
+        return false;
+    for (const QJsonValue &v : libs.toArray()) {
+        const QJsonObject o = v.toObject();
+        TBrimPublicLibInfo info;
+        info.LibID = o.value(QStringLiteral("id")).toString();
+        if (!v.isObject() || !IsCloudLibID(info.LibID) || !o.value(QStringLiteral("version")).isDouble()) {
+            AList.clear();
+            return false;
+        }
+        info.Name = o.value(QStringLiteral("name")).toString();
+        info.Description = o.value(QStringLiteral("description")).toString();
+        info.Version = QString::number(o.value(QStringLiteral("version")).toInteger());
+        info.ShareCount = o.value(QStringLiteral("SharedCount")).toInt();
+        info.ThumbURL = o.value(QStringLiteral("thumbURL")).toString();
+        const QJsonValue owner = o.value(QStringLiteral("userID"));
+        info.OwnerID = owner.isDouble() ? QString::number(owner.toInteger()) : owner.toString();
+        info.OwnerName = o.value(QStringLiteral("userName")).toString();
+        info.OwnerEmail = o.value(QStringLiteral("userEmail")).toString();
+        info.IsAdd = o.value(QStringLiteral("isAdded")).toBool();
+        info.PreviewURL = o.value(QStringLiteral("previewURL")).toString();
+        AList << info;
+    }
+    return true;
+}
+
+void TBrimUserLibSync::GetAllPublicLibInfo(QObject *AFreeComponent, TUserLibSyncCallBack ACallBackProc)
+{
+    Begin(QString(), QString(), std::move(ACallBackProc));
+    FLibZipFilePath.clear();
+    Get(
+        AFreeComponent, QStringLiteral("/lib/publiclibs"), {}, false,
+        [this](const QJsonObject &AReply) {
+            QList<TBrimPublicLibInfo> list;
+            const QString message = AReply.value(QStringLiteral("message")).toString();
+            // A reply without a readable list changes nothing.
+            if (!FUserlibGroup || !ReadPublicLibList(AReply, list)) {
+                Finish(1, MessageStrs[msgUserLibGetAllCloudLibsFailedHint]);
+                return;
+            }
+            TBrimUserLibManager *m = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I() : nullptr;
+            QStringList gone;
+            for (TBrimUserLibAsset *lib : FUserlibGroup->UserLibList()) {
+                if (!lib->Info().IsPublicLib || lib->Info().IsCloudDeleted)
+                    continue;
+                bool listed = false;
+                for (const TBrimPublicLibInfo &info : list)
+                    listed = listed || info.LibID == lib->Info().LibID;
+                if (!listed)
+                    gone << lib->Info().ID;
+            }
+            for (const QString &guid : gone)
+                if (FUserlibGroup->AfterCheckLocalPublicLib(guid, csDelete) && m)
+                    m->IsNeedBuildLibrary = true;
+            if (!list.isEmpty() && FUserlibGroup->AfterGetAllPublicLibInfoComplete(list)) {
+                if (m)
+                    m->IsNeedBuildLibrary = true;
+                for (const TBrimPublicLibInfo &info : list)
+                    FetchPublicThumb(info);
+            }
+            if (m && m->IsNeedBuildLibrary && !m->IsShowManagerDlg())
+                Rebuild(true);
+            Finish(0, message);
+        },
+        [this](const QString &AText, int ACode) {
+            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibGetAllCloudLibsFailedHint] : AText);
+        });
+}
+
+// Thumbnails come only from the service and only as pictures.
+void TBrimUserLibSync::FetchPublicThumb(const TBrimPublicLibInfo &AInfo)
+{
+    if (AInfo.ThumbURL.isEmpty() || !IsCloudLibID(AInfo.LibID) || !IsServiceAddress(AInfo.ThumbURL))
+        return;
+    const QString file = GetPublicThumbDir() + QLatin1Char('/') + AInfo.LibID + QStringLiteral(".png");
+    auto *download = new TMemoryDownloader(this);
+    download->MaxBytes = MaxThumbBytes;
+    download->Download(
+        AInfo.ThumbURL,
+        [file](const QByteArray &ABytes) {
+            QImage image;
+            if (!image.loadFromData(ABytes) || !QDir().mkpath(GetPublicThumbDir()))
+                return;
+            image.save(file, "PNG");
+        },
+        [](const QString &) {});
+}
+
+void TBrimUserLibSync::DownloadPublicLib(const QString &ALibGuid, const QString &ALibID,
+                                         TUserLibSyncCallBack ACallBackProc)
+{
+    if (!FUserlibGroup || !FUserlibGroup->FindLib(ALibGuid))
+        return;
+    Begin(ALibGuid, ALibID, std::move(ACallBackProc));
+    Get(
+        nullptr, QStringLiteral("/lib/addpubliclib"), {{QStringLiteral("id"), ALibID}}, true,
+        [this](const QJsonObject &) {
+            if (!FUserlibGroup || !FUserlibGroup->AfterCheckDownloadPublicLibComplete(FCurrentUserLibGuid)) {
+                Finish(1, MessageStrs[msgUserLibDownloadPublicLibFailedHint]);
+                return;
+            }
+            Get(
+                nullptr, QStringLiteral("/lib/download"), {{QStringLiteral("id"), FCurrentUserLibID}}, false,
+                [this](const QJsonObject &AReply) {
+                    DownloadAfterAddress(AReply.value(QStringLiteral("URL")).toString());
+                },
+                [this](const QString &AText, int ACode) {
+                    Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                           UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibDownloadFailedHint] : AText);
+                });
+        },
+        [this](const QString &AText, int ACode) {
+            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibDownloadPublicLibFailedHint] : AText);
+        });
+}
+
+void TBrimUserLibSync::RemovePublicLib(const QString &ALibGuid, const QString &ALibID,
+                                       TUserLibSyncCallBack ACallBackProc)
+{
+    if (!FUserlibGroup || !FUserlibGroup->FindLib(ALibGuid))
+        return;
+    Begin(ALibGuid, ALibID, std::move(ACallBackProc));
+    Get(
+        nullptr, QStringLiteral("/lib/removepubliclib"), {{QStringLiteral("id"), ALibID}}, true,
+        [this](const QJsonObject &AReply) {
+            if (FUserlibGroup && FUserlibGroup->AfterRemovePublicLibComplete(FCurrentUserLibGuid)) {
+                Rebuild(false);
+                if (TBrimUserLibManager::HasInstance())
+                    TBrimUserLibManager::I()->Event()->DispatchPublicLibChangeEvent(FCurrentUserLibGuid, pcRemove);
+            }
+            Finish(0, AReply.value(QStringLiteral("message")).toString());
+        },
+        [this](const QString &AText, int ACode) {
+            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemovePublicLibFaildHint] : AText);
         });
 }

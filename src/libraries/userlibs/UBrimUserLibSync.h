@@ -2,7 +2,7 @@
 // Keeps the signed-in user's component libraries in step with the web
 // service: the list of the user's libraries there, the first upload, the
 // incremental exchange of one library, its download, deletion and
-// unpublishing. One operation runs at a time; each starts a request and
+// unpublishing; the public libraries and the subscriptions to them. One operation runs at a time; each starts a request and
 // ends by calling its callback once on the UI thread.
 #include "libraries/userlibs/UUserLibTypes.h"
 
@@ -36,6 +36,15 @@ public:
     void DownloadUserLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
     void RemoveUserLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
     void RemovePublishUserLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
+    void GetAllPublicLibInfo(QObject *AFreeComponent, TUserLibSyncCallBack ACallBackProc);
+    void DownloadPublicLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
+    void RemovePublicLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
+
+    // The "libs" of a public list reply; false (AList empty) when it is
+    // missing or any element is not a library entry.
+    static bool ReadPublicLibList(const QJsonObject &AReply, QList<TBrimPublicLibInfo> &AList);
+    // The largest public thumbnail taken.
+    static constexpr qint64 MaxThumbBytes = 2LL * 1024 * 1024;
 
     // The "libs" of a list reply; false (AList empty) when it is missing or
     // any element is not a library entry.
@@ -61,6 +70,7 @@ private:
     void CheckAbsent(QStringList AGuids, int ACode, const QString &AMessage);
     void UploadPatch();
     void DownloadAfterAddress(const QString &AURL);
+    void FetchPublicThumb(const TBrimPublicLibInfo &AInfo);
 
     TBrimUserLibGroup *FUserlibGroup = nullptr;
     QString FLibZipFilePath;

@@ -3,7 +3,9 @@
 // refused and leave every file as it was; list replies that are empty,
 // missing, cut off, malformed or never arrive change nothing, and a library
 // missing from a good list is marked deleted only when the service's check
-// says it is gone.
+// says it is gone. The same holds for the public list; a subscribed library
+// gone from it is marked and keeps its files.
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
 #include "libraries/userlibs/UBrimUserLibAsset.h"
 #include "libraries/userlibs/UBrimUserLibSync.h"
 #include "pcommon/language/ULanguageTypes.h"
@@ -281,4 +283,112 @@ TEST_F(UserLibCloudTest, SyncRepliesWithBadIndexesOrUnknownIdsChangeNothing)
     EXPECT_TRUE(names.contains(other + QStringLiteral(".xml")));
     EXPECT_TRUE(names.contains(QStringLiteral("thumbs/") + other + QStringLiteral(".png")));
     EXPECT_FALSE(names.contains(known + QStringLiteral(".xml")));
+}
+
+TEST_F(UserLibCloudTest, PublicListRepliesAndLibrariesGoneFromIt)
+{
+    TBrimPublicLibInfo a;
+    a.LibID = QStringLiteral("6a0000000000000000000001");
+    a.Name = QStringLiteral("Sub%20kit");
+    a.Version = QStringLiteral("2");
+    a.OwnerEmail = QStringLiteral("other@example.org");
+    TBrimPublicLibInfo b = a;
+    b.LibID = QStringLiteral("6a0000000000000000000002");
+    b.Name = QStringLiteral("Other%20kit");
+    ASSERT_TRUE(Group->AfterGetAllPublicLibInfoComplete({a, b}));
+    TBrimUserLibAsset *libA = nullptr;
+    TBrimUserLibAsset *libB = nullptr;
+    for (TBrimUserLibAsset *lib : Group->UserLibList()) {
+        if (lib->Info().LibID == a.LibID)
+            libA = lib;
+        if (lib->Info().LibID == b.LibID)
+            libB = lib;
+    }
+    ASSERT_TRUE(libA && libB);
+    EXPECT_EQ(libA->Info().Name, QStringLiteral("Sub kit"));
+    EXPECT_TRUE(libA->Info().IsPublicLib && libA->Info().IsNeedDownlaod);
+    EXPECT_FALSE(Group->ShowUserLibList().contains(libA)) << "another account's library waits hidden";
+    ASSERT_TRUE(Group->AfterCheckDownloadPublicLibComplete(libA->Info().ID));
+    const QString guidA = libA->Info().ID, guidB = libB->Info().ID;
+
+    brim::test::ServiceStandIn server;
+    ASSERT_TRUE(server.Start());
+    const QString base = server.BaseURL();
+    SetServiceSettingsProvider([base] {
+        TServiceSettings s = ServiceSettingsFromOptions();
+        s.MainlandApiHost = s.InternationalApiHost = s.JapaneseApiHost = base;
+        return s;
+    });
+    TURLHelper::LoadURLs(mslEnglish);
+    UHttpUtilsEx::SetToken(QStringLiteral("t1"));
+    const auto run = [&](const QByteArray &ABody, int AStatus) {
+        server.On(QStringLiteral("/v6/lib/publiclibs"), [ABody, AStatus](const brim::test::TRecordedRequest &) {
+            brim::test::TStandInReply r;
+            r.Status = AStatus;
+            r.Body = ABody;
+            return r;
+        });
+        TBrimUserLibSync sync;
+        sync.SetUserLibGroup(Group.get());
+        bool done = false;
+        TUserLibSyncCallBackInfo result;
+        sync.GetAllPublicLibInfo(nullptr, [&](const TUserLibSyncCallBackInfo &AInfo) {
+            result = AInfo;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return result;
+    };
+    const struct
+    {
+        const char *Label;
+        QByteArray Body;
+        int Status;
+    } bad[] = {
+        {"no libs", R"({"code":0,"message":""})", 200},
+        {"truncated", R"({"code":0,"libs":[{"id":"6a00000)", 200},
+        {"failed transfer", "", 500},
+        {"malformed entry", R"({"code":0,"libs":[{"id":"../x","version":1}]})", 200},
+        {"service code", R"({"code":1001,"message":"Please log in again."})", 200},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.Label);
+        const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Dir.path());
+        EXPECT_NE(run(c.Body, c.Status).Code, 0);
+        EXPECT_EQ(UserLibCloudSnapshot(Dir.path()), before);
+        ASSERT_TRUE(Group->FindLib(guidA) && Group->FindLib(guidB));
+        EXPECT_FALSE(Group->FindLib(guidA)->Info().IsCloudDeleted);
+    }
+
+    // Only the other one listed: the subscribed library is marked gone,
+    // hidden, and keeps its files.
+    const QByteArray onlyB = R"({"code":0,"libs":[{"id":"6a0000000000000000000002","name":"Other%20kit","version":2,)"
+                             R"("userEmail":"other@example.org","isAdded":false}]})";
+    EXPECT_EQ(run(onlyB, 200).Code, 0);
+    libA = Group->FindLib(guidA);
+    ASSERT_NE(libA, nullptr);
+    EXPECT_TRUE(libA->Info().IsCloudDeleted);
+    EXPECT_FALSE(libA->Info().IsAddPublicLib);
+    EXPECT_FALSE(Group->ShowUserLibList().contains(libA));
+    EXPECT_TRUE(QFile::exists(libA->GetIndexPath()));
+
+    // An empty list: the never-subscribed entry goes entirely.
+    EXPECT_EQ(run(R"({"code":0,"libs":[]})", 200).Code, 0);
+    EXPECT_EQ(Group->FindLib(guidB), nullptr);
+    EXPECT_NE(Group->FindLib(guidA), nullptr);
+}
+
+TEST(UserLibPublicPreviewTest, OnlyWebAddressesOpen)
+{
+    const struct
+    {
+        const char *URL;
+        bool Opens;
+    } cases[] = {
+        {"https://example.org/lib/1", true}, {"http://example.org", true},     {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},      {"/usr/bin/xterm", false},        {"", false},
+        {"https://", false},                 {"smb://host/share", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TFrame_PublicLibItem::IsPreviewAddress(QString::fromLatin1(c.URL)), c.Opens) << c.URL;
 }
