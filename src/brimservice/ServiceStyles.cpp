@@ -22,6 +22,8 @@ const QString KStyleSignIn = QStringLiteral("Please log in again.");
 const QString KStyleStoreFailed = QStringLiteral("The service could not store the style library.");
 const QString KStyleNoLib = QStringLiteral("The style library does not exist.");
 const QString KStyleNotOwner = QStringLiteral("Only the owner of the style library may do this.");
+const QString KStyleNotTeamMember = QStringLiteral("%1 is not a member of your team.");
+const QString KStyleNoTeam = QStringLiteral("Style libraries are shared with members of your team; you are in no team.");
 const QString KStyleBadFile = QStringLiteral("The style library file is damaged.");
 
 bool StyleExec(QSqlQuery &AQuery)
@@ -133,7 +135,7 @@ std::optional<TStyleArchiveFiles> ReadStyleArchive(const QByteArray &ABytes)
 
 } // namespace
 
-TStyleService::TStyleService(TServiceCore &ACore) : FCore(ACore) {}
+TStyleService::TStyleService(TServiceCore &ACore, TTeamService &ATeams) : FCore(ACore), FTeams(ATeams) {}
 
 bool TStyleService::Handles(const QString &AEndpoint)
 {
@@ -598,6 +600,14 @@ TServiceResult TStyleService::Share(const TAccount &AAccount, const QString &AId
         return TServiceResult::Fail(scFailed, KStyleNoLib);
     if (lib->OwnerId != AAccount.Id)
         return TServiceResult::Fail(scFailed, KStyleNotOwner);
+    // Only members of the owner's team receive it; taking a share back is
+    // always allowed, also from someone who has left the team since.
+    std::optional<TTeamMembership> team;
+    if (AShare) {
+        team = FTeams.Membership(AAccount.Id);
+        if (!team)
+            return TServiceResult::Fail(scFailed, KStyleNoTeam);
+    }
     QList<qint64> ids;
     for (const QString &raw : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString email = raw.trimmed();
@@ -607,8 +617,14 @@ TServiceResult TStyleService::Share(const TAccount &AAccount, const QString &AId
                 return TServiceResult::Fail(scFailed, QStringLiteral("No account has the address %1.").arg(email));
             continue;
         }
-        if (member->Id != AAccount.Id)
-            ids << member->Id;
+        if (member->Id == AAccount.Id)
+            continue;
+        if (AShare) {
+            const std::optional<TTeamMembership> theirs = FTeams.Membership(member->Id);
+            if (!theirs || theirs->TeamId != team->TeamId)
+                return TServiceResult::Fail(scFailed, KStyleNotTeamMember.arg(email));
+        }
+        ids << member->Id;
     }
     if (ids.isEmpty() && AShare)
         return TServiceResult::Fail(scFailed, QStringLiteral("No one to share the style library with."));

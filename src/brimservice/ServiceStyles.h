@@ -8,6 +8,7 @@
 // side, and a patch archive of the styles the client lacks.
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
+#include "ServiceTeams.h"
 
 #include <QString>
 
@@ -24,7 +25,9 @@ public:
     // How long a download address stays valid.
     static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
 
-    explicit TStyleService(TServiceCore &ACore);
+    // Sharing is checked against ATeams: a library goes to members of the
+    // owner's own team only.
+    TStyleService(TServiceCore &ACore, TTeamService &ATeams);
 
     static bool Handles(const QString &AEndpoint);
     TServiceResult Answer(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
@@ -70,6 +73,7 @@ private:
     TServiceResult SharedUsers(const TAccount &AAccount, const QString &AId);
 
     TServiceCore &FCore;
+    TTeamService &FTeams;
     bool FSchemaReady = false;
 };
 

@@ -11,7 +11,12 @@
 #include "editor/UBrimPageWorker.h"
 #include "libraries/styles/FormComStyleLibrarys.h"
 #include "libraries/styles/FrameComStyleLibrary.h"
+#include "libraries/styles/UComStyleLibrarySyncManager.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
+#include "libraries/styles/UEnterpriseStyleShareDlg.h"
+#include "resources/UHttpUtilsEx.h"
+#include "team/data/UEnterpriseUtils.h"
+#include "team/members/UEnterpriseMemberDialogs.h"
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/access/UUserManager.h"
 #include "properties/UPropPanelContainer.h"
@@ -23,7 +28,10 @@
 #include <QMouseEvent>
 #include <QDir>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -319,6 +327,167 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
     EXPECT_EQ(m.LibraryIndex().ItemByID(brandID), nullptr);
     EXPECT_FALSE(QDir(m.LibraryIndex().LibraryPath() + brandID).exists());
     EXPECT_EQ(panel->Cmb_Library->count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Runs ADrive once on the first modal dialog of type T (polled, so that it
+// also finds a dialog opened from inside another one).
+template <class T>
+std::unique_ptr<QTimer> StyleShareDriveDialog(bool &ADone, std::function<void(T *)> ADrive)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(20);
+    QTimer *t = timer.get();
+    QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || ADone)
+            return;
+        t->stop();
+        ADone = true;
+        QPointer<T> guard(dialog);
+        ADrive(dialog);
+        // A failed step still ends the dialog, so that the test ends.
+        if (guard && guard->isVisible())
+            guard->done(mrCancel);
+    });
+    timer->start();
+    return timer;
+}
+
+TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyncBringsItIn)
+{
+    using brim::test::AppService;
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    a->SetComponentPropValue(QStringLiteral("Radius"), 9);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ClickTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 2);
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    const QString ownerEmail = m.SignedInEmail();
+    ASSERT_FALSE(ownerEmail.isEmpty());
+
+    const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
+    const QString ownerToken = UHttpUtilsEx::Token();
+    const auto keepAlert = TComStyleLibraryCloudManager::AlertProc;
+    const auto restore = qScopeGuard([&] {
+        UHttpUtilsEx::SetToken(ownerToken);
+        SetServiceSettingsProvider(previous);
+        TURLHelper::LoadURLs(mslEnglish);
+        TComStyleLibraryCloudManager::AlertProc = keepAlert;
+    });
+    TComStyleLibraryCloudManager::AlertProc = [](const QString &) {};
+    AppService().PointClientAtService();
+    QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsSyncing(); }, 20000));
+    const TLibraryRec *lib = m.LibraryIndex().First();
+    ASSERT_TRUE(lib && !lib->LibID.isEmpty());
+    const QString localID = lib->ID, cloudID = lib->LibID, libName = lib->Name;
+
+    // The member: a second account in the owner's team.
+    const QString member = QStringLiteral("style.member@brimlake.test");
+    ASSERT_TRUE(AppService().RegisterAccount(member, QStringLiteral("member-secret-1")));
+    const QString memberToken = AppService().LoginToken(member, QStringLiteral("member-secret-1"));
+    ASSERT_FALSE(memberToken.isEmpty());
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Main Team"), ownerEmail, {memberToken}));
+    qint64 memberID = 0;
+    // Leaves the team as it was for the other cases.
+    const auto leave = qScopeGuard([&] {
+        if (memberID)
+            AppService().Call(QStringLiteral("/team/removemember"),
+                              {{QStringLiteral("userID"), QString::number(memberID)}}, ownerToken);
+    });
+
+    bool listed = false, shared = false, picked = false;
+    std::unique_ptr<QTimer> pickDriver, shareDriver;
+    auto listDriver = StyleShareDriveDialog<TFormComStyleLibrarys>(listed, [&](TFormComStyleLibrarys *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(localID) >= 0; }, 10000));
+        const int row = dlg->RowOf(localID);
+        EXPECT_EQ(dlg->RecAt(row)->SharedCount, 0);
+        QPushButton *share = dlg->RowButton(row, QStringLiteral("share"));
+        ASSERT_TRUE(share);
+        ASSERT_TRUE(share->isVisible());
+        ASSERT_TRUE(share->isEnabled());
+        shareDriver = StyleShareDriveDialog<TFrm_EnterpriseStyleShareDlg>(shared, [&](TFrm_EnterpriseStyleShareDlg *s) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            EXPECT_EQ(s->windowTitle(), QStringLiteral("Share style library"));
+            EXPECT_EQ(s->Lab_Name->text(), libName);
+            EXPECT_EQ(s->Lst_User->count(), 0);
+            EXPECT_TRUE(s->Lab_NoMember->isVisible());
+            pickDriver = StyleShareDriveDialog<TFrm_EnterpriseSelectMemberDlg>(picked, [&](TFrm_EnterpriseSelectMemberDlg *p) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, 10000));
+                int at = -1;
+                for (int i = 0; i < p->Lst_Members->count(); ++i) {
+                    const TEnterpriseMember &info = static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo();
+                    EXPECT_NE(info.FEmail, ownerEmail) << "the owner is not offered";
+                    if (info.FEmail == member) {
+                        at = i;
+                        memberID = info.FID;
+                    }
+                }
+                ASSERT_GE(at, 0);
+                QTest::mouseClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                                  p->Lst_Members->visualItemRect(p->Lst_Members->item(at)).center());
+                QTest::mouseClick(p->Btn_OK, Qt::LeftButton);
+            });
+            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            ASSERT_TRUE(picked);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 10000));
+            EXPECT_EQ(s->LastToast(), QStringLiteral("Shared successfully."));
+            ASSERT_EQ(s->Lst_User->count(), 1);
+            EXPECT_EQ(s->Lab_ShareCount->text(), QStringLiteral("1 shares"));
+            EXPECT_FALSE(s->Lab_NoMember->isVisible());
+            EXPECT_FALSE(s->Lst_User->visualItemRect(s->Lst_User->item(0)).isEmpty());
+            QDir().mkpath(BRIM_SCREENSHOT_DIR);
+            QCoreApplication::processEvents(); // the list lays its rows out late
+            s->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-share.png"));
+            QTest::mouseClick(s->Btn_Close, Qt::LeftButton);
+        });
+        QTest::mouseClick(share, Qt::LeftButton);
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(dlg->RecAt(dlg->RowOf(localID))->SharedCount, 1) << "the list reads the new count";
+        QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->Btn_Manager, Qt::LeftButton);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(shared);
+    ASSERT_TRUE(picked);
+
+    // The member's client: a sync of all libraries brings the library in.
+    QTemporaryDir memberDir;
+    TStyleLibraryIndex memberIndex(memberDir.filePath(QStringLiteral("styles")));
+    QDir().mkpath(memberIndex.LibraryPath());
+    UHttpUtilsEx::SetToken(memberToken);
+    {
+        TComStyleLibraryCloudManager cloud(&memberIndex, member);
+        bool done = false;
+        QString failure;
+        TComStyleLibraryCloudManager::AlertProc = [&](const QString &) { done = true; };
+        cloud.SyncAllLibs([] {}, [&](const QString &AText) { failure = AText, done = true; }, [](const QString &) {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QTest::qWait(1);
+    }
+    memberIndex.Load();
+    const TLibraryRec *got = nullptr;
+    for (const auto &r : memberIndex.LibraryList())
+        if (r->LibID == cloudID)
+            got = r.get();
+    ASSERT_TRUE(got) << "the shared library reached the member";
+    EXPECT_EQ(got->Name, libName);
+    EXPECT_EQ(got->OwnerEmail.toLower(), ownerEmail.toLower());
+    std::unique_ptr<TStyleLibrary> styles = memberIndex.GetStyleLibrary(got->ID);
+    ASSERT_TRUE(styles);
+    int live = 0;
+    for (TComStyleEntry *e : styles->AllEntries())
+        live += e->IsDeleted() ? 0 : 1;
+    EXPECT_EQ(live, 1);
 }
 
 } // namespace

@@ -141,6 +141,39 @@ bool BrimServiceFixture::RegisterAccount(const QString &AEmail, const QString &A
     return reply.contains(QStringLiteral("code")) && reply.value(QStringLiteral("code")).toInt(-1) == 0;
 }
 
+bool BrimServiceFixture::MakeTeam(const QString &AName, const QString &AOwnerEmail,
+                                  const QStringList &AMemberTokens) const
+{
+    QString id, link;
+    if (Admin({QStringLiteral("teams"), QStringLiteral("create"), AName, QStringLiteral("--owner"), AOwnerEmail}, {},
+              &id) != 0) {
+        // The owner may have its team already (one team per account).
+        QString list;
+        if (Admin({QStringLiteral("teams"), QStringLiteral("list")}, {}, &list) != 0)
+            return false;
+        id.clear();
+        for (const QString &line : list.split(QLatin1Char('\n'))) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            if (cells.size() >= 3 && cells[2].compare(AOwnerEmail, Qt::CaseInsensitive) == 0)
+                id = cells[0];
+        }
+        if (id.isEmpty())
+            return false;
+    }
+    if (Admin({QStringLiteral("teams"), QStringLiteral("invite"), id.trimmed(), QStringLiteral("--address"), FBaseURL},
+              {}, &link) != 0)
+        return false;
+    const QString code = link.trimmed().section(QStringLiteral("code="), 1);
+    if (code.isEmpty())
+        return false;
+    for (const QString &token : AMemberTokens)
+        if (Call(QStringLiteral("/team/join"), {{QStringLiteral("code"), code}}, token)
+                .value(QStringLiteral("code"))
+                .toInt(-1) != 0)
+            return false;
+    return true;
+}
+
 QString BrimServiceFixture::LoginToken(const QString &AEmail, const QString &APassword) const
 {
     const QJsonObject reply = Call(QStringLiteral("/user/login"),

@@ -49,6 +49,10 @@ public:
     // A new login token of the account, empty when the login was refused.
     QString LoginToken(const QString &AEmail, const QString &APassword) const;
 
+    // A new team (or the one it owns already) owned by the account and joined by the accounts of the
+    // tokens (through its invitation code); false when any step failed.
+    bool MakeTeam(const QString &AName, const QString &AOwnerEmail, const QStringList &AMemberTokens) const;
+
     // The request framework of this process (every region) and the address
     // table go to this service.
     void PointClientAtService() const;

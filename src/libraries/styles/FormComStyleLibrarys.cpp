@@ -3,6 +3,7 @@
 #include "dialogs/UAlert.h"
 #include "libraries/styles/FormComStyleLibraryInfo.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
+#include "libraries/styles/UEnterpriseStyleShareDlg.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
@@ -15,9 +16,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TLibItemLook StyleLibItemLook(const TLibraryRec &ARec, bool ACanSync)
+TLibItemLook StyleLibItemLook(const TLibraryRec &ARec, bool ACanSync, const QString &AUserEmail, bool ACanShare)
 {
     TLibItemLook look;
+    const bool mine = !AUserEmail.isEmpty() && ARec.OwnerEmail.compare(AUserEmail, Qt::CaseInsensitive) == 0;
+    look.ShareVisible = !ARec.LibID.isEmpty() && (ARec.IsDelete || ARec.IsNew || mine);
+    look.ShareEnabled = look.ShareVisible && !ARec.IsDelete && !ARec.IsNew && ACanShare;
     if (ARec.IsDelete) {
         look.StateColor = QColor::fromRgba(0xFF990000);
         look.StruckOut = true;
@@ -173,7 +177,9 @@ QPushButton *TFormComStyleLibrarys::RowButton(int ARow, const QString &AName) co
 void TFormComStyleLibrarys::BindRow(int ARow)
 {
     const TLibraryRec &rec = *FRecs[size_t(ARow)];
-    const TLibItemLook look = StyleLibItemLook(rec, TAccessManager::I().HaveTeamPermission(soComStyleLibSync));
+    const TLibItemLook look = StyleLibItemLook(rec, TAccessManager::I().HaveTeamPermission(soComStyleLibSync),
+                                               TComStyleLibraryManager::I().SignedInEmail(),
+                                               TAccessManager::I().HaveTeamPermission(soComStyleLibShare));
     auto *w = new QWidget;
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 6, 10, 6);
@@ -205,14 +211,17 @@ void TFormComStyleLibrarys::BindRow(int ARow)
         int Tag;
         int Msg;
         bool Enabled;
-    } buttons[] = {{"edit", 0, msgEdit, look.EditEnabled},
-                   {"sync", 1, msgCloudSync, look.SyncEnabled},
-                   {"del", 2, msgRemove, look.DeleteEnabled}};
+        bool Visible;
+    } buttons[] = {{"edit", 0, msgEdit, look.EditEnabled, true},
+                   {"sync", 1, msgCloudSync, look.SyncEnabled, true},
+                   {"del", 2, msgRemove, look.DeleteEnabled, true},
+                   {"share", 3, msgShare, look.ShareEnabled, look.ShareVisible}};
     const QString id = rec.ID;
     for (const auto &b : buttons) {
         auto *btn = new QPushButton(MessageStrs[b.Msg].trimmed(), w);
         btn->setObjectName(QLatin1String(b.Name));
         btn->setEnabled(b.Enabled);
+        btn->setVisible(b.Visible);
         const int tag = b.Tag;
         connect(btn, &QPushButton::clicked, this, [this, id, tag] { ButtonClick(id, tag); });
         h->addWidget(btn);
@@ -257,6 +266,20 @@ void TFormComStyleLibrarys::ButtonClick(const QString &ALocalID, int ATag)
                 HideLoading();
                 AlertProc(AText.isEmpty() ? MessageStrs[msgUserLibSyncFailedHint] : AText);
             });
+    } else if (ATag == 3) {
+        auto *dlg = new TFrm_EnterpriseStyleShareDlg(this);
+        dlg->SetLibInfo(rec);
+        dlg->exec();
+        // Without the member list the dialog never knew the count.
+        const bool loaded = dlg->IsLoaded();
+        const int count = dlg->ShareCount();
+        delete dlg;
+        const int r = RowOf(ALocalID);
+        if (r >= 0 && loaded) {
+            FRecs[size_t(r)]->SharedCount = count;
+            BindRow(r);
+        }
+        EndAction();
     } else if (ATag == 2) {
         auto &option = GetAppOption()->ComStyleLibrary;
         if (option.IsPromptRemoveComStyleLibrary) {

@@ -19,8 +19,12 @@ struct TLibItemLook
     bool EditEnabled = true;
     bool SyncEnabled = true;
     bool DeleteEnabled = true;
+    // Sharing is for the owner of a library on the service.
+    bool ShareVisible = false;
+    bool ShareEnabled = false;
 };
-TLibItemLook StyleLibItemLook(const TLibraryRec &ARec, bool ACanSync);
+TLibItemLook StyleLibItemLook(const TLibraryRec &ARec, bool ACanSync, const QString &AUserEmail = QString(),
+                              bool ACanShare = false);
 
 class TFormComStyleLibrarys : public TFrm_Dialog
 {
@@ -34,7 +38,7 @@ public:
     // The row of a library (by local ID); -1 when none.
     int RowOf(const QString &ALocalID) const;
     const TLibraryRec *RecAt(int ARow) const;
-    // The button of a row: "edit", "sync" or "del".
+    // The button of a row: "edit", "sync", "del" or "share".
     QPushButton *RowButton(int ARow, const QString &AName) const;
     bool IsBusy() const { return FBusy; }
 

@@ -71,6 +71,9 @@ public:
     // Where the default libraries archive is read from (tests point it elsewhere).
     static QString &DefaultArchivePath();
 
+    // The signed-in user's address; empty when nobody is signed in.
+    QString SignedInEmail() const;
+
 private:
     TComStyleLibraryManager();
     void HookUserManager();
@@ -80,7 +83,6 @@ private:
     void NotifyChange(TComStyleLibraryActionType AAction);
     void ExtractDefaultLibraries(const QString &AFolder);
     void ClearLibraries();
-    QString SignedInEmail() const;
 
     std::unique_ptr<TStyleLibrary> FCurrentLibrary;
     std::unique_ptr<TStyleLibraryIndex> FLibraryIndex;

@@ -49,6 +49,44 @@ TEST(StyleLibraryDialogsTest, RowLookFollowsTheLibraryStateAndTheSyncRight)
     }
 }
 
+TEST(StyleLibraryDialogsTest, ShareButtonIsForTheOwnerOfALibraryOnTheService)
+{
+    const QString me = QStringLiteral("me@team.test");
+    struct
+    {
+        const char *Name;
+        bool IsDelete, IsNew, HasCloudID;
+        const char *Owner;
+        bool CanShare;
+        bool Visible, Enabled;
+    } rows[] = {
+        {"never uploaded", false, true, false, "me@team.test", true, false, false},
+        {"own, in step", false, false, true, "me@team.test", true, true, true},
+        {"own, owner address in other case", false, false, true, "Me@Team.test", true, true, true},
+        {"own, role without sharing", false, false, true, "me@team.test", false, true, false},
+        {"another member's shared library", false, false, true, "ann@team.test", true, false, false},
+        {"gone from the service", true, false, true, "ann@team.test", true, true, false},
+        {"new with a cloud ID", false, true, true, "me@team.test", true, true, false},
+        {"no owner known", false, false, true, "", true, false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.Name);
+        TLibraryRec rec;
+        rec.IsDelete = r.IsDelete;
+        rec.IsNew = r.IsNew;
+        rec.OwnerEmail = QString::fromLatin1(r.Owner);
+        if (r.HasCloudID)
+            rec.LibID = QStringLiteral("cloud");
+        const TLibItemLook look = StyleLibItemLook(rec, true, me, r.CanShare);
+        EXPECT_EQ(look.ShareVisible, r.Visible);
+        EXPECT_EQ(look.ShareEnabled, r.Enabled);
+    }
+    // Without a signed-in user nothing is shared.
+    TLibraryRec rec;
+    rec.LibID = QStringLiteral("cloud");
+    EXPECT_FALSE(StyleLibItemLook(rec, true, QString(), true).ShareVisible);
+}
+
 TEST(StyleLibraryDialogsTest, InfoDialogRefusesAnEmptyNameAndTrimsIt)
 {
     TFormComStyleLibraryInfo dlg(true);

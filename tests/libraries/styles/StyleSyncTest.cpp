@@ -233,6 +233,8 @@ TEST_F(StyleSyncTest, OnlyTheOwnerRemovesOrSharesAndRecipientsReadAndSync)
     ASSERT_TRUE(Service->RegisterAccount(strangerMail, QStringLiteral("secret-1")));
     const QString friendToken = Service->LoginToken(friendMail, QStringLiteral("secret-1"));
     const QString strangerToken = Service->LoginToken(strangerMail, QStringLiteral("secret-1"));
+    // The friend is in the owner's team, the stranger is not.
+    ASSERT_TRUE(Service->MakeTeam(QStringLiteral("Team ") + Email, Email, {friendToken}));
 
     // Sharing through the client's request: one request, all addresses.
     TComStyleLibraryCloudManager cloud(&a.Index, Email);
@@ -268,6 +270,10 @@ TEST_F(StyleSyncTest, OnlyTheOwnerRemovesOrSharesAndRecipientsReadAndSync)
         {"no token", QString(), "/style/list", {}, false},
         {"bad id", Token, "/style/check", {{"id", "../x"}, {"version", "1"}}, false},
         {"unknown address", Token, "/style/share", {{"id", cloudID}, {"emails", "nobody@example.org"}}, false},
+        {"owner shares outside the team", Token, "/style/share", {{"id", cloudID}, {"emails", strangerMail}}, false},
+        {"owner shares with the friend and outside", Token, "/style/share",
+         {{"id", cloudID}, {"emails", friendMail + "," + strangerMail}}, false},
+        {"owner takes back a share never made", Token, "/style/unshare", {{"id", cloudID}, {"emails", strangerMail}}, true},
     };
     for (const TRow &r : rows) {
         SCOPED_TRACE(r.Name);
