@@ -3,6 +3,7 @@
 // tile, a second button selected and the style clicked onto it (one undo
 // step), a new library made with the panel's button, and the panel's look.
 #include "MainWindowFixture.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -205,11 +206,15 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
     brim::test::AppService().PointClientAtService();
     QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
+    // The requests are asynchronous: the overlay covers the window meanwhile.
+    const bool covered = m.SyncOverlay() && m.SyncOverlay()->isVisible();
     const bool synced = QTest::qWaitFor([&] { return !m.IsSyncing(); }, 20000);
     SetServiceSettingsProvider(previous);
     TURLHelper::LoadURLs(mslEnglish);
     TComStyleLibraryCloudManager::AlertProc = keepAlert;
     ASSERT_TRUE(synced);
+    EXPECT_TRUE(covered) << "synchronising all libraries covers the main window";
+    EXPECT_EQ(m.SyncOverlay(), nullptr) << "and the overlay goes when it ends";
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Sync successfully.")});
     ASSERT_EQ(m.LibraryIndex().Count(), 1);
     EXPECT_FALSE(m.LibraryIndex().First()->LibID.isEmpty()) << alerts.join('|').toStdString();

@@ -2,6 +2,8 @@
 
 #include "dialogs/UAlert.h"
 #include "libraries/styles/UComStyleLibraryUtils.h"
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
@@ -9,6 +11,7 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -387,13 +390,29 @@ void TComStyleLibraryManager::NotifyChange(TComStyleLibraryActionType AAction)
             p.second(this, AAction);
 }
 
+TFullScreenAlertWindow *TComStyleLibraryManager::SyncOverlay() const
+{
+    return FSyncOverlay;
+}
+
 void TComStyleLibraryManager::SyncAll()
 {
     if (FIsSyncing || !FCloudManager)
         return;
     FIsSyncing = true;
+    if (!FSyncOverlay && GetMainForm()) {
+        FSyncOverlay = new TFullScreenAlertWindow(GetMainForm());
+        FSyncOverlay->SetPrompt(QString(), MessageStrs[msgComStyleLibrarySyncCheck]);
+        FSyncOverlay->show();
+        FSyncOverlay->raise();
+    }
+    const auto closeOverlay = [this] {
+        if (FSyncOverlay)
+            FSyncOverlay->deleteLater();
+        FSyncOverlay = nullptr;
+    };
     FCloudManager->SyncAllLibs(
-        [this] {
+        [this, closeOverlay] {
             FIsSyncing = false;
             try {
                 FLibraryIndex->Save();
@@ -402,13 +421,20 @@ void TComStyleLibraryManager::SyncAll()
                                               + QString::fromUtf8(e.what()));
             }
             ReloadLibraries(true);
+            closeOverlay();
         },
-        [this](const QString &AMessage) {
+        [this, closeOverlay](const QString &AMessage) {
             FIsSyncing = false;
+            closeOverlay();
             if (!AMessage.isEmpty())
                 TComStyleLibraryCloudManager::AlertProc(AMessage);
         },
-        nullptr);
+        [this](const QString &ALibraryName) {
+            if (!FSyncOverlay)
+                return;
+            FSyncOverlay->SetPrompt(MessageStrs[msgUserLibSyncHint], ALibraryName);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
 }
 
 void TComStyleLibraryManager::SyncLibrary(QObject *AOwner, const TLibraryRec &ALibRec, TCompleteProc ASuccess,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class TFullScreenAlertWindow;
 class TBrimComponent;
 class TUndoManager;
 
@@ -65,6 +66,7 @@ public:
     void SetUndoManager(TUndoManager *A) { FUndoManager = A; }
     bool IsLoaded() const { return FIsLoaded; }
     bool IsSyncing() const { return FIsSyncing; }
+    TFullScreenAlertWindow *SyncOverlay() const;
 
     // Shows a message with OK (tests replace it).
     static std::function<void(const QString &AText)> AlertOkProc;
@@ -93,4 +95,6 @@ private:
     QPointer<QObject> FUserManager;
     bool FIsLoaded = false;
     bool FIsSyncing = false;
+    // Covers the main window while every library is synchronised.
+    QPointer<TFullScreenAlertWindow> FSyncOverlay;
 };
