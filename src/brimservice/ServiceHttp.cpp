@@ -393,6 +393,20 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = CloudShare(ARequest.Path.mid(7), ARequest);
     } else if (ARequest.Path.startsWith(QLatin1String("/libfiles/"))) {
         reply = StoredFileReply(FUserLibs.DownloadFile(ARequest.Path.mid(10)));
+    } else if (ARequest.Path.startsWith(QLatin1String("/libthumb/"))) {
+        const QString rest = ARequest.Path.mid(10);
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const std::optional<QByteArray> bytes =
+            FUserLibs.PublicThumb(rest.left(slash), slash < 0 ? QString() : rest.mid(slash + 1));
+        reply = bytes ? THttpReply{200, "image/png", *bytes, {{"Cache-Control", "no-cache"}}}
+                      : TextReply(404, "no such file\n");
+    } else if (ARequest.Path.startsWith(QLatin1String("/libpreview/"))) {
+        const std::optional<QString> html = FUserLibs.PreviewHtml(ARequest.Path.mid(12));
+        reply = html ? THttpReply{200,
+                                  "text/html; charset=utf-8",
+                                  html->toUtf8(),
+                                  {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'"}}}
+                     : TextReply(404, "no such library\n");
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
     } else {

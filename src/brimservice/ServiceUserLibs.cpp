@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -441,6 +442,32 @@ TServiceResult TUserLibService::List(const QString &AToken)
                                 {"ownerEmail", account->Email},
                                 {"SharedCount", 0},
                                 {"isPublic", q.value(4).toInt() != 0}});
+    // Subscribed public libraries follow with their owner's address, so that
+    // every computer of the account learns of them; one that is no longer
+    // public is left out.
+    QSqlQuery subs(FCore.Store().Database());
+    subs.prepare(QStringLiteral("SELECT u.id FROM userlibs u JOIN userlib_subs s ON s.lib_id = u.id"
+                                " WHERE s.account_id = ? AND u.is_public = 1 AND u.account_id <> ? ORDER BY u.id"));
+    subs.addBindValue(account->Id);
+    subs.addBindValue(account->Id);
+    if (!UserLibExec(subs))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QStringList subIds;
+    while (subs.next())
+        subIds << subs.value(0).toString();
+    for (const QString &id : subIds) {
+        const std::optional<TUserLibRecord> r = Record(id);
+        if (!r)
+            continue;
+        const std::optional<TAccount> owner = FCore.Store().AccountById(r->AccountId);
+        libs.append(QJsonObject{{"id", r->Id},
+                                {"name", r->Name},
+                                {"description", r->Description},
+                                {"version", r->Version},
+                                {"ownerEmail", owner ? owner->Email : QString()},
+                                {"SharedCount", int(Subscribers(id).size())},
+                                {"isPublic", true}});
+    }
     return {scOk, QString(), QJsonObject{{"libs", libs}}};
 }
 
@@ -648,7 +675,6 @@ QList<qint64> TUserLibService::Subscribers(const QString &AId)
 
 TServiceResult TUserLibService::PublicLibs(const QString &AToken, const TClientInfo &AClient)
 {
-    Q_UNUSED(AClient);
     const std::optional<TAccount> account = FCore.Authenticate(AToken);
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
@@ -673,12 +699,14 @@ TServiceResult TUserLibService::PublicLibs(const QString &AToken, const TClientI
                                 {"description", r->Description},
                                 {"version", r->Version},
                                 {"SharedCount", int(subs.size())},
-                                {"thumbURL", QString()},
+                                {"thumbURL", StoredFileNames(id).contains(QStringLiteral("thumb.png"))
+                                                 ? QString(AClient.PublicBase + QStringLiteral("/libthumb/") + id)
+                                                 : QString()},
                                 {"userID", r->AccountId},
                                 {"userName", owner ? owner->Name : QString()},
                                 {"userEmail", owner ? owner->Email : QString()},
                                 {"isAdded", subs.contains(account->Id)},
-                                {"previewURL", QString()}});
+                                {"previewURL", QString(AClient.PublicBase + QStringLiteral("/libpreview/") + id)}});
     }
     return {scOk, QString(), QJsonObject{{"libs", libs}}};
 }
@@ -724,6 +752,70 @@ TServiceResult TUserLibService::RemovePublicLib(const QString &AToken, const QSt
     if (!UserLibExec(q))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     return {scOk, QString(), QJsonObject()};
+}
+
+QStringList TUserLibService::StoredFileNames(const QString &AId)
+{
+    QStringList names;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT name FROM userlib_files WHERE lib_id = ?"));
+    q.addBindValue(AId);
+    if (UserLibExec(q))
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
+std::optional<QByteArray> TUserLibService::PublicThumb(const QString &AId, const QString &AComHex)
+{
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || !r->IsPublic)
+        return std::nullopt;
+    QString name = QStringLiteral("thumb.png");
+    if (!AComHex.isEmpty()) {
+        static const QRegularExpression hex(QStringLiteral("^(?:[0-9a-f]{2})+$"));
+        if (!hex.match(AComHex).hasMatch())
+            return std::nullopt;
+        const QString comId = QString::fromUtf8(QByteArray::fromHex(AComHex.toLatin1()));
+        bool live = false;
+        for (const TUserLibComRecord &c : Components(AId))
+            live = live || (c.ComId == comId && !c.IsDeleted);
+        if (!live)
+            return std::nullopt;
+        name = QStringLiteral("thumbs/") + comId + QStringLiteral(".png");
+    }
+    if (!StoredFileNames(AId).contains(name))
+        return std::nullopt;
+    return FCore.Files().Get(FileKey(AId, name));
+}
+
+std::optional<QString> TUserLibService::PreviewHtml(const QString &AId)
+{
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || !r->IsPublic)
+        return std::nullopt;
+    // Names are kept URL-encoded as the client writes them.
+    const auto plain = [](const QString &AText) {
+        return QUrl::fromPercentEncoding(AText.toUtf8()).toHtmlEscaped();
+    };
+    const QStringList stored = StoredFileNames(AId);
+    QString items;
+    for (const TUserLibComRecord &c : Components(AId)) {
+        if (c.IsDeleted)
+            continue;
+        const QString thumb = stored.contains(QStringLiteral("thumbs/") + c.ComId + QStringLiteral(".png"))
+                                  ? QStringLiteral("<img src=\"/libthumb/%1/%2\" alt=\"\">")
+                                        .arg(r->Id, QString::fromLatin1(c.ComId.toUtf8().toHex()))
+                                  : QString();
+        items += QStringLiteral("<li>%1<span>%2</span></li>").arg(thumb, plain(c.Name));
+    }
+    const QString title = plain(r->Name);
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "<style>body{font-family:sans-serif;max-width:60em;margin:3em auto;color:#333}"
+                          "ul{list-style:none;padding:0;display:flex;flex-wrap:wrap;gap:16px}"
+                          "li{width:160px;text-align:center}img{display:block;max-width:160px;max-height:120px;"
+                          "margin:0 auto 4px}</style></head><body><h1>%1</h1><p>%2</p><ul>%3</ul></body></html>\n")
+        .arg(title, plain(r->Description), items);
 }
 
 bool TUserLibService::SetPublic(const QString &AId, bool AIsPublic)

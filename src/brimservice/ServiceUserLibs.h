@@ -65,6 +65,13 @@ public:
     TServiceResult RemovePublicLib(const QString &AToken, const QString &AId);
     // The accounts subscribed to a library.
     QList<qint64> Subscribers(const QString &AId);
+    // A public library's thumbnail (AComHex empty) or one of its components'
+    // (hexadecimal UTF-8 of the component ID); readable without a token
+    // because the library is public. None for any other library.
+    std::optional<QByteArray> PublicThumb(const QString &AId, const QString &AComHex);
+    // The preview page of a public library: its live components by name
+    // with their thumbnails.
+    std::optional<QString> PreviewHtml(const QString &AId);
     // The archive behind a download address; none once it has expired.
     std::optional<QByteArray> DownloadFile(const QString &AKey);
 
@@ -91,6 +98,7 @@ private:
                                                      const QList<TUserLibComRecord> &AIndexComs);
     QString FileKey(const QString &ALibId, const QString &AName) const;
     bool RemoveFiles(const QString &ALibId);
+    QStringList StoredFileNames(const QString &AId);
 
     TServiceCore &FCore;
     bool FSchemaReady = false;

@@ -4,6 +4,7 @@
 // account (an empty library folder) gets it with the panel's Sync, deletes
 // one and adds one and syncs; the first client's Sync shows both changes,
 // and the versions agree on both clients and the service.
+#include "platform/ShellLauncher.h"
 #include "MainWindowFixture.h"
 
 #include "AppSignIn.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -46,6 +48,18 @@ bool UserLibSyncCopyTree(const QString &AFrom, const QString &ATo)
     return true;
 }
 
+QStringList &UserLibSyncOpened()
+{
+    static QStringList opened;
+    return opened;
+}
+
+bool UserLibSyncOpenHook(const QString &AUrl)
+{
+    UserLibSyncOpened() << AUrl;
+    return true;
+}
+
 class MainWindowUserLibSyncTest : public brim::test::MainWindowFixture
 {
 protected:
@@ -59,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        brim::platform::SetOpenHookForTests(nullptr);
         MainWindowFixture::TearDown();
         brim::test::BrimServiceFixture::RestoreClientSettings();
     }
@@ -330,6 +345,10 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     ASSERT_NE(made, nullptr);
     for (const QString &name : {QStringLiteral("Badge"), QStringLiteral("Chip")})
         ASSERT_NE(made->Add(Entry(name)), nullptr);
+    // Its own picture, so that the dialog's thumbnail can be told from the built-in one.
+    QImage libThumb(64, 64, QImage::Format_ARGB32);
+    libThumb.fill(QColor(200, 30, 40));
+    ASSERT_TRUE(libThumb.save(made->GetThumbFile(), "PNG"));
     bool done = false;
     UHttpUtilsEx::SetToken(ownerToken);
     TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(made->Info().ID,
@@ -359,8 +378,11 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     // Subscribe from the dialog.
     ASSERT_TRUE(Panel()->Btn_Subscribe->isVisible());
     QString linkBefore, linkAfter, owner;
-    bool markBefore = true, markAfter = false, shaded = false, closed = false;
-    int items = -1, stage = 0;
+    bool markBefore = true, markAfter = false, shaded = false, closed = false, previewShown = false;
+    int items = -1, stage = 0, thumbTicks = 0;
+    QColor thumbColor;
+    UserLibSyncOpened().clear();
+    brim::platform::SetOpenHookForTests(&UserLibSyncOpenHook);
     auto *timer = new QTimer(Window.get());
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [&] {
@@ -375,6 +397,14 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
         if (!item)
             return;
         if (stage == 0) {
+            // The thumbnail arrives from the service in the background.
+            const QImage shown = item->Img_Thumb->pixmap().toImage();
+            thumbColor = shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+            if (thumbColor != QColor(200, 30, 40) && ++thumbTicks < 500)
+                return;
+            previewShown = item->Lab_Preview->isVisible();
+            if (previewShown)
+                QTest::mouseClick(item->Lab_Preview, Qt::LeftButton);
             items = int(dlg->Items().size());
             linkBefore = item->Lab_Subscrib->text();
             markBefore = item->Img_IsDownload->isVisible();
@@ -398,7 +428,14 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     QTest::mouseClick(Panel()->Btn_Subscribe, Qt::LeftButton);
     ASSERT_TRUE(closed) << "stage " << stage;
     delete timer;
+    brim::platform::SetOpenHookForTests(nullptr);
     EXPECT_EQ(items, 1) << "only the other account's library";
+    EXPECT_EQ(thumbColor, QColor(200, 30, 40)) << "the library's own thumbnail from the service";
+    EXPECT_TRUE(previewShown);
+    ASSERT_EQ(UserLibSyncOpened().size(), 1);
+    const QUrl preview(UserLibSyncOpened().first());
+    EXPECT_EQ(preview.scheme(), QStringLiteral("http"));
+    EXPECT_EQ(preview.path(), QStringLiteral("/libpreview/") + cloudID);
     own = Group()->FindLib(ownGuid);
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(own->Info().IsPublicLib);
@@ -438,6 +475,26 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     lib = Group()->FindLib(guid);
     ASSERT_NE(lib, nullptr);
     EXPECT_TRUE(Group()->ShowUserLibList().contains(lib));
+
+    // Another computer of the account learns of the subscription by its Sync.
+    {
+        QTemporaryDir keep;
+        ASSERT_TRUE(UserLibSyncCopyTree(Group()->GetPath(), keep.path()));
+        SwitchClient(QString());
+        ASSERT_EQ(LibNamed(QStringLiteral("Pub kit")), nullptr);
+        ClickSync();
+        TBrimUserLibAsset *there = LibNamed(QStringLiteral("Pub kit"));
+        ASSERT_NE(there, nullptr);
+        EXPECT_EQ(there->Info().LibID, cloudID);
+        EXPECT_TRUE(there->Info().IsPublicLib);
+        EXPECT_TRUE(there->Info().IsAddPublicLib);
+        EXPECT_FALSE(there->CheckPermission()) << "read-only there too";
+        EXPECT_EQ(Names(there), (QStringList{"Badge", "Chip"}));
+        EXPECT_TRUE(Group()->ShowUserLibList().contains(there));
+        SwitchClient(keep.path());
+        lib = Group()->FindLib(guid);
+        ASSERT_NE(lib, nullptr);
+    }
 
     // Unsubscribe from the same dialog.
     closed = false;

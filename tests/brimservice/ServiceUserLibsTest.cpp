@@ -6,10 +6,12 @@
 #include "FileStorage.h"
 #include "ServiceCloud.h"
 #include "ServiceCore.h"
+#include "ServiceHttp.h"
 #include "ServiceStore.h"
 #include "ServiceUserLibs.h"
 
 #include <QJsonArray>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -247,6 +249,110 @@ TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOf
     ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_TRUE(Libs->Subscribers(id).isEmpty());
     EXPECT_FALSE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id));
+}
+
+TEST_F(ServiceUserLibsTest, PublicLibrariesServeTheirThumbnailAndAPreviewPageWithoutAToken)
+{
+    // A library with a thumbnail, one component with a name that needs escaping, one deleted.
+    QByteArray index = "<lib id=\"{L}\" name=\"Kit%20%3Cb%3E\" description=\"d\" version=\"1\">"
+                       "<component id=\"a b\" name=\"%3Cscript%3Ex\" isdeleted=\"False\" createtime=\"\" owner=\"1\"/>"
+                       "<component id=\"gone\" name=\"Gone\" isdeleted=\"True\" createtime=\"\" owner=\"1\"/></lib>";
+    const TServiceResult up = Libs->Upload(
+        Tokens[0], *WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                     {QStringLiteral("a b.xml"), "<ComponentLib/>"},
+                                     {QStringLiteral("thumbs/a b.png"), "com-png"},
+                                     {QStringLiteral("thumb.png"), "lib-png"}}));
+    ASSERT_EQ(up.Code, scOk);
+    const QString id = up.Payload.toObject().value(QStringLiteral("id")).toString();
+    TServiceHttpServer server(*Core);
+    const auto get = [&server](const QString &APath) {
+        TServiceRequest request;
+        request.Method = "GET";
+        request.Path = APath;
+        return server.Answer(request);
+    };
+    const QString comHex = QString::fromLatin1(QByteArray("a b").toHex());
+    // Private: nothing is served.
+    EXPECT_EQ(get(QStringLiteral("/libthumb/") + id).Status, 404);
+    EXPECT_EQ(get(QStringLiteral("/libpreview/") + id).Status, 404);
+
+    ASSERT_TRUE(Libs->SetPublic(id, true));
+    const QJsonObject entry =
+        Libs->PublicLibs(Tokens[1], Client).Payload.toObject()[QStringLiteral("libs")].toArray()[0].toObject();
+    const QString thumbURL = entry.value(QStringLiteral("thumbURL")).toString();
+    const QString previewURL = entry.value(QStringLiteral("previewURL")).toString();
+    EXPECT_EQ(thumbURL, Client.PublicBase + QStringLiteral("/libthumb/") + id);
+    EXPECT_EQ(previewURL, Client.PublicBase + QStringLiteral("/libpreview/") + id);
+
+    struct Case
+    {
+        const char *What;
+        QString Path;
+        int Status;
+        QByteArray Body;
+    };
+    const QList<Case> cases = {
+        {"library thumbnail", QUrl(thumbURL).path(), 200, "lib-png"},
+        {"component thumbnail", QStringLiteral("/libthumb/%1/%2").arg(id, comHex), 200, "com-png"},
+        {"deleted component", QStringLiteral("/libthumb/%1/%2").arg(id, QString::fromLatin1(QByteArray("gone").toHex())), 404, {}},
+        {"not hexadecimal", QStringLiteral("/libthumb/%1/../thumb").arg(id), 404, {}},
+        {"unknown library", QStringLiteral("/libthumb/0123456789abcdef01234567"), 404, {}},
+        {"malformed library id", QStringLiteral("/libthumb/..%2Fx"), 404, {}},
+    };
+    for (const Case &c : cases) {
+        const THttpReply reply = get(c.Path);
+        EXPECT_EQ(reply.Status, c.Status) << c.What;
+        if (c.Status == 200) {
+            EXPECT_EQ(reply.Body, c.Body) << c.What;
+            EXPECT_EQ(reply.ContentType, QByteArray("image/png")) << c.What;
+        }
+    }
+
+    const THttpReply page = get(QUrl(previewURL).path());
+    ASSERT_EQ(page.Status, 200);
+    const QString html = QString::fromUtf8(page.Body);
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;x"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<script")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Kit &lt;b&gt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("/libthumb/%1/%2").arg(id, comHex)));
+    EXPECT_FALSE(html.contains(QStringLiteral("Gone"))) << "deleted components are not shown";
+    bool csp = false;
+    for (const auto &[name, value] : page.ExtraHeaders)
+        csp = csp || (name == "Content-Security-Policy" && value.startsWith("default-src 'none'"));
+    EXPECT_TRUE(csp);
+
+    // Once no longer public, both addresses stop answering.
+    ASSERT_TRUE(Libs->SetPublic(id, false));
+    EXPECT_EQ(get(QUrl(thumbURL).path()).Status, 404);
+    EXPECT_EQ(get(QUrl(previewURL).path()).Status, 404);
+}
+
+TEST_F(ServiceUserLibsTest, TheAccountsListCarriesItsSubscriptions)
+{
+    const QString id = Upload();
+    ASSERT_TRUE(Libs->SetPublic(id, true));
+    const auto entryOf = [this](int AAccount, const QString &AId) {
+        for (const QJsonValue &v : Libs->List(Tokens[AAccount]).Payload.toObject()[QStringLiteral("libs")].toArray())
+            if (v.toObject().value(QStringLiteral("id")).toString() == AId)
+                return v.toObject();
+        return QJsonObject();
+    };
+    EXPECT_TRUE(entryOf(1, id).isEmpty()) << "not subscribed yet";
+    ASSERT_EQ(Libs->AddPublicLib(Tokens[1], id).Code, scOk);
+    const QJsonObject sub = entryOf(1, id);
+    ASSERT_FALSE(sub.isEmpty());
+    EXPECT_EQ(sub.value(QStringLiteral("ownerEmail")).toString(), QStringLiteral("ann@example.org"));
+    EXPECT_TRUE(sub.value(QStringLiteral("isPublic")).toBool());
+    EXPECT_EQ(sub.value(QStringLiteral("SharedCount")).toInt(), 1);
+    // The owner's list holds it once, as their own.
+    EXPECT_EQ(entryOf(0, id).value(QStringLiteral("ownerEmail")).toString(), QStringLiteral("ann@example.org"));
+    EXPECT_EQ(Libs->List(Tokens[0]).Payload.toObject()[QStringLiteral("libs")].toArray().size(), 1);
+    // No longer public: the subscription is left out; unsubscribed: gone.
+    ASSERT_TRUE(Libs->SetPublic(id, false));
+    EXPECT_TRUE(entryOf(1, id).isEmpty());
+    ASSERT_TRUE(Libs->SetPublic(id, true));
+    ASSERT_EQ(Libs->RemovePublicLib(Tokens[1], id).Code, scOk);
+    EXPECT_TRUE(entryOf(1, id).isEmpty());
 }
 
 } // namespace brimservice

@@ -1380,6 +1380,17 @@ bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUse
             if (!found->Info().IsPublicLib) {
                 found->Info().ShareCount = info.SharedCount;
                 result = true;
+            } else if (!found->Info().IsAddPublicLib && found->Info().OwnerEmail != myEmail) {
+                // Subscribed from another computer of the account: it is
+                // taken over, and downloaded by the sync when still missing.
+                if (UserLibEditRecord(this, found->Info().ID, [](pugi::xml_node n) {
+                        WriteAttrBool(n, QStringLiteral("isaddpubliclib"), true);
+                        WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+                        WriteAttrBool(n, QStringLiteral("share"), true);
+                    })) {
+                    found->ReadInfo();
+                    result = true;
+                }
             }
             continue;
         }
@@ -1401,6 +1412,10 @@ bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUse
             WriteAttrStr(n, QStringLiteral("version"), info.Version);
             if (info.isPublic)
                 WriteAttrBool(n, QStringLiteral("ispubliclib"), true);
+            // Another account's public library in this list is one the
+            // account subscribes to; it stays read-only.
+            if (info.isPublic && otherOwner)
+                WriteAttrBool(n, QStringLiteral("isaddpubliclib"), true);
             if (!info.OwnerEmail.isEmpty()) {
                 WriteAttrStr(n, QStringLiteral("owneremail"), info.OwnerEmail);
                 if (otherOwner) {
