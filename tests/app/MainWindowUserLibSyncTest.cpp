@@ -477,6 +477,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     EXPECT_TRUE(Group()->ShowUserLibList().contains(lib));
 
     // Another computer of the account learns of the subscription by its Sync.
+    QTemporaryDir otherComputer;
     {
         QTemporaryDir keep;
         ASSERT_TRUE(UserLibSyncCopyTree(Group()->GetPath(), keep.path()));
@@ -491,6 +492,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
         EXPECT_FALSE(there->CheckPermission()) << "read-only there too";
         EXPECT_EQ(Names(there), (QStringList{"Badge", "Chip"}));
         EXPECT_TRUE(Group()->ShowUserLibList().contains(there));
+        ASSERT_TRUE(UserLibSyncCopyTree(Group()->GetPath(), otherComputer.path()));
         SwitchClient(keep.path());
         lib = Group()->FindLib(guid);
         ASSERT_NE(lib, nullptr);
@@ -538,4 +540,17 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
             EXPECT_FALSE(v.toObject().value(QStringLiteral("isAdded")).toBool());
         }
     EXPECT_EQ(listed, 1);
+
+    // The other computer's Sync strikes the ended subscription out and keeps its files.
+    SwitchClient(otherComputer.path());
+    TBrimUserLibAsset *there = LibNamed(QStringLiteral("Pub kit"));
+    ASSERT_NE(there, nullptr);
+    ASSERT_TRUE(Group()->ShowUserLibList().contains(there));
+    const QString thereGuid = there->Info().ID;
+    ClickSync();
+    there = Group()->FindLib(thereGuid);
+    ASSERT_NE(there, nullptr);
+    EXPECT_TRUE(there->Info().IsCloudDeleted);
+    EXPECT_FALSE(Group()->ShowUserLibList().contains(there));
+    EXPECT_TRUE(QDir(there->GetPath()).exists()) << "its files stay until the user deletes it";
 }

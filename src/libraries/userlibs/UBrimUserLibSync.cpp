@@ -180,6 +180,23 @@ void TBrimUserLibSync::GetAllCloudUserLibInfo(QObject *AFreeComponent, TUserLibS
                     absent << lib->Info().ID;
             }
             TBrimUserLibManager *m = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I() : nullptr;
+            // The list names every subscription of the account: one it no
+            // longer names was ended on another computer (or the library is
+            // no longer public) and is struck out like one the public list
+            // dropped; its files stay until the user deletes it.
+            QStringList unsubscribed;
+            for (TBrimUserLibAsset *lib : FUserlibGroup->UserLibList()) {
+                if (!lib->Info().IsPublicLib || !lib->Info().IsAddPublicLib || lib->Info().IsCloudDeleted)
+                    continue;
+                bool listed = false;
+                for (const TBrimUserLibSyncInfo &info : list)
+                    listed = listed || info.LibID == lib->Info().LibID;
+                if (!listed)
+                    unsubscribed << lib->Info().ID;
+            }
+            for (const QString &guid : unsubscribed)
+                if (FUserlibGroup->AfterCheckLocalPublicLib(guid, csDelete) && m)
+                    m->IsNeedBuildLibrary = true;
             const int shownBefore = int(FUserlibGroup->ShowUserLibList().size());
             if (!list.isEmpty() && FUserlibGroup->AfterGetAllCloudUserLibInfoComplete(list) && m
                 && shownBefore != FUserlibGroup->ShowUserLibList().size())
