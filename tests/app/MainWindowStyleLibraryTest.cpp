@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPointer>
@@ -48,11 +49,15 @@ protected:
         TComStyleLibraryManager::FreeInstance();
         if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
             QDir(StyleUserFolder(TUserManager::I().CurrentUser()->Email())).removeRecursively();
+        // These cases start from one empty library: no default archive.
+        KeepArchive = TComStyleLibraryManager::DefaultArchivePath();
+        TComStyleLibraryManager::DefaultArchivePath() = QDir::temp().filePath(QStringLiteral("no-such-style-archive.zip"));
     }
     void TearDown() override
     {
         MainWindowFixture::TearDown();
         TComStyleLibraryManager::FreeInstance();
+        TComStyleLibraryManager::DefaultArchivePath() = KeepArchive;
     }
     void Open()
     {
@@ -76,6 +81,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
     }
     TBrimPageWorker *W = nullptr;
+    QString KeepArchive;
 };
 
 TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneUndoStep)
@@ -151,6 +157,49 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
     EXPECT_TRUE(panel->AddItem()->isHidden());
     EXPECT_NE(panel->ItemOfStyle(styleID), nullptr);
+}
+
+TEST_F(MainWindowStyleLibraryTest, FirstSignInGetsTheBuiltDefaultStylesAndOneAppliesByClick)
+{
+    TComStyleLibraryManager::DefaultArchivePath() = KeepArchive;
+    ASSERT_TRUE(QFileInfo(KeepArchive).isFile()) << KeepArchive.toStdString() << ": the build writes dat/comStyleLibrarys.zip";
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(panel->isVisible());
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    const QString email = TUserManager::I().CurrentUser()->Email();
+    ASSERT_EQ(m.LibraryIndex().Count(), 1);
+    const TLibraryRec *rec = m.LibraryIndex().First();
+    EXPECT_EQ(rec->Name, QStringLiteral("Default style library"));
+    EXPECT_EQ(rec->OwnerEmail, email);
+    EXPECT_NE(rec->ID, QStringLiteral("3C9E5A10-7B42-4D8E-9A61-0F2B7C4D1E01")) << "imported under a new ID";
+    // The built library's button styles, then the add tile.
+    QStringList names;
+    QListWidgetItem *primary = nullptr;
+    for (int i = 0; i < panel->Lst_Styles->count(); ++i) {
+        QListWidgetItem *it = panel->Lst_Styles->item(i);
+        if (it == panel->AddItem())
+            continue;
+        names << it->toolTip();
+        EXPECT_FALSE(it->data(Qt::DecorationRole).value<QImage>().isNull()) << it->toolTip().toStdString();
+        if (it->toolTip() == QStringLiteral("Primary button"))
+            primary = it;
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Danger button"), QStringLiteral("Outline button"),
+                                  QStringLiteral("Primary button")}));
+    for (TComStyleEntry *e : m.CurrentLibrary()->AllEntries()) {
+        EXPECT_EQ(e->Owner(), email);
+        EXPECT_FALSE(e->IsSync());
+    }
+    ASSERT_NE(primary, nullptr);
+    ClickTile(primary);
+    EXPECT_EQ(a->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF2F6FEBu);
+    EXPECT_EQ(a->GetComponentPropValue(QStringLiteral("TextColor")).toUInt(), 0xFFFFFFFFu);
 }
 
 TEST_F(MainWindowStyleLibraryTest, NewLibraryButtonMakesTheLibraryCurrent)

@@ -867,50 +867,102 @@ QString StyleExtractLibrary(const QByteArray &ABytes, TStyleLibraryIndex &AIndex
     return id;
 }
 
-int StyleInstallDefaultLibraries(const QByteArray &ABytes, TStyleLibraryIndex &AIndex)
+namespace {
+
+// One default library read from the archive and re-keyed for the user: a new
+// library ID, a new ID for every style, the user as owner, not synchronised.
+struct TStyleDefaultLib
+{
+    TLibraryRec Rec;
+    TStyleArchive Files;
+    QByteArray LibraryFile;
+};
+
+// Sets an attribute in place (appended when missing).
+void StyleReplaceAttr(pugi::xml_node ANode, const char *AName, const QString &AValue)
+{
+    pugi::xml_attribute a = ANode.attribute(AName);
+    if (!a)
+        a = ANode.append_attribute(AName);
+    a.set_value(AValue.toUtf8().constData());
+}
+
+TStyleDefaultLib StyleReadDefaultLib(const TBrimZipFile &AZip, const TLibraryRec &ARec, const QString &AOwner,
+                                     const QString &ATimeText)
+{
+    const QString oldID = ARec.ID;
+    TStyleDefaultLib lib{ARec, {}, {}};
+    lib.Rec.ID = NewStyleGuid();
+    lib.Rec.OwnerEmail = AOwner;
+    // The copy is the user's own new library, not the cloud library it came from.
+    lib.Rec.LibID.clear();
+    lib.Rec.Version = 0;
+    lib.Rec.SetIsModify(false);
+    lib.Rec.SharedCount = 0;
+    pugi::xml_document doc;
+    if (!LoadXmlDocument(doc, AZip.Read(oldID + QStringLiteral("/index.xml"))))
+        throw ETalvikError(QStringLiteral("A default library file is damaged."));
+    pugi::xml_node root = doc.document_element();
+    std::vector<pugi::xml_node> drop;
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const QString sid = StyleReadAttr(c, "id");
+        if (!IsStyleGuid(sid)) {
+            drop.push_back(c); // names no file: the style cannot be carried over
+            continue;
+        }
+        const QString newSid = NewStyleGuid();
+        pugi::xml_document style;
+        if (!LoadXmlDocument(style, AZip.Read(oldID + QStringLiteral("/styles/") + sid + QStringLiteral(".xml")))
+            || QString::fromUtf8(style.document_element().name()) != QLatin1String("style"))
+            throw ETalvikError(QStringLiteral("A default style file is damaged: ") + sid);
+        StyleReplaceAttr(style.document_element(), "id", newSid);
+        lib.Files.Styles.append({newSid, StyleXmlBytes(style)});
+        lib.Files.Thumbs.append({newSid, AZip.Read(oldID + QStringLiteral("/thumbs/") + sid + QStringLiteral(".png"))});
+        StyleReplaceAttr(c, "id", newSid);
+        StyleReplaceAttr(c, "owner", AOwner);
+        StyleReplaceAttr(c, "isdeleted", BoolToStr(false));
+        StyleReplaceAttr(c, "isSync", BoolToStr(false));
+        StyleReplaceAttr(c, "createtime", ATimeText);
+    }
+    for (pugi::xml_node c : drop)
+        root.remove_child(c);
+    StyleReplaceAttr(root, "id", lib.Rec.ID);
+    lib.LibraryFile = StyleXmlBytes(doc);
+    return lib;
+}
+
+} // namespace
+
+int StyleInstallDefaultLibraries(const QByteArray &ABytes, TStyleLibraryIndex &AIndex, const QString &AOwner)
 {
     TBrimZipFile zip;
     zip.Open(ABytes, false);
     StyleCheckSizes(zip);
     TStyleLibraryIndex defaults(AIndex.LibraryPath());
     defaults.LoadFromBytes(zip.Read(QStringLiteral("index.xml")));
-    struct TStyleDefaultLib
-    {
-        TLibraryRec Rec;
-        TStyleArchive Files;
-        QByteArray LibraryFile;
-    };
-    QList<TStyleDefaultLib> libs;
+    const QString timeText = StyleTimeToText(QDateTime::currentDateTime());
+    int installed = 0;
     for (const auto &r : defaults.LibraryList()) {
-        if (!IsStyleGuid(r->ID))
-            throw ETalvikError(QStringLiteral("A default library has an invalid ID."));
-        if (AIndex.ItemByID(r->ID))
+        // Archive IDs only ever name entries to read; folders are made under new IDs.
+        if (!IsStyleGuid(r->ID)) {
+            TLogger::GetInstance()->Error(QStringLiteral("A default style library has an invalid ID and is skipped."));
             continue;
-        TStyleDefaultLib lib{*r, {}, zip.Read(r->ID + QStringLiteral("/index.xml"))};
-        pugi::xml_document doc;
-        if (!LoadXmlDocument(doc, lib.LibraryFile))
-            throw ETalvikError(QStringLiteral("A default library file is damaged."));
-        for (pugi::xml_node c = doc.document_element().first_child(); c; c = c.next_sibling()) {
-            const QString sid = StyleReadAttr(c, "id");
-            if (c.type() != pugi::node_element || !IsStyleGuid(sid))
-                continue;
-            lib.Files.Styles.append({sid, zip.Read(r->ID + QStringLiteral("/styles/") + sid + QStringLiteral(".xml"))});
-            lib.Files.Thumbs.append({sid, zip.Read(r->ID + QStringLiteral("/thumbs/") + sid + QStringLiteral(".png"))});
         }
-        libs.append(std::move(lib));
-    }
-    for (const TStyleDefaultLib &lib : libs) {
         const QString staging = AIndex.LibraryPath() + QStringLiteral(".incoming-") + NewStyleGuid() + QLatin1Char('/');
         try {
+            const TStyleDefaultLib lib = StyleReadDefaultLib(zip, *r, AOwner, timeText);
             StyleWriteLibraryFolder(lib.Files, lib.LibraryFile, staging);
             StyleSwapFolder(staging, AIndex.LibraryPath() + lib.Rec.ID);
-        } catch (...) {
+            AIndex.AppendLibrary(lib.Rec);
+            ++installed;
+        } catch (const std::exception &e) {
             QDir(staging).removeRecursively();
-            throw;
+            TLogger::GetInstance()->Error(QStringLiteral("A default style library is skipped: ") + QString::fromUtf8(e.what()));
         }
-        AIndex.AppendLibrary(lib.Rec);
     }
-    if (!libs.isEmpty())
+    if (installed > 0)
         AIndex.Save();
-    return int(libs.size());
+    return installed;
 }

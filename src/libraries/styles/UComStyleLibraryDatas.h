@@ -289,10 +289,12 @@ struct TStyleArchive
 // raises ETalvikError and changes nothing otherwise.
 QString StyleExtractLibrary(const QByteArray &ABytes, TStyleLibraryIndex &AIndex, const QString &ACloudID);
 
-// Installs the default libraries archive into an index: every library the
-// index lacks is unpacked with its styles; raises ETalvikError on a damaged
-// archive without changing the index.
-int StyleInstallDefaultLibraries(const QByteArray &ABytes, TStyleLibraryIndex &AIndex);
+// Installs the default libraries archive into an index: every library is
+// unpacked with its styles under new IDs, owned by AOwner and not
+// synchronised. A library with a non-GUID ID or a missing or damaged file is
+// skipped (logged); answers how many were installed. Raises ETalvikError on
+// an archive without a readable index, changing nothing.
+int StyleInstallDefaultLibraries(const QByteArray &ABytes, TStyleLibraryIndex &AIndex, const QString &AOwner);
 
 // Writes a file through a temporary file renamed into place; false on failure.
 bool StyleWriteFile(const QString &APath, const QByteArray &ABytes);

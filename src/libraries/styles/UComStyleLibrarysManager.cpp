@@ -30,7 +30,7 @@ std::function<void(const QString &)> TComStyleLibraryManager::AlertOkProc = [](c
 
 QString &TComStyleLibraryManager::DefaultArchivePath()
 {
-    static QString path = GetDatDir() + QStringLiteral("comStyleLibrarys.zip");
+    static QString path = QDir(GetDatDir()).filePath(QStringLiteral("comStyleLibrarys.zip"));
     return path;
 }
 
@@ -156,7 +156,7 @@ void TComStyleLibraryManager::ExtractDefaultLibraries(const QString &AFolder)
     }
     try {
         TStyleLibraryIndex index(AFolder);
-        if (StyleInstallDefaultLibraries(f.readAll(), index) > 0) {
+        if (StyleInstallDefaultLibraries(f.readAll(), index, FCurrentUser) > 0) {
             index.First()->Name = MessageStrs[msgComStyleLibraryDefaultLibraryName];
             index.Save();
         }

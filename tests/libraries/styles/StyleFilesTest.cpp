@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -319,43 +320,104 @@ TEST_F(StyleFilesTest, UploadAndPatchArchives)
     EXPECT_THROW(StylePackPatch(*lib, {kStyleS2}, out), ETalvikError);
 }
 
-TEST_F(StyleFilesTest, DefaultLibrariesArchiveInstallsMissingLibraries)
+TEST_F(StyleFilesTest, DefaultLibrariesArchiveInstallsUnderNewIDsOwnedByTheUser)
 {
-    std::unique_ptr<TStyleLibrary> lib = MakeLibrary(kStyleLibB, {kStyleS1});
+    const QString user = QStringLiteral("new@example.com");
+    std::unique_ptr<TStyleLibrary> lib = MakeLibrary(kStyleLibB, {kStyleS1, kStyleS2});
+    std::unique_ptr<TStyleLibrary> broken = MakeLibrary(kStyleLibA, {kStyleS3});
+    // The archive's styles come synchronised and owned by someone else.
+    QByteArray libFile = lib->LibraryFileBytes();
+    libFile.replace("isSync=\"False\"", "isSync=\"True\"");
     TStyleLibraryIndex defaults(Root);
-    TLibraryRec rec;
-    rec.ID = kStyleLibB;
-    rec.Name = QStringLiteral("Default");
-    defaults.AppendLibrary(rec);
+    struct TStyleDefaultCase
+    {
+        QString ID, Name;
+    };
+    const QList<TStyleDefaultCase> recs = {{QString(), QStringLiteral("empty")},
+                                           {QStringLiteral(".."), QStringLiteral("dots")},
+                                           {QStringLiteral("../x"), QStringLiteral("outside")},
+                                           {kStyleLibB, QStringLiteral("Default")},
+                                           {kStyleLibA, QStringLiteral("no style file")}};
+    for (const TStyleDefaultCase &c : recs) {
+        TLibraryRec rec;
+        rec.ID = c.ID;
+        rec.Name = c.Name;
+        rec.OwnerEmail = QStringLiteral("a@example.com");
+        rec.LibID = QStringLiteral("cloud-1");
+        defaults.AppendLibrary(rec);
+    }
     const QByteArray archive = StyleTestZip({
         {QStringLiteral("index.xml"), defaults.IndexFileBytes()},
-        {kStyleLibB + QStringLiteral("/index.xml"), lib->LibraryFileBytes()},
+        {QStringLiteral("../x/index.xml"), lib->LibraryFileBytes()},
+        {QStringLiteral("/index.xml"), lib->LibraryFileBytes()},
+        {kStyleLibB + QStringLiteral("/index.xml"), libFile},
         {kStyleLibB + QStringLiteral("/styles/") + kStyleS1 + ".xml", StyleTestRead(lib->FindStyle(kStyleS1)->FileName())},
         {kStyleLibB + QStringLiteral("/thumbs/") + kStyleS1 + ".png", StyleTestPng()},
+        {kStyleLibB + QStringLiteral("/styles/") + kStyleS2 + ".xml", StyleTestRead(lib->FindStyle(kStyleS2)->FileName())},
+        {kStyleLibB + QStringLiteral("/thumbs/") + kStyleS2 + ".png", StyleTestPng()},
+        {kStyleLibA + QStringLiteral("/index.xml"), broken->LibraryFileBytes()},
     });
-    QDir(Root + kStyleLibB).removeRecursively();
+    const QString userRoot = Dir.filePath(QStringLiteral("fresh/"));
+    QDir().mkpath(userRoot);
+    const QString canary = Dir.filePath(QStringLiteral("canary.txt"));
+    ASSERT_TRUE(StyleWriteFile(canary, "keep"));
+    const QStringList outside = StyleTestFilesBelow(Dir.path());
 
-    TStyleLibraryIndex index(Root);
-    EXPECT_EQ(StyleInstallDefaultLibraries(archive, index), 1);
-    EXPECT_EQ(StyleInstallDefaultLibraries(archive, index), 0); // already there
-    TStyleLibraryIndex read(Root);
+    TStyleLibraryIndex index(userRoot);
+    EXPECT_EQ(StyleInstallDefaultLibraries(archive, index, user), 1);
+    TStyleLibraryIndex read(userRoot);
     read.Load();
     ASSERT_EQ(read.Count(), 1);
-    EXPECT_EQ(read.First()->Name, QStringLiteral("Default"));
-    std::unique_ptr<TStyleLibrary> installed = read.GetStyleLibrary(kStyleLibB);
-    ASSERT_TRUE(installed);
-    EXPECT_EQ(installed->AllEntries().size(), 1);
-    EXPECT_TRUE(QFile::exists(installed->FindStyle(kStyleS1)->ThumbFile()));
+    const TLibraryRec *rec = read.First();
+    EXPECT_TRUE(IsStyleGuid(rec->ID));
+    EXPECT_NE(rec->ID, kStyleLibB);
+    EXPECT_EQ(rec->Name, QStringLiteral("Default"));
+    EXPECT_EQ(rec->OwnerEmail, user);
+    EXPECT_TRUE(rec->LibID.isEmpty());
 
-    // A default library with a hostile ID installs nothing at all.
-    TStyleLibraryIndex bad(Root);
-    TLibraryRec hostile;
-    hostile.ID = QStringLiteral("..");
-    bad.AppendLibrary(hostile);
-    TStyleLibraryIndex fresh(Dir.filePath(QStringLiteral("fresh")));
-    EXPECT_THROW(StyleInstallDefaultLibraries(StyleTestZip({{QStringLiteral("index.xml"), bad.IndexFileBytes()}}), fresh),
+    std::unique_ptr<TStyleLibrary> installed = read.GetStyleLibrary(rec->ID);
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->ID(), rec->ID);
+    const auto entries = installed->AllEntries();
+    ASSERT_EQ(entries.size(), 2);
+    QStringList ids;
+    for (TComStyleEntry *e : entries) {
+        ids << e->StyleID();
+        EXPECT_TRUE(IsStyleGuid(e->StyleID()));
+        EXPECT_NE(e->StyleID(), kStyleS1);
+        EXPECT_NE(e->StyleID(), kStyleS2);
+        EXPECT_EQ(e->Owner(), user);
+        EXPECT_FALSE(e->IsSync());
+        EXPECT_FALSE(e->IsDeleted());
+        EXPECT_TRUE(QFile::exists(e->ThumbFile()));
+        e->LoadFromFile();
+        TStyleProp color;
+        EXPECT_TRUE(e->TryGetValue(QStringLiteral("textColor"), color));
+        EXPECT_EQ(color.PropValue(), QStringLiteral("4278190335"));
+        EXPECT_TRUE(StyleTestRead(e->FileName()).contains(e->StyleID().toUtf8()));
+    }
+    EXPECT_NE(ids.at(0), ids.at(1));
+
+    // Only the new library's folder and the index came in; nothing reached outside.
+    QStringList expected = {QStringLiteral("index.xml"), rec->ID + QStringLiteral("/index.xml")};
+    for (const QString &id : ids)
+        expected << rec->ID + QStringLiteral("/styles/") + id + ".xml" << rec->ID + QStringLiteral("/thumbs/") + id + ".png";
+    expected.sort();
+    EXPECT_EQ(StyleTestFilesBelow(userRoot), expected);
+    QStringList after = StyleTestFilesBelow(Dir.path()).filter(QRegularExpression(QStringLiteral("^(?!fresh/)")));
+    EXPECT_EQ(after, outside);
+    EXPECT_EQ(StyleTestRead(canary), QByteArray("keep"));
+
+    // A second user gets other IDs again; an archive without an index changes nothing.
+    TStyleLibraryIndex other(Dir.filePath(QStringLiteral("other/")));
+    EXPECT_EQ(StyleInstallDefaultLibraries(archive, other, QStringLiteral("b@example.com")), 1);
+    EXPECT_NE(other.First()->ID, rec->ID);
+    TStyleLibraryIndex none(Dir.filePath(QStringLiteral("none/")));
+    EXPECT_THROW(StyleInstallDefaultLibraries(StyleTestZip({{kStyleLibB + QStringLiteral("/index.xml"), libFile}}), none,
+                                              user),
                  ETalvikError);
-    EXPECT_EQ(fresh.Count(), 0);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("none"))));
 }
 
 TEST_F(StyleFilesTest, HostileArchivesAreRefusedWithNothingOutside)
