@@ -21,6 +21,33 @@ bool UserLibSyncNoReply(int ACode)
     return ACode < 0;
 }
 
+// The entries of a library list reply: each must be an object with a valid
+// library ID and a numeric version, else the whole list is refused (empty).
+// AFill reads the fields particular to the reply.
+template <typename TInfo, typename TFill>
+bool ReadUserLibListReply(const QJsonObject &AReply, QList<TInfo> &AList, TFill AFill)
+{
+    AList.clear();
+    const QJsonValue libs = AReply.value(QStringLiteral("libs"));
+    if (!libs.isArray())
+        return false;
+    for (const QJsonValue &v : libs.toArray()) {
+        const QJsonObject o = v.toObject();
+        TInfo info;
+        info.LibID = o.value(QStringLiteral("id")).toString();
+        if (!v.isObject() || !TBrimUserLibSync::IsCloudLibID(info.LibID) || !o.value(QStringLiteral("version")).isDouble()) {
+            AList.clear();
+            return false;
+        }
+        info.Name = o.value(QStringLiteral("name")).toString();
+        info.Description = o.value(QStringLiteral("description")).toString();
+        info.Version = QString::number(o.value(QStringLiteral("version")).toInteger());
+        AFill(o, info);
+        AList << info;
+    }
+    return true;
+}
+
 } // namespace
 
 TBrimUserLibSync::TBrimUserLibSync(QObject *AParent) : QObject(AParent) {}
@@ -48,27 +75,11 @@ bool TBrimUserLibSync::IsServiceAddress(const QString &AURL)
 
 bool TBrimUserLibSync::ReadCloudLibList(const QJsonObject &AReply, QList<TBrimUserLibSyncInfo> &AList)
 {
-    AList.clear();
-    const QJsonValue libs = AReply.value(QStringLiteral("libs"));
-    if (!libs.isArray())
-        return false;
-    for (const QJsonValue &v : libs.toArray()) {
-        const QJsonObject o = v.toObject();
-        TBrimUserLibSyncInfo info;
-        info.LibID = o.value(QStringLiteral("id")).toString();
-        if (!v.isObject() || !IsCloudLibID(info.LibID) || !o.value(QStringLiteral("version")).isDouble()) {
-            AList.clear();
-            return false;
-        }
-        info.Name = o.value(QStringLiteral("name")).toString();
-        info.Description = o.value(QStringLiteral("description")).toString();
-        info.Version = QString::number(o.value(QStringLiteral("version")).toInteger());
+    return ReadUserLibListReply(AReply, AList, [](const QJsonObject &o, TBrimUserLibSyncInfo &info) {
         info.OwnerEmail = o.value(QStringLiteral("ownerEmail")).toString();
         info.SharedCount = o.value(QStringLiteral("SharedCount")).toInt();
         info.isPublic = o.value(QStringLiteral("isPublic")).toBool();
-        AList << info;
-    }
-    return true;
+    });
 }
 
 QString TBrimUserLibSync::ApiURL(const QString &APath) const
@@ -497,21 +508,7 @@ void TBrimUserLibSync::RemovePublishUserLib(const QString &ALibGuid, const QStri
 
 bool TBrimUserLibSync::ReadPublicLibList(const QJsonObject &AReply, QList<TBrimPublicLibInfo> &AList)
 {
-    AList.clear();
-    const QJsonValue libs = AReply.value(QStringLiteral("libs"));
-    if (!libs.isArray())
-        return false;
-    for (const QJsonValue &v : libs.toArray()) {
-        const QJsonObject o = v.toObject();
-        TBrimPublicLibInfo info;
-        info.LibID = o.value(QStringLiteral("id")).toString();
-        if (!v.isObject() || !IsCloudLibID(info.LibID) || !o.value(QStringLiteral("version")).isDouble()) {
-            AList.clear();
-            return false;
-        }
-        info.Name = o.value(QStringLiteral("name")).toString();
-        info.Description = o.value(QStringLiteral("description")).toString();
-        info.Version = QString::number(o.value(QStringLiteral("version")).toInteger());
+    return ReadUserLibListReply(AReply, AList, [](const QJsonObject &o, TBrimPublicLibInfo &info) {
         info.ShareCount = o.value(QStringLiteral("SharedCount")).toInt();
         info.ThumbURL = o.value(QStringLiteral("thumbURL")).toString();
         const QJsonValue owner = o.value(QStringLiteral("userID"));
@@ -520,9 +517,7 @@ bool TBrimUserLibSync::ReadPublicLibList(const QJsonObject &AReply, QList<TBrimP
         info.OwnerEmail = o.value(QStringLiteral("userEmail")).toString();
         info.IsAdd = o.value(QStringLiteral("isAdded")).toBool();
         info.PreviewURL = o.value(QStringLiteral("previewURL")).toString();
-        AList << info;
-    }
-    return true;
+    });
 }
 
 void TBrimUserLibSync::GetAllPublicLibInfo(QObject *AFreeComponent, TUserLibSyncCallBack ACallBackProc)
