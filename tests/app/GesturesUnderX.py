@@ -251,7 +251,7 @@ class Session:
         try:
             return action()
         except Failure as failure:
-            self.failures.append('%s: %s' % (name, failure))
+            self.failures.append('%s: %s [%s]' % (name, failure, self.windows()))
             self.shot('failed-' + re.sub(r'\W+', '-', name).strip('-'))
             return None
 
@@ -393,6 +393,20 @@ class Session:
         if self.app.returncode != 0:
             raise Failure('the program ended with %d' % self.app.returncode)
         return True
+
+    def windows(self):
+        """Which window has the keyboard and which of the program's windows show: what a
+        failed gesture needs to be understood."""
+        def run(*words):
+            return subprocess.run(['xdotool'] + list(words), capture_output=True, text=True).stdout.strip()
+        focus = run('getwindowfocus')
+        shown = []
+        for wid in run('search', '--onlyvisible', '--pid', str(self.program)).split():
+            values = dict(line.split('=') for line in run('getwindowgeometry', '--shell', wid).split())
+            shown.append('%s "%s" %sx%s+%s+%s' % (wid, run('getwindowname', wid), values.get('WIDTH'),
+                                                  values.get('HEIGHT'), values.get('X'), values.get('Y')))
+        return 'keyboard: %s "%s"; shown: %s' % (focus, run('getwindowname', focus) if focus else '',
+                                                  ', '.join(shown))
 
     # ------------------------------------------------------------ looking at the picture
 

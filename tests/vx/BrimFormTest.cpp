@@ -131,9 +131,37 @@ TEST_F(DragForm, StopDropThenMoveHidesThumbnail)
     form.FMStopDrop();
     Move(QPoint(60, 60));
     EXPECT_FALSE(form.DragThumbImage()->isVisible());
-    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form.cursor().shape(), Qt::IBeamCursor);
     Release(QPoint(60, 60));
     EXPECT_EQ(a->drops, 0);
+}
+
+TEST_F(DragForm, StopDropLeavesTheTargetAndEndsTheDragAtOnce)
+{
+    Move(QPoint(50, 50));
+    form.FMStopDrop();
+    // No move or release reaches the form after a stop (the source lost the mouse).
+    EXPECT_EQ(a->leaves, 1);
+    EXPECT_FALSE(form.DragThumbImage()->isVisible());
+    EXPECT_EQ(form.cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(form.DragControl(), nullptr);
+    Release(QPoint(50, 50));
+    EXPECT_EQ(a->drops, 0);
+    EXPECT_EQ(a->leaves, 1);
+}
+
+TEST_F(DragForm, ADragStartedOverATargetDropsThereWithoutAnotherMove)
+{
+    // The mouse moves that start a drag may come merged into one, already over the target.
+    form.FMStopDrop();
+    QImage thumb(20, 10, QImage::Format_ARGB32);
+    thumb.fill(Qt::blue);
+    form.FMBeginDragDrop(&source, thumb, 1, form.mapToGlobal(QPointF(60, 40)));
+    EXPECT_EQ(form.DragThumbImage()->pos(), QPoint(55, 35));
+    EXPECT_EQ(a->overs, 1);
+    Release(QPoint(60, 40));
+    EXPECT_EQ(a->drops, 1);
+    EXPECT_EQ(a->dropped, &source);
 }
 
 TEST_F(DragForm, FreedTargetIsForgotten)

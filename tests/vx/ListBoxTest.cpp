@@ -5,6 +5,7 @@
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/USysUtils.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +171,34 @@ TEST(VXListBox, LosingFocusEndsTheDrag)
     QApplication::sendEvent(f.list, &out);
     EXPECT_FALSE(f.list->IsPressed());
     EXPECT_FALSE(f.form.IsDragDrop());
+    // No release may follow: the thumbnail must not stay behind on the form.
+    EXPECT_FALSE(f.form.DragThumbImage()->isVisible());
+}
+
+struct DropTarget : QWidget, IBrimDragTarget
+{
+    using QWidget::QWidget;
+    int drops = 0;
+    void DragOver(const TDragObject &, QPointF, TDragOperation &op) override { op = TDragOperation::Copy; }
+    void DragDrop(const TDragObject &, QPointF) override { ++drops; }
+    void DragLeave() override {}
+};
+
+TEST(VXListBox, OneMergedMoveOntoATargetStillDrops)
+{
+    // A busy program gets the whole way from the item to the target as one move.
+    ListFixture f;
+    f.list->SetAllowDrag(true);
+    auto *target = new DropTarget(&f.form);
+    target->setGeometry(210, 0, 80, 80);
+    target->show();
+    const QPoint to = f.list->viewport()->mapFrom(&f.form, QPoint(250, 40));
+    f.Drag(f.ItemPoint(1), to);
+    ASSERT_TRUE(f.form.IsDragDrop());
+    EXPECT_EQ(f.form.DragControl(), target);
+    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(target->drops, 1);
+    EXPECT_FALSE(f.form.DragThumbImage()->isVisible());
 }
 
 TEST(VxComboBox, WheelChangesNothing)

@@ -161,7 +161,7 @@ void TCustomResource::mouseMoveEvent(QMouseEvent *e)
     FDragging = true;
     const QImage bitmap = MakeDragBitmap();
     form->SetDragThumbOffset(-QPointF(bitmap.width() / 2.0, bitmap.height() / 2.0));
-    form->FMBeginDragDrop(this, bitmap, 1);
+    form->FMBeginDragDrop(this, bitmap, 1, e->globalPosition());
 }
 
 void TCustomResource::mouseReleaseEvent(QMouseEvent *e)

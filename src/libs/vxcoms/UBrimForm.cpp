@@ -25,13 +25,13 @@ void TBrimForm::Watch(bool on)
         qApp->removeEventFilter(this);
 }
 
-void TBrimForm::FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float)
+void TBrimForm::FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float, std::optional<QPointF> AGlobalPoint)
 {
     FDragObject.Source = AObject;
     FDragThumbImage->resize(Bitmap.size());
     FDragThumbImage->setPixmap(QPixmap::fromImage(Bitmap));
     FDragThumbImage->raise();
-    const QPointF p = mapFromGlobal(QCursor::pos());
+    const QPointF p = mapFromGlobal(AGlobalPoint.value_or(QPointF(QCursor::pos())));
     FDragThumbImage->move((p + FDragThumbOffset).toPoint());
     FDragThumbImage->show();
     FIsDragDrop = true;
@@ -40,9 +40,23 @@ void TBrimForm::FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float)
     // Mouse moves go to whichever control holds the mouse; the form follows
     // them through an application filter while the drag runs.
     Watch(true);
+    if (AGlobalPoint)
+        DragMouseMove(p);
 }
 
-void TBrimForm::FMStopDrop() { FIsDragDrop = false; }
+void TBrimForm::FMStopDrop()
+{
+    if (!FIsDragDrop)
+        return;
+    FIsDragDrop = false;
+    if (FDragControlWidget && FDragControl)
+        FDragControl->DragLeave();
+    FDragControlWidget = nullptr;
+    FDragControl = nullptr;
+    EndDrag();
+    setCursor(FOldCursor);
+    Watch(false);
+}
 
 IBrimDragTarget *TBrimForm::TargetAt(QPointF p, QWidget **widget) const
 {

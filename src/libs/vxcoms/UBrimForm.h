@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 // What is being dragged.
@@ -36,9 +38,14 @@ public:
     ~TBrimForm() override;
 
     // Starts an in-form drag of AObject with Bitmap as its picture. Scale is
-    // the caller's scene scale; it changes nothing here.
-    void FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float Scale);
-    // Marks the drag as ended without dropping.
+    // the caller's scene scale; it changes nothing here. AGlobalPoint is where
+    // the mouse event that started the drag happened: the control under it is
+    // offered the drag at once, since a quick gesture (or a busy program that
+    // merges mouse moves) may bring no further move before the release.
+    void FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float Scale,
+                         std::optional<QPointF> AGlobalPoint = std::nullopt);
+    // Ends the drag without dropping: the control under the drag is left and
+    // the thumbnail goes at once (a release may never come to the form).
     void FMStopDrop();
 
     QPointF DragThumbOffset() const { return FDragThumbOffset; }

@@ -42,7 +42,7 @@ void TVXListBox::mouseMoveEvent(QMouseEvent *e)
     const QPointF d = e->position() - FDragPoint;
     if (item && FAllowDrag && !FIsDrag && FStartDrag && !selectedItems().isEmpty() &&
         (e->buttons() & Qt::LeftButton) && (std::abs(d.x()) > 4 || std::abs(d.y()) > 4))
-        StartDrag(item);
+        StartDrag(item, e->globalPosition());
 }
 
 QImage TVXListBox::MakeThumbnail(QListWidgetItem *item)
@@ -88,7 +88,7 @@ QImage TVXListBox::MakeThumbnail(QListWidgetItem *item)
     return thumb;
 }
 
-void TVXListBox::StartDrag(QListWidgetItem *item)
+void TVXListBox::StartDrag(QListWidgetItem *item, QPointF AGlobalPoint)
 {
     setCurrentItem(item);
     item->setSelected(true);
@@ -125,7 +125,7 @@ void TVXListBox::StartDrag(QListWidgetItem *item)
         source = new TListBoxDragItem(this, item);
     }
     if (form)
-        form->FMBeginDragDrop(source, thumb, 1);
+        form->FMBeginDragDrop(source, thumb, 1, AGlobalPoint);
     FIsDrag = true;
 }
 

@@ -80,7 +80,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
-    void StartDrag(QListWidgetItem *item);
+    void StartDrag(QListWidgetItem *item, QPointF AGlobalPoint);
 
     bool FStartDrag = false;
     bool FIsDrag = false;
