@@ -289,22 +289,15 @@ void TFrm_NewTemplatePage::OkClick()
     }
     SetBusy(true);
     const QPointer<TFrm_NewTemplatePage> self(this);
-    const QString path = t->LocalFilePath();
-    TTemplateManager::I().DownloadTemplate(
+    TTemplateManager::I().DownloadTemplateFile(
         this, *t,
-        [self, path](const TCallbackInfo &AInfo) {
+        [self](const QString &APath) {
             if (!self)
                 return;
             self->SetBusy(false);
-            if (AInfo.Code != 0) {
-                TAlert::Ok(AInfo.ServerInfo);
-                if (self)
-                    self->Lay_Background->setEnabled(true);
-                return;
-            }
             self->Lay_Background->setEnabled(true);
-            if (!path.isEmpty() && QFileInfo(path).isFile()) {
-                self->FFilePath = path;
+            if (!APath.isEmpty()) {
+                self->FFilePath = APath;
                 self->done(mrOk);
             }
         },

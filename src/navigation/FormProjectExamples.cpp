@@ -369,19 +369,14 @@ void TFrm_ProjectExamples::OpenClick()
     }
     SetBusy(true);
     const QPointer<TFrm_ProjectExamples> self(this);
-    const QString path = t->LocalFilePath();
-    TTemplateManager::I().DownloadTemplate(
+    TTemplateManager::I().DownloadTemplateFile(
         this, *t,
-        [self, path](const TCallbackInfo &AInfo) {
+        [self](const QString &APath) {
             if (!self)
                 return;
             self->SetBusy(false);
-            if (AInfo.Code != 0) {
-                TAlert::Ok(AInfo.ServerInfo);
-                return;
-            }
-            if (!path.isEmpty() && QFileInfo(path).isFile()) {
-                self->FFilePath = path;
+            if (!APath.isEmpty()) {
+                self->FFilePath = APath;
                 self->done(mrOk);
             }
         },

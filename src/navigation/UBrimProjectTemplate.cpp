@@ -1,5 +1,6 @@
 #include "UBrimProjectTemplate.h"
 
+#include "dialogs/UAlert.h"
 #include "pcommon/language/UMessageID.h"
 
 #include <QFileInfo>
@@ -134,6 +135,24 @@ void TTemplateManager::DownloadTemplate(QObject *AOwner, const TAbstractTemplate
                                         TTemplateSyncManager::TProcessProc AProcess)
 {
     FSync->DownloadTemplate(AOwner, ATemplate, std::move(AResult), std::move(AProcess));
+}
+
+void TTemplateManager::DownloadTemplateFile(QObject *AOwner, const TAbstractTemplate &ATemplate,
+                                            std::function<void(const QString &APath)> AReady,
+                                            TTemplateSyncManager::TProcessProc AProcess)
+{
+    const QString path = ATemplate.LocalFilePath();
+    DownloadTemplate(
+        AOwner, ATemplate,
+        [AReady, path](const TCallbackInfo &AInfo) {
+            if (AInfo.Code != 0) {
+                AReady(QString());
+                TAlert::Ok(AInfo.ServerInfo);
+                return;
+            }
+            AReady(!path.isEmpty() && QFileInfo(path).isFile() ? path : QString());
+        },
+        std::move(AProcess));
 }
 
 void TTemplateManager::DownloadThumb(QObject *AOwner, const TAbstractTemplate &ATemplate,

@@ -40,6 +40,11 @@ public:
 
     void DownloadTemplate(QObject *AOwner, const TAbstractTemplate &ATemplate,
                           TTemplateSyncManager::TResultProc AResult, TTemplateSyncManager::TProcessProc AProcess);
+    // Downloads a template to be opened. AReady gets its local file, or an empty
+    // path when the download failed, whose reason the user is then shown.
+    void DownloadTemplateFile(QObject *AOwner, const TAbstractTemplate &ATemplate,
+                              std::function<void(const QString &APath)> AReady,
+                              TTemplateSyncManager::TProcessProc AProcess);
     void DownloadThumb(QObject *AOwner, const TAbstractTemplate &ATemplate, TTemplateSyncManager::TResultProc AResult,
                        TTemplateSyncManager::TProcessProc AProcess);
     void Upload(QObject *AOwner, const QString &AZipPath, const TTemplateUploadOptions &AOptions,

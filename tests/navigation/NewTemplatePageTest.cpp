@@ -8,7 +8,9 @@
 #include "resources/UAppUtils.h"
 #include "resources/UURLHelper.h"
 #include "support/ServiceStandIn.h"
+#include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
+#include "vx/VxTestUtil.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -222,6 +224,53 @@ TEST_F(NewTemplatePageTest, ADownloadedTemplateReturnsAtOnceAndItsCategoryIsReme
     GetAppOption()->Template.PageCategoryID = 23;
     auto d = Open();
     EXPECT_EQ(d->Cmb_Category->currentText(), "All");
+}
+
+TEST_F(NewTemplatePageTest, ATemplateNotHereIsDownloadedOrTheRefusalShown)
+{
+    QFile fixture(brim::test::FixturePath(QStringLiteral("brimtool/play.bl")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    Server.On("/files/list-grid.bpt", [bytes](const brim::test::TRecordedRequest &) {
+        return brim::test::TStandInReply{200, "application/octet-stream", bytes};
+    });
+    struct TCase
+    {
+        const char *Name;
+        bool Refused;
+    };
+    for (const TCase &c : {TCase{"delivered", false}, TCase{"refused", true}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Refused)
+            Server.OnEnvelope("/v6/samplepage/download", QJsonValue(), 7, "That template was withdrawn.");
+        else
+            Server.OnEnvelope("/v6/samplepage/download",
+                              QJsonObject{{"URL", QString(Server.BaseURL() + "/files/list-grid.bpt")}});
+        auto d = Open();
+        d->Cmb_Category->setCurrentIndex(d->Cmb_Category->findText("Lists"));
+        ASSERT_EQ(Titles(*d), QStringList{"List Grid"});
+        const QString local = d->TemplateOfRow(0)->LocalFilePath();
+        QFile::remove(local);
+        QString alert;
+        vxtest::WhenModal([&](QWidget *w) {
+            for (auto *l : w->findChildren<QLabel *>())
+                alert += l->text();
+            static_cast<QDialog *>(w)->done(0);
+        });
+        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->result() == int(mrOk) || !alert.isEmpty(); }, 10000));
+        if (c.Refused) {
+            EXPECT_TRUE(alert.contains("That template was withdrawn.")) << alert.toStdString();
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_TRUE(d->Rect_List->isEnabled()) << "the list is usable again";
+            EXPECT_FALSE(QFile::exists(local));
+        } else {
+            EXPECT_EQ(d->FilePath(), local) << alert.toStdString();
+            QFile f(local);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes);
+        }
+    }
 }
 
 TEST_F(NewTemplatePageTest, TheHoverCardShowsAuthorAndCategoryAboveTheItem)
