@@ -227,6 +227,40 @@ QPointF ScaleAnchor(int AScaleDirection)
 
 // ====================================================================== move, visibility, rotate
 
+void TBrimInteractiveCmdParser::MoveAndChangePair(TBrimAniList &AAniItems, bool AMoves, QPointF AFromPos,
+                                                  QPointF AToPos, const std::array<const char *, 2> &ANames,
+                                                  QPointF AFrom, QPointF ATo, void (*ASet)(TBrimComponent &, QPointF))
+{
+    if (IsNeedAniWork()) {
+        QStringList names;
+        QList<double> tos;
+        QList<double> froms;
+        auto add = [&](const char *AName, double AFromValue, double AToValue) {
+            if (AFromValue == AToValue)
+                return;
+            names << QString::fromLatin1(AName);
+            froms << AFromValue;
+            tos << AToValue;
+        };
+        if (AMoves) {
+            add("X", AFromPos.x(), AToPos.x());
+            add("Y", AFromPos.y(), AToPos.y());
+        }
+        add(ANames[0], AFrom.x(), ATo.x());
+        add(ANames[1], AFrom.y(), ATo.y());
+        CreateFloatAnis(AAniItems, names, tos, froms);
+        return;
+    }
+    QPointer<TBrimComponent> target = TargetCom;
+    DirectProc = [target, AMoves, AToPos, ATo, ASet] {
+        if (!target)
+            return;
+        if (AMoves)
+            target->SetPosition(AToPos);
+        ASet(*target, ATo);
+    };
+}
+
 void TParser_CmdMove::doParseCommand(TBrimAniList &AAniItems)
 {
     TBrimComponent *t = TargetCom;
@@ -447,36 +481,12 @@ void TParser_CmdResizeState::doParseCommand(TBrimAniList &AAniItems)
                      {QStringLiteral("ToWidth"), fromSize.width()},
                      {QStringLiteral("ToHeight"), fromSize.height()}});
     }
-    const bool moves = direction != rdTopLeft;
-    if (IsNeedAniWork()) {
-        QStringList names;
-        QList<double> tos;
-        QList<double> froms;
-        auto add = [&](const char *AName, double AFrom, double ATo) {
-            if (AFrom == ATo)
-                return;
-            names << QString::fromLatin1(AName);
-            froms << AFrom;
-            tos << ATo;
-        };
-        if (moves) {
-            add("X", fromPos.x(), toPos.x());
-            add("Y", fromPos.y(), toPos.y());
-        }
-        add("Width", fromSize.width(), toSize.width());
-        add("Height", fromSize.height(), toSize.height());
-        CreateFloatAnis(AAniItems, names, tos, froms);
-        return;
-    }
-    QPointer<TBrimComponent> target = t;
-    DirectProc = [target, moves, toPos, toSize] {
-        if (!target)
-            return;
-        if (moves)
-            target->SetPosition(toPos);
-        target->SetWidth(static_cast<float>(toSize.width()));
-        target->SetHeight(static_cast<float>(toSize.height()));
-    };
+    MoveAndChangePair(AAniItems, direction != rdTopLeft, fromPos, toPos, {"Width", "Height"},
+                      QPointF(fromSize.width(), fromSize.height()), QPointF(toSize.width(), toSize.height()),
+                      [](TBrimComponent &ATarget, QPointF ASize) {
+                          ATarget.SetWidth(static_cast<float>(ASize.x()));
+                          ATarget.SetHeight(static_cast<float>(ASize.y()));
+                      });
 }
 
 void TParser_CmdScaleState::doParseCommand(TBrimAniList &AAniItems)
@@ -531,36 +541,11 @@ void TParser_CmdScaleState::doParseCommand(TBrimAniList &AAniItems)
                      {QStringLiteral("ToScaleX"), fromScale.x()},
                      {QStringLiteral("ToScaleY"), fromScale.y()}});
     }
-    const bool moves = direction != smTopLeft;
-    if (IsNeedAniWork()) {
-        QStringList names;
-        QList<double> tos;
-        QList<double> froms;
-        auto add = [&](const char *AName, double AFrom, double ATo) {
-            if (AFrom == ATo)
-                return;
-            names << QString::fromLatin1(AName);
-            froms << AFrom;
-            tos << ATo;
-        };
-        if (moves) {
-            add("X", fromPos.x(), toPos.x());
-            add("Y", fromPos.y(), toPos.y());
-        }
-        add("ScaleX", fromScale.x(), toScale.x());
-        add("ScaleY", fromScale.y(), toScale.y());
-        CreateFloatAnis(AAniItems, names, tos, froms);
-        return;
-    }
-    QPointer<TBrimComponent> target = t;
-    DirectProc = [target, moves, toPos, toScale] {
-        if (!target)
-            return;
-        if (moves)
-            target->SetPosition(toPos);
-        target->SetScaleX(static_cast<float>(toScale.x()));
-        target->SetScaleY(static_cast<float>(toScale.y()));
-    };
+    MoveAndChangePair(AAniItems, direction != smTopLeft, fromPos, toPos, {"ScaleX", "ScaleY"}, fromScale, toScale,
+                      [](TBrimComponent &ATarget, QPointF AScale) {
+                          ATarget.SetScaleX(static_cast<float>(AScale.x()));
+                          ATarget.SetScaleY(static_cast<float>(AScale.y()));
+                      });
 }
 
 // ====================================================================== panels

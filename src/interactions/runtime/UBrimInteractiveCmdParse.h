@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,12 @@ protected:
     // undo.
     bool HasRecoveryRecord() const;
     void SetRecovery(const QList<TKeyValue> &AValues);
+    // The end of a resize or a scale: the position (unless AMoves is false)
+    // and a pair of values named ANames go from their first to their second
+    // values, animated, or set at once by ASet.
+    void MoveAndChangePair(TBrimAniList &AAniItems, bool AMoves, QPointF AFromPos, QPointF AToPos,
+                           const std::array<const char *, 2> &ANames, QPointF AFrom, QPointF ATo,
+                           void (*ASet)(TBrimComponent &, QPointF));
 };
 
 class TParser_CmdVisibility : public TBrimInteractiveCmdParser
