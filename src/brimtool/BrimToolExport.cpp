@@ -138,11 +138,8 @@ int BrimToolExport(const QStringList &AArgs, QTextStream &out, QTextStream &err)
         return 2;
     }
     return Guard(err, [&] {
-        EnsureFactory();
-        if (!LoadDrawingResources()) {
-            err << "brimtool: the component catalogue could not be loaded\n";
+        if (!PrepareDrawing(err))
             return 1;
-        }
         TProjectManager project;
         if (!OpenToolProject(project, file, err))
             return 1;

@@ -33,13 +33,8 @@ int BrimToolExportHtml(const QStringList &AArgs, QTextStream &out, QTextStream &
         return 2;
     }
     return Guard(err, [&] {
-        EnsureFactory();
-        // The player's pictures are drawn by our renderer.
-        EnsureIconLibraries(err);
-        if (!LoadDrawingResources()) {
-            err << "brimtool: the component catalogue could not be loaded\n";
+        if (!PrepareDrawing(err))
             return 1;
-        }
         TProjectManager project;
         if (!OpenToolProject(project, file, err))
             return 1;

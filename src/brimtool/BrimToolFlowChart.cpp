@@ -61,12 +61,8 @@ int BrimToolFlowChart(const QStringList &AArgs, QTextStream &out, QTextStream &e
         return 2;
     }
     return Guard(err, [&] {
-        EnsureFactory();
-        EnsureIconLibraries(err);
-        if (!LoadDrawingResources()) {
-            err << "brimtool: the component catalogue could not be loaded\n";
+        if (!PrepareDrawing(err))
             return 1;
-        }
         TBrimDocument doc;
         QBuffer buffer;
         OpenProjectFile(doc, buffer, file, omRead, QFileInfo(file).completeBaseName());

@@ -125,26 +125,18 @@ int BrimToolPlay(const QStringList &AArgs, QTextStream &out, QTextStream &err)
         return 2;
     }
     return Guard(err, [&] {
-        EnsureFactory();
-        EnsureIconLibraries(err);
-        if (!LoadDrawingResources()) {
-            err << "brimtool: the component catalogue could not be loaded\n";
+        if (!PrepareDrawing(err))
             return 1;
-        }
         TBrimDocument doc;
         QBuffer buffer;
         OpenProjectFile(doc, buffer, file, omRead, QFileInfo(file).completeBaseName());
-        QList<TBrimPage *> pages;
-        CollectPages(doc.MainModule(), pages);
-        if (pageNo > pages.size()) {
-            err << "brimtool: the project has " << pages.size() << " page(s), not " << pageNo << '\n';
+        TBrimPage *page = NumberedPage(doc, pageNo, err);
+        if (!page)
             return 1;
-        }
         if (!QDir().mkpath(outDir)) {
             err << "brimtool: cannot make the folder " << outDir << '\n';
             return 1;
         }
-        TBrimPage *page = pages.at(pageNo - 1);
         InstallInteractionRuntime();
         AniClock().SetVirtual(true);
         TBrimPageRenderHost host;

@@ -316,6 +316,27 @@ bool LoadDrawingResources()
     return ComModelManager().Load();
 }
 
+TBrimPage *NumberedPage(TBrimDocument &ADoc, int ANumber, QTextStream &err)
+{
+    QList<TBrimPage *> pages;
+    CollectPages(ADoc.MainModule(), pages);
+    if (ANumber < 1 || ANumber > pages.size()) {
+        err << "brimtool: the project has " << pages.size() << " page(s), not " << ANumber << '\n';
+        return nullptr;
+    }
+    return pages.at(ANumber - 1);
+}
+
+bool PrepareDrawing(QTextStream &err)
+{
+    EnsureFactory();
+    EnsureIconLibraries(err);
+    if (LoadDrawingResources())
+        return true;
+    err << "brimtool: the component catalogue could not be loaded\n";
+    return false;
+}
+
 bool OpenToolProject(TProjectManager &AProject, const QString &AFile, QTextStream &err)
 {
     if (!QFileInfo(AFile).isFile()) {
@@ -367,22 +388,14 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
         return 2;
     }
     return Guard(err, [&] {
-        EnsureFactory();
-        EnsureIconLibraries(err);
-        if (!LoadDrawingResources()) {
-            err << "brimtool: the component catalogue could not be loaded\n";
+        if (!PrepareDrawing(err))
             return 1;
-        }
         TBrimDocument doc;
         QBuffer buffer;
         OpenProjectFile(doc, buffer, file, omRead, QFileInfo(file).completeBaseName());
-        QList<TBrimPage *> pages;
-        CollectPages(doc.MainModule(), pages);
-        if (pageNo > pages.size()) {
-            err << "brimtool: the project has " << pages.size() << " page(s), not " << pageNo << '\n';
+        TBrimPage *page = NumberedPage(doc, pageNo, err);
+        if (!page)
             return 1;
-        }
-        TBrimPage *page = pages.at(pageNo - 1);
         QImage image;
         {
             TBrimPageRenderHost host;

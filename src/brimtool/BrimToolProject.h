@@ -27,11 +27,17 @@ void OpenProjectFile(TBrimDocument &ADoc, QBuffer &ABuffer, const QString &AFile
                      const QString &AName);
 // The pages of the project tree (not masters, not the trash), in tree order.
 void CollectPages(TBrimAbstractNode *ANode, QList<TBrimPage *> &APages);
+// Page ANumber (from 1) of the project tree; null after one line on `err`
+// when the project has fewer pages.
+TBrimPage *NumberedPage(TBrimDocument &ADoc, int ANumber, QTextStream &err);
 // "2", "0.5" or "150%"; 0 when unreadable.
 double ParseZoom(const QString &AText);
 // The language and the component catalogue a drawing needs; false when the
 // catalogue cannot be read.
 bool LoadDrawingResources();
+// What every command that draws pages needs first: the component factory, the
+// icon libraries and the drawing resources; false after one line on `err`.
+bool PrepareDrawing(QTextStream &err);
 // Opens a project file the way the program opens it, without backups; false
 // after one line on `err` when the file is missing or cannot be opened.
 bool OpenToolProject(TProjectManager &AProject, const QString &AFile, QTextStream &err);
