@@ -209,23 +209,11 @@ void TFrm_NewTemplatePage::RefreshTemplates(bool AClear, const QString &ASearch)
         Lst_Template->clear();
     FTemplateZoomer->SetSource(nullptr);
     const auto [platform, width] = NewTemplatePageProject(FProjectManager);
-    for (const auto &t : TTemplateManager::I().TemplateList()) {
-        if (!MatchTemplate(*t, platform, width, FFuncID, ASearch))
-            continue;
-        auto *row = new QListWidgetItem(Lst_Template);
-        row->setSizeHint(QSize(220, 240));
-        auto *card = new TTemplateListItem;
-        card->SetTemplate(t.get());
-        Lst_Template->setItemWidget(row, card);
-    }
-    if (Lst_Template->count() > 0) {
-        Lst_Template->setCurrentRow(0);
-        Txt_NoTemplate->hide();
-        Btn_OK->setEnabled(true);
-    } else {
-        Txt_NoTemplate->show();
-        Btn_OK->setEnabled(false);
-    }
+    const bool any = AddTemplateCards(Lst_Template, [&](const TAbstractTemplate &t) {
+                         return MatchTemplate(t, platform, width, FFuncID, ASearch);
+                     }) > 0;
+    Txt_NoTemplate->setVisible(!any);
+    Btn_OK->setEnabled(any);
 }
 
 TTemplateListItem *TFrm_NewTemplatePage::ItemOfRow(int ARow) const

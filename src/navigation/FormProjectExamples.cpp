@@ -290,23 +290,11 @@ void TFrm_ProjectExamples::RefreshExamples()
 {
     Lst_Template->clear();
     FTemplateZoomer->SetSource(nullptr);
-    for (const auto &t : TTemplateManager::I().TemplateList()) {
-        if (!MatchExample(*t, FPlatform, FCategoryID, FWidth, FHeight))
-            continue;
-        auto *row = new QListWidgetItem(Lst_Template);
-        row->setSizeHint(QSize(220, 240));
-        auto *card = new TTemplateListItem;
-        card->SetTemplate(t.get());
-        Lst_Template->setItemWidget(row, card);
-    }
-    if (Lst_Template->count() > 0) {
-        Lst_Template->setCurrentRow(0);
-        Txt_NoExample->hide();
-        Btn_OK->setEnabled(true);
-    } else {
-        Txt_NoExample->show();
-        Btn_OK->setEnabled(false);
-    }
+    const bool any = AddTemplateCards(Lst_Template, [&](const TAbstractTemplate &t) {
+                         return MatchExample(t, FPlatform, FCategoryID, FWidth, FHeight);
+                     }) > 0;
+    Txt_NoExample->setVisible(!any);
+    Btn_OK->setEnabled(any);
     UpdatePopup();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -176,6 +177,22 @@ int TTemplateManager::GetTemplateTypeIDByTitle(TTemplateCategory AType, const QS
 QString TTemplateManager::GetTemplateTypeTileByID(TTemplateCategory AType, int AID) const
 {
     return FFile->GetTemplateTypeTileByID(AType, AID);
+}
+
+int AddTemplateCards(QListWidget *AList, const std::function<bool(const TAbstractTemplate &)> &AMatch)
+{
+    for (const auto &t : TTemplateManager::I().TemplateList()) {
+        if (!AMatch(*t))
+            continue;
+        auto *row = new QListWidgetItem(AList);
+        row->setSizeHint(QSize(220, 240));
+        auto *card = new TTemplateListItem;
+        card->SetTemplate(t.get());
+        AList->setItemWidget(row, card);
+    }
+    if (AList->count() > 0)
+        AList->setCurrentRow(0);
+    return AList->count();
 }
 
 // ---------------------------------------------------------------- list item

@@ -72,6 +72,11 @@ private:
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
 
+class QListWidget;
+// Adds a card to AList for each template of the store that AMatch accepts and
+// makes the list's first card current; answers how many cards the list holds.
+int AddTemplateCards(QListWidget *AList, const std::function<bool(const TAbstractTemplate &)> &AMatch);
+
 // One template as a card of a list: the thumbnail, the title and, while the
 // template downloads, a progress bar. A missing thumbnail is fetched once.
 class TTemplateListItem : public QWidget
