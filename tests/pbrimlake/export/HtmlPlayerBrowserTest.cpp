@@ -96,8 +96,12 @@ protected:
         ASSERT_FALSE(shot.isNull()) << B.Error.toStdString();
         const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
         const QString png = Dir.path() + QStringLiteral("/render%1.png").arg(APageNo);
+        // In the device the package's settings name.
+        const QString shell = B.Eval(QStringLiteral("window.config.shell")).toString();
+        ASSERT_FALSE(shell.isEmpty());
         ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("render"), fixture, QStringLiteral("--page"),
-                                                     QString::number(APageNo), QStringLiteral("--out"), png}),
+                                                     QString::number(APageNo), QStringLiteral("--shell"), shell,
+                                                     QStringLiteral("--out"), png}),
                   0);
         const QImage render = QImage(png).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(render.size(), shot.size());
@@ -163,7 +167,7 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                          .arg(BrowserSecondPage))
                   .toString(),
               QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
-    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame)').length")).toInt(), 0);
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame):not(.brim-frame-over)').length")).toInt(), 0);
     // The installation guide is for iOS only.
     EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-ios-guide').length")).toInt(), 0);
 
