@@ -520,8 +520,8 @@ bool TBrimShellFrame::HasPartOverPage() const
 {
     if (!FIsPreview || !IsPhoneOrTablet(FProjectPlatform) || !HasNotch() || FShellDrawModel == SmNone)
         return false;
-    if (FShellDrawModel == SmWireframe)
-        return FProjectPlatform == MtMobile;
+    if (FShellDrawModel == SmWireframe && FProjectPlatform == MtMobile)
+        return true; // the vector phone's notch
     return !FTopCenter.isNull() && !FTopCenterRect.isEmpty();
 }
 
@@ -545,7 +545,7 @@ void TBrimShellFrame::PaintPart(TCanvas &Canvas, TPaintPart APart)
     if (APart == TPaintPart::OverPage) {
         if (!HasPartOverPage())
             return;
-        if (FShellDrawModel == SmWireframe)
+        if (FShellDrawModel == SmWireframe && FProjectPlatform == MtMobile)
             PaintVectorPhone(Canvas, s, APart);
         else
             Canvas.DrawBitmap(FTopCenter, QRectF(FTopCenter.rect()), FTopCenterRect, AbsoluteOpacity());
