@@ -140,6 +140,31 @@ TEST_F(SnapDeviceLookTest, TheNotchPhoneCoversThePageOnlyWithItsNotch)
     }
 }
 
+TEST_F(SnapDeviceLookTest, TheExportPathDrawsTheSameDevice)
+{
+    for (const QSize page : {QSize(375, 667), QSize(375, 812)}) {
+        SCOPED_TRACE(page.height());
+        const bool notch = page.height() == 812;
+        ASSERT_NE(ShowPage(MtMobile, page,
+                           {Probe("ALL", 0, 0, page.width(), page.height(), Red), Probe("TL", 0, 0, 10, 10, Green)}),
+                  nullptr);
+        const TExportOptions o = LookOptions(SoIOS, SmNormal, 1);
+        const QImage img = TExportBitmapUtil::SnapBitmapWithImg(Worker, o);
+        QPointF offset;
+        const QImage image = SnapBitmapWithExport(Worker, o, offset);
+        ASSERT_EQ(image.size(), img.size());
+        const QPoint screen = notch ? QPoint(20, 18) : QPoint(24, 106);
+        EXPECT_EQ(offset, -QPointF(screen)) << "the picture starts the screen's offset before the page";
+        EXPECT_EQ(Px(image, screen.x() + 1, screen.y() + 1), Green);
+        EXPECT_NE(Px(image, screen.x() - 2, screen.y() + 5), Green);
+        EXPECT_NE(Px(image, screen.x() + 5, screen.y() - 2), Green);
+        EXPECT_EQ(Px(image, screen.x() + page.width() - 3, screen.y() + page.height() - 3), Red);
+        EXPECT_EQ(Px(image, 3, image.height() / 2), Px(img, 3, image.height() / 2)) << "the same device";
+        if (notch)
+            EXPECT_NE(Px(image, 207, 22), Red) << "the notch lies over the page";
+    }
+}
+
 TEST_F(SnapDeviceLookTest, TheWorkerKeepsItsEditorLookAndSize)
 {
     ASSERT_NE(ShowPage(MtMobile, QSize(375, 812), {Probe("R", 10, 10, 50, 50, Red)}), nullptr);
@@ -153,6 +178,9 @@ TEST_F(SnapDeviceLookTest, TheWorkerKeepsItsEditorLookAndSize)
     EXPECT_EQ(Worker->ShellFramePadding(), padding);
     EXPECT_EQ(Worker->ShellFrame()->ShellOS(), SoAndroid);
     EXPECT_EQ(Worker->ShellFrame()->ShellDrawModel(), SmWireframe);
+    ASSERT_FALSE(SnapExportBitmap(Worker, LookOptions(SoIOS, SmWireframe, 2)).isNull());
+    EXPECT_EQ(SnapStateDump(Worker), before) << "the export path too";
+    EXPECT_EQ(Worker->Size(), size);
 
     // The defaults are the editor's own look, drawn as the worker draws it.
     TExportOptions editor = LookOptions(SoAndroid, SmWireframe, 1);

@@ -665,11 +665,19 @@ QImage DoSnapBitmapWithExport(TBrimPageWorker *AWorker, const TExportOptions &AO
     const bool transparent = AOptions.IsTransparentBackground();
     const QRectF v = SnapAllComsBounds(root);
     const bool vEmpty = !(v.width() > 0) || !(v.height() > 0);
-    const double W = AWorker->Width();
-    const double Hh = AWorker->Height();
+    // A device look stands in for the worker's frame: its size and screen.
+    const std::unique_ptr<TBrimShellFrame> look =
+        AOptions.IsIncludeDeviceShell && SnapWantsDeviceLook(platform, AOptions) ? SnapDeviceLook(AWorker, AOptions)
+                                                                                : nullptr;
+    const double W = look ? look->Width() : AWorker->Width();
+    const double Hh = look ? look->Height() : AWorker->Height();
     const double CW = content->Width();
     const double CH = content->Height();
-    const TBounds S = AWorker->ShellFramePadding();
+    TBounds S = AWorker->ShellFramePadding();
+    if (look) {
+        S.Left = static_cast<float>(look->ContentRect().left());
+        S.Top = static_cast<float>(look->ContentRect().top());
+    }
 
     AOffset = v.topLeft();
     TControl *control = content;
@@ -735,7 +743,8 @@ QImage DoSnapBitmapWithExport(TBrimPageWorker *AWorker, const TExportOptions &AO
     const qint64 bh = SnapNearest(h * kd);
     if (bw <= 0 || bh <= 0)
         RaiseTalvikError(QStringLiteral("The page picture would be empty."));
-    const QRectF placed(at * kd, QSizeF(control->Width(), control->Height()) * kd);
+    const bool lookPainted = look && control == AWorker;
+    const QRectF placed(at * kd, (lookPainted ? QSizeF(W, Hh) : QSizeF(control->Width(), control->Height())) * kd);
     QImage image = SnapNewPicture(static_cast<int>(bw), static_cast<int>(bh),
                                   AOptions.BitmapType() == BtJPG ? 0xFFFFFFFF : 0);
 
@@ -759,11 +768,23 @@ QImage DoSnapBitmapWithExport(TBrimPageWorker *AWorker, const TExportOptions &AO
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!transparent) {
         // The page area is opaque also when the worker is painted around it.
-        const QRectF page = control == AWorker ? content->BoundsRect() : content->LocalRect();
+        const QRectF page = lookPainted       ? look->ContentRect()
+                            : control == AWorker ? content->BoundsRect()
+                                                 : content->LocalRect();
         painter.fillRect(QRectF(placed.topLeft() + page.topLeft() * kd, page.size() * kd),
                          QColor::fromRgba(SnapPageBackground(AWorker)));
     }
-    SnapPaint(painter, control, QTransform::fromScale(kd, kd) * QTransform::fromTranslate(placed.left(), placed.top()));
+    if (lookPainted) {
+        // The device behind, the page in its screen, the notch over it.
+        SnapPaintLook(painter, look.get(), placed.topLeft(), kd, TBrimShellFrame::TPaintPart::BehindPage);
+        const QPointF screen = placed.topLeft() + look->ContentRect().topLeft() * kd;
+        SnapPaint(painter, content, QTransform::fromScale(kd, kd) * QTransform::fromTranslate(screen.x(), screen.y()));
+        if (look->HasPartOverPage())
+            SnapPaintLook(painter, look.get(), placed.topLeft(), kd, TBrimShellFrame::TPaintPart::OverPage);
+    } else {
+        SnapPaint(painter, control,
+                  QTransform::fromScale(kd, kd) * QTransform::fromTranslate(placed.left(), placed.top()));
+    }
     if (AOptions.IsIncludeBorderLine)
         SnapDrawBorder(painter, image.size(), kd);
     const QString mark = AOptions.Watermark.trimmed();
