@@ -115,6 +115,25 @@ TEST_F(SnapDeviceLookTest, ThePageLiesInTheScreenOfEachDeviceAtEachZoom)
     }
 }
 
+TEST_F(SnapDeviceLookTest, ALandscapePageLiesInTheTurnedDevice)
+{
+    MakeWorker(MtMobile, QSize(375, 667));
+    TBrimPage *page = MakePage(QStringLiteral("L"), QSize(667, 375),
+                               Controls({Probe("TL", 0, 0, 10, 10, Green), Probe("BR", 657, 365, 10, 10, Blue)}));
+    page->PageDocument()->SetScreenOrientation(MoLandscape);
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    ASSERT_EQ(Worker->GetContentSize(), QSizeF(667, 375));
+    const TExportOptions o = LookOptions(SoIOS, SmNormal, 1);
+    const QImage image = TExportBitmapUtil::SnapBitmapWithImg(Worker, o);
+    // The portrait borders turned: the top border is now on the left.
+    ASSERT_EQ(image.size(), QSize(879, 420));
+    EXPECT_EQ(Px(image, 107, 23), Green);
+    EXPECT_NE(Px(image, 104, 28), Green);
+    EXPECT_EQ(Px(image, 106 + 665, 22 + 373), Blue);
+    EXPECT_GT(Opaque(image, QRect(10, 150, 80, 100)), 80 * 100 / 2) << "the device picture left of the screen";
+    EXPECT_EQ(TExportBitmapUtil::SnapShellPictures(Worker, o).Screen, QRectF(106, 22, 667, 375));
+}
+
 TEST_F(SnapDeviceLookTest, TheNotchPhoneCoversThePageOnlyWithItsNotch)
 {
     for (const TShellDrawMode mode : {SmNormal, SmWireframe}) {
