@@ -6,7 +6,9 @@
 
 #include "components/core/UBrimComModels.h"
 #include "editor/UBrimPageWorker.h"
+#include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "pbrimlake/export/UExportHtmlPlayer.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -357,6 +359,7 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
 {
     QString file, target;
     int pageNo = 0;
+    QString shellName;
     double zoom = 1.0;
     for (int i = 0; i < AArgs.size(); ++i) {
         const QString &a = AArgs.at(i);
@@ -376,6 +379,14 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
             }
         } else if (a == QLatin1String("--out") && i + 1 < AArgs.size()) {
             target = AArgs.at(++i);
+        } else if (a == QLatin1String("--shell") && i + 1 < AArgs.size()) {
+            shellName = AArgs.at(++i);
+            static const QStringList shells = {QStringLiteral("iPhone"), QStringLiteral("Android"),
+                                               QStringLiteral("iPad"), QStringLiteral("Tablet")};
+            if (!shells.contains(shellName)) {
+                err << "brimtool: the shell is one of iPhone, Android, iPad, Tablet\n";
+                return 2;
+            }
         } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
             err << "brimtool: unexpected argument '" << a << "'\n";
             return 2;
@@ -384,7 +395,7 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
         }
     }
     if (file.isEmpty() || target.isEmpty() || pageNo == 0) {
-        err << "brimtool: usage: brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n";
+        err << "brimtool: usage: brimtool render FILE.bl --page N [--zoom Z] [--shell NAME] --out PAGE.png\n";
         return 2;
     }
     return Guard(err, [&] {
@@ -414,6 +425,13 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
             options.IsIncludeDeviceShell = true;
             options.IsIncludeBorderLine = false;
             options.IsExportValidRect = false;
+            // The device an HTML package shows the page in, as the preview draws it.
+            if (!shellName.isEmpty()) {
+                const THtmlPlayerShell shell =
+                    THtmlPlayerExport::ShellOf(shellName, GetAppOption()->Preview.PreviewShellDrawMode);
+                options.ShellOS = shell.OS;
+                options.ShellDrawMode = shell.DrawMode;
+            }
             try {
                 image = TExportBitmapUtil::SnapBitmapWithImg(worker, options);
             } catch (const std::exception &e) {

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
                "       brimtool info FILE.bl\n"
                "       brimtool roundtrip FILE.bl OUT.bl\n"
                "       brimtool upgrade FILE.bl OUT.bl\n"
-               "       brimtool render FILE.bl --page N [--zoom Z] --out PAGE.png\n"
+               "       brimtool render FILE.bl --page N [--zoom Z] [--shell NAME] --out PAGE.png\n"
                "       brimtool play FILE.bl --page N --com ID [--event TYPE] --at T1,T2,... --out DIR [--zoom Z]\n"
                "       brimtool export images FILE.bl --out DIR [--scale S] [--jpg Q] [--overwrite]\n"
                "       brimtool flowchart FILE.bl --out F.png [--scale S] [--width W] [--no-shell] [--no-hidden]\n"

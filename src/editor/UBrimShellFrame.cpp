@@ -498,7 +498,39 @@ void TBrimShellFrame::SetDragIndicatorVisible(bool AValue)
     Repaint();
 }
 
+void TBrimShellFrame::PrepareSnapshotLook(TBrimPage *APage, TBrimScreenOrientation AProjectOrientation,
+                                          const QSizeF &AContentSize, TShellOS AOS, TShellDrawMode AMode)
+{
+    FIsPreview = true;
+    FDefaultScreenOrientation = AProjectOrientation;
+    SetCurrentPage(APage);
+    const TBrimScreenOrientation orientation = PageDocument() ? PageDocument()->ScreenOrientation() : MoPortrait;
+    // The size is the page's as it stands: nothing is turned.
+    UpdateShellFace(AContentSize, orientation, orientation, AOS, AMode);
+    FPropertiesChangeTimer.stop();
+    if (!FPicturesLoaded) {
+        LoadPictures();
+        FOSChanged = FDrawModelChanged = FPlatformChanged = FScreenOrientationChanged = false;
+    }
+    SetSize(static_cast<float>(std::round(FShellSize.width())), static_cast<float>(std::round(FShellSize.height())));
+    CalcCenterRects();
+}
+
+bool TBrimShellFrame::HasPartOverPage() const
+{
+    if (!FIsPreview || !IsPhoneOrTablet(FProjectPlatform) || !HasNotch() || FShellDrawModel == SmNone)
+        return false;
+    if (FShellDrawModel == SmWireframe && FProjectPlatform == MtMobile)
+        return true; // the vector phone's notch
+    return !FTopCenter.isNull() && !FTopCenterRect.isEmpty();
+}
+
 void TBrimShellFrame::Paint(TCanvas &Canvas)
+{
+    PaintPart(Canvas, TPaintPart::All);
+}
+
+void TBrimShellFrame::PaintPart(TCanvas &Canvas, TPaintPart APart)
 {
     const float W = Width();
     const float H = Height();
@@ -508,6 +540,17 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
     const QRectF content(QPointF(FFramePadding.Left, FFramePadding.Top), FContentSize);
     const TAlphaColor outline = FIsPreview ? 0xFFE0E0E0 : FBorderColor;
     const float thick = 1.0f / s;
+    // The notch piece of the bezel-less phone lies over the page.
+    const bool notchPiece = FIsPreview && HasNotch();
+    if (APart == TPaintPart::OverPage) {
+        if (!HasPartOverPage())
+            return;
+        if (FShellDrawModel == SmWireframe && FProjectPlatform == MtMobile)
+            PaintVectorPhone(Canvas, s, APart);
+        else
+            Canvas.DrawBitmap(FTopCenter, QRectF(FTopCenter.rect()), FTopCenterRect, AbsoluteOpacity());
+        return;
+    }
 
     if (!FBorderBmp.isNull()) {
         const QRectF whole = LocalRect();
@@ -549,7 +592,7 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
         Canvas.DrawLine(c.topRight(), c.bottomLeft(), AbsoluteOpacity(), cross);
     } else if (IsPhoneOrTablet(FProjectPlatform) && FShellDrawModel == SmWireframe && FIsPreview &&
                FProjectPlatform == MtMobile && HasNotch()) {
-        PaintVectorPhone(Canvas, s);
+        PaintVectorPhone(Canvas, s, APart);
     } else if (IsPhoneOrTablet(FProjectPlatform) && FShellDrawModel == SmWireframe) {
         QSize projectSize;
         if (TBrimPageDocument *doc = PageDocument())
@@ -579,7 +622,7 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
     }
 
     if (FIsPreview && IsPhoneOrTablet(FProjectPlatform)) {
-        if (!FTopCenter.isNull() && !FTopCenterRect.isEmpty())
+        if (!FTopCenter.isNull() && !FTopCenterRect.isEmpty() && !(notchPiece && APart == TPaintPart::BehindPage))
             Canvas.DrawBitmap(FTopCenter, QRectF(FTopCenter.rect()), FTopCenterRect, AbsoluteOpacity());
         if (!FBottomCenter.isNull() && !FBottomCenterRect.isEmpty())
             Canvas.DrawBitmap(FBottomCenter, QRectF(FBottomCenter.rect()), FBottomCenterRect, AbsoluteOpacity());
@@ -605,7 +648,7 @@ void TBrimShellFrame::Paint(TCanvas &Canvas)
     }
 }
 
-void TBrimShellFrame::PaintVectorPhone(TCanvas &Canvas, float AScale)
+void TBrimShellFrame::PaintVectorPhone(TCanvas &Canvas, float AScale, TPaintPart APart)
 {
     const float w = std::max(1.0f, 1.0f / AScale);
     const bool landscape = FScreenOrientation == MoLandscape;
@@ -650,6 +693,15 @@ void TBrimShellFrame::PaintVectorPhone(TCanvas &Canvas, float AScale)
     const TBrush fill(TBrushKind::Solid, GetAppOption()->Preview.PreviewBackgroundColor);
     TStrokeBrush stroke(TBrushKind::Solid, 0xFFFAFAFA);
     stroke.Thickness = w;
+    if (APart == TPaintPart::OverPage) {
+        // Only the notch: the screen's whole outline less the screen itself.
+        QPainterPath whole;
+        whole.addRoundedRect(QRectF(20, 16, 374, 810), 44, 44);
+        const QPainterPath notch = fit(whole, content.adjusted(-w / 2, -w / 2, w / 2, w / 2)).subtracted(screenPath);
+        Canvas.FillPath(notch, AbsoluteOpacity(), fill);
+        Canvas.DrawPath(notch, AbsoluteOpacity(), stroke);
+        return;
+    }
     // The frame lies over the page: only the rim around the screen is filled.
     Canvas.FillPath(bodyPath.subtracted(screenPath), AbsoluteOpacity(), fill);
     Canvas.DrawPath(bodyPath, AbsoluteOpacity(), stroke);

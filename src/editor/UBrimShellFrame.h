@@ -115,6 +115,20 @@ public:
     // The deferred picture reload is waiting.
     bool IsReloadPending() const { return FPropertiesChangeTimer.isActive(); }
 
+    // For pictures of a page: the frame of a page of AContentSize (already in
+    // the page's orientation) in the look of AOS and AMode as the preview
+    // shows it, laid out and with its device pictures loaded at once, since
+    // no timer tick comes while a picture is drawn. The frame takes the
+    // shell's size; the page belongs at ContentRect().
+    void PrepareSnapshotLook(TBrimPage *APage, TBrimScreenOrientation AProjectOrientation,
+                             const QSizeF &AContentSize, TShellOS AOS, TShellDrawMode AMode);
+    // What to paint: all of it, what lies behind the page, or what the
+    // preview draws over the page (the notch of the bezel-less phone).
+    enum class TPaintPart { All, BehindPage, OverPage };
+    void PaintPart(TCanvas &Canvas, TPaintPart APart);
+    // Something of the frame lies over the page.
+    bool HasPartOverPage() const;
+
     QRectF boundingRect() const override;
 
     // Fired after the kind, orientation or platform changed the frame's size.
@@ -126,7 +140,7 @@ protected:
 private:
     void LoadPictures();
     void CalcCenterRects();
-    void PaintVectorPhone(TCanvas &Canvas, float AScale);
+    void PaintVectorPhone(TCanvas &Canvas, float AScale, TPaintPart APart);
     void ApplyShellProperties();
     void CalcContentSize();
     void LayoutFrame();

@@ -105,15 +105,25 @@ TFrm_HtmlOptions::TFrm_HtmlOptions(QWidget *AOwner) : QFrame(AOwner)
     Lay_Pwd->setFixedHeight(28);
     l->addWidget(Lay_Pwd);
 
+    // The device a package shows phone and tablet pages in; offline only (a
+    // published prototype is framed by the service).
+    Lay_ShellOS = new QWidget(this);
+    Lay_ShellOS->setObjectName(QStringLiteral("Lay_ShellOS"));
+    auto *sh = new QHBoxLayout(Lay_ShellOS);
+    sh->setContentsMargins(0, 0, 0, 0);
+    sh->addWidget(new QLabel(HtmlOptionsText(msgExportPictureDeviceFrame, "Device frame"), Lay_ShellOS));
+    Cmb_Shell = new QComboBox(Lay_ShellOS);
+    Cmb_Shell->setObjectName(QStringLiteral("Cmb_Shell"));
+    sh->addWidget(Cmb_Shell);
+    sh->addStretch(1);
+    Lay_ShellOS->setFixedHeight(28);
+    Lay_ShellOS->hide();
+    l->addWidget(Lay_ShellOS);
+
     // Kept for the options they carry; not shown.
     Lay_BackgroundColor = new QWidget(this);
     Lay_BackgroundColor->setObjectName(QStringLiteral("Lay_BackgroundColor"));
     Lay_BackgroundColor->hide();
-    Lay_ShellOS = new QWidget(this);
-    Lay_ShellOS->setObjectName(QStringLiteral("Lay_ShellOS"));
-    Cmb_Shell = new QComboBox(Lay_ShellOS);
-    Cmb_Shell->setObjectName(QStringLiteral("Cmb_Shell"));
-    Lay_ShellOS->hide();
     Lay_PreviewDefaultSettings = new QWidget(this);
     Lay_PreviewDefaultSettings->setObjectName(QStringLiteral("Lay_PreviewDefaultSettings"));
     Lay_PreviewDefaultSettings->hide();
@@ -163,19 +173,32 @@ void TFrm_HtmlOptions::SetIconImage(const QImage &AImage)
     FIconControl->setIcon(QIcon(QPixmap::fromImage(square)));
 }
 
+void TFrm_HtmlOptions::SetPreviewShellOS(TShellOS AValue)
+{
+    FPreviewShellOS = AValue;
+    SelectPreviewShell();
+}
+
+// The device list starts at the preview's device, which is what a package
+// showed before the list could be changed.
+void TFrm_HtmlOptions::SelectPreviewShell()
+{
+    if (Cmb_Shell->count() == 2)
+        Cmb_Shell->setCurrentIndex(FPreviewShellOS == SoAndroid ? 1 : 0);
+}
+
 void TFrm_HtmlOptions::SetProjectPlatform(TBrimPlatform AValue)
 {
     FProjectPlatform = AValue;
-    const QString saved = GetAppOption()->ExportData.HtmlShellOS;
     Cmb_Shell->clear();
     switch (AValue) {
     case MtMobile:
         Cmb_Shell->addItems({QStringLiteral("iPhone"), QStringLiteral("Android")});
-        Cmb_Shell->setCurrentIndex(saved == QLatin1String("Android") ? 1 : 0);
+        SelectPreviewShell();
         break;
     case MtPad:
         Cmb_Shell->addItems({QStringLiteral("iPad"), QStringLiteral("Tablet")});
-        Cmb_Shell->setCurrentIndex(saved == QLatin1String("Tablet") ? 1 : 0);
+        SelectPreviewShell();
         break;
     case MtWeb:
         Cmb_Shell->addItem(QStringLiteral("wb"));
@@ -202,6 +225,7 @@ void TFrm_HtmlOptions::UpdateRows()
     Lay_iOSGuide->setVisible(device);
     Lay_QRCode->setVisible(FIsOnline && device);
     Lay_Pwd->setVisible(FIsOnline);
+    Lay_ShellOS->setVisible(!FIsOnline && device);
     setMinimumHeight(ContentHeight());
 }
 
@@ -230,6 +254,8 @@ THtmlOptions TFrm_HtmlOptions::GetHtmlOptions() const
         r.ShellOS = QStringLiteral("desktop");
     else if (FProjectPlatform == MtWeb)
         r.ShellOS = QStringLiteral("web");
+    else if (!Lay_ShellOS->isHidden())
+        r.ShellOS = Cmb_Shell->currentText();
     else
         r.ShellOS = THtmlOptions::ShellOSName(FPreviewShellOS, FProjectPlatform);
     r.BackgroundColor = o->Preview.PreviewBackgroundColor;

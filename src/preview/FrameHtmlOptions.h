@@ -28,7 +28,7 @@ public:
     void SetProjectPlatform(TBrimPlatform AValue);
     void SetIsOnline(bool AValue);
     TShellOS PreviewShellOS() const { return FPreviewShellOS; }
-    void SetPreviewShellOS(TShellOS AValue) { FPreviewShellOS = AValue; }
+    void SetPreviewShellOS(TShellOS AValue);
     QString SharePassword() const;
     void SetSharePassword(const QString &AValue);
     THtmlOptions GetHtmlOptions() const;
@@ -61,6 +61,7 @@ public:
 
 private:
     void UpdateRows();
+    void SelectPreviewShell();
     void SetIconImage(const QImage &AImage);
 
     TBrimPlatform FProjectPlatform = MtMobile;

@@ -19,10 +19,14 @@
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "vx/VxTestUtil.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -200,6 +204,85 @@ TEST_F(MainWindowExportHtmlTest, BrokenTemplateIsReportedAndWritesNothing)
     EXPECT_TRUE(UI->Reports.first().startsWith(QLatin1String("ExportHtml: The HTML template is broken")))
         << UI->Reports.first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/Site.zip")));
+}
+
+// A phone project: the device chosen in the dialog frames its pages.
+class MainWindowExportHtmlShellTest : public ExportHtmlDriver
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UI = std::make_shared<TExportHtmlRecordingUI>();
+        UseProjectUI(UI);
+        ShowWindow(1400, 900);
+        GetAppOption()->ExportData = TExportData();
+        ASSERT_NE(OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile"),
+                                                              QStringLiteral("--size"), QStringLiteral("375x667")}),
+                  nullptr);
+    }
+    std::shared_ptr<TExportHtmlRecordingUI> UI;
+};
+
+TEST_F(MainWindowExportHtmlShellTest, TheDeviceChosenInTheDialogFramesThePages)
+{
+    const QString out = Dir.filePath(QStringLiteral("phone"));
+    bool chosen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportHtml *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->Edt_Path, Qt::LeftButton);
+        QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->Edt_Path, out);
+        if (d->Chk_OpenFolder->isChecked())
+            QTest::mouseClick(d->Chk_OpenFolder, Qt::LeftButton, {}, QPoint(6, d->Chk_OpenFolder->height() / 2));
+        // The device list offers the phones; the user picks Android in it.
+        QComboBox *shell = d->Frm_Options->Cmb_Shell;
+        ASSERT_TRUE(shell->isVisible());
+        ASSERT_EQ(shell->count(), 2);
+        ASSERT_EQ(shell->itemText(1), QStringLiteral("Android"));
+        shell->setCurrentIndex(0);
+        QTest::mouseClick(shell, Qt::LeftButton);
+        QAbstractItemView *list = shell->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
+        // The list ignores a release that comes at once after it opened:
+        // the keys choose in it.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 10000));
+        chosen = shell->currentText() == QLatin1String("Android");
+        QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+    });
+    ClickExportHtml();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 20000));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
+    EXPECT_EQ(GetAppOption()->ExportData.HtmlShellOS, QStringLiteral("Android"));
+
+    TBrimZipFile package;
+    package.Open(brim::test::ReadFile(out + QStringLiteral("/Phone.zip")), false);
+    EXPECT_TRUE(package.Read(QStringLiteral("js/config.js")).contains("\"shell\":\"Android\""));
+    // The page's frame: the Android device, 414 by 785 around the 375 by 667
+    // page, which lies in its screen at (20, 64).
+    const QString page = Window->ProjectManager()->Document()->GetFirstPage()->ID();
+    const QByteArray manifest = package.Read(QStringLiteral("app/manifest.js"));
+    const QJsonObject entry = QJsonDocument::fromJson(manifest.mid(manifest.indexOf('{'), manifest.lastIndexOf('}') -
+                                                                                            manifest.indexOf('{') + 1))
+                                  .object()[QStringLiteral("pages")]
+                                  .toObject()[page]
+                                  .toObject();
+    ASSERT_FALSE(entry.isEmpty()) << manifest.left(300).toStdString();
+    EXPECT_EQ(entry[QStringLiteral("fx")].toDouble(), 20);
+    EXPECT_EQ(entry[QStringLiteral("fy")].toDouble(), 64);
+    EXPECT_FALSE(entry.contains(QStringLiteral("over"))) << "nothing of this phone lies over the page";
+    QImage frame;
+    ASSERT_TRUE(frame.loadFromData(package.Read(entry[QStringLiteral("frame")].toString()), "PNG"));
+    EXPECT_EQ(frame.size(), QSize(414, 785));
+    int device = 0;
+    for (int x = 20; x < 395; ++x)
+        device += qAlpha(frame.pixel(x, 32)) == 255 ? 1 : 0;
+    EXPECT_GT(device, 375 / 2) << "the device picture above the screen";
+    EXPECT_NE(frame.pixel(10, 392), 0xFF666666u) << "not the editor's outline";
 }
 
 // The dialog as it looks on a real display.

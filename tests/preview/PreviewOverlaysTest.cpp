@@ -4,6 +4,7 @@
 
 #include "libs/vxcoms/VXControls.h"
 #include "preview/FramePageRemark.h"
+#include "properties/UBrimControls.h"
 #include "preview/FramePreviewNavigateBar.h"
 #include "preview/UBrimPreviewLayers.h"
 #include "preview/UPreview.h"

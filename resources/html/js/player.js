@@ -210,6 +210,14 @@
       ui.frame.hidden = true;
     });
     ui.screen = el('div', 'brim-screen', ui.device);
+    // What the shell draws over the page (the notch), in front of the screen.
+    ui.frameOver = el('img', 'brim-frame-over', ui.device);
+    ui.frameOver.alt = '';
+    ui.frameOver.hidden = true;
+    ui.frameOver.addEventListener('error', function () {
+      fail('the picture "' + ui.frameOver.getAttribute('src') + '" is missing');
+      ui.frameOver.hidden = true;
+    });
   }
   // The device shell of the page, when it has one, around the screen area.
   function placeDevice(man) {
@@ -221,8 +229,15 @@
       ui.device.style.height = man.fh + 'px';
       ui.screen.style.left = man.fx + 'px';
       ui.screen.style.top = man.fy + 'px';
+      if (man.over) {
+        if (ui.frameOver.getAttribute('src') !== man.over) ui.frameOver.src = man.over;
+        ui.frameOver.hidden = false;
+      } else {
+        ui.frameOver.hidden = true;
+      }
     } else {
       ui.frame.hidden = true;
+      ui.frameOver.hidden = true;
       ui.device.style.width = w + 'px';
       ui.device.style.height = h + 'px';
       ui.screen.style.left = '0';

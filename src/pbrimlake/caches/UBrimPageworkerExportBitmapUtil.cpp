@@ -5,6 +5,7 @@
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimShellFrame.h"
 #include "editor/UWorkerPictures.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/USysUtils.h"
@@ -160,6 +161,35 @@ void SnapRequirePage(TBrimPageWorker *AWorker)
         RaiseTalvikError(QStringLiteral("There is no page to draw."));
 }
 
+// Phone and tablet shells take the look the options ask for, drawn as the
+// preview draws that device. The defaults (Android outline) are the editor's
+// own look, which the worker paints itself.
+bool SnapWantsDeviceLook(TBrimPlatform APlatform, const TExportOptions &AOptions)
+{
+    return (APlatform == MtMobile || APlatform == MtPad)
+           && !(AOptions.ShellOS == SoAndroid && AOptions.ShellDrawMode == SmWireframe);
+}
+
+// A frame of its own for the picture: the worker's frame keeps its editor
+// look and the worker its size.
+std::unique_ptr<TBrimShellFrame> SnapDeviceLook(TBrimPageWorker *AWorker, const TExportOptions &AOptions)
+{
+    auto look = std::make_unique<TBrimShellFrame>(nullptr, AWorker->Params());
+    look->PrepareSnapshotLook(AWorker->CurrentPage(), AWorker->ProjectParams().ScreenOrientation,
+                              AWorker->GetContentSize(), AOptions.ShellOS, AOptions.ShellDrawMode);
+    return look;
+}
+
+void SnapPaintLook(QPainter &APainter, TBrimShellFrame *ALook, const QPointF &AAt, double AScale,
+                   TBrimShellFrame::TPaintPart APart)
+{
+    APainter.save();
+    APainter.setTransform(QTransform::fromTranslate(AAt.x(), AAt.y()) * QTransform::fromScale(AScale, AScale));
+    TCanvas canvas(&APainter);
+    ALook->PaintPart(canvas, APart);
+    APainter.restore();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- options
@@ -304,6 +334,51 @@ QImage TExportBitmapUtil::SnapPageworkerBitmap(TBrimPageWorker *APageWorker, con
     return image;
 }
 
+TExportBitmapUtil::TShellPictures TExportBitmapUtil::SnapShellPictures(TBrimPageWorker *APageWorker,
+                                                                       const TExportOptions &AOptions)
+{
+    SnapRequirePage(APageWorker);
+    SnapCheckScale(AOptions.Scale);
+    TShellPictures out;
+    const TBrimPlatform platform = APageWorker->ProjectParams().BrimPlatform;
+    if (!SnapIsPhoneShellPlatform(platform))
+        return out;
+    const std::unique_ptr<TBrimShellFrame> look =
+        SnapWantsDeviceLook(platform, AOptions) ? SnapDeviceLook(APageWorker, AOptions) : nullptr;
+    const QSizeF page = APageWorker->GetContentSize();
+    const TBounds padding = APageWorker->ShellFramePadding();
+    // Where SnapBitmapWithImg puts the page.
+    out.Screen = look ? look->ContentRect()
+                      : QRectF(QPointF(std::trunc(padding.Left), std::trunc(padding.Top)), page);
+    const QSizeF size = look ? QSizeF(look->Width(), look->Height())
+                             : QSizeF(APageWorker->Width(), APageWorker->Height());
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return out;
+    double k = AOptions.Scale;
+    if (size.width() * k > BrimMaxPictureSide || size.height() * k > BrimMaxPictureSide)
+        k = std::min(BrimMaxPictureSide / size.width(), BrimMaxPictureSide / size.height());
+    const int w = static_cast<int>(std::max<qint64>(1, SnapNearest(size.width() * k)));
+    const int h = static_cast<int>(std::max<qint64>(1, SnapNearest(size.height() * k)));
+    const auto paint = [&](TBrimShellFrame::TPaintPart APart) {
+        QImage image = SnapNewPicture(w, h, 0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (look) {
+            SnapPaintLook(painter, look.get(), QPointF(0, 0), k, APart);
+        } else {
+            TCanvas canvas(&painter);
+            APageWorker->PaintShellFrame(canvas, QRectF(QPointF(0, 0), size), static_cast<float>(k));
+        }
+        painter.end();
+        return image;
+    };
+    out.Behind = paint(TBrimShellFrame::TPaintPart::BehindPage);
+    if (look && look->HasPartOverPage())
+        out.Over = paint(TBrimShellFrame::TPaintPart::OverPage);
+    return out;
+}
+
 // ---------------------------------------------------------------- the page picture of image files
 
 QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const TExportOptions &AOptions)
@@ -349,12 +424,15 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
 
     // B: the picture in page units; P: the page in it; O: where page (0, 0)
     // lands; H: the shell.
-    const TBounds padding = APageWorker->ShellFramePadding();
-    const double sl = std::trunc(padding.Left);
-    const double st = std::trunc(padding.Top);
-    const double workerW = APageWorker->Width();
-    const double workerH = APageWorker->Height();
     const bool withShell = AOptions.IsIncludeDeviceShell && framed;
+    const std::unique_ptr<TBrimShellFrame> look =
+        withShell && SnapWantsDeviceLook(platform, AOptions) ? SnapDeviceLook(APageWorker, AOptions) : nullptr;
+    const TBounds padding = APageWorker->ShellFramePadding();
+    // The device look puts the page exactly into its screen.
+    const double sl = look ? look->ContentRect().left() : std::trunc(padding.Left);
+    const double st = look ? look->ContentRect().top() : std::trunc(padding.Top);
+    const double workerW = look ? look->Width() : APageWorker->Width();
+    const double workerH = look ? look->Height() : APageWorker->Height();
     QRectF b = page;
     QRectF shell;
     QPointF origin(0, 0);
@@ -461,7 +539,9 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (withShell) {
+    if (look) {
+        SnapPaintLook(painter, look.get(), shell.topLeft() * k, k, TBrimShellFrame::TPaintPart::BehindPage);
+    } else if (withShell) {
         TCanvas canvas(&painter);
         APageWorker->PaintShellFrame(canvas, shell, static_cast<float>(k));
     }
@@ -519,6 +599,9 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
             c->SetVisible(false);
         }
     }
+    // The notch lies over the page, as in the preview.
+    if (look && look->HasPartOverPage())
+        SnapPaintLook(painter, look.get(), shell.topLeft() * k, k, TBrimShellFrame::TPaintPart::OverPage);
     if (AOptions.IsIncludeBorderLine)
         SnapDrawBorder(painter, image.size(), k);
     painter.end();
@@ -582,11 +665,19 @@ QImage DoSnapBitmapWithExport(TBrimPageWorker *AWorker, const TExportOptions &AO
     const bool transparent = AOptions.IsTransparentBackground();
     const QRectF v = SnapAllComsBounds(root);
     const bool vEmpty = !(v.width() > 0) || !(v.height() > 0);
-    const double W = AWorker->Width();
-    const double Hh = AWorker->Height();
+    // A device look stands in for the worker's frame: its size and screen.
+    const std::unique_ptr<TBrimShellFrame> look =
+        AOptions.IsIncludeDeviceShell && SnapWantsDeviceLook(platform, AOptions) ? SnapDeviceLook(AWorker, AOptions)
+                                                                                : nullptr;
+    const double W = look ? look->Width() : AWorker->Width();
+    const double Hh = look ? look->Height() : AWorker->Height();
     const double CW = content->Width();
     const double CH = content->Height();
-    const TBounds S = AWorker->ShellFramePadding();
+    TBounds S = AWorker->ShellFramePadding();
+    if (look) {
+        S.Left = static_cast<float>(look->ContentRect().left());
+        S.Top = static_cast<float>(look->ContentRect().top());
+    }
 
     AOffset = v.topLeft();
     TControl *control = content;
@@ -652,7 +743,8 @@ QImage DoSnapBitmapWithExport(TBrimPageWorker *AWorker, const TExportOptions &AO
     const qint64 bh = SnapNearest(h * kd);
     if (bw <= 0 || bh <= 0)
         RaiseTalvikError(QStringLiteral("The page picture would be empty."));
-    const QRectF placed(at * kd, QSizeF(control->Width(), control->Height()) * kd);
+    const bool lookPainted = look && control == AWorker;
+    const QRectF placed(at * kd, (lookPainted ? QSizeF(W, Hh) : QSizeF(control->Width(), control->Height())) * kd);
     QImage image = SnapNewPicture(static_cast<int>(bw), static_cast<int>(bh),
                                   AOptions.BitmapType() == BtJPG ? 0xFFFFFFFF : 0);
 
@@ -676,11 +768,23 @@ QImage DoSnapBitmapWithExport(TBrimPageWorker *AWorker, const TExportOptions &AO
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!transparent) {
         // The page area is opaque also when the worker is painted around it.
-        const QRectF page = control == AWorker ? content->BoundsRect() : content->LocalRect();
+        const QRectF page = lookPainted       ? look->ContentRect()
+                            : control == AWorker ? content->BoundsRect()
+                                                 : content->LocalRect();
         painter.fillRect(QRectF(placed.topLeft() + page.topLeft() * kd, page.size() * kd),
                          QColor::fromRgba(SnapPageBackground(AWorker)));
     }
-    SnapPaint(painter, control, QTransform::fromScale(kd, kd) * QTransform::fromTranslate(placed.left(), placed.top()));
+    if (lookPainted) {
+        // The device behind, the page in its screen, the notch over it.
+        SnapPaintLook(painter, look.get(), placed.topLeft(), kd, TBrimShellFrame::TPaintPart::BehindPage);
+        const QPointF screen = placed.topLeft() + look->ContentRect().topLeft() * kd;
+        SnapPaint(painter, content, QTransform::fromScale(kd, kd) * QTransform::fromTranslate(screen.x(), screen.y()));
+        if (look->HasPartOverPage())
+            SnapPaintLook(painter, look.get(), placed.topLeft(), kd, TBrimShellFrame::TPaintPart::OverPage);
+    } else {
+        SnapPaint(painter, control,
+                  QTransform::fromScale(kd, kd) * QTransform::fromTranslate(placed.left(), placed.top()));
+    }
     if (AOptions.IsIncludeBorderLine)
         SnapDrawBorder(painter, image.size(), kd);
     const QString mark = AOptions.Watermark.trimmed();

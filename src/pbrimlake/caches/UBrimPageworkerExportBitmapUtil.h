@@ -97,6 +97,18 @@ public:
     // after the size limits. Raises when the page cannot be drawn.
     static QImage SnapBitmapWithImg(TBrimPageWorker *APageWorker, const TExportOptions &AOptions);
     static QImage SnapBitmapWithImg(TBrimPageWorker *APageWorker, const TExportOptions &AOptions, float &OImgScale);
+    // The shell of the page alone, for a viewer that lays the page into it:
+    // what lies behind the page, what the preview draws over it (null when
+    // nothing) and the page's rectangle in them, in page units. The shell
+    // takes the look of ShellOS and ShellDrawMode as SnapBitmapWithImg does,
+    // at Scale; null pictures for pages without a shell.
+    struct TShellPictures
+    {
+        QImage Behind;
+        QImage Over;
+        QRectF Screen;
+    };
+    static TShellPictures SnapShellPictures(TBrimPageWorker *APageWorker, const TExportOptions &AOptions);
     // The whole worker as on screen, fitted into a transparent picture of
     // exactly that size.
     static QImage SnapPageworkerBitmap(TBrimPageWorker *APageWorker, const QSize &ABitmapSize);

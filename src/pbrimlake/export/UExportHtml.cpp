@@ -1,5 +1,6 @@
 #include "pbrimlake/export/UExportHtml.h"
 
+#include "options/UBrimLakeOptions.h"
 #include "pbrimlake/export/UExportApp.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocumentReader.h"
@@ -388,7 +389,10 @@ QString TBrimExportHtml::ExportSource(TProjectManager *AProjectManager, const TE
     QTemporaryFile selection;
     const QByteArray project = ExportHtmlProjectBytes(AProjectManager, o.IsOnlyExportSelected, selection);
     // The player shows every component as our renderer draws it.
-    const THtmlPlayerMembers player = THtmlPlayerExport::BuildFromProject(project, AProjectManager->Name());
+    // Pages sit in the device the settings name, drawn as the preview draws it.
+    const THtmlPlayerMembers player = THtmlPlayerExport::BuildFromProject(
+        project, AProjectManager->Name(),
+        THtmlPlayerExport::ShellOf(o.RunCfg.ShellOS, GetAppOption()->Preview.PreviewShellDrawMode));
     const QByteArray package =
         BuildHtmlPackage(templateBytes, project, o.RunCfg.ToJSONString(), o.RunCfg.BrowserIcon, player);
 

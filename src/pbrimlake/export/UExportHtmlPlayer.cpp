@@ -121,8 +121,9 @@ QHash<QString, QString> HtmlIncludedPages(pugi::xml_node AControls)
 class THtmlPagePlayerWriter
 {
 public:
-    THtmlPagePlayerWriter(TBrimPageWorker *AWorker, const QString &APageFolder, THtmlPlayerMembers &AMembers)
-        : FWorker(AWorker), FFolder(APageFolder), FMembers(AMembers)
+    THtmlPagePlayerWriter(TBrimPageWorker *AWorker, const QString &APageFolder, THtmlPlayerMembers &AMembers,
+                          const THtmlPlayerShell &AShell)
+        : FWorker(AWorker), FFolder(APageFolder), FMembers(AMembers), FShell(AShell)
     {
     }
 
@@ -143,7 +144,7 @@ public:
         const TBrimPlatform platform = FWorker->ProjectParams().BrimPlatform;
         page[QStringLiteral("touch")] = platform == MtMobile || platform == MtPad;
         if (TBrimRootGroup *root = FWorker->RootGroup()) {
-            WriteFrame(root, page);
+            WriteFrame(page);
             WriteChildren(root, QString());
         }
         page[QStringLiteral("coms")] = FComs;
@@ -151,43 +152,31 @@ public:
     }
 
 private:
-    // The device shell around phone, pad and desktop pages, drawn as the
-    // page picture draws it but without the components; the page lies in it
-    // at the shell's padding.
-    void WriteFrame(TBrimRootGroup *ARoot, QJsonObject &APage)
+    // The device shell around phone, pad and desktop pages in the look asked
+    // for, as the page picture draws it: behind the page, with what lies over
+    // the page (the notch) apart, and the page exactly in its screen.
+    void WriteFrame(QJsonObject &APage)
     {
-        const TBrimPlatform platform = FWorker->ProjectParams().BrimPlatform;
-        if (platform != MtMobile && platform != MtPad && platform != MtDesktop)
-            return;
-        QList<TBrimComponent *> hidden;
-        for (TBrimComponent *c : ARoot->Items())
-            if (c->isVisibleTo(c->parentItem())) {
-                c->setVisible(false);
-                hidden << c;
-            }
         TExportOptions options;
-        options.SetIsTransparentBackground(false);
         options.IsIncludeDeviceShell = true;
-        options.IsIncludeBorderLine = false;
-        options.IsExportValidRect = false;
-        options.IsIncludeCommentComs = false;
-        QImage frame;
+        options.ShellOS = FShell.OS;
+        options.ShellDrawMode = FShell.DrawMode;
+        TExportBitmapUtil::TShellPictures shell;
         try {
-            frame = TExportBitmapUtil::SnapBitmapWithImg(FWorker, options);
+            shell = TExportBitmapUtil::SnapShellPictures(FWorker, options);
         } catch (const std::exception &) {
-            frame = QImage();
-        }
-        for (TBrimComponent *c : hidden)
-            c->setVisible(true);
-        if (frame.isNull())
             return;
-        const TBounds padding = FWorker->ShellFramePadding();
-        const QString name = AddPicture(frame, QStringLiteral("frame"), QString());
+        }
+        if (shell.Behind.isNull())
+            return;
+        const QString name = AddPicture(shell.Behind, QStringLiteral("frame"), QString());
         APage[QStringLiteral("frame")] = name;
-        APage[QStringLiteral("fx")] = std::trunc(padding.Left);
-        APage[QStringLiteral("fy")] = std::trunc(padding.Top);
-        APage[QStringLiteral("fw")] = frame.width();
-        APage[QStringLiteral("fh")] = frame.height();
+        APage[QStringLiteral("fx")] = HtmlRound(shell.Screen.left());
+        APage[QStringLiteral("fy")] = HtmlRound(shell.Screen.top());
+        APage[QStringLiteral("fw")] = shell.Behind.width();
+        APage[QStringLiteral("fh")] = shell.Behind.height();
+        if (!shell.Over.isNull())
+            APage[QStringLiteral("over")] = AddPicture(shell.Over, QStringLiteral("frame"), QStringLiteral("-over"));
     }
 
     static QList<TBrimComponent *> PaintOrder(TBrimGroup *AGroup)
@@ -426,6 +415,7 @@ private:
     TBrimPageWorker *FWorker;
     QString FFolder;
     THtmlPlayerMembers &FMembers;
+    THtmlPlayerShell FShell;
     QHash<QString, QList<THtmlLookChange>> FLooks;
     QHash<QString, QString> FIncludes;
     QSet<QString> FUsedNames;
@@ -444,7 +434,20 @@ QString THtmlPlayerExport::SafeName(const QString &AText)
     return out.left(64);
 }
 
-THtmlPlayerMembers THtmlPlayerExport::Build(TBrimDocument *ADoc)
+THtmlPlayerShell THtmlPlayerExport::ShellOf(const QString &AName, TShellDrawMode ADrawMode)
+{
+    THtmlPlayerShell shell;
+    if (AName == QLatin1String("iPhone") || AName == QLatin1String("iPad"))
+        shell.OS = SoIOS;
+    else if (AName == QLatin1String("Android") || AName == QLatin1String("Tablet"))
+        shell.OS = SoAndroid;
+    else
+        return shell;
+    shell.DrawMode = ADrawMode;
+    return shell;
+}
+
+THtmlPlayerMembers THtmlPlayerExport::Build(TBrimDocument *ADoc, const THtmlPlayerShell &AShell)
 {
     THtmlPlayerMembers members;
     if (!ADoc || !ADoc->MainModule())
@@ -463,7 +466,7 @@ THtmlPlayerMembers THtmlPlayerExport::Build(TBrimDocument *ADoc)
         if (folder.isEmpty() || folders.contains(folder))
             folder = QStringLiteral("page") + QString::number(i + 1);
         folders.insert(folder);
-        THtmlPagePlayerWriter writer(worker, folder, members);
+        THtmlPagePlayerWriter writer(worker, folder, members, AShell);
         manifestPages[page->ID()] = writer.Write();
     }
     delete worker;
@@ -476,7 +479,8 @@ THtmlPlayerMembers THtmlPlayerExport::Build(TBrimDocument *ADoc)
     return members;
 }
 
-THtmlPlayerMembers THtmlPlayerExport::BuildFromProject(const QByteArray &AProjectBytes, const QString &AName)
+THtmlPlayerMembers THtmlPlayerExport::BuildFromProject(const QByteArray &AProjectBytes, const QString &AName,
+                                                       const THtmlPlayerShell &AShell)
 {
     CheckProjectContainer(AProjectBytes);
     TBrimDocument doc;
@@ -484,5 +488,5 @@ THtmlPlayerMembers THtmlPlayerExport::BuildFromProject(const QByteArray &AProjec
     buffer.setData(AProjectBytes);
     buffer.open(QIODevice::ReadOnly);
     doc.Open(buffer, omRead, AName);
-    return Build(&doc);
+    return Build(&doc, AShell);
 }

@@ -8,7 +8,11 @@
 //   "app/img/<page>/<component>-<n>.png"  the look a "Set Color", "Set Text
 //       Color" or "Set Text" command gives it, and the bare look (no text)
 //       of text inputs and of text that commands change;
+//   "app/img/<page>/frame.png"  the device shell behind the page, and
+//       "frame-over.png" what the preview draws over the page (the notch);
 //   "app/manifest.js"  "window.brimPlayerData=" and the manifest JSON.
+#include "resources/UBrimTypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -18,6 +22,14 @@ class TBrimDocument;
 
 using THtmlPlayerMembers = QList<QPair<QString, QByteArray>>;
 
+// The look of the shell around phone and tablet pages; the defaults are the
+// editor's outline.
+struct THtmlPlayerShell
+{
+    TShellOS OS = SoAndroid;
+    TShellDrawMode DrawMode = SmWireframe;
+};
+
 class THtmlPlayerExport
 {
 public:
@@ -26,9 +38,14 @@ public:
     // out of the manifest (the player shows it as missing). Pictures obey
     // the picture size limit. Needs the widget classes and the component
     // catalogue.
-    static THtmlPlayerMembers Build(TBrimDocument *ADoc);
+    static THtmlPlayerMembers Build(TBrimDocument *ADoc, const THtmlPlayerShell &AShell = {});
     // The same for a project file held in memory (the package's source).
-    static THtmlPlayerMembers BuildFromProject(const QByteArray &AProjectBytes, const QString &AName);
+    static THtmlPlayerMembers BuildFromProject(const QByteArray &AProjectBytes, const QString &AName,
+                                               const THtmlPlayerShell &AShell = {});
+    // The device the settings' shell name asks for ("iPhone", "Android",
+    // "iPad", "Tablet") in the given draw mode; any other name keeps the
+    // editor's outline.
+    static THtmlPlayerShell ShellOf(const QString &AName, TShellDrawMode ADrawMode);
     // A file-name part made of letters, digits, "-" and "_" only.
     static QString SafeName(const QString &AText);
 };

@@ -94,10 +94,14 @@ protected:
                                    r[QStringLiteral("w")].toDouble(), r[QStringLiteral("h")].toDouble())
                           .convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(shot.isNull()) << B.Error.toStdString();
-        const QString fixture = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
+        const QString fixture = RenderedProject;
         const QString png = Dir.path() + QStringLiteral("/render%1.png").arg(APageNo);
+        // In the device the package's settings name.
+        const QString shell = B.Eval(QStringLiteral("window.config.shell")).toString();
+        ASSERT_FALSE(shell.isEmpty());
         ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("render"), fixture, QStringLiteral("--page"),
-                                                     QString::number(APageNo), QStringLiteral("--out"), png}),
+                                                     QString::number(APageNo), QStringLiteral("--shell"), shell,
+                                                     QStringLiteral("--out"), png}),
                   0);
         const QImage render = QImage(png).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(render.size(), shot.size());
@@ -147,6 +151,8 @@ protected:
     QString Chromium;
     QTemporaryDir Dir;
     THeadlessBrowser B;
+    // The project the page pictures are compared with.
+    QString RenderedProject = QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/player.bl");
 };
 
 TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
@@ -163,7 +169,7 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                          .arg(BrowserSecondPage))
                   .toString(),
               QStringLiteral("<img src=x onerror=window.__brimInjected=1>"));
-    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame)').length")).toInt(), 0);
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('img:not(.pic):not(.brim-frame):not(.brim-frame-over)').length")).toInt(), 0);
     // The installation guide is for iOS only.
     EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-ios-guide').length")).toInt(), 0);
 
@@ -378,6 +384,59 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
                                .toObject();
     B.Click(ok[QStringLiteral("x")].toDouble(), ok[QStringLiteral("y")].toDouble());
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!document.querySelector('.brim-ios-guide')")));
+}
+
+TEST_F(HtmlPlayerBrowserTest, TheNotchPhoneShowsItsDeviceAroundThePageAndTheNotchOverIt)
+{
+    // A new iPhone project of the bezel-less size, exported as brimtool does.
+    const QString project = Dir.path() + QStringLiteral("/notch.bl");
+    const QString out = Dir.path() + QStringLiteral("/notch-out");
+    QString log;
+    ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("new"), project, QStringLiteral("--platform"),
+                                                 QStringLiteral("mobile"), QStringLiteral("--size"),
+                                                 QStringLiteral("375x812")},
+                  &log),
+              0)
+        << log.toStdString();
+    ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"), project,
+                                                 QStringLiteral("--out"), out, QStringLiteral("--folder")},
+                  &log),
+              0)
+        << log.toStdString();
+    ASSERT_TRUE(B.Start(Chromium, 1000, 1000)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(out + QStringLiteral("/notch/index.html")).toString()))
+        << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && !!brimPlayer.currentPage() && "
+                                         "document.querySelector('.brim-frame').complete && "
+                                         "document.querySelector('.brim-frame-over').complete")))
+        << B.Error.toStdString();
+    EXPECT_EQ(B.Eval(QStringLiteral("window.config.shell")).toString(), QStringLiteral("iPhone"));
+    // The device's pictures are loaded and shown; the page lies in its screen.
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelector('.brim-frame').naturalWidth")).toInt(), 415);
+    EXPECT_FALSE(B.Eval(QStringLiteral("document.querySelector('.brim-frame').hidden")).toBool());
+    EXPECT_FALSE(B.Eval(QStringLiteral("document.querySelector('.brim-frame-over').hidden")).toBool());
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.screenOffset()")).toArray(), QJsonArray({20, 18}));
+
+    const QJsonObject r = B.Eval(QStringLiteral("(function(){var r=document.querySelector('.brim-device')"
+                                                ".getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()"))
+                              .toObject();
+    const QImage shot = B.Screenshot(r[QStringLiteral("x")].toDouble(), r[QStringLiteral("y")].toDouble(),
+                                     r[QStringLiteral("w")].toDouble(), r[QStringLiteral("h")].toDouble())
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shot.size(), QSize(415, 848)) << B.Error.toStdString();
+    QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/html-player-notch.png"));
+    const QColor page = shot.pixelColor(207, 424);
+    EXPECT_GT(page.lightness(), 240) << "the white page";
+    EXPECT_LT(shot.pixelColor(207, 22).lightness(), 100) << "the notch lies over the page";
+    EXPECT_LT(shot.pixelColor(8, 424).lightness(), 100) << "the device beside the page";
+    EXPECT_GT(shot.pixelColor(22, 20).lightness(), 240) << "the page's corner is not covered";
+
+    // The same as our renderer draws the page in that device.
+    RenderedProject = project;
+    ExpectPageMatchesRender(1, QRect());
+    EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
+    EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -149,6 +149,39 @@ TEST_F(ImageExportTest, ATallPageAtThreeTimesStaysWithinSixThousandPixels)
     EXPECT_GE(picture.height(), 5990);
 }
 
+TEST_F(ImageExportTest, TheDeviceChosenFramesThePage)
+{
+    MakeProject(MtMobile, QSize(375, 667), QStringLiteral("Phone"));
+    struct Case
+    {
+        const char *Name;
+        TShellOS OS;
+        TShellDrawMode Mode;
+        QSize Size;    // the device's size around a 375 by 667 page
+        QPoint Screen; // where the page lies in it
+    };
+    for (const Case &c : {Case{"iphone", SoIOS, SmNormal, QSize(420, 879), QPoint(24, 106)},
+                          Case{"android", SoAndroid, SmNormal, QSize(414, 785), QPoint(20, 64)}}) {
+        SCOPED_TRACE(c.Name);
+        TExportPictureSetting s = Setting();
+        s.FilePath = Out + u'/' + QLatin1String(c.Name);
+        s.ShowFacade = true;
+        s.ShellOS = c.OS;
+        s.ShellDrawMode = c.Mode;
+        ASSERT_EQ(Run({First}, s), QStringLiteral("ok"));
+        const QImage picture(s.FilePath + QStringLiteral("/Phone.png"));
+        ASSERT_EQ(picture.size(), c.Size);
+        EXPECT_EQ(picture.pixel(c.Screen.x() + 1, c.Screen.y() + 1), Red);
+        EXPECT_NE(picture.pixel(c.Screen.x() - 2, c.Screen.y() + 5), Red);
+        // The device picture above the screen, not the editor's grey outline.
+        int opaque = 0;
+        for (int x = c.Screen.x(); x < c.Screen.x() + 375; ++x)
+            opaque += qAlpha(picture.pixel(x, c.Screen.y() / 2)) == 255 ? 1 : 0;
+        EXPECT_GT(opaque, 375 / 2);
+        EXPECT_NE(picture.pixel(c.Screen.x() / 2, picture.height() / 2), 0xFF666666u);
+    }
+}
+
 TEST_F(ImageExportTest, HiddenPagesFollowTheirSwitches)
 {
     MakeProject(MtWeb, QSize(100, 100), QStringLiteral("Shown"));
