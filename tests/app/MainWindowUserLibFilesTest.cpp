@@ -325,13 +325,12 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             LibFilesClearToasts();
             QCoreApplication::processEvents();
             QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                s->screen()
-                    ->grabWindow(0, s->frameGeometry().x(), s->frameGeometry().y(), s->frameGeometry().width(),
-                                 s->frameGeometry().height())
-                    .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-share.png"));
-            else
-                s->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-share-offscreen.png"));
+            // The widget draws itself: the X server may not have the rows yet.
+            const QImage shot = s->grab().toImage();
+            EXPECT_FALSE(s->Lst_User->visualItemRect(s->Lst_User->item(1)).isEmpty());
+            shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR) + (QGuiApplication::platformName() == QLatin1String("xcb")
+                                                                 ? QStringLiteral("/user-lib-share.png")
+                                                                 : QStringLiteral("/user-lib-share-offscreen.png")));
             QTest::mouseClick(s->Btn_Close, Qt::LeftButton);
         });
         QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
