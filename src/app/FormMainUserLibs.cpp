@@ -35,8 +35,11 @@ void TFrm_Main::LoadUserLibraries()
     const TUserInfo *user = TUserManager::I().CurrentUser();
     if (!user)
         return;
-    UpgradeOldUserLibs();
     TBrimUserLibManager *manager = TBrimUserLibManager::I();
+    // Only once the window is shown (its notice covers it); libraries
+    // loaded before are read again with the converted ones.
+    if (isVisible() && UpgradeOldUserLibs())
+        manager->Clear();
     const bool loaded = manager->Load(user->Email());
     if (manager->CurrentEmail().isEmpty())
         return;
@@ -49,13 +52,13 @@ void TFrm_Main::LoadUserLibraries()
     }
 }
 
-void TFrm_Main::UpgradeOldUserLibs()
+bool TFrm_Main::UpgradeOldUserLibs()
 {
     TAppOption *options = GetAppOption();
     const TUserInfo *user = TUserManager::I().CurrentUser();
     if (IsPreviewAppMode || !options || !user
         || (!options->IsUserLibMakeOldLibsCompatible && !options->IsShowImportOldFavorites))
-        return;
+        return false;
     // Cleared first: the conversion runs at most once per setting of the options.
     options->IsUserLibMakeOldLibsCompatible = false;
     options->IsShowImportOldFavorites = false;
@@ -65,7 +68,7 @@ void TFrm_Main::UpgradeOldUserLibs()
     upgrade.UserID = user->ID();
     upgrade.UserName = user->NickName();
     if (!upgrade.CanUpdateAsset())
-        return;
+        return false;
     TBrimAppStatusManager *status = AppStatusManager();
     if (status)
         status->SetAppStatus(TBrimAppStatus::asSuspend);
@@ -89,6 +92,7 @@ void TFrm_Main::UpgradeOldUserLibs()
     delete alert;
     if (status)
         status->RestoreAppStatus(TBrimAppStatus::asSuspend);
+    return !upgrade.MadeLibs().isEmpty();
 }
 
 void TFrm_Main::ConnectUserLibEvents()
