@@ -461,28 +461,6 @@ TServiceResult TUserLibService::List(const QString &AToken)
         o.insert(QStringLiteral("SharedCount"), int(SharedWith(o.value(QStringLiteral("id")).toString()).size()));
         libs.replace(i, o);
     }
-    // Libraries other accounts share with this one follow with their owner's address.
-    QSqlQuery shared(FCore.Store().Database());
-    shared.prepare(QStringLiteral("SELECT lib_id FROM userlib_shares WHERE account_id = ? ORDER BY lib_id"));
-    shared.addBindValue(account->Id);
-    if (!UserLibExec(shared))
-        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
-    QStringList sharedIds;
-    while (shared.next())
-        sharedIds << shared.value(0).toString();
-    for (const QString &id : sharedIds) {
-        const std::optional<TUserLibRecord> r = Record(id);
-        if (!r || r->AccountId == account->Id)
-            continue;
-        const std::optional<TAccount> owner = FCore.Store().AccountById(r->AccountId);
-        libs.append(QJsonObject{{"id", r->Id},
-                                {"name", r->Name},
-                                {"description", r->Description},
-                                {"version", r->Version},
-                                {"ownerEmail", owner ? owner->Email : QString()},
-                                {"SharedCount", int(SharedWith(id).size())},
-                                {"isPublic", false}});
-    }
     // Subscribed public libraries follow with their owner's address, so that
     // every computer of the account learns of them; one that is no longer
     // public is left out.
@@ -508,6 +486,29 @@ TServiceResult TUserLibService::List(const QString &AToken)
                                 {"ownerEmail", owner ? owner->Email : QString()},
                                 {"SharedCount", int(Subscribers(id).size())},
                                 {"isPublic", true}});
+    }
+    // Libraries other accounts share with this one follow with their owner's address.
+    QSqlQuery shared(FCore.Store().Database());
+    shared.prepare(QStringLiteral("SELECT lib_id FROM userlib_shares WHERE account_id = ? ORDER BY lib_id"));
+    shared.addBindValue(account->Id);
+    if (!UserLibExec(shared))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QStringList sharedIds;
+    while (shared.next())
+        sharedIds << shared.value(0).toString();
+    for (const QString &id : sharedIds) {
+        const std::optional<TUserLibRecord> r = Record(id);
+        // Listed once, also when the account subscribes to it as well.
+        if (!r || r->AccountId == account->Id || subIds.contains(id))
+            continue;
+        const std::optional<TAccount> owner = FCore.Store().AccountById(r->AccountId);
+        libs.append(QJsonObject{{"id", r->Id},
+                                {"name", r->Name},
+                                {"description", r->Description},
+                                {"version", r->Version},
+                                {"ownerEmail", owner ? owner->Email : QString()},
+                                {"SharedCount", int(SharedWith(id).size())},
+                                {"isPublic", false}});
     }
     return {scOk, QString(), QJsonObject{{"libs", libs}}};
 }

@@ -434,6 +434,22 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
                   .value(QStringLiteral("code"))
                   .toInt(),
               404);
+
+    // Shared again, it comes back with B's next Sync.
+    const QString ownerNow = AppService().LoginToken(ownerEmail, brim::test::AppTestPassword());
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/lib/share"), {{QStringLiteral("id"), cloudID}, {QStringLiteral("emails"), bEmail}},
+                        ownerNow)
+                  .value(QStringLiteral("code"))
+                  .toInt(),
+              0);
+    ClickSync();
+    libB = Group()->FindLib(guidB);
+    ASSERT_NE(libB, nullptr);
+    EXPECT_FALSE(libB->Info().IsCloudDeleted);
+    EXPECT_FALSE(libB->Info().IsNeedDownlaod);
+    EXPECT_TRUE(Group()->ShowUserLibList().contains(libB));
+    EXPECT_EQ(Names(libB), (QStringList{"Footer", "Header"}));
     Q_UNUSED(ownerToken);
 }
 

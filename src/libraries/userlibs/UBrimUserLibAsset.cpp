@@ -1376,6 +1376,10 @@ bool TBrimUserLibGroup::AfterDownloadUserLibComplete(const QString &ALibGuid, co
         ShowLib(ALibGuid, true);
     else if (!lib->Info().IsShow)
         FShowUserLibList.removeOne(lib);
+    else if (!FShowUserLibList.contains(lib)) {
+        FShowUserLibList << lib;
+        Sort();
+    }
     return true;
 }
 
@@ -1392,7 +1396,21 @@ bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUse
                 break;
             }
         if (found) {
-            if (!found->Info().IsPublicLib) {
+            if (!found->Info().IsPublicLib && found->Info().IsCloudDeleted) {
+                // Shared again after the sharing was cancelled: it comes back
+                // and the sync fetches it afresh.
+                if (UserLibEditRecord(this, found->Info().ID, [&](pugi::xml_node n) {
+                        WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+                        WriteAttrBool(n, QStringLiteral("share"), true);
+                        WriteAttrBool(n, QStringLiteral("show"), true);
+                        WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
+                        WriteAttrStr(n, QStringLiteral("version"), info.Version);
+                    })) {
+                    found->ReadInfo();
+                    found->Info().ShareCount = info.SharedCount;
+                    result = true;
+                }
+            } else if (!found->Info().IsPublicLib) {
                 found->Info().ShareCount = info.SharedCount;
                 result = true;
             } else if (!found->Info().IsAddPublicLib && found->Info().OwnerEmail != myEmail) {
