@@ -491,8 +491,8 @@ TEST_F(MainWindowUserLibFilesTest, OldCollectionsAreConvertedBehindTheNoticeWhen
     ASSERT_TRUE(QTest::qWaitFor([&] { return TBrimUserLibManager::I()->CurrentEmail() == brim::test::AppTestEmail(); },
                                 20000));
     watch.stop();
-    EXPECT_TRUE(prompts.contains(QStringLiteral("Updating component library data, please wait...")))
-        << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompts, (QStringList{QStringLiteral("Updating component library data, please wait..."),
+                                    QStringLiteral("Update complete, opening program...")}));
     EXPECT_EQ(Window->findChild<TFullScreenAlertWindow *>(QStringLiteral("Frm_UserLibUpgrade")), nullptr);
     EXPECT_FALSE(GetAppOption()->IsUserLibMakeOldLibsCompatible);
     EXPECT_FALSE(GetAppOption()->IsShowImportOldFavorites);
