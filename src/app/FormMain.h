@@ -191,6 +191,12 @@ public:
     // the active group at (12, 12) as one undo step; false on a locked page
     // or when nothing could be inserted.
     void LoadUserLibraries();
+    // Converts the collections of older versions into libraries of the
+    // signed-in user, once per setting of the options, behind a full-window
+    // notice that stays OldUserLibsHoldMs after the work is done. True
+    // when libraries were made.
+    bool UpgradeOldUserLibs();
+    static inline int OldUserLibsHoldMs = 1000;
     bool InsertUserLibCom(TBrimUserLibComAsset *AAsset, QPointF AAt = QPointF(12, 12));
     // A tile of "My libraries" dropped at a point of the active group; false
     // when the item is no such tile.

@@ -12,13 +12,21 @@
 #include "editor/UBrimPageWorker.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libraries/userlibs/UUserAssetsCompatible.h"
 #include "libraries/userlibs/UUserLibPageOps.h"
+#include "libs/vxlib/kit/UAppStatus.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/pages/UComDataUpdateManager.h"
 #include "talvik/TalvikError.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 void TFrm_Main::LoadUserLibraries()
 {
@@ -28,6 +36,10 @@ void TFrm_Main::LoadUserLibraries()
     if (!user)
         return;
     TBrimUserLibManager *manager = TBrimUserLibManager::I();
+    // Only once the window is shown (its notice covers it); libraries
+    // loaded before are read again with the converted ones.
+    if (isVisible() && UpgradeOldUserLibs())
+        manager->Clear();
     const bool loaded = manager->Load(user->Email());
     if (manager->CurrentEmail().isEmpty())
         return;
@@ -38,6 +50,49 @@ void TFrm_Main::LoadUserLibraries()
     } else if (loaded) {
         manager->BuildLibrary(true, QString());
     }
+}
+
+bool TFrm_Main::UpgradeOldUserLibs()
+{
+    TAppOption *options = GetAppOption();
+    const TUserInfo *user = TUserManager::I().CurrentUser();
+    if (IsPreviewAppMode || !options || !user
+        || (!options->IsUserLibMakeOldLibsCompatible && !options->IsShowImportOldFavorites))
+        return false;
+    // Cleared first: the conversion runs at most once per setting of the options.
+    options->IsUserLibMakeOldLibsCompatible = false;
+    options->IsShowImportOldFavorites = false;
+    options->Save();
+    TUserAssetsCompatible upgrade;
+    upgrade.UserEmail = user->Email();
+    upgrade.UserID = user->ID();
+    upgrade.UserName = user->NickName();
+    if (!upgrade.CanUpdateAsset())
+        return false;
+    TBrimAppStatusManager *status = AppStatusManager();
+    if (status)
+        status->SetAppStatus(TBrimAppStatus::asSuspend);
+    auto *alert = new TFullScreenAlertWindow(this);
+    alert->setObjectName(QStringLiteral("Frm_UserLibUpgrade"));
+    alert->setGeometry(rect());
+    alert->SetPrompt(MessageStrs[msgUserLibMakeDataCompatibleTitle], MessageStrs[msgUserLibMakeDataCompatibleHint]);
+    alert->show();
+    alert->raise();
+    const auto paint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    upgrade.OnRepaint = paint;
+    paint();
+    upgrade.ExecUpdateAsset();
+    alert->SetPrompt(MessageStrs[msgUserLibMakeDataCompatibleTitle], MessageStrs[msgUserLibMakeDateCompatibleCompleteHint]);
+    paint();
+    if (OldUserLibsHoldMs > 0) {
+        QEventLoop hold;
+        QTimer::singleShot(OldUserLibsHoldMs, &hold, &QEventLoop::quit);
+        hold.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    delete alert;
+    if (status)
+        status->RestoreAppStatus(TBrimAppStatus::asSuspend);
+    return !upgrade.MadeLibs().isEmpty();
 }
 
 void TFrm_Main::ConnectUserLibEvents()

@@ -25,6 +25,10 @@ const QString KUserLibStoreFailed = QStringLiteral("The service could not store 
 const QString KUserLibOwnLib = QStringLiteral("This library is your own.");
 const QString KUserLibBadIndex = QStringLiteral("The library index is damaged.");
 const QString KUserLibBadArchive = QStringLiteral("The library archive is damaged.");
+const QString KUserLibNoAccount = QStringLiteral("No account has the address %1.");
+const QString KUserLibNoAccountId = QStringLiteral("No account has the ID %1.");
+const QString KUserLibShareSelf = QStringLiteral("The library is your own.");
+const QString KUserLibNoOne = QStringLiteral("No one to share the library with.");
 constexpr int KUserLibNotFound = 404;
 
 bool UserLibExec(QSqlQuery &AQuery)
@@ -114,7 +118,8 @@ bool TUserLibService::Handles(const QString &AEndpoint)
 {
     static const QStringList endpoints = {"/lib/list",  "/lib/check",    "/lib/sync",  "/lib/patch",
                                           "/lib/upload", "/lib/download", "/lib/remove",
-                                          "/lib/publiclibs", "/lib/addpubliclib", "/lib/removepubliclib"};
+                                          "/lib/publiclibs", "/lib/addpubliclib", "/lib/removepubliclib",
+                                          "/lib/share", "/lib/unshare", "/lib/sharedusers", "/lib/SharedUsers"};
     return endpoints.contains(AEndpoint);
 }
 
@@ -141,6 +146,13 @@ TServiceResult TUserLibService::Answer(const QString &AEndpoint, const TServiceR
         return AddPublicLib(token, id);
     if (AEndpoint == QLatin1String("/lib/removepubliclib"))
         return RemovePublicLib(token, id);
+    if (AEndpoint == QLatin1String("/lib/share"))
+        return Share(token, id, ARequest.Value(QStringLiteral("email")), ARequest.Value(QStringLiteral("emails")),
+                     ARequest.Value(QStringLiteral("toUsers")));
+    if (AEndpoint == QLatin1String("/lib/unshare"))
+        return Unshare(token, id, ARequest.Value(QStringLiteral("userID")), ARequest.Value(QStringLiteral("emails")));
+    if (AEndpoint == QLatin1String("/lib/sharedusers") || AEndpoint == QLatin1String("/lib/SharedUsers"))
+        return SharedUsers(token, id);
     return Remove(token, id);
 }
 
@@ -158,6 +170,8 @@ bool TUserLibService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_files (lib_id VARCHAR(24) NOT NULL, name TEXT NOT NULL,"
                        " PRIMARY KEY (lib_id, name))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_subs (lib_id VARCHAR(24) NOT NULL, account_id BIGINT NOT NULL,"
+                       " PRIMARY KEY (lib_id, account_id))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_shares (lib_id VARCHAR(24) NOT NULL, account_id BIGINT NOT NULL,"
                        " PRIMARY KEY (lib_id, account_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_downloads (dl_key VARCHAR(64) PRIMARY KEY,"
                        " expires_at BIGINT NOT NULL)"),
@@ -307,7 +321,7 @@ bool TUserLibService::RemoveFiles(const QString &ALibId)
         return false;
     while (q.next())
         FCore.Files().Remove(FileKey(ALibId, q.value(0).toString()));
-    for (const char *table : {"userlib_files", "userlib_coms", "userlib_subs", "userlibs"}) {
+    for (const char *table : {"userlib_files", "userlib_coms", "userlib_subs", "userlib_shares", "userlibs"}) {
         QSqlQuery del(FCore.Store().Database());
         del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                         .arg(QLatin1String(table),
@@ -442,6 +456,11 @@ TServiceResult TUserLibService::List(const QString &AToken)
                                 {"ownerEmail", account->Email},
                                 {"SharedCount", 0},
                                 {"isPublic", q.value(4).toInt() != 0}});
+    for (int i = 0; i < libs.size(); ++i) {
+        QJsonObject o = libs.at(i).toObject();
+        o.insert(QStringLiteral("SharedCount"), int(SharedWith(o.value(QStringLiteral("id")).toString()).size()));
+        libs.replace(i, o);
+    }
     // Subscribed public libraries follow with their owner's address, so that
     // every computer of the account learns of them; one that is no longer
     // public is left out.
@@ -468,6 +487,29 @@ TServiceResult TUserLibService::List(const QString &AToken)
                                 {"SharedCount", int(Subscribers(id).size())},
                                 {"isPublic", true}});
     }
+    // Libraries other accounts share with this one follow with their owner's address.
+    QSqlQuery shared(FCore.Store().Database());
+    shared.prepare(QStringLiteral("SELECT lib_id FROM userlib_shares WHERE account_id = ? ORDER BY lib_id"));
+    shared.addBindValue(account->Id);
+    if (!UserLibExec(shared))
+        return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    QStringList sharedIds;
+    while (shared.next())
+        sharedIds << shared.value(0).toString();
+    for (const QString &id : sharedIds) {
+        const std::optional<TUserLibRecord> r = Record(id);
+        // Listed once, also when the account subscribes to it as well.
+        if (!r || r->AccountId == account->Id || subIds.contains(id))
+            continue;
+        const std::optional<TAccount> owner = FCore.Store().AccountById(r->AccountId);
+        libs.append(QJsonObject{{"id", r->Id},
+                                {"name", r->Name},
+                                {"description", r->Description},
+                                {"version", r->Version},
+                                {"ownerEmail", owner ? owner->Email : QString()},
+                                {"SharedCount", int(SharedWith(id).size())},
+                                {"isPublic", false}});
+    }
     return {scOk, QString(), QJsonObject{{"libs", libs}}};
 }
 
@@ -477,7 +519,7 @@ TServiceResult TUserLibService::Check(const QString &AToken, const QString &AId,
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic))
+    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     return {scOk, QString(), QJsonObject{{"needSync", AVersion != QString::number(r->Version)}}};
 }
@@ -489,9 +531,13 @@ TServiceResult TUserLibService::Sync(const QString &AToken, const QString &AId, 
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic))
+    const bool isShared = r && IsSharedWith(r->Id, account->Id);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic && !isShared))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    // The owner and the accounts it shares the library with change its
+    // components; subscribers of a public library only read it.
     const bool isOwner = r->AccountId == account->Id;
+    const bool isWriter = isOwner || isShared;
     const std::optional<TUserLibIndex> client = ReadUserLibIndex(AIndex);
     if (!client)
         return TServiceResult::Fail(scFailed, KUserLibBadIndex);
@@ -507,15 +553,15 @@ TServiceResult TUserLibService::Sync(const QString &AToken, const QString &AId, 
         clientIds.insert(c.ComId);
         const auto it = byId.constFind(c.ComId);
         if (it == byId.cend()) {
-            // Only the owner adds components; a reader's own ones stay local.
-            if (!c.IsDeleted && isOwner) {
+            // Only writers add components; a reader's own ones stay local.
+            if (!c.IsDeleted && isWriter) {
                 toUpload.append(c.ComId);
                 merged.append(c);
             }
         } else if (coms[*it].IsDeleted) {
             if (!c.IsDeleted)
                 toDelete.append(c.ComId);
-        } else if (c.IsDeleted && isOwner) {
+        } else if (c.IsDeleted && isWriter) {
             coms[*it].IsDeleted = true;
             merged[*it].IsDeleted = true;
             if (!StoreComponent(r->Id, coms[*it]))
@@ -562,9 +608,10 @@ TServiceResult TUserLibService::Patch(const QString &AToken, const QString &AId,
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     std::optional<TUserLibRecord> r = Record(AId);
-    if (!r)
+    const bool isShared = r && IsSharedWith(r->Id, account->Id);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic && !isShared))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
-    if (r->AccountId != account->Id)
+    if (r->AccountId != account->Id && !isShared)
         return TServiceResult::Fail(scFailed, KUserLibNotOwner);
     QHash<QString, QByteArray> entries;
     if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries))
@@ -634,7 +681,7 @@ TServiceResult TUserLibService::Download(const QString &AToken, const QString &A
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic))
+    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     const QList<TUserLibComRecord> coms = Components(r->Id);
     // The index root carries no local ID: the client keeps its own.
@@ -825,6 +872,131 @@ bool TUserLibService::SetPublic(const QString &AId, bool AIsPublic)
         return false;
     r->IsPublic = AIsPublic;
     return StoreRecord(*r, false);
+}
+
+} // namespace brimservice
+
+namespace brimservice {
+
+QList<qint64> TUserLibService::SharedWith(const QString &AId)
+{
+    QList<qint64> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT account_id FROM userlib_shares WHERE lib_id = ? ORDER BY account_id"));
+    q.addBindValue(AId);
+    if (UserLibExec(q))
+        while (q.next())
+            list << q.value(0).toLongLong();
+    return list;
+}
+
+bool TUserLibService::IsSharedWith(const QString &AId, qint64 AAccountId)
+{
+    return SharedWith(AId).contains(AAccountId);
+}
+
+TServiceResult TUserLibService::Share(const QString &AToken, const QString &AId, const QString &AEmail,
+                                      const QString &AEmails, const QString &AToUsers)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    // Only the owner shares; an account it was shared with may not pass it on.
+    if (r->AccountId != account->Id)
+        return TServiceResult::Fail(scFailed, KUserLibNotOwner);
+    // Every account is resolved before anything is stored: all or nothing.
+    QList<TAccount> targets;
+    QStringList emails;
+    if (!AEmail.trimmed().isEmpty())
+        emails << AEmail.trimmed();
+    for (const QString &raw : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!raw.trimmed().isEmpty())
+            emails << raw.trimmed();
+    for (const QString &email : emails) {
+        const std::optional<TAccount> a = FCore.Store().AccountByEmail(email);
+        if (!a)
+            return TServiceResult::Fail(scFailed, KUserLibNoAccount.arg(email));
+        targets << *a;
+    }
+    for (const QString &raw : AToUsers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = raw.trimmed().toLongLong(&ok);
+        const std::optional<TAccount> a = ok ? FCore.Store().AccountById(id) : std::nullopt;
+        if (!a)
+            return TServiceResult::Fail(scFailed, KUserLibNoAccountId.arg(raw.trimmed()));
+        targets << *a;
+    }
+    for (const TAccount &a : targets)
+        if (a.Id == account->Id)
+            return TServiceResult::Fail(scFailed, KUserLibShareSelf);
+    if (targets.isEmpty())
+        return TServiceResult::Fail(scFailed, KUserLibNoOne);
+    for (const TAccount &a : targets) {
+        QSqlQuery q(FCore.Store().Database());
+        q.prepare(QStringLiteral("INSERT INTO userlib_shares (lib_id, account_id) SELECT ?, ? WHERE NOT EXISTS"
+                                 " (SELECT 1 FROM userlib_shares WHERE lib_id = ? AND account_id = ?)"));
+        q.addBindValue(r->Id);
+        q.addBindValue(a.Id);
+        q.addBindValue(r->Id);
+        q.addBindValue(a.Id);
+        if (!UserLibExec(q))
+            return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    }
+    QJsonObject reply;
+    if (!AEmail.trimmed().isEmpty())
+        reply.insert(QStringLiteral("user"), QJsonObject{{"id", targets.first().Id}, {"email", targets.first().Email}});
+    return {scOk, QString(), reply};
+}
+
+TServiceResult TUserLibService::Unshare(const QString &AToken, const QString &AId, const QString &AUserId,
+                                        const QString &AEmails)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    if (r->AccountId != account->Id)
+        return TServiceResult::Fail(scFailed, KUserLibNotOwner);
+    QList<qint64> ids;
+    bool ok = false;
+    const qint64 userId = AUserId.trimmed().toLongLong(&ok);
+    if (ok)
+        ids << userId;
+    // An address without an account is simply not among the shares.
+    for (const QString &raw : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const std::optional<TAccount> a = FCore.Store().AccountByEmail(raw.trimmed()))
+            ids << a->Id;
+    for (qint64 id : ids) {
+        QSqlQuery q(FCore.Store().Database());
+        q.prepare(QStringLiteral("DELETE FROM userlib_shares WHERE lib_id = ? AND account_id = ?"));
+        q.addBindValue(r->Id);
+        q.addBindValue(id);
+        if (!UserLibExec(q))
+            return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
+    }
+    return {scOk, QString(), QJsonObject()};
+}
+
+TServiceResult TUserLibService::SharedUsers(const QString &AToken, const QString &AId)
+{
+    const std::optional<TAccount> account = FCore.Authenticate(AToken);
+    if (!account)
+        return TServiceResult::Fail(scRefused, KUserLibSignIn);
+    const std::optional<TUserLibRecord> r = Record(AId);
+    if (!r || (r->AccountId != account->Id && !IsSharedWith(r->Id, account->Id)))
+        return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
+    QJsonArray users;
+    for (qint64 id : SharedWith(r->Id))
+        if (const std::optional<TAccount> a = FCore.Store().AccountById(id))
+            users.append(QJsonObject{{"id", a->Id}, {"name", a->Name}, {"email", a->Email}});
+    return {scOk, QString(), QJsonObject{{"users", users}}};
 }
 
 } // namespace brimservice

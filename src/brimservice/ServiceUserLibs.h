@@ -65,6 +65,16 @@ public:
     TServiceResult RemovePublicLib(const QString &AToken, const QString &AId);
     // The accounts subscribed to a library.
     QList<qint64> Subscribers(const QString &AId);
+    // Sharing: only the owner shares a library with other accounts (by
+    // "email", "emails" or the IDs of "toUsers") and takes shares back (by
+    // "userID" or "emails"); those accounts read, download and change its
+    // components as the owner does, but neither share nor delete it.
+    TServiceResult Share(const QString &AToken, const QString &AId, const QString &AEmail, const QString &AEmails,
+                         const QString &AToUsers);
+    TServiceResult Unshare(const QString &AToken, const QString &AId, const QString &AUserId, const QString &AEmails);
+    TServiceResult SharedUsers(const QString &AToken, const QString &AId);
+    QList<qint64> SharedWith(const QString &AId);
+    bool IsSharedWith(const QString &AId, qint64 AAccountId);
     // A public library's thumbnail (AComHex empty) or one of its components'
     // (hexadecimal UTF-8 of the component ID); readable without a token
     // because the library is public. None for any other library.

@@ -356,3 +356,105 @@ TEST_F(ServiceUserLibsTest, TheAccountsListCarriesItsSubscriptions)
 }
 
 } // namespace brimservice
+
+namespace brimservice {
+
+TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndChangeTheLibrary)
+{
+    const TServiceResult cat =
+        Core->Register(QStringLiteral("cat@example.org"), QStringLiteral("secret-1"), QString(), {}, {}, Client);
+    const QString catToken = cat.Payload.toObject().value(QStringLiteral("sid")).toString();
+    const qint64 catId = Store->AccountByEmail(QStringLiteral("cat@example.org"))->Id;
+    const qint64 bobId = Store->AccountByEmail(QStringLiteral("bob@example.org"))->Id;
+    const QString id = Upload();
+    const auto answer = [&](const QString &AEndpoint, const QString &AToken, QList<QPair<QString, QString>> AForm) {
+        TServiceRequest request;
+        request.Form.append({QStringLiteral("Token"), AToken});
+        request.Form.append({QStringLiteral("id"), id});
+        request.Form.append(AForm);
+        return Libs->Answer(AEndpoint, request, Client);
+    };
+
+    // Refusals change nothing.
+    const struct
+    {
+        const char *Label;
+        QString Token;
+        QString Email, Emails, ToUsers;
+        int Code;
+    } refusals[] = {
+        {"a stranger", Tokens[1], QStringLiteral("cat@example.org"), {}, {}, 404},
+        {"no account", Tokens[0], QStringLiteral("nobody@example.org"), {}, {}, scFailed},
+        {"the owner", Tokens[0], {}, QStringLiteral("ann@example.org"), {}, scFailed},
+        {"one unknown in the list", Tokens[0], {}, QStringLiteral("bob@example.org,nobody@example.org"), {}, scFailed},
+        {"an ID that is no number", Tokens[0], {}, {}, QStringLiteral("x"), scFailed},
+        {"nobody", Tokens[0], {}, {}, {}, scFailed},
+        {"no token", QString(), QStringLiteral("bob@example.org"), {}, {}, scRefused},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(Libs->Share(c.Token, id, c.Email, c.Emails, c.ToUsers).Code, c.Code);
+        EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
+    }
+
+    // The owner shares with Bob by e-mail; the reply names him.
+    TServiceResult r = Libs->Share(Tokens[0], id, QStringLiteral("bob@example.org"), {}, {});
+    ASSERT_EQ(r.Code, scOk) << r.Message.toStdString();
+    EXPECT_EQ(r.Payload.toObject()["user"].toObject()["id"].toInteger(), bobId);
+    EXPECT_EQ(r.Payload.toObject()["user"].toObject()["email"].toString(), QStringLiteral("bob@example.org"));
+    int count = -1;
+    EXPECT_TRUE(UserLibSvcListed(Libs->List(Tokens[0]), id, nullptr, &count));
+    EXPECT_EQ(count, 1) << "the owner's list counts the shares";
+    ASSERT_TRUE(UserLibSvcListed(Libs->List(Tokens[1]), id));
+    for (const QJsonValue &v : Libs->List(Tokens[1]).Payload.toObject()["libs"].toArray()) {
+        if (v.toObject()["id"].toString() == id) {
+            EXPECT_EQ(v.toObject()["ownerEmail"].toString(), QStringLiteral("ann@example.org"));
+        }
+    }
+
+    // Bob reads, downloads and adds a component, but neither shares, takes
+    // a share back nor deletes.
+    EXPECT_EQ(Libs->Check(Tokens[1], id, QStringLiteral("1")).Code, scOk);
+    EXPECT_EQ(Libs->Download(Tokens[1], id, Client).Code, scOk);
+    r = Libs->Sync(Tokens[1], id, UserLibSvcIndex({{"a", false}, {"b", false}, {"c", false}, {"e", false}}), Client);
+    ASSERT_EQ(r.Code, scOk);
+    EXPECT_EQ(UserLibSvcIds(r.Payload.toObject()["toUpload"]), QStringList{"e"});
+    EXPECT_EQ(Libs->Patch(Tokens[1], id, UserLibSvcArchive({{"e", false}}, {"e"})).Code, scOk);
+    EXPECT_EQ(Libs->Components(id).size(), 4);
+    EXPECT_EQ(answer(QStringLiteral("/lib/share"), Tokens[1], {{QStringLiteral("emails"), QStringLiteral("cat@example.org")}}).Code,
+              scFailed);
+    EXPECT_EQ(answer(QStringLiteral("/lib/unshare"), Tokens[1], {{QStringLiteral("userID"), QString::number(bobId)}}).Code,
+              scFailed);
+    EXPECT_NE(Libs->Remove(Tokens[1], id).Code, scOk);
+    EXPECT_EQ(Libs->SharedWith(id), QList<qint64>{bobId});
+
+    // Several by ID; both spellings of the member list answer "users".
+    EXPECT_EQ(answer(QStringLiteral("/lib/share"), Tokens[0], {{QStringLiteral("toUsers"), QString::number(catId)}}).Code,
+              scOk);
+    for (const QString &endpoint : {QStringLiteral("/lib/sharedusers"), QStringLiteral("/lib/SharedUsers")}) {
+        ASSERT_TRUE(TUserLibService::Handles(endpoint));
+        r = answer(endpoint, Tokens[0], {});
+        ASSERT_EQ(r.Code, scOk);
+        QStringList emails;
+        for (const QJsonValue &v : r.Payload.toObject()["users"].toArray())
+            emails << v.toObject()["email"].toString();
+        EXPECT_EQ(emails, (QStringList{"bob@example.org", "cat@example.org"}));
+    }
+    EXPECT_EQ(answer(QStringLiteral("/lib/sharedusers"), catToken, {}).Code, scOk);
+
+    // Taken back from Bob: the library is gone for him.
+    EXPECT_EQ(answer(QStringLiteral("/lib/unshare"), Tokens[0], {{QStringLiteral("userID"), QString::number(bobId)}}).Code,
+              scOk);
+    EXPECT_EQ(Libs->Check(Tokens[1], id, QStringLiteral("1")).Code, 404);
+    EXPECT_FALSE(UserLibSvcListed(Libs->List(Tokens[1]), id));
+    EXPECT_EQ(answer(QStringLiteral("/lib/unshare"), Tokens[0], {{QStringLiteral("emails"), QStringLiteral("cat@example.org")}}).Code,
+              scOk);
+    EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
+
+    // Deleting the library ends its shares.
+    ASSERT_EQ(Libs->Share(Tokens[0], id, QStringLiteral("bob@example.org"), {}, {}).Code, scOk);
+    ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
+    EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
+}
+
+} // namespace brimservice

@@ -172,3 +172,78 @@ TEST_F(TeamNetManagerTest, FreedOwnerHearsNothing)
 }
 
 } // namespace
+
+// The user library share requests: members read from the top-level "users"
+// (a "payload" array is not read), e-mails joined in order, and the
+// operations' own texts.
+TEST_F(TeamNetManagerTest, LibraryShareRequests)
+{
+    const auto form = [](const brim::test::TRecordedRequest &r) {
+        QHash<QString, QString> f;
+        for (const auto &p : r.Parts())
+            f.insert(QString::fromUtf8(p.Name), QString::fromUtf8(p.Body));
+        return f;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Body;
+        int Count;
+    } lists[] = {
+        {"top level", R"({"code":0,"message":"","users":[{"id":7,"name":"Bo","email":"bo@x.test"},{"id":8,"email":"cy@x.test"}]})", 2},
+        {"under payload", R"({"code":0,"message":"","payload":[{"id":7,"email":"bo@x.test"}]})", 0},
+    };
+    for (const auto &row : lists) {
+        Server.On(QStringLiteral("/v6/lib/SharedUsers"), [&row](const auto &) {
+            TStandInReply r;
+            r.Body = row.Body;
+            return r;
+        });
+        std::optional<QList<TEnterpriseMember>> got;
+        TOutcome out;
+        N().GetLibShareMemberList(&Owner, QStringLiteral("5f01"), [&](const QList<TEnterpriseMember> &A) {
+            got = A;
+            out.Success = QString();
+        }, FailProc(out));
+        Wait(out);
+        ASSERT_TRUE(got) << row.Name;
+        EXPECT_EQ(got->size(), row.Count) << row.Name;
+        EXPECT_EQ(Server.Last().QueryValue(QStringLiteral("id")), QStringLiteral("5f01"));
+        if (row.Count == 2) {
+            EXPECT_EQ(got->at(0).FID, 7);
+            EXPECT_EQ(got->at(1).FEmail, QStringLiteral("cy@x.test"));
+        }
+    }
+
+    Server.OnEnvelope(QStringLiteral("/v6/lib/share"), QJsonValue());
+    Server.OnEnvelope(QStringLiteral("/v6/lib/unshare"), QJsonValue());
+    TEnterpriseMember bo, cy;
+    bo.FEmail = QStringLiteral("bo@x.test");
+    cy.FEmail = QStringLiteral("cy@x.test");
+    TOutcome add, byEmail, remove;
+    N().LibAddMember(&Owner, QStringLiteral("5f01"), {bo, cy}, TextProc(add), FailProc(add));
+    Wait(add);
+    EXPECT_EQ(add.Success.value_or(QString()), QStringLiteral("Shared successfully."));
+    EXPECT_EQ(form(Server.Last()).value("emails"), QStringLiteral("bo@x.test,cy@x.test"));
+    EXPECT_EQ(form(Server.Last()).value("id"), QStringLiteral("5f01"));
+    N().LibAddMemberByEmail(&Owner, QStringLiteral("5f01"), QStringLiteral("dee@x.test"), TextProc(byEmail),
+                            FailProc(byEmail));
+    Wait(byEmail);
+    EXPECT_EQ(form(Server.Last()).value("emails"), QStringLiteral("dee@x.test"));
+    N().LibRemoveMember(&Owner, QStringLiteral("5f01"), {cy, bo}, TextProc(remove), FailProc(remove));
+    Wait(remove);
+    EXPECT_EQ(remove.Success.value_or(QString()), QStringLiteral("Deleted successfully."));
+    EXPECT_EQ(Server.Last().Path, QStringLiteral("/v6/lib/unshare"));
+    EXPECT_EQ(form(Server.Last()).value("emails"), QStringLiteral("cy@x.test,bo@x.test"));
+
+    // Refusals carry the service's message; a failed transfer the operation's text.
+    Server.OnEnvelope(QStringLiteral("/v6/lib/share"), QJsonValue(), 1, QStringLiteral("Only the owner may change it."));
+    Server.On(QStringLiteral("/v6/lib/unshare"), [](const auto &) { return TStandInReply{500, "text/plain", "down"}; });
+    TOutcome refused, failed;
+    N().LibAddMember(&Owner, QStringLiteral("5f01"), {bo}, TextProc(refused), FailProc(refused));
+    N().LibRemoveMember(&Owner, QStringLiteral("5f01"), {bo}, TextProc(failed), FailProc(failed));
+    Wait(refused);
+    Wait(failed);
+    EXPECT_EQ(refused.Failure.value_or(QString()), QStringLiteral("Only the owner may change it."));
+    EXPECT_EQ(failed.Failure.value_or(QString()), QStringLiteral("Failed to delete sharing members."));
+}

@@ -2,6 +2,7 @@
 
 #include "dialogs/UAlert.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "libraries/userlibs/FormEnterpriseLibShareDlg.h"
 #include "libraries/userlibs/UBrimUserLibAsset.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libraries/userlibs/UBrimUserLibSync.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -76,6 +78,7 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget *AOwner) : QWidget(AOwner)
     };
     button("Btn_Edit", Btn_Edit);
     button("Btn_Sync", Btn_Sync);
+    button("Btn_Export", Btn_Export);
     button("Btn_Delete", Btn_Delete);
     main->addLayout(top);
     auto *owner = new QHBoxLayout;
@@ -93,6 +96,10 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget *AOwner) : QWidget(AOwner)
     Chk_LibShow = new QCheckBox(this);
     Chk_LibShow->setObjectName(QStringLiteral("Chk_LibShow"));
     bottom->addWidget(Chk_LibShow, 1);
+    Btn_Share = new QPushButton(this);
+    Btn_Share->setObjectName(QStringLiteral("Btn_Share"));
+    Btn_Share->setMinimumWidth(86);
+    bottom->addWidget(Btn_Share);
     Btn_Publish = new QPushButton(this);
     Btn_Publish->setObjectName(QStringLiteral("Btn_Publish"));
     bottom->addWidget(Btn_Publish);
@@ -102,6 +109,8 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget *AOwner) : QWidget(AOwner)
     connect(Btn_Sync, &QPushButton::clicked, this, [this] { Btn_SyncClick(); });
     connect(Btn_Delete, &QPushButton::clicked, this, [this] { Btn_DeleteClick(); });
     connect(Btn_Publish, &QPushButton::clicked, this, [this] { Btn_PublishClick(); });
+    connect(Btn_Export, &QPushButton::clicked, this, [this] { Btn_ExportClick(); });
+    connect(Btn_Share, &QPushButton::clicked, this, [this] { Btn_ShareClick(); });
     connect(Chk_LibShow, &QCheckBox::clicked, this, [this] { Chk_LibShowChange(); });
     InitStringResource();
 }
@@ -110,6 +119,8 @@ void TFrame_UserLibItem::InitStringResource()
 {
     Btn_Edit->setText(MessageStrs[msgEdit]);
     Btn_Sync->setText(MessageStrs[msgUserLibSync]);
+    Btn_Export->setText(MessageStrs[msgExport]);
+    Btn_Share->setText(MessageStrs[msgUserLibShareToUser]);
     Btn_Delete->setText(FUserLib && FUserLib->Info().IsPublicLib ? MessageStrs[msgUserLibRemovePublicLib]
                                                                   : MessageStrs[msgDelete]);
     Lab_OwnerTitle->setText(MessageStrs[msgUserLibOwner]);
@@ -159,7 +170,7 @@ void TFrame_UserLibItem::Arrange()
         return;
     const TBrimUserLibInfo &info = FUserLib->Info();
     for (QWidget *w : {static_cast<QWidget *>(Btn_Edit), static_cast<QWidget *>(Btn_Sync),
-                       static_cast<QWidget *>(Btn_Delete)})
+                       static_cast<QWidget *>(Btn_Export), static_cast<QWidget *>(Btn_Delete)})
         w->hide();
     Chk_LibShow->setChecked(info.IsShow);
     QFont f = Lab_Name->font();
@@ -171,6 +182,7 @@ void TFrame_UserLibItem::Arrange()
     if (!IsOwnLib()) {
         Chk_LibShow->show();
         Btn_Publish->hide();
+        Btn_Share->hide();
         Lab_Sharecount->hide();
         Btn_Sync->show();
         Lab_OwnerTitle->show();
@@ -189,7 +201,9 @@ void TFrame_UserLibItem::Arrange()
     }
     Img_IsPublic->hide();
     Btn_Publish->show();
+    Btn_Share->show();
     Btn_Edit->show();
+    Btn_Export->show();
     Btn_Delete->show();
     Chk_LibShow->show();
     const bool ownerLine = info.IsShared || info.IsCloudDeleted;
@@ -203,17 +217,22 @@ void TFrame_UserLibItem::Arrange()
     } else {
         Btn_Publish->setText(MessageStrs[msgUpload]);
         Btn_Publish->setProperty("tag", 0);
+        Btn_Share->hide();
     }
     if (info.IsNeedDownlaod) {
         Btn_Publish->hide();
+        Btn_Share->hide();
         Btn_Edit->hide();
+        Btn_Export->hide();
         Btn_Sync->show();
         Btn_Delete->show();
     }
     if (info.IsCloudDeleted) {
         Lab_Name->setToolTip(MessageStrs[msgUserLibCloudDeleted]);
         Btn_Publish->hide();
+        Btn_Share->hide();
         Btn_Edit->hide();
+        Btn_Export->hide();
         Chk_LibShow->hide();
         Btn_Delete->show();
     }
@@ -348,6 +367,46 @@ void TFrame_UserLibItem::Btn_EditClick()
         Fill();
     }
     FIsShowEditDlg = false;
+}
+
+std::function<QString(QWidget *, const QString &)> TFrame_UserLibItem::AskExportFile = [](QWidget *AOwner,
+                                                                                           const QString &AName) {
+    QFileDialog dialog(AOwner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("bkl"));
+    dialog.setNameFilter(QStringLiteral("Brimlake LibFile(*.bkl)"));
+    dialog.selectFile(AName);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+};
+
+void TFrame_UserLibItem::Btn_ExportClick()
+{
+    if (!FUserLib || !FUserLib->Group() || !AskExportFile)
+        return;
+    const QString file = AskExportFile(window(), FUserLib->Info().Name);
+    if (file.isEmpty())
+        return;
+    const bool ok = FUserLib->Group()->ExportLib(FUserLib->Info().ID, file);
+    TToast::ShowToast(MessageStrs[ok ? msgExportCompleted : msgExportFail], false);
+}
+
+void TFrame_UserLibItem::Btn_ShareClick()
+{
+    if (!FUserLib || FIsShowShareDlg)
+        return;
+    FIsShowShareDlg = true;
+    QPointer<TFrame_UserLibItem> self(this);
+    TFrm_EnterpriseLibShareDlg dlg(window());
+    dlg.SetUserLib(FUserLib);
+    dlg.exec();
+    if (!self)
+        return;
+    FIsShowShareDlg = false;
+    // The dialog kept the share count in the library's record; Escape
+    // closes it too, so the row is filled whatever the result.
+    Fill();
+    Arrange();
 }
 
 void TFrame_UserLibItem::Chk_LibShowChange()

@@ -42,7 +42,9 @@ public:
     QLabel *Lab_Sharecount = nullptr;
     QPushButton *Btn_Edit = nullptr;
     QPushButton *Btn_Sync = nullptr;
+    QPushButton *Btn_Export = nullptr;
     QPushButton *Btn_Delete = nullptr;
+    QPushButton *Btn_Share = nullptr;
     QPushButton *Btn_Publish = nullptr;
     QCheckBox *Chk_LibShow = nullptr;
 
@@ -50,7 +52,11 @@ public:
     void Btn_SyncClick();
     void Btn_DeleteClick();
     void Btn_PublishClick();
+    void Btn_ExportClick();
+    void Btn_ShareClick();
     void Chk_LibShowChange();
+    // The export file name the user chooses (the save dialog unless replaced).
+    static std::function<QString(QWidget *AOwner, const QString &AName)> AskExportFile;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -63,6 +69,7 @@ private:
 
     TBrimUserLibAsset *FUserLib = nullptr;
     bool FIsShowEditDlg = false;
+    bool FIsShowShareDlg = false;
     bool FIsShow = false;
 };
 

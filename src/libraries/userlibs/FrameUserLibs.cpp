@@ -292,6 +292,7 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AOwner) : QWidget(AOwner)
 
     Pop_UserLib = new QMenu(this);
     MenuItem_CreateNewLib = Pop_UserLib->addAction(QString(), this, [this] { CreateNewLib(); });
+    MenuItem_ImportExistLibs = Pop_UserLib->addAction(QString(), this, [this] { ImportExistLib(); });
     Pop_UserLib->addSeparator();
     MenuItem_ImportImages = Pop_UserLib->addAction(QString(), this, [this] { ImportImages(); });
     MenuItem_EditLibInfo = Pop_UserLib->addAction(QString(), this, [this] { EditLibInfo(); });
@@ -325,6 +326,7 @@ void TFrame_UserLibs::InitStringResource()
     MenuItem_ImportPictures->setText(MessageStrs[msgImportImage] + QStringLiteral("..."));
     MenuItem_ImportImages->setText(MessageStrs[msgImportImage] + QStringLiteral("..."));
     MenuItem_CreateNewLib->setText(MessageStrs[msgUserLibCreateLib] + QStringLiteral("..."));
+    MenuItem_ImportExistLibs->setText(MessageStrs[msgUserLibImportLib] + QStringLiteral("..."));
     MenuItem_DisplayLib->setText(MessageStrs[msgUserLibShowUserLib]);
     MenuItem_EditLibInfo->setText(MessageStrs[msgUserLibEditLibInfoTitle]);
 }
@@ -609,6 +611,7 @@ void TFrame_UserLibs::PrepareLibMenu()
 {
     const bool drawers = FUserLibDrawer != nullptr;
     MenuItem_CreateNewLib->setEnabled(drawers);
+    MenuItem_ImportExistLibs->setEnabled(drawers);
     TBrimUserLibAsset *lib = OpenLibrary();
     MenuItem_ImportImages->setEnabled(drawers && lib);
     MenuItem_EditLibInfo->setEnabled(drawers && lib);
@@ -645,6 +648,16 @@ void TFrame_UserLibs::CreateNewLib()
             TToast::ShowToast(MessageStrs[msgUserLibCreateLibFailedHint], false);
     }
     FIsShowAddLibDlg = false;
+}
+
+void TFrame_UserLibs::ImportExistLib()
+{
+    if (!FUserLibGroup)
+        return;
+    if (TBrimUserLibAsset *lib = FUserLibGroup->ImportLib()) {
+        TBrimUserLibManager::I()->BuildLibrary(true, lib->Info().ID);
+        TToast::ShowToast(MessageStrs[msgUserLibImportLibCompletedHint], false);
+    }
 }
 
 void TFrame_UserLibs::EditLibInfo()

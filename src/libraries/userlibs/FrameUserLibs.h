@@ -92,6 +92,8 @@ public:
     void PrepareComMenu();
     void PrepareLibMenu();
     void CreateNewLib();
+    // Asks for a library file and imports it as a new library, opened.
+    void ImportExistLib();
     void EditLibInfo();
     void ToggleDisplayLib();
     void ImportImages();
@@ -121,6 +123,7 @@ public:
     QAction *MenuItem_ImportPictures = nullptr;
     QMenu *Pop_UserLib = nullptr;
     QAction *MenuItem_CreateNewLib = nullptr;
+    QAction *MenuItem_ImportExistLibs = nullptr;
     QAction *MenuItem_ImportImages = nullptr;
     QAction *MenuItem_EditLibInfo = nullptr;
     QAction *MenuItem_DisplayLib = nullptr;

@@ -1,6 +1,7 @@
 #include "libraries/userlibs/UBrimUserLibAsset.h"
 
 #include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libraries/userlibs/UUserAssetsCompatible.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -20,7 +21,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QSvgRenderer>
+
+#include <optional>
 
 namespace {
 
@@ -1031,7 +1035,7 @@ bool ReadUserLibArchive(const QByteArray &AStream, QList<TUserLibArchiveEntry> &
         for (const TBrimZipEntryInfo &info : infos) {
             if (info.Name.endsWith(QLatin1Char('/')))
                 continue;
-            if (!IsUserLibArchiveEntryName(info.Name))
+            if (!IsUserLibArchiveEntryName(info.Name) || info.IsLink)
                 return fail(QStringLiteral("The library archive holds a file it may not: %1").arg(info.Name));
             total += info.Size;
             if (info.Size < 0 || total > UserLibArchiveMaxBytes)
@@ -1053,6 +1057,33 @@ bool ReadUserLibArchive(const QByteArray &AStream, QList<TUserLibArchiveEntry> &
     return true;
 }
 
+namespace {
+
+// The library's own files as one archive (names relative to the folder);
+// archives and stray files stay out. Raises when a file cannot be read.
+QByteArray UserLibZipFolder(const QString &AFolder)
+{
+    TBrimZipFile zip;
+    zip.Open(QByteArray(), true);
+    QDirIterator it(AFolder, QDir::Files, QDirIterator::Subdirectories);
+    QStringList names;
+    while (it.hasNext())
+        names << QDir(AFolder).relativeFilePath(it.next());
+    names.sort();
+    for (const QString &name : names) {
+        if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || !IsUserLibArchiveEntryName(name)
+            || QFileInfo(AFolder + QLatin1Char('/') + name).isSymLink())
+            continue;
+        QFile f(AFolder + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ETalvikError(QStringLiteral("Cannot read %1").arg(name));
+        zip.Write(name, f.readAll());
+    }
+    return zip.Close();
+}
+
+} // namespace
+
 bool TBrimUserLibAsset::CompressLib(const QString &APath)
 {
     const QString folder = GetPath();
@@ -1060,23 +1091,7 @@ bool TBrimUserLibAsset::CompressLib(const QString &APath)
         return false;
     QFile::remove(APath);
     try {
-        TBrimZipFile zip;
-        zip.Open(QByteArray(), true);
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        QStringList names;
-        while (it.hasNext())
-            names << QDir(folder).relativeFilePath(it.next());
-        names.sort();
-        for (const QString &name : names) {
-            // Only the library's own files travel; archives and stray files stay.
-            if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || !IsUserLibArchiveEntryName(name))
-                continue;
-            QFile f(folder + QLatin1Char('/') + name);
-            if (!f.open(QIODevice::ReadOnly))
-                throw ETalvikError(QStringLiteral("Cannot read %1").arg(name));
-            zip.Write(name, f.readAll());
-        }
-        if (UserLibWriteFile(APath, zip.Close()))
+        if (UserLibWriteFile(APath, UserLibZipFolder(folder)))
             return true;
     } catch (const std::exception &) {
     }
@@ -1361,6 +1376,10 @@ bool TBrimUserLibGroup::AfterDownloadUserLibComplete(const QString &ALibGuid, co
         ShowLib(ALibGuid, true);
     else if (!lib->Info().IsShow)
         FShowUserLibList.removeOne(lib);
+    else if (!FShowUserLibList.contains(lib)) {
+        FShowUserLibList << lib;
+        Sort();
+    }
     return true;
 }
 
@@ -1377,7 +1396,21 @@ bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUse
                 break;
             }
         if (found) {
-            if (!found->Info().IsPublicLib) {
+            if (!found->Info().IsPublicLib && found->Info().IsCloudDeleted) {
+                // Shared again after the sharing was cancelled: it comes back
+                // and the sync fetches it afresh.
+                if (UserLibEditRecord(this, found->Info().ID, [&](pugi::xml_node n) {
+                        WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+                        WriteAttrBool(n, QStringLiteral("share"), true);
+                        WriteAttrBool(n, QStringLiteral("show"), true);
+                        WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
+                        WriteAttrStr(n, QStringLiteral("version"), info.Version);
+                    })) {
+                    found->ReadInfo();
+                    found->Info().ShareCount = info.SharedCount;
+                    result = true;
+                }
+            } else if (!found->Info().IsPublicLib) {
                 found->Info().ShareCount = info.SharedCount;
                 result = true;
             } else if (!found->Info().IsAddPublicLib && found->Info().OwnerEmail != myEmail) {
@@ -1596,4 +1629,244 @@ bool TBrimUserLibGroup::AfterRemovePublicLibComplete(const QString &ALibGuid)
     lib->Info().IsAddPublicLib = false;
     lib->Info().IsShared = false;
     return RemoveLib(lib, false);
+}
+
+bool TBrimUserLibGroup::AfterGetShareUsersComplete(const QString &ALibGuid, int ACount)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || !UserLibEditRecord(this, ALibGuid, [&](pugi::xml_node n) {
+            WriteAttrInt(n, QStringLiteral("sharecount"), ACount);
+        }))
+        return false;
+    lib->Info().ShareCount = ACount;
+    return true;
+}
+
+// ---------------------------------------------------------------- library files
+
+namespace {
+
+const QString KUserLibBklExt = QStringLiteral(".bkl");
+const QString KUserLibBkbExt = QStringLiteral(".bkb");
+
+// The file's bytes when it is a plain file of at most the library file size.
+std::optional<QByteArray> UserLibReadLibFile(const QString &AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (!info.isFile() || info.size() > TBrimUserLibGroup::MaxLibFileBytes)
+        return std::nullopt;
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+// An older library file's entry: "brimup.property" or one XML file at the
+// root whose name could be a component ID.
+bool UserLibIsBkbEntryName(const QString &AName)
+{
+    if (AName == QLatin1String("brimup.property"))
+        return true;
+    if (!AName.endsWith(QLatin1String(".xml")) || AName.contains(QLatin1Char('/')) || AName.contains(QLatin1Char('\\')))
+        return false;
+    return IsUserLibComIDSafe(AName.left(AName.size() - 4));
+}
+
+// An older library file read whole with the same bounds as a library
+// archive; false for any other name, a link or too many bytes.
+bool UserLibReadBkb(const QByteArray &AStream, QList<TUserLibArchiveEntry> &AEntries)
+{
+    AEntries.clear();
+    try {
+        TBrimZipFile zip;
+        zip.Open(AStream, false);
+        const QList<TBrimZipEntryInfo> infos = zip.Entries();
+        if (infos.size() > UserLibArchiveMaxEntries)
+            return false;
+        qint64 total = 0;
+        for (const TBrimZipEntryInfo &info : infos) {
+            total += info.Size;
+            if (!UserLibIsBkbEntryName(info.Name) || info.IsLink || info.Size < 0 || total > UserLibArchiveMaxBytes)
+                return false;
+        }
+        total = 0;
+        for (const TBrimZipEntryInfo &info : infos) {
+            TUserLibArchiveEntry e{info.Name, zip.Read(info.Name)};
+            total += e.Bytes.size();
+            if (total > UserLibArchiveMaxBytes)
+                return false;
+            AEntries << e;
+        }
+    } catch (const std::exception &) {
+        AEntries.clear();
+        return false;
+    }
+    return true;
+}
+
+QString UserLibBkbType(const QList<TUserLibArchiveEntry> &AEntries)
+{
+    for (const TUserLibArchiveEntry &e : AEntries) {
+        if (e.Name != QLatin1String("brimup.property"))
+            continue;
+        for (const QByteArray &line : e.Bytes.split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq < 0 || QString::fromUtf8(line.left(eq)).trimmed() != QLatin1String("LibType"))
+                continue;
+            const QString type = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+            if (type == QLatin1String("LtCustomCom") || type == QLatin1String("LtTemplete")
+                || type == QLatin1String("LtImage"))
+                return type;
+            return QString();
+        }
+    }
+    return QString();
+}
+
+// An export file read and checked: the library layout only, its index a
+// "lib" whose "id" holds "-", a thumbnail, and component IDs that are
+// GUIDs or name a data file of the archive.
+bool UserLibReadBkl(const QString &AFileName, QList<TUserLibArchiveEntry> &AEntries, QString *ADescription)
+{
+    const std::optional<QByteArray> bytes = UserLibReadLibFile(AFileName);
+    if (!bytes || !ReadUserLibArchive(*bytes, AEntries))
+        return false;
+    QSet<QString> names;
+    for (const TUserLibArchiveEntry &e : AEntries)
+        names.insert(e.Name);
+    if (!names.contains(QStringLiteral("index.xml")) || !names.contains(QStringLiteral("thumb.png")))
+        return false;
+    pugi::xml_document index;
+    for (const TUserLibArchiveEntry &e : AEntries)
+        if (e.Name == QLatin1String("index.xml") && !LoadXmlDocument(index, e.Bytes))
+            return false;
+    const pugi::xml_node root = index.document_element();
+    if (!root || QString::fromUtf8(root.name()) != QLatin1String("lib")
+        || !ReadAttrStr(root, QStringLiteral("id")).contains(QLatin1Char('-')))
+        return false;
+    for (pugi::xml_node n : root.children("component")) {
+        const QString id = ReadAttrStr(n, QStringLiteral("id"));
+        if (!IsUserLibIDSafe(id) && !(IsUserLibComIDSafe(id) && names.contains(id + QStringLiteral(".xml"))))
+            return false;
+    }
+    if (ADescription)
+        *ADescription = URLDecode(ReadAttrStr(root, QStringLiteral("description")));
+    return true;
+}
+
+} // namespace
+
+std::function<QString(QWidget *)> TBrimUserLibGroup::AskLibFile = [](QWidget *AOwner) {
+    QFileDialog dialog(AOwner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("bkl"));
+    dialog.setNameFilter(QStringLiteral("Brimlake LibFile (*%1 *%2)").arg(KUserLibBklExt, KUserLibBkbExt));
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+};
+
+bool TBrimUserLibGroup::ExportLib(const QString &ALibGuid, const QString &AFileName)
+{
+    TBrimUserLibAsset *lib = FindLib(ALibGuid);
+    if (!lib || AFileName.isEmpty() || lib->GetPath().isEmpty() || !QDir(lib->GetPath()).exists())
+        return false;
+    try {
+        // Written beside the target and renamed over it only when complete.
+        return UserLibWriteFile(AFileName, UserLibZipFolder(lib->GetPath()));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TBrimUserLibGroup::CheckBklFile(const QString &AFileName, QString *ADescription)
+{
+    QList<TUserLibArchiveEntry> entries;
+    return UserLibReadBkl(AFileName, entries, ADescription);
+}
+
+QString TBrimUserLibGroup::GetBkbLibType(const QString &AFileName)
+{
+    const std::optional<QByteArray> bytes = UserLibReadLibFile(AFileName);
+    QList<TUserLibArchiveEntry> entries;
+    if (!bytes || !UserLibReadBkb(*bytes, entries))
+        return QString();
+    return UserLibBkbType(entries);
+}
+
+bool TBrimUserLibGroup::CheckBkbFile(const QString &AFileName)
+{
+    return !GetBkbLibType(AFileName).isEmpty();
+}
+
+TBrimUserLibAsset *TBrimUserLibGroup::ImportLibFile(const QString &AFileName, const QString &AExt, QString *AHint)
+{
+    const auto refuse = [AHint](TBrimMessageID AText) -> TBrimUserLibAsset * {
+        if (AHint)
+            *AHint = MessageStrs[AText];
+        return nullptr;
+    };
+    QList<TUserLibArchiveEntry> entries;
+    QString description, type;
+    const bool isBkl = AExt == KUserLibBklExt;
+    if (isBkl) {
+        if (!UserLibReadBkl(AFileName, entries, &description))
+            return refuse(msgUserLibImportLibFailedHint);
+    } else {
+        const std::optional<QByteArray> bytes = UserLibReadLibFile(AFileName);
+        if (!bytes || !UserLibReadBkb(*bytes, entries))
+            return refuse(msgUserLibImportLibFailedHint);
+        type = UserLibBkbType(entries);
+        if (type.isEmpty())
+            return refuse(msgUserLibImportLibFailedHint);
+    }
+    TBrimUserLibEntry entry;
+    entry.Name = QFileInfo(AFileName).completeBaseName();
+    entry.Description = description;
+    QString id;
+    try {
+        id = Add(entry, QString());
+    } catch (const std::exception &) {
+        id.clear();
+    }
+    TBrimUserLibAsset *lib = FindLib(id);
+    if (!lib)
+        return refuse(msgImportFail);
+    // Every entry name was checked: each lands inside the new folder.
+    const QString folder = lib->GetPath();
+    bool ok = !folder.isEmpty();
+    for (const TUserLibArchiveEntry &e : entries) {
+        if (!ok)
+            break;
+        ok = UserLibWriteFile(folder + QLatin1Char('/') + e.Name, e.Bytes);
+    }
+    if (ok && !isBkl) {
+        ok = TUserAssetsCompatible::DoMakeCompatible_2_2(folder, QString());
+        if (ok && type == QLatin1String("LtTemplete"))
+            TUserAssetsCompatible::DoMakeTemplateCompatible_2_2(folder);
+        QFile::remove(folder + QStringLiteral("/brimup.property"));
+        QFile::remove(folder + QStringLiteral("/compatible.dat"));
+    }
+    if (ok) {
+        lib->Clear();
+        ok = lib->ReLoad();
+    }
+    if (!ok) {
+        // A failed import leaves no half library behind.
+        RemoveLib(lib, true);
+        return refuse(msgImportFail);
+    }
+    return lib;
+}
+
+TBrimUserLibAsset *TBrimUserLibGroup::ImportLib()
+{
+    const QString file = AskLibFile ? AskLibFile(GetActiveForm()) : QString();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return nullptr;
+    QString hint;
+    TBrimUserLibAsset *lib = ImportLibFile(file, QLatin1Char('.') + QFileInfo(file).suffix(), &hint);
+    if (!lib && !hint.isEmpty())
+        TToast::ShowToast(hint, false);
+    return lib;
 }

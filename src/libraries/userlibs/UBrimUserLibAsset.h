@@ -180,6 +180,33 @@ public:
     bool AfterCheckDownloadPublicLibComplete(const QString &ALibGuid);
     bool AfterRemovePublicLibComplete(const QString &ALibGuid);
 
+    // The number of accounts the service shares the library with, kept in
+    // the library's record.
+    bool AfterGetShareUsersComplete(const QString &ALibGuid, int ACount);
+
+    // Library files. Export writes the library's own files as an archive
+    // beside AFileName and renames it over AFileName when complete (an
+    // existing file stays as it was on failure).
+    bool ExportLib(const QString &ALibGuid, const QString &AFileName);
+    // Asks for a library file and imports it as a new library; none when
+    // cancelled or refused (a toast says why).
+    TBrimUserLibAsset *ImportLib();
+    // Imports one file: ".bkl" (exactly) as an export file, anything else as
+    // an older library file. Refused files make no library; a library made
+    // before a later failure is removed again. AHint gets the toast text.
+    TBrimUserLibAsset *ImportLibFile(const QString &AFileName, const QString &AExt, QString *AHint = nullptr);
+    // An export file: a library archive with "index.xml" (root "lib" whose
+    // "id" holds "-") and "thumb.png"; the URL-decoded description.
+    static bool CheckBklFile(const QString &AFileName, QString *ADescription = nullptr);
+    // An older library file: "brimup.property" and XML files at its root only,
+    // with a known "LibType".
+    static bool CheckBkbFile(const QString &AFileName);
+    static QString GetBkbLibType(const QString &AFileName);
+    // The file the import asks for; the open-file dialog unless replaced.
+    static std::function<QString(QWidget *AOwner)> AskLibFile;
+    // The largest library file read.
+    static constexpr qint64 MaxLibFileBytes = 64LL * 1024 * 1024;
+
     const QList<TBrimUserLibAsset *> &UserLibList() const { return FUserLibList; }
     const QList<TBrimUserLibAsset *> &ShowUserLibList() const { return FShowUserLibList; }
     TUserLibSortType LibSortType = stSortByLibTime;

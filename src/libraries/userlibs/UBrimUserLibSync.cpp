@@ -4,6 +4,7 @@
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UHttpUtilsEx.h"
+#include "libs/vxlib/TalvikValidate.h"
 #include "resources/UURLHelper.h"
 
 #include <QDir>
@@ -631,5 +632,108 @@ void TBrimUserLibSync::RemovePublicLib(const QString &ALibGuid, const QString &A
         [this](const QString &AText, int ACode) {
             Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
                    UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemovePublicLibFaildHint] : AText);
+        });
+}
+
+// ---------------------------------------------------------------- sharing
+
+void TBrimUserLibSync::GetShareUserList(QObject *AFreeComponent, const QString &ALibGuid, const QString &ALibID,
+                                        TUserLibSyncCallBack ACallBackProc)
+{
+    Q_UNUSED(AFreeComponent);
+    Begin(ALibGuid, ALibID, std::move(ACallBackProc));
+    Get(
+        nullptr, QStringLiteral("/lib/sharedusers"), {{QStringLiteral("id"), ALibID}}, false,
+        [this](const QJsonObject &AReply) {
+            FCallBackInfo.ShareUserList.clear();
+            for (const QJsonValue &v : AReply.value(QStringLiteral("users")).toArray()) {
+                const QJsonObject o = v.toObject();
+                FCallBackInfo.ShareUserList.append({QString::number(o.value(QStringLiteral("id")).toInteger()),
+                                                    o.value(QStringLiteral("email")).toString()});
+            }
+            if (FUserlibGroup)
+                FUserlibGroup->AfterGetShareUsersComplete(FCurrentUserLibGuid, int(FCallBackInfo.ShareUserList.size()));
+            Finish(0, AReply.value(QStringLiteral("message")).toString());
+        },
+        [this](const QString &AText, int ACode) {
+            FCallBackInfo.ShareUserList.clear();
+            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibGetShareUserListFailedHint] : AText);
+        });
+}
+
+void TBrimUserLibSync::ShareUser(const QString &ALibGuid, const QString &ALibID, const QString &AUserEmail,
+                                 TUserLibSyncCallBack ACallBackProc)
+{
+    Begin(ALibGuid, ALibID, std::move(ACallBackProc));
+    FLibZipFilePath.clear();
+    FCurrentUserInfo = TUserLibShareUserInfo();
+    FCurrentUserInfo.UserEmail = AUserEmail.trimmed();
+    // Only an e-mail address goes out.
+    if (!IsEmail(FCurrentUserInfo.UserEmail)) {
+        FCallBackInfo.ShareUserList.clear();
+        Finish(1, MessageStrs[msgEnterpriseProjectContributorsInputUserEmailErrorHint]);
+        return;
+    }
+    Get(
+        nullptr, QStringLiteral("/lib/share"),
+        {{QStringLiteral("id"), ALibID}, {QStringLiteral("email"), FCurrentUserInfo.UserEmail}}, true,
+        [this](const QJsonObject &AReply) {
+            FCallBackInfo.ShareUserList.clear();
+            const QJsonObject user = AReply.value(QStringLiteral("user")).toObject();
+            FCurrentUserInfo.UserID = QString::number(user.value(QStringLiteral("id")).toInteger());
+            FCurrentUserInfo.UserEmail = user.value(QStringLiteral("email")).toString();
+            FCallBackInfo.ShareUserList.append(FCurrentUserInfo);
+            Finish(0, AReply.value(QStringLiteral("message")).toString());
+        },
+        [this](const QString &AText, int ACode) {
+            FCallBackInfo.ShareUserList.clear();
+            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibAddShareUserFailedHint] : AText);
+        });
+}
+
+void TBrimUserLibSync::DeleteShareUser(const QString &ALibGuid, const QString &ALibID, const QString &AUserID,
+                                       TUserLibSyncCallBack ACallBackProc)
+{
+    Begin(ALibGuid, ALibID, std::move(ACallBackProc));
+    FLibZipFilePath.clear();
+    FCurrentUserInfo = TUserLibShareUserInfo();
+    FCurrentUserInfo.UserID = AUserID;
+    Get(
+        nullptr, QStringLiteral("/lib/unshare"), {{QStringLiteral("id"), ALibID}, {QStringLiteral("userID"), AUserID}},
+        true,
+        [this](const QJsonObject &AReply) {
+            FCallBackInfo.ShareUserList.clear();
+            FCallBackInfo.ShareUserList.append(FCurrentUserInfo);
+            Finish(0, AReply.value(QStringLiteral("message")).toString());
+        },
+        [this](const QString &AText, int ACode) {
+            FCallBackInfo.ShareUserList.clear();
+            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
+                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemoveShareUserFailedHint] : AText);
+        });
+}
+
+void TBrimUserLibSync::SharetoUsers(QObject *AFreeComponent, const QString &ALibID, const QString &AUsersID,
+                                    TUserLibSyncCallBack ACallBackProc)
+{
+    // Its callback travels with the request; the running operation's fields stay.
+    Get(
+        AFreeComponent, QStringLiteral("/lib/share"),
+        {{QStringLiteral("id"), ALibID}, {QStringLiteral("toUsers"), AUsersID}}, true,
+        [ACallBackProc](const QJsonObject &AReply) {
+            TUserLibSyncCallBackInfo info;
+            info.Code = 0;
+            info.ServerMessage = AReply.value(QStringLiteral("message")).toString();
+            if (ACallBackProc)
+                ACallBackProc(info);
+        },
+        [ACallBackProc](const QString &AText, int ACode) {
+            TUserLibSyncCallBackInfo info;
+            info.Code = UserLibSyncNoReply(ACode) ? 1 : ACode;
+            info.ServerMessage = UserLibSyncNoReply(ACode) ? QStringLiteral("分享失败！") : AText;
+            if (ACallBackProc)
+                ACallBackProc(info);
         });
 }

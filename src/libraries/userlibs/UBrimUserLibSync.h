@@ -39,6 +39,18 @@ public:
     void GetAllPublicLibInfo(QObject *AFreeComponent, TUserLibSyncCallBack ACallBackProc);
     void DownloadPublicLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
     void RemovePublicLib(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
+    // The accounts a library is shared with; sharing with one account by
+    // e-mail (refused before any request unless it is an e-mail address),
+    // taking one account off, and sharing with several by their IDs. Each
+    // reply replaces the share list the callback gets.
+    void GetShareUserList(QObject *AFreeComponent, const QString &ALibGuid, const QString &ALibID,
+                          TUserLibSyncCallBack ACallBackProc);
+    void ShareUser(const QString &ALibGuid, const QString &ALibID, const QString &AUserEmail,
+                   TUserLibSyncCallBack ACallBackProc);
+    void DeleteShareUser(const QString &ALibGuid, const QString &ALibID, const QString &AUserID,
+                         TUserLibSyncCallBack ACallBackProc);
+    void SharetoUsers(QObject *AFreeComponent, const QString &ALibID, const QString &AUsersID,
+                      TUserLibSyncCallBack ACallBackProc);
 
     // The "libs" of a public list reply; false (AList empty) when it is
     // missing or any element is not a library entry.
@@ -78,5 +90,6 @@ private:
     QString FCurrentUserLibID;
     TUserLibSyncCallBack FCallBackProc;
     TUserLibSyncCallBackInfo FCallBackInfo;
+    TUserLibShareUserInfo FCurrentUserInfo;
     bool FIsWorking = false;
 };

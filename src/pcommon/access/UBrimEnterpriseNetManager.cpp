@@ -198,6 +198,56 @@ void TBrimEnterpriseNetManager::GroupSetMember(QObject *AOwner, const TEnterpris
             msgEnterpriseGroupSetFailedHint, NetTextReply(ASuccess, msgEnterpriseGroupSetSucceedHint), AFail);
 }
 
+// ---- user library sharing
+
+void TBrimEnterpriseNetManager::GetLibShareMemberList(QObject *AOwner, const QString &ALibServerID,
+                                                      TMembersProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().LibShareMemberList(), {NetParam("id", ALibServerID)}, false,
+            msgEnterpriseLibGetShareListFailedHint,
+            [ASuccess, AFail](const QJsonObject &AReply) {
+                QList<TEnterpriseMember> members;
+                try {
+                    UBrimEnterpriseType::ParseMemberList(members, AReply.value(QStringLiteral("users")).toArray());
+                } catch (const std::exception &) {
+                    if (AFail)
+                        AFail(MessageStrs[msgEnterpriseLibGetShareListFailedHint]);
+                    return;
+                }
+                if (ASuccess)
+                    ASuccess(members);
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::LibAddMember(QObject *AOwner, const QString &ALibServerID,
+                                             const QList<TEnterpriseMember> &AUserList, TTextProc ASuccess,
+                                             TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().LibAddMember(),
+            {NetParam("id", ALibServerID), NetParam("emails", UBrimEnterpriseType::MembersToEmails(AUserList))}, true,
+            msgEnterpriseLibShareFailedHint, NetTextReply(ASuccess, msgEnterpriseLibShareSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::LibAddMemberByEmail(QObject *AOwner, const QString &ALibServerID,
+                                                    const QString &AEmail, TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().LibAddMember(),
+            {NetParam("id", ALibServerID), NetParam("emails", AEmail)}, true, msgEnterpriseLibShareFailedHint,
+            NetTextReply(ASuccess, msgEnterpriseLibShareSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::LibRemoveMember(QObject *AOwner, const QString &ALibServerID,
+                                                const QList<TEnterpriseMember> &AUserList, TTextProc ASuccess,
+                                                TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().LibRemoveMember(),
+            {NetParam("id", ALibServerID), NetParam("emails", UBrimEnterpriseType::MembersToEmails(AUserList))}, true,
+            msgEnterpriseLibUnShareFailedHint, NetTextReply(ASuccess, msgEnterpriseLibUnShareSucceedHint), AFail);
+}
+
+// ---- end of user library sharing
+
 void TBrimEnterpriseNetManager::GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed,
                                                    TFailProc AFail)
 {

@@ -35,6 +35,19 @@ public:
     void GroupRemove(QObject *AOwner, const TEnterpriseGroupInfo &AGroup, TTextProc ASuccess, TFailProc AFail);
     void GroupSetMember(QObject *AOwner, const TEnterpriseMember &AMember, const TEnterpriseGroupInfo &AGroup,
                         TTextProc ASuccess, TFailProc AFail);
+
+    // ---- user library sharing (the library's cloud ID; members by e-mail)
+    // The accounts the library is shared with, read from the reply's
+    // top-level "users".
+    void GetLibShareMemberList(QObject *AOwner, const QString &ALibServerID, TMembersProc ASuccess, TFailProc AFail);
+    void LibAddMember(QObject *AOwner, const QString &ALibServerID, const QList<TEnterpriseMember> &AUserList,
+                      TTextProc ASuccess, TFailProc AFail);
+    void LibAddMemberByEmail(QObject *AOwner, const QString &ALibServerID, const QString &AEmail, TTextProc ASuccess,
+                             TFailProc AFail);
+    void LibRemoveMember(QObject *AOwner, const QString &ALibServerID, const QList<TEnterpriseMember> &AUserList,
+                         TTextProc ASuccess, TFailProc AFail);
+    // ---- end of user library sharing
+
     // Asks the service to send a text-message code to the phone (no login).
     void GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed, TFailProc AFail);
 };

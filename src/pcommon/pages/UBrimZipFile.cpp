@@ -305,6 +305,12 @@ QList<TBrimZipEntryInfo> TBrimZipFile::Entries() const
         info.Crc = st.crc;
         info.Size = qint64(st.size);
         info.CompressedSize = qint64(st.comp_size);
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(FZip, zip_uint64_t(i), 0, &opsys, &attributes) == 0)
+            info.IsLink = opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000u) == 0120000u;
+        else
+            zip_error_clear(FZip);
         result << info;
     }
     return result;

@@ -19,6 +19,8 @@ struct TBrimZipEntryInfo
     quint32 Crc = 0;
     qint64 Size = 0;
     qint64 CompressedSize = 0;
+    // Stored as a symbolic link (a Unix entry whose mode says so).
+    bool IsLink = false;
 };
 
 class TBrimZipFile

@@ -392,3 +392,86 @@ TEST(UserLibPublicPreviewTest, OnlyWebAddressesOpen)
     for (const auto &c : cases)
         EXPECT_EQ(TFrame_PublicLibItem::IsPreviewAddress(QString::fromLatin1(c.URL)), c.Opens) << c.URL;
 }
+
+// The share operations: each reply replaces the share list, a failure
+// empties it, an address that is no e-mail goes nowhere, and the share
+// count of the list lands in the library's record.
+TEST_F(UserLibCloudTest, ShareOperationsReplaceTheShareListEachTime)
+{
+    const QString id = Lib->Info().ID;
+    brim::test::ServiceStandIn server;
+    ASSERT_TRUE(server.StartAsService());
+    UHttpUtilsEx::SetToken(QStringLiteral("t1"));
+    const auto reply = [](const QByteArray &ABody) {
+        return [ABody](const brim::test::TRecordedRequest &) {
+            brim::test::TStandInReply r;
+            r.Body = ABody;
+            return r;
+        };
+    };
+    const auto form = [](const brim::test::TRecordedRequest &r) {
+        QHash<QString, QString> f;
+        for (const auto &p : r.Parts())
+            f.insert(QString::fromUtf8(p.Name), QString::fromUtf8(p.Body));
+        return f;
+    };
+    TBrimUserLibSync sync;
+    sync.SetUserLibGroup(Group.get());
+    TUserLibSyncCallBackInfo result;
+    bool done = false;
+    const auto keep = [&](const TUserLibSyncCallBackInfo &AInfo) {
+        result = AInfo;
+        done = true;
+    };
+    const auto wait = [&] { return QTest::qWaitFor([&] { return done; }, 10000); };
+
+    server.On(QStringLiteral("/v6/lib/sharedusers"),
+              reply(R"({"code":0,"users":[{"id":7,"email":"bo@x.test"},{"id":8,"email":"cy@x.test"}]})"));
+    sync.GetShareUserList(nullptr, id, QStringLiteral("5f01"), keep);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(result.Code, 0);
+    EXPECT_EQ(result.LibGuid, id);
+    ASSERT_EQ(result.ShareUserList.size(), 2);
+    EXPECT_EQ(result.ShareUserList[1].UserID, QStringLiteral("8"));
+    EXPECT_EQ(Group->FindLib(id)->Info().ShareCount, 2);
+    {
+        TBrimUserLibGroup again(true);
+        again.SetTestModeBrimData(Root);
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.FindLib(id)->Info().ShareCount, 2) << "kept in the index";
+    }
+
+    const int requests = server.Count();
+    done = false;
+    sync.ShareUser(id, QStringLiteral("5f01"), QStringLiteral("not an address"), keep);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_TRUE(result.ShareUserList.isEmpty());
+    EXPECT_EQ(server.Count(), requests) << "nothing was sent";
+
+    server.On(QStringLiteral("/v6/lib/share"), reply(R"({"code":0,"user":{"id":9,"email":"dee@x.test"}})"));
+    done = false;
+    sync.ShareUser(id, QStringLiteral("5f01"), QStringLiteral(" dee@x.test "), keep);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(result.Code, 0);
+    ASSERT_EQ(result.ShareUserList.size(), 1);
+    EXPECT_EQ(result.ShareUserList[0].UserID, QStringLiteral("9"));
+    EXPECT_EQ(form(server.Last()).value(QStringLiteral("email")), QStringLiteral("dee@x.test"));
+
+    server.On(QStringLiteral("/v6/lib/unshare"), reply(R"({"code":5,"message":"Only the owner."})"));
+    done = false;
+    sync.DeleteShareUser(id, QStringLiteral("5f01"), QStringLiteral("9"), keep);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(result.Code, 5);
+    EXPECT_EQ(result.ServerMessage, QStringLiteral("Only the owner."));
+    EXPECT_TRUE(result.ShareUserList.isEmpty()) << "a failed reply empties the list";
+    EXPECT_EQ(form(server.Last()).value(QStringLiteral("userID")), QStringLiteral("9"));
+
+    server.On(QStringLiteral("/v6/lib/share"), reply(R"({"code":0,"message":"ok"})"));
+    done = false;
+    sync.SharetoUsers(nullptr, QStringLiteral("5f01"), QStringLiteral("7,8"), keep);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(result.Code, 0);
+    EXPECT_TRUE(result.LibGuid.isEmpty());
+    EXPECT_EQ(form(server.Last()).value(QStringLiteral("toUsers")), QStringLiteral("7,8"));
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Sharing one of the user's published component libraries: the accounts it
+// is shared with, added by e-mail or picked from the team's members, and
+// removed by ticking their rows. The share count follows into the library's
+// record, so the manager row shows it when the dialog closes.
+#include "dialogs/UDialogForm.h"
+#include "pcommon/access/UBrimEnterpriseType.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class TAniIndicator;
+class TBrimUserLibAsset;
+
+class IEnterpriseLibShareView
+{
+public:
+    virtual ~IEnterpriseLibShareView() = default;
+    virtual void InitMemberList(const QList<TEnterpriseMember> &AMembers) = 0;
+    virtual void ShowAddMember(const QList<TEnterpriseMember> &AMembers) = 0;
+    virtual void RemoveMember(const QList<TEnterpriseMember> &AMembers) = 0;
+    virtual void AddMember(const QList<TEnterpriseMember> &AMembers) = 0;
+    virtual void ToastHint(const QString &AText) = 0;
+};
+
+// Keeps the accounts the library is shared with and owns its requests:
+// freeing it drops the answers still on their way.
+class TEnterpriseLibShareModel : public QObject
+{
+    Q_OBJECT
+public:
+    using TMembersProc = std::function<void(const QList<TEnterpriseMember> &)>;
+    using TTextProc = std::function<void(const QString &)>;
+
+    explicit TEnterpriseLibShareModel(QObject *AParent = nullptr);
+
+    TBrimUserLibAsset *UserLib() const { return FUserLib; }
+    void SetUserLib(TBrimUserLibAsset *ALib) { FUserLib = ALib; }
+    QList<TEnterpriseMember> Members() const { return FMemberList; }
+    int GetShareMemberCount() const { return int(FMemberList.size()); }
+
+    void RequestMemberList(TMembersProc ASuccess, TTextProc AFail);
+    void RequestAddMember(const QList<TEnterpriseMember> &AMembers, TTextProc ASuccess, TTextProc AFail);
+    void RequestAddMemberByEmail(const QString &AEmail, TTextProc ASuccess, TTextProc AFail);
+    void RequestRemoveMember(const QList<TEnterpriseMember> &AMembers, TTextProc ASuccess, TTextProc AFail);
+
+    void RefreshMemberList(const QList<TEnterpriseMember> &AMembers);
+    // Drops entries of the same members, then appends them in order.
+    void AddMember(const QList<TEnterpriseMember> &AMembers);
+    void RemoveMember(const QList<TEnterpriseMember> &AMembers);
+
+private:
+    QString LibID() const;
+    TBrimUserLibAsset *FUserLib = nullptr;
+    QList<TEnterpriseMember> FMemberList;
+};
+
+class TEnterpriseLibSharePresenter
+{
+public:
+    explicit TEnterpriseLibSharePresenter(IEnterpriseLibShareView *AView);
+
+    TBrimUserLibAsset *UserLib() const { return FModel->UserLib(); }
+    void SetUserLib(TBrimUserLibAsset *ALib) { FModel->SetUserLib(ALib); }
+    int ShareMemberCount() const { return FModel->GetShareMemberCount(); }
+    QList<TEnterpriseMember> SharedMembers() const { return FModel->Members(); }
+
+    void GetMemberList();
+    void MemberAdd(const QList<TEnterpriseMember> &AMembers);
+    void MemberAddByEmail(const QString &AEmail);
+    void MemberRemove(const QList<TEnterpriseMember> &AMembers);
+
+private:
+    IEnterpriseLibShareView *FView;
+    std::unique_ptr<TEnterpriseLibShareModel> FModel;
+};
+
+class TFrm_EnterpriseLibShareDlg : public TFrm_Dialog, public IEnterpriseLibShareView
+{
+    Q_OBJECT
+public:
+    explicit TFrm_EnterpriseLibShareDlg(QWidget *AParent = nullptr);
+    ~TFrm_EnterpriseLibShareDlg() override;
+    void InitStringResource() override;
+
+    void SetUserLib(TBrimUserLibAsset *ALib);
+
+    void InitMemberList(const QList<TEnterpriseMember> &AMembers) override;
+    void ShowAddMember(const QList<TEnterpriseMember> &AMembers) override;
+    void RemoveMember(const QList<TEnterpriseMember> &AMembers) override;
+    void AddMember(const QList<TEnterpriseMember> &AMembers) override;
+    void ToastHint(const QString &AText) override;
+
+    int ShareCount() const { return FPresenter->ShareMemberCount(); }
+    bool IsBusy() const;
+    bool IsLoaded() const { return FLoaded; }
+    QString LastToast() const { return FLastToast; }
+
+    QWidget *Lay_Background = nullptr;
+    QLineEdit *Edt_UserEmail = nullptr;
+    QLabel *Lab_Prompt = nullptr;
+    QPushButton *Btn_Add = nullptr;
+    QPushButton *Btn_RecentAdd = nullptr;
+    QLabel *Lab_Name = nullptr;
+    QLabel *Lab_ShareCount = nullptr;
+    QListWidget *Lst_User = nullptr;
+    QLabel *Lab_NoMember = nullptr;
+    QPushButton *Btn_Remove = nullptr;
+    QPushButton *Btn_Close = nullptr;
+    TAniIndicator *AniIndicator_Progress = nullptr;
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+
+private:
+    void ShowProgress(bool AOn);
+    void UpdateShareCount();
+    void AddMemberItem(const TEnterpriseMember &AMember);
+    void RemoveMemberItem(const TEnterpriseMember &AMember);
+    void Lst_UserItemClick(QListWidgetItem *AItem);
+    void Btn_AddClick();
+    void Btn_RecentAddClick();
+    void Btn_RemoveClick();
+
+    std::unique_ptr<TEnterpriseLibSharePresenter> FPresenter;
+    QString FLastToast;
+    bool FLoaded = false;
+    bool FBusy = false;
+};
