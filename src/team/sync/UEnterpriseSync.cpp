@@ -437,6 +437,36 @@ bool TBrimEnterpriseSync::WriteDiffFile(const QString &AFileName, const TSyncInf
     return WriteFileAtomic(AFileName, text, AError);
 }
 
+TSyncInfo TBrimEnterpriseSync::UnionSyncInfo(const TSyncInfo &APlain, const TSyncInfo &ASide)
+{
+    const auto join = [](QStringList AList, const QStringList &AMore) {
+        for (const QString &s : AMore)
+            if (!AList.contains(s))
+                AList << s;
+        return AList;
+    };
+    return {join(APlain.AddPages, ASide.AddPages), join(APlain.UpdatePages, ASide.UpdatePages),
+            join(APlain.RemovePages, ASide.RemovePages)};
+}
+
+TBrimEnterpriseSync::TChosenLists TBrimEnterpriseSync::ChooseLists(const TSyncCheckInfo &ACheck, bool AMine)
+{
+    TChosenLists lists;
+    const TSyncConflictPagesInfo &pageSide =
+        AMine ? ACheck.PageConflictInfo.MinSyncInfo : ACheck.PageConflictInfo.TheirsSyncInfo;
+    const TSyncConflictPagesInfo &masterSide =
+        AMine ? ACheck.MasterConflictInfo.MinSyncInfo : ACheck.MasterConflictInfo.TheirsSyncInfo;
+    lists.PageLocal = ACheck.PageHasConflict() ? UnionSyncInfo(ACheck.PageLocalInfo, pageSide.LocalInfo)
+                                               : ACheck.PageLocalInfo;
+    lists.PageRemote = ACheck.PageHasConflict() ? UnionSyncInfo(ACheck.PageRemoteInfo, pageSide.RemoteInfo)
+                                                : ACheck.PageRemoteInfo;
+    lists.MasterLocal = ACheck.MasterHasConflict() ? UnionSyncInfo(ACheck.MasterLocalInfo, masterSide.LocalInfo)
+                                                   : ACheck.MasterLocalInfo;
+    lists.MasterRemote = ACheck.MasterHasConflict() ? UnionSyncInfo(ACheck.MasterRemoteInfo, masterSide.RemoteInfo)
+                                                    : ACheck.MasterRemoteInfo;
+    return lists;
+}
+
 bool TBrimEnterpriseSync::IsPackageEntryName(const QString &AName)
 {
     if (AName == BrimMainIndexEntry)
