@@ -1,7 +1,9 @@
 // The team project request layers against a recording stand-in of the
 // service: what each request sends, how replies and faults reach the
 // callbacks, and that hostile or broken downloads never reach a project file.
+#include "cloud/UPublishManager.h"
 #include "pcommon/pages/UBrimZipFile.h"
+#include "preview/FormReleaseAlert.h"
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
 #include "support/ServiceStandIn.h"
@@ -12,6 +14,8 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -512,6 +516,41 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
     QTest::qWait(20);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(code, 1);
+}
+
+} // namespace
+
+
+namespace {
+
+// The publish-result dialog of a team project resets its share address
+// through the team's request; a personal project's dialog keeps the button off.
+TEST_F(TeamSyncRequestsTest, ReleaseAlertResetsATeamProjectsShareAddress)
+{
+    const auto saved = TFrm_ReleaseAlert::TeamProjectSetup;
+    TSyncManager::RegisterCloudServices();
+    Server.OnEnvelope(Api("/coprojectsync/resetshareinfo"),
+                      QJsonObject{{"URL", "https://share.example/new"}, {"key", "NEWKEY"}});
+    for (const bool team : {false, true}) {
+        TFrm_ReleaseAlert dialog;
+        QStringList toasts;
+        dialog.ShowToast = [&toasts](const QString &AText) { toasts << AText; };
+        TPublishProjectParam param(QStringLiteral("team-project-1"), QStringLiteral("OLD"), QStringLiteral("https://old"),
+                                   QStringLiteral("https://old"), QString(), MtMobile);
+        param.IsTeamProject = team;
+        dialog.Setup(nullptr, param, {});
+        dialog.show();
+        EXPECT_EQ(dialog.Btn_ResetUrl->isEnabled(), team);
+        if (!team)
+            continue;
+        QTest::mouseClick(dialog.Btn_ResetUrl, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Key() == QStringLiteral("NEWKEY"); }, 10000));
+        EXPECT_EQ(dialog.Edt_HtmlURL->text(), QStringLiteral("https://share.example/new"));
+        EXPECT_EQ(Server.Last().Path, Api("/coprojectsync/resetshareinfo"));
+        EXPECT_FALSE(toasts.isEmpty());
+    }
+    TFrm_ReleaseAlert::TeamProjectSetup = saved;
+    ICloudEnterpriseData::Register(nullptr);
 }
 
 } // namespace
