@@ -41,6 +41,12 @@ bool TpExec(QSqlQuery &AQuery)
     return false;
 }
 
+// SQL NULL for a null text would break the NOT NULL columns.
+QVariant TpText(const QString &AText)
+{
+    return AText.isNull() ? QVariant(QStringLiteral("")) : QVariant(AText);
+}
+
 QString TpRandomKey()
 {
     return QString::fromLatin1(RandomBytes(16).toHex());
@@ -469,7 +475,7 @@ bool TTeamProjectService::StoreRevision(const TTeamProjectRow &AProject, int AVe
     q.addBindValue(AVersion);
     q.addBindValue(AAuthor);
     q.addBindValue(FCore.Now());
-    q.addBindValue(AMessage.left(2000));
+    q.addBindValue(TpText(AMessage.left(2000)));
     return TpExec(q);
 }
 
@@ -585,7 +591,7 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
             return TServiceResult::Fail(scFailed, QStringLiteral("The options are not valid."));
         QSqlQuery q(FCore.Store().Database());
         q.prepare(QStringLiteral("UPDATE team_projects SET config = ? WHERE id = ?"));
-        q.addBindValue(config);
+        q.addBindValue(TpText(config));
         q.addBindValue(project->Id);
         return TpExec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, KTpStoreFailed);
     }
@@ -595,7 +601,7 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
             return TServiceResult::Fail(scFailed, QStringLiteral("The password is not valid."));
         QSqlQuery q(FCore.Store().Database());
         q.prepare(QStringLiteral("UPDATE team_projects SET password = ? WHERE id = ?"));
-        q.addBindValue(password);
+        q.addBindValue(TpText(password));
         q.addBindValue(project->Id);
         return TpExec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, KTpStoreFailed);
     }
@@ -658,10 +664,10 @@ TServiceResult TTeamProjectService::Push(const TAccount &AAccount, const TServic
                              " updated_at, published, share_key, view_code, password, config)"
                              " VALUES (?, ?, ?, ?, 1, ?, ?, ?, 0, '', '', '', '')"));
     q.addBindValue(p.Id);
-    q.addBindValue(p.Title);
+    q.addBindValue(TpText(p.Title));
     q.addBindValue(p.OwnerId);
     q.addBindValue(p.TeamId);
-    q.addBindValue(p.Platform);
+    q.addBindValue(TpText(p.Platform));
     q.addBindValue(p.CreatedAt);
     q.addBindValue(p.UpdatedAt);
     bool ok = TpExec(q) && AddContributor(p.Id, AAccount.Id);

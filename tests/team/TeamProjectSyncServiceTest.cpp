@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -435,6 +436,18 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     EXPECT_TRUE(locks->at(0).LockTime.isValid());
     EXPECT_EQ(Lock(a, projectId, page1, false).Code, 0);
     EXPECT_EQ(Lock(b, projectId, page1, true).Code, 0);
+
+    // A review notice of the project reaches the member addressed.
+    ActAs(a);
+    std::optional<bool> reviewed;
+    (new TSyncManager)->NotifyReview(
+        &FOwner, projectId, QStringLiteral("Please look at page 3"), b.Email,
+        [&](const QJsonObject &) { reviewed = true; }, [&](const QString &) { reviewed = false; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reviewed.has_value(); }, 10000));
+    EXPECT_TRUE(*reviewed);
+    EXPECT_TRUE(QJsonDocument(Service->Call(QStringLiteral("/message/all"), {}, b.Token))
+                    .toJson(QJsonDocument::Compact)
+                    .contains("Please look at page 3"));
 
     // A guest may not create a team project, an outsider may not look at one.
     const QString guestFile = FDir.filePath(QStringLiteral("guest.bl"));
