@@ -238,7 +238,10 @@ QJsonArray TpStringArray(const QStringList &AList)
 
 } // namespace
 
-TTeamProjectService::TTeamProjectService(TServiceCore &ACore, TTeamService &ATeams) : FCore(ACore), FTeams(ATeams) {}
+TTeamProjectService::TTeamProjectService(TServiceCore &ACore, TTeamService &ATeams, TCloudService &ACloud)
+    : FCore(ACore), FTeams(ATeams), FCloud(ACloud)
+{
+}
 
 bool TTeamProjectService::EnsureSchema()
 {
@@ -614,7 +617,7 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
     if (AEndpoint == QLatin1String("/coprojectsync/contributors"))
         return Contributors(*account, *project);
     if (AEndpoint == QLatin1String("/coprojectsync/addcontributor"))
-        return AddContributors(*project, emails);
+        return AddContributors(*account, *project, emails);
     if (AEndpoint == QLatin1String("/coprojectsync/removecontributor"))
         return RemoveContributors(*account, *project, emails);
     if (AEndpoint == QLatin1String("/coprojectsync/updateowner"))
@@ -1158,9 +1161,11 @@ TServiceResult TTeamProjectService::Contributors(const TAccount &AAccount, const
     return {scOk, QString(), QJsonObject{{"contributors", list}, {"teamID", AProject.TeamId}}};
 }
 
-TServiceResult TTeamProjectService::AddContributors(const TTeamProjectRow &AProject, const QString &AEmails)
+TServiceResult TTeamProjectService::AddContributors(const TAccount &AAccount, const TTeamProjectRow &AProject,
+                                                    const QString &AEmails)
 {
     QList<qint64> ids;
+    QStringList emails;
     for (const QString &part : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const std::optional<TAccount> a = FCore.Store().AccountByEmail(part.trimmed().toLower());
         if (!a)
@@ -1171,12 +1176,14 @@ TServiceResult TTeamProjectService::AddContributors(const TTeamProjectRow &AProj
             return TServiceResult::Fail(scFailed,
                                         QStringLiteral("%1 is not a member of the team.").arg(part.trimmed()));
         ids << a->Id;
+        emails << a->Email;
     }
     if (ids.isEmpty())
         return TServiceResult::Fail(scFailed, QStringLiteral("No address was given."));
     for (qint64 id : ids)
         if (!AddContributor(AProject.Id, id))
             return TServiceResult::Fail(scFailed, KTpStoreFailed);
+    FCloud.AddContacts(AAccount.Id, emails);
     return {};
 }
 
@@ -1372,7 +1379,6 @@ TServiceResult TTeamProjectService::Remove(const TTeamProjectRow &AProject)
 TServiceResult TTeamProjectService::Review(const TAccount &AAccount, const TTeamProjectRow &AProject,
                                            const QString &AContent, const QString &AEmails, const TClientInfo &AClient)
 {
-    Q_UNUSED(AAccount);
     static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
     QStringList addresses;
     for (const QString &part : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -1384,6 +1390,8 @@ TServiceResult TTeamProjectService::Review(const TAccount &AAccount, const TTeam
     }
     if (addresses.isEmpty() || addresses.size() > TCloudService::MaxReviewAddresses)
         return TServiceResult::Fail(scFailed, QStringLiteral("An address is not valid."));
+    if (!FCloud.AddContacts(AAccount.Id, addresses))
+        return TServiceResult::Fail(scFailed, KTpStoreFailed);
     int sent = 0;
     for (const QString &a : addresses) {
         const std::optional<TAccount> to = FCore.Store().AccountByEmail(a);

@@ -449,6 +449,20 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                     .toJson(QJsonDocument::Compact)
                     .contains("Please look at page 3"));
 
+    // The addresses become A's recent contacts.
+    std::optional<QStringList> contacts;
+    (new TSyncManager)->GetRecentAddContributorsInfo(
+        &FOwner,
+        [&](const QList<TEnterpriseMemberInfo> *AList) {
+            QStringList emails;
+            for (const TEnterpriseMemberInfo &m : AList ? *AList : QList<TEnterpriseMemberInfo>())
+                emails << m.FEmail;
+            contacts = emails;
+        },
+        [&](const QString &) { contacts = QStringList(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.has_value(); }, 10000));
+    EXPECT_EQ(*contacts, QStringList{b.Email});
+
     // A guest may not create a team project, an outsider may not look at one.
     const QString guestFile = FDir.filePath(QStringLiteral("guest.bl"));
     TpsMakeProject(guestFile);
