@@ -344,6 +344,23 @@ std::optional<TTeamProjectRow> TTeamProjectService::Project(const QString &AId)
     return r;
 }
 
+QList<TTeamProjectRow> TTeamProjectService::Projects()
+{
+    QList<TTeamProjectRow> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    QStringList ids;
+    q.prepare(QStringLiteral("SELECT id FROM team_projects ORDER BY created_at, id"));
+    if (TpExec(q))
+        while (q.next())
+            ids << q.value(0).toString();
+    for (const QString &id : ids)
+        if (const std::optional<TTeamProjectRow> p = Project(id))
+            list << *p;
+    return list;
+}
+
 bool TTeamProjectService::IsProject(const QString &AID)
 {
     return Project(AID).has_value();

@@ -69,6 +69,7 @@ public:
     std::optional<QByteArray> ProjectFile(const QString &AProjectId, int AVersion);
 
     // Administration and tests.
+    QList<TTeamProjectRow> Projects();
     std::optional<TTeamProjectRow> Project(const QString &AId);
     // node ID to (version, deleted)
     QHash<QString, QPair<int, bool>> NodeVersions(const QString &AId);

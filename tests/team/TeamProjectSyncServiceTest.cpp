@@ -475,6 +475,10 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                });
     ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 10000));
     EXPECT_EQ(pushed->Code, 1010);
+    // The administrator's list of team projects.
+    QString listed;
+    ASSERT_EQ(Service->Admin({QStringLiteral("teams"), QStringLiteral("projects")}, {}, &listed), 0);
+    EXPECT_TRUE(listed.contains(projectId + QStringLiteral("\tShop\ta@sync.test\t"))) << listed.toStdString();
     outsider.File = a.File;
     const TCheckResult outside = Check(outsider, projectId);
     EXPECT_EQ(outside.Result.Code, 1010);
