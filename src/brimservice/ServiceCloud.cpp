@@ -368,9 +368,13 @@ TServiceResult TCloudService::Answer(const QString &AEndpoint, const TServiceReq
         return Revisions(token, cloudId, AClient);
     if (AEndpoint == QLatin1String("/sync/resetshareinfo"))
         return ResetShareInfo(token, cloudId, AClient);
-    if (AEndpoint == QLatin1String("/project/reviewnotify"))
-        return NotifyReview(token, cloudId, ARequest.Value(QStringLiteral("emails")),
-                            ARequest.Value(QStringLiteral("message")), AClient);
+    if (AEndpoint == QLatin1String("/project/reviewnotify")) {
+        // The team's form of the request names the project "id" and the text "content".
+        const QString message = ARequest.Has(QStringLiteral("message")) ? ARequest.Value(QStringLiteral("message"))
+                                                                        : ARequest.Value(QStringLiteral("content"));
+        return NotifyReview(token, cloudId.isEmpty() ? id : cloudId, ARequest.Value(QStringLiteral("emails")),
+                            message, AClient);
+    }
     if (AEndpoint == QLatin1String("/user/contacts"))
         return Contacts(token);
     return UploadImage(token, ARequest.Files.value(QStringLiteral("file")), AClient);
@@ -1172,6 +1176,30 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
     return {scOk, QString(), QJsonObject{{"sent", sent}}};
 }
 
+bool TCloudService::AddContacts(qint64 AAccountId, const QStringList &AEmails)
+{
+    if (!EnsureSchema())
+        return false;
+    const qint64 now = FCore.Now();
+    for (const QString &email : AEmails) {
+        const QString a = email.trimmed().toLower();
+        if (!TServiceCore::IsValidEmail(a))
+            continue;
+        QSqlQuery d(FCore.Store().Database());
+        d.prepare(QStringLiteral("DELETE FROM cloud_contacts WHERE account_id = ? AND email = ?"));
+        d.addBindValue(AAccountId);
+        d.addBindValue(a);
+        QSqlQuery i(FCore.Store().Database());
+        i.prepare(QStringLiteral("INSERT INTO cloud_contacts (account_id, email, used_at) VALUES (?, ?, ?)"));
+        i.addBindValue(AAccountId);
+        i.addBindValue(a);
+        i.addBindValue(now);
+        if (!CloudExec(d) || !CloudExec(i))
+            return false;
+    }
+    return true;
+}
+
 TServiceResult TCloudService::Contacts(const QString &AToken)
 {
     const std::optional<TAccount> account = FCore.Authenticate(AToken);
@@ -1187,7 +1215,11 @@ TServiceResult TCloudService::Contacts(const QString &AToken)
     QJsonArray contacts;
     while (q.next() && contacts.size() < MaxReviewAddresses)
         contacts.append(QJsonObject{{"email", q.value(0).toString()}});
-    return {scOk, QString(), QJsonObject{{"contacts", contacts}}};
+    // "payload" carries the same addresses as member records for the team's reader.
+    QJsonArray members;
+    for (const QJsonValue &c : contacts)
+        members.append(QJsonObject{{"email", c.toObject().value(QStringLiteral("email"))}, {"name", QString()}});
+    return {scOk, QString(), QJsonObject{{"contacts", contacts}, {"payload", members}}};
 }
 
 std::optional<TCloudService::TShareInfo> TCloudService::Share(const QString &AShareKey)
