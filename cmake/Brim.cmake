@@ -84,8 +84,11 @@ endfunction()
 # look-ups cost more than the tests. Detection is unchanged; to see whole
 # allocation stacks while chasing a report, run the test binary with
 # ASAN_OPTIONS=malloc_context_size=30.
+# intercept_tls_get_addr=0: with this glibc, the leak check at exit can read a
+# bogus dynamic-TLS range left by a loaded plug-in (an image format) and crash
+# its own tracer ("Tracer caught signal 11"), failing a passing test.
 set(BRIM_SANITIZER_ENV
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=2"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=2:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 set(BRIM_TEST_ENV "QT_QPA_PLATFORM=offscreen" ${BRIM_SANITIZER_ENV})
