@@ -13,6 +13,7 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "FrameStartup.h"
 #include "team/members/UEnterpriseMemberManager.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -115,12 +116,19 @@ void TFrm_Main::ConnectProjectActions()
         };
         manager.exec();
     });
+    on("Act_EnterpriseUpdateToTeamFile", [this] {
+        if (!FProjectManager)
+            return;
+        TProjectHelper(FProjectManager.get()).EnterpriseUpdateToTeamFile(true);
+        if (FMainProjectPanel)
+            FMainProjectPanel->AfterCreateProjectAction();
+        UpdateCaption();
+    });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),
                      QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision"),
                      QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Act_EnterpriseExportBL"),
-                     QStringLiteral("Act_EnterpriseUpdateToTeamFile"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});

@@ -42,6 +42,8 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include "team/sync/UProjectEnterpriseHelper.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -234,6 +236,8 @@ void RegisterStartupClasses()
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
+    // Team projects saved under a new name go to their team file.
+    TProjectHelper::RegisterTeamFilePaths();
 }
 
 // ---------------------------------------------------------------- start-up files

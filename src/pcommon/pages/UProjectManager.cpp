@@ -640,8 +640,22 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
     }
 }
 
+namespace {
+TTeamFilePathMaker &TeamFilePathMaker()
+{
+    static TTeamFilePathMaker maker;
+    return maker;
+}
+} // namespace
+
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker) { TeamFilePathMaker() = std::move(AMaker); }
+
 QString TProjectManager::AskSaveAsFileName()
 {
+    // A team project has one place: its team file, no dialog.
+    if (CurrentProjectType == ptTeamProject && FDocument && TeamFilePathMaker())
+        return TeamFilePathMaker()(FDocument->ProjectParam()->Title, FDocument->ProjectParam()->ID,
+                                   FDocument->EnterpriseParams()->SyncID);
     const QString base = Name().isEmpty() ? GetDefaultProjectName()
                                           : (FDocument ? FDocument->MainModule()->Title() : GetDefaultProjectName());
     QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},
