@@ -42,6 +42,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include "team/sync/FormTeamProjectRevision.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 
 #include <QApplication>
@@ -236,7 +237,8 @@ void RegisterStartupClasses()
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
-    // Team projects saved under a new name go to their team file.
+    // Team projects: revisions open in their window, saved team projects go to their team file.
+    TFormTeamProjectRevisions::RegisterWindow();
     TProjectHelper::RegisterTeamFilePaths();
 }
 

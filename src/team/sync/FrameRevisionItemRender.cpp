@@ -58,7 +58,7 @@ QString THistoryVersionListBoxItem::DateText() const
 {
     if (!FHistoryVersion.SyncTime.isValid())
         return QString();
-    return FHistoryVersion.SyncTime.toString(QStringLiteral("MM/dd/yyyy hh:mm"));
+    return FHistoryVersion.SyncTime.toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"));
 }
 
 QString THistoryVersionListBoxItem::CommentText() const
