@@ -9,6 +9,7 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "assets/autofill/UAutoFitManager.h"
+#include "team/projects/UEnterpriseSyncManager.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
@@ -240,6 +241,8 @@ void RegisterStartupClasses()
     // Team projects: revisions open in their window, saved team projects go to their team file.
     TFormTeamProjectRevisions::RegisterWindow();
     TProjectHelper::RegisterTeamFilePaths();
+    // Team projects: review notices, contacts and the share-address reset.
+    TSyncManager::RegisterCloudServices();
 }
 
 // ---------------------------------------------------------------- start-up files
