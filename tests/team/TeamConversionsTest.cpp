@@ -207,6 +207,22 @@ TEST_F(TeamConversionsTest, AnUpgradedProjectIsANewTeamProjectAuthoredByTheMembe
     EXPECT_EQ(ConversionsIndexAttr(teamFile, "ID"), Project->ID());
 }
 
+TEST_F(TeamConversionsTest, ATitleWithCharactersATypedNameMayNotHoldIsUpgradedToo)
+{
+    MakeSavedProject(QStringLiteral("Plan.bl"));
+    // A file named elsewhere: its name is the title of a personal project.
+    const QString odd = Path(QStringLiteral("Plan: v2?.bl"));
+    Project->SaveProjectToFile(odd, sstNormal);
+    ASSERT_EQ(Project->Name(), QStringLiteral("Plan: v2?"));
+    GetAppOption()->IsPromptUpdateToTeamFile = false;
+    GetAppOption()->IsPromptUpdateToTeamFileSucceed = false;
+    TProjectHelper(Project.get()).EnterpriseUpdateToTeamFile(true);
+    EXPECT_TRUE(Project->IsTeamProject());
+    ASSERT_EQ(TeamFiles().size(), 1);
+    EXPECT_TRUE(TeamFiles().first().startsWith(QStringLiteral("Plan: v2?_"))) << TeamFiles().first().toStdString();
+    EXPECT_EQ(Project->Name(), QStringLiteral("Plan: v2?"));
+}
+
 TEST_F(TeamConversionsTest, ThePromptsOfTheUpgrade)
 {
     struct Case
