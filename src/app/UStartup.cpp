@@ -43,6 +43,9 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include "team/sync/FormTeamProjectRevision.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -235,6 +238,9 @@ void RegisterStartupClasses()
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
+    // Team projects: revisions open in their window, saved team projects go to their team file.
+    TFormTeamProjectRevisions::RegisterWindow();
+    TProjectHelper::RegisterTeamFilePaths();
     // Team projects: review notices, contacts and the share-address reset.
     TSyncManager::RegisterCloudServices();
 }

@@ -608,6 +608,10 @@ bool TProjectManager::Save(TProjectSaveStorageType AStorageType)
     }
 }
 
+namespace {
+TTeamFilePathMaker &TeamFilePathMaker();
+} // namespace
+
 bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
 {
     Log()->Info(QStringLiteral("project SaveAs. Filename: ") + FFileName);
@@ -615,7 +619,9 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
         const QString target = AskSaveAsFileName();
         if (target.isEmpty())
             return false;
-        if (!IsValidFileName(QFileInfo(target).completeBaseName())) {
+        // A team file's name is made from the title by the team workspace, not typed.
+        const bool isTeamFile = CurrentProjectType == ptTeamProject && TeamFilePathMaker();
+        if (!isTeamFile && !IsValidFileName(QFileInfo(target).completeBaseName())) {
             Alert(ProjectMsg(msgEnterpriseProjectTreeRenameInvalid,
                              "The name cannot contain the following characters: \\ / : * ? \" < > |, neither does "
                              "it begin or end with a period."));
@@ -640,8 +646,22 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
     }
 }
 
+namespace {
+TTeamFilePathMaker &TeamFilePathMaker()
+{
+    static TTeamFilePathMaker maker;
+    return maker;
+}
+} // namespace
+
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker) { TeamFilePathMaker() = std::move(AMaker); }
+
 QString TProjectManager::AskSaveAsFileName()
 {
+    // A team project has one place: its team file, no dialog.
+    if (CurrentProjectType == ptTeamProject && FDocument && TeamFilePathMaker())
+        return TeamFilePathMaker()(FDocument->ProjectParam()->Title, FDocument->ProjectParam()->ID,
+                                   FDocument->EnterpriseParams()->SyncID);
     const QString base = Name().isEmpty() ? GetDefaultProjectName()
                                           : (FDocument ? FDocument->MainModule()->Title() : GetDefaultProjectName());
     QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},

@@ -41,6 +41,12 @@ private:
     unsigned FBits = 0;
 };
 
+// Where a team project goes when it is saved under a new name: its local team
+// file, made from its title, ID and sync ID. The team workspace installs it;
+// without one a team project is saved through the save dialog.
+using TTeamFilePathMaker = std::function<QString(const QString &ATitle, const QString &AID, const QString &ASyncID)>;
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker);
+
 enum TEnterpriseProjectSyncState { psNone, psNeedSync };
 enum TEnterpriseProjectSyncOperation { psoNone, psoSync };
 
@@ -117,6 +123,9 @@ public:
     TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
     TEnterpriseProjectSyncOperation SyncOperationState() const { return FSyncOperationState; }
     void SetSyncOperationState(TEnterpriseProjectSyncOperation AValue) { FSyncOperationState = AValue; }
+    // The progress overlay of the team operations on the open project.
+    QWidget *EnterpriseAlertWindow() const { return FEnterpriseAlertWindow.get(); }
+    void SetEnterpriseAlertWindow(std::unique_ptr<QWidget> AWindow) { FEnterpriseAlertWindow = std::move(AWindow); }
     // The in-memory copy of the project file.
     QByteArray MemoryCopy() const;
     // Shows a text through the prompt alert (dropped without one).
@@ -166,4 +175,5 @@ private:
     bool FReadonly = false;
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     TEnterpriseProjectSyncOperation FSyncOperationState = psoNone;
+    std::unique_ptr<QWidget> FEnterpriseAlertWindow;
 };
