@@ -81,10 +81,7 @@ bool TTemplateSyncManager::VersionFits(const QString &AVersion, const QString &A
 
 bool TTemplateSyncManager::IsWebAddress(const QString &AURL)
 {
-    const QUrl url(AURL.trimmed());
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return UHttpUtilsEx::IsWebAddress(AURL);
 }
 
 bool TTemplateSyncManager::TemplateVersionsFit(const TAbstractTemplate &ATemplate)

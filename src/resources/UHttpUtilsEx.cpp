@@ -100,6 +100,14 @@ QString Token()
     return GToken;
 }
 
+bool IsWebAddress(const QString &AURL)
+{
+    const QUrl url(AURL.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 bool IsSecureServiceURL(const QString &AURL)
 {
     const QUrl url(AURL);

@@ -34,6 +34,9 @@ public:
 namespace UHttpUtilsEx {
 void SetToken(const QString &AToken);
 QString Token();
+// An http or https address with a host: the only kind of address taken from
+// a service reply that is opened or fetched (never a file or another scheme).
+bool IsWebAddress(const QString &AURL);
 // True for https addresses and for http addresses of this computer: the only
 // ones a password or login token is sent to.
 bool IsSecureServiceURL(const QString &AURL);

@@ -427,6 +427,30 @@ TEST_F(TeamSyncRequestsTest, AnInterruptedRevisionDownloadLeavesAnExistingFileUn
     }
 }
 
+TEST_F(TeamSyncRequestsTest, OnlyWebAddressesOfARevisionAreFetched)
+{
+    // A reply naming a local file must not copy that file into the project.
+    const QString local = File(QStringLiteral("local.bl"), TsrProject("<page>not from the service</page>"));
+    for (const QString &address : {QUrl::fromLocalFile(local).toString(), QString(QStringLiteral("ftp://127.0.0.1/x.bl")),
+                                   QString(QStringLiteral("/abs/x.bl"))}) {
+        const QString target = File(QStringLiteral("revision.bl"), TsrProject("<page>revision 1</page>"));
+        const QByteArray before = brim::test::ReadFile(target);
+        std::optional<QString> saved, failed;
+        (new TSyncManager)->DownloadHistoryVersion(
+            &Owner, target, address, [&](const QString &AFile) { saved = AFile; }, {},
+            [&](const QString &AText) { failed = AText; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved || failed; }, 10000)) << address.toStdString();
+        EXPECT_FALSE(saved) << address.toStdString();
+        EXPECT_EQ(brim::test::ReadFile(target), before) << address.toStdString();
+        std::optional<bool> ok;
+        (new TSyncManager)->DownloadRevision(
+            &Owner, target, address, [&](QBuffer *, const QString &) { ok = true; }, {},
+            [&](const QString &) { ok = false; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 10000)) << address.toStdString();
+        EXPECT_FALSE(*ok) << address.toStdString();
+    }
+}
+
 TEST_F(TeamSyncRequestsTest, ProjectRequests)
 {
     // Publishing flips the state and takes the top-level fields.

@@ -55,7 +55,8 @@ void ManagerDownloadProject(QObject *AOwner, const QString &AURL, std::function<
         if (AFail)
             AFail(KSyncDownloadFailed);
     };
-    if (AURL.trimmed().isEmpty()) {
+    // The address comes from a reply: only the web is fetched, never a local file.
+    if (!UHttpUtilsEx::IsWebAddress(AURL)) {
         fail();
         return;
     }

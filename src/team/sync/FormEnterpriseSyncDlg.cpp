@@ -10,6 +10,7 @@
 #include "resources/UUiPictures.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "resources/UHttpUtilsEx.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -349,11 +350,9 @@ void TFrm_EnterpriseSyncDlg::Lab_PreviewClick()
         return;
     // The address comes from the service: only a web address is opened, never
     // a file, a program or another scheme.
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!UHttpUtilsEx::IsWebAddress(address))
         return;
-    OpenURL(url.toString());
+    OpenURL(QUrl(address.trimmed(), QUrl::StrictMode).toString());
 }
 
 void TFrm_EnterpriseSyncDlg::Memo_CommentsChangeTracking()

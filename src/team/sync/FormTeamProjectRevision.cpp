@@ -11,6 +11,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocumentTeamData.h"
 #include "team/projects/UEnterpriseSyncManager.h"
+#include "resources/UHttpUtilsEx.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -279,10 +280,7 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
         return;
     // The address comes from the service: only a web address is fetched,
     // never a local file or another scheme.
-    const QUrl address(AInfo.DownloadURL.trimmed(), QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || address.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!UHttpUtilsEx::IsWebAddress(AInfo.DownloadURL)) {
         if (ShowAlert)
             ShowAlert(RevisionsText(msgRequestFileDownloadError, "File download failed"));
         return;

@@ -147,7 +147,8 @@ void SyncHandStream(const QByteArray &ABytes, const std::function<void(QBuffer *
 void SyncDownload(QObject *AOwner, const QString &AURL, bool AIsIndexFile, std::function<void(const QByteArray &)> AOk,
                   std::function<void()> AFailed)
 {
-    if (AURL.trimmed().isEmpty()) {
+    // The address comes from a reply: only the web is fetched, never a local file.
+    if (!UHttpUtilsEx::IsWebAddress(AURL)) {
         AFailed();
         return;
     }

@@ -44,8 +44,7 @@ QString TeamHelpAddress()
 {
     QString address = TURLHelper::EnterpriseURL().TeamHelpURL();
     address.replace(QStringLiteral("%s"), QString::fromLatin1(QUrl::toPercentEncoding(UHttpUtilsEx::Token())));
-    const QString scheme = QUrl(address).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? address : QString();
+    return UHttpUtilsEx::IsWebAddress(address) ? address : QString();
 }
 
 } // namespace
