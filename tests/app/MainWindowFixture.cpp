@@ -9,6 +9,7 @@
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
 #include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -49,6 +50,9 @@ void MainWindowFixture::SetUp()
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
     EnsureMainWindowServices();
     UseProjectUI(std::make_shared<TProjectSilentUserInterface>());
+    // The property area opens on the tab chosen last; every test starts where
+    // a new user does, on the properties.
+    GetAppOption()->Properties.ComPropertiesShow = PtProperty;
     ASSERT_TRUE(Dir.isValid());
     // The program opens its window only for a logged-in user.
     ASSERT_TRUE(EnsureSignedIn());
