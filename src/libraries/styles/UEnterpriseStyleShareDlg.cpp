@@ -47,23 +47,6 @@ void TComStyleLibraryShareModel::RequestRemoveMember(const QList<TEnterpriseMemb
         cloud->RemoveShareMembers(this, &FLib, AMembers, std::move(ASuccess), std::move(AFail));
 }
 
-void TComStyleLibraryShareModel::RefreshMemberList(const QList<TEnterpriseMember> &AMembers)
-{
-    FMemberList = AMembers;
-}
-
-void TComStyleLibraryShareModel::AddMember(const QList<TEnterpriseMember> &AMembers)
-{
-    RemoveMember(AMembers);
-    FMemberList.append(AMembers);
-}
-
-void TComStyleLibraryShareModel::RemoveMember(const QList<TEnterpriseMember> &AMembers)
-{
-    for (const TEnterpriseMember &m : AMembers)
-        FMemberList.removeIf([&m](const TEnterpriseMember &AHad) { return AHad.FID == m.FID; });
-}
-
 TComStyleLibrarySharePresenter::TComStyleLibrarySharePresenter(IComStyleLibraryShareView *AView)
     : FView(AView), FModel(std::make_unique<TComStyleLibraryShareModel>())
 {

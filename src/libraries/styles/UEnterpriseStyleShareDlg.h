@@ -32,7 +32,7 @@ public:
 
 // Keeps the members the library is shared with and sends the requests; the
 // requests belong to the model, so they end with it.
-class TComStyleLibraryShareModel : public QObject
+class TComStyleLibraryShareModel : public QObject, public TSharedMemberList
 {
     Q_OBJECT
 public:
@@ -41,8 +41,6 @@ public:
 
     explicit TComStyleLibraryShareModel(QObject *AParent = nullptr);
 
-    QList<TEnterpriseMember> Members() const { return FMemberList; }
-    int MemberCount() const { return int(FMemberList.size()); }
     const TLibraryRec &Lib() const { return FLib; }
     void SetLib(const TLibraryRec &ALib) { FLib = ALib; }
 
@@ -50,17 +48,11 @@ public:
     void RequestAddMembers(const QList<TEnterpriseMember> &AMembers, TTextProc ASuccess, TTextProc AFail);
     void RequestRemoveMember(const QList<TEnterpriseMember> &AMembers, TTextProc ASuccess, TTextProc AFail);
 
-    void RefreshMemberList(const QList<TEnterpriseMember> &AMembers);
-    // Replaces entries of the same members, then appends them in order.
-    void AddMember(const QList<TEnterpriseMember> &AMembers);
-    void RemoveMember(const QList<TEnterpriseMember> &AMembers);
-
     // The cloud manager the requests go to; tests may set their own.
     static std::function<TComStyleLibraryCloudManager *()> CloudProc;
 
 private:
     TComStyleLibraryCloudManager *Cloud(const TTextProc &AFail) const;
-    QList<TEnterpriseMember> FMemberList;
     TLibraryRec FLib;
 };
 

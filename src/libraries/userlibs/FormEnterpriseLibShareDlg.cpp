@@ -54,23 +54,6 @@ void TEnterpriseLibShareModel::RequestRemoveMember(const QList<TEnterpriseMember
     TBrimEnterpriseNetManager::I().LibRemoveMember(this, LibID(), AMembers, std::move(ASuccess), std::move(AFail));
 }
 
-void TEnterpriseLibShareModel::RefreshMemberList(const QList<TEnterpriseMember> &AMembers)
-{
-    FMemberList = AMembers;
-}
-
-void TEnterpriseLibShareModel::AddMember(const QList<TEnterpriseMember> &AMembers)
-{
-    RemoveMember(AMembers);
-    FMemberList.append(AMembers);
-}
-
-void TEnterpriseLibShareModel::RemoveMember(const QList<TEnterpriseMember> &AMembers)
-{
-    for (const TEnterpriseMember &m : AMembers)
-        FMemberList.removeIf([&m](const TEnterpriseMember &AHad) { return AHad.FID == m.FID; });
-}
-
 // ---------------------------------------------------------------- presenter
 
 TEnterpriseLibSharePresenter::TEnterpriseLibSharePresenter(IEnterpriseLibShareView *AView)

@@ -33,7 +33,7 @@ public:
 
 // Keeps the accounts the library is shared with and owns its requests:
 // freeing it drops the answers still on their way.
-class TEnterpriseLibShareModel : public QObject
+class TEnterpriseLibShareModel : public QObject, public TSharedMemberList
 {
     Q_OBJECT
 public:
@@ -44,23 +44,16 @@ public:
 
     TBrimUserLibAsset *UserLib() const { return FUserLib; }
     void SetUserLib(TBrimUserLibAsset *ALib) { FUserLib = ALib; }
-    QList<TEnterpriseMember> Members() const { return FMemberList; }
-    int GetShareMemberCount() const { return int(FMemberList.size()); }
+    int GetShareMemberCount() const { return MemberCount(); }
 
     void RequestMemberList(TMembersProc ASuccess, TTextProc AFail);
     void RequestAddMember(const QList<TEnterpriseMember> &AMembers, TTextProc ASuccess, TTextProc AFail);
     void RequestAddMemberByEmail(const QString &AEmail, TTextProc ASuccess, TTextProc AFail);
     void RequestRemoveMember(const QList<TEnterpriseMember> &AMembers, TTextProc ASuccess, TTextProc AFail);
 
-    void RefreshMemberList(const QList<TEnterpriseMember> &AMembers);
-    // Drops entries of the same members, then appends them in order.
-    void AddMember(const QList<TEnterpriseMember> &AMembers);
-    void RemoveMember(const QList<TEnterpriseMember> &AMembers);
-
 private:
     QString LibID() const;
     TBrimUserLibAsset *FUserLib = nullptr;
-    QList<TEnterpriseMember> FMemberList;
 };
 
 class TEnterpriseLibSharePresenter

@@ -88,6 +88,30 @@ struct TEnterpriseMember
     void SetProjectRole(TEnterpriseProjectRole ARole) { FProjectRole = ARole; }
 };
 
+// The members something is shared with, as a share dialog keeps them: one
+// entry per member ID, in the order they came.
+class TSharedMemberList
+{
+public:
+    QList<TEnterpriseMember> Members() const { return FMemberList; }
+    int MemberCount() const { return int(FMemberList.size()); }
+    void RefreshMemberList(const QList<TEnterpriseMember> &AMembers) { FMemberList = AMembers; }
+    // Replaces entries of the same members, then appends them in order.
+    void AddMember(const QList<TEnterpriseMember> &AMembers)
+    {
+        RemoveMember(AMembers);
+        FMemberList.append(AMembers);
+    }
+    void RemoveMember(const QList<TEnterpriseMember> &AMembers)
+    {
+        for (const TEnterpriseMember &m : AMembers)
+            FMemberList.removeIf([&m](const TEnterpriseMember &AHad) { return AHad.FID == m.FID; });
+    }
+
+private:
+    QList<TEnterpriseMember> FMemberList;
+};
+
 // A team project as the team's project list reports it.
 struct TEnterpriseProjectInfo
 {
