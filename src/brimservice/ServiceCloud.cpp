@@ -27,14 +27,6 @@ const QString KCloudBadIndex = QStringLiteral("The list of project entries is da
 const QString KCloudBadPatch = QStringLiteral("The uploaded changes do not match their list.");
 const QString KCloudNoProject = QStringLiteral("The project is not on the cloud.");
 
-bool CloudExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 bool IsCloudMd5(const QString &AText)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{32}$"));
@@ -444,13 +436,8 @@ bool TCloudService::EnsureSchema()
                        " account_id BIGINT NOT NULL, project_id VARCHAR(24) NOT NULL, number INTEGER NOT NULL,"
                        " expires_at BIGINT NOT NULL)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(s)) {
-            qWarning("database error: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -461,7 +448,7 @@ std::optional<QString> TCloudService::ProjectId(qint64 AAccountId, const QString
     q.prepare(QStringLiteral("SELECT id FROM cloud_projects WHERE account_id = ? AND local_id = ?"));
     q.addBindValue(AAccountId);
     q.addBindValue(ALocalId);
-    if (!CloudExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     return q.value(0).toString();
 }
@@ -486,7 +473,7 @@ bool TCloudService::StoreVersion(const QString &AProjectId, const TCloudVersion 
     q.addBindValue(AVersion.PageCount);
     q.addBindValue(AVersion.Comment);
     q.addBindValue(CloudManifestText(AVersion.Manifest));
-    return CloudExec(q);
+    return TServiceStore::Exec(q);
 }
 
 QString TCloudService::EntryKey(qint64 AAccountId, const QString &AMd5) const
@@ -650,7 +637,7 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
     version.Comment = AComment.isNull() ? QStringLiteral("") : AComment.left(2000); // never NULL
     version.Manifest = manifest;
     version.PageCount = PageCountOf(account->Id, manifest);
-    if (!CloudExec(q) || !StoreVersion(*project, version)) {
+    if (!TServiceStore::Exec(q) || !StoreVersion(*project, version)) {
         db.rollback();
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     }
@@ -709,7 +696,7 @@ TServiceResult TCloudService::Pull(const QString &AToken, const QString &ALocalI
     q.addBindValue(key);
     q.addBindValue(account->Id);
     q.addBindValue(FCore.Now() + PatchLifetimeMs);
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     return {scOk,
             QString(),
@@ -736,7 +723,7 @@ std::optional<QByteArray> TCloudService::PatchFile(const QString &AKey)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT expires_at FROM cloud_patches WHERE patch_key = ?"));
     q.addBindValue(AKey);
-    if (!CloudExec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
         return std::nullopt;
     return FCore.Files().Get(QStringLiteral("cloudpatch/") + AKey + QStringLiteral(".zip"));
 }
@@ -747,7 +734,7 @@ void TCloudService::DropExpiredPatches()
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT patch_key FROM cloud_patches WHERE expires_at <= ?"));
     q.addBindValue(FCore.Now());
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return;
     QStringList keys;
     while (q.next())
@@ -757,7 +744,7 @@ void TCloudService::DropExpiredPatches()
         QSqlQuery d(db);
         d.prepare(QStringLiteral("DELETE FROM cloud_patches WHERE patch_key = ?"));
         d.addBindValue(key);
-        CloudExec(d);
+        TServiceStore::Exec(d);
     }
 }
 
@@ -769,7 +756,7 @@ std::optional<QString> TCloudService::LocalIdOf(qint64 AAccountId, const QString
     q.prepare(QStringLiteral("SELECT local_id FROM cloud_projects WHERE id = ? AND account_id = ?"));
     q.addBindValue(AID);
     q.addBindValue(AAccountId);
-    if (!CloudExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     return q.value(0).toString();
 }
@@ -781,7 +768,7 @@ QList<TCloudVersion> TCloudService::VersionsOf(const QString &AProjectId)
     q.prepare(QStringLiteral("SELECT number, created_at, page_count, comment, manifest FROM cloud_versions"
                              " WHERE project_id = ? ORDER BY number"));
     q.addBindValue(AProjectId);
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return list;
     while (q.next()) {
         TCloudVersion v;
@@ -808,7 +795,7 @@ bool TCloudService::SetPublishValue(const QString &AProjectId, const char *AColu
     u.prepare(QStringLiteral("UPDATE cloud_publish SET %1 = ? WHERE project_id = ?").arg(QLatin1String(AColumn)));
     u.addBindValue(AValue);
     u.addBindValue(AProjectId);
-    return CloudExec(u);
+    return TServiceStore::Exec(u);
 }
 
 bool TCloudService::EnsurePublishRow(const QString &AProjectId, bool AMobile)
@@ -816,7 +803,7 @@ bool TCloudService::EnsurePublishRow(const QString &AProjectId, bool AMobile)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT view_code FROM cloud_publish WHERE project_id = ?"));
     q.addBindValue(AProjectId);
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return false;
     if (q.next()) {
         if (!AMobile || !q.value(0).toString().isEmpty())
@@ -829,7 +816,7 @@ bool TCloudService::EnsurePublishRow(const QString &AProjectId, bool AMobile)
     i.addBindValue(AProjectId);
     i.addBindValue(QString::fromLatin1(RandomBytes(16).toHex()));
     i.addBindValue(AMobile ? NewCloudViewCode() : QStringLiteral(""));
-    return CloudExec(i);
+    return TServiceStore::Exec(i);
 }
 
 TServiceResult TCloudService::List(const QString &AToken, const TClientInfo &AClient)
@@ -844,7 +831,7 @@ TServiceResult TCloudService::List(const QString &AToken, const TClientInfo &ACl
                              " FROM cloud_projects p LEFT JOIN cloud_publish s ON s.project_id = p.id"
                              " WHERE p.account_id = ? ORDER BY p.updated_at DESC, p.id"));
     q.addBindValue(account->Id);
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     QJsonArray projects;
     struct TRow
@@ -905,7 +892,7 @@ TServiceResult TCloudService::Publish(const QString &AToken, const QString &AID,
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT share_key, view_code, password, config FROM cloud_publish WHERE project_id = ?"));
     q.addBindValue(AID);
-    if (!CloudExec(u) || !CloudExec(q) || !q.next())
+    if (!TServiceStore::Exec(u) || !TServiceStore::Exec(q) || !q.next())
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     QJsonObject reply{{"ID", AID},
                       {"Key", mobile ? q.value(1).toString() : QString()},
@@ -976,7 +963,7 @@ TServiceResult TCloudService::ResetShareInfo(const QString &AToken, const QStrin
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT view_code FROM cloud_publish WHERE project_id = ?"));
     q.addBindValue(AID);
-    if (!CloudExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     const QString key = QString::fromLatin1(RandomBytes(16).toHex());
     const QString code = q.value(0).toString().isEmpty() ? QStringLiteral("") : NewCloudViewCode();
@@ -985,7 +972,7 @@ TServiceResult TCloudService::ResetShareInfo(const QString &AToken, const QStrin
     u.addBindValue(key);
     u.addBindValue(code);
     u.addBindValue(AID);
-    if (!CloudExec(u))
+    if (!TServiceStore::Exec(u))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     return {scOk, QString(), QJsonObject{{"payload", QJsonObject{{"URL", ShareURLOf(key, AClient)}, {"Key", code}}}}};
 }
@@ -1005,7 +992,7 @@ TServiceResult TCloudService::Delete(const QString &AToken, const QString &AID)
         QSqlQuery d(db);
         d.prepare(QString::fromLatin1(sql));
         d.addBindValue(AID);
-        ok = ok && CloudExec(d);
+        ok = ok && TServiceStore::Exec(d);
     }
     if (!ok) {
         db.rollback();
@@ -1027,7 +1014,7 @@ QString TCloudService::NewDownloadURL(qint64 AAccountId, const QString &AProject
     q.addBindValue(AProjectId);
     q.addBindValue(ANumber);
     q.addBindValue(FCore.Now() + DownloadLifetimeMs);
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return QString();
     return AClient.PublicBase + QStringLiteral("/clouddownload/") + key;
 }
@@ -1110,7 +1097,7 @@ std::optional<QByteArray> TCloudService::DownloadFile(const QString &AKey)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id, project_id, number, expires_at FROM cloud_downloads WHERE download_key = ?"));
     q.addBindValue(AKey);
-    if (!CloudExec(q) || !q.next() || q.value(3).toLongLong() <= FCore.Now())
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(3).toLongLong() <= FCore.Now())
         return std::nullopt;
     return VersionFile(q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt());
 }
@@ -1139,13 +1126,13 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
         QSqlQuery q(FCore.Store().Database());
         q.prepare(QStringLiteral("SELECT share_key FROM cloud_publish WHERE project_id = ? AND published = 1"));
         q.addBindValue(AID);
-        if (CloudExec(q) && q.next())
+        if (TServiceStore::Exec(q) && q.next())
             shareKey = q.value(0).toString();
     }
     QSqlQuery title(FCore.Store().Database());
     title.prepare(QStringLiteral("SELECT title FROM cloud_projects WHERE id = ?"));
     title.addBindValue(AID);
-    const QString name = CloudExec(title) && title.next() ? title.value(0).toString() : QString();
+    const QString name = TServiceStore::Exec(title) && title.next() ? title.value(0).toString() : QString();
     int sent = 0;
     const qint64 now = FCore.Now();
     for (const QString &a : addresses) {
@@ -1158,7 +1145,7 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
         i.addBindValue(account->Id);
         i.addBindValue(a);
         i.addBindValue(now);
-        if (!CloudExec(d) || !CloudExec(i))
+        if (!TServiceStore::Exec(d) || !TServiceStore::Exec(i))
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
         const std::optional<TAccount> to = FCore.Store().AccountByEmail(a);
         if (!to)
@@ -1194,7 +1181,7 @@ bool TCloudService::AddContacts(qint64 AAccountId, const QStringList &AEmails)
         i.addBindValue(AAccountId);
         i.addBindValue(a);
         i.addBindValue(now);
-        if (!CloudExec(d) || !CloudExec(i))
+        if (!TServiceStore::Exec(d) || !TServiceStore::Exec(i))
             return false;
     }
     return true;
@@ -1210,7 +1197,7 @@ TServiceResult TCloudService::Contacts(const QString &AToken)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT email FROM cloud_contacts WHERE account_id = ? ORDER BY used_at DESC, email"));
     q.addBindValue(account->Id);
-    if (!CloudExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     QJsonArray contacts;
     while (q.next() && contacts.size() < MaxReviewAddresses)
@@ -1231,7 +1218,7 @@ std::optional<TCloudService::TShareInfo> TCloudService::Share(const QString &ASh
     q.prepare(QStringLiteral("SELECT p.id, p.title, s.password, p.account_id FROM cloud_publish s"
                              " JOIN cloud_projects p ON p.id = s.project_id WHERE s.share_key = ? AND s.published = 1"));
     q.addBindValue(AShareKey);
-    if (!CloudExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     TShareInfo info;
     info.ProjectId = q.value(0).toString();

@@ -21,26 +21,12 @@ const char *const KDesignFontStyleMembers[] = {"fontFamily", "sampleText", "font
                                                "backgroundColor", "alignment", "underline", "strikeThrough",
                                                "fontVariant", "uppercase"};
 
-bool DesignExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 bool DesignIsKind(const QString &AKind)
 {
     for (const char *k : KDesignKinds)
         if (AKind == QLatin1String(k))
             return true;
     return false;
-}
-
-bool DesignIsPictureKind(const QString &AKind)
-{
-    return AKind == QLatin1String("logo") || AKind == QLatin1String("icon") || AKind == QLatin1String("image")
-           || AKind == QLatin1String("component");
 }
 
 QString DesignIsoTime(qint64 AMs)
@@ -110,13 +96,8 @@ bool TDesignService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS design_files (name VARCHAR(40) PRIMARY KEY, account_id BIGINT NOT"
                        " NULL, size BIGINT NOT NULL)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(FCore.Store().Database());
-        if (!q.exec(s)) {
-            qWarning("database error: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -141,7 +122,7 @@ std::optional<qint64> TDesignService::AccountOfToken(const QString &AToken)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id, expires_at FROM design_tokens WHERE digest = ?"));
     q.addBindValue(TokenDigest(AToken));
-    if (!DesignExec(q) || !q.next() || q.value(1).toLongLong() <= FCore.Now())
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(1).toLongLong() <= FCore.Now())
         return std::nullopt;
     const std::optional<TAccount> account = FCore.Store().AccountById(q.value(0).toLongLong());
     if (!account || account->Disabled)
@@ -156,7 +137,7 @@ std::optional<TDesignLibRecord> TDesignService::Library(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id, owner_id, name, data, updated_at FROM design_libs WHERE id = ?"));
     q.addBindValue(AId);
-    if (!DesignExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     TDesignLibRecord r;
     r.Id = q.value(0).toString();
@@ -175,7 +156,7 @@ int TDesignService::AccessOf(const QString &ALibId, qint64 AAccountId)
     q.prepare(QStringLiteral("SELECT can_edit FROM design_members WHERE lib_id = ? AND account_id = ?"));
     q.addBindValue(ALibId);
     q.addBindValue(AAccountId);
-    if (!DesignExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return 0;
     return q.value(0).toInt() != 0 ? 2 : 1;
 }
@@ -190,7 +171,7 @@ bool TDesignService::StoreLibrary(const TDesignLibRecord &ARecord, bool AInsert)
     q.addBindValue(ARecord.UpdatedAt);
     q.addBindValue(ARecord.OwnerId);
     q.addBindValue(ARecord.Id);
-    return DesignExec(q);
+    return TServiceStore::Exec(q);
 }
 
 bool TDesignService::AddMember(const QString &ALibId, qint64 AAccountId, bool ACanEdit)
@@ -204,7 +185,7 @@ bool TDesignService::AddMember(const QString &ALibId, qint64 AAccountId, bool AC
     q.addBindValue(ALibId);
     q.addBindValue(AAccountId);
     q.addBindValue(ACanEdit ? 1 : 0);
-    return DesignExec(del) && DesignExec(q);
+    return TServiceStore::Exec(del) && TServiceStore::Exec(q);
 }
 
 QString TDesignService::NewLibrary(qint64 AOwnerId, const QString &AName)
@@ -228,7 +209,7 @@ QList<TDesignLibRecord> TDesignService::Libraries(qint64 AAccountId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT lib_id FROM design_members WHERE account_id = ? ORDER BY lib_id"));
     q.addBindValue(AAccountId);
-    if (!DesignExec(q))
+    if (!TServiceStore::Exec(q))
         return out;
     while (q.next())
         if (const std::optional<TDesignLibRecord> r = Library(q.value(0).toString()))
@@ -274,7 +255,7 @@ TServiceResult TDesignService::SignOut(const QString &AEmail)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("DELETE FROM design_tokens WHERE account_id = ?"));
     q.addBindValue(account->Id);
-    if (!DesignExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not end the tokens."));
     return {};
 }
@@ -324,14 +305,14 @@ TServiceResult TDesignService::SignIn(const TServiceRequest &ARequest)
     q.addBindValue(TokenDigest(token));
     q.addBindValue(account->Id);
     q.addBindValue(FCore.Now() + FCore.Settings().TokenLifetimeMs);
-    if (!DesignExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not sign you in."));
     if (Libraries(account->Id).isEmpty()) {
         // The first sign-in makes the account a library of its own.
         QSqlQuery owned(FCore.Store().Database());
         owned.prepare(QStringLiteral("SELECT COUNT(*) FROM design_libs WHERE owner_id = ?"));
         owned.addBindValue(account->Id);
-        if (DesignExec(owned) && owned.next() && owned.value(0).toInt() == 0)
+        if (TServiceStore::Exec(owned) && owned.next() && owned.value(0).toInt() == 0)
             NewLibrary(account->Id, QStringLiteral("My design library"));
     }
     return {scOk, QString(), QJsonObject{{"token", token}, {"email", account->Email}}};
@@ -502,7 +483,7 @@ TServiceResult TDesignService::Upload(qint64 AAccount, const TServiceRequest &AR
     q.addBindValue(name);
     q.addBindValue(AAccount);
     q.addBindValue(qint64(bytes.size()));
-    if (!DesignExec(q)) {
+    if (!TServiceStore::Exec(q)) {
         FCore.Files().Remove(QStringLiteral("design/") + name);
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not store the file."));
     }
@@ -560,7 +541,7 @@ QString TDesignService::UploadedName(const QString &AAddress, qint64 AAccount, b
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id FROM design_files WHERE name = ?"));
     q.addBindValue(m.captured(1));
-    if (!DesignExec(q) || !q.next() || q.value(0).toLongLong() != AAccount)
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() != AAccount)
         return QString();
     return m.captured(1);
 }

@@ -16,14 +16,6 @@ namespace brimservice {
 
 namespace {
 
-bool FeedbackExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 // Dotted numbers compared part by part; -2 when either is not one.
 int FeedbackCompareVersions(const QString &A, const QString &B)
 {
@@ -81,7 +73,7 @@ bool TFeedbackService::AddRecord(const TFeedbackRecord &ARecord)
           text(ARecord.Description), text(ARecord.Contact), text(ARecord.Details), text(ARecord.AttachmentName),
           text(ARecord.AttachmentKey), QVariant(ARecord.AttachmentBytes), QVariant(ARecord.AddedAt)})
         q.addBindValue(v);
-    return FeedbackExec(q);
+    return TServiceStore::Exec(q);
 }
 
 TServiceResult TFeedbackService::Submit(const QString &AToken, const TServiceRequest &ARequest)
@@ -175,7 +167,7 @@ QList<TFeedbackRecord> TFeedbackService::Records()
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id, kind, account_id, email, description, contact, details, attachment_name,"
                              " attachment_key, attachment_bytes, added_at FROM feedback ORDER BY added_at, id"));
-    if (!FeedbackExec(q))
+    if (!TServiceStore::Exec(q))
         return list;
     while (q.next()) {
         TFeedbackRecord r;

@@ -15,14 +15,6 @@ namespace brimservice {
 
 namespace {
 
-bool HandoffExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 QVariant HandoffText(const QString &AText)
 {
     return QVariant(AText.isNull() ? QStringLiteral("") : AText);
@@ -102,13 +94,8 @@ bool THandoffService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS handoff_codes (digest VARCHAR(64) PRIMARY KEY,"
                        " app_id VARCHAR(24) NOT NULL, expires_at BIGINT NOT NULL)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(FCore.Store().Database());
-        if (!q.exec(s)) {
-            qWarning("database error: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -122,7 +109,7 @@ std::optional<TAccount> THandoffService::Authenticate(const TServiceRequest &ARe
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id, expires_at FROM handoff_sessions WHERE digest = ?"));
     q.addBindValue(TokenDigest(token));
-    if (!HandoffExec(q) || !q.next() || q.value(1).toLongLong() <= FCore.Now())
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(1).toLongLong() <= FCore.Now())
         return std::nullopt;
     const std::optional<TAccount> account = FCore.Store().AccountById(q.value(0).toLongLong());
     if (!account || account->Disabled)
@@ -136,7 +123,7 @@ bool THandoffService::IsMember(const QString &ATeamId, qint64 AAccountId)
     q.prepare(QStringLiteral("SELECT 1 FROM handoff_members WHERE team_id = ? AND account_id = ?"));
     q.addBindValue(ATeamId);
     q.addBindValue(AAccountId);
-    return HandoffExec(q) && q.next();
+    return TServiceStore::Exec(q) && q.next();
 }
 
 std::optional<THandoffApp> THandoffService::App(const QString &AId)
@@ -146,7 +133,7 @@ std::optional<THandoffApp> THandoffService::App(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT %1 FROM handoff_apps WHERE id = ?").arg(QLatin1String(KHandoffAppColumns)));
     q.addBindValue(AId);
-    if (!HandoffExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     return HandoffReadApp(q);
 }
@@ -158,7 +145,7 @@ std::optional<THandoffTeam> THandoffService::PersonalTeam(const TAccount &AAccou
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id, name FROM handoff_teams WHERE personal_of = ?"));
     q.addBindValue(AAccount.Id);
-    if (HandoffExec(q) && q.next())
+    if (TServiceStore::Exec(q) && q.next())
         return THandoffTeam{q.value(0).toString(), q.value(1).toString(), AAccount.Id};
     QString error;
     std::optional<THandoffTeam> team = AddTeam(QStringLiteral("Personal"), &error);
@@ -168,7 +155,7 @@ std::optional<THandoffTeam> THandoffService::PersonalTeam(const TAccount &AAccou
     u.prepare(QStringLiteral("UPDATE handoff_teams SET personal_of = ? WHERE id = ?"));
     u.addBindValue(AAccount.Id);
     u.addBindValue(team->Id);
-    if (!HandoffExec(u) || !AddMember(team->Id, AAccount.Email, &error))
+    if (!TServiceStore::Exec(u) || !AddMember(team->Id, AAccount.Email, &error))
         return std::nullopt;
     team->PersonalOf = AAccount.Id;
     return team;
@@ -186,7 +173,7 @@ std::optional<THandoffTeam> THandoffService::AddTeam(const QString &AName, QStri
     q.prepare(QStringLiteral("INSERT INTO handoff_teams (id, name, personal_of) VALUES (?, ?, 0)"));
     q.addBindValue(team.Id);
     q.addBindValue(team.Name);
-    if (!HandoffExec(q)) {
+    if (!TServiceStore::Exec(q)) {
         *AError = QStringLiteral("the team could not be stored");
         return std::nullopt;
     }
@@ -213,7 +200,7 @@ bool THandoffService::AddMember(const QString &ATeamId, const QString &AEmail, Q
     q.prepare(QStringLiteral("INSERT INTO handoff_members (team_id, account_id) VALUES (?, ?)"));
     q.addBindValue(ATeamId);
     q.addBindValue(account->Id);
-    if (!HandoffExec(q)) {
+    if (!TServiceStore::Exec(q)) {
         *AError = QStringLiteral("the member could not be stored");
         return false;
     }
@@ -246,7 +233,7 @@ std::optional<THandoffApp> THandoffService::AddApp(const QString &ATeamId, const
     // Projects list in the order they were added, also within one millisecond.
     QSqlQuery last(FCore.Store().Database());
     last.prepare(QStringLiteral("SELECT MAX(added_at) FROM handoff_apps"));
-    if (HandoffExec(last) && last.next() && !last.value(0).isNull())
+    if (TServiceStore::Exec(last) && last.next() && !last.value(0).isNull())
         a.UpdatedAt = std::max(a.UpdatedAt, last.value(0).toLongLong() + 1);
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("INSERT INTO handoff_apps (%1, added_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -256,7 +243,7 @@ std::optional<THandoffApp> THandoffService::AddApp(const QString &ATeamId, const
                               HandoffText(a.ClientHash), HandoffText(a.FileKey), QVariant(a.FileBytes),
                               QVariant(a.UpdatedAt), QVariant(a.UpdatedAt)})
         q.addBindValue(v);
-    if (!HandoffExec(q)) {
+    if (!TServiceStore::Exec(q)) {
         *AError = QStringLiteral("the project could not be stored");
         return std::nullopt;
     }
@@ -270,7 +257,7 @@ QList<THandoffTeam> THandoffService::Teams()
         return list;
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id, name, personal_of FROM handoff_teams ORDER BY name, id"));
-    if (HandoffExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
     return list;
@@ -285,7 +272,7 @@ QList<THandoffApp> THandoffService::Apps(const QString &ATeamId)
     q.prepare(QStringLiteral("SELECT %1 FROM handoff_apps WHERE team_id = ? ORDER BY added_at, id")
                   .arg(QLatin1String(KHandoffAppColumns)));
     q.addBindValue(ATeamId);
-    if (HandoffExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list.append(HandoffReadApp(q));
     return list;
@@ -334,7 +321,7 @@ TServiceResult THandoffService::SignIn(const TServiceRequest &ARequest)
     q.addBindValue(TokenDigest(token));
     q.addBindValue(account->Id);
     q.addBindValue(FCore.Now() + TokenLifetimeMs);
-    if (!HandoffExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service cannot reach its records."));
     return TServiceResult{
         scOk, QString(),
@@ -381,7 +368,7 @@ TServiceResult THandoffService::CreateApp(const TAccount &AAccount, const TServi
     q.addBindValue(type);
     q.addBindValue(ARequest.Value(QStringLiteral("isPublic")) == QLatin1String("true") ? 1 : 0);
     q.addBindValue(app->Id);
-    HandoffExec(q);
+    TServiceStore::Exec(q);
     return TServiceResult{scOk, QString(), QJsonObject{{"_id", app->Id}, {"name", app->Name}}};
 }
 
@@ -418,7 +405,7 @@ TServiceResult THandoffService::Import(const TAccount &AAccount, const QString &
     q.addBindValue(qint64(file->size()));
     q.addBindValue(FCore.Now());
     q.addBindValue(app->Id);
-    if (!HandoffExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not store the file."));
     return TServiceResult{scOk, QString(), QJsonObject{{"_id", app->Id}}};
 }
@@ -434,7 +421,7 @@ TServiceResult THandoffService::ViewCode(const TAccount &AAccount, const QString
     q.addBindValue(TokenDigest(code));
     q.addBindValue(app->Id);
     q.addBindValue(FCore.Now() + ViewCodeLifetimeMs);
-    if (!HandoffExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service cannot reach its records."));
     return TServiceResult{scOk, QString(), QJsonObject{{"code", code}}};
 }
@@ -448,14 +435,14 @@ QByteArray THandoffService::Page(const QString &AAppId, const QString &ACode)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT app_id, expires_at FROM handoff_codes WHERE digest = ?"));
     q.addBindValue(TokenDigest(ACode));
-    const bool found = HandoffExec(q) && q.next();
+    const bool found = TServiceStore::Exec(q) && q.next();
     const QString appId = found ? q.value(0).toString() : QString();
     const bool fresh = found && q.value(1).toLongLong() > FCore.Now();
     QSqlQuery used(FCore.Store().Database());
     used.prepare(QStringLiteral("DELETE FROM handoff_codes WHERE digest = ? OR expires_at <= ?"));
     used.addBindValue(TokenDigest(ACode));
     used.addBindValue(FCore.Now());
-    HandoffExec(used);
+    TServiceStore::Exec(used);
     const std::optional<THandoffApp> app = fresh && appId == AAppId ? App(AAppId) : std::nullopt;
     if (!app)
         return HandoffPageHtml(QStringLiteral("Sign in"), signIn);

@@ -113,12 +113,23 @@ std::unique_ptr<TServiceStore> TServiceStore::OpenSqlite(const QString &AFile, Q
     return store;
 }
 
-bool TServiceStore::Exec(QSqlQuery &AQuery) const
+bool TServiceStore::Exec(QSqlQuery &AQuery)
 {
     if (AQuery.exec())
         return true;
     qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
     return false;
+}
+
+bool TServiceStore::ExecAll(const QStringList &AStatements) const
+{
+    for (const QString &statement : AStatements) {
+        QSqlQuery q(Database());
+        q.prepare(statement);
+        if (!Exec(q))
+            return false;
+    }
+    return true;
 }
 
 bool TServiceStore::CreateSchema(QString *AError)

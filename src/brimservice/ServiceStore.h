@@ -112,11 +112,14 @@ public:
     QSet<QString> ReadNotices(qint64 AAccountId) const;
 
     QSqlDatabase Database() const;
+    // Runs a prepared query; a failure is logged and answers false.
+    static bool Exec(QSqlQuery &AQuery);
+    // Runs the statements in order; false at the first that fails (logged).
+    bool ExecAll(const QStringList &AStatements) const;
 
 private:
     TServiceStore(std::unique_ptr<TSqlDialect> ADialect, QString AConnection);
     bool CreateSchema(QString *AError);
-    bool Exec(QSqlQuery &AQuery) const;
 
     std::unique_ptr<TSqlDialect> FDialect;
     QString FConnection;

@@ -26,14 +26,6 @@ const QString KStyleNotTeamMember = QStringLiteral("%1 is not a member of your t
 const QString KStyleNoTeam = QStringLiteral("Style libraries are shared with members of your team; you are in no team.");
 const QString KStyleBadFile = QStringLiteral("The style library file is damaged.");
 
-bool StyleExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 bool IsStyleServiceGuid(const QString &AText)
 {
     static const QRegularExpression guid(
@@ -163,13 +155,8 @@ bool TStyleService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS style_downloads (file_key VARCHAR(32) PRIMARY KEY,"
                        " account_id BIGINT NOT NULL, expires_at BIGINT NOT NULL)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(FCore.Store().Database());
-        if (!q.exec(s)) {
-            qWarning("database error: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -188,7 +175,7 @@ std::optional<TStyleService::TLib> TStyleService::Lib(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT local_id, name, description, owner_id, version FROM style_libs WHERE id = ?"));
     q.addBindValue(AId);
-    if (!StyleExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     TLib lib;
     lib.Id = AId;
@@ -208,7 +195,7 @@ bool TStyleService::CanRead(const TLib &ALib, qint64 AAccountId)
     q.prepare(QStringLiteral("SELECT 1 FROM style_shares WHERE lib_id = ? AND account_id = ?"));
     q.addBindValue(ALib.Id);
     q.addBindValue(AAccountId);
-    return StyleExec(q) && q.next();
+    return TServiceStore::Exec(q) && q.next();
 }
 
 QList<TStyleService::TItem> TStyleService::Items(const QString &ALibId)
@@ -218,7 +205,7 @@ QList<TStyleService::TItem> TStyleService::Items(const QString &ALibId)
     q.prepare(QStringLiteral("SELECT style_id, owner, com_type, name, create_time, deleted FROM style_items"
                              " WHERE lib_id = ? ORDER BY create_time, style_id"));
     q.addBindValue(ALibId);
-    if (!StyleExec(q))
+    if (!TServiceStore::Exec(q))
         return items;
     while (q.next())
         items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -241,7 +228,7 @@ bool TStyleService::PutItem(const QString &ALibId, const TItem &AItem, const QBy
     q.addBindValue(AItem.ComTypeId);
     q.addBindValue(AItem.Name);
     q.addBindValue(AItem.CreateTime);
-    return StyleExec(q);
+    return TServiceStore::Exec(q);
 }
 
 bool TStyleService::SetVersion(const QString &ALibId, int AVersion)
@@ -250,7 +237,7 @@ bool TStyleService::SetVersion(const QString &ALibId, int AVersion)
     q.prepare(QStringLiteral("UPDATE style_libs SET version = ? WHERE id = ?"));
     q.addBindValue(AVersion);
     q.addBindValue(ALibId);
-    return StyleExec(q);
+    return TServiceStore::Exec(q);
 }
 
 QStringList TStyleService::LiveStyles(const QString &ALibId)
@@ -326,7 +313,7 @@ std::optional<QString> TStyleService::HandOut(const QByteArray &ABytes, qint64 A
     q.addBindValue(key);
     q.addBindValue(AAccountId);
     q.addBindValue(FCore.Now() + DownloadLifetimeMs);
-    if (!StyleExec(q))
+    if (!TServiceStore::Exec(q))
         return std::nullopt;
     return AClient.PublicBase + QStringLiteral("/stylefile/") + key;
 }
@@ -336,7 +323,7 @@ void TStyleService::DropExpired()
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT file_key FROM style_downloads WHERE expires_at <= ?"));
     q.addBindValue(FCore.Now());
-    if (!StyleExec(q))
+    if (!TServiceStore::Exec(q))
         return;
     QStringList keys;
     while (q.next())
@@ -346,7 +333,7 @@ void TStyleService::DropExpired()
         QSqlQuery d(FCore.Store().Database());
         d.prepare(QStringLiteral("DELETE FROM style_downloads WHERE file_key = ?"));
         d.addBindValue(key);
-        StyleExec(d);
+        TServiceStore::Exec(d);
     }
 }
 
@@ -358,7 +345,7 @@ std::optional<QByteArray> TStyleService::DownloadFile(const QString &AKey)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT expires_at FROM style_downloads WHERE file_key = ?"));
     q.addBindValue(AKey);
-    if (!StyleExec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
         return std::nullopt;
     return FCore.Files().Get(QStringLiteral("styledownload/") + AKey + QStringLiteral(".zip"));
 }
@@ -400,7 +387,7 @@ TServiceResult TStyleService::List(const TAccount &AAccount)
                              " ORDER BY created_at, id"));
     q.addBindValue(AAccount.Id);
     q.addBindValue(AAccount.Id);
-    if (!StyleExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     QJsonArray libs;
     while (q.next()) {
@@ -455,7 +442,7 @@ TServiceResult TStyleService::Sync(const TAccount &AAccount, const QString &AId,
                 q.prepare(QStringLiteral("UPDATE style_items SET deleted = 1 WHERE lib_id = ? AND style_id = ?"));
                 q.addBindValue(lib->Id);
                 q.addBindValue(c.Id);
-                if (!StyleExec(q)) {
+                if (!TServiceStore::Exec(q)) {
                     db.rollback();
                     return TServiceResult::Fail(scFailed, KStyleStoreFailed);
                 }
@@ -542,7 +529,7 @@ TServiceResult TStyleService::Upload(const TAccount &AAccount, const QByteArray 
     q.addBindValue(index->Name);
     q.addBindValue(index->Description);
     q.addBindValue(FCore.Now());
-    if (!StyleExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     QSet<QString> seen;
     for (const TStyleFileEntry &e : index->Styles) {
@@ -575,7 +562,7 @@ TServiceResult TStyleService::Remove(const TAccount &AAccount, const QString &AI
                       .arg(QLatin1String(table),
                            QLatin1String(qstrcmp(table, "style_libs") == 0 ? "id" : "lib_id")));
         q.addBindValue(lib->Id);
-        if (!StyleExec(q))
+        if (!TServiceStore::Exec(q))
             return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     }
     return {scOk, QString(), QJsonObject()};
@@ -639,7 +626,7 @@ TServiceResult TStyleService::Share(const TAccount &AAccount, const QString &AId
             q.addBindValue(lib->Id);
             q.addBindValue(member);
         }
-        if (!StyleExec(q))
+        if (!TServiceStore::Exec(q))
             return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     }
     return {scOk, QString(), QJsonObject()};
@@ -653,7 +640,7 @@ TServiceResult TStyleService::SharedUsers(const TAccount &AAccount, const QStrin
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id FROM style_shares WHERE lib_id = ? ORDER BY account_id"));
     q.addBindValue(lib->Id);
-    if (!StyleExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     QJsonArray users;
     while (q.next())

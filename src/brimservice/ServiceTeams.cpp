@@ -15,14 +15,6 @@ namespace {
 
 const QString KTeamRefusedText = QStringLiteral("You don't have permission to manage the team.");
 
-bool TeamExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 QVariant TeamText(const QString &AText)
 {
     return AText.isNull() ? QVariant(QStringLiteral("")) : QVariant(AText);
@@ -75,13 +67,8 @@ bool TTeamService::EnsureSchema()
         QStringLiteral("CREATE INDEX IF NOT EXISTS team_members_team ON team_members (team_id)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS team_invites (team_id BIGINT PRIMARY KEY, issued_at BIGINT NOT NULL)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(s)) {
-            qWarning("database error: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -116,7 +103,7 @@ qint64 TTeamService::InviteIssuedAt(qint64 ATeamId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT issued_at FROM team_invites WHERE team_id = ?"));
     q.addBindValue(ATeamId);
-    if (TeamExec(q) && q.next())
+    if (TServiceStore::Exec(q) && q.next())
         return q.value(0).toLongLong();
     const std::optional<TTeamRecord> t = Team(ATeamId);
     return t ? t->CreatedAt : 0;
@@ -141,7 +128,7 @@ QString TTeamService::CurrentInviteCode(qint64 ATeamId)
     issue.prepare(QStringLiteral("INSERT INTO team_invites (team_id, issued_at) VALUES (?, ?)"));
     issue.addBindValue(ATeamId);
     issue.addBindValue(FCore.Now());
-    if (!TeamExec(update) || !TeamExec(drop) || !TeamExec(issue)) {
+    if (!TServiceStore::Exec(update) || !TServiceStore::Exec(drop) || !TServiceStore::Exec(issue)) {
         db.rollback();
         return {};
     }
@@ -156,7 +143,7 @@ std::optional<TTeamRecord> TTeamService::Team(qint64 AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id, name, phone, homepage, owner_id, invite_code, created_at FROM teams WHERE id = ?"));
     q.addBindValue(AId);
-    if (!TeamExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     return TTeamRecord{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                        q.value(4).toLongLong(), q.value(5).toString(), q.value(6).toLongLong()};
@@ -170,7 +157,7 @@ QList<TTeamRecord> TTeamService::Teams()
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id FROM teams ORDER BY id"));
     QList<qint64> ids;
-    if (TeamExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             ids << q.value(0).toLongLong();
     for (qint64 id : ids)
@@ -186,7 +173,7 @@ std::optional<TTeamMembership> TTeamService::Membership(qint64 AAccountId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT team_id, role, group_id FROM team_members WHERE account_id = ?"));
     q.addBindValue(AAccountId);
-    if (!TeamExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     return TTeamMembership{q.value(0).toLongLong(), AAccountId,
                            UOperationTypes::RoleFromText(q.value(1).toString(), UOperationTypes::rtService),
@@ -199,7 +186,7 @@ QList<TTeamMembership> TTeamService::Members(qint64 ATeamId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id, role, group_id FROM team_members WHERE team_id = ? ORDER BY joined_at, account_id"));
     q.addBindValue(ATeamId);
-    if (TeamExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list << TTeamMembership{ATeamId, q.value(0).toLongLong(),
                                     UOperationTypes::RoleFromText(q.value(1).toString(), UOperationTypes::rtService),
@@ -216,7 +203,7 @@ bool TTeamService::AddMembership(const TTeamMembership &AMember)
     q.addBindValue(UOperationTypes::RoleToText(AMember.Role, UOperationTypes::rtService));
     q.addBindValue(AMember.GroupId);
     q.addBindValue(FCore.Now());
-    return TeamExec(q);
+    return TServiceStore::Exec(q);
 }
 
 bool TTeamService::SetRole(qint64 AAccountId, TEnterpriseRole ARole)
@@ -225,7 +212,7 @@ bool TTeamService::SetRole(qint64 AAccountId, TEnterpriseRole ARole)
     q.prepare(QStringLiteral("UPDATE team_members SET role = ? WHERE account_id = ?"));
     q.addBindValue(UOperationTypes::RoleToText(ARole, UOperationTypes::rtService));
     q.addBindValue(AAccountId);
-    return TeamExec(q);
+    return TServiceStore::Exec(q);
 }
 
 bool TTeamService::SetGroup(qint64 AAccountId, qint64 AGroupId)
@@ -234,7 +221,7 @@ bool TTeamService::SetGroup(qint64 AAccountId, qint64 AGroupId)
     q.prepare(QStringLiteral("UPDATE team_members SET group_id = ? WHERE account_id = ?"));
     q.addBindValue(AGroupId);
     q.addBindValue(AAccountId);
-    return TeamExec(q);
+    return TServiceStore::Exec(q);
 }
 
 bool TTeamService::GroupBelongs(qint64 AGroupId, qint64 ATeamId)
@@ -243,7 +230,7 @@ bool TTeamService::GroupBelongs(qint64 AGroupId, qint64 ATeamId)
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM team_groups WHERE id = ? AND team_id = ?"));
     q.addBindValue(AGroupId);
     q.addBindValue(ATeamId);
-    return TeamExec(q) && q.next() && q.value(0).toInt() > 0;
+    return TServiceStore::Exec(q) && q.next() && q.value(0).toInt() > 0;
 }
 
 QString TTeamService::GroupName(qint64 AGroupId)
@@ -251,7 +238,7 @@ QString TTeamService::GroupName(qint64 AGroupId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT name FROM team_groups WHERE id = ?"));
     q.addBindValue(AGroupId);
-    return TeamExec(q) && q.next() ? q.value(0).toString() : QString();
+    return TServiceStore::Exec(q) && q.next() ? q.value(0).toString() : QString();
 }
 
 TServiceResult TTeamService::CreateTeam(const QString &AName, const QString &AOwnerEmail)
@@ -284,7 +271,7 @@ TServiceResult TTeamService::CreateTeam(const QString &AName, const QString &AOw
     q.addBindValue(t.OwnerId);
     q.addBindValue(t.InviteCode);
     q.addBindValue(t.CreatedAt);
-    if (!TeamExec(q) || !AddMembership({t.Id, owner->Id, erOwner, 0})) {
+    if (!TServiceStore::Exec(q) || !AddMembership({t.Id, owner->Id, erOwner, 0})) {
         db.rollback();
         return TServiceResult::Fail(scFailed, QStringLiteral("The team could not be stored."));
     }
@@ -321,7 +308,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         QSqlQuery q(FCore.Store().Database());
         q.prepare(QStringLiteral("SELECT id FROM teams WHERE invite_code = ?"));
         q.addBindValue(code);
-        if (code.isEmpty() || !TeamExec(q) || !q.next())
+        if (code.isEmpty() || !TServiceStore::Exec(q) || !q.next())
             return TServiceResult::Fail(scFailed, QStringLiteral("The invitation link is not valid."));
         if (FCore.Now() - InviteIssuedAt(q.value(0).toLongLong()) >= KTeamInviteLifetime)
             return TServiceResult::Fail(scFailed, QStringLiteral("The invitation link has expired."));
@@ -369,7 +356,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         q.prepare(QStringLiteral("SELECT id, name FROM team_groups WHERE team_id = ? ORDER BY id"));
         q.addBindValue(me->TeamId);
         QJsonArray list;
-        if (TeamExec(q))
+        if (TServiceStore::Exec(q))
             while (q.next())
                 list.append(QJsonObject{{"id", q.value(0).toLongLong()}, {"name", q.value(1).toString()}});
         return {scOk, QString(), list};
@@ -394,7 +381,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         q.addBindValue(name);
         q.addBindValue(TeamText(homepage));
         q.addBindValue(me->TeamId);
-        return TeamExec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, QStringLiteral("Not stored."));
+        return TServiceStore::Exec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, QStringLiteral("Not stored."));
     }
     if (AEndpoint == QLatin1String("/team/createmember")) {
         if (!TeamTable().HaveTeamPermission(me->Role, soMemberAdd))
@@ -432,7 +419,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         q.addBindValue(id);
         q.addBindValue(me->TeamId);
         q.addBindValue(name);
-        if (!TeamExec(q))
+        if (!TServiceStore::Exec(q))
             return TServiceResult::Fail(scFailed, QStringLiteral("The group could not be stored."));
         return {scOk, QString(), id};
     }
@@ -450,7 +437,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         clear.addBindValue(me->TeamId);
         drop.prepare(QStringLiteral("DELETE FROM team_groups WHERE id = ?"));
         drop.addBindValue(group);
-        if (!TeamExec(clear) || !TeamExec(drop)) {
+        if (!TServiceStore::Exec(clear) || !TServiceStore::Exec(drop)) {
             db.rollback();
             return TServiceResult::Fail(scFailed, QStringLiteral("The group could not be removed."));
         }
@@ -482,7 +469,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         q.prepare(QStringLiteral("DELETE FROM team_members WHERE account_id = ? AND team_id = ?"));
         q.addBindValue(other->AccountId);
         q.addBindValue(me->TeamId);
-        return TeamExec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, QStringLiteral("Not removed."));
+        return TServiceStore::Exec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, QStringLiteral("Not removed."));
     }
     if (AEndpoint == QLatin1String("/team/setadmin")) {
         if (!TeamMayActOn(me->Role, other->Role, soMemberSetAdmin))

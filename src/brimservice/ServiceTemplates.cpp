@@ -31,14 +31,6 @@ const TTemplateSeedCategory KTemplateSeedCategories[] = {
     {"layout", 32, "Grid"},
 };
 
-bool TemplateExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 TTemplateRecord ReadTemplateRecord(const QSqlQuery &AQuery)
 {
     TTemplateRecord r;
@@ -108,13 +100,8 @@ bool TTemplateService::EnsureSchema()
                        " thumb_key VARCHAR(200) NOT NULL DEFAULT '')"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS templates_kind ON templates (kind, added_at)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(s)) {
-            qWarning("database error: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     // A database made before pictures were kept gets their column.
     {
         QSqlQuery probe(db);
@@ -136,7 +123,7 @@ bool TTemplateService::EnsureSchema()
             ins.addBindValue(QString::fromLatin1(c.Kind));
             ins.addBindValue(c.Id);
             ins.addBindValue(QString::fromUtf8(c.Name));
-            if (!TemplateExec(ins))
+            if (!TServiceStore::Exec(ins))
                 return false;
         }
     FSchemaReady = true;
@@ -155,7 +142,7 @@ TServiceResult TTemplateService::Categories(const QString &AType)
     q.prepare(QStringLiteral("SELECT id, name FROM template_categories WHERE kind = ? ORDER BY id"));
     q.addBindValue(AType);
     QJsonArray list;
-    if (TemplateExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list.append(QJsonObject{{"id", q.value(0).toInt()}, {"name", q.value(1).toString()}});
     return {scOk, QString(), list};
@@ -168,7 +155,7 @@ QList<TTemplateRecord> TTemplateService::Records(const QString &AKind) const
     q.prepare(QStringLiteral("SELECT %1 FROM templates WHERE kind = ? ORDER BY added_at DESC, id")
                   .arg(QLatin1String(KTemplateColumns)));
     q.addBindValue(AKind);
-    if (TemplateExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list << ReadTemplateRecord(q);
     return list;
@@ -248,7 +235,7 @@ std::optional<TTemplateRecord> TTemplateService::Record(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT %1 FROM templates WHERE id = ?").arg(QLatin1String(KTemplateColumns)));
     q.addBindValue(AId);
-    if (!TemplateExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     return ReadTemplateRecord(q);
 }
@@ -267,7 +254,7 @@ bool TTemplateService::AddRecord(const TTemplateRecord &ARecord)
           QVariant(ARecord.AddedAt), QVariant(ARecord.UpdatedAt),
           QVariant(ARecord.ThumbKey.isEmpty() ? QStringLiteral("") : ARecord.ThumbKey)})
         q.addBindValue(v);
-    return TemplateExec(q);
+    return TServiceStore::Exec(q);
 }
 
 TServiceResult TTemplateService::Upload(const QString &AToken, const TParamList &AFields, const QByteArray &APackage,

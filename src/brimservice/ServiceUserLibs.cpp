@@ -31,14 +31,6 @@ const QString KUserLibShareSelf = QStringLiteral("The library is your own.");
 const QString KUserLibNoOne = QStringLiteral("No one to share the library with.");
 constexpr int KUserLibNotFound = 404;
 
-bool UserLibExec(QSqlQuery &AQuery)
-{
-    if (AQuery.exec())
-        return true;
-    qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
-    return false;
-}
-
 struct TUserLibIndex
 {
     QString RootId, Name, Description, Version;
@@ -176,12 +168,8 @@ bool TUserLibService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS userlib_downloads (dl_key VARCHAR(64) PRIMARY KEY,"
                        " expires_at BIGINT NOT NULL)"),
     };
-    for (const QString &s : statements) {
-        QSqlQuery q(FCore.Store().Database());
-        q.prepare(s);
-        if (!UserLibExec(q))
-            return false;
-    }
+    if (!FCore.Store().ExecAll(statements))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -193,7 +181,7 @@ std::optional<TUserLibRecord> TUserLibService::Record(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id, account_id, name, description, version, is_public FROM userlibs WHERE id = ?"));
     q.addBindValue(AId);
-    if (!UserLibExec(q) || !q.next())
+    if (!TServiceStore::Exec(q) || !q.next())
         return std::nullopt;
     TUserLibRecord r;
     r.Id = q.value(0).toString();
@@ -213,7 +201,7 @@ QList<TUserLibRecord> TUserLibService::Records()
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id FROM userlibs ORDER BY id"));
     QStringList ids;
-    if (UserLibExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             ids << q.value(0).toString();
     for (const QString &id : ids)
@@ -231,7 +219,7 @@ QList<TUserLibComRecord> TUserLibService::Components(const QString &AId)
     q.prepare(QStringLiteral("SELECT com_id, name, is_deleted, create_time, owner FROM userlib_coms WHERE lib_id = ?"
                              " ORDER BY seq"));
     q.addBindValue(AId);
-    if (UserLibExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toString(),
                          q.value(4).toInt()});
@@ -254,7 +242,7 @@ bool TUserLibService::StoreRecord(const TUserLibRecord &ARecord, bool AIsNew)
     q.addBindValue(ARecord.IsPublic ? 1 : 0);
     q.addBindValue(ARecord.AccountId);
     q.addBindValue(ARecord.Id);
-    return UserLibExec(q);
+    return TServiceStore::Exec(q);
 }
 
 bool TUserLibService::StoreComponent(const QString &ALibId, const TUserLibComRecord &ACom)
@@ -263,7 +251,7 @@ bool TUserLibService::StoreComponent(const QString &ALibId, const TUserLibComRec
     del.prepare(QStringLiteral("DELETE FROM userlib_coms WHERE lib_id = ? AND com_id = ?"));
     del.addBindValue(ALibId);
     del.addBindValue(ACom.ComId);
-    if (!UserLibExec(del))
+    if (!TServiceStore::Exec(del))
         return false;
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("INSERT INTO userlib_coms (lib_id, com_id, name, is_deleted, create_time, owner, seq)"
@@ -276,7 +264,7 @@ bool TUserLibService::StoreComponent(const QString &ALibId, const TUserLibComRec
     q.addBindValue(ACom.CreateTime);
     q.addBindValue(ACom.Owner);
     q.addBindValue(ALibId);
-    return UserLibExec(q);
+    return TServiceStore::Exec(q);
 }
 
 QString TUserLibService::FileKey(const QString &ALibId, const QString &AName) const
@@ -306,7 +294,7 @@ bool TUserLibService::StoreArchiveFiles(const QString &ALibId, const QHash<QStri
         ins.prepare(QStringLiteral("INSERT INTO userlib_files (lib_id, name) VALUES (?, ?)"));
         ins.addBindValue(ALibId);
         ins.addBindValue(name);
-        if (!UserLibExec(q) || !UserLibExec(ins))
+        if (!TServiceStore::Exec(q) || !TServiceStore::Exec(ins))
             return false;
     }
     return true;
@@ -317,7 +305,7 @@ bool TUserLibService::RemoveFiles(const QString &ALibId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT name FROM userlib_files WHERE lib_id = ?"));
     q.addBindValue(ALibId);
-    if (!UserLibExec(q))
+    if (!TServiceStore::Exec(q))
         return false;
     while (q.next())
         FCore.Files().Remove(FileKey(ALibId, q.value(0).toString()));
@@ -327,7 +315,7 @@ bool TUserLibService::RemoveFiles(const QString &ALibId)
                         .arg(QLatin1String(table),
                              QLatin1String(qstrcmp(table, "userlibs") == 0 ? "id" : "lib_id")));
         del.addBindValue(ALibId);
-        if (!UserLibExec(del))
+        if (!TServiceStore::Exec(del))
             return false;
     }
     return true;
@@ -373,7 +361,7 @@ QList<QPair<QString, QByteArray>> TUserLibService::ArchiveEntries(const TUserLib
     q.prepare(QStringLiteral("SELECT name FROM userlib_files WHERE lib_id = ? ORDER BY name"));
     q.addBindValue(ARecord.Id);
     QStringList stored;
-    if (UserLibExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             stored << q.value(0).toString();
     for (const QString &name : stored)
@@ -397,7 +385,7 @@ std::optional<QString> TUserLibService::PutDownload(const QList<QPair<QString, Q
     QSqlQuery old(FCore.Store().Database());
     old.prepare(QStringLiteral("SELECT dl_key FROM userlib_downloads WHERE expires_at <= ?"));
     old.addBindValue(FCore.Now());
-    if (UserLibExec(old)) {
+    if (TServiceStore::Exec(old)) {
         QStringList keys;
         while (old.next())
             keys << old.value(0).toString();
@@ -406,7 +394,7 @@ std::optional<QString> TUserLibService::PutDownload(const QList<QPair<QString, Q
             QSqlQuery del(FCore.Store().Database());
             del.prepare(QStringLiteral("DELETE FROM userlib_downloads WHERE dl_key = ?"));
             del.addBindValue(key);
-            UserLibExec(del);
+            TServiceStore::Exec(del);
         }
     }
     const QString key = QString::fromLatin1(RandomBytes(16).toHex());
@@ -416,7 +404,7 @@ std::optional<QString> TUserLibService::PutDownload(const QList<QPair<QString, Q
     q.prepare(QStringLiteral("INSERT INTO userlib_downloads (dl_key, expires_at) VALUES (?, ?)"));
     q.addBindValue(key);
     q.addBindValue(FCore.Now() + DownloadLifetimeMs);
-    if (!UserLibExec(q))
+    if (!TServiceStore::Exec(q))
         return std::nullopt;
     return key;
 }
@@ -429,7 +417,7 @@ std::optional<QByteArray> TUserLibService::DownloadFile(const QString &AKey)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT expires_at FROM userlib_downloads WHERE dl_key = ?"));
     q.addBindValue(AKey);
-    if (!UserLibExec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
+    if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
         return std::nullopt;
     return FCore.Files().Get(QStringLiteral("userlibdl/") + AKey + QStringLiteral(".zip"));
 }
@@ -446,7 +434,7 @@ TServiceResult TUserLibService::List(const QString &AToken)
                              " ORDER BY id"));
     q.addBindValue(account->Id);
     QJsonArray libs;
-    if (!UserLibExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     while (q.next())
         libs.append(QJsonObject{{"id", q.value(0).toString()},
@@ -469,7 +457,7 @@ TServiceResult TUserLibService::List(const QString &AToken)
                                 " WHERE s.account_id = ? AND u.is_public = 1 AND u.account_id <> ? ORDER BY u.id"));
     subs.addBindValue(account->Id);
     subs.addBindValue(account->Id);
-    if (!UserLibExec(subs))
+    if (!TServiceStore::Exec(subs))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     QStringList subIds;
     while (subs.next())
@@ -491,7 +479,7 @@ TServiceResult TUserLibService::List(const QString &AToken)
     QSqlQuery shared(FCore.Store().Database());
     shared.prepare(QStringLiteral("SELECT lib_id FROM userlib_shares WHERE account_id = ? ORDER BY lib_id"));
     shared.addBindValue(account->Id);
-    if (!UserLibExec(shared))
+    if (!TServiceStore::Exec(shared))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     QStringList sharedIds;
     while (shared.next())
@@ -714,7 +702,7 @@ QList<qint64> TUserLibService::Subscribers(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id FROM userlib_subs WHERE lib_id = ? ORDER BY account_id"));
     q.addBindValue(AId);
-    if (UserLibExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list << q.value(0).toLongLong();
     return list;
@@ -729,7 +717,7 @@ TServiceResult TUserLibService::PublicLibs(const QString &AToken, const TClientI
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT id FROM userlibs WHERE is_public = 1 ORDER BY id"));
-    if (!UserLibExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     QStringList ids;
     while (q.next())
@@ -777,7 +765,7 @@ TServiceResult TUserLibService::AddPublicLib(const QString &AToken, const QStrin
     q.prepare(QStringLiteral("INSERT INTO userlib_subs (lib_id, account_id) VALUES (?, ?)"));
     q.addBindValue(r->Id);
     q.addBindValue(account->Id);
-    if (!UserLibExec(del) || !UserLibExec(q))
+    if (!TServiceStore::Exec(del) || !TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     return {scOk, QString(), QJsonObject()};
 }
@@ -796,7 +784,7 @@ TServiceResult TUserLibService::RemovePublicLib(const QString &AToken, const QSt
     q.prepare(QStringLiteral("DELETE FROM userlib_subs WHERE lib_id = ? AND account_id = ?"));
     q.addBindValue(AId);
     q.addBindValue(account->Id);
-    if (!UserLibExec(q))
+    if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     return {scOk, QString(), QJsonObject()};
 }
@@ -807,7 +795,7 @@ QStringList TUserLibService::StoredFileNames(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT name FROM userlib_files WHERE lib_id = ?"));
     q.addBindValue(AId);
-    if (UserLibExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             names << q.value(0).toString();
     return names;
@@ -886,7 +874,7 @@ QList<qint64> TUserLibService::SharedWith(const QString &AId)
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("SELECT account_id FROM userlib_shares WHERE lib_id = ? ORDER BY account_id"));
     q.addBindValue(AId);
-    if (UserLibExec(q))
+    if (TServiceStore::Exec(q))
         while (q.next())
             list << q.value(0).toLongLong();
     return list;
@@ -944,7 +932,7 @@ TServiceResult TUserLibService::Share(const QString &AToken, const QString &AId,
         q.addBindValue(a.Id);
         q.addBindValue(r->Id);
         q.addBindValue(a.Id);
-        if (!UserLibExec(q))
+        if (!TServiceStore::Exec(q))
             return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     }
     QJsonObject reply;
@@ -978,7 +966,7 @@ TServiceResult TUserLibService::Unshare(const QString &AToken, const QString &AI
         q.prepare(QStringLiteral("DELETE FROM userlib_shares WHERE lib_id = ? AND account_id = ?"));
         q.addBindValue(r->Id);
         q.addBindValue(id);
-        if (!UserLibExec(q))
+        if (!TServiceStore::Exec(q))
             return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
     }
     return {scOk, QString(), QJsonObject()};
