@@ -139,8 +139,10 @@ void TFormSendReview::keyPressEvent(QKeyEvent *AEvent)
 
 void TFormSendReview::keyReleaseEvent(QKeyEvent *AEvent)
 {
-    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && !Memo_Msg->hasFocus()
-        && !Memo_Email->hasFocus() && Btn_Send->isEnabled()) {
+    // The dialog's focus child, also while another window is active.
+    QWidget *focus = focusWidget();
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && focus != Memo_Msg
+        && focus != Memo_Email && Btn_Send->isEnabled()) {
         AEvent->accept();
         Send();
         return;

@@ -260,9 +260,9 @@ QList<TFrameProjectItemRender::TPart> TFrameProjectItemRender::Parts(const QRect
     if (FSelected) {
         int right = cells[9].right() - 10;
         for (const TProjectListButtonDef &b : ProjectListActionButtons) {
-            const QRect r(right - 28, cells[9].center().y() - 14, 28, 28);
+            const QRect r(right - 24, cells[9].center().y() - 12, 24, 24);
             add(b.Name, b.Action, r, FEnabled[b.Action], ProjectListHint(b.Action));
-            right -= 32;
+            right -= 26;
         }
     }
     return parts;
