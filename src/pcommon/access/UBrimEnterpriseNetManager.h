@@ -35,6 +35,23 @@ public:
     void GroupRemove(QObject *AOwner, const TEnterpriseGroupInfo &AGroup, TTextProc ASuccess, TFailProc AFail);
     void GroupSetMember(QObject *AOwner, const TEnterpriseMember &AMember, const TEnterpriseGroupInfo &AGroup,
                         TTextProc ASuccess, TFailProc AFail);
+    // Contributors of a team project.
+    // The members of the payload's "contributors" and its "teamID" (0 when absent).
+    using TProjectMembersProc = std::function<void(const QList<TEnterpriseMember> &, qint64 ATeamID)>;
+    void GetProjectMembers(QObject *AOwner, const QString &AProjectServerID, TProjectMembersProc ASuccess,
+                           TFailProc AFail);
+    // "emails" is AEmail as given.
+    void ProjectAddContributor(QObject *AOwner, const QString &AProjectID, const QString &AEmail, TTextProc ASuccess,
+                               TFailProc AFail);
+    // "emails" is the members' addresses joined by ",".
+    void ProjectAddMember(QObject *AOwner, const QString &AProjectServerID, const QList<TEnterpriseMember> &AMember,
+                          TTextProc ASuccess, TFailProc AFail);
+    void ProjectRemoveMember(QObject *AOwner, const QString &AProjectServerID, const QList<TEnterpriseMember> &AMember,
+                             TTextProc ASuccess, TFailProc AFail);
+    // "userID" is the new owner's ID.
+    void ProjectChangeOwner(QObject *AOwner, const QString &AProjectServerID, const TEnterpriseMember &AMember,
+                            TTextProc ASuccess, TFailProc AFail);
+
     // Asks the service to send a text-message code to the phone (no login).
     void GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed, TFailProc AFail);
 };
