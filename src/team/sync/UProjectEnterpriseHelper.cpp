@@ -11,6 +11,7 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -125,6 +126,14 @@ TProjectHelperUI &TProjectHelper::UI()
 
 void TProjectHelper::Register()
 {
+    RegisterCurrentUserProvider([]() -> std::optional<TBrimNodeUser> {
+        if (!TUserManager::HasInstance())
+            return std::nullopt;
+        TUserInfo *user = TUserManager::I().CurrentUser();
+        if (!user || user->ID().isEmpty())
+            return std::nullopt;
+        return TBrimNodeUser{user->ID(), user->NickName(), user->Email()};
+    });
     RegisterProjectTeamLocks(
         [](TProjectManager *AManager) -> std::unique_ptr<IProjectTeamLocks> { return std::make_unique<TProjectHelper>(AManager); });
 }
