@@ -368,9 +368,13 @@ TServiceResult TCloudService::Answer(const QString &AEndpoint, const TServiceReq
         return Revisions(token, cloudId, AClient);
     if (AEndpoint == QLatin1String("/sync/resetshareinfo"))
         return ResetShareInfo(token, cloudId, AClient);
-    if (AEndpoint == QLatin1String("/project/reviewnotify"))
-        return NotifyReview(token, cloudId, ARequest.Value(QStringLiteral("emails")),
-                            ARequest.Value(QStringLiteral("message")), AClient);
+    if (AEndpoint == QLatin1String("/project/reviewnotify")) {
+        // The team's form of the request names the project "id" and the text "content".
+        const QString message = ARequest.Has(QStringLiteral("message")) ? ARequest.Value(QStringLiteral("message"))
+                                                                        : ARequest.Value(QStringLiteral("content"));
+        return NotifyReview(token, cloudId.isEmpty() ? id : cloudId, ARequest.Value(QStringLiteral("emails")),
+                            message, AClient);
+    }
     if (AEndpoint == QLatin1String("/user/contacts"))
         return Contacts(token);
     return UploadImage(token, ARequest.Files.value(QStringLiteral("file")), AClient);
@@ -1187,7 +1191,11 @@ TServiceResult TCloudService::Contacts(const QString &AToken)
     QJsonArray contacts;
     while (q.next() && contacts.size() < MaxReviewAddresses)
         contacts.append(QJsonObject{{"email", q.value(0).toString()}});
-    return {scOk, QString(), QJsonObject{{"contacts", contacts}}};
+    // "payload" carries the same addresses as member records for the team's reader.
+    QJsonArray members;
+    for (const QJsonValue &c : contacts)
+        members.append(QJsonObject{{"email", c.toObject().value(QStringLiteral("email"))}, {"name", QString()}});
+    return {scOk, QString(), QJsonObject{{"contacts", contacts}, {"payload", members}}};
 }
 
 std::optional<TCloudService::TShareInfo> TCloudService::Share(const QString &AShareKey)

@@ -97,7 +97,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore), FTeamProjects(ACore, FTeams)
 {
 }
 
@@ -187,6 +187,13 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
     } else if (AEndpoint == QLatin1String("/template/upload")) {
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (TTeamProjectService::Handles(AEndpoint)
+               || (AEndpoint == QLatin1String("/project/reviewnotify")
+                   && FTeamProjects.IsProject(ARequest.Value(QStringLiteral("id")).trimmed()))) {
+        result = FTeamProjects.Answer(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        if (TTeamProjectService::IsTopLevelReply(AEndpoint))
+            return TopLevelEnvelope(result);
     } else if (TUserLibService::Handles(AEndpoint)) {
         result = FUserLibs.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
@@ -271,7 +278,10 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
 {
     const bool download = ARest.endsWith(QLatin1String("/download"));
     const QString key = download ? ARest.chopped(9) : ARest;
-    const std::optional<TCloudService::TShareInfo> info = FCloud.Share(key);
+    std::optional<TCloudService::TShareInfo> info = FCloud.Share(key);
+    const bool team = !info;
+    if (team)
+        info = FTeamProjects.Share(key);
     if (!info)
         return TextReply(404, "no such project\n");
     QString given;
@@ -285,7 +295,8 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
         {"Cache-Control", "no-store"},
         {"Referrer-Policy", "no-referrer"}};
     if (download && open) {
-        const std::optional<QByteArray> bytes = FCloud.VersionFile(info->AccountId, info->ProjectId, info->Version);
+        const std::optional<QByteArray> bytes = team ? FTeamProjects.ProjectFile(info->ProjectId, info->Version)
+                                                     : FCloud.VersionFile(info->AccountId, info->ProjectId, info->Version);
         if (!bytes)
             return TextReply(404, "no such file\n");
         return {200,
@@ -391,6 +402,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = StoredFileReply(FCloud.DownloadFile(ARequest.Path.mid(15)), "application/octet-stream");
     } else if (ARequest.Path.startsWith(QLatin1String("/share/"))) {
         reply = CloudShare(ARequest.Path.mid(7), ARequest);
+    } else if (ARequest.Path.startsWith(QLatin1String("/teamfiles/"))) {
+        reply = StoredFileReply(FTeamProjects.DownloadFile(ARequest.Path.mid(11)), "application/octet-stream");
     } else if (ARequest.Path.startsWith(QLatin1String("/libfiles/"))) {
         reply = StoredFileReply(FUserLibs.DownloadFile(ARequest.Path.mid(10)));
     } else if (ARequest.Path.startsWith(QLatin1String("/libthumb/"))) {

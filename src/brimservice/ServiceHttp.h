@@ -10,6 +10,7 @@
 #include "ServiceDesign.h"
 #include "ServiceRequest.h"
 #include "ServiceStyles.h"
+#include "ServiceTeamProjects.h"
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
 #include "ServiceUserLibs.h"
@@ -80,6 +81,7 @@ private:
     TDesignService FDesign;
     TStyleService FStyles;
     TUserLibService FUserLibs;
+    TTeamProjectService FTeamProjects;
     QString FScheme = QStringLiteral("http");
     QString FFallbackBase;
 };

@@ -198,6 +198,62 @@ void TBrimEnterpriseNetManager::GroupSetMember(QObject *AOwner, const TEnterpris
             msgEnterpriseGroupSetFailedHint, NetTextReply(ASuccess, msgEnterpriseGroupSetSucceedHint), AFail);
 }
 
+void TBrimEnterpriseNetManager::GetProjectMembers(QObject *AOwner, const QString &AProjectServerID,
+                                                  TProjectMembersProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().ProjectContributors(), {NetParam("id", AProjectServerID)}, false,
+            msgEnterpriseProjectGetContributorsFailedHint,
+            [ASuccess](const QJsonObject &AReply) {
+                const QJsonObject payload = AReply.value(QStringLiteral("payload")).toObject();
+                QList<TEnterpriseMember> members;
+                UBrimEnterpriseType::ParseMemberList(members, payload.value(QStringLiteral("contributors")).toArray());
+                const qint64 teamId = payload.contains(QStringLiteral("teamID"))
+                                          ? payload.value(QStringLiteral("teamID")).toInteger()
+                                          : 0;
+                if (ASuccess)
+                    ASuccess(members, teamId);
+            },
+            AFail);
+}
+
+void TBrimEnterpriseNetManager::ProjectAddContributor(QObject *AOwner, const QString &AProjectID,
+                                                      const QString &AEmail, TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().ProjectAddContributor(),
+            {NetParam("id", AProjectID), NetParam("emails", AEmail)}, true, msgEnterpriseProjectAddContributorFailedHint,
+            NetTextReply(ASuccess, msgEnterpriseProjectAddContributorSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::ProjectAddMember(QObject *AOwner, const QString &AProjectServerID,
+                                                 const QList<TEnterpriseMember> &AMember, TTextProc ASuccess,
+                                                 TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().ProjectAddContributor(),
+            {NetParam("id", AProjectServerID), NetParam("emails", UBrimEnterpriseType::MembersToEmails(AMember))}, true,
+            msgEnterpriseProjectAddContributorFailedHint,
+            NetTextReply(ASuccess, msgEnterpriseProjectAddContributorSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::ProjectRemoveMember(QObject *AOwner, const QString &AProjectServerID,
+                                                    const QList<TEnterpriseMember> &AMember, TTextProc ASuccess,
+                                                    TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().ProjectRemoveContributor(),
+            {NetParam("id", AProjectServerID), NetParam("emails", UBrimEnterpriseType::MembersToEmails(AMember))}, true,
+            msgEnterpriseProjectRemoveContributorFailedHint,
+            NetTextReply(ASuccess, msgEnterpriseProjectRemoveContributorSucceedHint), AFail);
+}
+
+void TBrimEnterpriseNetManager::ProjectChangeOwner(QObject *AOwner, const QString &AProjectServerID,
+                                                   const TEnterpriseMember &AMember, TTextProc ASuccess,
+                                                   TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().ProjectChangeOwner(),
+            {NetParam("id", AProjectServerID), NetParam("userID", NetNumber(AMember.FID))}, true,
+            msgEnterpriseProjectChangeOwnerFailedHint,
+            NetTextReply(ASuccess, msgEnterpriseProjectChangeOwnerSucceedHint), AFail);
+}
+
 void TBrimEnterpriseNetManager::GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed,
                                                    TFailProc AFail)
 {

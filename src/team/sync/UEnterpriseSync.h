@@ -93,6 +93,16 @@ public:
     static QJsonObject DiffJson(const TSyncInfo &APageLocal, const TSyncInfo &APageRemote,
                                 const TSyncInfo &AMasterLocal, const TSyncInfo &AMasterRemote);
 
+    // The lists a synchronisation sends and applies. Without a conflict they
+    // are the plain lists; with one, each of add, update and remove is the
+    // plain list followed by the chosen side's entries not yet in it.
+    static TSyncInfo UnionSyncInfo(const TSyncInfo &APlain, const TSyncInfo &ASide);
+    struct TChosenLists
+    {
+        TSyncInfo PageLocal, PageRemote, MasterLocal, MasterRemote;
+    };
+    static TChosenLists ChooseLists(const TSyncCheckInfo &ACheck, bool AMine);
+
     // An entry name of the project container's layout: "Main.blk",
     // "BBX/<GUID>.bbx", "Master/<GUID>.bbx", or a plain file name inside the
     // image or thumbnail folder. Anything else ("../x", "/abs",
