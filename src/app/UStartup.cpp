@@ -1,4 +1,5 @@
 #include "UStartup.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
 
 #include "UAppProjectUserInterface.h"
 #include "UNewProjectTemplateSource.h"
@@ -205,6 +206,8 @@ void RegisterStartupClasses()
     RegisterBeforeRequestCallback();
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+    // The editor tree's page locks and the signed-in member of the node tree.
+    TProjectHelper::Register();
     // The component classes of the basic library fill the factory before any
     // page is read.
     RegisterBasicComponents();
