@@ -570,6 +570,10 @@ private:
     // False keeps the project open (the sync failed or runs).
     bool RunTeamSyncBeforeClose();
     void TeamProjectShown();
+    // The team project list and the contributors of the open team project.
+    void InitTeamProjects();
+    void ShowTeamProjectList();
+    void ShowTeamContributors();
     // Publishing, the cloud project list and the revisions of the open project.
     void InitCloudPublish();
     void PublishCloudProject();

@@ -117,8 +117,7 @@ void TFrm_Main::ConnectProjectActions()
     });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
-                     QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseRevision"),
-                     QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Act_EnterpriseExportBL"),
+                     QStringLiteral("Act_EnterpriseRevision"), QStringLiteral("Act_EnterpriseExportBL"),
                      QStringLiteral("Act_EnterpriseUpdateToTeamFile"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
@@ -126,6 +125,7 @@ void TFrm_Main::ConnectProjectActions()
     // The sync button's menu (team sharing, revisions), the team manager
     // entry and pages made from pictures.
     InitTeamSync();
+    InitTeamProjects();
     for (const char *name : {"Mu_ProjectRevision", "Mu_TeamManager",
                              "Mu_ProjectImportPicturePages"})
         MarkUnavailable(MenuEntry(QLatin1String(name)));

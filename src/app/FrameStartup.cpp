@@ -1,4 +1,6 @@
 #include "FrameStartup.h"
+#include "team/FormTeamProjectList.h"
+#include "team/UEnterpriseFileManager.h"
 #include "resources/UUiPictures.h"
 
 #include "dialogs/UAlert.h"
@@ -132,6 +134,7 @@ TFrameStartup::TFrameStartup(QWidget *AOwner) : QWidget(AOwner)
 
     LanguageManager->Observable()->RegObserver(this);
     THistoryProjectManager::Instance()->Observable()->RegObserver(this);
+    TeamProjectRemovedMessages()->RegObserver(this);
     FSubscribed = true;
     InitStringResource();
     RefreshHistoryProjectList();
@@ -142,6 +145,7 @@ TFrameStartup::~TFrameStartup()
     if (FSubscribed) {
         LanguageManager->Observable()->UnRegObserver(this);
         THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
+        TeamProjectRemovedMessages()->UnRegObserver(this);
     }
 }
 
@@ -408,7 +412,8 @@ void TFrameStartup::TabSelected(int AIndex)
 
 void TFrameStartup::DoObserverNotify(TMessageBase *M)
 {
-    if (dynamic_cast<THistoryProjectChangeMessage *>(M)) {
+    // A removed team project leaves the recent list (its file is gone).
+    if (dynamic_cast<THistoryProjectChangeMessage *>(M) || dynamic_cast<TBrimTeamProjectRemovedMessage *>(M)) {
         if (isVisible())
             RefreshHistoryProjectList();
     } else if (dynamic_cast<TLanguageChangedMessage *>(M)) {
@@ -449,8 +454,7 @@ void TFrameStartup::RefreshHistoryProjectList()
         QString text;
         const QString name = QFileInfo(path).fileName().trimmed();
         if (path.endsWith(QLatin1String("blt")))
-            // The team project's own title comes with the team workspace; its file name stands in.
-            text = QStringLiteral("{ ") + QFileInfo(path).completeBaseName() + QStringLiteral(" }");
+            text = QStringLiteral("{ ") + TEnterpriseFileManager::GetFileTitleName(path) + QStringLiteral(" }");
         else if (name.endsWith(QLatin1String("bl"), Qt::CaseInsensitive))
             text = QFileInfo(name).completeBaseName().trimmed();
         else

@@ -1,5 +1,6 @@
 #include "UStartup.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
+#include "team/UTeamProjectServiceRequests.h"
 
 #include "UAppProjectUserInterface.h"
 #include "UNewProjectTemplateSource.h"
@@ -208,6 +209,7 @@ void RegisterStartupClasses()
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
     // The editor tree's page locks and the signed-in member of the node tree.
     TProjectHelper::Register();
+    RegisterTeamProjectWindows();
     // The component classes of the basic library fill the factory before any
     // page is read.
     RegisterBasicComponents();
