@@ -345,15 +345,16 @@ TFrm_EnterpriseProjectContributors::TFrm_EnterpriseProjectContributors(QWidget *
             members.append(row->MemberInfo());
         if (members.isEmpty())
             return;
-        FPresenter->RemoveMembers(members);
+        // Busy first: an answer that comes at once ends it.
         SetBusy(true);
+        FPresenter->RemoveMembers(members);
     });
     connect(Btn_ChangeOwner, &QPushButton::clicked, this, [this] {
         const QList<TMemberListBoxItem *> rows = TickedRows();
         if (rows.size() != 1)
             return;
-        FPresenter->ChangeOwner(rows.first()->MemberInfo());
         SetBusy(true);
+        FPresenter->ChangeOwner(rows.first()->MemberInfo());
     });
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Edt_UserEmail, &QLineEdit::textChanged, this,
@@ -534,8 +535,8 @@ void TFrm_EnterpriseProjectContributors::ShowAddMember(const QList<TEnterpriseMe
     const QList<TEnterpriseMember> picked = PickMembers(this, AMembers, accepted);
     if (!accepted || picked.isEmpty())
         return;
-    FPresenter->AddMembers(picked);
     SetBusy(true);
+    FPresenter->AddMembers(picked);
 }
 
 void TFrm_EnterpriseProjectContributors::AddClicked()
