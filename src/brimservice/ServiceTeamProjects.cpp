@@ -864,10 +864,10 @@ TServiceResult TTeamProjectService::Merge(const TAccount &AAccount, const TTeamP
     // Every change stored since the base must be in the lists the client
     // saw; otherwise its merge would drop it unseen.
     const QHash<QString, QPair<int, bool>> stored = NodeVersions(AProject.Id);
-    const QSet<QString> covered = QSet<QString>(diff.PageLocal.All().cbegin(), diff.PageLocal.All().cend())
-                                  + QSet<QString>(diff.PageRemote.All().cbegin(), diff.PageRemote.All().cend())
-                                  + QSet<QString>(diff.MasterLocal.All().cbegin(), diff.MasterLocal.All().cend())
-                                  + QSet<QString>(diff.MasterRemote.All().cbegin(), diff.MasterRemote.All().cend());
+    // All() makes a new list: each is kept before its iterators are taken.
+    const QStringList coveredIds =
+        diff.PageLocal.All() + diff.PageRemote.All() + diff.MasterLocal.All() + diff.MasterRemote.All();
+    const QSet<QString> covered(coveredIds.cbegin(), coveredIds.cend());
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         if (it.value().first > base && !covered.contains(it.key()))
             return TServiceResult::Fail(scFailed, KTpChanged);

@@ -65,15 +65,6 @@ void HelperRemoveTemp(const QString &APath)
         QFile::remove(path);
 }
 
-QStringList HelperUnion(const QStringList &APlain, const QStringList &ASide)
-{
-    QStringList out = APlain;
-    for (const QString &id : ASide)
-        if (!out.contains(id))
-            out << id;
-    return out;
-}
-
 QStringList HelperSplitIDs(const QString &AText)
 {
     return AText.split(u',', Qt::SkipEmptyParts);
@@ -175,15 +166,6 @@ void TProjectHelper::BackupsOn()
 void TProjectHelper::BackupsOff()
 {
     FManager->SetBackupsEnabled(false);
-}
-
-TSyncInfo TProjectHelper::UnionSyncInfo(const TSyncInfo &APlain, const TSyncInfo &ASide)
-{
-    TSyncInfo out;
-    out.AddPages = HelperUnion(APlain.AddPages, ASide.AddPages);
-    out.UpdatePages = HelperUnion(APlain.UpdatePages, ASide.UpdatePages);
-    out.RemovePages = HelperUnion(APlain.RemovePages, ASide.RemovePages);
-    return out;
 }
 
 QStringList TProjectHelper::ChangedIDs(const TSyncInfo &AInfo)
@@ -504,25 +486,11 @@ void TProjectHelper::DoExtractSyncData(QObject *AComponent, bool AIsMine, const 
         }
     }
     const TSyncCheckInfo &c = run->SyncInfo;
-    const TSyncConflictPagesInfo &pageSide =
-        AIsMine ? c.PageConflictInfo.MinSyncInfo : c.PageConflictInfo.TheirsSyncInfo;
-    const TSyncConflictPagesInfo &masterSide =
-        AIsMine ? c.MasterConflictInfo.MinSyncInfo : c.MasterConflictInfo.TheirsSyncInfo;
-    TSyncInfo masterLocal;
-    if (c.PageHasConflict()) {
-        run->PageLocal = UnionSyncInfo(c.PageLocalInfo, pageSide.LocalInfo);
-        run->PageRemote = UnionSyncInfo(c.PageRemoteInfo, pageSide.RemoteInfo);
-    } else {
-        run->PageLocal = c.PageLocalInfo;
-        run->PageRemote = c.PageRemoteInfo;
-    }
-    if (c.MasterHasConflict()) {
-        masterLocal = UnionSyncInfo(c.MasterLocalInfo, masterSide.LocalInfo);
-        run->MasterRemote = UnionSyncInfo(c.MasterRemoteInfo, masterSide.RemoteInfo);
-    } else {
-        masterLocal = c.MasterLocalInfo;
-        run->MasterRemote = c.MasterRemoteInfo;
-    }
+    const TBrimEnterpriseSync::TChosenLists lists = TBrimEnterpriseSync::ChooseLists(c, AIsMine);
+    run->PageLocal = lists.PageLocal;
+    run->PageRemote = lists.PageRemote;
+    run->MasterRemote = lists.MasterRemote;
+    const TSyncInfo &masterLocal = lists.MasterLocal;
     run->JsonFilePath = HelperTempFile(QStringLiteral(".json"));
     QFile::remove(run->JsonFilePath);
     QDir().mkpath(QFileInfo(run->JsonFilePath).absolutePath());

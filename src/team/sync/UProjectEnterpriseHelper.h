@@ -97,10 +97,6 @@ public:
     // Releases every lock the member holds in the project.
     void EnterpriseFreeUserAllLockPages(bool AIsNeedGetLockInfo);
 
-    // The list choice of one side (pages or masters) of a check answer:
-    // without a conflict the plain lists, with one the union of the plain
-    // list and the chosen resolution's list.
-    static TSyncInfo UnionSyncInfo(const TSyncInfo &APlain, const TSyncInfo &ASide);
     // AddPages then UpdatePages, each ID once, in first-occurrence order.
     static QStringList ChangedIDs(const TSyncInfo &AInfo);
 
