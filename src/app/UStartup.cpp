@@ -10,6 +10,7 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "assets/autofill/UAutoFitManager.h"
+#include "team/projects/UEnterpriseSyncManager.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
@@ -237,6 +238,8 @@ void RegisterStartupClasses()
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
+    // Team projects: review notices, contacts and the share-address reset.
+    TSyncManager::RegisterCloudServices();
 }
 
 // ---------------------------------------------------------------- start-up files

@@ -864,10 +864,10 @@ TServiceResult TTeamProjectService::Merge(const TAccount &AAccount, const TTeamP
     // Every change stored since the base must be in the lists the client
     // saw; otherwise its merge would drop it unseen.
     const QHash<QString, QPair<int, bool>> stored = NodeVersions(AProject.Id);
-    // All() makes a new list: each is kept before its iterators are taken.
-    const QStringList coveredIds =
-        diff.PageLocal.All() + diff.PageRemote.All() + diff.MasterLocal.All() + diff.MasterRemote.All();
-    const QSet<QString> covered(coveredIds.cbegin(), coveredIds.cend());
+    QSet<QString> covered;
+    for (const TTpLists *l : {&diff.PageLocal, &diff.PageRemote, &diff.MasterLocal, &diff.MasterRemote})
+        for (const QString &id : l->All())
+            covered.insert(id);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         if (it.value().first > base && !covered.contains(it.key()))
             return TServiceResult::Fail(scFailed, KTpChanged);
@@ -1037,9 +1037,11 @@ TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamPr
             QString title = id;
             if (const std::optional<QHash<QString, QByteArray>> c = Container(AProject.Id, AProject.Version)) {
                 pugi::xml_document index;
-                if (TpLoad(index, c->value(KMainIndex)))
-                    if (const TTpNode *n = TpFind(TpNodes(index), id))
+                if (TpLoad(index, c->value(KMainIndex))) {
+                    const QList<TTpNode> nodes = TpNodes(index);
+                    if (const TTpNode *n = TpFind(nodes, id))
                         title = n->Title;
+                }
             }
             const QString who = holder ? (holder->Name.isEmpty() ? holder->Email : holder->Name) : QString();
             return TServiceResult::Fail(scFailed,
