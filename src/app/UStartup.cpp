@@ -44,6 +44,9 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include "team/sync/FormTeamProjectRevision.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -240,6 +243,9 @@ void RegisterStartupClasses()
     RegisterRequestIndicator();
     // Team projects: review notices, contacts and the share-address reset.
     TSyncManager::RegisterCloudServices();
+    // Team projects: revisions open in their window, saved team projects go to their team file.
+    TFormTeamProjectRevisions::RegisterWindow();
+    TProjectHelper::RegisterTeamFilePaths();
 }
 
 // ---------------------------------------------------------------- start-up files
