@@ -13,6 +13,8 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "FrameStartup.h"
 #include "team/members/UEnterpriseMemberManager.h"
+#include "team/projects/UEnterpriseSyncManager.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -115,18 +117,47 @@ void TFrm_Main::ConnectProjectActions()
         };
         manager.exec();
     });
+    // The revisions of the open team project on the service; a saved revision
+    // (a personal project file) is opened.
+    on("Act_EnterpriseRevision", [this] {
+        if (!FProjectManager || !FProjectManager->Document())
+            return;
+        const QString syncID = FProjectManager->Document()->EnterpriseParams()->SyncID;
+        if (syncID.isEmpty())
+            return;
+        QPointer<TFrm_Main> self(this);
+        (new TSyncManager)->ShowProjectHistoryVersion(syncID, FProjectManager->Name(), [self](const QString &AFile) {
+            if (self)
+                self->OpenTeamProjectFile(AFile);
+        });
+    });
+    // The sync button's revisions entry: the team set for a team project,
+    // the personal cloud's otherwise (a switched-off action does nothing).
+    if (QAction *revisions = MenuEntry(QStringLiteral("Mu_ProjectRevision")))
+        connect(revisions, &QAction::triggered, this, [this] {
+            Action(CurrentProjectType == ptTeamProject ? QStringLiteral("Act_EnterpriseRevision")
+                                                       : QStringLiteral("Act_CloudProjectVersion"))
+                ->trigger();
+        });
+    on("Act_EnterpriseUpdateToTeamFile", [this] {
+        if (!FProjectManager)
+            return;
+        TProjectHelper(FProjectManager.get()).EnterpriseUpdateToTeamFile(true);
+        if (FMainProjectPanel)
+            FMainProjectPanel->AfterCreateProjectAction();
+        UpdateCaption();
+    });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
-                     QStringLiteral("Act_EnterpriseRevision"), QStringLiteral("Act_EnterpriseExportBL"),
-                     QStringLiteral("Act_EnterpriseUpdateToTeamFile"),
+                     QStringLiteral("Act_EnterpriseExportBL"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});
-    // The sync button's menu (team sharing, revisions), the team manager
-    // entry and pages made from pictures.
+    // The team sync and share; the team manager entry and pages made from
+    // pictures wait for their parts.
     InitTeamSync();
     InitTeamProjects();
-    for (const char *name : {"Mu_ProjectRevision", "Mu_TeamManager",
+    for (const char *name : {"Mu_TeamManager",
                              "Mu_ProjectImportPicturePages"})
         MarkUnavailable(MenuEntry(QLatin1String(name)));
 }

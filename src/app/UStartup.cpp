@@ -11,6 +11,7 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "assets/autofill/UAutoFitManager.h"
+#include "team/projects/UEnterpriseSyncManager.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/data/UBrimDataComs.h"
@@ -43,6 +44,9 @@
 #include "talvik/TalvikHttpUtils.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
+
+#include "team/sync/FormTeamProjectRevision.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -239,6 +243,11 @@ void RegisterStartupClasses()
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
+    // Team projects: review notices, contacts and the share-address reset.
+    TSyncManager::RegisterCloudServices();
+    // Team projects: revisions open in their window, saved team projects go to their team file.
+    TFormTeamProjectRevisions::RegisterWindow();
+    TProjectHelper::RegisterTeamFilePaths();
 }
 
 // ---------------------------------------------------------------- start-up files

@@ -161,6 +161,8 @@ void TFrm_ReleaseAlert::Setup(TProjectManager *AProjectManager, const TPublishPr
     FProjectPlatForm = AParam.Platform;
     FSubmitProc = std::move(ASubmitProc);
     Btn_OptionSetting->setVisible(AParam.Key.trimmed().toUpper() != DemoPublishViewCode);
+    if (AParam.IsTeamProject && TeamProjectSetup)
+        TeamProjectSetup(*this, AParam);
     if (AParam.IsTeamProject && !AParam.ID.isEmpty() && TeamReviewForm && !ReviewProc) {
         const TPublishProjectParam param = AParam;
         ReviewProc = [this, param] { TeamReviewForm(this, FProjectManager, param); };

@@ -47,6 +47,10 @@ public:
         TeamReviewForm;
     // After ResetURLProc or ReviewProc changed.
     void UpdateOptionalButtons();
+    // What a team project's dialog gets from the team workspace (its reset
+    // of the share address); Setup calls it for team projects.
+    static inline std::function<void(TFrm_ReleaseAlert &ADialog, const TPublishProjectParam &AParam)>
+        TeamProjectSetup;
 
     QLabel *Txt_Msg = nullptr;
     QWidget *Lay_Key = nullptr;

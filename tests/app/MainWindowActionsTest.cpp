@@ -94,7 +94,7 @@ TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
     for (const char *name : {"Act_EnterpriseShare", "Act_EnterpriseNew", "Act_EnterpriseProjects",
-                             "Act_EnterpriseRevision", "Act_EnterpriseTeam"}) {
+                             "Act_EnterpriseContributors", "Act_EnterpriseTeam"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
         EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     }

@@ -13,6 +13,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimDocumentTeamData.h"
 #include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -230,9 +231,24 @@ void TFunctionModules::ExportBLFile(QWidget *AParent, const QString &ASourceFile
             saveName += QStringLiteral(".bl");
         std::unique_ptr<TFullScreenAlertWindow> overlay = ShowExportOverlay(AParent, ModuleText(msgExporting, "Exporting..."));
         try {
-            const QByteArray personal = DetachTeamProjectStream(ReadProjectFile(ASourceFileName));
-            if (!personal.isEmpty())
-                WriteProjectFile(saveName, personal); // a temporary file renamed over the target
+            QByteArray source = ReadProjectFile(ASourceFileName);
+            if (!TProjectManager::ValidateFileFormat(source))
+                throw ETalvikError(ModuleText(msgExportFail, "Export failed."));
+            QBuffer stream(&source);
+            stream.open(QIODevice::ReadOnly);
+            QByteArray personal;
+            if (TProjectManager::ValidateEnterpriseFileFormat(&stream)) {
+                // A team project is written again as a personal project under
+                // a new ID; nothing is written when it cannot be read.
+                const std::unique_ptr<QBuffer> copy = TeamProjectExportPersonalProject(&stream, true);
+                if (!copy)
+                    throw ETalvikError(ModuleText(msgExportFail, "Export failed."));
+                personal = copy->data();
+            } else {
+                // A personal project's copy still gets an ID of its own.
+                personal = DetachTeamProjectStream(source);
+            }
+            WriteProjectFile(saveName, personal); // a temporary file renamed over the target
         } catch (const std::exception &) {
             throw ETalvikError(ModuleText(msgExportFail, "Export failed."));
         }

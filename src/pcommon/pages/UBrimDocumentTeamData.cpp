@@ -1,8 +1,11 @@
 // The document's side of team synchronisation: extracting the index and chosen
 // pages into a container and merging received indexes and pages into it.
 #include "UBrimDocument.h"
+#include "UBrimDocumentTeamData.h"
 
 #include "UBrimZipFile.h"
+#include "UProjectManager.h"
+#include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QBuffer>
@@ -249,5 +252,41 @@ std::unique_ptr<QBuffer> TBrimDocument::EnterpriseGetMainIndexFilePath(QIODevice
     auto result = std::make_unique<QBuffer>();
     result->setData(index);
     result->open(QIODevice::ReadWrite);
+    return result;
+}
+
+std::unique_ptr<QBuffer> TeamProjectExportPersonalProject(QIODevice *ATeamProjectStream, bool IsRestID)
+{
+    if (!ATeamProjectStream)
+        return nullptr;
+    QByteArray bytes = ReadAll(*ATeamProjectStream);
+    QBuffer probe(&bytes);
+    probe.open(QIODevice::ReadOnly);
+    const bool isTeam = TProjectManager::ValidateEnterpriseFileFormat(&probe);
+    probe.close();
+    auto result = std::make_unique<QBuffer>();
+    result->open(QIODevice::ReadWrite);
+    if (!isTeam) {
+        result->write(bytes);
+        result->seek(0);
+        return result;
+    }
+    // The source outlives the document that reads from it.
+    QBuffer source(&bytes);
+    source.open(QIODevice::ReadWrite);
+    try {
+        TBrimDocument document;
+        document.SetDocumentType(dtFragment);
+        document.SuspendNotification();
+        document.Open(source, omReadWrite, QString());
+        if (IsRestID)
+            document.ProjectParam()->ID = NewGUIDString();
+        document.ProjectParam()->ProjectType = ptPersonalProject;
+        document.Write(*result, true, false);
+    } catch (const std::exception &e) {
+        TLogger::GetInstance()->Error(QStringLiteral("TeamProjectExportPersonalProject ") + QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    result->seek(0);
     return result;
 }

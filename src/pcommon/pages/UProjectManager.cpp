@@ -38,7 +38,7 @@ TProjectManager::~TProjectManager()
 {
     // Team requests still running are dropped with their owner.
     FRequestOwner.reset();
-    delete FEnterpriseAlertWindow.data();
+    FEnterpriseAlertWindow.reset();
     SetBackupEnable(false);
     ClearProject();
     FEventsAdapter.reset();
@@ -122,13 +122,6 @@ TEnterpriseProjectSyncState TProjectManager::SyncState() const
     if (FDocument && FDocument->EnterpriseParams() && FDocument->EnterpriseParams()->IsModified)
         return psNeedSync;
     return FEnterpriseSyncState;
-}
-
-void TProjectManager::SetEnterpriseAlertWindow(QWidget *AWindow)
-{
-    if (FEnterpriseAlertWindow && FEnterpriseAlertWindow.data() != AWindow)
-        delete FEnterpriseAlertWindow.data();
-    FEnterpriseAlertWindow = AWindow;
 }
 
 bool TProjectManager::CanSave() const { return !FDocument || FDocument->IsModified(); }
@@ -664,8 +657,22 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
     }
 }
 
+namespace {
+TTeamFilePathMaker &TeamFilePathMaker()
+{
+    static TTeamFilePathMaker maker;
+    return maker;
+}
+} // namespace
+
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker) { TeamFilePathMaker() = std::move(AMaker); }
+
 QString TProjectManager::AskSaveAsFileName()
 {
+    // A team project has one place: its team file, no dialog.
+    if (CurrentProjectType == ptTeamProject && FDocument && TeamFilePathMaker())
+        return TeamFilePathMaker()(FDocument->ProjectParam()->Title, FDocument->ProjectParam()->ID,
+                                   FDocument->EnterpriseParams()->SyncID);
     const QString base = Name().isEmpty() ? GetDefaultProjectName()
                                           : (FDocument ? FDocument->MainModule()->Title() : GetDefaultProjectName());
     QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},

@@ -41,6 +41,12 @@ private:
     unsigned FBits = 0;
 };
 
+// Where a team project goes when it is saved under a new name: its local team
+// file, made from its title, ID and sync ID. The team workspace installs it;
+// without one a team project is saved through the save dialog.
+using TTeamFilePathMaker = std::function<QString(const QString &ATitle, const QString &AID, const QString &ASyncID)>;
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker);
+
 enum TEnterpriseProjectSyncState { psNone, psNeedSync };
 enum TEnterpriseProjectSyncOperation { psoNone, psoSync };
 
@@ -124,14 +130,14 @@ public:
     // The owner of the team requests of this project: their answers are
     // dropped once the manager is gone.
     QObject *RequestOwner() const { return FRequestOwner.get(); }
-    // The progress overlay of team operations (owned here).
-    QWidget *EnterpriseAlertWindow() const { return FEnterpriseAlertWindow.data(); }
-    void SetEnterpriseAlertWindow(QWidget *AWindow);
     // Points a team project at the file it was just saved into (team files
     // are named by the team folder, not by the user).
     void SetTeamFileName(const QString &AFileName) { FFileName = AFileName; }
     // Timed backups on or off.
     void SetBackupsEnabled(bool AValue) { SetBackupEnable(AValue); }
+    // The progress overlay of the team operations on the open project.
+    QWidget *EnterpriseAlertWindow() const { return FEnterpriseAlertWindow.get(); }
+    void SetEnterpriseAlertWindow(std::unique_ptr<QWidget> AWindow) { FEnterpriseAlertWindow = std::move(AWindow); }
     // The in-memory copy of the project file.
     QByteArray MemoryCopy() const;
     // Shows a text through the prompt alert (dropped without one).
@@ -182,5 +188,5 @@ private:
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     TEnterpriseProjectSyncOperation FSyncOperationState = psoNone;
     std::unique_ptr<QObject> FRequestOwner;
-    QPointer<QWidget> FEnterpriseAlertWindow;
+    std::unique_ptr<QWidget> FEnterpriseAlertWindow;
 };

@@ -4,6 +4,7 @@
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "preview/FormReleaseAlert.h"
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -489,6 +490,24 @@ void TSyncManager::RegisterRevisionsWindow(TRevisionsWindowProc AProc)
 void TSyncManager::RegisterCloudServices()
 {
     ICloudEnterpriseData::Register(std::make_shared<TTeamCloudEnterpriseData>());
+    // The publish-result dialog of a team project resets its share address here.
+    TFrm_ReleaseAlert::TeamProjectSetup = [](TFrm_ReleaseAlert &ADialog, const TPublishProjectParam &AParam) {
+        const QString id = AParam.ID;
+        const QPointer<TFrm_ReleaseAlert> dialog(&ADialog);
+        ADialog.ResetURLProc = [id, dialog](std::function<void(const QString &, const QString &)> ADone,
+                                            std::function<void(const QString &)> AFail) {
+            if (!dialog)
+                return;
+            (new TSyncManager)->ResetCloudURL(dialog, id, [ADone, AFail](const TCloudProjectResetURLCallBackInfo &AInfo) {
+                if (AInfo.Code == 0) {
+                    if (ADone)
+                        ADone(AInfo.URL, AInfo.Key);
+                } else if (AFail) {
+                    AFail(AInfo.ServerMessage);
+                }
+            });
+        };
+    };
 }
 
 QString TSyncManager::CheckProjectBytes(const QByteArray &ABytes)

@@ -111,8 +111,9 @@ public:
 
     // The window ShowProjectHistoryVersion opens.
     static void RegisterRevisionsWindow(TRevisionsWindowProc AProc);
-    // Registers the team's side of publishing for the personal cloud dialogs
-    // (review notices and recent contacts go through this manager).
+    // Registers the team's side of publishing: review notices and recent
+    // contacts of the cloud dialogs, and the share-address reset of a team
+    // project's publish-result dialog, go through this manager.
     static void RegisterCloudServices();
 
     // Readers of the member and project replies (tests use them too).

@@ -2,9 +2,10 @@
 // Team operations on the open project: synchronisation (first upload, check,
 // the choice between mine and theirs, pull and merge), publishing after a
 // sync, the background check of the sync state, the new-version question,
-// the progress overlay, and the page locks. The helper keeps no state: it
-// works on the project manager's document, file, backups and team fields,
-// and each running operation keeps its own state in its callbacks.
+// the progress overlay, the page locks, and the conversions between personal
+// and team project files. The helper keeps no state: it works on the project
+// manager's document, file, backups and team fields, and each running
+// operation keeps its own state in its callbacks.
 //
 // The project file changes only as a whole (written beside and renamed
 // over): a sync that fails or is cancelled leaves it as it was. A pulled
@@ -13,6 +14,8 @@
 #include "team/data/UEnterpriseTypes.h"
 #include "team/sync/UEnterpriseSync.h"
 
+#include "pcommon/pages/UBrimDocumentTeamData.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
 #include "preview/FrameHtmlOptions.h"
 #include "resources/UHtmlOptions.h"
@@ -28,6 +31,20 @@
 
 class TProjectManager;
 class TProjectInfo;
+class TUserInfo;
+
+// What the conversions show; the application's message boxes, toast and
+// progress overlay by default. Tests replace them.
+struct TTeamConversionPrompts
+{
+    // Yes/No with a do-not-ask-again check (AAgain in and out); answers the
+    // modal result.
+    std::function<int(const QString &AText, bool &AAgain)> AskUpgrade;
+    // OK with the check and a help link.
+    std::function<void(const QString &AText, bool &AAgain, const QString &ALinkText, const QString &AURL)> TellUpgraded;
+    std::function<void(const QString &AText)> Toast;
+};
+TTeamConversionPrompts &TeamConversionPrompts();
 
 // What the user answered in the sync dialog.
 struct TEnterpriseSyncDialogAnswer
@@ -68,9 +85,29 @@ public:
     static constexpr qint64 MaxSyncFileBytes = 52428800;
     static constexpr int MaxSyncPages = 500;
 
-    explicit TProjectHelper(TProjectManager *AManager);
+    explicit TProjectHelper(TProjectManager *AManager) : FManager(AManager) {}
 
     TProjectManager *Manager() const { return FManager; }
+
+    // --- conversions ---
+    // Makes a team project of the open personal project: a new ID, a team
+    // file of its own beside the personal file (which stays), every page and
+    // master authored by the current member and marked as changed. With
+    // AIsAlert: asks first, shows the progress overlay and confirms.
+    void EnterpriseUpdateToTeamFile(bool AIsAlert);
+    // Clears the team identity: the current member becomes author of the
+    // project and of every node, nothing is synchronised yet.
+    void EnterpriseResetTeamInfo();
+    static std::unique_ptr<QBuffer> TeamProjectExportPersonalProject(QIODevice *ATeamProjectStream, bool IsRestID)
+    {
+        return ::TeamProjectExportPersonalProject(ATeamProjectStream, IsRestID);
+    }
+    // The signed-in user's ID as a number, 0 when there is none or it is not one.
+    static int CurrentMemberID();
+    // Stands for the signed-in user in tests.
+    static inline const TUserInfo *UserForTests = nullptr;
+    // Team projects saved under a new name go to their team file.
+    static void RegisterTeamFilePaths();
 
     // --- synchronisation ---
     // Saves and synchronises the open team project; APublishProc runs instead
@@ -97,10 +134,6 @@ public:
     // Releases every lock the member holds in the project.
     void EnterpriseFreeUserAllLockPages(bool AIsNeedGetLockInfo);
 
-    // The list choice of one side (pages or masters) of a check answer:
-    // without a conflict the plain lists, with one the union of the plain
-    // list and the chosen resolution's list.
-    static TSyncInfo UnionSyncInfo(const TSyncInfo &APlain, const TSyncInfo &ASide);
     // AddPages then UpdatePages, each ID once, in first-occurrence order.
     static QStringList ChangedIDs(const TSyncInfo &AInfo);
 

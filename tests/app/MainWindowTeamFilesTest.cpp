@@ -1,0 +1,231 @@
+// The team file commands of the main menu, chosen with the mouse: a personal
+// project upgraded into a collaboration project (asked, upgraded, confirmed),
+// and the revisions of a team project.
+#include "MainWindowFixture.h"
+
+#include "dialogs/UDialogForm.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimProjectFile.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "resources/UGlobalTypes.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimZipFile.h"
+#include "resources/UURLHelper.h"
+#include "support/ServiceStandIn.h"
+#include "support/TestSupport.h"
+#include "team/projects/UEnterpriseSyncManager.h"
+#include "talvik/TalvikHttpUtils.h"
+#include "team/UEnterpriseFileManager.h"
+#include "team/sync/FormTeamProjectRevision.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "libs/vxcoms/VXControlsList.h"
+
+namespace {
+
+class MainWindowTeamFilesTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TProjectHelper::RegisterTeamFilePaths();
+        QDir(TEnterpriseFileManager::I().GetFileFolder()).removeRecursively();
+        GetAppOption()->IsPromptUpdateToTeamFile = true;
+        GetAppOption()->IsPromptUpdateToTeamFileSucceed = true;
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        RegisterTeamFilePathMaker(nullptr);
+        CurrentProjectType = ptPersonalProject;
+        QDir(TEnterpriseFileManager::I().GetFileFolder()).removeRecursively();
+    }
+    // Opens the main menu with the mouse and clicks the named entry.
+    void ChooseFromMainMenu(const QString &AAction)
+    {
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        QAction *entry = Window->Action(AAction);
+        ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
+        const QRect r = main->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    }
+};
+
+TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProject)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Plan.bl")));
+    const QString personal = Window->ProjectManager()->FileName();
+    const QByteArray personalBytes = ReadProjectFile(personal);
+    const QString oldID = Window->ProjectManager()->ID();
+    // Answers the question with Yes and the confirmation with OK, as a user does.
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrmDialogBase *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        QLabel *text = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("collaboration project")))
+                text = label;
+        seen << (text ? text->text() : QStringLiteral("?"));
+        QPushButton *button = dialog->ButtonYes() && dialog->ButtonYes()->isVisible() ? dialog->ButtonYes()
+                                                                                       : dialog->ButtonOK();
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    poll.start();
+    ChooseFromMainMenu(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2 && !QApplication::activeModalWidget(); }, 10000));
+    poll.stop();
+
+    ASSERT_EQ(seen.size(), 2) << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(seen[0].contains(QStringLiteral("Do you need to upgrade this project into a collaboration project?")));
+    EXPECT_TRUE(seen[1].contains(QStringLiteral("upgraded into a collaboration project successfully")));
+    TProjectManager *project = Window->ProjectManager();
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(project->IsTeamProject());
+    EXPECT_EQ(CurrentProjectType, ptTeamProject);
+    EXPECT_NE(project->ID(), oldID);
+    EXPECT_TRUE(project->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()))
+        << project->FileName().toStdString();
+    EXPECT_EQ(ReadProjectFile(personal), personalBytes) << "the personal file stays as it was";
+    EXPECT_EQ(project->EnterpriseAlertWindow(), nullptr);
+    EXPECT_TRUE(Window->windowTitle().startsWith(QStringLiteral("{ "))) << Window->windowTitle().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !Window->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->isVisible(); }, 10000))
+        << "a team project is not upgraded again";
+}
+
+// A team project container with one page, synchronised as "sync-7".
+QByteArray TeamFilesTeamContainer(const QString &AID)
+{
+    TBrimDocument doc;
+    TBrimProjectParam *p = doc.ProjectParam();
+    p->Title = QStringLiteral("Shop");
+    p->ID = AID;
+    p->ProjectType = ptTeamProject;
+    p->Params.BrimPlatform = MtWeb;
+    p->Params.FDefaultPageSize = QSize(1024, 800);
+    p->Params.FBackgroundColor = 0xFFFFFFFFu;
+    doc.EnterpriseParams()->SyncID = QStringLiteral("sync-7");
+    doc.EnterpriseParams()->SyncVersion = 2;
+    doc.AddPage(doc.MainModule(), QStringLiteral("Home"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    doc.Write(buffer, true, true);
+    return buffer.data();
+}
+
+QString TeamFilesIndexID(const QByteArray &AContainer)
+{
+    TBrimZipFile zip;
+    zip.Open(AContainer, false);
+    const QByteArray index = zip.Read(BrimMainIndexEntry);
+    const qsizetype at = index.indexOf(" ID=\"");
+    return at < 0 ? QString() : QString::fromUtf8(index.mid(at + 5, 36));
+}
+
+TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalProject)
+{
+    const QString teamID = QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
+    const QByteArray team = TeamFilesTeamContainer(teamID);
+    const QString teamFile = TEnterpriseFileManager::I().MakeFilePath(QStringLiteral("Shop"), teamID,
+                                                                      QStringLiteral("sync-7"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(teamFile).absolutePath()));
+    ASSERT_TRUE(brim::test::WriteFile(teamFile, team));
+    // The service's side: three revisions and the file of the newest.
+    const TServiceSettingsProvider signedIn = CurrentServiceSettingsProvider();
+    brim::test::ServiceStandIn server;
+    ASSERT_TRUE(server.StartAsService());
+    struct TRestore
+    {
+        TServiceSettingsProvider Provider;
+        ~TRestore()
+        {
+            SetServiceSettingsProvider(Provider);
+            TURLHelper::LoadURLs(mslEnglish);
+        }
+    } restore{signedIn};
+    const QString file = server.BaseURL() + QStringLiteral("/files/shop-r3.blt");
+    QJsonArray revisions;
+    for (const char *time : {"2026-12-03T09:05:00Z", "2026-12-02T10:00:00Z", "2026-12-01T08:30:00Z"})
+        revisions.append(QJsonObject{{"AddTime", QString::fromLatin1(time)}, {"Author", "Ann"}, {"Message", "Cart"},
+                                     {"URL", file}, {"PreviewURL", "-"}});
+    server.OnEnvelope(QUrl(TURLHelper::TeamURL().ProjectRevisions()).path(), revisions);
+    server.On(QStringLiteral("/files/shop-r3.blt"), [team](const brim::test::TRecordedRequest &) {
+        brim::test::TStandInReply reply;
+        reply.ContentType = "application/octet-stream";
+        reply.Body = team;
+        return reply;
+    });
+    TFormTeamProjectRevisions::RegisterWindow();
+
+    ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
+                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Window->Action(QStringLiteral("Act_EnterpriseRevision"))->isEnabled(); }, 10000));
+
+    const QString target = Dir.filePath(QStringLiteral("Shop r3.bl"));
+    QStringList numbers;
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *window = qobject_cast<TFormTeamProjectRevisions *>(QApplication::activeModalWidget());
+        if (!window || ran || window->RowCount() != 3)
+            return;
+        ran = true;
+        poll.stop();
+        for (int i = 0; i < 3; ++i)
+            numbers << window->Row(i)->VersionText();
+        window->AskSaveFileName = [target](const QString &) { return target; };
+        QWidget *viewport = window->Lst_Version->viewport();
+        const QRect row = window->Lst_Version->visualItemRect(window->Row(0));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(20, row.height() / 2));
+        const QRect button = TFrameHistoryItemRender::ElementRect(*window->Row(0), QStringLiteral("Btn_Download"), row);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());
+    });
+    poll.start();
+    QTimer::singleShot(20000, &poll, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QWidget *syncMenuButton = Window->Control(QStringLiteral("Btn_SyncMenu"));
+    ASSERT_TRUE(syncMenuButton && syncMenuButton->isVisible());
+    QTest::mouseClick(syncMenuButton, Qt::LeftButton);
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_ProjectSync"));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ProjectRevision"));
+    const QRect r = menu->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());
+
+    EXPECT_TRUE(ran) << "the revisions window was shown";
+    EXPECT_EQ(numbers, (QStringList{"3", "2", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == target; }, 10000));
+    EXPECT_FALSE(Window->ProjectManager()->IsTeamProject()) << "a personal project";
+    EXPECT_NE(Window->ProjectManager()->ID(), teamID) << "with a new ID";
+    EXPECT_NE(TeamFilesIndexID(ReadProjectFile(target)), teamID);
+    EXPECT_EQ(ReadProjectFile(teamFile), team) << "the team file is untouched";
+    TSyncManager::RegisterRevisionsWindow(nullptr);
+}
+
+} // namespace
