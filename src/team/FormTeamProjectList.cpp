@@ -53,9 +53,9 @@ struct TProjectListButtonDef
 // The action buttons of the selected row, right to left.
 const TProjectListButtonDef ProjectListActionButtons[] = {
     {"Btn_Del", paRemove, QChar(0x2716)},       {"Btn_Download", paDownload, QChar(0x2197)},
-    {"Btn_Replace", paReplace, QChar(0x21BB)},  {"Btn_HistoryVersion", paHistory, QChar(0x231A)},
-    {"Btn_Review", paReview, QChar(0x2709)},    {"Btn_Copy", paCopyURL, QChar(0x2398)},
-    {"Btn_Setting", paPassword, QChar(0x26BF)},
+    {"Btn_Replace", paReplace, QChar(0x21BB)},  {"Btn_HistoryVersion", paHistory, QChar(0x25F7)},
+    {"Btn_Review", paReview, QChar(0x2709)},    {"Btn_Copy", paCopyURL, QChar(0x2750)},
+    {"Btn_Setting", paPassword, QChar(0x2699)},
 };
 
 QString ProjectListHint(TSyncProjectAction AAction)
@@ -247,7 +247,7 @@ QList<TFrameProjectItemRender::TPart> TFrameProjectItemRender::Parts(const QRect
             add(labels[i], -1, text, true);
     }
     const QRect team = cells[6];
-    add("Btn_Team", paTeam, QRect(team.center().x() - 30, team.center().y() - 12, 60, 24), FEnabled[paTeam],
+    add("Btn_Team", paTeam, QRect(team.left() + 4, team.center().y() - 12, team.width() - 8, 24), FEnabled[paTeam],
         ProjectListHint(paTeam));
     const QRect state(cells[7].center().x() - 8, cells[7].center().y() - 8, 16, 16);
     if (!hasID)
@@ -307,7 +307,8 @@ void TFrameProjectItemRender::Paint(QPainter *APainter, const QRect &ARect) cons
                 for (const TProjectListButtonDef &b : ProjectListActionButtons)
                     if (part.Name == QLatin1String(b.Name))
                         text = b.Glyph;
-            APainter->drawText(part.Rect, Qt::AlignCenter, text);
+            APainter->drawText(part.Rect, Qt::AlignCenter,
+                               APainter->fontMetrics().elidedText(text, Qt::ElideRight, part.Rect.width() - 4));
         }
     }
     APainter->restore();

@@ -8,6 +8,7 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UMessageID.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UBrimTypes.h"
 #include "support/TestSupport.h"
