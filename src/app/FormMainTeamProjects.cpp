@@ -29,7 +29,8 @@ void TFrm_Main::ShowTeamProjectList()
 
 void TFrm_Main::ShowTeamContributors()
 {
-    if (!FProjectManager || CurrentProjectType != ptTeamProject || !FProjectManager->Document())
+    // A document with a sync ID is a team project, whichever way it was opened.
+    if (!FProjectManager || !FProjectManager->Document())
         return;
     TBrimEnterpriseParam *team = FProjectManager->Document()->EnterpriseParams();
     if (!team || team->SyncID.isEmpty())

@@ -26,15 +26,14 @@ QList<TEnterpriseMember> ServiceRequestsMembersOf(const QString &AEmails)
     return members;
 }
 
+// The main form; a menu that is closing is no parent for a dialog.
 QWidget *ServiceRequestsMainForm()
 {
-    QWidget *active = QApplication::activeWindow();
-    if (active)
-        return active;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits("TFrm_Main"))
             return w;
-    return nullptr;
+    QWidget *active = QApplication::activeWindow();
+    return active && !active->inherits("QMenu") ? active : nullptr;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "libs/vxcoms/VxTabButtons.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UHttpUtilsEx.h"
 #include "support/TestSupport.h"
@@ -62,7 +63,15 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     const QString otherToken = AppService().LoginToken(other, QStringLiteral("creator-secret-1"));
     ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Main Team"), AppTestEmail(), {otherToken}));
     const QString pushed = Dir.filePath(QStringLiteral("from-a.blt"));
-    ASSERT_TRUE(WriteFile(pushed, ReadFile(FixturePath(QStringLiteral("web/fixtures/mobile.bl")))));
+    {
+        // A team file: the project with its team element.
+        TBrimZipFile zip;
+        zip.Open(ReadFile(FixturePath(QStringLiteral("web/fixtures/mobile.bl"))), true);
+        QByteArray index = zip.Read(QStringLiteral("Main.blk"));
+        index.replace("</project>", "  <enterprise syncid=\"\" syncversion=\"0\"/>\n</project>");
+        zip.Write(QStringLiteral("Main.blk"), index);
+        ASSERT_TRUE(WriteFile(pushed, zip.Close()));
+    }
     UHttpUtilsEx::SetToken(otherToken);
     QObject owner;
     TBrimEnterpriseSync sync;
@@ -130,6 +139,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     ASSERT_FALSE(downloaded.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == downloaded; }, 10000));
+
 }
 
 } // namespace
