@@ -139,7 +139,6 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     ASSERT_FALSE(downloaded.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == downloaded; }, 10000));
-
 }
 
 } // namespace
