@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -39,11 +40,14 @@ protected:
         QDir(TEnterpriseFileManager::I().GetFileFolder()).removeRecursively();
         // The signed-in tester owns a team, so it may make team projects.
         ASSERT_TRUE(brim::test::AppService().MakeTeam(QStringLiteral("Window team"), brim::test::AppTestEmail(), {}));
+        // The team requests go to the test service.
+        brim::test::AppService().PointClientAtService();
         ShowWindow(1400, 900);
     }
     void TearDown() override
     {
         MainWindowFixture::TearDown();
+        brim::test::BrimServiceFixture::RestoreClientSettings();
         RegisterProjectTeamLocks(nullptr);
         RegisterCurrentUserProvider(nullptr);
         RegisterTeamFilePathMaker(nullptr);
@@ -104,6 +108,12 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     QStringList boxes;
     QTimer boxPoll;
     AnswerBoxes(boxPoll, boxes);
+    const TProjectHelperUI saved = TProjectHelper::UI();
+    auto restore = qScopeGuard([saved] { TProjectHelper::UI() = saved; });
+    TProjectHelper::UI().Toast = [&boxes, saved](const QString &AText) {
+        boxes << "toast: " + AText;
+        saved.Toast(AText);
+    };
     QWidget *syncButton = Window->Control(QStringLiteral("Btn_SyncProject"));
     ASSERT_TRUE(syncButton && syncButton->isVisible());
     QTest::mouseClick(syncButton, Qt::LeftButton);
@@ -117,7 +127,8 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, 10000));
     manager = Window->ProjectManager();
-    ASSERT_FALSE(manager->Document()->EnterpriseParams()->SyncID.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_FALSE(manager->Document()->EnterpriseParams()->SyncID.isEmpty())
+        << boxes.join('\n').toStdString() << brim::test::AppService().Log().right(1500).toStdString();
     EXPECT_EQ(manager->EnterpriseSyncState(), psNone);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Action(QStringLiteral("Act_EnterpriseSync"))->isEnabled(); }, 10000));
 

@@ -87,6 +87,7 @@ protected:
         brim::test::EnsureInterfaceTexts();
         Service->PointClientAtService();
         RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+        TProjectHelper::RegisterTeamFilePaths();
         RegisterProjectTeamLocks(
             [](TProjectManager *AManager) -> std::unique_ptr<IProjectTeamLocks> { return std::make_unique<TProjectHelper>(AManager); });
         RegisterCurrentUserProvider([this]() -> std::optional<TBrimNodeUser> {
@@ -116,6 +117,7 @@ protected:
         TProjectHelper::UI() = Saved;
         RegisterCurrentUserProvider(nullptr);
         RegisterProjectTeamLocks(nullptr);
+        RegisterTeamFilePathMaker(nullptr);
         RegisterProjectDisplayFactory(nullptr);
         UHttpUtilsEx::SetToken(QString());
         TAccessManager::I().Reset();
@@ -204,17 +206,26 @@ protected:
         B.Role = erAdmin;
     }
 
-    // A's new team project of three pages, first synchronised (pushed).
+    // A's personal project of three pages, upgraded to a team project and
+    // first synchronised (pushed).
     void APushes()
     {
         ActAs(A);
+        CurrentProjectType = ptPersonalProject;
         A.Manager = NewManager();
         ASSERT_TRUE(A.Manager->CreateNew(nullptr, nullptr, Params(MtMobile, QSize(375, 667))));
         TBrimDocument *doc = A.Manager->Document();
-        ASSERT_TRUE(doc->IsTeamProject());
         doc->ProjectParam()->Title = QStringLiteral("Shop");
         for (const char *title : {"Cart", "Pay"})
             doc->AddPage(doc->MainModule(), QString::fromLatin1(title));
+        A.Manager->Display()->LoadProject(false);
+        UI->SaveNames.enqueue(Path(QStringLiteral("shop-%1.bl").arg(Serial)));
+        ASSERT_TRUE(A.Manager->Save());
+        TProjectHelper(A.Manager.get()).EnterpriseUpdateToTeamFile(false);
+        doc = A.Manager->Document();
+        ASSERT_TRUE(doc->IsTeamProject());
+        ASSERT_EQ(CurrentProjectType, ptTeamProject);
+        ASSERT_TRUE(QFileInfo::exists(Path(QStringLiteral("shop-%1.bl").arg(Serial)))) << "the personal file stays";
         Pages.clear();
         for (TBrimPage *p : doc->GetAllPages())
             Pages << p->ID();

@@ -16,8 +16,11 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <optional>
 
 using brim::test::ServiceStandIn;
 using brim::test::TRecordedRequest;
@@ -243,5 +246,50 @@ TEST_F(TeamSyncFailureTest, BackgroundStateCheck)
         EXPECT_TRUE(QTest::qWaitFor([&] { return SfTempFiles().isEmpty(); }, 10000));
         EXPECT_TRUE(Manager->BackupManager()->BackupEnable());
         EXPECT_TRUE(Shown.isEmpty()) << "the background check shows nothing";
+    }
+}
+
+TEST_F(TeamSyncFailureTest, ShareSyncsWhenNeededThenShowsThePublishResult)
+{
+    struct TSfShareCase
+    {
+        const char *Name;
+        bool Modified;
+        QStringList Steps;
+    };
+    const QList<TSfShareCase> cases = {{"in sync: published at once", false, {"publish"}},
+                                       {"changed: synchronised first", true, {"check", "publish"}}};
+    for (const TSfShareCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Steps.clear();
+        Shown.clear();
+        MakeProject(false);
+        Manager->Document()->EnterpriseParams()->IsModified = c.Modified;
+        Manager->SetEnterpriseSyncState(c.Modified ? psNeedSync : psNone);
+        Reply("check", Code(2, "in sync"));
+        Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/getlocks"), QJsonValue());
+        Server->On(QStringLiteral("/v6/coprojectsync/publish"), [this](const TRecordedRequest &) {
+            Steps << QStringLiteral("publish");
+            TStandInReply r = Code(0, "");
+            QJsonObject o = QJsonDocument::fromJson(r.Body).object();
+            o.insert("Key", "K42");
+            o.insert("ShareURL", "https://share.test/p/K42");
+            o.insert("Password", "");
+            r.Body = QJsonDocument(o).toJson();
+            return r;
+        });
+        std::optional<TPublishProjectParam> shown;
+        TProjectHelper::UI().PublishResult = [&shown](TProjectManager *, const TPublishProjectParam &AParam,
+                                                      TSubmitHtmlOptionsProc) { shown = AParam; };
+        TProjectHelper(Manager.get()).EnterprisePublishAndSync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 10000)) << Shown.join('\n').toStdString();
+        EXPECT_EQ(Steps, c.Steps);
+        EXPECT_EQ(shown->ID, QStringLiteral("S1"));
+        EXPECT_EQ(shown->Key, QStringLiteral("K42"));
+        EXPECT_EQ(shown->ShareURL, QStringLiteral("https://share.test/p/K42"));
+        EXPECT_TRUE(shown->IsTeamProject);
+        EXPECT_FALSE(Shown.contains("Sync successfully.")) << "publishing replaces the success toast";
     }
 }
