@@ -7,6 +7,7 @@
 #include "ServiceTeams.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "resources/UHttpUtilsEx.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QTemporaryDir>
@@ -42,15 +44,19 @@ protected:
     }
 };
 
-// A page with some components, as a designed page would have.
+// A page with forty components, as a designed page would have.
 void TeamBenchFill(TBrimAbstractPage *APage, int ASeed)
 {
     pugi::xml_node controls = APage->AbstractPageDocument()->ControlsData();
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 40; ++i) {
         pugi::xml_node c = controls.append_child("control");
         c.append_attribute("controlID").set_value(QStringLiteral("c%1_%2").arg(ASeed).arg(i).toUtf8().constData());
         c.append_attribute("controlTypeID").set_value("Label");
         c.append_attribute("text").set_value(QStringLiteral("Text of page %1, label %2").arg(ASeed).arg(i).toUtf8().constData());
+        c.append_attribute("left").set_value(QString::number((ASeed * 37 + i * 53) % 360).toUtf8().constData());
+        c.append_attribute("top").set_value(QString::number((ASeed * 11 + i * 97) % 640).toUtf8().constData());
+        c.append_attribute("width").set_value(QString::number(40 + (ASeed + i) % 200).toUtf8().constData());
+        c.append_attribute("textColor").set_value(QString::number(quint32(ASeed * 2654435761u + i), 16).toUtf8().constData());
     }
     APage->SetIsModified(true);
 }
@@ -119,6 +125,16 @@ void BM_TeamProjectPushThenOnePageSync(benchmark::State &AState)
         const double pushMs = timer.nsecsElapsed() / 1e6;
         const qint64 pushBytes = server.Received;
         const qint64 fileBytes = QFileInfo(manager.FileName()).size();
+        qint64 indexBytes = 0;
+        {
+            QFile file(manager.FileName());
+            if (file.open(QIODevice::ReadOnly)) {
+                TBrimZipFile zip;
+                zip.Open(file.readAll(), false);
+                indexBytes = zip.Read(QStringLiteral("Main.blk")).size();
+                zip.Discard();
+            }
+        }
 
         TBrimPage *changed = manager.Document()->GetAllPages().at(kTeamBenchPages / 2);
         TeamBenchFill(changed, 9999);
@@ -131,6 +147,7 @@ void BM_TeamProjectPushThenOnePageSync(benchmark::State &AState)
         if (!pushed || !synced)
             AState.SkipWithError("synchronisation failed");
         AState.counters["file_bytes"] = double(fileBytes);
+        AState.counters["index_bytes"] = double(indexBytes);
         AState.counters["push_bytes"] = double(pushBytes);
         AState.counters["sync_bytes"] = double(syncBytes);
         AState.counters["bytes_ratio"] = double(syncBytes) / double(std::max<qint64>(1, fileBytes));
