@@ -16,11 +16,15 @@
 #include "team/UEnterpriseFileManager.h"
 #include "team/projects/UEnterpriseSyncManager.h"
 #include "team/projects/UEnterpriseTeamManager.h"
+#include "team/sync/FormEnterpriseSyncDlg.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QTest>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -83,6 +87,7 @@ protected:
         brim::test::EnsureInterfaceTexts();
         Service->PointClientAtService();
         RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+        TProjectHelper::RegisterTeamFilePaths();
         RegisterProjectTeamLocks(
             [](TProjectManager *AManager) -> std::unique_ptr<IProjectTeamLocks> { return std::make_unique<TProjectHelper>(AManager); });
         RegisterCurrentUserProvider([this]() -> std::optional<TBrimNodeUser> {
@@ -101,7 +106,6 @@ protected:
             Dialogs << QStringLiteral("%1:%2").arg(int(AState)).arg(ACheck.PageConflictInfo.ServerMessage.join('|'));
             TEnterpriseSyncDialogAnswer a;
             a.Accepted = true;
-            a.UseMine = !AnswerTheirs;
             a.Comments = QStringLiteral("by test");
             return a;
         };
@@ -113,6 +117,7 @@ protected:
         TProjectHelper::UI() = Saved;
         RegisterCurrentUserProvider(nullptr);
         RegisterProjectTeamLocks(nullptr);
+        RegisterTeamFilePathMaker(nullptr);
         RegisterProjectDisplayFactory(nullptr);
         UHttpUtilsEx::SetToken(QString());
         TAccessManager::I().Reset();
@@ -201,17 +206,26 @@ protected:
         B.Role = erAdmin;
     }
 
-    // A's new team project of three pages, first synchronised (pushed).
+    // A's personal project of three pages, upgraded to a team project and
+    // first synchronised (pushed).
     void APushes()
     {
         ActAs(A);
+        CurrentProjectType = ptPersonalProject;
         A.Manager = NewManager();
         ASSERT_TRUE(A.Manager->CreateNew(nullptr, nullptr, Params(MtMobile, QSize(375, 667))));
         TBrimDocument *doc = A.Manager->Document();
-        ASSERT_TRUE(doc->IsTeamProject());
         doc->ProjectParam()->Title = QStringLiteral("Shop");
         for (const char *title : {"Cart", "Pay"})
             doc->AddPage(doc->MainModule(), QString::fromLatin1(title));
+        A.Manager->Display()->LoadProject(false);
+        UI->SaveNames.enqueue(Path(QStringLiteral("shop-%1.bl").arg(Serial)));
+        ASSERT_TRUE(A.Manager->Save());
+        TProjectHelper(A.Manager.get()).EnterpriseUpdateToTeamFile(false);
+        doc = A.Manager->Document();
+        ASSERT_TRUE(doc->IsTeamProject());
+        ASSERT_EQ(CurrentProjectType, ptTeamProject);
+        ASSERT_TRUE(QFileInfo::exists(Path(QStringLiteral("shop-%1.bl").arg(Serial)))) << "the personal file stays";
         Pages.clear();
         for (TBrimPage *p : doc->GetAllPages())
             Pages << p->ID();
@@ -281,7 +295,6 @@ protected:
     TTosClient *Active = nullptr;
     QStringList Toasts, Prompts, Dialogs, Pages;
     QString ProjectID;
-    bool AnswerTheirs = false;
 };
 
 TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
@@ -351,9 +364,37 @@ TEST_F(TeamOpenProjectSyncTest, ConflictTheirsKeepsMineInTheForcedBackup)
     ASSERT_EQ(A.Manager->EnterpriseSyncState(), psNone) << Toasts.join('\n').toStdString();
 
     Dialogs.clear();
-    AnswerTheirs = true;
+    // B's sync shows the sync dialog itself: "Use theirs" is chosen with the
+    // mouse and "Sync" asks for the confirmation word.
+    QStringList asked;
+    TProjectHelper::UI().SyncDialog = [&](TEnterpriseSyncState AState, const TSyncCheckInfo &ACheck,
+                                          const QString &ATitle) {
+        Dialogs << QStringLiteral("%1:%2").arg(int(AState)).arg(ACheck.PageConflictInfo.ServerMessage.join('|'));
+        TFrm_EnterpriseSyncDlg dlg;
+        dlg.SetSyncState(AState);
+        dlg.SetSyncCheckInfo(ACheck);
+        dlg.SetProjectName(ATitle);
+        dlg.AskConfirmWord = [&asked](const QString &ALabel, const QString &AWord, bool &AAccepted) {
+            asked << ALabel;
+            AAccepted = true;
+            return AWord == QLatin1String("theirs") ? QStringLiteral("theirs") : QString();
+        };
+        TEnterpriseSyncDialogAnswer answer;
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            dlg.grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/team-sync-conflict.png"));
+            QTest::mouseClick(dlg.Radio_Theris, Qt::LeftButton, {}, QPoint(6, dlg.Radio_Theris->height() / 2));
+            QTest::mouseClick(dlg.Btn_Sync, Qt::LeftButton);
+        });
+        answer.Accepted = dlg.exec() == mrOk;
+        answer.UseMine = dlg.IsUseMine();
+        answer.Comments = dlg.SyncComments();
+        return answer;
+    };
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     Sync(B);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains("theirs")) << asked.first().toStdString();
     ASSERT_EQ(Dialogs.size(), 1);
     EXPECT_TRUE(Dialogs.first().startsWith("2:")) << Dialogs.first().toStdString();
     EXPECT_TRUE(Dialogs.first().contains("Pay")) << Dialogs.first().toStdString();

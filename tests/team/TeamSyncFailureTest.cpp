@@ -6,6 +6,7 @@
 #include "pages/ProjectManagerFixture.h"
 
 #include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "resources/UAppUtils.h"
@@ -16,8 +17,11 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <optional>
 
 using brim::test::ServiceStandIn;
 using brim::test::TRecordedRequest;
@@ -244,4 +248,147 @@ TEST_F(TeamSyncFailureTest, BackgroundStateCheck)
         EXPECT_TRUE(Manager->BackupManager()->BackupEnable());
         EXPECT_TRUE(Shown.isEmpty()) << "the background check shows nothing";
     }
+}
+
+TEST_F(TeamSyncFailureTest, ShareSyncsWhenNeededThenShowsThePublishResult)
+{
+    struct TSfShareCase
+    {
+        const char *Name;
+        bool Modified;
+        QStringList Steps;
+    };
+    const QList<TSfShareCase> cases = {{"in sync: published at once", false, {"publish"}},
+                                       {"changed: synchronised first", true, {"check", "publish"}}};
+    for (const TSfShareCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Steps.clear();
+        Shown.clear();
+        MakeProject(false);
+        Manager->Document()->EnterpriseParams()->IsModified = c.Modified;
+        Manager->SetEnterpriseSyncState(c.Modified ? psNeedSync : psNone);
+        Reply("check", Code(2, "in sync"));
+        Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/getlocks"), QJsonValue());
+        Server->On(QStringLiteral("/v6/coprojectsync/publish"), [this](const TRecordedRequest &) {
+            Steps << QStringLiteral("publish");
+            TStandInReply r = Code(0, "");
+            QJsonObject o = QJsonDocument::fromJson(r.Body).object();
+            o.insert("Key", "K42");
+            o.insert("ShareURL", "https://share.test/p/K42");
+            o.insert("Password", "");
+            r.Body = QJsonDocument(o).toJson();
+            return r;
+        });
+        std::optional<TPublishProjectParam> shown;
+        TProjectHelper::UI().PublishResult = [&shown](TProjectManager *, const TPublishProjectParam &AParam,
+                                                      TSubmitHtmlOptionsProc) { shown = AParam; };
+        TProjectHelper(Manager.get()).EnterprisePublishAndSync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 10000)) << Shown.join('\n').toStdString();
+        EXPECT_EQ(Steps, c.Steps);
+        EXPECT_EQ(shown->ID, QStringLiteral("S1"));
+        EXPECT_EQ(shown->Key, QStringLiteral("K42"));
+        EXPECT_EQ(shown->ShareURL, QStringLiteral("https://share.test/p/K42"));
+        EXPECT_TRUE(shown->IsTeamProject);
+        EXPECT_FALSE(Shown.contains("Sync successfully.")) << "publishing replaces the success toast";
+    }
+}
+
+// The page-lock operations of the open team project against the stand-in.
+class TeamPageLocksTest : public TeamSyncFailureTest
+{
+public:
+    void Lock(const QString &APath, int ACode, const QString &AMessage = QString())
+    {
+        Server->On(APath, [this, APath, ACode, AMessage](const TRecordedRequest &ARequest) {
+            Steps << APath.section('/', -1) + ":" + ARequest.Body;
+            return Code(ACode, AMessage);
+        });
+    }
+    TBrimAbstractNode *Node(int AIndex) const { return Manager->Document()->FindNodeByID(Ids[AIndex]); }
+};
+
+TEST_F(TeamPageLocksTest, LockAnswersMarkTheTreeAndExplainOnce)
+{
+    struct TLockCase
+    {
+        const char *Name;
+        bool Prompt;     // the option before
+        bool TickCheck;  // the user ticks "do not show again"
+        int Code;
+        int Locked;      // pages marked mine afterwards
+        int Prompts;
+        bool OptionAfter;
+    };
+    const QList<TLockCase> cases = {
+        {"a lock with the explanation, ticked off", true, true, 0, 1, 1, false},
+        {"a lock without the explanation", false, false, 0, 1, 0, false},
+        {"a refused lock marks nothing", true, false, 1, 0, 0, true},
+    };
+    for (const TLockCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeProject(false);
+        for (TBrimAbstractNode *n : Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+            n->SetDefaultLockInfo(false);
+        GetAppOption()->IsPromptLockPage = c.Prompt;
+        int prompts = 0;
+        TProjectHelper::UI().PromptAgain = [&](const QString &AText, bool &AAgain) {
+            ++prompts;
+            EXPECT_TRUE(AText.contains("One page can only be edited by one team member at a time."));
+            AAgain = !c.TickCheck;
+        };
+        Lock(QStringLiteral("/v6/coprojectlock/lock"), c.Code, QStringLiteral("taken"));
+        // The second ID names no node: it is ignored.
+        TProjectHelper(Manager.get()).EnterpriseLockPages(Ids[1] + QStringLiteral(",NOPE"), {});
+        EXPECT_TRUE(Node(1)->IsLockRequest()) << "the request is marked while it runs";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Node(1)->IsLockRequest(); }, 10000));
+        EXPECT_EQ(Node(1)->IsLockedEditor() ? 1 : 0, c.Locked);
+        EXPECT_FALSE(Node(0)->IsLockedEditor());
+        EXPECT_EQ(prompts, c.Prompts);
+        EXPECT_EQ(GetAppOption()->IsPromptLockPage, c.OptionAfter);
+        EXPECT_EQ(Shown.contains("taken"), c.Code != 0);
+    }
+    GetAppOption()->IsPromptLockPage = true;
+}
+
+TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
+{
+    MakeProject(false);
+    for (TBrimAbstractNode *n : Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+        n->SetLockInfoIsMine();
+    // A failed lock list leaves no mark at all.
+    Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/getlocks"), QJsonValue(), 1, QStringLiteral("no"));
+    TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Node(0)->LockEidtorInfo().UserID == 0; }, 10000));
+    EXPECT_EQ(Node(1)->LockEidtorInfo().UserID, 0);
+
+    // Releasing all, with and without reading the locks again.
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        Server->ClearRequests();
+        Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/freeall"), QJsonValue());
+        TProjectHelper(Manager.get()).EnterpriseFreeUserAllLockPages(again);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
+        QTest::qWait(50);
+        QStringList paths;
+        for (const TRecordedRequest &r : Server->Requests())
+            paths << r.Path;
+        EXPECT_EQ(paths.contains(QStringLiteral("/v6/coprojectlock/getlocks")), again) << paths.join(',').toStdString();
+    }
+
+    // A project never uploaded: every page is the member's, nothing is asked.
+    TearDown();
+    SetUp();
+    MakeProject(true);
+    for (TBrimAbstractNode *n : Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+        n->SetDefaultLockInfo(false);
+    TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
+    TProjectHelper(Manager.get()).EnterpriseFreeUserAllLockPages(true);
+    QTest::qWait(20);
+    EXPECT_EQ(Server->Count(), 0);
+    EXPECT_TRUE(Node(0)->IsLockedEditor());
+    EXPECT_TRUE(Node(1)->IsLockedEditor());
 }
