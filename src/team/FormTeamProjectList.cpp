@@ -1011,11 +1011,6 @@ void TFormTeamProjectList::Removed(TProjectInfo *AProject)
     TeamProjectRemovedMessages()->NotifyObservers(new TBrimTeamProjectRemovedMessage(), true);
 }
 
-void TFormTeamProjectList::keyPressEvent(QKeyEvent *AEvent)
-{
-    TFrm_Dialog::keyPressEvent(AEvent);
-}
-
 bool TFormTeamProjectList::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::KeyPress && (AObject == this || AObject == Lst_Project)) {

@@ -155,7 +155,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
