@@ -12,6 +12,10 @@
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "FrameStartup.h"
+#include "dialogs/UAlert.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "team/UEnterpriseFileManager.h"
 #include "team/members/UEnterpriseMemberManager.h"
 #include "team/projects/UEnterpriseSyncManager.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
@@ -139,6 +143,23 @@ void TFrm_Main::ConnectProjectActions()
                                                        : QStringLiteral("Act_CloudProjectVersion"))
                 ->trigger();
         });
+    // A personal copy of the open team project, under a new ID.
+    on("Act_EnterpriseExportBL", [this] {
+        if (!FProjectManager || !FProjectManager->Document())
+            return;
+        if (FProjectManager->CanSaveAs()) {
+            TAlert::Ok(MessageStrs[msgCloudSyncIsNewProjectAlert]);
+            return;
+        }
+        if (FProjectManager->Document()->IsModified() && !FProjectManager->Save())
+            return;
+        const QString title = TEnterpriseFileManager::GetFileTitleName(FProjectManager->FileName());
+        const QString chosen = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},
+                                                            QStringLiteral(".bl"), title + QStringLiteral(".bl"));
+        if (chosen.isEmpty())
+            return;
+        FunctionModules()->ExportBLFile(this, FProjectManager->FileName(), chosen);
+    });
     on("Act_EnterpriseUpdateToTeamFile", [this] {
         if (!FProjectManager)
             return;
@@ -149,7 +170,6 @@ void TFrm_Main::ConnectProjectActions()
     });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
-                     QStringLiteral("Act_EnterpriseExportBL"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});

@@ -8,6 +8,7 @@
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
 #include "ServiceStore.h"
+#include "ServiceTeamProjects.h"
 #include "ServiceTeams.h"
 #include "ServiceUserLibs.h"
 
@@ -71,6 +72,7 @@ const char *const KUsage =
     "  teams list\n"
     "  teams create NAME --owner EMAIL           (the account becomes the team's owner)\n"
     "  teams invite ID [--address URL]           (prints the team's invitation link)\n"
+    "  teams projects                            (team projects: id, title, owner, team, revision)\n"
     "  design libs EMAIL                         (the account's design libraries)\n"
     "  design add-lib NAME --owner EMAIL         (another design library of the account)\n"
     "  design share LIBRARY-ID EMAIL             (the account may view the library)\n"
@@ -572,6 +574,16 @@ int Teams(TDataFolder &AData, const TArgs &AArgs)
         if (code.isEmpty())
             return Fail(QStringLiteral("the invitation could not be stored"));
         Out() << TTeamService::InvitationLink(address, code) << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("projects")) {
+        TCloudService cloud(core);
+        TTeamProjectService projects(core, teams, cloud);
+        for (const TTeamProjectRow &p : projects.Projects()) {
+            const std::optional<TAccount> owner = AData.Store->AccountById(p.OwnerId);
+            Out() << p.Id << '\t' << p.Title << '\t' << (owner ? owner->Email : QString()) << '\t' << p.TeamId << '\t'
+                  << p.Version << '\t' << TimeText(p.UpdatedAt) << Qt::endl;
+        }
         return 0;
     }
     return Fail(QStringLiteral("unknown teams command %1").arg(action));

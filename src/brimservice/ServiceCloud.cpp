@@ -1176,6 +1176,30 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
     return {scOk, QString(), QJsonObject{{"sent", sent}}};
 }
 
+bool TCloudService::AddContacts(qint64 AAccountId, const QStringList &AEmails)
+{
+    if (!EnsureSchema())
+        return false;
+    const qint64 now = FCore.Now();
+    for (const QString &email : AEmails) {
+        const QString a = email.trimmed().toLower();
+        if (!TServiceCore::IsValidEmail(a))
+            continue;
+        QSqlQuery d(FCore.Store().Database());
+        d.prepare(QStringLiteral("DELETE FROM cloud_contacts WHERE account_id = ? AND email = ?"));
+        d.addBindValue(AAccountId);
+        d.addBindValue(a);
+        QSqlQuery i(FCore.Store().Database());
+        i.prepare(QStringLiteral("INSERT INTO cloud_contacts (account_id, email, used_at) VALUES (?, ?, ?)"));
+        i.addBindValue(AAccountId);
+        i.addBindValue(a);
+        i.addBindValue(now);
+        if (!CloudExec(d) || !CloudExec(i))
+            return false;
+    }
+    return true;
+}
+
 TServiceResult TCloudService::Contacts(const QString &AToken)
 {
     const std::optional<TAccount> account = FCore.Authenticate(AToken);

@@ -87,6 +87,8 @@ public:
                                 const QString &AMessage, const TClientInfo &AClient);
     // The sender's recent review addresses, newest first ("contacts").
     TServiceResult Contacts(const QString &AToken);
+    // Keeps the addresses as the account's most recent contacts.
+    bool AddContacts(qint64 AAccountId, const QStringList &AEmails);
     static constexpr int MaxReviewAddresses = 50;
 
     // The project file of a download address; none once it has expired.

@@ -97,7 +97,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore), FTeamProjects(ACore, FTeams)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore), FTeamProjects(ACore, FTeams, FCloud)
 {
 }
 

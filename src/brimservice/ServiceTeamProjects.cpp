@@ -41,6 +41,12 @@ bool TpExec(QSqlQuery &AQuery)
     return false;
 }
 
+// SQL NULL for a null text would break the NOT NULL columns.
+QVariant TpText(const QString &AText)
+{
+    return AText.isNull() ? QVariant(QStringLiteral("")) : QVariant(AText);
+}
+
 QString TpRandomKey()
 {
     return QString::fromLatin1(RandomBytes(16).toHex());
@@ -232,7 +238,10 @@ QJsonArray TpStringArray(const QStringList &AList)
 
 } // namespace
 
-TTeamProjectService::TTeamProjectService(TServiceCore &ACore, TTeamService &ATeams) : FCore(ACore), FTeams(ATeams) {}
+TTeamProjectService::TTeamProjectService(TServiceCore &ACore, TTeamService &ATeams, TCloudService &ACloud)
+    : FCore(ACore), FTeams(ATeams), FCloud(ACloud)
+{
+}
 
 bool TTeamProjectService::EnsureSchema()
 {
@@ -333,6 +342,23 @@ std::optional<TTeamProjectRow> TTeamProjectService::Project(const QString &AId)
     r.ViewCode = q.value(10).toString();
     r.Password = q.value(11).toString();
     return r;
+}
+
+QList<TTeamProjectRow> TTeamProjectService::Projects()
+{
+    QList<TTeamProjectRow> list;
+    if (!EnsureSchema())
+        return list;
+    QSqlQuery q(FCore.Store().Database());
+    QStringList ids;
+    q.prepare(QStringLiteral("SELECT id FROM team_projects ORDER BY created_at, id"));
+    if (TpExec(q))
+        while (q.next())
+            ids << q.value(0).toString();
+    for (const QString &id : ids)
+        if (const std::optional<TTeamProjectRow> p = Project(id))
+            list << *p;
+    return list;
 }
 
 bool TTeamProjectService::IsProject(const QString &AID)
@@ -469,7 +495,7 @@ bool TTeamProjectService::StoreRevision(const TTeamProjectRow &AProject, int AVe
     q.addBindValue(AVersion);
     q.addBindValue(AAuthor);
     q.addBindValue(FCore.Now());
-    q.addBindValue(AMessage.left(2000));
+    q.addBindValue(TpText(AMessage.left(2000)));
     return TpExec(q);
 }
 
@@ -585,7 +611,7 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
             return TServiceResult::Fail(scFailed, QStringLiteral("The options are not valid."));
         QSqlQuery q(FCore.Store().Database());
         q.prepare(QStringLiteral("UPDATE team_projects SET config = ? WHERE id = ?"));
-        q.addBindValue(config);
+        q.addBindValue(TpText(config));
         q.addBindValue(project->Id);
         return TpExec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, KTpStoreFailed);
     }
@@ -595,7 +621,7 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
             return TServiceResult::Fail(scFailed, QStringLiteral("The password is not valid."));
         QSqlQuery q(FCore.Store().Database());
         q.prepare(QStringLiteral("UPDATE team_projects SET password = ? WHERE id = ?"));
-        q.addBindValue(password);
+        q.addBindValue(TpText(password));
         q.addBindValue(project->Id);
         return TpExec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, KTpStoreFailed);
     }
@@ -608,7 +634,7 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
     if (AEndpoint == QLatin1String("/coprojectsync/contributors"))
         return Contributors(*account, *project);
     if (AEndpoint == QLatin1String("/coprojectsync/addcontributor"))
-        return AddContributors(*project, emails);
+        return AddContributors(*account, *project, emails);
     if (AEndpoint == QLatin1String("/coprojectsync/removecontributor"))
         return RemoveContributors(*account, *project, emails);
     if (AEndpoint == QLatin1String("/coprojectsync/updateowner"))
@@ -658,10 +684,10 @@ TServiceResult TTeamProjectService::Push(const TAccount &AAccount, const TServic
                              " updated_at, published, share_key, view_code, password, config)"
                              " VALUES (?, ?, ?, ?, 1, ?, ?, ?, 0, '', '', '', '')"));
     q.addBindValue(p.Id);
-    q.addBindValue(p.Title);
+    q.addBindValue(TpText(p.Title));
     q.addBindValue(p.OwnerId);
     q.addBindValue(p.TeamId);
-    q.addBindValue(p.Platform);
+    q.addBindValue(TpText(p.Platform));
     q.addBindValue(p.CreatedAt);
     q.addBindValue(p.UpdatedAt);
     bool ok = TpExec(q) && AddContributor(p.Id, AAccount.Id);
@@ -1152,9 +1178,11 @@ TServiceResult TTeamProjectService::Contributors(const TAccount &AAccount, const
     return {scOk, QString(), QJsonObject{{"contributors", list}, {"teamID", AProject.TeamId}}};
 }
 
-TServiceResult TTeamProjectService::AddContributors(const TTeamProjectRow &AProject, const QString &AEmails)
+TServiceResult TTeamProjectService::AddContributors(const TAccount &AAccount, const TTeamProjectRow &AProject,
+                                                    const QString &AEmails)
 {
     QList<qint64> ids;
+    QStringList emails;
     for (const QString &part : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const std::optional<TAccount> a = FCore.Store().AccountByEmail(part.trimmed().toLower());
         if (!a)
@@ -1165,12 +1193,14 @@ TServiceResult TTeamProjectService::AddContributors(const TTeamProjectRow &AProj
             return TServiceResult::Fail(scFailed,
                                         QStringLiteral("%1 is not a member of the team.").arg(part.trimmed()));
         ids << a->Id;
+        emails << a->Email;
     }
     if (ids.isEmpty())
         return TServiceResult::Fail(scFailed, QStringLiteral("No address was given."));
     for (qint64 id : ids)
         if (!AddContributor(AProject.Id, id))
             return TServiceResult::Fail(scFailed, KTpStoreFailed);
+    FCloud.AddContacts(AAccount.Id, emails);
     return {};
 }
 
@@ -1366,7 +1396,6 @@ TServiceResult TTeamProjectService::Remove(const TTeamProjectRow &AProject)
 TServiceResult TTeamProjectService::Review(const TAccount &AAccount, const TTeamProjectRow &AProject,
                                            const QString &AContent, const QString &AEmails, const TClientInfo &AClient)
 {
-    Q_UNUSED(AAccount);
     static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
     QStringList addresses;
     for (const QString &part : AEmails.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -1378,6 +1407,8 @@ TServiceResult TTeamProjectService::Review(const TAccount &AAccount, const TTeam
     }
     if (addresses.isEmpty() || addresses.size() > TCloudService::MaxReviewAddresses)
         return TServiceResult::Fail(scFailed, QStringLiteral("An address is not valid."));
+    if (!FCloud.AddContacts(AAccount.Id, addresses))
+        return TServiceResult::Fail(scFailed, KTpStoreFailed);
     int sent = 0;
     for (const QString &a : addresses) {
         const std::optional<TAccount> to = FCore.Store().AccountByEmail(a);

@@ -51,7 +51,9 @@ public:
     static constexpr qint64 MaxDiffBytes = 4LL * 1024 * 1024;
     static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
 
-    TTeamProjectService(TServiceCore &ACore, TTeamService &ATeams);
+    // Contributors added and review addresses become the caller's recent
+    // contacts of ACloud.
+    TTeamProjectService(TServiceCore &ACore, TTeamService &ATeams, TCloudService &ACloud);
 
     static bool Handles(const QString &AEndpoint);
     // Replies whose data stands beside "code" and "message".
@@ -67,6 +69,7 @@ public:
     std::optional<QByteArray> ProjectFile(const QString &AProjectId, int AVersion);
 
     // Administration and tests.
+    QList<TTeamProjectRow> Projects();
     std::optional<TTeamProjectRow> Project(const QString &AId);
     // node ID to (version, deleted)
     QHash<QString, QPair<int, bool>> NodeVersions(const QString &AId);
@@ -93,7 +96,7 @@ private:
     TServiceResult Unlock(const TAccount &AAccount, const TTeamProjectRow &AProject, const QString &APageIDs);
     TServiceResult Locks(const TTeamProjectRow &AProject);
     TServiceResult Contributors(const TAccount &AAccount, const TTeamProjectRow &AProject);
-    TServiceResult AddContributors(const TTeamProjectRow &AProject, const QString &AEmails);
+    TServiceResult AddContributors(const TAccount &AAccount, const TTeamProjectRow &AProject, const QString &AEmails);
     TServiceResult RemoveContributors(const TAccount &AAccount, const TTeamProjectRow &AProject,
                                       const QString &AEmails);
     TServiceResult ChangeOwner(const TTeamProjectRow &AProject, const QString &AUserId);
@@ -110,6 +113,7 @@ private:
 
     TServiceCore &FCore;
     TTeamService &FTeams;
+    TCloudService &FCloud;
     bool FSchemaReady = false;
 };
 

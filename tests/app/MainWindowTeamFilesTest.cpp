@@ -7,6 +7,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
 #include "resources/UGlobalTypes.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -226,6 +227,59 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
     EXPECT_NE(TeamFilesIndexID(ReadProjectFile(target)), teamID);
     EXPECT_EQ(ReadProjectFile(teamFile), team) << "the team file is untouched";
     TSyncManager::RegisterRevisionsWindow(nullptr);
+}
+
+class TTeamFilesSaveUI : public TProjectSilentUserInterface
+{
+public:
+    QString SaveName;
+    QStringList Proposed;
+    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &AProposedName) override
+    {
+        Proposed << AProposedName;
+        return SaveName;
+    }
+};
+
+TEST_F(MainWindowTeamFilesTest, ExportingATeamProjectGivesAPersonalCopy)
+{
+    const QString teamID = QStringLiteral("ABABABAB-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
+    const QByteArray team = TeamFilesTeamContainer(teamID);
+    const QString teamFile = TEnterpriseFileManager::I().MakeFilePath(QStringLiteral("Shop"), teamID,
+                                                                      QStringLiteral("sync-7"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(teamFile).absolutePath()));
+    ASSERT_TRUE(brim::test::WriteFile(teamFile, team));
+    auto ui = std::make_shared<TTeamFilesSaveUI>();
+    ui->SaveName = Dir.filePath(QStringLiteral("Shop copy.bl"));
+    UseProjectUI(ui);
+    ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
+                                10000));
+    QAction *exportBL = Window->Action(QStringLiteral("Act_EnterpriseExportBL"));
+    ASSERT_TRUE(QTest::qWaitFor([exportBL] { return exportBL->isVisible() && exportBL->isEnabled(); }, 10000));
+
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    QMenu *exportMenu = Window->Menu(QStringLiteral("Mu_Export"));
+    QTest::mouseClick(main, Qt::LeftButton, {}, main->actionGeometry(exportMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([exportMenu] { return exportMenu->isVisible(); }, 10000));
+    const QRect r = exportMenu->actionGeometry(exportBL);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(exportMenu, Qt::LeftButton, {}, r.center());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ui->SaveName); }, 10000));
+    EXPECT_EQ(ui->Proposed, QStringList{QStringLiteral("Shop.bl")});
+    const QByteArray copy = ReadProjectFile(ui->SaveName);
+    ASSERT_TRUE(TProjectManager::ValidateFileFormat(copy));
+    QBuffer stream;
+    stream.setData(copy);
+    stream.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(TProjectManager::ValidateEnterpriseFileFormat(&stream)) << "a personal project";
+    EXPECT_NE(TeamFilesIndexID(copy), teamID);
+    EXPECT_FALSE(TeamFilesIndexID(copy).isEmpty());
+    EXPECT_EQ(ReadProjectFile(teamFile), team) << "the team file is untouched";
+    EXPECT_TRUE(Window->ProjectManager()->IsTeamProject()) << "the team project stays open";
 }
 
 } // namespace

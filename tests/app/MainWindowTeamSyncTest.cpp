@@ -15,11 +15,14 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
 #include "resources/UGlobalTypes.h"
+#include "resources/UHttpUtilsEx.h"
 #include "team/UEnterpriseFileManager.h"
 #include "team/sync/FormEnterpriseSyncDlg.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
 #include <QScopeGuard>
@@ -155,6 +158,32 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.join('\n').contains("You have got the editing permission now."); },
                                 10000));
     EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{item});
+
+    // A changed team project offers a sync before it closes; the sync's
+    // dialog is answered with its Sync button and the project then closes.
+    manager = Window->ProjectManager();
+    TBrimPage *page = manager->Document()->GetAllPages().first();
+    page->SetTitle(QStringLiteral("Renamed before closing"));
+    page->SetIsModified(true);
+    ASSERT_TRUE(manager->Document()->EnterpriseParams()->IsModified);
+    QString asked;
+    Window->OnTeamCloseSyncQuestion = [&asked](const QString &AText) {
+        asked = AText;
+        return true;
+    };
+    sawDialog = false;
+    const QString syncID = manager->Document()->EnterpriseParams()->SyncID;
+    Window->Action(QStringLiteral("Act_ProjectClose"))->trigger();
+    EXPECT_EQ(asked, QStringLiteral("The project is modified. Sync it now?"));
+    EXPECT_TRUE(sawDialog) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager() || !Window->ProjectManager()->Document(); }, 10000))
+        << boxes.join('\n').toStdString();
+    // The service holds the change: its project list names the new title's revision.
+    const QJsonObject revisions = brim::test::AppService().Call(
+        QStringLiteral("/coprojectsync/revisions"), {{QStringLiteral("id"), syncID}}, UHttpUtilsEx::Token());
+    EXPECT_EQ(revisions.value(QStringLiteral("code")).toInt(-1), 0);
+    EXPECT_GE(revisions.value(QStringLiteral("payload")).toArray().size(), 2) << "upload and the sync before closing";
+    Window->OnTeamCloseSyncQuestion = nullptr;
 }
 
 } // namespace

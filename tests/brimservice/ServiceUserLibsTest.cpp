@@ -6,6 +6,7 @@
 #include "FileStorage.h"
 #include "ServiceCloud.h"
 #include "ServiceCore.h"
+#include "ServiceCrypto.h"
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
 #include "ServiceUserLibs.h"
@@ -88,7 +89,7 @@ protected:
 TEST_F(ServiceUserLibsTest, SyncMergesByComponentIdAndCountsVersions)
 {
     const QString id = Upload();
-    ASSERT_TRUE(IsObjectId(id));
+    ASSERT_TRUE(brimservice::IsObjectId(id));
     EXPECT_EQ(Libs->Record(id)->Version, 1);
 
     // The same index again: nothing to do, no new version.

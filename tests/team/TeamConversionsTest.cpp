@@ -5,6 +5,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/pages/UBackupManager.h"
+#include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimDocumentTeamData.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -206,6 +207,22 @@ TEST_F(TeamConversionsTest, AnUpgradedProjectIsANewTeamProjectAuthoredByTheMembe
     EXPECT_EQ(ConversionsIndexAttr(teamFile, "ID"), Project->ID());
 }
 
+TEST_F(TeamConversionsTest, ATitleWithCharactersATypedNameMayNotHoldIsUpgradedToo)
+{
+    MakeSavedProject(QStringLiteral("Plan.bl"));
+    // A file named elsewhere: its name is the title of a personal project.
+    const QString odd = Path(QStringLiteral("Plan: v2?.bl"));
+    Project->SaveProjectToFile(odd, sstNormal);
+    ASSERT_EQ(Project->Name(), QStringLiteral("Plan: v2?"));
+    GetAppOption()->IsPromptUpdateToTeamFile = false;
+    GetAppOption()->IsPromptUpdateToTeamFileSucceed = false;
+    TProjectHelper(Project.get()).EnterpriseUpdateToTeamFile(true);
+    EXPECT_TRUE(Project->IsTeamProject());
+    ASSERT_EQ(TeamFiles().size(), 1);
+    EXPECT_TRUE(TeamFiles().first().startsWith(QStringLiteral("Plan: v2?_"))) << TeamFiles().first().toStdString();
+    EXPECT_EQ(Project->Name(), QStringLiteral("Plan: v2?"));
+}
+
 TEST_F(TeamConversionsTest, ThePromptsOfTheUpgrade)
 {
     struct Case
@@ -364,6 +381,38 @@ TEST_F(TeamConversionsTest, PersonalCopiesOfProjectStreams)
     // Detaching still gives a personal project a new ID.
     const QByteArray detached = DetachTeamProjectStream(personal);
     EXPECT_NE(ConversionsIndexAttr(detached, "ID"), ConversionsIndexAttr(personal, "ID"));
+}
+
+TEST_F(TeamConversionsTest, ThePersonalCopyLeavesDeletedPagesBehind)
+{
+    TBrimDocument doc;
+    TBrimProjectParam *p = doc.ProjectParam();
+    p->Title = QStringLiteral("Shop");
+    p->ProjectType = ptTeamProject;
+    p->Params.BrimPlatform = MtWeb;
+    p->Params.FDefaultPageSize = QSize(1024, 800);
+    p->Params.FBackgroundColor = 0xFFFFFFFFu;
+    doc.EnterpriseParams()->SyncID = QStringLiteral("sync-9");
+    doc.AddPage(doc.MainModule(), QStringLiteral("Kept"));
+    doc.AddPage(doc.MainModule(), QStringLiteral("Removed"))->SetIsDeleted(true);
+    QBuffer team;
+    team.open(QIODevice::ReadWrite);
+    doc.Write(team, true, true);
+    {
+        TBrimZipFile teamZip;
+        teamZip.Open(team.data(), false);
+        const QByteArray teamIndex = teamZip.Read(BrimMainIndexEntry);
+        ASSERT_TRUE(teamIndex.contains("Removed")) << teamIndex.toStdString();
+    }
+
+    const std::unique_ptr<QBuffer> copy = TProjectHelper::TeamProjectExportPersonalProject(&team, true);
+    ASSERT_NE(copy, nullptr);
+    TBrimZipFile zip;
+    zip.Open(copy->data(), false);
+    const QByteArray index = zip.Read(BrimMainIndexEntry);
+    EXPECT_TRUE(index.contains("Kept"));
+    EXPECT_FALSE(index.contains("Removed")) << "a deleted page does not come back in the personal copy";
+    EXPECT_FALSE(ConversionsHasTeamElement(copy->data()));
 }
 
 } // namespace

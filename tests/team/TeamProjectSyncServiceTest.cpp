@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include <optional>
+#include <tuple>
 #include <sstream>
 
 namespace {
@@ -436,6 +438,32 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     EXPECT_EQ(Lock(a, projectId, page1, false).Code, 0);
     EXPECT_EQ(Lock(b, projectId, page1, true).Code, 0);
 
+    // A review notice of the project reaches the member addressed.
+    ActAs(a);
+    std::optional<bool> reviewed;
+    (new TSyncManager)->NotifyReview(
+        &FOwner, projectId, QStringLiteral("Please look at page 3"), b.Email,
+        [&](const QJsonObject &) { reviewed = true; }, [&](const QString &) { reviewed = false; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reviewed.has_value(); }, 10000));
+    EXPECT_TRUE(*reviewed);
+    EXPECT_TRUE(QJsonDocument(Service->Call(QStringLiteral("/message/all"), {}, b.Token))
+                    .toJson(QJsonDocument::Compact)
+                    .contains("Please look at page 3"));
+
+    // The addresses become A's recent contacts.
+    std::optional<QStringList> contacts;
+    (new TSyncManager)->GetRecentAddContributorsInfo(
+        &FOwner,
+        [&](const QList<TEnterpriseMemberInfo> *AList) {
+            QStringList emails;
+            for (const TEnterpriseMemberInfo &m : AList ? *AList : QList<TEnterpriseMemberInfo>())
+                emails << m.FEmail;
+            contacts = emails;
+        },
+        [&](const QString &) { contacts = QStringList(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.has_value(); }, 10000));
+    EXPECT_EQ(*contacts, QStringList{b.Email});
+
     // A guest may not create a team project, an outsider may not look at one.
     const QString guestFile = FDir.filePath(QStringLiteral("guest.bl"));
     TpsMakeProject(guestFile);
@@ -448,6 +476,51 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                });
     ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 10000));
     EXPECT_EQ(pushed->Code, 1010);
+    // A's copy is behind B's last merge; B's is not.
+    for (const auto &[client, version, newer] : {std::tuple{&a, 3, true}, std::tuple{&b, 4, false}}) {
+        ActAs(*client);
+        std::optional<bool> answer;
+        FSync.CheckNewVersion(&FOwner, projectId, version,
+                              [&](bool AHasNewer, const TEnterpriseCallBackInfo &) { answer = AHasNewer; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        EXPECT_EQ(*answer, newer) << version;
+    }
+
+    // Publishing, then fetching the project by its view code; B's project list holds it.
+    ActAs(a);
+    TProjectInfo published;
+    published.SetID(projectId);
+    bool done = false;
+    (new TSyncManager)->PublishedProject(&FOwner, &published, [&](TProjectInfo *) { done = true; }, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_TRUE(published.IsPublished());
+    EXPECT_FALSE(published.Key().isEmpty());
+    EXPECT_TRUE(published.ShareURL().contains(QStringLiteral("/share/")));
+    ActAs(b);
+    std::optional<QJsonObject> fetched;
+    (new TSyncManager)->GetProjectDownloadURLByKey(
+        &FOwner, published.Key(), [&](const QJsonObject &APayload) { fetched = APayload; },
+        [&](const QString &) { fetched = QJsonObject(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }, 10000));
+    EXPECT_EQ(fetched->value(QStringLiteral("ID")).toString(), projectId);
+    std::optional<int> listedCount;
+    QString title;
+    (new TSyncManager)->LoadProjectInfoList(
+        &FOwner,
+        [&](std::vector<std::unique_ptr<TProjectInfo>> &AList) {
+            listedCount = int(AList.size());
+            if (!AList.empty())
+                title = AList[0]->Title();
+        },
+        [&](const QString &) { listedCount = -1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedCount.has_value(); }, 10000));
+    EXPECT_EQ(*listedCount, 1);
+    EXPECT_EQ(title, QStringLiteral("Shop"));
+
+    // The administrator's list of team projects.
+    QString listed;
+    ASSERT_EQ(Service->Admin({QStringLiteral("teams"), QStringLiteral("projects")}, {}, &listed), 0);
+    EXPECT_TRUE(listed.contains(projectId + QStringLiteral("\tShop\ta@sync.test\t"))) << listed.toStdString();
     outsider.File = a.File;
     const TCheckResult outside = Check(outsider, projectId);
     EXPECT_EQ(outside.Result.Code, 1010);

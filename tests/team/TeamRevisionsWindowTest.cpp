@@ -296,6 +296,26 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
     EXPECT_EQ(QString::fromUtf8(savedRoot.attribute("ID").value()).size(), 36);
 }
 
+TEST_F(TeamRevisionsWindowTest, OnlyWebAddressesAreFetched)
+{
+    // A reply naming a local file (here a valid team project) fetches nothing.
+    const QString local = Temp.filePath(QStringLiteral("local.blt"));
+    ASSERT_TRUE(brim::test::WriteFile(local, TeamBytes));
+    Server.OnEnvelope(RevisionsPath,
+                      QJsonArray{RevisionsEntry("2026-12-03T09:05:00Z", "Ann", QString(),
+                                                QUrl::fromLocalFile(local).toString(), QStringLiteral("-"), 1)});
+    SaveName = Temp.filePath(QStringLiteral("Local copy.bl"));
+    auto window = OpenWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 1; }, 10000));
+    ClickRow(*window, 0);
+    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty() || !Downloaded.isEmpty(); }, 10000));
+    EXPECT_EQ(Alerts, QStringList{QStringLiteral("File download failed")});
+    EXPECT_TRUE(Downloaded.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SaveName));
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(TeamRevisionsWindowTest, AFailedListIsAToast)
 {
     Server.OnEnvelope(RevisionsPath, QJsonValue(), 3, QStringLiteral("No access to this project."));

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -551,6 +552,67 @@ TEST_F(TeamSyncRequestsTest, ReleaseAlertResetsATeamProjectsShareAddress)
     }
     TFrm_ReleaseAlert::TeamProjectSetup = saved;
     ICloudEnterpriseData::Register(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The check reply read into the record, the lists chosen for "mine" and
+// "theirs" (plain entries first, then the side's new ones), and the diff file.
+TEST(TeamSyncListsTest, CheckReplyChoiceAndDiff)
+{
+    const QJsonObject payload = QJsonDocument::fromJson(R"({
+        "base_version": 7, "ShareURL": "https://s/p",
+        "page": {
+            "local": {"add": ["a"], "update": ["b"], "remove": ["r"]},
+            "remote": {"add": ["n"], "update": ["u"], "remove": []},
+            "conflict": {
+                "mine": {"local": {"add": [], "update": [], "remove": []},
+                         "remote": {"add": ["n", "x"], "update": ["c"], "remove": ["d"]}},
+                "theirs": {"local": {"add": ["a", "y"], "update": ["c", "b"], "remove": []},
+                           "remote": {"add": [], "update": [], "remove": []}},
+                "messages": ["Page c", "Page d"]}}})")
+                                    .object();
+    const TSyncCheckInfo info = TBrimEnterpriseSync::ParseCheckPayload(payload);
+    EXPECT_EQ(info.BaseVersion, 7);
+    EXPECT_EQ(info.ShareURL, QStringLiteral("https://s/p"));
+    EXPECT_TRUE(info.PageHasConflict());
+    EXPECT_FALSE(info.MasterHasConflict()) << "no master object: no master lists";
+    EXPECT_TRUE(info.MasterLocalInfo.AddPages.isEmpty());
+    EXPECT_EQ(info.PageConflictInfo.ServerMessage, (QStringList{"Page c", "Page d"}));
+
+    struct TChoiceRow
+    {
+        bool Mine;
+        QStringList LocalAdd, LocalUpdate, RemoteAdd, RemoteUpdate, RemoteRemove;
+    };
+    const TChoiceRow rows[] = {
+        {true, {"a"}, {"b"}, {"n", "x"}, {"u", "c"}, {"d"}},
+        {false, {"a", "y"}, {"b", "c"}, {"n"}, {"u"}, {}},
+    };
+    for (const TChoiceRow &r : rows) {
+        const TBrimEnterpriseSync::TChosenLists l = TBrimEnterpriseSync::ChooseLists(info, r.Mine);
+        EXPECT_EQ(l.PageLocal.AddPages, r.LocalAdd) << r.Mine;
+        EXPECT_EQ(l.PageLocal.UpdatePages, r.LocalUpdate) << r.Mine;
+        EXPECT_EQ(l.PageLocal.RemovePages, QStringList{"r"}) << r.Mine;
+        EXPECT_EQ(l.PageRemote.AddPages, r.RemoteAdd) << r.Mine;
+        EXPECT_EQ(l.PageRemote.UpdatePages, r.RemoteUpdate) << r.Mine;
+        EXPECT_EQ(l.PageRemote.RemovePages, r.RemoteRemove) << r.Mine;
+    }
+    // Without a conflict the plain lists stand, whatever the side holds.
+    TSyncCheckInfo calm = info;
+    calm.PageConflictInfo.ServerMessage.clear();
+    EXPECT_EQ(TBrimEnterpriseSync::ChooseLists(calm, false).PageLocal.AddPages, QStringList{"a"});
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("diff.json"));
+    const TBrimEnterpriseSync::TChosenLists l = TBrimEnterpriseSync::ChooseLists(info, true);
+    ASSERT_TRUE(TBrimEnterpriseSync::WriteDiffFile(file, l.PageLocal, l.PageRemote, l.MasterLocal, l.MasterRemote));
+    const QJsonObject diff = QJsonDocument::fromJson(brim::test::ReadFile(file)).object();
+    EXPECT_EQ(diff.value("page").toObject().value("remote").toObject().value("add").toArray(),
+              (QJsonArray{"n", "x"}));
+    EXPECT_EQ(diff.value("master").toObject().value("local").toObject().value("remove").toArray(), QJsonArray());
 }
 
 } // namespace

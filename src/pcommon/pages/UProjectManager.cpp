@@ -625,6 +625,10 @@ bool TProjectManager::Save(TProjectSaveStorageType AStorageType)
     }
 }
 
+namespace {
+TTeamFilePathMaker &TeamFilePathMaker();
+} // namespace
+
 bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
 {
     Log()->Info(QStringLiteral("project SaveAs. Filename: ") + FFileName);
@@ -632,7 +636,9 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
         const QString target = AskSaveAsFileName();
         if (target.isEmpty())
             return false;
-        if (!IsValidFileName(QFileInfo(target).completeBaseName())) {
+        // A team file's name is made from the title by the team workspace, not typed.
+        const bool isTeamFile = CurrentProjectType == ptTeamProject && TeamFilePathMaker();
+        if (!isTeamFile && !IsValidFileName(QFileInfo(target).completeBaseName())) {
             Alert(ProjectMsg(msgEnterpriseProjectTreeRenameInvalid,
                              "The name cannot contain the following characters: \\ / : * ? \" < > |, neither does "
                              "it begin or end with a period."));

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -276,6 +277,16 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
     const QString path = AskRevisionFileName();
     if (path.isEmpty())
         return;
+    // The address comes from the service: only a web address is fetched,
+    // never a local file or another scheme.
+    const QUrl address(AInfo.DownloadURL.trimmed(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        if (ShowAlert)
+            ShowAlert(RevisionsText(msgRequestFileDownloadError, "File download failed"));
+        return;
+    }
     Pb_Progress->SetValue(0);
     Pb_Progress->show();
     QPointer<TFormTeamProjectRevisions> self(this);
