@@ -453,12 +453,17 @@ void TFrameStartup::RefreshHistoryProjectList()
             continue;
         QString text;
         const QString name = QFileInfo(path).fileName().trimmed();
-        if (path.endsWith(QLatin1String("blt")))
-            text = QStringLiteral("{ ") + TEnterpriseFileManager::GetFileTitleName(path) + QStringLiteral(" }");
-        else if (name.endsWith(QLatin1String("bl"), Qt::CaseInsensitive))
+        if (path.endsWith(QLatin1String("blt"))) {
+            // A team file's own title; any other name stands as it is.
+            QString title = TEnterpriseFileManager::GetFileTitleName(path);
+            if (title.isEmpty())
+                title = QFileInfo(path).completeBaseName();
+            text = QStringLiteral("{ ") + title + QStringLiteral(" }");
+        } else if (name.endsWith(QLatin1String("bl"), Qt::CaseInsensitive)) {
             text = QFileInfo(name).completeBaseName().trimmed();
-        else
+        } else {
             text = name;
+        }
         auto *row = new QLabel(Lay_History);
         row->setTextFormat(Qt::PlainText);
         row->setCursor(Qt::PointingHandCursor);
