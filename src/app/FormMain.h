@@ -165,6 +165,9 @@ public:
     // Tests stand in for the new-project dialog (returns its modal result)
     // and for the open-file dialog.
     std::function<int(QDialog *ADialog)> OnNewProjectDialog;
+    // Tests answer the question whether to sync a changed team project before
+    // it closes (true: sync first).
+    std::function<bool(const QString &AText)> OnTeamCloseSyncQuestion;
     std::function<QString()> OnAskOpenFileName;
     // Tests also stand in for the save dialogs of the selection's picture and
     // of component fragments (given the proposed name); the open-file stand-in
@@ -565,6 +568,18 @@ private:
     void CloudSyncProjectShown(bool AIsNew);
     void CloudSyncProjectClosed();
     void RunCloudSyncBeforeClose();
+    // The team sync of the open team project: the sync and share actions, the
+    // sync before a close, and the state check once a project shows.
+    void InitTeamSync();
+    void RunTeamSync();
+    void RunTeamShare();
+    // False keeps the project open (the sync failed or runs).
+    bool RunTeamSyncBeforeClose();
+    void TeamProjectShown();
+    // The team project list and the contributors of the open team project.
+    void InitTeamProjects();
+    void ShowTeamProjectList();
+    void ShowTeamContributors();
     // Publishing, the cloud project list and the revisions of the open project.
     void InitCloudPublish();
     void PublishCloudProject();

@@ -134,8 +134,9 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
         r.append({"Act_Preview", P::Enabled, preview});
     }
     if (S.Team) {
-        r.append({"Act_EnterpriseSync", P::Enabled, S.Manager});
-        r.append({"Act_EnterpriseShare", P::Enabled, S.Manager});
+        // One sync at a time.
+        r.append({"Act_EnterpriseSync", P::Enabled, S.Manager && !S.TeamSyncRunning});
+        r.append({"Act_EnterpriseShare", P::Enabled, S.Manager && !S.TeamSyncRunning});
         r.append({"Act_EnterpriseRevision", P::Enabled, S.Manager && S.HasSyncID});
         r.append({"Act_EnterpriseContributors", P::Enabled, S.Manager && S.HasSyncID});
     }
@@ -171,6 +172,7 @@ TActionEnableState CollectActionEnableState(TBrimPageWorker *AWorker, TProjectMa
     S.PopupOpen = ExistingColorsManager() && ExistingColorsManager()->IsPopup();
     if (AManager) {
         S.CanSave = AManager->CanSave();
+        S.TeamSyncRunning = AManager->SyncOperationState() == psoSync;
         if (TBrimDocument *doc = AManager->Document()) {
             S.DocOpen = true;
             S.HasSyncID = doc->EnterpriseParams() && !doc->EnterpriseParams()->SyncID.isEmpty();

@@ -33,6 +33,11 @@ void TFrm_Main::InitCloudSync()
             self->FSyncStateBtn->SetSyncState(SyncButtonStateFor(self->FCloudSyncManager->ProjectState()));
     };
     connect(Action(QStringLiteral("Act_CloudProjectSync")), &QAction::triggered, this, [this] {
+        // The toolbar's sync button serves team projects too.
+        if (CurrentProjectType == ptTeamProject) {
+            RunTeamSync();
+            return;
+        }
         if (FCloudSyncManager && FProjectManager && FPageWorker && CurrentProjectType != ptTeamProject)
             FCloudSyncManager->CheckSyncInfo(stCustom);
     });

@@ -2,6 +2,7 @@
 // the project tree and the page worker made for each project and wired to
 // the rest of the window.
 #include "FormMain.h"
+#include "team/projects/UEnterpriseTeamManager.h"
 #include "assets/designplugin/UDesignPluginComponents.h"
 #include "assets/designplugin/UDesignSystemPluginManager.h"
 #include "assets/autofill/UAutoFitManager.h"
@@ -157,6 +158,7 @@ bool TFrm_Main::DoCreateNewProject(const TBrimProjectParams &AParams, bool AIsPr
     GetAppOption()->Project.LastChoosedPlatform = FPageWorker->ProjectParams().BrimPlatform;
     AfterProjectShown();
     CloudSyncProjectShown(true);
+    TeamProjectShown();
     if (IsMobileParams(AParams))
         if (TBrimDocument *doc = FProjectManager->Document())
             doc->PreviewParam()->SetShellOS(AParams.FMobileType == mmtIOS || AParams.FMobileType == mmtPad ? SoIOS
@@ -295,6 +297,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRec
         instances->SetOpenProject(AFileName);
     Log()->Info(QStringLiteral("Project opened in the main window: ") + AFileName);
     CloudSyncProjectShown(false);
+    TeamProjectShown();
 }
 
 // The steps every new or opened project shares once its page shows.
@@ -461,6 +464,10 @@ bool TFrm_Main::CloseProject(bool AIsPrompt)
         RunCloudSyncBeforeClose();
         if (!FProjectManager || !FPageWorker)
             return FCloseResult = true;
+        if (!RunTeamSyncBeforeClose())
+            return FCloseResult = false;
+        if (!FProjectManager || !FPageWorker)
+            return FCloseResult = true;
         const TProjectCloseStatus answer = FProjectManager->CloseProject();
         if (answer.Contains(pcsCloseSave))
             FClosingFileName = FProjectManager->FileName();
@@ -521,6 +528,8 @@ void TFrm_Main::DoNormalCloseProject()
 void TFrm_Main::FreeProjectManager()
 {
     CloudSyncProjectClosed();
+    TTeamManager::Instance().SetOpenProjectID(QString());
+    TTeamManager::Instance().SetOpenProjectFileName(QString());
     THistoryProjectManager::Instance()->SetCurrentProjectFileName(QString());
     Main()->SetProjectManager(nullptr);
     if (FMainProjectPanel)

@@ -170,15 +170,14 @@ void TFrm_Main::ConnectProjectActions()
     });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
-                     QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Act_EnterpriseSync"),
-                     QStringLiteral("Act_EnterpriseShare"),
-                     QStringLiteral("Act_EnterpriseContributors"),
                      QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});
-    // The sync button's menu (team sharing), the team manager
-    // entry and pages made from pictures.
-    for (const char *name : {"Mu_ProjectPublish", "Mu_TeamManager",
+    // The team sync and share; the team manager entry and pages made from
+    // pictures wait for their parts.
+    InitTeamSync();
+    InitTeamProjects();
+    for (const char *name : {"Mu_TeamManager",
                              "Mu_ProjectImportPicturePages"})
         MarkUnavailable(MenuEntry(QLatin1String(name)));
 }

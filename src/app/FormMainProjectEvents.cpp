@@ -3,6 +3,7 @@
 // renamed or removed and as the project is saved or reloaded; the scroll-clip
 // area and orientation handlers and a few small action handlers beside them.
 #include "FormMain.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
 #include "assets/autofill/UAutoFitManager.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "pbrimlake/export/UFunctionModules.h"
@@ -253,6 +254,10 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
         UpdateCaption();
         if (FProjectManager)
             FProjectManager->CloseProc = nullptr;
+        // A project reopened outside a sync (a restored backup) is checked
+        // again; a sync sets the state itself.
+        if (FProjectManager && CurrentProjectType == ptTeamProject && FProjectManager->SyncOperationState() != psoSync)
+            TProjectHelper(FProjectManager.get()).EnterpriseCheckProjectSyncState();
         break;
     default:
         throw ETalvikError(QStringLiteral("Unknown reload event."));

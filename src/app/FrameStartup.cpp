@@ -1,4 +1,6 @@
 #include "FrameStartup.h"
+#include "team/FormTeamProjectList.h"
+#include "team/UEnterpriseFileManager.h"
 #include "resources/UUiPictures.h"
 
 #include "dialogs/UAlert.h"
@@ -132,6 +134,7 @@ TFrameStartup::TFrameStartup(QWidget *AOwner) : QWidget(AOwner)
 
     LanguageManager->Observable()->RegObserver(this);
     THistoryProjectManager::Instance()->Observable()->RegObserver(this);
+    TeamProjectRemovedMessages()->RegObserver(this);
     FSubscribed = true;
     InitStringResource();
     RefreshHistoryProjectList();
@@ -142,6 +145,7 @@ TFrameStartup::~TFrameStartup()
     if (FSubscribed) {
         LanguageManager->Observable()->UnRegObserver(this);
         THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
+        TeamProjectRemovedMessages()->UnRegObserver(this);
     }
 }
 
@@ -408,7 +412,8 @@ void TFrameStartup::TabSelected(int AIndex)
 
 void TFrameStartup::DoObserverNotify(TMessageBase *M)
 {
-    if (dynamic_cast<THistoryProjectChangeMessage *>(M)) {
+    // A removed team project leaves the recent list (its file is gone).
+    if (dynamic_cast<THistoryProjectChangeMessage *>(M) || dynamic_cast<TBrimTeamProjectRemovedMessage *>(M)) {
         if (isVisible())
             RefreshHistoryProjectList();
     } else if (dynamic_cast<TLanguageChangedMessage *>(M)) {
@@ -448,13 +453,17 @@ void TFrameStartup::RefreshHistoryProjectList()
             continue;
         QString text;
         const QString name = QFileInfo(path).fileName().trimmed();
-        if (path.endsWith(QLatin1String("blt")))
-            // The team project's own title comes with the team workspace; its file name stands in.
-            text = QStringLiteral("{ ") + QFileInfo(path).completeBaseName() + QStringLiteral(" }");
-        else if (name.endsWith(QLatin1String("bl"), Qt::CaseInsensitive))
+        if (path.endsWith(QLatin1String("blt"))) {
+            // A team file's own title; any other name stands as it is.
+            QString title = TEnterpriseFileManager::GetFileTitleName(path);
+            if (title.isEmpty())
+                title = QFileInfo(path).completeBaseName();
+            text = QStringLiteral("{ ") + title + QStringLiteral(" }");
+        } else if (name.endsWith(QLatin1String("bl"), Qt::CaseInsensitive)) {
             text = QFileInfo(name).completeBaseName().trimmed();
-        else
+        } else {
             text = name;
+        }
         auto *row = new QLabel(Lay_History);
         row->setTextFormat(Qt::PlainText);
         row->setCursor(Qt::PointingHandCursor);

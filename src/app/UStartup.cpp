@@ -1,4 +1,6 @@
 #include "UStartup.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
+#include "team/UTeamProjectServiceRequests.h"
 
 #include "UAppProjectUserInterface.h"
 #include "UNewProjectTemplateSource.h"
@@ -209,6 +211,9 @@ void RegisterStartupClasses()
     RegisterBeforeRequestCallback();
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+    // The editor tree's page locks and the signed-in member of the node tree.
+    TProjectHelper::Register();
+    RegisterTeamProjectWindows();
     // The component classes of the basic library fill the factory before any
     // page is read.
     RegisterBasicComponents();
@@ -238,11 +243,11 @@ void RegisterStartupClasses()
     TUserManager::RegisterDisplayClass([] { return std::make_unique<TDesktopUserDisplay>(); });
     THttpRequestSetting::I().LoadProxyOptions();
     RegisterRequestIndicator();
+    // Team projects: review notices, contacts and the share-address reset.
+    TSyncManager::RegisterCloudServices();
     // Team projects: revisions open in their window, saved team projects go to their team file.
     TFormTeamProjectRevisions::RegisterWindow();
     TProjectHelper::RegisterTeamFilePaths();
-    // Team projects: review notices, contacts and the share-address reset.
-    TSyncManager::RegisterCloudServices();
 }
 
 // ---------------------------------------------------------------- start-up files

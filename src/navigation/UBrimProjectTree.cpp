@@ -68,7 +68,25 @@ TBrimProjectTree::TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager) :
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    InitLockBitmaps();
 }
+
+// Sets how the items made inside it are locked, and puts the old way back.
+class TBrimProjectTree::TNewNodeLockScope
+{
+public:
+    TNewNodeLockScope(TBrimProjectTree *ATree, TNewNodeLock AMode) : FTree(ATree), FOld(ATree->FNewNodeLock)
+    {
+        FTree->FNewNodeLock = AMode;
+    }
+    ~TNewNodeLockScope() { FTree->FNewNodeLock = FOld; }
+    TNewNodeLockScope(const TNewNodeLockScope &) = delete;
+    TNewNodeLockScope &operator=(const TNewNodeLockScope &) = delete;
+
+private:
+    TBrimProjectTree *FTree;
+    TNewNodeLock FOld;
+};
 
 TBrimProjectTree::~TBrimProjectTree()
 {
@@ -182,6 +200,8 @@ TBrimTreeViewItem *TBrimProjectTree::CreatePageItem(TBrimAbstractNode *ANode, TB
     TBrimTreeViewItem *item = TBrimSimpleProjectTree::CreatePageItem(ANode, AParent, AIndex);
     item->OnItemRename = [this](TBrimTreeViewItem *i, const QString &t) { ItemRename(i, t); };
     item->OnItemBeforeRename = [this](TBrimTreeViewItem *, bool &can) { can = CanRename(); };
+    if (FNewNodeLock == nnlEach && IsTeam())
+        LockNewNodes({ANode->ID()});
     return item;
 }
 
@@ -457,10 +477,11 @@ bool TBrimProjectTree::CanExecuteAction(TProjectAction AAction)
     case paShowNode:
         return IsShowNode();
     case paLockPage:
+        return CanLockPage();
     case paUnLockPage:
+        return CanUnLockPage();
     case paUnlockAllPages:
-        // Page locks belong to team projects, which this tree does not serve yet.
-        return false;
+        return CanUnlockAllPages();
     case paImportTemplate:
         return false;
     case paCreateSpecialPage:
@@ -533,8 +554,13 @@ void *TBrimProjectTree::ExecuteAction(TProjectAction AAction, void *AData)
             ShowNode(*static_cast<bool *>(AData));
         return nullptr;
     case paLockPage:
+        LockPage(nullptr);
+        return nullptr;
     case paUnLockPage:
+        UnLockPage(nullptr);
+        return nullptr;
     case paUnlockAllPages:
+        UnlockAllPages();
         return nullptr;
     case paImportTemplate:
         if (AData && FProjectManager && FProjectManager->Fragment())
@@ -581,6 +607,7 @@ TBrimPage *TBrimProjectTree::CreateNewPage(TCreatePositionType APosition, TCreat
         }
         page = Document()->AddPage(parent->DataSource(), QString());
         const int index = (APosition == cpInsert && clickedIsPage) ? clicked->Index() : -1;
+        TNewNodeLockScope lock(this, nnlEach);
         item = CreatePageItem(page, parent, index);
         if (!parent->IsExpanded())
             SetItemExpanded(parent, true);
@@ -630,6 +657,7 @@ TBrimModule *TBrimProjectTree::CreateNewModule(TCreatePositionType APosition)
         }
         module = Document()->AddModule(parent->DataSource(), QString());
         module->SetPageStatus(psGreen);
+        TNewNodeLockScope lock(this, nnlEach);
         item = CreatePageItem(module, parent);
         if (!parent->IsExpanded())
             SetItemExpanded(parent, true);
@@ -655,6 +683,7 @@ TBrimPage *TBrimProjectTree::CreateSpecialNewPage()
         return nullptr;
     TStatusScope status(this, TProjectStatus::psNewing);
     TBrimPage *page = Document()->AddPage(clicked->DataSource(), QString());
+    TNewNodeLockScope lock(this, nnlEach);
     CreatePageItem(page, clicked);
     if (!clicked->IsExpanded())
         SetItemExpanded(clicked, true);
@@ -687,6 +716,8 @@ void TBrimProjectTree::CreateClassifyNewModule()
         newItem->SetDataSource(module);
         newItem->OnItemRename = [this](TBrimTreeViewItem *i, const QString &t) { ItemRename(i, t); };
         newItem->OnItemBeforeRename = [this](TBrimTreeViewItem *, bool &can) { can = CanRename(); };
+        if (IsTeam())
+            newItem->OnLockImageClick = [this](TBrimTreeViewItem *i) { LockImageClick(i); };
         for (TBrimTreeViewItem *item : std::as_const(sel)) {
             indexes << item->Index();
             moved << item;
@@ -696,6 +727,8 @@ void TBrimProjectTree::CreateClassifyNewModule()
         newItem->SetIsExpanded(true);
         EndUpdate();
         module->SetIsModified(true);
+        if (IsTeam())
+            LockNewNodes({module->ID()});
         UpdatePageItemIndex();
         UpdatePageIndexTile();
         SelectItems({newItem});
@@ -982,6 +1015,8 @@ void TBrimProjectTree::DoPasteCopy(bool ABranch)
             throw;
         }
         doc->CloneHubs()->AfterClone();
+        // A paste makes each item on its own, and each asks for its lock.
+        TNewNodeLockScope lock(this, nnlEach);
         for (TBrimAbstractNode *clone : std::as_const(clones)) {
             TBrimTreeViewItem *item = CreatePageItemTree(clone, target, afterAnchor ? insertAt++ : -1,
                                                          [&created](TBrimTreeViewItem *i) { created << i; });
@@ -1128,6 +1163,7 @@ void TBrimProjectTree::CloneItems(bool ACloneBranch)
                 throw;
             }
             doc->CloneHubs()->AfterClone();
+            TNewNodeLockScope lock(this, nnlSubtree);
             for (TBrimAbstractNode *clone : std::as_const(clones)) {
                 TBrimTreeViewItem *item = CreatePageItemTree(clone, target, insertAt++,
                                                              [&created](TBrimTreeViewItem *i) { created << i; });
@@ -1298,7 +1334,10 @@ void TBrimProjectTree::DoDropNode(TBrimAbstractNode *ANode)
     else if (d.DragMarker == DmEnter && d.DestItem->IsExpanded())
         index = 0;
     BeginUpdate();
-    CreatePageItemTree(node, d.ParentItem, index);
+    {
+        TNewNodeLockScope lock(this, nnlSubtree);
+        CreatePageItemTree(node, d.ParentItem, index);
+    }
     EndUpdate();
     UpdatePageItemIndex();
     UpdatePageIndexTile();
@@ -1317,9 +1356,12 @@ void TBrimProjectTree::AfterImportFragment(TBrimAbstractNode *AParent, const QLi
     if (!parentItem)
         throw EBrimError(QStringLiteral("UnKnown Error."));
     BeginUpdate();
-    for (TBrimAbstractNode *node : *ANodes)
-        if (node && !FindTreeViewItem(node))
-            CreatePageItemTree(node, parentItem, -1);
+    {
+        TNewNodeLockScope lock(this, nnlSubtree);
+        for (TBrimAbstractNode *node : *ANodes)
+            if (node && !FindTreeViewItem(node))
+                CreatePageItemTree(node, parentItem, -1);
+    }
     EndUpdate();
     UpdatePageItemIndex();
     UpdatePageIndexTile();

@@ -102,6 +102,21 @@ public:
     // Shown when a rename is refused (the text of the bubble).
     std::function<void(TBrimTreeViewItem *, const QString &)> OnRenameAlert;
 
+    // --- team page locks ---
+    bool CanLockPage() const;
+    bool CanUnLockPage() const;
+    bool CanUnlockAllPages() const;
+    // A null node means the selection.
+    void LockPage(TBrimAbstractNode *ANode);
+    void UnLockPage(TBrimAbstractNode *ANode);
+    void UnlockAllPages();
+    void LockImageClick(TBrimTreeViewItem *AItem) override;
+    TBrimTreeViewItem *CreatePageItemTree(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex,
+                                          const std::function<void(TBrimTreeViewItem *)> &AProc = {}) override;
+    // The toasts of the lock commands (text, milliseconds or 0 for the
+    // default); the toast on the active form unless replaced.
+    std::function<void(const QString &, int)> OnLockToast;
+
     // --- drag and drop, moves ---
     bool CanHoverExpand(TBrimTreeViewItem *AItem) override;
     bool CanStartDrag() override;
@@ -123,6 +138,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    // How the creating paths lock what they make in a team project: each
+    // item on its own, or one list for an item with its subtree.
+    enum TNewNodeLock { nnlNone, nnlEach, nnlSubtree };
+    class TNewNodeLockScope;
+    bool HasSyncID() const;
+    bool IsTeamModified() const;
+    void LockNewNodes(const QStringList &AIDs);
+    void LockAfterRefresh(const QString &ANodeID);
+    void LockToast(const QString &AText, int ADuration = 0);
+    void InitLockBitmaps();
+
+    TNewNodeLock FNewNodeLock = nnlNone;
     bool IsTeam() const;
     bool IsRoot(const TBrimTreeViewItem *AItem) const;
     bool SameParent(const TBrimTreeItems &AItems) const;

@@ -4,6 +4,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectMessages.h"
 #include "talvik/TalvikError.h"
 
 namespace {
@@ -52,8 +53,36 @@ TBrimTreeViewItem *TBrimSimpleProjectTree::CreatePageItem(TBrimAbstractNode *ANo
     }
     item->SetIsModified(false);
     item->CalcShowText();
+    if (TBrimDocument *doc = Document(); doc && doc->IsTeamProject())
+        item->OnLockImageClick = [this](TBrimTreeViewItem *i) { LockImageClick(i); };
     AddItem(AParent, item, AIndex);
     return item;
+}
+
+bool TBrimSimpleProjectTree::ItemLockInfo(const TBrimTreeViewItem *AItem, TItemLockType &AType, QString &AHint) const
+{
+    TBrimDocument *doc = Document();
+    TBrimAbstractNode *node = AItem ? AItem->DataSource() : nullptr;
+    if (!doc || !doc->IsTeamProject() || !node || node->NodeDataType() == ndtMainModuleData)
+        return false;
+    const TEnterprisePageLockInfo &lock = node->LockEidtorInfo();
+    if (lock.UserID == 0) {
+        AType = ltUnlock;
+        AHint = ProjectMsg(msgEnterpriseProjectTreeClickToLock, "None.\r\nClick to get the editing permission.");
+    } else if (node->IsLockedEditor()) {
+        AType = ltLockMine;
+        AHint = ProjectMsg(msgEnterpriseProjectTreeClickToUnLock, "Click to end editing");
+    } else {
+        AType = ltLockOthers;
+        AHint = ProjectMsg(msgEnterpriseProjectTreeClickToLockByLocked, "%s is editing this page.\r\nClick to get the editing permission.").replace(QStringLiteral("%s"), lock.UserName);
+    }
+    return true;
+}
+
+void TBrimSimpleProjectTree::UpdateItemLockInfo(TBrimAbstractNode *ANode)
+{
+    if (TBrimTreeViewItem *item = FindTreeViewItem(ANode))
+        RefreshItem(item);
 }
 
 TBrimTreeViewItem *TBrimSimpleProjectTree::CreatePageItemTree(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent,
@@ -118,6 +147,9 @@ void TBrimSimpleProjectTree::LoadProject(bool AIsShowAllNode)
             for (TBrimAbstractNode *child : children) {
                 TBrimTreeViewItem *item = CreatePageItem(child, parent);
                 item->SetIsShowAllNode(AIsShowAllNode);
+                // Nobody else has a project that was never uploaded.
+                if (team && doc->EnterpriseParams()->SyncID.isEmpty())
+                    child->SetLockInfoIsMine();
                 if (child->NodeDataType() == ndtPageData && static_cast<TBrimPage *>(child)->IsLastOpen()
                     && (!team || (!child->IsDeleted() && !child->IsParentDeleted())))
                     SelectItems({item});

@@ -34,8 +34,12 @@ public:
 
     virtual TBrimTreeViewItem *CreatePageItem(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex = -1);
     // The item with its whole subtree; every created item is handed to AProc.
-    TBrimTreeViewItem *CreatePageItemTree(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex,
-                                          const std::function<void(TBrimTreeViewItem *)> &AProc = {});
+    virtual TBrimTreeViewItem *CreatePageItemTree(TBrimAbstractNode *ANode, TBrimTreeViewItem *AParent, int AIndex,
+                                                  const std::function<void(TBrimTreeViewItem *)> &AProc = {});
+    // The lock icon of an item was clicked (team projects only).
+    virtual void LockImageClick(TBrimTreeViewItem *) {}
+    // Team project: every node but the root shows its lock state.
+    bool ItemLockInfo(const TBrimTreeViewItem *AItem, TItemLockType &AType, QString &AHint) const override;
     // Clicking an item (hooked by the host to the view's click).
     void ItemClick(TBrimTreeViewItem *AItem);
     bool IsRunningWorker() const { return FProjectStatus != TProjectStatus::psNormal; }
@@ -66,7 +70,7 @@ public:
     void RefreshSelectedPages() override;
     QList<TBrimAbstractNode *> GetSelectedPages() override { return FSelectedPageItems; }
     void UpdatePageItemTitle(TBrimAbstractNode *) override {}
-    void UpdateItemLockInfo(TBrimAbstractNode *) override {}
+    void UpdateItemLockInfo(TBrimAbstractNode *ANode) override;
     void UpdateLastOpenPage() override;
     void UpdatePageItem(TBrimAbstractNode *, bool) override {}
     void SetIsFunctionEnabled(bool AValue) override { FIsFunctionEnabled = AValue; }

@@ -1,5 +1,8 @@
 #include "UBrimTreeView.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "pcommon/pages/UBrimDocumentNode.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -264,6 +267,11 @@ void TBrimTreeItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         else
             painter->drawRect(iconRect.adjusted(2, 0, -3, -1));
     }
+    TItemLockType lockType = ltUnlock;
+    QString lockHint;
+    if (FTree->ItemLockInfo(item, lockType, lockHint))
+        if (const QImage *lock = FTree->GetLockBitmap(lockType))
+            painter->drawImage(TBrimTreeView::LockIconRectIn(r), *lock);
     QFont font = option.font;
     font.setBold(item->IsOpenItem());
     painter->setFont(font);
@@ -760,6 +768,41 @@ TItemInVisualAreaMode TBrimTreeView::IsItemInVisualAreaDetail(const TBrimTreeVie
 
 // --- mouse and keys ----------------------------------------------------------------------
 
+QRect TBrimTreeView::LockIconRectIn(const QRect &ARowRect)
+{
+    const int size = qMin(16, ARowRect.height() - 4);
+    return QRect(ARowRect.right() - size - 4, ARowRect.top() + (ARowRect.height() - size) / 2, size, size);
+}
+
+QRect TBrimTreeView::LockIconRect(const TBrimTreeViewItem *AItem) const
+{
+    TItemLockType type = ltUnlock;
+    QString hint;
+    if (!AItem || !ItemLockInfo(AItem, type, hint) || !GetLockBitmap(type))
+        return {};
+    const QRect row = ItemRect(AItem);
+    return row.isValid() ? LockIconRectIn(row) : QRect();
+}
+
+bool TBrimTreeView::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        TBrimTreeViewItem *item = ItemAt(help->pos());
+        TItemLockType type = ltUnlock;
+        QString hint;
+        if (item && LockIconRect(item).contains(help->pos()) && ItemLockInfo(item, type, hint)) {
+            QToolTip::showText(help->globalPos(), QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                               viewport(), LockIconRect(item));
+            return true;
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    return QTreeView::viewportEvent(e);
+}
+
 void TBrimTreeView::mousePressEvent(QMouseEvent *e)
 {
     FPressing = true;
@@ -767,6 +810,15 @@ void TBrimTreeView::mousePressEvent(QMouseEvent *e)
     FMouseDownPoint = e->position().toPoint();
     FStartDrag = true;
     TBrimTreeViewItem *item = ItemAt(FMouseDownPoint);
+    // The lock icon is a button of its own: no selection change, no drag.
+    if (item && e->button() == Qt::LeftButton && item->OnLockImageClick
+        && LockIconRect(item).contains(FMouseDownPoint)) {
+        FStartDrag = false;
+        FCurrentClickItem = item;
+        item->OnLockImageClick(item);
+        e->accept();
+        return;
+    }
     // A press on one of several selected items keeps the selection so that
     // the whole selection can be dragged.
     if (item && e->button() == Qt::LeftButton && FMultiSelected.size() > 1 && FMultiSelected.contains(item)

@@ -94,6 +94,8 @@ public:
 
     std::function<void(TBrimTreeViewItem *, const QString &)> OnItemRename;
     std::function<void(TBrimTreeViewItem *, bool &)> OnItemBeforeRename;
+    // A click on the item's lock icon (set while a team project is open).
+    std::function<void(TBrimTreeViewItem *)> OnLockImageClick;
 
 private:
     friend class TBrimTreeView;
@@ -268,6 +270,14 @@ public:
     void RestoreItems(TBrimTreeViewItem *AParent, const QList<int> &AIndexes);
     void InsertItemsAt(TBrimTreeViewItem *AParent, const TBrimTreeItems &AItems, const QList<int> &AIndexes);
 
+    // --- lock icons ---
+    // Whether the item shows a lock icon, with its kind and hover hint.
+    virtual bool ItemLockInfo(const TBrimTreeViewItem *, TItemLockType &, QString &) const { return false; }
+    // Where the lock icon of an item sits (viewport coordinates); empty when
+    // it shows none.
+    QRect LockIconRect(const TBrimTreeViewItem *AItem) const;
+    static QRect LockIconRectIn(const QRect &ARowRect);
+
     // --- hooks for the derived trees ---
     virtual bool CanHoverExpand(TBrimTreeViewItem *AItem) { return AItem && AItem->ItemType() == ItModule; }
     virtual int GetSlideStep() { return 30; }
@@ -295,6 +305,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 

@@ -163,6 +163,10 @@ void TFrm_ReleaseAlert::Setup(TProjectManager *AProjectManager, const TPublishPr
     Btn_OptionSetting->setVisible(AParam.Key.trimmed().toUpper() != DemoPublishViewCode);
     if (AParam.IsTeamProject && TeamProjectSetup)
         TeamProjectSetup(*this, AParam);
+    if (AParam.IsTeamProject && !AParam.ID.isEmpty() && TeamReviewForm && !ReviewProc) {
+        const TPublishProjectParam param = AParam;
+        ReviewProc = [this, param] { TeamReviewForm(this, FProjectManager, param); };
+    }
     UpdateOptionalButtons();
 }
 

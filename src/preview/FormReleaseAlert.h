@@ -41,6 +41,10 @@ public:
                        std::function<void(const QString &)>)>
         ResetURLProc;
     std::function<void()> ReviewProc;
+    // The review dialog of team projects; Setup offers it for a published
+    // team project when it is registered.
+    static inline std::function<void(QWidget *AOwner, TProjectManager *AManager, const TPublishProjectParam &AParam)>
+        TeamReviewForm;
     // After ResetURLProc or ReviewProc changed.
     void UpdateOptionalButtons();
     // What a team project's dialog gets from the team workspace (its reset

@@ -93,13 +93,12 @@ TEST_F(MainWindowActionsTest, FocusInATextFieldTakesAllComponentKeys)
 TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
-    for (const char *name : {"Act_EnterpriseShare", "Act_EnterpriseNew", "Act_EnterpriseProjects",
-                             "Act_EnterpriseContributors", "Act_EnterpriseTeam"}) {
+    for (const char *name : {"Act_EnterpriseHelp", "Act_EnterpriseNew", "Act_EnterpriseTeam"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
         EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     }
-    // The rules would enable the team share with a project; it stays off.
-    EXPECT_FALSE(A("Act_EnterpriseShare")->isEnabled());
+    // The team help has no page yet; it stays off.
+    EXPECT_FALSE(A("Act_EnterpriseHelp")->isEnabled());
     // Without a project there is nothing to sync.
     EXPECT_FALSE(A("Act_CloudProjectSync")->isEnabled());
 }

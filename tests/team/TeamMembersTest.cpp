@@ -11,6 +11,7 @@
 #include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
+#include "team/members/UEnterpriseGroup.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
 

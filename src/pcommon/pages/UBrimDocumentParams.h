@@ -73,6 +73,14 @@ struct TEnterprisePageLockInfo
     QDateTime LockTime;
 };
 
+// The outcome of a team request; Code 0 is success. The page locks of the
+// editor tree come back with it, so it lives beside the lock record.
+struct TEnterpriseCallBackInfo
+{
+    int Code = 0;
+    QString ServerMessage;
+};
+
 class TBrimParamBase
 {
 public:

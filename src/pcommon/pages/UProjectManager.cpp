@@ -27,7 +27,7 @@ QString BaseNameOf(const QString &APath) { return QFileInfo(APath).completeBaseN
 TProjectManager::TProjectManager(void *)
     : FProperities(std::make_unique<TProjectPropertities>(this)),
       FFragment(std::make_unique<TProjectFragment>(this)),
-      FEventsAdapter(std::make_unique<TProjectEventAdapter>(this))
+      FEventsAdapter(std::make_unique<TProjectEventAdapter>(this)), FRequestOwner(std::make_unique<QObject>())
 {
     // Whoever opens projects through the manager also opens older ones.
     InstallDocumentUpgrade();
@@ -36,6 +36,9 @@ TProjectManager::TProjectManager(void *)
 
 TProjectManager::~TProjectManager()
 {
+    // Team requests still running are dropped with their owner.
+    FRequestOwner.reset();
+    FEnterpriseAlertWindow.reset();
     SetBackupEnable(false);
     ClearProject();
     FEventsAdapter.reset();
@@ -105,6 +108,20 @@ void TProjectManager::SetBackupEnable(bool AValue)
 {
     if (FBackupManager)
         FBackupManager->SetBackupEnable(AValue);
+}
+
+void TProjectManager::SetEnterpriseSyncState(TEnterpriseProjectSyncState AValue)
+{
+    FEnterpriseSyncState = AValue;
+    if (OnSyncStateChange)
+        OnSyncStateChange(AValue);
+}
+
+TEnterpriseProjectSyncState TProjectManager::SyncState() const
+{
+    if (FDocument && FDocument->EnterpriseParams() && FDocument->EnterpriseParams()->IsModified)
+        return psNeedSync;
+    return FEnterpriseSyncState;
 }
 
 bool TProjectManager::CanSave() const { return !FDocument || FDocument->IsModified(); }

@@ -121,8 +121,20 @@ public:
     std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
     std::function<void()> CloseProc;
     TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
+    // Stores the state and tells OnSyncStateChange.
+    void SetEnterpriseSyncState(TEnterpriseProjectSyncState AValue);
+    // psNeedSync while the team data holds unsynchronised changes.
+    TEnterpriseProjectSyncState SyncState() const;
     TEnterpriseProjectSyncOperation SyncOperationState() const { return FSyncOperationState; }
     void SetSyncOperationState(TEnterpriseProjectSyncOperation AValue) { FSyncOperationState = AValue; }
+    // The owner of the team requests of this project: their answers are
+    // dropped once the manager is gone.
+    QObject *RequestOwner() const { return FRequestOwner.get(); }
+    // Points a team project at the file it was just saved into (team files
+    // are named by the team folder, not by the user).
+    void SetTeamFileName(const QString &AFileName) { FFileName = AFileName; }
+    // Timed backups on or off.
+    void SetBackupsEnabled(bool AValue) { SetBackupEnable(AValue); }
     // The progress overlay of the team operations on the open project.
     QWidget *EnterpriseAlertWindow() const { return FEnterpriseAlertWindow.get(); }
     void SetEnterpriseAlertWindow(std::unique_ptr<QWidget> AWindow) { FEnterpriseAlertWindow = std::move(AWindow); }
@@ -175,5 +187,6 @@ private:
     bool FReadonly = false;
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     TEnterpriseProjectSyncOperation FSyncOperationState = psoNone;
+    std::unique_ptr<QObject> FRequestOwner;
     std::unique_ptr<QWidget> FEnterpriseAlertWindow;
 };

@@ -17,13 +17,6 @@ enum TSyncProjectAction {
     paPublished, paPassword, paCopyURL, paCheck, paDownload, paHistory, paRemove, paReview, paTeam, paReplace
 };
 
-// The outcome of a team request; Code 0 is success.
-struct TEnterpriseCallBackInfo
-{
-    int Code = 0;
-    QString ServerMessage;
-};
-
 // Page lists of one side of a synchronisation check.
 struct TSyncInfo
 {
