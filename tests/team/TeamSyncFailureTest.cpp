@@ -392,3 +392,28 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
     EXPECT_TRUE(Node(0)->IsLockedEditor());
     EXPECT_TRUE(Node(1)->IsLockedEditor());
 }
+
+TEST_F(TeamSyncFailureTest, ACheckThatCannotBePreparedEndsTheSync)
+{
+    MakeProject(false);
+    Reply("check", Code(2, "in sync"));
+    // The temporary folder cannot be made: a file stands in its place.
+    QDir(GetTempDir()).removeRecursively();
+    QFile blocker(GetTempDir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString raised;
+    try {
+        TProjectHelper(Manager.get()).EnterpriseSync(Manager->RequestOwner());
+    } catch (const std::exception &e) {
+        raised = QString::fromUtf8(e.what());
+    }
+    QFile::remove(GetTempDir());
+    EXPECT_EQ(raised, QStringLiteral("Failed to detect sync information."));
+    EXPECT_EQ(Manager->SyncOperationState(), psoNone);
+    EXPECT_TRUE(Manager->BackupManager()->BackupEnable());
+    EXPECT_TRUE(Steps.isEmpty()) << "nothing was sent";
+    EXPECT_TRUE(brim::test::ReadFile(Manager->FileName()) == Before);
+    QWidget *overlay = Manager->EnterpriseAlertWindow();
+    EXPECT_TRUE(!overlay || !overlay->isVisible());
+}
