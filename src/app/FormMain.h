@@ -580,6 +580,8 @@ private:
     void InitTeamProjects();
     void ShowTeamProjectList();
     void ShowTeamContributors();
+    // The project panel's Contributors: the open team project's contributors window.
+    void ShowProjectContributors();
     // Publishing, the cloud project list and the revisions of the open project.
     void InitCloudPublish();
     void PublishCloudProject();

@@ -640,6 +640,7 @@ void TFrm_Main::InitiaLeftPanel()
     FMainProjectPanel->setObjectName(QStringLiteral("Frame_ProjectPanel"));
     Control(QStringLiteral("Lay_ProjectHost"))->layout()->addWidget(FMainProjectPanel);
     FMainProjectPanel->OnMindMap = [this] { OpenMindMapIfAllowed(); };
+    FMainProjectPanel->OnContributors = [this] { ShowProjectContributors(); };
     FMainProjectPanel->CanMindMap = [this] {
         TAcrossAction *a = Action(QStringLiteral("Act_MindMap"));
         return a && a->isEnabled() && a->isVisible();

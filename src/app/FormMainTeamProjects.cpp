@@ -6,6 +6,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "team/UEnterpriseFileManager.h"
+#include "team/members/UEnterpriseProjectContributors.h"
 #include "team/projects/UEnterpriseTeamManager.h"
 
 #include <QPointer>
@@ -27,22 +28,49 @@ void TFrm_Main::ShowTeamProjectList()
     });
 }
 
+namespace {
+// The open document's team data when it was synchronised (it has a sync ID),
+// whichever way it was opened.
+TBrimEnterpriseParam *SyncedTeamData(TProjectManager *AManager)
+{
+    TBrimEnterpriseParam *team = AManager && AManager->Document() ? AManager->Document()->EnterpriseParams() : nullptr;
+    return team && !team->SyncID.isEmpty() ? team : nullptr;
+}
+
+// An author of 0 (unknown) makes nobody the creator.
+bool IsCreatedByMe(const TBrimEnterpriseParam &ATeam)
+{
+    const QString me = TUserManager::HasInstance() && TUserManager::I().CurrentUser()
+                           ? TUserManager::I().CurrentUser()->ID().trimmed()
+                           : QString();
+    return ATeam.Author != 0 && !me.isEmpty() && QString::number(ATeam.Author) == me;
+}
+} // namespace
+
 void TFrm_Main::ShowTeamContributors()
 {
-    // A document with a sync ID is a team project, whichever way it was opened.
-    if (!FProjectManager || !FProjectManager->Document())
-        return;
-    TBrimEnterpriseParam *team = FProjectManager->Document()->EnterpriseParams();
-    if (!team || team->SyncID.isEmpty())
+    TBrimEnterpriseParam *team = SyncedTeamData(FProjectManager.get());
+    if (!team)
         return;
     TProjectInfo info;
     info.SetID(team->SyncID);
     info.SetTitle(TEnterpriseFileManager::GetFileTitleName(FProjectManager->FileName()));
-    const QString me = TUserManager::HasInstance() && TUserManager::I().CurrentUser()
-                           ? TUserManager::I().CurrentUser()->ID().trimmed()
-                           : QString();
-    // An author of 0 (unknown) makes nobody the creator.
-    info.SetIsMine(team->Author != 0 && !me.isEmpty() && QString::number(team->Author) == me);
+    info.SetIsMine(IsCreatedByMe(*team));
     TTeamManager::Instance().EnterpriseContributors(FProjectManager->RequestOwner(), &info, true,
                                                     FProjectManager.get());
+}
+
+void TFrm_Main::ShowProjectContributors()
+{
+    TBrimEnterpriseParam *team = SyncedTeamData(FProjectManager.get());
+    if (!team)
+        return;
+    TEnterpriseProjectInfo info;
+    info.FServerID = team->SyncID;
+    info.FTitle = TEnterpriseFileManager::GetFileTitleName(FProjectManager->FileName());
+    info.FOwner = team->Author;
+    info.FIsMine = IsCreatedByMe(*team);
+    TFrm_EnterpriseProjectContributors dialog(this);
+    dialog.SetProjectInfo(info);
+    dialog.exec();
 }

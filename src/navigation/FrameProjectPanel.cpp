@@ -7,6 +7,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -57,6 +58,9 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ProjectMoveUp = button(false, "arrow_up");
     Btn_Search = button(true, "search");
     Btn_ChangePageStatus = button(false, "page_status");
+    Btn_Contributors = button(false, "contributors");
+    Btn_Contributors->setObjectName(QStringLiteral("Btn_Contributors"));
+    Btn_Contributors->hide();
     // A page template comes in as a page fragment.
     Btn_PageTemplate = button(false, "fragment_import");
     Btn_PageTemplate->setObjectName(QStringLiteral("Btn_PageTemplate"));
@@ -132,6 +136,17 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
         }
         SetTexts();
     });
+    connect(Btn_Contributors, &QAbstractButton::clicked, this, [this] {
+        TBrimDocument *doc = FManager ? FManager->Document() : nullptr;
+        if (!doc)
+            return;
+        if (!doc->EnterpriseParams() || doc->EnterpriseParams()->SyncID.isEmpty()) {
+            TToast::ShowToast(MessageStrs[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+            return;
+        }
+        if (OnContributors)
+            OnContributors();
+    });
     connect(Btn_MindMap, &QAbstractButton::clicked, this, [this] {
         if (OnMindMap)
             OnMindMap();
@@ -189,6 +204,7 @@ void TFrame_ProjectPanel::SetTexts()
     hint(Btn_ShowIndexTitle,
          MessageStrs[Btn_ShowIndexTitle->isChecked() ? msgProjectPageHideNumber : msgProjectPageShowNumber]);
     hint(Btn_MindMap, MessageStrs[msgMindMapEntrance]);
+    hint(Btn_Contributors, MessageStrs[msgEnterpriseProjectContributors]);
 }
 
 void TFrame_ProjectPanel::SetButtonEnabledState()
@@ -220,6 +236,10 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
     if (ITrashDisplay *trash = FManager ? FManager->TrashDisplay() : nullptr)
         trash->RegisterCloseCallback([this] { Btn_ShowPageTrash->setChecked(false); });
     Btn_ShowPageTrash->setChecked(false);
+    // A team project offers its contributors where a personal one has the mind map.
+    const bool team = FManager && FManager->IsTeamProject();
+    Btn_Contributors->setVisible(team);
+    Btn_MindMap->setVisible(!team);
     SetTexts();
     SetButtonEnabledState();
 }

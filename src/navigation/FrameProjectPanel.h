@@ -65,6 +65,10 @@ public:
     TVXSpeedButton *Btn_ProjectMoveDown = nullptr;
     TVXSpeedButton *Btn_Search = nullptr;
     TVXSpeedButton *Btn_ChangePageStatus = nullptr;
+    // A team project's contributors (shown instead of the mind map button);
+    // the main window opens the window for a project that was synchronised.
+    TVXSpeedButton *Btn_Contributors = nullptr;
+    std::function<void()> OnContributors;
     TVXSpeedButton *Btn_PageTemplate = nullptr;
     TVXSpeedButton *Btn_ShowIndexTitle = nullptr;
     TVXSpeedButton *Btn_HideNode = nullptr;

@@ -30,6 +30,10 @@
 #include <QTimer>
 
 #include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "libs/vxcoms/VXControls.h"
+#include "navigation/FrameProjectPanel.h"
+#include "team/members/UEnterpriseProjectContributors.h"
 
 namespace {
 
@@ -111,6 +115,45 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return !Window->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->isVisible(); }, 10000))
         << "a team project is not upgraded again";
+
+    // The project panel now offers the contributors where it had the mind map.
+    TFrame_ProjectPanel *panel = Window->MainProjectPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Btn_Contributors->isVisible());
+    EXPECT_FALSE(panel->Btn_MindMap->isVisible());
+    // Never synchronised: a toast asks for a sync and no window opens.
+    QTest::mouseClick(panel->Btn_Contributors, Qt::LeftButton);
+    QString toast;
+    for (TToast *t : Window->findChildren<TToast *>())
+        if (t->isVisible())
+            toast = t->Label()->text();
+    EXPECT_EQ(toast, QStringLiteral("Please sync the project before any operation."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Once synchronised, the click opens the project's contributors window.
+    project->Document()->EnterpriseParams()->SyncID = QStringLiteral("F00D");
+    QString shown;
+    QTimer contributorsPoll;
+    contributorsPoll.setInterval(20);
+    QObject::connect(&contributorsPoll, &QTimer::timeout, Window.get(), [&] {
+        auto *dlg = qobject_cast<TFrm_EnterpriseProjectContributors *>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || !shown.isEmpty())
+            return;
+        shown = dlg->Presenter()->ProjectInfo().FServerID;
+        dlg->reject();
+    });
+    contributorsPoll.start();
+    QTest::mouseClick(panel->Btn_Contributors, Qt::LeftButton);
+    contributorsPoll.stop();
+    EXPECT_EQ(shown, QStringLiteral("F00D"));
+}
+
+TEST_F(MainWindowTeamFilesTest, APersonalProjectsPanelHasTheMindMapNotTheContributors)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Solo.bl")));
+    TFrame_ProjectPanel *panel = Window->MainProjectPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Btn_Contributors->isVisible());
+    EXPECT_TRUE(panel->Btn_MindMap->isVisible());
 }
 
 // A team project container with one page, synchronised as "sync-7".
