@@ -1041,6 +1041,21 @@ QStringList TpPageList(const QString &AText)
     return ids;
 }
 
+// The account holding a page of a project, if any; false when the store failed.
+bool TpLockHolder(QSqlDatabase &ADb, const QString &AProjectId, const QString &APageId, std::optional<qint64> &AHolder)
+{
+    AHolder.reset();
+    QSqlQuery q(ADb);
+    q.prepare(QStringLiteral("SELECT account_id FROM team_project_locks WHERE project_id = ? AND page_id = ?"));
+    q.addBindValue(AProjectId);
+    q.addBindValue(APageId);
+    if (!TpExec(q))
+        return false;
+    if (q.next())
+        AHolder = q.value(0).toLongLong();
+    return true;
+}
+
 } // namespace
 
 TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamProjectRow &AProject,
@@ -1052,14 +1067,11 @@ TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamPr
     QSqlDatabase db = FCore.Store().Database();
     // A page has one holder: a page another member holds refuses the whole request.
     for (const QString &id : ids) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT account_id FROM team_project_locks WHERE project_id = ? AND page_id = ?"));
-        q.addBindValue(AProject.Id);
-        q.addBindValue(id);
-        if (!TpExec(q))
+        std::optional<qint64> holderId;
+        if (!TpLockHolder(db, AProject.Id, id, holderId))
             return TServiceResult::Fail(scFailed, KTpStoreFailed);
-        if (q.next() && q.value(0).toLongLong() != AAccount.Id) {
-            const std::optional<TAccount> holder = FCore.Store().AccountById(q.value(0).toLongLong());
+        if (holderId && *holderId != AAccount.Id) {
+            const std::optional<TAccount> holder = FCore.Store().AccountById(*holderId);
             QString title = id;
             if (const std::optional<QHash<QString, QByteArray>> c = Container(AProject.Id, AProject.Version)) {
                 pugi::xml_document index;
@@ -1099,13 +1111,10 @@ TServiceResult TTeamProjectService::Unlock(const TAccount &AAccount, const TTeam
     QSqlDatabase db = FCore.Store().Database();
     // Only the holder ends the editing of a page.
     for (const QString &id : ids) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT account_id FROM team_project_locks WHERE project_id = ? AND page_id = ?"));
-        q.addBindValue(AProject.Id);
-        q.addBindValue(id);
-        if (!TpExec(q))
+        std::optional<qint64> holderId;
+        if (!TpLockHolder(db, AProject.Id, id, holderId))
             return TServiceResult::Fail(scFailed, KTpStoreFailed);
-        if (q.next() && q.value(0).toLongLong() != AAccount.Id)
+        if (holderId && *holderId != AAccount.Id)
             return TServiceResult::Fail(scFailed,
                                         QStringLiteral("Only the member who is editing a page can end its editing."));
     }

@@ -5,11 +5,9 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
 #include "team/data/UEnterpriseUtils.h"
-#include "team/members/UEnterpriseMemberDialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,76 +92,22 @@ void TComStyleLibrarySharePresenter::RemoveMembers(const QList<TEnterpriseMember
         [this](const QString &AText) { FView->ToastHint(StyleShareFailText(AText)); });
 }
 
-TFrm_EnterpriseStyleShareDlg::TFrm_EnterpriseStyleShareDlg(QWidget *AParent) : TFrm_Dialog(AParent)
+TFrm_EnterpriseStyleShareDlg::TFrm_EnterpriseStyleShareDlg(QWidget *AParent) : TFrm_EnterpriseShareMemberDlg(AParent)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseStyleShareDlg"));
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes{TDialogShortKeyType::StEscape}, false);
     SetFormSize(520, 560);
-    auto *outer = new QVBoxLayout(ClientArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    Lay_Background = new QWidget(ClientArea());
-    outer->addWidget(Lay_Background);
-    auto *layout = new QVBoxLayout(Lay_Background);
-    layout->setContentsMargins(20, 10, 20, 14);
-
-    auto *top = new QVBoxLayout;
-    Lab_Name = new QLabel(Lay_Background);
-    Lab_Name->setObjectName(QStringLiteral("Lab_Name"));
-    QFont f = Lab_Name->font();
-    f.setPixelSize(16);
-    Lab_Name->setFont(f);
-    Lab_ShareCount = new QLabel(Lay_Background);
-    Lab_ShareCount->setObjectName(QStringLiteral("Lab_ShareCount"));
-    Lab_ShareCount->setStyleSheet(QStringLiteral("color: grey;"));
-    top->addWidget(Lab_Name);
-    top->addWidget(Lab_ShareCount);
-    layout->addLayout(top);
-
-    auto *rect = new QWidget(Lay_Background);
-    rect->setObjectName(QStringLiteral("Rect_List"));
-    rect->setAttribute(Qt::WA_StyledBackground);
-    rect->setStyleSheet(QStringLiteral("#Rect_List { background: white; border: 1px solid #999999; }"));
-    auto *listLayout = new QVBoxLayout(rect);
-    listLayout->setContentsMargins(1, 1, 1, 1);
-    Lst_User = new QListWidget(rect);
-    Lst_User->setObjectName(QStringLiteral("Lst_User"));
-    Lst_User->setFrameShape(QFrame::NoFrame);
-    Lst_User->setFocusPolicy(Qt::NoFocus);
-    Lst_User->setSelectionMode(QAbstractItemView::SingleSelection);
-    listLayout->addWidget(Lst_User);
-    Lab_NoMember = new QLabel(Lst_User->viewport());
-    Lab_NoMember->setObjectName(QStringLiteral("Lab_NoMember"));
-    Lab_NoMember->setAlignment(Qt::AlignCenter);
-    Lab_NoMember->hide();
-    layout->addWidget(rect, 1);
-
-    auto *edit = new QHBoxLayout;
-    edit->addStretch(1);
-    Btn_Remove = new QPushButton(Lay_Background);
-    Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
-    Btn_Remove->setEnabled(false);
+    QVBoxLayout *layout = CreateBackground();
+    CreateNameRows(layout);
+    CreateMemberList(layout);
+    QHBoxLayout *edit = CreateRemoveRow(layout);
     Btn_Add = new QPushButton(Lay_Background);
     Btn_Add->setObjectName(QStringLiteral("Btn_Add"));
     Btn_Add->setEnabled(false);
-    edit->addWidget(Btn_Remove);
     edit->addWidget(Btn_Add);
-    layout->addLayout(edit);
+    CreateCloseRow(layout);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    Btn_Close = new QPushButton(Lay_Background);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    Btn_Close->setFixedSize(86, 30);
-    bottom->addWidget(Btn_Close);
-    layout->addLayout(bottom);
-
-    AniIndicator_Progress = new TAniIndicator(ClientArea());
-    AniIndicator_Progress->hide();
-
-    connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_Add, &QPushButton::clicked, this, [this] { Btn_RecentAddClick(); });
-    connect(Btn_Remove, &QPushButton::clicked, this, [this] { Btn_RemoveClick(); });
-    connect(Lst_User, &QListWidget::itemClicked, this, [this](QListWidgetItem *AItem) { Lst_UserItemClick(AItem); });
 
     FPresenter = std::make_unique<TComStyleLibrarySharePresenter>(this);
     InitStringResource();
@@ -188,54 +132,14 @@ void TFrm_EnterpriseStyleShareDlg::InitStringResource()
     Lab_NoMember->hide();
 }
 
-void TFrm_EnterpriseStyleShareDlg::ShowProgress(bool AOn)
-{
-    AniIndicator_Progress->setVisible(AOn);
-    AniIndicator_Progress->SetEnabled(AOn);
-    if (AOn) {
-        AniIndicator_Progress->move(width() / 2 - 16, height() / 2 - 16);
-        AniIndicator_Progress->raise();
-    }
-    Lay_Background->setEnabled(!AOn);
-}
-
 void TFrm_EnterpriseStyleShareDlg::UpdateShareCount()
 {
-    const int n = FPresenter ? FPresenter->ShareMemberCount() : 0;
-    Lab_ShareCount->setText(QString(MessageStrs[msgUserLibShareCount]).replace(QStringLiteral("%d"), QString::number(n)));
-    Lab_NoMember->setGeometry(Lst_User->viewport()->rect());
-    Lab_NoMember->setVisible(n == 0);
-}
-
-void TFrm_EnterpriseStyleShareDlg::AddMemberItem(const TEnterpriseMember &AMember)
-{
-    auto *item = new TMemberListBoxItem(Lst_User);
-    item->SetItemType(itContributor);
-    item->SetMemberInfo(AMember);
-    item->setText(QStringLiteral("%1  <%2>").arg(AMember.FName, AMember.FEmail));
-    item->setSizeHint(QSize(0, 60));
-    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-}
-
-void TFrm_EnterpriseStyleShareDlg::RemoveMemberItem(const TEnterpriseMember &AMember)
-{
-    for (int i = Lst_User->count() - 1; i >= 0; --i) {
-        auto *item = static_cast<TMemberListBoxItem *>(Lst_User->item(i));
-        if (item->MemberInfo().FID == AMember.FID) {
-            delete Lst_User->takeItem(i);
-            return;
-        }
-    }
+    ShowShareCount(FPresenter ? FPresenter->ShareMemberCount() : 0);
 }
 
 void TFrm_EnterpriseStyleShareDlg::RefreshMembers(const QList<TEnterpriseMember> &AMembers)
 {
-    Lst_User->setUpdatesEnabled(false);
-    Lst_User->clear();
-    for (const TEnterpriseMember &m : AMembers)
-        AddMemberItem(m);
-    Lst_User->setUpdatesEnabled(true);
+    FillMemberRows(AMembers);
     UpdateShareCount();
     ShowProgress(false);
     FLoaded = true;
@@ -244,26 +148,14 @@ void TFrm_EnterpriseStyleShareDlg::RefreshMembers(const QList<TEnterpriseMember>
 
 void TFrm_EnterpriseStyleShareDlg::AddMember(const QList<TEnterpriseMember> &AMembers)
 {
-    Lst_User->setUpdatesEnabled(false);
-    // One row per member, also when a member was shared with before.
-    for (const TEnterpriseMember &m : AMembers)
-        RemoveMemberItem(m);
-    for (const TEnterpriseMember &m : AMembers)
-        AddMemberItem(m);
-    Lst_User->setUpdatesEnabled(true);
+    AddMemberRows(AMembers);
     UpdateShareCount();
 }
 
 void TFrm_EnterpriseStyleShareDlg::RemoveMember(const QList<TEnterpriseMember> &AMembers)
 {
-    Lst_User->setUpdatesEnabled(false);
-    for (const TEnterpriseMember &m : AMembers)
-        RemoveMemberItem(m);
-    Lst_User->setUpdatesEnabled(true);
-    bool any = false;
-    for (int i = 0; i < Lst_User->count(); ++i)
-        any = any || Lst_User->item(i)->checkState() == Qt::Checked;
-    Btn_Remove->setEnabled(any);
+    RemoveMemberRows(AMembers);
+    Btn_Remove->setEnabled(AnyRowTicked());
     UpdateShareCount();
 }
 
@@ -277,47 +169,21 @@ void TFrm_EnterpriseStyleShareDlg::SetLibInfo(const TLibraryRec &ALib)
 
 void TFrm_EnterpriseStyleShareDlg::ToastHint(const QString &AText)
 {
-    FLastToast = AText;
-    UEnterpriseUtils::ShowToast(AText);
+    ShowToastText(AText);
     ShowProgress(false);
-}
-
-void TFrm_EnterpriseStyleShareDlg::Lst_UserItemClick(QListWidgetItem *AItem)
-{
-    if (!AItem)
-        return;
-    // "check.ischecked" of the row follows its ticked state.
-    AItem->setCheckState(AItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    bool any = false;
-    for (int i = 0; i < Lst_User->count(); ++i)
-        any = any || Lst_User->item(i)->checkState() == Qt::Checked;
-    Btn_Remove->setEnabled(any);
 }
 
 void TFrm_EnterpriseStyleShareDlg::Btn_RecentAddClick()
 {
-    auto *picker = new TFrm_EnterpriseSelectMemberDlg(this);
-    TSelectMemberDlgInfo info;
-    info.FTitle = MessageStrs[msgEnterpriseProjectContributorsAdd];
-    info.FOKText = MessageStrs[msgOK];
-    info.FCancelText = MessageStrs[msgCancel];
-    info.FIsContainSelf = false;
-    info.FAddMembers = FPresenter->SharedMembers();
-    picker->InitDlgInfo(info);
-    const bool ok = picker->exec() == mrOk;
-    const QList<TEnterpriseMember> picked = ok ? picker->SelectMembers() : QList<TEnterpriseMember>();
-    delete picker;
-    if (picked.isEmpty())
-        return;
-    ShowProgress(true);
-    FPresenter->AddMembers(picked);
+    PickMembersToAdd(MessageStrs[msgEnterpriseProjectContributorsAdd], FPresenter->SharedMembers());
 }
 
-void TFrm_EnterpriseStyleShareDlg::Btn_RemoveClick()
+void TFrm_EnterpriseStyleShareDlg::RequestAddMembers(const QList<TEnterpriseMember> &AMembers)
 {
-    const QList<TEnterpriseMember> ticked = UBrimEnterpriseType::GetCheckedMembers(Lst_User);
-    if (ticked.isEmpty())
-        return;
-    ShowProgress(true);
-    FPresenter->RemoveMembers(ticked);
+    FPresenter->AddMembers(AMembers);
+}
+
+void TFrm_EnterpriseStyleShareDlg::RequestRemoveMembers(const QList<TEnterpriseMember> &AMembers)
+{
+    FPresenter->RemoveMembers(AMembers);
 }

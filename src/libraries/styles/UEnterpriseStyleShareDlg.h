@@ -2,9 +2,9 @@
 // Sharing a style library that is on the service with members of the
 // user's team: the members it is shared with, added through the member
 // picker and removed by ticking their rows.
-#include "dialogs/UDialogForm.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 #include "pcommon/access/UBrimEnterpriseType.h"
+#include "team/members/UEnterpriseShareMemberDlg.h"
 
 #include <QList>
 #include <QObject>
@@ -12,11 +12,7 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
-class TAniIndicator;
 class TComStyleLibraryCloudManager;
 
 class IComStyleLibraryShareView
@@ -75,7 +71,7 @@ private:
     std::unique_ptr<TComStyleLibraryShareModel> FModel;
 };
 
-class TFrm_EnterpriseStyleShareDlg : public TFrm_Dialog, public IComStyleLibraryShareView
+class TFrm_EnterpriseStyleShareDlg : public TFrm_EnterpriseShareMemberDlg, public IComStyleLibraryShareView
 {
     Q_OBJECT
 public:
@@ -90,31 +86,16 @@ public:
     void ToastHint(const QString &AText) override;
 
     int ShareCount() const { return FPresenter->ShareMemberCount(); }
-    bool IsBusy() const { return !Lay_Background->isEnabled(); }
-    // The member list has arrived (the share count is known).
-    bool IsLoaded() const { return FLoaded; }
-    QString LastToast() const { return FLastToast; }
 
-    QWidget *Lay_Background = nullptr;
-    QLabel *Lab_Name = nullptr;
-    QLabel *Lab_ShareCount = nullptr;
-    QListWidget *Lst_User = nullptr;
-    QLabel *Lab_NoMember = nullptr;
-    QPushButton *Btn_Remove = nullptr;
     QPushButton *Btn_Add = nullptr;
-    QPushButton *Btn_Close = nullptr;
-    TAniIndicator *AniIndicator_Progress = nullptr;
+
+protected:
+    void RequestAddMembers(const QList<TEnterpriseMember> &AMembers) override;
+    void RequestRemoveMembers(const QList<TEnterpriseMember> &AMembers) override;
 
 private:
-    void ShowProgress(bool AOn);
     void UpdateShareCount();
-    void AddMemberItem(const TEnterpriseMember &AMember);
-    void RemoveMemberItem(const TEnterpriseMember &AMember);
-    void Lst_UserItemClick(QListWidgetItem *AItem);
     void Btn_RecentAddClick();
-    void Btn_RemoveClick();
 
     std::unique_ptr<TComStyleLibrarySharePresenter> FPresenter;
-    QString FLastToast;
-    bool FLoaded = false;
 };

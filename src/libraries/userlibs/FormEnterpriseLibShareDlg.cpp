@@ -6,14 +6,12 @@
 #include "pcommon/access/UBrimEnterpriseNetManager.h"
 #include "pcommon/language/UMessageID.h"
 #include "team/data/UEnterpriseUtils.h"
-#include "team/members/UEnterpriseMemberDialogs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -112,17 +110,13 @@ void TEnterpriseLibSharePresenter::MemberRemove(const QList<TEnterpriseMember> &
 
 // ---------------------------------------------------------------- dialog
 
-TFrm_EnterpriseLibShareDlg::TFrm_EnterpriseLibShareDlg(QWidget *AParent) : TFrm_Dialog(AParent)
+TFrm_EnterpriseLibShareDlg::TFrm_EnterpriseLibShareDlg(QWidget *AParent) : TFrm_EnterpriseShareMemberDlg(AParent)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseLibShareDlg"));
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes{TDialogShortKeyType::StEscape}, false);
     SetFormSize(520, 560);
-    auto *outer = new QVBoxLayout(ClientArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    Lay_Background = new QWidget(ClientArea());
-    outer->addWidget(Lay_Background);
-    auto *layout = new QVBoxLayout(Lay_Background);
-    layout->setContentsMargins(20, 10, 20, 14);
+    SetEmailWithoutName(true);
+    QVBoxLayout *layout = CreateBackground();
 
     auto *input = new QHBoxLayout;
     Edt_UserEmail = new QLineEdit(Lay_Background);
@@ -150,59 +144,13 @@ TFrm_EnterpriseLibShareDlg::TFrm_EnterpriseLibShareDlg(QWidget *AParent) : TFrm_
     input->addWidget(Btn_RecentAdd);
     layout->addLayout(input);
 
-    Lab_Name = new QLabel(Lay_Background);
-    Lab_Name->setObjectName(QStringLiteral("Lab_Name"));
-    QFont f = Lab_Name->font();
-    f.setPixelSize(16);
-    Lab_Name->setFont(f);
-    Lab_ShareCount = new QLabel(Lay_Background);
-    Lab_ShareCount->setObjectName(QStringLiteral("Lab_ShareCount"));
-    Lab_ShareCount->setStyleSheet(QStringLiteral("color: grey;"));
-    layout->addWidget(Lab_Name);
-    layout->addWidget(Lab_ShareCount);
+    CreateNameRows(layout);
+    CreateMemberList(layout);
+    CreateRemoveRow(layout);
+    CreateCloseRow(layout);
 
-    auto *rect = new QWidget(Lay_Background);
-    rect->setObjectName(QStringLiteral("Rect_List"));
-    rect->setAttribute(Qt::WA_StyledBackground);
-    rect->setStyleSheet(QStringLiteral("#Rect_List { background: white; border: 1px solid #999999; }"));
-    auto *listLayout = new QVBoxLayout(rect);
-    listLayout->setContentsMargins(1, 1, 1, 1);
-    Lst_User = new QListWidget(rect);
-    Lst_User->setObjectName(QStringLiteral("Lst_User"));
-    Lst_User->setFrameShape(QFrame::NoFrame);
-    Lst_User->setFocusPolicy(Qt::NoFocus);
-    Lst_User->setSelectionMode(QAbstractItemView::SingleSelection);
-    listLayout->addWidget(Lst_User);
-    Lab_NoMember = new QLabel(Lst_User->viewport());
-    Lab_NoMember->setObjectName(QStringLiteral("Lab_NoMember"));
-    Lab_NoMember->setAlignment(Qt::AlignCenter);
-    Lab_NoMember->hide();
-    layout->addWidget(rect, 1);
-
-    auto *edit = new QHBoxLayout;
-    edit->addStretch(1);
-    Btn_Remove = new QPushButton(Lay_Background);
-    Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
-    Btn_Remove->setEnabled(false);
-    edit->addWidget(Btn_Remove);
-    layout->addLayout(edit);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    Btn_Close = new QPushButton(Lay_Background);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    Btn_Close->setFixedSize(86, 30);
-    bottom->addWidget(Btn_Close);
-    layout->addLayout(bottom);
-
-    AniIndicator_Progress = new TAniIndicator(ClientArea());
-    AniIndicator_Progress->hide();
-
-    connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_Add, &QPushButton::clicked, this, [this] { Btn_AddClick(); });
     connect(Btn_RecentAdd, &QPushButton::clicked, this, [this] { Btn_RecentAddClick(); });
-    connect(Btn_Remove, &QPushButton::clicked, this, [this] { Btn_RemoveClick(); });
-    connect(Lst_User, &QListWidget::itemClicked, this, [this](QListWidgetItem *AItem) { Lst_UserItemClick(AItem); });
     connect(Edt_UserEmail, &QLineEdit::textChanged, this,
             [this](const QString &AText) { Lab_Prompt->setVisible(AText.trimmed().isEmpty()); });
 
@@ -232,11 +180,6 @@ void TFrm_EnterpriseLibShareDlg::InitStringResource()
     UpdateShareCount();
 }
 
-bool TFrm_EnterpriseLibShareDlg::IsBusy() const
-{
-    return FBusy;
-}
-
 void TFrm_EnterpriseLibShareDlg::SetUserLib(TBrimUserLibAsset *ALib)
 {
     FPresenter->SetUserLib(ALib);
@@ -260,19 +203,7 @@ bool TFrm_EnterpriseLibShareDlg::eventFilter(QObject *AObject, QEvent *AEvent)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return true;
     }
-    return TFrm_Dialog::eventFilter(AObject, AEvent);
-}
-
-void TFrm_EnterpriseLibShareDlg::ShowProgress(bool AOn)
-{
-    FBusy = AOn;
-    AniIndicator_Progress->setVisible(AOn);
-    AniIndicator_Progress->SetEnabled(AOn);
-    if (AOn) {
-        AniIndicator_Progress->move(width() / 2 - 16, height() / 2 - 16);
-        AniIndicator_Progress->raise();
-    }
-    Lay_Background->setEnabled(!AOn);
+    return TFrm_EnterpriseShareMemberDlg::eventFilter(AObject, AEvent);
 }
 
 void TFrm_EnterpriseLibShareDlg::UpdateShareCount()
@@ -285,40 +216,12 @@ void TFrm_EnterpriseLibShareDlg::UpdateShareCount()
             lib->Group()->AfterGetShareUsersComplete(lib->Info().ID, n);
         lib->Info().ShareCount = n;
     }
-    Lab_ShareCount->setText(QString(MessageStrs[msgUserLibShareCount]).replace(QStringLiteral("%d"), QString::number(n)));
-    Lab_NoMember->setGeometry(Lst_User->viewport()->rect());
-    Lab_NoMember->setVisible(n == 0);
-}
-
-void TFrm_EnterpriseLibShareDlg::AddMemberItem(const TEnterpriseMember &AMember)
-{
-    auto *item = new TMemberListBoxItem(Lst_User);
-    item->SetItemType(itContributor);
-    item->SetMemberInfo(AMember);
-    item->setText(AMember.FName.isEmpty() ? AMember.FEmail : QStringLiteral("%1  <%2>").arg(AMember.FName, AMember.FEmail));
-    item->setSizeHint(QSize(0, 60));
-    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-}
-
-void TFrm_EnterpriseLibShareDlg::RemoveMemberItem(const TEnterpriseMember &AMember)
-{
-    for (int i = Lst_User->count() - 1; i >= 0; --i) {
-        auto *item = static_cast<TMemberListBoxItem *>(Lst_User->item(i));
-        if (item->MemberInfo().FID == AMember.FID) {
-            delete Lst_User->takeItem(i);
-            return;
-        }
-    }
+    ShowShareCount(n);
 }
 
 void TFrm_EnterpriseLibShareDlg::InitMemberList(const QList<TEnterpriseMember> &AMembers)
 {
-    Lst_User->setUpdatesEnabled(false);
-    Lst_User->clear();
-    for (const TEnterpriseMember &m : AMembers)
-        AddMemberItem(m);
-    Lst_User->setUpdatesEnabled(true);
+    FillMemberRows(AMembers);
     Btn_Remove->setEnabled(false);
     FLoaded = true;
     UpdateShareCount();
@@ -327,51 +230,28 @@ void TFrm_EnterpriseLibShareDlg::InitMemberList(const QList<TEnterpriseMember> &
 
 void TFrm_EnterpriseLibShareDlg::AddMember(const QList<TEnterpriseMember> &AMembers)
 {
-    Lst_User->setUpdatesEnabled(false);
-    // One row per member, also when a member was shared with before.
-    for (const TEnterpriseMember &m : AMembers)
-        RemoveMemberItem(m);
-    for (const TEnterpriseMember &m : AMembers)
-        AddMemberItem(m);
-    Lst_User->setUpdatesEnabled(true);
+    AddMemberRows(AMembers);
     UpdateShareCount();
 }
 
 void TFrm_EnterpriseLibShareDlg::RemoveMember(const QList<TEnterpriseMember> &AMembers)
 {
-    Lst_User->setUpdatesEnabled(false);
-    for (const TEnterpriseMember &m : AMembers)
-        RemoveMemberItem(m);
-    Lst_User->setUpdatesEnabled(true);
+    RemoveMemberRows(AMembers);
     Btn_Remove->setEnabled(false);
     UpdateShareCount();
 }
 
 void TFrm_EnterpriseLibShareDlg::ToastHint(const QString &AText)
 {
-    FLastToast = AText;
     ShowProgress(false);
-    UEnterpriseUtils::ShowToast(AText);
-}
-
-void TFrm_EnterpriseLibShareDlg::Lst_UserItemClick(QListWidgetItem *AItem)
-{
-    if (!AItem)
-        return;
-    // "check.ischecked" of the row follows its ticked state.
-    AItem->setCheckState(AItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    bool any = false;
-    for (int i = 0; i < Lst_User->count(); ++i)
-        any = any || Lst_User->item(i)->checkState() == Qt::Checked;
-    Btn_Remove->setEnabled(any);
+    ShowToastText(AText);
 }
 
 void TFrm_EnterpriseLibShareDlg::Btn_AddClick()
 {
     const QString email = Edt_UserEmail->text().trimmed();
     if (!IsEmail(email)) {
-        FLastToast = MessageStrs[msgEnterpriseProjectContributorsInputUserEmailErrorHint];
-        UEnterpriseUtils::ShowToast(FLastToast);
+        ShowToastText(MessageStrs[msgEnterpriseProjectContributorsInputUserEmailErrorHint]);
         return;
     }
     ShowProgress(true);
@@ -380,21 +260,7 @@ void TFrm_EnterpriseLibShareDlg::Btn_AddClick()
 
 void TFrm_EnterpriseLibShareDlg::ShowAddMember(const QList<TEnterpriseMember> &AMembers)
 {
-    auto *picker = new TFrm_EnterpriseSelectMemberDlg(this);
-    TSelectMemberDlgInfo info;
-    info.FTitle = MessageStrs[msgEnterpriseLibAddTitle];
-    info.FOKText = MessageStrs[msgOK];
-    info.FCancelText = MessageStrs[msgCancel];
-    info.FIsContainSelf = false;
-    info.FAddMembers = AMembers;
-    picker->InitDlgInfo(info);
-    const bool ok = picker->exec() == mrOk;
-    const QList<TEnterpriseMember> picked = ok ? picker->SelectMembers() : QList<TEnterpriseMember>();
-    delete picker;
-    if (picked.isEmpty())
-        return;
-    ShowProgress(true);
-    FPresenter->MemberAdd(picked);
+    PickMembersToAdd(MessageStrs[msgEnterpriseLibAddTitle], AMembers);
 }
 
 void TFrm_EnterpriseLibShareDlg::Btn_RecentAddClick()
@@ -402,13 +268,12 @@ void TFrm_EnterpriseLibShareDlg::Btn_RecentAddClick()
     ShowAddMember(FPresenter->SharedMembers());
 }
 
-void TFrm_EnterpriseLibShareDlg::Btn_RemoveClick()
+void TFrm_EnterpriseLibShareDlg::RequestAddMembers(const QList<TEnterpriseMember> &AMembers)
 {
-    if (!Lst_User->currentItem() && Lst_User->count() == 0)
-        return;
-    const QList<TEnterpriseMember> ticked = UBrimEnterpriseType::GetCheckedMembers(Lst_User);
-    if (ticked.isEmpty())
-        return;
-    ShowProgress(true);
-    FPresenter->MemberRemove(ticked);
+    FPresenter->MemberAdd(AMembers);
+}
+
+void TFrm_EnterpriseLibShareDlg::RequestRemoveMembers(const QList<TEnterpriseMember> &AMembers)
+{
+    FPresenter->MemberRemove(AMembers);
 }

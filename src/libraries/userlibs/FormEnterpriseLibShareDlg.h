@@ -3,8 +3,8 @@
 // is shared with, added by e-mail or picked from the team's members, and
 // removed by ticking their rows. The share count follows into the library's
 // record, so the manager row shows it when the dialog closes.
-#include "dialogs/UDialogForm.h"
 #include "pcommon/access/UBrimEnterpriseType.h"
+#include "team/members/UEnterpriseShareMemberDlg.h"
 
 #include <QList>
 #include <QObject>
@@ -14,10 +14,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
-class TAniIndicator;
 class TBrimUserLibAsset;
 
 class IEnterpriseLibShareView
@@ -76,7 +73,7 @@ private:
     std::unique_ptr<TEnterpriseLibShareModel> FModel;
 };
 
-class TFrm_EnterpriseLibShareDlg : public TFrm_Dialog, public IEnterpriseLibShareView
+class TFrm_EnterpriseLibShareDlg : public TFrm_EnterpriseShareMemberDlg, public IEnterpriseLibShareView
 {
     Q_OBJECT
 public:
@@ -93,38 +90,21 @@ public:
     void ToastHint(const QString &AText) override;
 
     int ShareCount() const { return FPresenter->ShareMemberCount(); }
-    bool IsBusy() const;
-    bool IsLoaded() const { return FLoaded; }
-    QString LastToast() const { return FLastToast; }
 
-    QWidget *Lay_Background = nullptr;
     QLineEdit *Edt_UserEmail = nullptr;
     QLabel *Lab_Prompt = nullptr;
     QPushButton *Btn_Add = nullptr;
     QPushButton *Btn_RecentAdd = nullptr;
-    QLabel *Lab_Name = nullptr;
-    QLabel *Lab_ShareCount = nullptr;
-    QListWidget *Lst_User = nullptr;
-    QLabel *Lab_NoMember = nullptr;
-    QPushButton *Btn_Remove = nullptr;
-    QPushButton *Btn_Close = nullptr;
-    TAniIndicator *AniIndicator_Progress = nullptr;
 
 protected:
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+    void RequestAddMembers(const QList<TEnterpriseMember> &AMembers) override;
+    void RequestRemoveMembers(const QList<TEnterpriseMember> &AMembers) override;
 
 private:
-    void ShowProgress(bool AOn);
     void UpdateShareCount();
-    void AddMemberItem(const TEnterpriseMember &AMember);
-    void RemoveMemberItem(const TEnterpriseMember &AMember);
-    void Lst_UserItemClick(QListWidgetItem *AItem);
     void Btn_AddClick();
     void Btn_RecentAddClick();
-    void Btn_RemoveClick();
 
     std::unique_ptr<TEnterpriseLibSharePresenter> FPresenter;
-    QString FLastToast;
-    bool FLoaded = false;
-    bool FBusy = false;
 };

@@ -9,6 +9,7 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "team/UTeamProjectRequests.h"
 #include "team/data/UEnterpriseUtils.h"
+#include "team/members/UEnterpriseContributorRows.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +40,31 @@ QListWidget *ContributorsDlgList(QWidget *AParent, const QString &AStyle)
     list->setItemDelegate(new TMemberItemDelegate(AStyle, list));
     list->setMouseTracking(true);
     return list;
+}
+
+// A failed request shows its text while the dialog that sent it is there.
+ITeamProjectRequests::TFailProc ContributorsDlgFailToast(QObject *ADlgObject)
+{
+    return [ADlg = QPointer<QObject>(ADlgObject)](const QString &AText) {
+        if (ADlg)
+            ShowMemberToast(AText);
+    };
+}
+
+TMemberItem *ContributorsDlgItem(const QListWidget *AList, int AIndex)
+{
+    QListWidgetItem *item = AList->item(AIndex);
+    return item && item->type() == TMemberItem::KItemType ? static_cast<TMemberItem *>(item) : nullptr;
+}
+
+// Drops the row of AEmail, if there is one.
+void ContributorsDlgTakeRow(QListWidget *AList, const QString &AEmail)
+{
+    for (int i = AList->count() - 1; i >= 0; --i)
+        if (TMemberItem *item = ContributorsDlgItem(AList, i); item && item->MemberInfo().FEmail == AEmail) {
+            delete AList->takeItem(i);
+            return;
+        }
 }
 
 } // namespace
@@ -236,8 +262,7 @@ void TFrm_EnterpriseAddContributorDlg::InitStringResource()
 
 TMemberItem *TFrm_EnterpriseAddContributorDlg::Item(int AIndex) const
 {
-    QListWidgetItem *item = Lst_Members->item(AIndex);
-    return item && item->type() == TMemberItem::KItemType ? static_cast<TMemberItem *>(item) : nullptr;
+    return ContributorsDlgItem(Lst_Members, AIndex);
 }
 
 void TFrm_EnterpriseAddContributorDlg::UpdateState()
@@ -309,11 +334,7 @@ void TFrm_EnterpriseAddContributorDlg::Invite()
             [self, email] {
                 if (!self)
                     return;
-                for (int i = self->Lst_Members->count() - 1; i >= 0; --i)
-                    if (self->Item(i) && self->Item(i)->MemberInfo().FEmail == email) {
-                        delete self->Lst_Members->takeItem(i);
-                        break;
-                    }
+                ContributorsDlgTakeRow(self->Lst_Members, email);
                 --self->FAddCount;
                 self->UpdateState();
                 // Closes only when every invitation went through.
@@ -343,48 +364,13 @@ TFrm_EnterpriseContributorsDlg::TFrm_EnterpriseContributorsDlg(QWidget *AParent)
     Txt_ProjectInfo = new QLabel(ClientArea());
     Txt_ProjectInfo->setObjectName(QStringLiteral("Txt_ProjectInfo"));
     v->addWidget(Txt_ProjectInfo);
-    Lay_Input = new QWidget(ClientArea());
-    Lay_Input->setObjectName(QStringLiteral("Lay_Input"));
-    auto *input = new QHBoxLayout(Lay_Input);
-    input->setContentsMargins(0, 0, 0, 0);
-    Edt_UserEmail = new QLineEdit(Lay_Input);
-    Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
-    Lab_Prompt = new QLabel(Edt_UserEmail);
-    Lab_Prompt->setObjectName(QStringLiteral("Lab_Prompt"));
-    Lab_Prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Lab_Prompt->setStyleSheet(QStringLiteral("color:#999999;"));
-    Lab_Prompt->move(6, 4);
-    Btn_Add = new QPushButton(QStringLiteral("+"), Lay_Input);
-    Btn_Add->setObjectName(QStringLiteral("Btn_Add"));
-    Btn_RecentAdd = new QPushButton(QStringLiteral("\u2026"), Lay_Input);
-    Btn_RecentAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
-    input->addWidget(Edt_UserEmail, 1);
-    input->addWidget(Btn_Add);
-    input->addWidget(Btn_RecentAdd);
+    CreateContributorInputRow(ClientArea(), Lay_Input, Edt_UserEmail, Lab_Prompt, Btn_Add, Btn_RecentAdd);
     v->addWidget(Lay_Input);
     Lst_Members = ContributorsDlgList(ClientArea(), QStringLiteral("listboxitementerprisecontributor"));
     v->addWidget(Lst_Members, 1);
-    auto *foot = new QHBoxLayout;
-    Lay_Action = new QWidget(ClientArea());
-    Lay_Action->setObjectName(QStringLiteral("Lay_Action"));
-    auto *actions = new QHBoxLayout(Lay_Action);
-    actions->setContentsMargins(0, 0, 0, 0);
-    Btn_Remove = new QPushButton(Lay_Action);
-    Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
-    Btn_Edit = new QPushButton(Lay_Action);
-    Btn_Edit->setObjectName(QStringLiteral("Btn_Edit"));
-    actions->addWidget(Btn_Remove);
-    actions->addWidget(Btn_Edit);
-    foot->addWidget(Lay_Action);
-    foot->addStretch(1);
-    Btn_Close = new QPushButton(ClientArea());
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    foot->addWidget(Btn_Close);
-    v->addLayout(foot);
-    Btn_Remove->setEnabled(false);
-    Btn_Edit->setEnabled(false);
+    v->addLayout(
+        CreateContributorFootRow(ClientArea(), Lay_Action, Btn_Remove, Btn_Edit, QStringLiteral("Btn_Edit"), Btn_Close));
     Lay_Input->hide();
-    Lay_Action->hide();
 
     ExecAddDialog = [](TFrm_EnterpriseAddContributorDlg &ADlg) { return ADlg.exec(); };
     ExecNameDialog = [](TFormSetContributorName &ADlg) { return ADlg.exec(); };
@@ -440,8 +426,7 @@ void TFrm_EnterpriseContributorsDlg::SetProjectInfo(TProjectInfo *AValue)
 
 TMemberItem *TFrm_EnterpriseContributorsDlg::Item(int AIndex) const
 {
-    QListWidgetItem *item = Lst_Members->item(AIndex);
-    return item && item->type() == TMemberItem::KItemType ? static_cast<TMemberItem *>(item) : nullptr;
+    return ContributorsDlgItem(Lst_Members, AIndex);
 }
 
 void TFrm_EnterpriseContributorsDlg::showEvent(QShowEvent *AEvent)
@@ -486,10 +471,7 @@ void TFrm_EnterpriseContributorsDlg::LoadMembers()
             self->Edt_UserEmail->clear();
             self->Edt_UserEmail->setFocus();
         },
-        [self](const QString &AText) {
-            if (self)
-                ShowMemberToast(AText);
-        });
+        ContributorsDlgFailToast(self));
 }
 
 void TFrm_EnterpriseContributorsDlg::UpdateSelection()
@@ -525,10 +507,7 @@ void TFrm_EnterpriseContributorsDlg::AddByAddress()
             if (self && !email.isEmpty())
                 self->LoadMembers();
         },
-        [self](const QString &AText) {
-            if (self)
-                ShowMemberToast(AText);
-        });
+        ContributorsDlgFailToast(self));
 }
 
 void TFrm_EnterpriseContributorsDlg::RemoveSelected()
@@ -546,11 +525,7 @@ void TFrm_EnterpriseContributorsDlg::RemoveSelected()
         [self, email] {
             if (!self)
                 return;
-            for (int i = self->Lst_Members->count() - 1; i >= 0; --i)
-                if (self->Item(i) && self->Item(i)->MemberInfo().FEmail == email) {
-                    delete self->Lst_Members->takeItem(i);
-                    break;
-                }
+            ContributorsDlgTakeRow(self->Lst_Members, email);
             for (int i = 0; i < self->FMemberList.size(); ++i)
                 if (self->FMemberList[i].FEmail == email) {
                     self->FMemberList.removeAt(i);
@@ -559,10 +534,7 @@ void TFrm_EnterpriseContributorsDlg::RemoveSelected()
             self->UpdateCount();
             self->UpdateSelection();
         },
-        [self](const QString &AText) {
-            if (self)
-                ShowMemberToast(AText);
-        });
+        ContributorsDlgFailToast(self));
 }
 
 void TFrm_EnterpriseContributorsDlg::RenameSelected()

@@ -4,6 +4,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/language/UMessageID.h"
 #include "team/data/UEnterpriseUtils.h"
+#include "team/members/UEnterpriseShareMemberDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -272,12 +273,7 @@ TFrm_EnterpriseSelectMemberDlg::TFrm_EnterpriseSelectMemberDlg(QWidget *AParent)
     setObjectName(QStringLiteral("Frm_EnterpriseSelectMemberDlg"));
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes{TDialogShortKeyType::StEscape}, false);
     SetFormSize(520, 560);
-    auto *outer = new QVBoxLayout(ClientArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    Lay_Background = new QWidget(ClientArea());
-    outer->addWidget(Lay_Background);
-    auto *layout = new QVBoxLayout(Lay_Background);
-    layout->setContentsMargins(20, 10, 20, 14);
+    QVBoxLayout *layout = CreateEnterpriseDialogBackground(ClientArea(), Lay_Background);
     Lst_Members = new QListWidget(Lay_Background);
     Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
     layout->addWidget(Lst_Members, 1);
@@ -340,13 +336,7 @@ bool TFrm_EnterpriseSelectMemberDlg::IsLoading() const
 
 void TFrm_EnterpriseSelectMemberDlg::SetLoading(bool AOn)
 {
-    AniIndicator_Progress->setVisible(AOn);
-    AniIndicator_Progress->SetEnabled(AOn);
-    if (AOn) {
-        AniIndicator_Progress->move(width() / 2 - 16, height() / 2 - 16);
-        AniIndicator_Progress->raise();
-    }
-    Lay_Background->setEnabled(!AOn);
+    ShowEnterpriseBusyIndicator(this, AniIndicator_Progress, Lay_Background, AOn);
 }
 
 void TFrm_EnterpriseSelectMemberDlg::FillList()

@@ -10,6 +10,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "team/UTeamProjectRequests.h"
 #include "team/data/UEnterpriseUtils.h"
+#include "team/members/UEnterpriseContributorRows.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -272,55 +273,21 @@ TFrm_EnterpriseProjectContributors::TFrm_EnterpriseProjectContributors(QWidget *
     Txt_ProjectInfo = new QLabel(Lay_Background);
     Txt_ProjectInfo->setObjectName(QStringLiteral("Txt_ProjectInfo"));
     v->addWidget(Txt_ProjectInfo);
-    Lay_Input = new QWidget(Lay_Background);
-    Lay_Input->setObjectName(QStringLiteral("Lay_Input"));
-    auto *input = new QHBoxLayout(Lay_Input);
-    input->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *input =
+        CreateContributorInputRow(Lay_Background, Lay_Input, Edt_UserEmail, Lab_Prompt, Btn_Add, Btn_RecentAdd);
     input->setSpacing(0);
-    Edt_UserEmail = new QLineEdit(Lay_Input);
-    Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
-    Lab_Prompt = new QLabel(Edt_UserEmail);
-    Lab_Prompt->setObjectName(QStringLiteral("Lab_Prompt"));
-    Lab_Prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Lab_Prompt->setStyleSheet(QStringLiteral("color:#999999;"));
-    Lab_Prompt->move(6, 4);
-    Btn_Add = new QPushButton(QStringLiteral("+"), Lay_Input);
-    Btn_Add->setObjectName(QStringLiteral("Btn_Add"));
     Rect_Splitter = new QWidget(Lay_Input);
     Rect_Splitter->setFixedWidth(1);
     Rect_Splitter->setStyleSheet(QStringLiteral("background:#DDDDDD;"));
-    Btn_RecentAdd = new QPushButton(QStringLiteral("\u2026"), Lay_Input);
-    Btn_RecentAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
-    input->addWidget(Edt_UserEmail, 1);
-    input->addWidget(Btn_Add);
-    input->addWidget(Rect_Splitter);
-    input->addWidget(Btn_RecentAdd);
+    input->insertWidget(2, Rect_Splitter);
     v->addWidget(Lay_Input);
     Lst_Members = new QListWidget(Lay_Background);
     Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
     Lst_Members->setProperty("StyleLookup", QStringLiteral("listboxInvertstyle"));
     Lst_Members->setItemDelegate(new TMemberItemDelegate(ProjectContributorsPlainStyle, Lst_Members));
     v->addWidget(Lst_Members, 1);
-    auto *foot = new QHBoxLayout;
-    Lay_Action = new QWidget(Lay_Background);
-    Lay_Action->setObjectName(QStringLiteral("Lay_Action"));
-    auto *actions = new QHBoxLayout(Lay_Action);
-    actions->setContentsMargins(0, 0, 0, 0);
-    Btn_Remove = new QPushButton(Lay_Action);
-    Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
-    Btn_ChangeOwner = new QPushButton(Lay_Action);
-    Btn_ChangeOwner->setObjectName(QStringLiteral("Btn_ChangeOwner"));
-    actions->addWidget(Btn_Remove);
-    actions->addWidget(Btn_ChangeOwner);
-    Btn_Remove->setEnabled(false);
-    Btn_ChangeOwner->setEnabled(false);
-    Lay_Action->hide();
-    foot->addWidget(Lay_Action);
-    foot->addStretch(1);
-    Btn_Close = new QPushButton(Lay_Background);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    foot->addWidget(Btn_Close);
-    v->addLayout(foot);
+    v->addLayout(CreateContributorFootRow(Lay_Background, Lay_Action, Btn_Remove, Btn_ChangeOwner,
+                                          QStringLiteral("Btn_ChangeOwner"), Btn_Close));
     AniIndicator_Progress = new TAniIndicator(ClientArea());
     AniIndicator_Progress->hide();
 

@@ -74,6 +74,25 @@ void SyncRequest(QObject *AOwner, const QString &AURL, const THeaderParams &APar
         http->Get();
 }
 
+// Locking and unlocking pages differ only in the address and the failure
+// text; either way the caller hears the reply's code and message.
+void SyncPageLockRequest(QObject *AOwner, const QString &AURL, const QString &AProjectSyncID, const QString &APagesID,
+                         TBrimEnterpriseSync::TLockProc ACallBackProc, TBrimMessageID AFailText)
+{
+    SyncRequest(
+        AOwner, AURL, {SyncField("id", AProjectSyncID), SyncField("pageIDs", APagesID)}, true,
+        [ACallBackProc, APagesID](const QJsonObject &AReply) {
+            if (ACallBackProc)
+                ACallBackProc(APagesID, {int(AReply.value(QStringLiteral("code")).toInteger()),
+                                         AReply.value(QStringLiteral("message")).toString()});
+        },
+        [ACallBackProc, APagesID](const TEnterpriseCallBackInfo &AInfo) {
+            if (ACallBackProc)
+                ACallBackProc(APagesID, AInfo);
+        },
+        AFailText);
+}
+
 // Lets a progress overlay the caller has just shown be painted.
 void SyncPaintPending()
 {
@@ -315,37 +334,15 @@ void TBrimEnterpriseSync::Push(QObject *AComponent, const QString &AComments, co
 void TBrimEnterpriseSync::LockPage(QObject *AComponent, const QString &AProjectSyncID, const QString &APagesID,
                                    TLockProc ACallBackProc)
 {
-    SyncRequest(
-        AComponent, TURLHelper::EnterpriseURL().ProjectLockLock(),
-        {SyncField("id", AProjectSyncID), SyncField("pageIDs", APagesID)}, true,
-        [ACallBackProc, APagesID](const QJsonObject &AReply) {
-            if (ACallBackProc)
-                ACallBackProc(APagesID, {int(AReply.value(QStringLiteral("code")).toInteger()),
-                                         AReply.value(QStringLiteral("message")).toString()});
-        },
-        [ACallBackProc, APagesID](const TEnterpriseCallBackInfo &AInfo) {
-            if (ACallBackProc)
-                ACallBackProc(APagesID, AInfo);
-        },
-        msgEnterpriseProjectLockPageFailedHint);
+    SyncPageLockRequest(AComponent, TURLHelper::EnterpriseURL().ProjectLockLock(), AProjectSyncID, APagesID,
+                        std::move(ACallBackProc), msgEnterpriseProjectLockPageFailedHint);
 }
 
 void TBrimEnterpriseSync::UnLockPage(QObject *AComponent, const QString &AProjectSyncID, const QString &APagesID,
                                      TLockProc ACallBackProc)
 {
-    SyncRequest(
-        AComponent, TURLHelper::EnterpriseURL().ProjectLockUnLock(),
-        {SyncField("id", AProjectSyncID), SyncField("pageIDs", APagesID)}, true,
-        [ACallBackProc, APagesID](const QJsonObject &AReply) {
-            if (ACallBackProc)
-                ACallBackProc(APagesID, {int(AReply.value(QStringLiteral("code")).toInteger()),
-                                         AReply.value(QStringLiteral("message")).toString()});
-        },
-        [ACallBackProc, APagesID](const TEnterpriseCallBackInfo &AInfo) {
-            if (ACallBackProc)
-                ACallBackProc(APagesID, AInfo);
-        },
-        msgEnterpriseProjectUnLockPageFailedHint);
+    SyncPageLockRequest(AComponent, TURLHelper::EnterpriseURL().ProjectLockUnLock(), AProjectSyncID, APagesID,
+                        std::move(ACallBackProc), msgEnterpriseProjectUnLockPageFailedHint);
 }
 
 void TBrimEnterpriseSync::CheckNewVersion(QObject *AComponent, const QString &AProjectSyncID, int AProjectVersion,

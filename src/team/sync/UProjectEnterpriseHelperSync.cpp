@@ -764,6 +764,42 @@ void TProjectHelper::EnterpriseGetPagesLockInfo(TLockListProc ACallBackProc)
         });
 }
 
+// A reply to locking (ALocked) or unlocking pages: the named pages take the
+// new state, and the editing hint follows unless the user turned it off.
+void HelperPageLockReply(TProjectManager *AManager, const QString &AIDs, const TEnterpriseCallBackInfo &AInfo,
+                         bool ALocked)
+{
+    TProjectHelper self(AManager);
+    if (AInfo.Code != 0) {
+        TProjectHelper::UI().Toast(AInfo.ServerMessage);
+    } else if (TBrimDocument *doc = AManager->Document()) {
+        for (const QString &id : HelperSplitIDs(AIDs))
+            if (TBrimAbstractNode *n = doc->MainModule()->FindNodeByID(id)) {
+                if (ALocked)
+                    n->SetLockInfoIsMine();
+                else
+                    n->SetDefaultLockInfo(true);
+            }
+        if (ALocked)
+            self.EnterpriseHideAlert();
+        TAppOption *options = GetAppOption();
+        bool TAppOption::*prompt = ALocked ? &TAppOption::IsPromptLockPage : &TAppOption::IsPromptUnLockPage;
+        if (options && options->*prompt && TProjectHelper::UI().PromptAgain) {
+            bool again = true;
+            TProjectHelper::UI().PromptAgain(ALocked ? HelperMsg(msgEnterpriseProjectHelperPageStartEditHint,
+                                                 "One page can only be edited by one team member at a time.\r\nYou "
+                                                 "have got the editing permission now. This page is no longer "
+                                                 "editable for others.")
+                                     : HelperMsg(msgEnterpriseProjectHelperPageEndEditHint,
+                                                 "One page can only be edited by one team member at a time.\r\nYou "
+                                                 "have ended editing now. This page is editable for others now."),
+                             again);
+            options->*prompt = again;
+        }
+    }
+    self.FreePagesLockRequest(AIDs);
+}
+
 void TProjectHelper::EnterpriseLockPages(const QString &APagesID, TLockProc ACallBackProc)
 {
     SetPagesLockRequest(APagesID);
@@ -772,58 +808,20 @@ void TProjectHelper::EnterpriseLockPages(const QString &APagesID, TLockProc ACal
         return;
     }
     TProjectManager *manager = FManager;
-    TBrimEnterpriseSync().LockPage(
-        FManager->RequestOwner(), SyncID(), APagesID,
-        [manager](const QString &AIDs, const TEnterpriseCallBackInfo &AInfo) {
-            TProjectHelper self(manager);
-            if (AInfo.Code != 0) {
-                UI().Toast(AInfo.ServerMessage);
-            } else if (TBrimDocument *doc = manager->Document()) {
-                for (const QString &id : HelperSplitIDs(AIDs))
-                    if (TBrimAbstractNode *n = doc->MainModule()->FindNodeByID(id))
-                        n->SetLockInfoIsMine();
-                self.EnterpriseHideAlert();
-                TAppOption *options = GetAppOption();
-                if (options && options->IsPromptLockPage && UI().PromptAgain) {
-                    bool again = true;
-                    UI().PromptAgain(HelperMsg(msgEnterpriseProjectHelperPageStartEditHint,
-                                               "One page can only be edited by one team member at a time.\r\nYou "
-                                               "have got the editing permission now. This page is no longer "
-                                               "editable for others."),
-                                     again);
-                    options->IsPromptLockPage = again;
-                }
-            }
-            self.FreePagesLockRequest(AIDs);
-        });
+    TBrimEnterpriseSync().LockPage(FManager->RequestOwner(), SyncID(), APagesID,
+                                   [manager](const QString &AIDs, const TEnterpriseCallBackInfo &AInfo) {
+                                       HelperPageLockReply(manager, AIDs, AInfo, true);
+                                   });
 }
 
 void TProjectHelper::EnterpriseUnLockPages(const QString &APagesID)
 {
     SetPagesLockRequest(APagesID);
     TProjectManager *manager = FManager;
-    TBrimEnterpriseSync().UnLockPage(
-        FManager->RequestOwner(), SyncID(), APagesID,
-        [manager](const QString &AIDs, const TEnterpriseCallBackInfo &AInfo) {
-            TProjectHelper self(manager);
-            if (AInfo.Code != 0) {
-                UI().Toast(AInfo.ServerMessage);
-            } else if (TBrimDocument *doc = manager->Document()) {
-                for (const QString &id : HelperSplitIDs(AIDs))
-                    if (TBrimAbstractNode *n = doc->MainModule()->FindNodeByID(id))
-                        n->SetDefaultLockInfo(true);
-                TAppOption *options = GetAppOption();
-                if (options && options->IsPromptUnLockPage && UI().PromptAgain) {
-                    bool again = true;
-                    UI().PromptAgain(HelperMsg(msgEnterpriseProjectHelperPageEndEditHint,
-                                               "One page can only be edited by one team member at a time.\r\nYou "
-                                               "have ended editing now. This page is editable for others now."),
-                                     again);
-                    options->IsPromptUnLockPage = again;
-                }
-            }
-            self.FreePagesLockRequest(AIDs);
-        });
+    TBrimEnterpriseSync().UnLockPage(FManager->RequestOwner(), SyncID(), APagesID,
+                                     [manager](const QString &AIDs, const TEnterpriseCallBackInfo &AInfo) {
+                                         HelperPageLockReply(manager, AIDs, AInfo, false);
+                                     });
 }
 
 void TProjectHelper::SetPagesLockRequest(const QString &APagesID)
