@@ -73,23 +73,28 @@ QString TForm_SendReview::ValidAddresses(const QString &AText)
     return kept.join(QLatin1Char(','));
 }
 
+QString TForm_SendReview::MessageText(const QString &ATitle, const QString &AURL, const QString &APassword)
+{
+    QString text = SendReviewText(msgEnterpriseReviewTitle, "The prototype \"%s\" has been updated. Please review.");
+    text.replace(QStringLiteral("%s"), ATitle);
+    QString url = SendReviewText(msgEnterpriseReviewURL, "View address: %s");
+    url.replace(QStringLiteral("%s"), AURL);
+    text += QStringLiteral("\n\n") + url;
+    if (!APassword.isEmpty()) {
+        QString password = SendReviewText(msgEnterpriseReviewPassword, "View password: %s");
+        password.replace(QStringLiteral("%s"), APassword);
+        text += QLatin1Char('\n') + password;
+    }
+    return text;
+}
+
 void TForm_SendReview::showEvent(QShowEvent *AEvent)
 {
     TFrm_Dialog::showEvent(AEvent);
     if (FShown)
         return;
     FShown = true;
-    QString text = SendReviewText(msgEnterpriseReviewTitle, "The prototype \"%s\" has been updated. Please review.");
-    text.replace(QStringLiteral("%s"), FCloudProjectInfo.Name);
-    QString url = SendReviewText(msgEnterpriseReviewURL, "View address: %s");
-    url.replace(QStringLiteral("%s"), FCloudProjectInfo.ShareURL);
-    text += QStringLiteral("\n\n") + url;
-    if (!FCloudProjectInfo.Password.isEmpty()) {
-        QString password = SendReviewText(msgEnterpriseReviewPassword, "View password: %s");
-        password.replace(QStringLiteral("%s"), FCloudProjectInfo.Password);
-        text += QLatin1Char('\n') + password;
-    }
-    Mmo_Content->setPlainText(text);
+    Mmo_Content->setPlainText(MessageText(FCloudProjectInfo.Name, FCloudProjectInfo.ShareURL, FCloudProjectInfo.Password));
     QPointer<TForm_SendReview> self(this);
     ICloudEnterpriseData::I().GetRecentAddContributorsInfo(
         this,

@@ -14,7 +14,9 @@ class TForm_SendReview : public TFrm_Dialog
 public:
     explicit TForm_SendReview(QWidget *AParent = nullptr);
     void SetCloudProjectInfo(const TCloudProjectInfo &AValue) { FCloudProjectInfo = AValue; }
-    // The lines that are valid e-mail addresses, trimmed, joined with ",".
+    // The notification text of a project: title line, blank line, address
+    // line and, with a password, the password line.
+    static QString MessageText(const QString &ATitle, const QString &AURL, const QString &APassword);    // The lines that are valid e-mail addresses, trimmed, joined with ",".
     static QString ValidAddresses(const QString &AText);
     void Send();
 

@@ -1,7 +1,7 @@
 #include "FormSendReview.h"
 
+#include "cloud/FormSendReview.h"
 #include "dialogs/UAlert.h"
-#include "libs/vxlib/TalvikValidate.h"
 #include "pcommon/language/UMessageID.h"
 #include "team/UTeamProjectRequests.h"
 
@@ -67,30 +67,15 @@ void TFormSendReview::SetTeamProjectInfo(TProjectInfo *AValue)
     FProjectType = ptTeamProject;
 }
 
+// The personal cloud's review dialog writes and reads the same texts.
 QString TFormSendReview::MessageText(const QString &ATitle, const QString &AURL, const QString &APassword)
 {
-    QString text = MessageStrs[msgEnterpriseReviewTitle];
-    text.replace(QStringLiteral("%s"), ATitle);
-    QString url = MessageStrs[msgEnterpriseReviewURL];
-    url.replace(QStringLiteral("%s"), AURL);
-    text += QStringLiteral("\n\n") + url;
-    if (!APassword.isEmpty()) {
-        QString password = MessageStrs[msgEnterpriseReviewPassword];
-        password.replace(QStringLiteral("%s"), APassword);
-        text += QLatin1Char('\n') + password;
-    }
-    return text;
+    return TForm_SendReview::MessageText(ATitle, AURL, APassword);
 }
 
 QString TFormSendReview::ValidAddresses(const QString &AText)
 {
-    QStringList kept;
-    for (const QString &line : AText.split(QLatin1Char('\n'))) {
-        const QString a = line.trimmed();
-        if (a.size() <= 50 && IsEmail(a))
-            kept.append(a);
-    }
-    return kept.join(QLatin1Char(','));
+    return TForm_SendReview::ValidAddresses(AText);
 }
 
 void TFormSendReview::UpdateSend()
