@@ -696,11 +696,17 @@ TServiceResult TUserLibService::Remove(const QString &AToken, const QString &AId
 
 QList<qint64> TUserLibService::Subscribers(const QString &AId)
 {
+    return AccountsOfLib(QStringLiteral("userlib_subs"), AId);
+}
+
+QList<qint64> TUserLibService::AccountsOfLib(const QString &ATable, const QString &AId)
+{
     QList<qint64> list;
     if (!EnsureSchema())
         return list;
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT account_id FROM userlib_subs WHERE lib_id = ? ORDER BY account_id"));
+    // ATable is one of this service's own table names, never outside input.
+    q.prepare(QStringLiteral("SELECT account_id FROM %1 WHERE lib_id = ? ORDER BY account_id").arg(ATable));
     q.addBindValue(AId);
     if (TServiceStore::Exec(q))
         while (q.next())
@@ -868,16 +874,7 @@ namespace brimservice {
 
 QList<qint64> TUserLibService::SharedWith(const QString &AId)
 {
-    QList<qint64> list;
-    if (!EnsureSchema())
-        return list;
-    QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT account_id FROM userlib_shares WHERE lib_id = ? ORDER BY account_id"));
-    q.addBindValue(AId);
-    if (TServiceStore::Exec(q))
-        while (q.next())
-            list << q.value(0).toLongLong();
-    return list;
+    return AccountsOfLib(QStringLiteral("userlib_shares"), AId);
 }
 
 bool TUserLibService::IsSharedWith(const QString &AId, qint64 AAccountId)

@@ -95,6 +95,8 @@ public:
     static bool IsSafeComId(const QString &AId);
 
 private:
+    // The accounts a table of subscriptions or shares names for a library.
+    QList<qint64> AccountsOfLib(const QString &ATable, const QString &AId);
     bool EnsureSchema();
     bool StoreRecord(const TUserLibRecord &ARecord, bool AIsNew);
     bool StoreComponent(const QString &ALibId, const TUserLibComRecord &ACom);
