@@ -170,7 +170,7 @@ void TFrm_Main::ConnectProjectActions()
     });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
                      QStringLiteral("Act_EnterpriseNew"),
-                     QStringLiteral("Act_EnterpriseHelp"), QStringLiteral("Act_EnterpriseTeam"),
+                     QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});
     // The team sync and share; the team manager entry and pages made from

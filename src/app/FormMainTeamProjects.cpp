@@ -5,7 +5,10 @@
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "resources/UURLHelper.h"
+#include "talvik/TalvikSystemUtils.h"
 #include "team/UEnterpriseFileManager.h"
+#include "team/data/UEnterpriseUtils.h"
 #include "team/members/UEnterpriseProjectContributors.h"
 #include "team/projects/UEnterpriseTeamManager.h"
 
@@ -17,6 +20,12 @@ void TFrm_Main::InitTeamProjects()
             [this] { ShowTeamProjectList(); });
     connect(Action(QStringLiteral("Act_EnterpriseContributors")), &QAction::triggered, this,
             [this] { ShowTeamContributors(); });
+    // The team help page opens signed in, and only over a secure address.
+    connect(Action(QStringLiteral("Act_EnterpriseHelp")), &QAction::triggered, this, [] {
+        const QString address = UEnterpriseUtils::SignedInWebPage(TURLHelper::EnterpriseURL().TeamHelpURL());
+        if (!address.isEmpty())
+            OpenURL(address);
+    });
 }
 
 void TFrm_Main::ShowTeamProjectList()

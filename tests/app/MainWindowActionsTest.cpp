@@ -93,12 +93,10 @@ TEST_F(MainWindowActionsTest, FocusInATextFieldTakesAllComponentKeys)
 TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
-    for (const char *name : {"Act_EnterpriseHelp", "Act_EnterpriseNew", "Act_EnterpriseTeam"}) {
+    for (const char *name : {"Act_CloudProjectHelp", "Act_EnterpriseNew", "Act_EnterpriseTeam"}) {
         EXPECT_FALSE(A(name)->isEnabled()) << name;
         EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     }
-    // The team help has no page yet; it stays off.
-    EXPECT_FALSE(A("Act_EnterpriseHelp")->isEnabled());
     // Without a project there is nothing to sync.
     EXPECT_FALSE(A("Act_CloudProjectSync")->isEnabled());
 }

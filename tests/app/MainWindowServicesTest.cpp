@@ -14,6 +14,7 @@
 #include "pcommon/update/FormUpdate.h"
 #include "pcommon/update/UUpdateManager.h"
 #include "platform/ShellLauncher.h"
+#include "resources/UHttpUtilsEx.h"
 #include "resources/UAppUtils.h"
 #include "support/TestSupport.h"
 #include "vx/VxTestUtil.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -206,6 +208,26 @@ TEST_F(MainWindowServicesTest, UploadToDesignHandoffFromTheSyncMenu)
         QCryptographicHash::hash(brim::test::ReadFile(file), QCryptographicHash::Md5).toHex());
     EXPECT_TRUE(listed.contains(QStringLiteral("\tHandoff\t") + QString::number(QFileInfo(file).size()) + u'\t' + digest))
         << listed.toStdString();
+}
+
+TEST_F(MainWindowServicesTest, TheTeamMenusHelpOpensTheHelpPageSignedIn)
+{
+    ShowWindow(1400, 860);
+    QMenu *team = Window->Menu(QStringLiteral("Pop_TeamManager"));
+    QTest::mouseClick(Window->Control(QStringLiteral("Btn_Enterprise")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([team] { return team->isVisible(); }, 10000));
+    QAction *entry = Window->Action(QStringLiteral("Act_EnterpriseHelp"));
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = team->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseMove(team, r.center());
+    QTest::mouseClick(team, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 10000));
+    const QString token = UHttpUtilsEx::Token();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_TRUE(ServicesOpened().last().endsWith(QStringLiteral("/team/help?sid=")
+                                                 + QString::fromLatin1(QUrl::toPercentEncoding(token))))
+        << ServicesOpened().last().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include "team/data/UEnterpriseData.h"
 #include "team/data/UEnterpriseUtils.h"
+#include "resources/UHttpUtilsEx.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -137,6 +138,29 @@ TEST(TeamDataTest, AvatarsPasswordsAndRows)
     b->SetMemberInfo(owner);
     EXPECT_EQ(b->data(TMemberListBoxItem::rrRoleText).toString(), QStringLiteral("Owner"));
     EXPECT_EQ(b->data(TMemberListBoxItem::rrAvatarLetter).toString(), QStringLiteral("B"));
+}
+
+TEST(TeamDataTest, SignedInWebPagesCarryTheLoginOnlyOverSecureAddresses)
+{
+    const QString saved = UHttpUtilsEx::Token();
+    UHttpUtilsEx::SetToken(QStringLiteral("t+k/1"));
+    struct TRow
+    {
+        const char *Template;
+        const char *Wanted;
+    };
+    const TRow rows[] = {
+        {"https://example.com/team/help?sid=%s", "https://example.com/team/help?sid=t%2Bk%2F1"},
+        {"http://127.0.0.1:8080/team/manage?sid=%s", "http://127.0.0.1:8080/team/manage?sid=t%2Bk%2F1"},
+        {"http://example.com/team/help?sid=%s", ""}, // the login would travel in clear
+        {"file:///tmp/help?sid=%s", ""},
+        {"ftp://example.com/help?sid=%s", ""},
+        {"", ""},
+    };
+    for (const TRow &r : rows)
+        EXPECT_EQ(UEnterpriseUtils::SignedInWebPage(QString::fromLatin1(r.Template)), QString::fromLatin1(r.Wanted))
+            << r.Template;
+    UHttpUtilsEx::SetToken(saved);
 }
 
 } // namespace

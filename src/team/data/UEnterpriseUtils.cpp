@@ -3,9 +3,11 @@
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
+#include "resources/UHttpUtilsEx.h"
 
 #include <QColor>
 #include <QListWidget>
+#include <QUrl>
 
 bool UEnterpriseUtils::IsValidSharePassword(const QString &AText)
 {
@@ -20,6 +22,15 @@ void UEnterpriseUtils::ShowAlert(const QString &AText)
 void UEnterpriseUtils::ShowToast(const QString &AText)
 {
     TToast::ShowToast(AText);
+}
+
+QString UEnterpriseUtils::SignedInWebPage(const QString &ATemplate)
+{
+    if (!UHttpUtilsEx::IsSecureServiceURL(ATemplate))
+        return QString();
+    QString address = ATemplate;
+    address.replace(QStringLiteral("%s"), QString::fromLatin1(QUrl::toPercentEncoding(UHttpUtilsEx::Token())));
+    return address;
 }
 
 TMemberListBoxItem::TMemberListBoxItem(QListWidget *AList) : QListWidgetItem(AList, KItemType)

@@ -12,6 +12,10 @@ bool IsValidSharePassword(const QString &AText);
 // The common alert box with an OK button.
 void ShowAlert(const QString &AText);
 void ShowToast(const QString &AText);
+// A team web page of the address table with the signed-in user's login in
+// place of its "%s", so the page opens signed in; empty unless the address is
+// https (or this computer's http), since the login must not travel in clear.
+QString SignedInWebPage(const QString &ATemplate);
 } // namespace UEnterpriseUtils
 
 // A row of a member list: avatar, name, e-mail and the role column. The

@@ -8,6 +8,7 @@
 #include "platform/ShellLauncher.h"
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
+#include "team/data/UEnterpriseUtils.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -794,10 +795,8 @@ void TFrm_EnterpriseMemberManager::OpenHelp()
 {
     // The address carries the login token: it goes to the desktop's web
     // opener only, never to a log.
-    QString address = TURLHelper::EnterpriseURL().TeamManagerHelper();
-    address.replace(QStringLiteral("%s"), QString::fromLatin1(QUrl::toPercentEncoding(UHttpUtilsEx::Token())));
-    const QString scheme = QUrl(address).scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    const QString address = UEnterpriseUtils::SignedInWebPage(TURLHelper::EnterpriseURL().TeamManagerHelper());
+    if (address.isEmpty())
         return;
     if (OpenHelpHook)
         OpenHelpHook(address);

@@ -11,6 +11,7 @@
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikLogger.h"
 #include "team/UEnterpriseFileManager.h"
+#include "team/data/UEnterpriseUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,9 +43,7 @@ void ResetNodeTeamInfo(TBrimAbstractNode *ANode, int AMemberID, const QDateTime 
 // The help page on team collaboration, with the login token; only a web address.
 QString TeamHelpAddress()
 {
-    QString address = TURLHelper::EnterpriseURL().TeamHelpURL();
-    address.replace(QStringLiteral("%s"), QString::fromLatin1(QUrl::toPercentEncoding(UHttpUtilsEx::Token())));
-    return UHttpUtilsEx::IsWebAddress(address) ? address : QString();
+    return UEnterpriseUtils::SignedInWebPage(TURLHelper::EnterpriseURL().TeamHelpURL());
 }
 
 } // namespace
