@@ -30,6 +30,7 @@ void TFrm_Main::ConnectProjectActions()
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
     on("Act_ProjectNew", [this] { CreateNewProject(ptPersonalProject); });
+    on("Act_EnterpriseNew", [this] { CreateNewProject(ptTeamProject); });
     on("Act_ProjectOpen", [this] { OpenProjectFromFile(); });
     on("Act_ProjectClose", [this] { CloseProjectFromAction(); });
     on("Act_ProjectSave", [this] {
@@ -169,7 +170,6 @@ void TFrm_Main::ConnectProjectActions()
         UpdateCaption();
     });
     MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
-                     QStringLiteral("Act_EnterpriseNew"),
                      QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});

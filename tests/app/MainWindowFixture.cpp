@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
@@ -65,6 +66,26 @@ void MainWindowFixture::TearDown()
     Window.reset();
     RegisterProjectUserInterface(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void MainWindowFixture::ClickMenuEntry(const QString &ASubmenu, const QString &AAction)
+{
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    QMenu *sub = Window->Menu(ASubmenu);
+    ASSERT_NE(sub, nullptr) << ASubmenu.toStdString();
+    const QRect r = main->actionGeometry(sub->menuAction());
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseMove(main, r.center());
+    QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+    QAction *entry = Window->Action(AAction);
+    ASSERT_TRUE(entry->isEnabled()) << AAction.toStdString();
+    const QRect e = sub->actionGeometry(entry);
+    ASSERT_TRUE(e.isValid());
+    QTest::mouseMove(sub, e.center());
+    QTest::mouseClick(sub, Qt::LeftButton, {}, e.center());
 }
 
 void MainWindowFixture::UseProjectUI(std::shared_ptr<IProjectUserInterface> AUI)

@@ -38,6 +38,10 @@ protected:
     // A new project opened in the shown window; its worker with the first page, or none.
     TBrimPageWorker *OpenNewProject(const QString &AName, const QStringList &AExtra = {});
 
+    // Opens the main menu with the mouse, then its submenu ASubmenu, and
+    // clicks the entry of AAction, which must be enabled.
+    void ClickMenuEntry(const QString &ASubmenu, const QString &AAction);
+
     // The drawer entry of a component type, from any of the drawer's lists.
     std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const;
     // Drags a type's drawer entry with the mouse to a point of the page view's

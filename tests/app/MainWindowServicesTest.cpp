@@ -76,25 +76,6 @@ protected:
                                                      {"newerVersions", QJsonArray{}}})
                                .toJson()));
     }
-    // Opens the main menu with the mouse, then the submenu, and clicks the entry.
-    void ClickMenuEntry(const QString &ASubmenu, const QString &AAction)
-    {
-        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
-        QMenu *sub = Window->Menu(ASubmenu);
-        const QRect r = main->actionGeometry(sub->menuAction());
-        ASSERT_TRUE(r.isValid());
-        QTest::mouseMove(main, r.center());
-        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
-        QAction *entry = Window->Action(AAction);
-        ASSERT_TRUE(entry->isEnabled());
-        const QRect e = sub->actionGeometry(entry);
-        ASSERT_TRUE(e.isValid());
-        QTest::mouseMove(sub, e.center());
-        QTest::mouseClick(sub, Qt::LeftButton, {}, e.center());
-    }
     void ShowWithoutStartupCheck()
     {
         GetAppOption()->Update.IsCheckUpdate = false;

@@ -147,6 +147,26 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
     EXPECT_EQ(shown, QStringLiteral("F00D"));
 }
 
+TEST_F(MainWindowTeamFilesTest, NewCollaborationProjectFromTheMainMenu)
+{
+    int dialogs = 0;
+    Window->OnNewProjectDialog = [&dialogs](QDialog *) {
+        ++dialogs;
+        return int(mrOk);
+    };
+    ClickMenuEntry(QStringLiteral("Mu_TeamProjectHot"), QStringLiteral("Act_EnterpriseNew"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->Document(); },
+                                10000));
+    EXPECT_EQ(dialogs, 1);
+    TProjectManager *project = Window->ProjectManager();
+    EXPECT_TRUE(project->IsTeamProject());
+    EXPECT_EQ(CurrentProjectType, ptTeamProject);
+    EXPECT_TRUE(project->Document()->EnterpriseParams()->SyncID.isEmpty()) << "nothing synchronised yet";
+    EXPECT_TRUE(Window->MainProjectPanel()->Btn_Contributors->isVisible());
+    EXPECT_FALSE(Window->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->isVisible())
+        << "a team project is not upgraded";
+}
+
 TEST_F(MainWindowTeamFilesTest, APersonalProjectsPanelHasTheMindMapNotTheContributors)
 {
     ASSERT_TRUE(OpenNewProject(QStringLiteral("Solo.bl")));
