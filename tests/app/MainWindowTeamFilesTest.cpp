@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -165,6 +166,12 @@ TEST_F(MainWindowTeamFilesTest, NewCollaborationProjectFromTheMainMenu)
     EXPECT_TRUE(Window->MainProjectPanel()->Btn_Contributors->isVisible());
     EXPECT_FALSE(Window->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->isVisible())
         << "a team project is not upgraded";
+    // Saving asks for no name: the project goes into the team folder.
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([project] { return !project->FileName().isEmpty(); }, 10000));
+    EXPECT_TRUE(project->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()))
+        << project->FileName().toStdString();
+    EXPECT_TRUE(QFileInfo(project->FileName()).isFile());
 }
 
 TEST_F(MainWindowTeamFilesTest, APersonalProjectsPanelHasTheMindMapNotTheContributors)
