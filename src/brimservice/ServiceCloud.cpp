@@ -1147,17 +1147,7 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
         i.addBindValue(now);
         if (!TServiceStore::Exec(d) || !TServiceStore::Exec(i))
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
-        const std::optional<TAccount> to = FCore.Store().AccountByEmail(a);
-        if (!to)
-            continue;
-        TNotice notice;
-        notice.Title = QStringLiteral("Review invitation: ") + name;
-        notice.Content = AMessage.left(2000);
-        notice.Abstract = AMessage.left(200);
-        notice.Url = ShareURLOf(shareKey, AClient);
-        notice.Level = 3;
-        notice.AccountId = to->Id;
-        if (FCore.AddNotice(notice, QByteArray()).Code == scOk)
+        if (FCore.AddReviewNotice(a, name, AMessage, ShareURLOf(shareKey, AClient)))
             ++sent;
     }
     return {scOk, QString(), QJsonObject{{"sent", sent}}};

@@ -429,6 +429,22 @@ TServiceResult TServiceCore::SetPassword(const QString &AEmail, const QString &A
     return {};
 }
 
+bool TServiceCore::AddReviewNotice(const QString &AEmail, const QString &AProjectName, const QString &AMessage,
+                                   const QString &AUrl)
+{
+    const std::optional<TAccount> to = Store().AccountByEmail(AEmail);
+    if (!to)
+        return false;
+    TNotice notice;
+    notice.Title = QStringLiteral("Review invitation: ") + AProjectName;
+    notice.Content = AMessage.left(2000);
+    notice.Abstract = AMessage.left(200);
+    notice.Url = AUrl;
+    notice.Level = 3;
+    notice.AccountId = to->Id;
+    return AddNotice(notice, QByteArray()).Code == scOk;
+}
+
 TServiceResult TServiceCore::AddNotice(TNotice ANotice, const QByteArray &APicture)
 {
     ANotice.Title = ANotice.Title.trimmed();

@@ -97,6 +97,11 @@ public:
     TServiceResult StoreAvatar(qint64 AAccountId, const QByteArray &APicture);
     // A notice for everyone (AAccountId 0) or one account; the picture may be empty.
     TServiceResult AddNotice(TNotice ANotice, const QByteArray &APicture);
+    // A review invitation for a published project, as a notice of the
+    // account with that address; false without such an account or when the
+    // notice was not stored.
+    bool AddReviewNotice(const QString &AEmail, const QString &AProjectName, const QString &AMessage,
+                         const QString &AUrl);
 
     // The account as the client reads it (payload member "user").
     QJsonObject UserJson(const TAccount &AAccount, const TClientInfo &AClient) const;

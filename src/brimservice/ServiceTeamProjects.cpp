@@ -1419,20 +1419,9 @@ TServiceResult TTeamProjectService::Review(const TAccount &AAccount, const TTeam
     if (!FCloud.AddContacts(AAccount.Id, addresses))
         return TServiceResult::Fail(scFailed, KTpStoreFailed);
     int sent = 0;
-    for (const QString &a : addresses) {
-        const std::optional<TAccount> to = FCore.Store().AccountByEmail(a);
-        if (!to)
-            continue;
-        TNotice notice;
-        notice.Title = QStringLiteral("Review invitation: ") + AProject.Title;
-        notice.Content = AContent.left(2000);
-        notice.Abstract = AContent.left(200);
-        notice.Url = ShareURLOf(AProject, AClient);
-        notice.Level = 3;
-        notice.AccountId = to->Id;
-        if (FCore.AddNotice(notice, QByteArray()).Code == scOk)
+    for (const QString &a : addresses)
+        if (FCore.AddReviewNotice(a, AProject.Title, AContent, ShareURLOf(AProject, AClient)))
             ++sent;
-    }
     return {scOk, QString(), QJsonObject{{"sent", sent}}};
 }
 
