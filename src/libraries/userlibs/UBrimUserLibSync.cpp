@@ -110,6 +110,12 @@ void TBrimUserLibSync::Finish(int ACode, const QString &AMessage)
         proc(info);
 }
 
+void TBrimUserLibSync::FinishFailed(int ACode, const QString &AText, int AHint)
+{
+    const bool noReply = UserLibSyncNoReply(ACode);
+    Finish(noReply ? 1 : ACode, noReply ? MessageStrs[AHint] : AText);
+}
+
 void TBrimUserLibSync::Rebuild(bool ANow, const QString &AShowLibGuid)
 {
     if (!TBrimUserLibManager::HasInstance())
@@ -216,8 +222,7 @@ void TBrimUserLibSync::GetAllCloudUserLibInfo(QObject *AFreeComponent, TUserLibS
             CheckAbsent(absent, 0, message);
         },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibGetAllCloudLibsFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibGetAllCloudLibsFailedHint);
         });
 }
 
@@ -277,8 +282,7 @@ void TBrimUserLibSync::CheckSyncInfo(const QString &ALibGuid, TUserLibSyncCallBa
         [this](const QString &AText, int ACode) {
             if (ACode == 404)
                 MarkCloudDeleted(true);
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibCheckSyncInfoFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibCheckSyncInfoFailedHint);
         });
 }
 
@@ -361,8 +365,7 @@ void TBrimUserLibSync::SyncUserLib(const QString &ALibGuid, TUserLibSyncCallBack
         [this](const QString &AText, int ACode) {
             if (ACode == 404)
                 MarkCloudDeleted(false);
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibSyncFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibSyncFailedHint);
         });
 }
 
@@ -393,8 +396,7 @@ void TBrimUserLibSync::UploadPatch()
         [this](const QString &AText, int ACode) {
             QFile::remove(FLibZipFilePath);
             FLibZipFilePath.clear();
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibSyncFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibSyncFailedHint);
         });
 }
 
@@ -427,8 +429,7 @@ void TBrimUserLibSync::PublishUserLib(const QString &ALibGuid, TUserLibSyncCallB
         [this](const QString &AText, int ACode) {
             QFile::remove(FLibZipFilePath);
             FLibZipFilePath.clear();
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibUploadFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibUploadFailedHint);
         });
 }
 
@@ -442,8 +443,7 @@ void TBrimUserLibSync::DownloadUserLib(const QString &ALibGuid, const QString &A
         nullptr, QStringLiteral("/lib/download"), {{QStringLiteral("id"), ALibID}}, false,
         [this](const QJsonObject &AReply) { DownloadAfterAddress(AReply.value(QStringLiteral("URL")).toString()); },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibDownloadFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibDownloadFailedHint);
         });
 }
 
@@ -483,8 +483,7 @@ void TBrimUserLibSync::RemoveUserLib(const QString &ALibGuid, const QString &ALi
             Finish(0, AReply.value(QStringLiteral("message")).toString());
         },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemoveFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibRemoveFailedHint);
         });
 }
 
@@ -502,8 +501,7 @@ void TBrimUserLibSync::RemovePublishUserLib(const QString &ALibGuid, const QStri
             Finish(0, AReply.value(QStringLiteral("message")).toString());
         },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemovePublishFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibRemovePublishFailedHint);
         });
 }
 
@@ -560,8 +558,7 @@ void TBrimUserLibSync::GetAllPublicLibInfo(QObject *AFreeComponent, TUserLibSync
             Finish(0, message);
         },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibGetAllCloudLibsFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibGetAllCloudLibsFailedHint);
         });
 }
 
@@ -603,13 +600,11 @@ void TBrimUserLibSync::DownloadPublicLib(const QString &ALibGuid, const QString 
                     DownloadAfterAddress(AReply.value(QStringLiteral("URL")).toString());
                 },
                 [this](const QString &AText, int ACode) {
-                    Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                           UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibDownloadFailedHint] : AText);
+                    FinishFailed(ACode, AText, msgUserLibDownloadFailedHint);
                 });
         },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibDownloadPublicLibFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibDownloadPublicLibFailedHint);
         });
 }
 
@@ -630,8 +625,7 @@ void TBrimUserLibSync::RemovePublicLib(const QString &ALibGuid, const QString &A
             Finish(0, AReply.value(QStringLiteral("message")).toString());
         },
         [this](const QString &AText, int ACode) {
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemovePublicLibFaildHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibRemovePublicLibFaildHint);
         });
 }
 
@@ -657,8 +651,7 @@ void TBrimUserLibSync::GetShareUserList(QObject *AFreeComponent, const QString &
         },
         [this](const QString &AText, int ACode) {
             FCallBackInfo.ShareUserList.clear();
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibGetShareUserListFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibGetShareUserListFailedHint);
         });
 }
 
@@ -688,8 +681,7 @@ void TBrimUserLibSync::ShareUser(const QString &ALibGuid, const QString &ALibID,
         },
         [this](const QString &AText, int ACode) {
             FCallBackInfo.ShareUserList.clear();
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibAddShareUserFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibAddShareUserFailedHint);
         });
 }
 
@@ -710,8 +702,7 @@ void TBrimUserLibSync::DeleteShareUser(const QString &ALibGuid, const QString &A
         },
         [this](const QString &AText, int ACode) {
             FCallBackInfo.ShareUserList.clear();
-            Finish(UserLibSyncNoReply(ACode) ? 1 : ACode,
-                   UserLibSyncNoReply(ACode) ? MessageStrs[msgUserLibRemoveShareUserFailedHint] : AText);
+            FinishFailed(ACode, AText, msgUserLibRemoveShareUserFailedHint);
         });
 }
 

@@ -70,6 +70,9 @@ public:
 private:
     void Begin(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBackProc);
     void Finish(int ACode, const QString &AMessage);
+    // Ends a failed request: the service's own text, or AHint when no usable
+    // reply came.
+    void FinishFailed(int ACode, const QString &AText, int AHint);
     void Rebuild(bool ANow, const QString &AShowLibGuid = QString());
     QString ApiURL(const QString &APath) const;
     void Get(QObject *AOwner, const QString &APath, const QList<QPair<QString, QString>> &AParams, bool APost,
