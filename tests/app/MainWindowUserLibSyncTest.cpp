@@ -416,6 +416,8 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
                     .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/public-lib-dialog.png"));
             stage = 1;
             QTest::mouseClick(item->Lab_Subscrib, Qt::LeftButton);
+            // The reply may come before the next tick: look at once too.
+            shaded = shaded || (dlg->Rect_SyncHint->isVisible() && !dlg->Lay_Listbox->isEnabled());
         } else if (stage == 1) {
             linkAfter = item->Lab_Subscrib->text();
             markAfter = item->Img_IsDownload->isVisible();
