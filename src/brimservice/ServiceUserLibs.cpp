@@ -507,7 +507,7 @@ TServiceResult TUserLibService::Check(const QString &AToken, const QString &AId,
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
+    if (!r || !MayRead(*r, account->Id))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     return {scOk, QString(), QJsonObject{{"needSync", AVersion != QString::number(r->Version)}}};
 }
@@ -669,7 +669,7 @@ TServiceResult TUserLibService::Download(const QString &AToken, const QString &A
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
+    if (!r || !MayRead(*r, account->Id))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     const QList<TUserLibComRecord> coms = Components(r->Id);
     // The index root carries no local ID: the client keeps its own.
@@ -882,6 +882,11 @@ bool TUserLibService::IsSharedWith(const QString &AId, qint64 AAccountId)
     return SharedWith(AId).contains(AAccountId);
 }
 
+bool TUserLibService::MayRead(const TUserLibRecord &ALib, qint64 AAccountId)
+{
+    return ALib.AccountId == AAccountId || ALib.IsPublic || IsSharedWith(ALib.Id, AAccountId);
+}
+
 TServiceResult TUserLibService::Share(const QString &AToken, const QString &AId, const QString &AEmail,
                                       const QString &AEmails, const QString &AToUsers)
 {
@@ -889,7 +894,7 @@ TServiceResult TUserLibService::Share(const QString &AToken, const QString &AId,
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
+    if (!r || !MayRead(*r, account->Id))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     // Only the owner shares; an account it was shared with may not pass it on.
     if (r->AccountId != account->Id)
@@ -945,7 +950,7 @@ TServiceResult TUserLibService::Unshare(const QString &AToken, const QString &AI
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r || (r->AccountId != account->Id && !r->IsPublic && !IsSharedWith(r->Id, account->Id)))
+    if (!r || !MayRead(*r, account->Id))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     if (r->AccountId != account->Id)
         return TServiceResult::Fail(scFailed, KUserLibNotOwner);

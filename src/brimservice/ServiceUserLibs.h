@@ -75,6 +75,8 @@ public:
     TServiceResult SharedUsers(const QString &AToken, const QString &AId);
     QList<qint64> SharedWith(const QString &AId);
     bool IsSharedWith(const QString &AId, qint64 AAccountId);
+    // The owner, anybody for a public library, and the accounts it is shared with.
+    bool MayRead(const TUserLibRecord &ALib, qint64 AAccountId);
     // A public library's thumbnail (AComHex empty) or one of its components'
     // (hexadecimal UTF-8 of the component ID); readable without a token
     // because the library is public. None for any other library.
