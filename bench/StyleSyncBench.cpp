@@ -2,6 +2,7 @@
 // of 1,000 styles uploaded whole, then 5 styles added and 5 deleted and the
 // library synchronised. Reports the bytes the client sent and the time of
 // each, and the sync's share of the full upload.
+#include "BenchCountingService.h"
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
 #include "libraries/styles/UComStyleLibrarySyncManager.h"
@@ -22,20 +23,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class TStyleBenchServer : public brimservice::TServiceHttpServer
-{
-public:
-    using TServiceHttpServer::TServiceHttpServer;
-    qint64 Received = 0;
-
-protected:
-    bool handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override
-    {
-        Received += ARequest.body().size() + ARequest.url().toEncoded().size();
-        return TServiceHttpServer::handleRequest(ARequest, ASocket);
-    }
-};
 
 QByteArray StyleBenchPng(int ASeed)
 {
@@ -91,7 +78,7 @@ void BM_StyleLibraryUploadThenIncrementalSync(benchmark::State &AState)
         brimservice::TServiceSettings settings = brimservice::TServiceSettings::Load(*store);
         settings.Pbkdf2Iterations = 1000;
         brimservice::TServiceCore core(*store, files, settings);
-        TStyleBenchServer server(core);
+        TBenchCountingService server(core);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         const brimservice::TClientInfo client{QStringLiteral("127.0.0.1"), base};

@@ -2,6 +2,7 @@
 // team project of 200 pages uploaded whole (the first push), then one page
 // changed and the project synchronised. Reports the bytes the client sent
 // and the time of each, against the size of the project file.
+#include "BenchCountingService.h"
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
 #include "ServiceTeams.h"
@@ -29,20 +30,6 @@
 namespace {
 
 constexpr int kTeamBenchPages = 200;
-
-class TTeamBenchServer : public brimservice::TServiceHttpServer
-{
-public:
-    using TServiceHttpServer::TServiceHttpServer;
-    qint64 Received = 0;
-
-protected:
-    bool handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override
-    {
-        Received += ARequest.body().size() + ARequest.url().toEncoded().size();
-        return TServiceHttpServer::handleRequest(ARequest, ASocket);
-    }
-};
 
 // A page with forty components, as a designed page would have.
 void TeamBenchFill(TBrimAbstractPage *APage, int ASeed)
@@ -77,7 +64,7 @@ void BM_TeamProjectPushThenOnePageSync(benchmark::State &AState)
         brimservice::TServiceSettings settings = brimservice::TServiceSettings::Load(*store);
         settings.Pbkdf2Iterations = 1000;
         brimservice::TServiceCore core(*store, files, settings);
-        TTeamBenchServer server(core);
+        TBenchCountingService server(core);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         server.SetFallbackBase(base);
