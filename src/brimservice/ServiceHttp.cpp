@@ -97,7 +97,7 @@ bool IsSafeHost(const QByteArray &AHost)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore), FTeamProjects(ACore, FTeams, FCloud)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore), FTeamProjects(ACore, FTeams, FCloud), FArticles(ACore)
 {
 }
 
@@ -215,6 +215,8 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
     } else if (AEndpoint == QLatin1String("/software/checkNewerVersionForBrimupV2")) {
         result = FFeedback.CheckNewerVersion(
             FDataFolder.isEmpty() ? QString() : FDataFolder + QStringLiteral("/release.json"), ARequest);
+    } else if (AEndpoint == QLatin1String("/article/random")) {
+        result = FArticles.Random(token, client);
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
         result = TServiceResult();
     } else if (TTeamService::Handles(AEndpoint)) {
@@ -240,7 +242,7 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
 
 THttpReply TServiceHttpServer::File(const QString &AKey) const
 {
-    static const QRegularExpression pattern(QStringLiteral("^(avatars|notices)/[0-9a-f]{24}(-thumb)?\\.png$"));
+    static const QRegularExpression pattern(QStringLiteral("^(avatars|notices|articles)/[0-9a-f]{24}(-thumb)?\\.png$"));
     static const QRegularExpression templateFile(QStringLiteral("^templates/[0-9a-f]{24}\\.(bl|bx)$"));
     static const QRegularExpression templateThumb(QStringLiteral("^templates/[0-9a-f]{24}-thumb\\.png$"));
     if (templateThumb.match(AKey).hasMatch()) {
