@@ -290,6 +290,7 @@ TEST_F(UserManagerServiceTest, AnExpiredTokenIsRefusedAndTheUserLoggedOut)
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     ASSERT_NE(port, 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    server.SetPublicBase(base);
     SetServiceSettingsProvider([base, secret = settings.SignSecret] {
         ::TServiceSettings s;
         s.InternationalApiHost = s.InternationalWebSite = base;

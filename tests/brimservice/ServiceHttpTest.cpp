@@ -29,6 +29,7 @@ protected:
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<TServiceCore>(*Store, *Files, settings);
         Server = std::make_unique<TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
         Server->OnLog = [this](const QString &ALine) { Log << ALine; };
     }
     TServiceRequest Request(const char *AMethod, const QString &APath, const QByteArray &AQuery = {},
