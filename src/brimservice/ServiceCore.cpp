@@ -51,7 +51,7 @@ QString AddressSubject(const QString &AAddress)
 
 const QString KWrongCredentials = QStringLiteral("Wrong e-mail address or password.");
 const QString KNotRegistered =
-    QStringLiteral("No account was registered with this e-mail address. If you have one already, log in.");
+    QStringLiteral("This e-mail address cannot be registered. If it is yours, log in instead.");
 const QString KSignInExpired = QStringLiteral("Your sign-in has ended. Please log in again.");
 const QString KDisabled =
     QStringLiteral("This account has been disabled. Please contact the administrator of this service.");

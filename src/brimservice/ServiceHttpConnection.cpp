@@ -151,7 +151,14 @@ bool THttpConnection::ReadHead()
 
     FRequest = TServiceRequest();
     FRequest.PeerAddress = FSocket->peerAddress().toString();
-    const QList<QByteArray> lines = head.split('\n');
+    QList<QByteArray> lines;
+    for (qsizetype from = 0;;) {
+        const qsizetype to = head.indexOf("\r\n", from);
+        lines.append(head.mid(from, to < 0 ? -1 : to - from));
+        if (to < 0)
+            break;
+        from = to + 2;
+    }
     const QList<QByteArray> parts = lines.first().trimmed().split(' ');
     if (parts.size() != 3 || !IsToken(parts[0]) || !parts[1].startsWith('/')) {
         Refuse(400, "The request line is not valid.\n");
@@ -174,7 +181,7 @@ bool THttpConnection::ReadHead()
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         const qsizetype colon = line.indexOf(':');
-        if (!line.endsWith('\r') || colon <= 0 || !IsToken(line.left(colon))) {
+        if (line.contains('\n') || line.contains('\r') || colon <= 0 || !IsToken(line.left(colon))) {
             Refuse(400, "A request header is not valid.\n");
             return false;
         }
