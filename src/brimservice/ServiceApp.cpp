@@ -513,7 +513,9 @@ int Settings(TDataFolder &AData, const TArgs &AArgs)
         Out() << "pbkdf2-iterations " << s.Pbkdf2Iterations << Qt::endl
               << "token-lifetime-days " << s.TokenLifetimeMs / (24LL * 3600 * 1000) << Qt::endl
               << "login-free-failures " << s.FreeFailures << Qt::endl
-              << "login-max-delay-seconds " << s.MaxDelaySeconds << Qt::endl;
+              << "login-max-delay-seconds " << s.MaxDelaySeconds << Qt::endl
+              << "login-first-delay-seconds " << s.FirstDelaySeconds << Qt::endl
+              << "register-free-per-address " << s.FreeRegistrations << Qt::endl;
         return 0;
     }
     if (action == QLatin1String("set")) {

@@ -81,8 +81,9 @@ THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits
         else
             Close();
     });
+    // Runs from a head's first byte to its end.
     connect(&FHeadDeadline, &QTimer::timeout, this, [this] {
-        if (FState == stHead)
+        if (FState == stHead && !FBuffer.isEmpty())
             Refuse(408, "The request took too long.\n");
     });
     connect(ASocket, &QTcpSocket::readyRead, this, &THttpConnection::OnReadable);
@@ -94,7 +95,6 @@ THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits
         emit Finished();
     });
     FIdle.start();
-    FHeadDeadline.start();
     // Bytes that came with the connection.
     if (ASocket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &THttpConnection::OnReadable, Qt::QueuedConnection);
@@ -134,6 +134,8 @@ bool THttpConnection::ReadHead()
         FBuffer += FSocket->read(std::min(room, KSocketChunk));
     while (FBuffer.startsWith("\r\n"))
         FBuffer.remove(0, 2);
+    if (!FBuffer.isEmpty() && !FHeadDeadline.isActive())
+        FHeadDeadline.start();
     const qsizetype end = FBuffer.indexOf("\r\n\r\n");
     if (end < 0) {
         if (FBuffer.size() > FLimits.MaxHeadBytes)
@@ -297,8 +299,6 @@ void THttpConnection::Dispatch()
     FContentType.clear();
     FState = stHead;
     Send(reply, !FKeepAlive, head);
-    if (FState == stHead)
-        FHeadDeadline.start();
 }
 
 void THttpConnection::Send(const THttpReply &AReply, bool AClose, bool AHead)

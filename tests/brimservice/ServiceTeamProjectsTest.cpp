@@ -216,6 +216,35 @@ TEST_F(ServiceTeamProjectsTest, PackagesOutsideTheLayoutChangeNothing)
     }
 }
 
+TEST_F(ServiceTeamProjectsTest, AViewCodeAnswersWhatTheSharePageShowsAndGuessesWait)
+{
+    const QJsonObject published = Call(Owner, "/coprojectsync/publish", {{"id", Project.toUtf8()}});
+    const QByteArray code = published.value("Key").toString().toUtf8();
+    ASSERT_EQ(code.size(), brimservice::TTeamProjectService::ViewCodeLength);
+    // Without a share password: title, platform, share page, page count and a download.
+    QJsonObject reply = Call(Outsider, "/coprojectsync/fetch", {{"Key", code.toLower()}});
+    ASSERT_EQ(reply.value("code").toInt(-1), 0);
+    QJsonObject payload = reply.value("payload").toObject();
+    EXPECT_EQ(payload.value("Title").toString(), QStringLiteral("Plan"));
+    EXPECT_EQ(payload.value("PageCount").toInt(), 1);
+    EXPECT_FALSE(Fetch(payload.value("URL").toString()).isEmpty());
+    EXPECT_FALSE(payload.contains("ID"));
+    // Behind a password: neither the password nor the project.
+    ASSERT_EQ(Call(Owner, "/coprojectsync/setpassword", {{"id", Project.toUtf8()}, {"password", "sesame"}}).value("code").toInt(-1), 0);
+    payload = Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("payload").toObject();
+    EXPECT_TRUE(payload.value("HasPassword").toBool());
+    EXPECT_FALSE(payload.contains("URL"));
+    EXPECT_FALSE(QJsonDocument(payload).toJson().contains("sesame"));
+    // Wrong codes: a few plainly, then every try waits, the right one too,
+    // until the wait is over; other accounts are not held up.
+    for (int i = 0; i < Core->Settings().FreeFailures; ++i)
+        EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", "ABCDEFGHJK"}}).value("code").toInt(-1), 1) << i;
+    EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 1002);
+    EXPECT_EQ(Call(Member, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 0);
+    Now += 1000;
+    EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 0);
+}
+
 TEST_F(ServiceTeamProjectsTest, DownloadAddressesAreRandomAndExpire)
 {
     const QString url = QUrl(IndexURL).path();
