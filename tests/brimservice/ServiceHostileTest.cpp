@@ -172,7 +172,7 @@ qint64 PeakMemoryKb(qint64 APid)
 class HostileClient
 {
 public:
-    explicit HostileClient(const BrimServiceFixture &AService) : FService(AService)
+    explicit HostileClient(const BrimServiceFixture &AService)
     {
         const QUrl url(AService.BaseURL());
         FPort = quint16(url.port());
@@ -236,7 +236,6 @@ private:
         return m.hasMatch() && AAnswer.size() - head - 4 >= m.captured(1).toLongLong();
     }
 
-    const BrimServiceFixture &FService;
     quint16 FPort = 0;
 };
 
@@ -290,7 +289,7 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
     const QString owner = Join("owner"), admin = Join("admin"), member = Join("member"), guest = Join("guest"),
                   gone = Join("gone"), stranger = Join("stranger");
     ASSERT_TRUE(Service->MakeTeam(QStringLiteral("Hostile"), Email("owner"), {admin, member, guest, gone}));
-    const QString memberId = IdOf(member), guestId = IdOf(guest), goneId = IdOf(gone), strangerId = IdOf(stranger);
+    const QString memberId = IdOf(member), guestId = IdOf(guest), goneId = IdOf(gone);
     ASSERT_EQ(Code(Service->Call(QStringLiteral("/team/setrole"), {{"userID", IdOf(admin)}, {"role", "admin"}}, owner)), 0);
     ASSERT_EQ(Code(Service->Call(QStringLiteral("/team/setrole"), {{"userID", guestId}, {"role", "guest"}}, owner)), 0);
 
@@ -551,7 +550,6 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
     // What the attacks tried to change stayed as it was.
     EXPECT_FALSE(Service->LoginToken(Email("member"), KPassword).isEmpty());
     EXPECT_TRUE(listed(member));
-    Q_UNUSED(strangerId);
 }
 
 TEST_F(ServiceHostileTest, ASlowClientHoldsUpNobodyElse)
