@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHttpServerRequest>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
