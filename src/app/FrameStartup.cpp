@@ -566,13 +566,14 @@ void TFrameStartup::RefreshBlogInfo(bool AIsFirst)
 
 void TFrameStartup::RequestBlog()
 {
-    IsShowBlog = true;
-    HasRequest = true;
     if (!(IsUserLogin && IsUserLogin())) {
-        // The service wants a user's token; without one the cache speaks.
+        // The service wants a user's token; without one the cache speaks, and
+        // the sign-in that follows asks the service.
         ShowCachedBlog();
         return;
     }
+    IsShowBlog = true;
+    HasRequest = true;
     auto *request = new THttpRequest(TURLHelper::Endpoint(seArticleRandom));
     UHttpUtilsEx::AddTokenHeader(request, UserToken ? UserToken() : QString());
     request->AddParameter(QStringLiteral("clientversion"), ClientVersion());

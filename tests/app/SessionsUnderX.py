@@ -150,10 +150,11 @@ class Session:
     def main_window(self, process):
         return next((w for w in self.windows(process) if w[3] > 800), None)
 
-    def dialog(self, process):
-        """A painted window of the process smaller than the main window (a question, a view)."""
+    def dialog(self, process, besides=None):
+        """A painted window of the process smaller than the main window (a question, a view),
+        other than the window BESIDES (a view stays shown under the one it opened)."""
         for wid, x, y, w, h in self.windows(process):
-            if 150 < w <= 800:
+            if 150 < w <= 800 and wid != besides:
                 picture = self.display.screen.grab()
                 if picture.rgb(x + w // 2, y + h - 8) != (0, 0, 0):
                     return wid, x, y, w, h
@@ -176,9 +177,7 @@ class Session:
         self.xdo('windowfocus', '--sync', view[0])
         # Register has the focus; the next button logs in.
         self.xdo('key', 'Tab', 'space')
-        login = wait('%s: the login view' % self.name,
-                     lambda: self.alive(process) and next((d for d in [self.dialog(process)] if d and d[0] != view[0]),
-                                                          None))
+        login = wait('%s: the login view' % self.name, lambda: self.alive(process) and self.dialog(process, view[0]))
         self.display.shot('2-login')
         self.xdo('windowfocus', '--sync', login[0])
         self.xdo('type', '--delay', 20, EMAIL)
@@ -277,6 +276,11 @@ def run(args):
             for p in s.processes:
                 if p.returncode not in (0, None) and p is not a2:
                     raise Failure('%s: the program ended with %d' % (s.name, p.returncode))
+    except Failure:
+        # What each display showed when it went wrong.
+        for d in displays:
+            d.shot('failed')
+        raise
     finally:
         for s in sessions:
             s.stop()
