@@ -25,12 +25,15 @@ public:
 
     // Starts the service; false with the reason when it did not come up.
     bool Start(QString *AError = nullptr);
+    // Uses the service another test program runs on the data folder ADataDir
+    // (its "service" folder); it is neither started nor stopped here.
+    bool Attach(const QString &ADataDir, QString *AError = nullptr);
     void Stop();
     bool IsRunning() const;
 
     QString BaseURL() const { return FBaseURL; }
     QString SignSecret() const { return FSignSecret; }
-    QString DataDir() const { return FDir.path() + QStringLiteral("/service"); }
+    QString DataDir() const { return FAttachedDir.isEmpty() ? FDir.path() + QStringLiteral("/service") : FAttachedDir; }
     QString ClientConfigFile() const { return DataDir() + QStringLiteral("/client.json"); }
     QString DatabaseFile() const { return DataDir() + QStringLiteral("/brimservice.db"); }
     // What the service logged so far.
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<QProcess> FProcess;
     QString FBaseURL;
     QString FSignSecret;
+    QString FAttachedDir;
 };
 
 // A test suite whose cases share one service, started before its first case
