@@ -3,6 +3,7 @@
 // tile, a second button selected and the style clicked onto it (one undo
 // step), a new library made with the panel's button, and the panel's look.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 
 #include "AppSignIn.h"
@@ -157,6 +158,27 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
     EXPECT_TRUE(panel->AddItem()->isHidden());
     EXPECT_NE(panel->ItemOfStyle(styleID), nullptr);
+}
+
+// The panel shows above a selected Button's properties, high enough for a
+// row of tiles, and its add tile takes a click.
+TEST_F(MainWindowStyleLibraryTest, ThePanelShowsAboveASelectedButtonsProperties)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsReachable(panel); }, 10000))
+        << "the panel is " << panel->height() << " pixels high";
+    EXPECT_GE(panel->height(), 150);
+    QListWidget *list = panel->Lst_Styles;
+    ASSERT_TRUE(brim::test::IsReachable(list->viewport()));
+    const QRect add = list->visualItemRect(panel->AddItem());
+    ASSERT_TRUE(list->viewport()->rect().contains(add)) << "the add tile is cut";
+    ClickTile(panel->AddItem());
+    EXPECT_EQ(panel->Lst_Styles->count(), 2);
 }
 
 TEST_F(MainWindowStyleLibraryTest, FirstSignInGetsTheBuiltDefaultStylesAndOneAppliesByClick)

@@ -221,8 +221,9 @@ protected:
     {
         TeamWindowFixture::SetUp();
         ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Work team"), AppTestEmail(), {}));
-        // What the window reads after a sign-in.
-        TAccessManager::I().SetUserRoleInfo(erOwner);
+        // Signed in again, the account carries its team.
+        EnsureSignedOut();
+        ASSERT_TRUE(EnsureSignedIn());
         ShowWindow(1400, 900);
     }
 };
@@ -584,7 +585,8 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     const TBaton baton(notes.path());
     // A's team, made by the service's administrator.
     ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Studio"), AppTestEmail(), {}));
-    TAccessManager::I().SetUserRoleInfo(erOwner);
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
     ShowWindow(1400, 900);
 
     // B's program, with an account of its own, on the same service.
