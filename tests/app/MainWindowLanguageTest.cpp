@@ -132,16 +132,19 @@ QStringList DrawerLines(QListWidget *AList, QListWidgetItem *AItem)
 TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
 {
     ShowWindow(1400, 900);
-    TBrimPageWorker *w = OpenNewProject(QStringLiteral("Words.bl"));
-    ASSERT_NE(w, nullptr);
-    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
-    ASSERT_NE(button, nullptr);
-    QGraphicsView *view = w->scene()->views().first();
-    const QPoint onButton = view->mapFromScene(w->Content()->LocalToAbsolute(button->BoundsRect().center()));
-    const QPoint offButton = view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(400, 400)));
     const QStringList english = {"Thin", "Light", "Normal", "Regular", "Medium", "Bold", "Black", "Italic"};
     for (const char *key : {"zh-CN", "ja-JP", "zh-TW", "en-US"}) {
+        // The language is chosen on the start page, then a project opened.
+        if (Window->ProjectManager())
+            ASSERT_TRUE(Window->CloseProject(false));
         ChooseLanguage(QString::fromLatin1(key));
+        TBrimPageWorker *w = OpenNewProject(QStringLiteral("Words-%1.bl").arg(QLatin1String(key)));
+        ASSERT_NE(w, nullptr);
+        TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+        ASSERT_NE(button, nullptr);
+        QGraphicsView *view = w->scene()->views().first();
+        const QPoint onButton = view->mapFromScene(w->Content()->LocalToAbsolute(button->BoundsRect().center()));
+        const QPoint offButton = view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(400, 400)));
         // The community entry of the main menu reads as the command it runs.
         QAction *entry = Window->MenuEntry(QStringLiteral("Mn_Attention_Main"));
         ASSERT_TRUE(entry);
@@ -163,13 +166,13 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
 
         // The drawer breaks a name only between words.
         QStringList names;
+        for (const TComLibraryEntry &e : ComLibraryEntries())
+            names << e.Name;
         QList<QPair<QListWidget *, QListWidgetItem *>> entries;
         for (QListWidget *list : Window->findChildren<QListWidget *>())
             if (list->property("comDrawerList").toBool())
-                for (int i = 0; i < list->count(); ++i) {
-                    names << list->item(i)->text();
+                for (int i = 0; i < list->count(); ++i)
                     entries.append({list, list->item(i)});
-                }
         ASSERT_FALSE(entries.isEmpty());
         for (const auto &[list, item] : entries) {
             const QStringList lines = DrawerLines(list, item);

@@ -13,6 +13,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libraries/styles/FormComStyleLibrarys.h"
+#include "libraries/styles/UComStyleLibraryDatas.h"
 #include "libraries/styles/FrameComStyleLibrary.h"
 #include "libraries/styles/UComStyleLibrarySyncManager.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
@@ -22,6 +23,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
@@ -37,6 +39,7 @@
 #include "team/sync/FormEnterpriseSyncDlg.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -76,6 +79,7 @@ protected:
         GetAppOption()->IsPromptLockPage = false;
         GetAppOption()->IsPromptUnLockPage = false;
         GetAppOption()->IsPromptUpdateToTeamFile = false;
+        GetAppOption()->IsPromptUpdateToTeamFileSucceed = false;
         QDir(TEnterpriseFileManager::I().GetFileFolder()).removeRecursively();
         AppService().PointClientAtService();
     }
@@ -420,6 +424,8 @@ protected:
     void SetUp() override
     {
         TeamWindowFixture::SetUp();
+        if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
+            QDir(StyleUserFolder(TUserManager::I().CurrentUser()->Email())).removeRecursively();
         FComStyleArchive = TComStyleLibraryManager::DefaultArchivePath();
         TComStyleLibraryManager::DefaultArchivePath() = QDir::temp().filePath(QStringLiteral("no-such-style-archive.zip"));
         TComStyleLibraryManager::FreeInstance();
@@ -440,13 +446,13 @@ protected:
     }
     // A Button dragged from the drawer onto the shown page; none when the
     // page did not take it.
-    TBrimComponent *DropButton(QPointF AAt)
+    TBrimComponent *DropButton(QPointF AAt, int AWait = KWait)
     {
         const int before = ShownComponents();
         if (!DragFromDrawer(QStringLiteral("Button"), OnPage(AAt)))
             return nullptr;
         QCoreApplication::processEvents();
-        if (ShownComponents() != before + 1)
+        if (!QTest::qWaitFor([&] { return ShownComponents() == before + 1; }, AWait))
             return nullptr;
         return Window->PageWorker()->RootGroup()->Items().last();
     }
@@ -521,7 +527,8 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
     ASSERT_NE(mine, nullptr);
     const QString pageB = mine->ID();
     ClickInTree(mine);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == mine; }, KWait));
+    // The page is its maker's once the service has locked it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == mine && HeldByMe(mine); }, KWait));
     ASSERT_NE(DropButton(QPointF(60, 80)), nullptr);
     SyncFromToolbar();
     ASSERT_TRUE(Doc()->FindNodeByID(pageA) && Doc()->FindNodeByID(pageB));
@@ -534,11 +541,15 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
     ClickInTree(theirs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == theirs; }, KWait));
     const int before = ShownComponents();
-    EXPECT_EQ(DropButton(QPointF(200, 200)), nullptr) << "a page another member holds takes no component";
+    // Checked again below: A's copy of the page keeps its one component.
+    EXPECT_EQ(DropButton(QPointF(200, 200), 0), nullptr) << "a page another member holds takes no component";
     EXPECT_EQ(ShownComponents(), before);
+    // Taking the page is refused, with the reason.
+    QString refusal;
+    Tree()->OnLockToast = [&refusal](const QString &AText, int) { refusal = AText; };
     ClickLockIcon(theirs);
-    QTest::qWaitFor([&] { return !theirs->IsLockRequest(); }, KWait);
-    EXPECT_FALSE(theirs->IsLockedEditor()) << "the page stays with its holder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal.isEmpty() && !theirs->IsLockRequest(); }, KWait));
+    EXPECT_FALSE(theirs->IsLockedEditor()) << "the page stays with its holder: " << refusal.toStdString();
     EXPECT_NE(theirs->LockEidtorInfo().UserID, 0);
     baton.Say(QStringLiteral("refused"));
 
@@ -563,17 +574,19 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
             return shared >= 0;
         },
         KWait));
-    // The library is chosen in the box as a user does: open it, pick the entry.
+    // The library is chosen in the box as a user does: open it, click the entry.
     ASSERT_TRUE(ClickReachable(panel->Cmb_Library));
-    while (panel->Cmb_Library->currentIndex() != shared) {
-        const int was = panel->Cmb_Library->currentIndex();
-        QTest::keyClick(panel->Cmb_Library, was < shared ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_NE(panel->Cmb_Library->currentIndex(), was);
-    }
+    QAbstractItemView *choices = panel->Cmb_Library->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, KWait));
+    const QRect entry = choices->visualRect(choices->model()->index(shared, 0));
+    ASSERT_TRUE(choices->viewport()->rect().contains(entry.center()));
+    QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, entry.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Cmb_Library->currentIndex() == shared; }, KWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Lst_Styles->count() >= 2; }, KWait));
     ClickOnCanvas(button);
     ClickStyleTile(panel->Lst_Styles->item(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("Radius").toInt() == 9; }, KWait))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->GetComponentPropValue(QStringLiteral("Radius")).toInt() == 9; },
+                                KWait))
         << "the shared style reached B's button";
     baton.Say(QStringLiteral("styled"));
 }
@@ -655,7 +668,8 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     ASSERT_NE(mine, nullptr);
     const QString pageA = mine->ID();
     ClickInTree(mine);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == mine; }, KWait));
+    // The page is its maker's once the service has locked it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == mine && HeldByMe(mine); }, KWait));
     ASSERT_NE(DropButton(QPointF(60, 80)), nullptr);
     SyncFromToolbar();
     baton.Say(QStringLiteral("project"), syncID + u'\n' + pageA);
@@ -671,17 +685,25 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     EXPECT_EQ(ShownComponents(), 1) << "B's Button came along";
     EXPECT_FALSE(theirs->IsLockedEditor());
 
-    // A holds its page (taken when it was made).
+    // A's page was A's since it was made; A gives it back and locks it
+    // again with its lock icon.
     TBrimAbstractNode *held = Doc()->FindNodeByID(pageA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(held); }, KWait));
+    ClickLockIcon(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->LockEidtorInfo().UserID == 0 && !held->IsLockRequest(); }, KWait));
+    ClickLockIcon(held);
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(held); }, KWait));
     EXPECT_EQ(ServiceLocks().value(pageA), MyID());
     baton.Say(QStringLiteral("locked"));
     ASSERT_EQ(baton.Hear(QStringLiteral("refused"), &member), QStringLiteral("-")) << "B's edit was not refused";
     EXPECT_EQ(ServiceLocks().value(pageA), MyID());
-
-    // A captures the Button's look in a style library, uploads it and shares it with B.
+    // Nothing of B's reached A's page.
+    SyncFromToolbar();
     ClickInTree(held);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == held; }, KWait));
+    EXPECT_EQ(ShownComponents(), 1);
+
+    // A captures the Button's look in a style library, uploads it and shares it with B.
     TBrimComponent *button = Window->PageWorker()->RootGroup()->Items().last();
     button->SetComponentPropValue(QStringLiteral("Radius"), 9);
     ClickOnCanvas(button);
