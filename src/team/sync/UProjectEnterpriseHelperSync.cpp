@@ -777,14 +777,8 @@ void TProjectHelper::EnterpriseGetPagesLockInfo(TLockListProc ACallBackProc)
             TBrimDocument *d = manager->Document();
             if (!d)
                 return;
-            TBrimMainModule *root = d->MainModule();
-            for (TBrimAbstractNode *n : root->GetAllVisibleNodes(false))
-                n->SetDefaultLockInfo(true);
-            if (AInfo.Code != 0)
-                return;
-            for (const TEnterprisePageLockInfo &lock : ALocks)
-                if (TBrimAbstractNode *n = root->FindNodeByID(lock.PageID))
-                    n->SetLockEidtorInfo(lock);
+            // A failed request leaves no page held.
+            ApplyPageLocks(d->MainModule(), AInfo.Code == 0 ? ALocks : QList<TEnterprisePageLockInfo>());
         });
 }
 
