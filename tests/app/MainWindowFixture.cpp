@@ -8,6 +8,8 @@
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VXDrawerGroup.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -128,7 +130,10 @@ TBrimPageWorker *MainWindowFixture::OpenNewProject(const QString &AName, const Q
 
 std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const
 {
-    for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+    // The strip of basic components above the drawer holds the Button and its kin.
+    QList<QListWidget *> lists{static_cast<QListWidget *>(Window->Lst_BasicComs)};
+    lists += Window->CalloutRectangle_Coms->findChildren<QListWidget *>();
+    for (QListWidget *list : std::as_const(lists))
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
                 return {list, list->item(i)};
@@ -141,12 +146,22 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
     auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
     if (!entry || !view)
         return false;
-    // The drawer's callout shows the list that holds the entry.
-    list->window()->show();
-    list->scrollToItem(entry);
-    if (!QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000))
-        return false;
+    // A closed drawer section opens with a click on its title.
+    for (QWidget *w = list; w; w = w->parentWidget())
+        if (auto *section = qobject_cast<TBrimDrawerItem *>(w)) {
+            if (!section->IsOpen() && section->Title()->isVisible())
+                QTest::mouseClick(section->Title(), Qt::LeftButton);
+            break;
+        }
+    // The drawer's sections scroll; the strip above them shows what fits.
+    if (list != static_cast<QListWidget *>(Window->Lst_BasicComs))
+        list->scrollToItem(entry);
     QWidget *from = list->viewport();
+    const auto shown = [from, list = list, entry = entry] {
+        return from->isVisible() && from->rect().contains(list->visualItemRect(entry).center());
+    };
+    if (!QTest::qWaitFor(shown, 60000))
+        return false;
     const QPoint start = list->visualItemRect(entry).center();
     const QPoint target = from->mapFromGlobal(view->viewport()->mapToGlobal(AViewportPoint));
     QTest::mousePress(from, Qt::LeftButton, {}, start);

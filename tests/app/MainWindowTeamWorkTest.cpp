@@ -59,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace brim::test {
 namespace {
@@ -215,6 +216,74 @@ protected:
         QGraphicsView *view = w->scene()->views().first();
         return view->mapFromScene(w->Content()->LocalToAbsolute(APoint));
     }
+    void ClickOnCanvas(TBrimComponent *ACom)
+    {
+        QGraphicsView *view = Window->PageWorker()->scene()->views().first();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
+    }
+    // A Button dragged from the drawer onto the shown page; none when the
+    // page did not take it.
+    TBrimComponent *DropButton(QPointF AAt, int AWait = KWait)
+    {
+        const int before = ShownComponents();
+        if (!DragFromDrawer(QStringLiteral("Button"), OnPage(AAt))) {
+            ADD_FAILURE() << "the drawer's Button entry is not shown";
+            return nullptr;
+        }
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([&] { return ShownComponents() == before + 1; }, AWait))
+            return nullptr;
+        return Window->PageWorker()->RootGroup()->Items().last();
+    }
+    // A right click on a node's row and a click on an entry of the page menu it pops up.
+    void ChooseFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
+    {
+        const QRect row = RowOf(ANode);
+        ASSERT_FALSE(row.isEmpty());
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
+        ASSERT_TRUE(menu);
+        QWindow *window = Window->windowHandle();
+        QTest::mouseClick(window, Qt::RightButton, {}, window->mapFromGlobal(Tree()->viewport()->mapToGlobal(row.center())));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
+        QAction *entry = Window->MenuEntry(QLatin1String(AEntry));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled()) << AEntry;
+        const QRect e = menu->actionGeometry(entry);
+        ASSERT_TRUE(e.isValid());
+        QTest::mouseMove(menu, e.center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, e.center());
+    }
+    // The ID of the node a page menu entry makes, its name taken as offered; empty when none came.
+    QString NewNodeFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
+    {
+        const QList<TBrimAbstractNode *> before = Doc()->MainModule()->GetAllVisibleNodes(false);
+        ChooseFromPageMenu(ANode, AEntry);
+        TBrimAbstractNode *made = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (TBrimAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+                    if (!before.contains(n))
+                        made = n;
+                return made != nullptr;
+            },
+            KWait);
+        // The new row's name is being edited: Return keeps it.
+        const auto editor = [this]() -> QLineEdit * {
+            for (QLineEdit *edit : Tree()->viewport()->findChildren<QLineEdit *>())
+                if (edit->isVisible())
+                    return edit;
+            return nullptr;
+        };
+        if (QLineEdit *edit = editor()) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::qWaitFor([&] { return editor() == nullptr; }, KWait);
+        }
+        return made ? made->ID() : QString();
+    }
+    QString NewPageFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
+    {
+        const QString id = NewNodeFromPageMenu(ANode, AEntry);
+        return !id.isEmpty() && Doc()->FindNodeByID(id)->NodeDataType() == ndtPageData ? id : QString();
+    }
 };
 
 // The signed-in tester owns a team.
@@ -277,49 +346,65 @@ TEST_F(TeamWorkTest, AFirstUploadLeavesTheTreeWorkingAndTheProjectListedOnce)
 
 TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
 {
+    // The first page with a page of its own below it, a page beside it and
+    // a folder with a page in it, all made from the tree's page menu.
     NewTeamProject(QStringLiteral("Locks.bl"));
-    ASSERT_NE(NewPageFromPanel(), nullptr);
-    ASSERT_NE(NewPageFromPanel(), nullptr);
+    TBrimPage *first = Doc()->GetAllPages().first();
+    const QString firstID = first->ID();
+    TBrimPage *beside = NewPageFromPanel();
+    ASSERT_NE(beside, nullptr);
+    const QString besideID = beside->ID();
+    ClickInTree(first);
+    const QString childID = NewPageFromPageMenu(first, "Mu_ProjectNewChildPage");
+    ASSERT_FALSE(childID.isEmpty());
+    ASSERT_EQ(Doc()->FindNodeByID(childID)->ParentNode(), first);
+    const QString folderID = NewNodeFromPageMenu(Doc()->FindNodeByID(besideID), "Mu_ProjectNewModule");
+    ASSERT_FALSE(folderID.isEmpty());
+    const QString inFolderID = NewPageFromPageMenu(Doc()->FindNodeByID(folderID), "Mu_ProjectNewPage");
+    ASSERT_FALSE(inFolderID.isEmpty());
+    ASSERT_EQ(Doc()->FindNodeByID(inFolderID)->ParentNode()->ID(), folderID);
     SyncFromToolbar();
     ASSERT_FALSE(SyncID().isEmpty());
-    QList<TBrimPage *> pages = Doc()->GetAllPages();
-    ASSERT_EQ(pages.size(), 3);
+    const QStringList all{firstID, childID, besideID, folderID, inFolderID};
+    const auto node = [this](const QString &AID) { return Doc()->FindNodeByID(AID); };
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::all_of(pages.cbegin(), pages.cend(), [this](TBrimPage *p) { return HeldByMe(p); }); },
+        [&] { return std::all_of(all.cbegin(), all.cend(), [&](const QString &id) { return HeldByMe(node(id)); }); },
         KWait));
     const qint64 me = MyID();
+    const auto stillHeld = [&](const QStringList &AIDs) {
+        const QHash<QString, qint64> held = ServiceLocks();
+        for (const QString &id : AIDs) {
+            EXPECT_EQ(held.value(id), me) << node(id)->Title().toStdString() << " was given back on the service";
+            EXPECT_TRUE(HeldByMe(node(id))) << node(id)->Title().toStdString() << " was given back in the tree";
+        }
+    };
 
-    // The first page is chosen in the tree, then the second one; the second
-    // one's lock icon gives back that page alone.
-    ClickInTree(pages[0]);
-    ClickInTree(pages[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == pages[1]; }, KWait));
-    ClickLockIcon(pages[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(pages[1]->ID()); }, KWait));
-    QHash<QString, qint64> held = ServiceLocks();
-    EXPECT_EQ(held.value(pages[0]->ID()), me) << "the page chosen before is still held";
-    EXPECT_EQ(held.value(pages[2]->ID()), me);
-    EXPECT_TRUE(HeldByMe(pages[0]));
+    // The first page is chosen, then the page below it; that page's lock
+    // icon gives back that page alone, not the page chosen before above it.
+    ClickInTree(node(firstID));
+    ClickInTree(node(childID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == node(childID); }, KWait));
+    ClickLockIcon(node(childID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(childID) && !node(childID)->IsLockRequest(); }, KWait));
+    EXPECT_EQ(node(childID)->LockEidtorInfo().UserID, 0);
+    stillHeld({firstID, besideID, folderID, inFolderID});
 
-    // The same with the page menu's "End editing" on the third page.
-    ClickInTree(pages[0]);
-    const QRect row = RowOf(pages[2]);
-    ASSERT_FALSE(row.isEmpty());
-    QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
-    ASSERT_TRUE(menu);
-    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, row.center());
-    QContextMenuEvent context(QContextMenuEvent::Mouse, row.center(), Tree()->viewport()->mapToGlobal(row.center()));
-    QApplication::sendEvent(Tree()->viewport(), &context);
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
-    QAction *end = Window->MenuEntry(QStringLiteral("Mu_ProjectUnLockPage"));
-    ASSERT_TRUE(end && end->isVisible() && end->isEnabled());
-    const QRect e = menu->actionGeometry(end);
-    QTest::mouseMove(menu, e.center());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, e.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(pages[2]->ID()); }, KWait));
-    held = ServiceLocks();
-    EXPECT_EQ(held.value(pages[0]->ID()), me) << "the page chosen before is still held";
-    EXPECT_TRUE(HeldByMe(pages[0]));
+    // The page menu's "End editing" on the page beside it, the first page chosen before.
+    ClickInTree(node(firstID));
+    ChooseFromPageMenu(node(besideID), "Mu_ProjectUnLockPage");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(besideID) && !node(besideID)->IsLockRequest(); }, KWait));
+    stillHeld({firstID, folderID, inFolderID});
+
+    // A folder is not kept above a page given back: the two go together.
+    ClickLockIcon(node(inFolderID));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QHash<QString, qint64> held = ServiceLocks();
+            return !held.contains(inFolderID) && !held.contains(folderID) && !node(inFolderID)->IsLockRequest();
+        },
+        KWait));
+    EXPECT_EQ(node(folderID)->LockEidtorInfo().UserID, 0);
+    stillHeld({firstID});
 }
 
 // A user in no team, signed in with an account of their own.
@@ -439,25 +524,6 @@ protected:
         TComStyleLibraryCloudManager::AlertProc = nullptr;
     }
     TFrameComStyleLibrary *StylePanel() const { return Window->findChild<TFrameComStyleLibrary *>(); }
-    void ClickOnCanvas(TBrimComponent *ACom)
-    {
-        QGraphicsView *view = Window->PageWorker()->scene()->views().first();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
-    }
-    // A Button dragged from the drawer onto the shown page; none when the
-    // page did not take it.
-    TBrimComponent *DropButton(QPointF AAt, int AWait = KWait)
-    {
-        const int before = ShownComponents();
-        if (!DragFromDrawer(QStringLiteral("Button"), OnPage(AAt))) {
-            ADD_FAILURE() << "the drawer's Button entry is not shown";
-            return nullptr;
-        }
-        QCoreApplication::processEvents();
-        if (!QTest::qWaitFor([&] { return ShownComponents() == before + 1; }, AWait))
-            return nullptr;
-        return Window->PageWorker()->RootGroup()->Items().last();
-    }
     void ClickStyleTile(QListWidgetItem *AItem)
     {
         QListWidget *list = StylePanel()->Lst_Styles;
@@ -563,8 +629,8 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == own; }, KWait));
     TBrimComponent *button = Window->PageWorker()->RootGroup()->Items().last();
     ClickOnCanvas(button);
-    TFrameComStyleLibrary *panel = StylePanel();
-    ASSERT_TRUE(IsReachable(panel));
+    TFrameComStyleLibrary *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = StylePanel()) && IsReachable(panel); }, KWait));
     TComStyleLibraryManager &styles = TComStyleLibraryManager::I();
     ASSERT_TRUE(ClickReachable(panel->Btn_Sync));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !styles.IsSyncing(); }, KWait));
@@ -576,13 +642,21 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
             return shared >= 0;
         },
         KWait));
-    // The library is chosen in the box as a user does: open it, click the entry.
+    // The library is chosen in the box as a user does: open it, walk the
+    // open list with the arrow keys to the entry and take it with Return (a
+    // click right after the list opens may be taken as the opening click's end).
     ASSERT_TRUE(ClickReachable(panel->Cmb_Library));
     QAbstractItemView *choices = panel->Cmb_Library->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, KWait));
-    const QRect entry = choices->visualRect(choices->model()->index(shared, 0));
-    ASSERT_TRUE(choices->viewport()->rect().contains(entry.center()));
-    QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, entry.center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int at = choices->currentIndex().row();
+            if (at != shared)
+                QTest::keyClick(choices, at < shared ? Qt::Key_Down : Qt::Key_Up);
+            return choices->currentIndex().row() == shared;
+        },
+        KWait));
+    QTest::keyClick(choices, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Cmb_Library->currentIndex() == shared; }, KWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Lst_Styles->count() >= 2; }, KWait));
     ClickOnCanvas(button);
@@ -593,7 +667,7 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
     baton.Say(QStringLiteral("styled"));
 }
 
-TEST_F(TeamScenario, DISABLED_TwoMembersShareAProjectItsLocksAndAStyleLibrary)
+TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
 {
     QTemporaryDir notes;
     ASSERT_TRUE(notes.isValid());
@@ -709,16 +783,17 @@ TEST_F(TeamScenario, DISABLED_TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     TBrimComponent *button = Window->PageWorker()->RootGroup()->Items().last();
     button->SetComponentPropValue(QStringLiteral("Radius"), 9);
     ClickOnCanvas(button);
-    TFrameComStyleLibrary *panel = StylePanel();
-    ASSERT_TRUE(IsReachable(panel)) << "the style panel shows with a Button selected";
+    TFrameComStyleLibrary *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = StylePanel()) && IsReachable(panel); }, KWait))
+        << "the style panel shows with a Button selected";
     ASSERT_TRUE(panel->AddItem());
     ClickStyleTile(panel->AddItem());
     ASSERT_EQ(panel->Lst_Styles->count(), 2);
     TComStyleLibraryManager &styles = TComStyleLibraryManager::I();
     ASSERT_TRUE(ClickReachable(panel->Btn_Sync));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !styles.IsSyncing(); }, KWait));
-    const TLibraryRec *lib = styles.LibraryIndex().First();
-    ASSERT_TRUE(lib && !lib->LibID.isEmpty());
+    const TLibraryRec *lib = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !styles.IsSyncing() && (lib = styles.LibraryIndex().First()) && !lib->LibID.isEmpty(); }, KWait));
     const QString localID = lib->ID, cloudID = lib->LibID;
     bool listedStyles = false, sharing = false, picked = false;
     std::unique_ptr<QTimer> shareDriver, pickDriver;
@@ -745,6 +820,10 @@ TEST_F(TeamScenario, DISABLED_TwoMembersShareAProjectItsLocksAndAStyleLibrary)
             ASSERT_TRUE(ClickReachable(dlg->RowButton(dlg->RowOf(localID), QStringLiteral("share"))));
             ClickReachable(dlg->Btn_Ok);
         });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsReachable(panel->Btn_Manager); }, KWait))
+            << "panel shown " << panel->isVisible() << ", button shown " << panel->Btn_Manager->isVisible()
+            << ", enabled " << panel->Btn_Manager->isEnabled() << ", chosen "
+            << Window->PageWorker()->RootGroup()->SelItems().size() << ", page held " << HeldByMe(held);
         ASSERT_TRUE(ClickReachable(panel->Btn_Manager));
     }
     ASSERT_TRUE(listedStyles && sharing && picked);
