@@ -8,8 +8,6 @@
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
-#include "libs/vxcoms/VXControlsList.h"
-#include "libs/vxcoms/VXDrawerGroup.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -146,19 +144,16 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
     auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
     if (!entry || !view)
         return false;
-    // A closed drawer section opens with a click on its title.
-    for (QWidget *w = list; w; w = w->parentWidget())
-        if (auto *section = qobject_cast<TBrimDrawerItem *>(w)) {
-            if (!section->IsOpen() && section->Title()->isVisible())
-                QTest::mouseClick(section->Title(), Qt::LeftButton);
-            break;
-        }
-    // The drawer's sections scroll; the strip above them shows what fits.
-    if (list != static_cast<QListWidget *>(Window->Lst_BasicComs))
+    // The strip of basic components above the drawer shows what fits in it;
+    // the drawer's callout shows the list of any other entry.
+    const bool strip = list == static_cast<QListWidget *>(Window->Lst_BasicComs);
+    if (!strip) {
+        list->window()->show();
         list->scrollToItem(entry);
+    }
     QWidget *from = list->viewport();
-    const auto shown = [from, list = list, entry = entry] {
-        return from->isVisible() && from->rect().contains(list->visualItemRect(entry).center());
+    const auto shown = [strip, from, list = list, entry = entry] {
+        return from->isVisible() && (!strip || from->rect().contains(list->visualItemRect(entry).center()));
     };
     if (!QTest::qWaitFor(shown, 60000))
         return false;

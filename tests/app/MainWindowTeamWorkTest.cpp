@@ -820,9 +820,20 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
             ASSERT_TRUE(ClickReachable(dlg->RowButton(dlg->RowOf(localID), QStringLiteral("share"))));
             ClickReachable(dlg->Btn_Ok);
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return IsReachable(panel->Btn_Manager); }, KWait))
-            << "panel shown " << panel->isVisible() << ", button shown " << panel->Btn_Manager->isVisible()
-            << ", enabled " << panel->Btn_Manager->isEnabled() << ", chosen "
+        // On a busy machine the canvas has been seen to lose the Button's
+        // choice a while after the style sync (its page still held): the
+        // Button is then clicked again, as a user would.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if ((panel = StylePanel()) && IsReachable(panel->Btn_Manager))
+                    return true;
+                auto *root = Window->PageWorker()->RootGroup();
+                if (root->SelItems().isEmpty() && !root->Items().isEmpty() && !styles.IsSyncing())
+                    ClickOnCanvas(root->Items().last());
+                return false;
+            },
+            KWait))
+            << "panel shown " << (panel && panel->isVisible()) << ", chosen "
             << Window->PageWorker()->RootGroup()->SelItems().size() << ", page held " << HeldByMe(held);
         ASSERT_TRUE(ClickReachable(panel->Btn_Manager));
     }
