@@ -631,6 +631,7 @@ private:
     void CreateProjectTree();
     void AdoptProjectControls();
     void AfterCreateProject();
+    void BindProjectTree();
     void AfterProjectShown();
     void UpdateSyncActions();
     void CreatePageWorker(const TBrimProjectParams &AParams);

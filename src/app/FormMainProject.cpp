@@ -341,14 +341,19 @@ void TFrm_Main::CreateProjectTree()
 
 void TFrm_Main::AfterCreateProject()
 {
+    BindProjectTree();
+    FMainProjectPanel->AfterCreateProjectAction();
+    UpdateSyncActions();
+}
+
+void TFrm_Main::BindProjectTree()
+{
     // The tree pops up the window's page menu and shows its page thumbnails
     // over the window.
     if (auto *tree = dynamic_cast<TBrimProjectTree *>(FProjectManager->Display())) {
         tree->SetPopupMenu(Menu(QStringLiteral("Pop_Projects")));
         tree->SetPageZoomerParent(this);
     }
-    FMainProjectPanel->AfterCreateProjectAction();
-    UpdateSyncActions();
 }
 
 void TFrm_Main::UpdateSyncActions()

@@ -250,6 +250,13 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
         break;
     case evtAfterReload:
         AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
+        // The reopened project brings a tree and a bin of its own: they take
+        // the places of the old ones.
+        if (FProjectManager && FProjectManager->Display()) {
+            AdoptProjectControls();
+            BindProjectTree();
+            FMainProjectPanel->AfterProjectReload();
+        }
         UpdateSyncActions();
         UpdateCaption();
         if (FProjectManager)

@@ -56,8 +56,8 @@ const TPage KPages[] = {
      "pencil next to the name. The administrator of this service manages everything else."},
     {"/redirect/joinqqgroup", "Community", "Talk to the other members of your team about Brimlake."},
     {"/team/join", "Join a team",
-     "You were invited to a team of this Brimlake service. Sign in to Brimlake with your account and join "
-     "the team with this link from the team window."},
+     "You were invited to a team of this Brimlake service. Sign in to Brimlake with your account, open "
+     "\"My team\" from the start page or the main menu, paste this link and press Join."},
 };
 
 QByteArray PageHtml(const TPage &APage)

@@ -79,6 +79,24 @@ QMetaProperty FindProperty(const QObject *ACom, const QString &AName)
     return {};
 }
 
+// A font's style name ("Bold Italic", "Normal") in the interface language:
+// the usual weight and slant words are translated, any other word stays.
+QString FontWeightStyleText(const QString &AStyle)
+{
+    static const std::pair<const char *, TBrimMessageID> words[] = {
+        {"Thin", msgFontStyleThin},         {"ExtraLight", msgFontStyleExtraLight}, {"Light", msgFontStyleLight},
+        {"Normal", msgFontStyleNormal},     {"Regular", msgFontStyleRegular},       {"Medium", msgFontStyleMedium},
+        {"DemiBold", msgFontStyleDemiBold}, {"SemiBold", msgFontStyleSemiBold},     {"Bold", msgFontStyleBold},
+        {"ExtraBold", msgFontStyleExtraBold}, {"Black", msgFontStyleBlack},         {"Italic", msgFontStyleItalic},
+        {"Oblique", msgFontStyleOblique}};
+    QStringList parts = AStyle.split(u' ', Qt::SkipEmptyParts);
+    for (QString &part : parts)
+        for (const auto &[word, id] : words)
+            if (part.compare(QLatin1String(word), Qt::CaseInsensitive) == 0 && !MessageStrs[id].isEmpty())
+                part = MessageStrs[id];
+    return parts.isEmpty() ? AStyle : parts.join(u' ');
+}
+
 QString TextFirstLine(const QString &AText)
 {
     if (AText.isEmpty())
@@ -769,14 +787,17 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
             if (!combo || !textCom)
                 RaiseMismatch(ref, name, APropControl);
             combo->clear();
-            combo->addItems(textCom->GetFontWeightStyleList());
-            combo->setCurrentIndex(combo->findText(text));
+            // The entries read in the interface language; each keeps the
+            // font's own style name, which the component stores.
+            for (const QString &style : textCom->GetFontWeightStyleList())
+                combo->addItem(FontWeightStyleText(style), style);
+            combo->setCurrentIndex(combo->findData(text));
             APropObject->SetValue(text);
             Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf](int i) {
                       if (FIsAssginValueDoing || i < 0)
                           return;
                       if (TBrimPropObject *obj = objOf(combo))
-                          DoPropChange(obj, combo->itemText(i), nullptr);
+                          DoPropChange(obj, combo->itemData(i).toString(), nullptr);
                   }));
             return;
         }

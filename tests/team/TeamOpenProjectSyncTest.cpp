@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -261,14 +262,15 @@ protected:
         ASSERT_TRUE(B.Manager->OpenProject(nullptr, nullptr, saved, false)) << Alerts().join('\n').toStdString();
         ASSERT_TRUE(B.Manager->Document()->IsTeamProject());
         // The tree's lock marks come from the service.
-        bool read = false;
+        // A holds every page since the upload.
         TProjectHelper(B.Manager.get()).EnterpriseGetPagesLockInfo({});
-        TProjectHelper(B.Manager.get())
-            .EnterpriseGetPagesLockInfo([&](const QList<TEnterprisePageLockInfo> &, const TEnterpriseCallBackInfo &) {
-                read = true;
-            });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 10000));
-        QTest::qWait(20);
+        const QList<TBrimAbstractNode *> nodes = B.Manager->Document()->MainModule()->GetAllVisibleNodes(false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(nodes.cbegin(), nodes.cend(),
+                                   [this](TBrimAbstractNode *n) { return n->LockEidtorInfo().UserID == A.Id; });
+            },
+            60000));
     }
 
     // An edit of a page: one more control, saved.
