@@ -34,6 +34,8 @@ public:
     virtual void ShowProgress() = 0;
     virtual void RestoreSelectedItem(const TEnterpriseMember &AMember) = 0;
     virtual void SetViewEnable(bool AEnable) = 0;
+    // Says in the list why it stays empty (the member list could not be loaded).
+    virtual void ShowListNotice(const QString &AText) = 0;
 };
 
 class TEnterpriseMemberManagerPresenter
@@ -156,6 +158,7 @@ public:
     void ShowProgress() override;
     void RestoreSelectedItem(const TEnterpriseMember &AMember) override;
     void SetViewEnable(bool AEnable) override;
+    void ShowListNotice(const QString &AText) override;
 
     TEnterpriseMemberManagerPresenter *Presenter() const { return FPresenter.get(); }
     TMemberListBoxItem *Row(int AIndex) const;
@@ -173,6 +176,8 @@ public:
     QWidget *Lay_Group = nullptr;
     QComboBox *Cmb_Group = nullptr;
     QListWidget *Lst_Members = nullptr;
+    // In the list's place when the list could not be loaded: why.
+    QLabel *Lab_ListNotice = nullptr;
     QWidget *Lay_Edit = nullptr;
     QPushButton *Btn_Remove = nullptr;
     QPushButton *Btn_Invite = nullptr;
