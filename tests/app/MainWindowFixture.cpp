@@ -5,6 +5,8 @@
 #include "AppSignIn.h"
 
 #include "components/basic/UBrimBasicComs.h"
+#include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimGroup.h"
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
@@ -164,6 +166,19 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
         QTest::mouseMove(from, start + (target - start) * i / 4);
     QTest::mouseRelease(from, Qt::LeftButton, {}, target);
     return true;
+}
+
+TBrimImage *MainWindowFixture::InsertPicture(const QRectF &ABounds, const QImage &APicture)
+{
+    auto *img = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false,
+                                                                        float(ABounds.x()), float(ABounds.y())));
+    if (!img)
+        return nullptr;
+    img->CropSetBitmap(APicture, QStringLiteral(".png"));
+    img->SetSize(float(ABounds.width()), float(ABounds.height()));
+    img->SetPosition(ABounds.topLeft());
+    Window->PageWorker()->ActiveGroup()->SelNone(true);
+    return img;
 }
 
 QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) const

@@ -163,6 +163,24 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     EXPECT_FALSE(Window->Rect_Toolbar->isHidden());
 }
 
+// Never moved by the user, the navigation bar starts at the right of the
+// laid-out view, 30 pixels from its edge, not where a view without its size
+// would have put it.
+TEST_F(MainWindowPreviewTest, TheNavigationBarStartsAtTheRightOfTheLaidOutView)
+{
+    GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(0, 0);
+    GetAppOption()->Preview.IsShowControllerQuickToolbar = true;
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile")}, "AmNone");
+    StartWithF5();
+    TFrame_navigateBar *bar = Preview()->NavigateBar();
+    ASSERT_TRUE(bar->isVisible());
+    QWidget *host = bar->parentWidget();
+    EXPECT_EQ(bar->geometry().right() + 1, host->width() - 30);
+    EXPECT_EQ(bar->y(), 100);
+    EXPECT_TRUE(host->rect().contains(bar->geometry()));
+}
+
 // A text input with a link follows the link on a click instead of taking typing.
 TEST_F(MainWindowPreviewTest, ClickOnALinkedTextInputFollowsTheLink)
 {

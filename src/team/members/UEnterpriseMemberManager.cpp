@@ -49,6 +49,8 @@ void TEnterpriseMemberManagerPresenter::GetEnterpriseMemberList()
         Answer([this](const QString &AText) {
             FView->ToastHint(AText);
             FView->SetViewEnable(false);
+            // The toast fades; the reason stays where the members would be.
+            FView->ShowListNotice(AText);
             // The overlay stays until another answer hides it; the window
             // keeps Close usable through its own button above the overlay.
             CheckTeamMembership();
@@ -470,6 +472,13 @@ TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget *AParent) : T
     Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
     Lst_Members->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(Lst_Members, 1);
+    Lab_ListNotice = new QLabel(ClientArea());
+    Lab_ListNotice->setObjectName(QStringLiteral("Lab_ListNotice"));
+    Lab_ListNotice->setAlignment(Qt::AlignCenter);
+    Lab_ListNotice->setWordWrap(true);
+    Lab_ListNotice->setStyleSheet(QStringLiteral("color:#8C8C8C;font-size:14px;"));
+    Lab_ListNotice->hide();
+    layout->addWidget(Lab_ListNotice, 1);
 
     // Shown instead of the list to a user in no team.
     Lay_Join = new QWidget(ClientArea());
@@ -892,6 +901,13 @@ void TFrm_EnterpriseMemberManager::SetViewEnable(bool AEnable)
     Lay_Edit->hide();
     Lay_Action->hide();
     Lay_Group->hide();
+}
+
+void TFrm_EnterpriseMemberManager::ShowListNotice(const QString &AText)
+{
+    Lab_ListNotice->setText(AText.isEmpty() ? MessageStrs[msgEnterpriseMemberGetListFailedHint] : AText);
+    Lst_Members->hide();
+    Lab_ListNotice->show();
 }
 
 void TFrm_EnterpriseMemberManager::ShowCompanyInfo()
