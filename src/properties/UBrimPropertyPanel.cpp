@@ -83,6 +83,10 @@ void TBrimPropPanelBase::Initia()
             continue;
         if (FBuilder->ExcludePropsList().contains(e->Name) || e->Name.startsWith(QLatin1Char('_')))
             continue;
+        // One row per property: a name the map repeats shows under its first
+        // entry's title only.
+        if (FEntryNames.contains(e->Name))
+            continue;
         FPropEntryList.append(e);
         FEntryNames.append(e->Name);
     }
