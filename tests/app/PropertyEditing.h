@@ -13,6 +13,8 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VxNumbers.h"
+#include "navigation/FrameOutlineTreeView.h"
+#include "navigation/UOutlineTreeItem.h"
 #include "options/UBrimLakeOptions.h"
 #include "properties/UBrimControls.h"
 #include "properties/UBrimPropDescriptions.h"
@@ -24,6 +26,7 @@
 #include "properties/colors/UBrimColorSelectors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QGraphicsView>
@@ -34,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace brim::test {
@@ -105,6 +109,12 @@ protected:
     bool ClickToSelect(TBrimComponent *ACom)
     {
         TBrimGroup *root = W()->RootGroup();
+        // A click on the empty page first, so that another component's
+        // selection frame does not take the click.
+        const QPointF empty = root->LocalToAbsolute(QPointF(root->Width() - 4, root->Height() - 4));
+        View()->ensureVisible(QRectF(empty, QSizeF(1, 1)), 20, 20);
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+        QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000);
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
                                        QPointF(r.right() - 3, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3)};
@@ -115,7 +125,27 @@ protected:
             if (QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000))
                 return true;
         }
-        return false;
+        // Components that show nothing on the canvas (a timer) are chosen in
+        // the outline, as a user does.
+        {
+            QStringList sel;
+            for (TBrimComponent *c : root->SelItems())
+                sel << c->TypeID();
+            QWidget *popup = QApplication::activePopupWidget();
+            std::printf("  %s: canvas clicks selected [%s], popup %s, at %g,%g size %gx%g\n", qPrintable(ACom->TypeID()),
+                        qPrintable(sel.join(QLatin1Char(','))), popup ? popup->metaObject()->className() : "none",
+                        ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
+        }
+        auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
+        if (!outline)
+            return false;
+        TOutlineTreeItem *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(ACom)) != nullptr; }, 3000))
+            return false;
+        outline->ScrollToItems({row});
+        QTest::mouseClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
+                          outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
+        return QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000);
     }
 
     // Scrolls a row's editor into view, as a user scrolls the panel.
@@ -137,18 +167,25 @@ protected:
         QTest::keyClick(AEditor, AEnd);
     }
 
+    // Opens the list with a click and moves to the entry with the arrow keys,
+    // Return choosing it.
     static bool ChooseListEntry(QComboBox *ACombo, int AIndex)
     {
         QTest::mouseClick(ACombo, Qt::LeftButton);
         QAbstractItemView *popup = ACombo->view();
         if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000))
             return false;
-        const QModelIndex index = popup->model()->index(AIndex, ACombo->modelColumn());
-        popup->scrollTo(index);
-        const QRect item = popup->visualRect(index);
-        QTest::mouseMove(popup->viewport(), item.center());
-        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
-        return QTest::qWaitFor([popup] { return !popup->isVisible(); }, 3000) && ACombo->currentIndex() == AIndex;
+        const int from = popup->currentIndex().isValid() ? popup->currentIndex().row() : ACombo->currentIndex();
+        for (int i = from; i < AIndex; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        for (int i = from; i > AIndex; --i)
+            QTest::keyClick(popup, Qt::Key_Up);
+        QTest::keyClick(popup, Qt::Key_Return);
+        const bool closed = QTest::qWaitFor([popup] { return !popup->isVisible(); }, 3000);
+        if (!closed || ACombo->currentIndex() != AIndex)
+            std::printf("  list entry %d of %d: popup %s, current %d\n", AIndex, int(ACombo->count()),
+                        closed ? "closed" : "open", ACombo->currentIndex());
+        return closed && ACombo->currentIndex() == AIndex;
     }
 
     static int OtherEntry(const QComboBox *ACombo)
@@ -223,7 +260,10 @@ protected:
             }
             TRectangleBorderShower *left = sel->Panel()->FLeftBorder;
             QTest::mouseClick(left, Qt::LeftButton, {}, left->rect().center());
+            // A click outside closes the popup.
             QTest::mouseClick(sel, Qt::LeftButton);
+            if (sel->PopupFrame()->isVisible())
+                sel->PopupFrame()->hide();
             TShapeBorderModes modes;
             for (TShapeBorderMode m : {bmLeft, bmTop, bmRight, bmBottom})
                 if (sel->Border() & (1 << int(m)))
@@ -248,12 +288,14 @@ protected:
         }
         case TPropValueKind::FontSize: {
             auto *combo = qobject_cast<TNumberComboEdit *>(AEditor);
-            const int v = old.toInt() == 15 ? 17 : 15;
+            const int v = old.toInt() == 18 ? 20 : 18;
             TypeInto(combo->lineEdit(), QString::number(v), Qt::Key_Return);
             return v;
         }
         case TPropValueKind::Text: {
-            const QString text = QStringLiteral("Walk ") + ADesc.Name;
+            const QString text = ADesc.Name == QLatin1String("ExternalURL")
+                                     ? QStringLiteral("https://walk.example/page")
+                                     : QStringLiteral("Walk ") + ADesc.Name;
             TypeInto(AEditor, text, Qt::Key_Return);
             return text;
         }

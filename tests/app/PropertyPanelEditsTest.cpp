@@ -25,7 +25,7 @@ protected:
     {
         if (!Window->ProjectManager() || !W() || !W()->CurrentPage()) {
             const QString platform = APlatform == MtMobile ? QStringLiteral("mobile") : QStringLiteral("web");
-            if (!OpenNewProject(QStringLiteral("Edits.bl"), {QStringLiteral("--platform"), platform}))
+            if (!OpenNewProject(QStringLiteral("Edits%1.bl").arg(++Projects), {QStringLiteral("--platform"), platform}))
                 return nullptr;
             W()->OnError = [this](QObject *, const QString &AText) { Errors << AText; };
         }
@@ -43,6 +43,7 @@ protected:
     }
 
     QStringList Errors;
+    int Projects = 0;
 };
 
 struct TEditCase
@@ -155,7 +156,7 @@ TEST_F(PropertyPanelEditsTest, AVerticalTabBarOffersItsTabDirection)
     ASSERT_EQ(combo->count(), 2);
     BringIntoView(combo);
     const int other = OtherEntry(combo);
-    ASSERT_TRUE(ChooseListEntry(combo, other));
+    ASSERT_TRUE(ChooseListEntry(combo, other)) << Errors.join(QLatin1Char('\n')).toStdString();
     const TPropDescription desc = TPropDescription::Of(tabs, QStringLiteral("TabDirection"));
     const int expected = desc.Enum.value(combo->itemData(other).toInt());
     EXPECT_TRUE(QTest::qWaitFor([&] { return desc.Read(tabs).toInt() == expected; }, 3000));
@@ -168,9 +169,9 @@ TEST_F(PropertyPanelEditsTest, AVerticalTabBarOffersItsTabDirection)
 // A property the map lists twice has one row; two properties never share a title.
 TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
 {
-    for (const char *type : {"Slider", "HoverPanel"}) {
+    for (const char *type : {"HSlider", "HoverPanel"}) {
         SCOPED_TRACE(type);
-        TBrimComponent *com = Place(QLatin1String(type), QLatin1String(type) == QLatin1String("Slider") ? MtMobile : MtWeb);
+        TBrimComponent *com = Place(QLatin1String(type));
         ASSERT_NE(com, nullptr);
         ASSERT_TRUE(ClickToSelect(com));
         QStringList titles;
@@ -183,7 +184,7 @@ TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
             EXPECT_FALSE(seen.contains(t)) << t.toStdString() << " twice";
             seen << t;
         }
-        if (QLatin1String(type) == QLatin1String("Slider"))
+        if (QLatin1String(type) == QLatin1String("HSlider"))
             EXPECT_EQ(ShownPropRows(QStringLiteral("TrackColor")).size(), 1);
         ASSERT_TRUE(Window->CloseProject(false));
     }
