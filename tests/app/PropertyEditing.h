@@ -105,9 +105,21 @@ protected:
         return {c->PositionPanel(), c->SizePanel(), c->TextFontNamePanel(), c->TextPanel2(), c->CommonPropPanel()};
     }
 
+    // Every shown panel has loaded the component (panels load on their own turn).
+    bool PanelsShow(TBrimComponent *ACom) const
+    {
+        for (TBrimPropPanelBase *panel : Panels())
+            if (panel->isVisible() && panel->Builder()->ComList() != QList<TBrimComponent *>{ACom})
+                return false;
+        return true;
+    }
+
     // A click where the component shows, as a user selects it.
     bool ClickToSelect(TBrimComponent *ACom)
     {
+        // The window has the focus, as it has for a user at work in it.
+        Window->activateWindow();
+        QTest::qWaitForWindowActive(Window.get());
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.
@@ -123,7 +135,7 @@ protected:
             View()->ensureVisible(QRectF(scene, QSizeF(1, 1)), 20, 20);
             QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
             if (QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000))
-                return true;
+                return QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000);
         }
         // Components that show nothing on the canvas (a timer) are chosen in
         // the outline, as a user does.
@@ -145,7 +157,8 @@ protected:
         outline->ScrollToItems({row});
         QTest::mouseClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
                           outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
-        return QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000);
+        return QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000) &&
+               QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000);
     }
 
     // Scrolls a row's editor into view, as a user scrolls the panel.
@@ -283,7 +296,7 @@ protected:
                 return {};
             }
             QLineEdit *edit = spin->findChild<QLineEdit *>();
-            TypeInto(edit, spin->locale().toString(v, 'f', spin->decimals()), Qt::Key_Tab);
+            TypeInto(edit, spin->locale().toString(v, 'f', spin->decimals()), Qt::Key_Return);
             return v;
         }
         case TPropValueKind::FontSize: {

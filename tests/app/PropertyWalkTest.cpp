@@ -53,6 +53,8 @@ protected:
                 TBrimPropPanelBase *panel = nullptr;
                 TBrimPropObject *obj = nullptr;
                 TPropDescription desc;
+                // The panels load again after every edit: wait until they show the component.
+                QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000);
                 for (const auto &[p, o] : OfferedRows()) {
                     const TPropDescription d = TPropDescription::Of(ACom, o->PropName());
                     if (done.contains(o->PropName()) || (d.Kind == TPropValueKind::ItemIndex) != (pass == 1))

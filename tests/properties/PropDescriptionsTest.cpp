@@ -4,6 +4,7 @@
 #include "PropsWorkerFixture.h"
 
 #include "components/core/UBrimComBase.h"
+#include "components/core/UBrimFactory.h"
 #include "properties/UBrimPropDescriptions.h"
 #include "properties/UBrimPropertyBuilder.h"
 
