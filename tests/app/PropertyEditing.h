@@ -338,7 +338,11 @@ protected:
             auto *box = qobject_cast<TVxComboColorBox *>(AEditor);
             QTest::mouseClick(box, Qt::LeftButton);
             if (!QTest::qWaitFor([box] { return box->IsPopupShown(); }, 3000)) {
-                AWhy = "the colour popup did not open";
+                QWidget *top = Window->childAt(box->mapTo(Window.get(), box->rect().center()));
+                AWhy = std::string("the colour popup did not open; at the box: ") +
+                       (top ? top->metaObject()->className() : "nothing") + " " +
+                       std::to_string(box->width()) + "x" + std::to_string(box->height()) +
+                       (box->isVisibleTo(Window.get()) ? " visible" : " hidden");
                 return {};
             }
             const QString hex = (old.toUInt() & 0xFFFFFF) == 0x3A7B5C ? QStringLiteral("5C3A7B") : QStringLiteral("3A7B5C");
