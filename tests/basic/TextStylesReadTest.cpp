@@ -12,7 +12,7 @@ namespace {
 
 TEST(TextStylesRead, AnUnknownStyleNameLeavesTheComponentOnThePage)
 {
-    for (const char *type : {"Label", "Button", "StickyNote"}) {
+    for (const char *type : {"Label", "Button", "TextArea"}) {
         SCOPED_TRACE(type);
         basictest::TBasicPage page;
         page.LoadText(basictest::ControlsXml(QLatin1String(type),
