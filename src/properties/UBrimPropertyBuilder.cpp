@@ -378,13 +378,12 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
     if (!value.isValid())
         value = desc.Read(ref);
 
+    // Whether the row may be edited is decided when the selection loads and
+    // by the component itself; putting a new value in leaves that alone.
     APropControl->setVisible(true);
-    APropControl->setEnabled(true);
     APropObject->SetPropControl(APropControl);
     if (auto *row = qobject_cast<TPropLayout *>(APropControl->parentWidget()))
         row->PropObject = APropObject;
-    if (OnSetPropEnable)
-        OnSetPropEnable(name, true);
     DetachHandlers(APropControl);
 
     // Handlers look their descriptor up again: the row may show another
@@ -554,11 +553,10 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
     {
         auto *combo = editor((TNumberComboEdit *)nullptr);
         const QString text = QString::number(value.toInt());
-        const int item = combo->findText(text);
-        if (item >= 0)
-            combo->setCurrentIndex(item);
-        else
-            combo->SetText(text);
+        combo->setCurrentIndex(combo->findText(text));
+        // Through the commit, so that typing the size another component was
+        // given last is a change for this one.
+        combo->SetText(text);
         combo->OldValue = value.toInt();
         APropObject->SetValue(value.toInt());
         combo->OnChange() = [this, combo, objOf](QObject *) {

@@ -59,8 +59,6 @@ public:
 
     TBrimPropValueChangeEvent OnPropertyValueChange;
     std::function<void(QObject *ASender)> OnDeactiveShortCut;
-    // Lets a panel re-enable a row it had disabled (set by the panel).
-    std::function<void(const QString &APropName, bool AEnabled)> OnSetPropEnable;
 
     void SetCurrentComList(const TBrimComList &AComList);
     // Raises on an empty list and on a published property missing from the

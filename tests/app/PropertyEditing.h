@@ -105,13 +105,35 @@ protected:
         return {c->PositionPanel(), c->SizePanel(), c->TextFontNamePanel(), c->TextPanel2(), c->CommonPropPanel()};
     }
 
-    // Every shown panel has loaded the component (panels load on their own turn).
-    bool PanelsShow(TBrimComponent *ACom) const
+    // No shown panel holds another component.
+    bool PanelsShowNoOther(TBrimComponent *ACom) const
     {
         for (TBrimPropPanelBase *panel : Panels())
             if (panel->isVisible() && panel->Builder()->ComList() != QList<TBrimComponent *>{ACom})
                 return false;
         return true;
+    }
+
+    // The panels have loaded the selected component; one that offers no row
+    // at all leaves every panel hidden.
+    bool PanelsLoad(TBrimComponent *ACom) const
+    {
+        return QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000) || PanelsShowNoOther(ACom);
+    }
+
+    // Every shown panel has loaded the component, and one at least is shown
+    // (panels load on their own turn).
+    bool PanelsShow(TBrimComponent *ACom) const
+    {
+        int shown = 0;
+        for (TBrimPropPanelBase *panel : Panels()) {
+            if (!panel->isVisible())
+                continue;
+            if (panel->Builder()->ComList() != QList<TBrimComponent *>{ACom})
+                return false;
+            ++shown;
+        }
+        return shown > 0;
     }
 
     // A click where the component shows, as a user selects it.
@@ -135,7 +157,7 @@ protected:
             View()->ensureVisible(QRectF(scene, QSizeF(1, 1)), 20, 20);
             QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
             if (QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000))
-                return QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000);
+                return PanelsLoad(ACom);
         }
         // Components that show nothing on the canvas (a timer) are chosen in
         // the outline, as a user does.
@@ -158,7 +180,7 @@ protected:
         QTest::mouseClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
                           outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
         return QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000) &&
-               QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000);
+               PanelsLoad(ACom);
     }
 
     // Scrolls a row's editor into view, as a user scrolls the panel.
@@ -256,12 +278,14 @@ protected:
         }
         case TPropValueKind::Set: {
             auto *panel = qobject_cast<TSetPropPanel *>(AEditor);
-            for (const QString &member : panel->TypeInfo().Members)
-                if (TVxCheckBox *box = panel->Box(member); box && !box->isChecked()) {
-                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-                    return panel->Value();
-                }
-            AWhy = "every member is checked";
+            // An unchecked member is checked; when all are, the first is unchecked.
+            for (const bool checked : {false, true})
+                for (const QString &member : panel->TypeInfo().Members)
+                    if (TVxCheckBox *box = panel->Box(member); box && box->isVisible() && box->isChecked() == checked) {
+                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                        return panel->Value();
+                    }
+            AWhy = "the set shows no member";
             return {};
         }
         case TPropValueKind::BorderSides: {
@@ -287,12 +311,17 @@ protected:
         case TPropValueKind::Number: {
             auto *spin = qobject_cast<TVxSpinBox *>(AEditor);
             const double step = spin->singleStep() > 0 ? spin->singleStep() : 1;
-            double v = old.toDouble() + 3 * step;
-            if (v > spin->maximum())
-                v = old.toDouble() - 3 * step;
-            v = std::clamp(v, spin->minimum(), spin->maximum());
+            // One step up, else down (some bounds follow the size: a corner
+            // radius), else three.
+            double v = old.toDouble();
+            for (const double d : {step, -step, 3 * step, -3 * step}) {
+                v = std::clamp(old.toDouble() + d, spin->minimum(), spin->maximum());
+                if (std::fabs(v - old.toDouble()) >= 1e-6)
+                    break;
+            }
             if (std::fabs(v - old.toDouble()) < 1e-6) {
-                AWhy = "the spin box allows no other value";
+                AWhy = "the spin box allows no other value than " + Show(old) + " (" +
+                       std::to_string(spin->minimum()) + " to " + std::to_string(spin->maximum()) + ")";
                 return {};
             }
             QLineEdit *edit = spin->findChild<QLineEdit *>();
@@ -343,6 +372,10 @@ protected:
                        (top ? top->metaObject()->className() : "nothing") + " " +
                        std::to_string(box->width()) + "x" + std::to_string(box->height()) +
                        (box->isVisibleTo(Window.get()) ? " visible" : " hidden");
+                QWidget *aw = QApplication::activeWindow();
+                AWhy += std::string(" active window ") + (aw ? aw->metaObject()->className() : "none") +
+                        (aw && aw->isVisible() ? " shown" : " not shown") + " popup parent " +
+                        (box->PopupPanel()->parentWidget() ? box->PopupPanel()->parentWidget()->metaObject()->className() : "none");
                 return {};
             }
             const QString hex = (old.toUInt() & 0xFFFFFF) == 0x3A7B5C ? QStringLiteral("5C3A7B") : QStringLiteral("3A7B5C");

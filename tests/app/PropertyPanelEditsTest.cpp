@@ -190,4 +190,76 @@ TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
     }
 }
 
+// The text panels above the others: a second component takes a font size
+// and a text colour after the first one was given the same.
+TEST_F(PropertyPanelEditsTest, TextSizeAndColourReachEachComponentInTurn)
+{
+    QList<TBrimComponent *> coms;
+    for (const char *type : {"Button", "Link"}) {
+        SCOPED_TRACE(type);
+        TBrimComponent *com = Place(QLatin1String(type));
+        ASSERT_NE(com, nullptr);
+        com->SetX(40 + 200 * coms.size());
+        coms << com;
+        ASSERT_TRUE(ClickToSelect(com));
+        // The size it has already, typed again: no change.
+        auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+        ASSERT_NE(size, nullptr);
+        TypeInto(size->lineEdit(), size->currentText(), Qt::Key_Return);
+        for (const char *prop : {"TextSize", "TextColor"}) {
+            SCOPED_TRACE(prop);
+            QWidget *editor = RowEditor(QLatin1String(prop));
+            ASSERT_NE(editor, nullptr);
+            const TPropDescription desc = TPropDescription::Of(com, QLatin1String(prop));
+            std::string why;
+            const QVariant expected = Edit(com, desc, editor, why);
+            ASSERT_TRUE(expected.isValid()) << why;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 3000))
+                << "gave " << Show(expected) << ", holds " << Show(desc.Read(com));
+        }
+    }
+}
+
+// Rows a component cannot take now show read-only when it is selected and
+// stay so after another of its rows was edited: a fixed-size icon's size, the
+// size and the rows a master instance takes from its master.
+TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
+{
+    const struct
+    {
+        const char *Type;
+        QStringList ReadOnly;
+    } cases[] = {{"AlarmIcon2", {"Width", "Height"}},
+                 {"Master", {"Width", "Height", "ExternalURL", "IsCommentCom"}}};
+    auto readOnly = [this](const QString &AProp) {
+        const QList<QWidget *> rows = ShownPropRows(AProp);
+        return !rows.isEmpty() && !rows.first()->isEnabled();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        const bool master = QLatin1String(c.Type) == QLatin1String("Master");
+        TBrimComponent *com = Place(master ? QStringLiteral("Shape") : QLatin1String(c.Type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        if (master) {
+            // Made as users make one: the selection turned into a master.
+            Window->Action(QStringLiteral("Act_Master"))->trigger();
+            ASSERT_EQ(W()->RootGroup()->SelItems().size(), 1);
+            com = W()->RootGroup()->SelItems().first();
+            ASSERT_EQ(com->TypeID(), QStringLiteral("Master"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return PanelsShow(com); }, 5000));
+        }
+        for (const QString &prop : c.ReadOnly)
+            EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable on selection";
+        // Moved through the panel: every row is put in again.
+        auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
+        ASSERT_NE(x, nullptr);
+        TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 3000)) << com->X();
+        for (const QString &prop : c.ReadOnly)
+            EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable after the move";
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
 } // namespace

@@ -24,6 +24,10 @@ struct TWalkCase
     QVariant Expected;
 };
 
+// Parts that exist only inside the container that makes them (a repeater's
+// item, a scroll view's content); users never place them on a page alone.
+const QStringList ContainerParts = {QStringLiteral("RepeaterItem"), QStringLiteral("ScrollViewContentPanel")};
+
 // Every component type the catalogue can create.
 QStringList CatalogueTypes()
 {
@@ -46,6 +50,8 @@ protected:
         const QString type = ACom->TypeID();
         const QString id = ACom->ID();
         ASSERT_TRUE(ClickToSelect(ACom)) << type.toStdString() << " is not selected by a click";
+        if (OfferedRows().isEmpty())
+            std::printf("  %s: the panels offer no row\n", qPrintable(type));
         QStringList done;
         // Lists of items follow the texts: they come last.
         for (int pass = 0; pass < 2; ++pass) {
@@ -54,7 +60,7 @@ protected:
                 TBrimPropObject *obj = nullptr;
                 TPropDescription desc;
                 // The panels load again after every edit: wait until they show the component.
-                QTest::qWaitFor([&] { return PanelsShow(ACom); }, 5000);
+                ASSERT_TRUE(PanelsLoad(ACom));
                 for (const auto &[p, o] : OfferedRows()) {
                     const TPropDescription d = TPropDescription::Of(ACom, o->PropName());
                     if (done.contains(o->PropName()) || (d.Kind == TPropValueKind::ItemIndex) != (pass == 1))
@@ -114,10 +120,21 @@ protected:
             for (TBrimComponent *item : root->Items())
                 top = std::max<qreal>(top, item->BoundsRect().bottom() + 60);
             try {
-                com = root->CreateNewCom(type, QPointF(40, top), true, QString());
+                // A master instance is made as users make one: from a selection.
+                com = root->CreateNewCom(type == QLatin1String("Master") ? QStringLiteral("Shape") : type,
+                                         QPointF(40, top), true, QString());
             } catch (const EBrimError &) {
                 ALeft << type;
                 continue;
+            }
+            if (type == QLatin1String("Master")) {
+                ASSERT_TRUE(ClickToSelect(com));
+                QAction *master = Window->Action(QStringLiteral("Act_Master"));
+                ASSERT_TRUE(master->isEnabled());
+                master->trigger();
+                ASSERT_EQ(root->SelItems().size(), 1);
+                com = root->SelItems().first();
+                ASSERT_EQ(com->TypeID(), type);
             }
             ASSERT_NE(com, nullptr) << type.toStdString();
             WalkComponent(com, cases);
@@ -170,7 +187,8 @@ TEST_P(PropertyWalkTest, EveryOfferedPropertySurvivesSaveAndReopen)
     ASSERT_GE(all.size(), 120);
     QStringList types;
     for (int i = GetParam(); i < all.size(); i += PartCount)
-        types << all.at(i);
+        if (!ContainerParts.contains(all.at(i)))
+            types << all.at(i);
     // Types a web page cannot hold go on a phone page.
     QStringList phone;
     WalkTypes(types, MtWeb, phone);
