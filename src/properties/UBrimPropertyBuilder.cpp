@@ -90,12 +90,24 @@ TPropertyValueBuidler::TPropertyValueBuidler()
 TPropertyValueBuidler::~TPropertyValueBuidler()
 {
     ClearPropObjects();
+    qDeleteAll(FDroppedPropObjects);
 }
 
 void TPropertyValueBuidler::ClearPropObjects()
 {
-    qDeleteAll(FPropObjects);
+    if (FChangesRunning > 0)
+        FDroppedPropObjects += FPropObjects;
+    else
+        qDeleteAll(FPropObjects);
     FPropObjects.clear();
+}
+
+void TPropertyValueBuidler::EndChange()
+{
+    if (--FChangesRunning == 0) {
+        qDeleteAll(FDroppedPropObjects);
+        FDroppedPropObjects.clear();
+    }
 }
 
 void TPropertyValueBuidler::SetCurrentComList(const TBrimComList &AComList)
@@ -814,11 +826,20 @@ void TPropertyValueBuidler::DoPropChange(TBrimPropObject *AObj, const QVariant &
         else
             state->SetValue(AValue);
     }
-    OnPropertyValueChange(FComList, AObj->PropName(), AObj->Value(), AObj->State(), AUndo, AObj->State() == nullptr);
+    // A change that moves the selection reloads the panels while it runs:
+    // the component list is copied and the row object kept until the end.
+    const TBrimComList coms = FComList;
+    ++FChangesRunning;
+    auto done = qScopeGuard([this] { EndChange(); });
+    OnPropertyValueChange(coms, AObj->PropName(), AObj->Value(), AObj->State(), AUndo, AObj->State() == nullptr);
 }
 
 void TPropertyValueBuidler::__DispatchPropStateChange(TBrimPropObject *AObj)
 {
-    if (OnPropertyValueChange)
-        OnPropertyValueChange(FComList, AObj->PropName(), AObj->Value(), AObj->State(), nullptr, false);
+    if (!OnPropertyValueChange)
+        return;
+    const TBrimComList coms = FComList;
+    ++FChangesRunning;
+    auto done = qScopeGuard([this] { EndChange(); });
+    OnPropertyValueChange(coms, AObj->PropName(), AObj->Value(), AObj->State(), nullptr, false);
 }

@@ -97,6 +97,11 @@ private:
     QStringList FExcludeDefaultPropsList;
     TBrimComList FComList;
     QList<TBrimPropObject *> FPropObjects;
+    // Rows dropped while a change of theirs is being applied (the change
+    // reloaded the panel): freed once it is done.
+    int FChangesRunning = 0;
+    void EndChange();
+    QList<TBrimPropObject *> FDroppedPropObjects;
     bool FIsPropNotifyPageWorker = false;
     QPointer<QWidget> FMasterPanel;
     bool FIsAssginValueDoing = false;
