@@ -17,6 +17,7 @@
 #include "editor/UBrimGuideLine.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -426,11 +427,12 @@ bool TFrm_Main::ShowCanvasMenu(const QPointF &AScenePoint, const QPoint &AScreen
     TBrimPageWorkScrollArea *area = PageWorkContainer()->ScrollArea();
     if (!QRectF(0, 0, area->Width(), area->Height()).contains(area->AbsoluteToLocal(AScenePoint)))
         return false;
-    // Guide lines have a menu of their own.
+    // Guide lines and the table editor's cells have menus of their own.
     if (QGraphicsScene *scene = w->Scene())
         for (QGraphicsItem *item : scene->items(AScenePoint))
             for (QGraphicsItem *i = item; i; i = i->parentItem())
-                if (dynamic_cast<TGuideLineBaseButton *>(i) || dynamic_cast<TGuideLine *>(i))
+                if (dynamic_cast<TGuideLineBaseButton *>(i) || dynamic_cast<TGuideLine *>(i) ||
+                    dynamic_cast<ISelFrameTableEditor *>(i))
                     return false;
     TBrimGroup *group = w->ActiveGroup();
     if (!group)

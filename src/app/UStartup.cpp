@@ -35,6 +35,7 @@
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropDescriptions.h"
 #include "properties/image/UBrimUtils.h"
 #include "platform/PlatformPaths.h"
 #include "resources/UAppUtils.h"
@@ -413,6 +414,10 @@ int StartApplication(TBrimApplication &AApp)
         exitCode = 1;
     } else {
         TURLHelper::Attach(LanguageManager.Get());
+        // Every editable property of every component class against the
+        // editor the property map gives it (faults are logged; the test suite
+        // fails on them).
+        CheckComponentPropDescriptions();
         ErrorFeedBackManager();
         AApp.SetHandleExceptions(true);
 

@@ -133,7 +133,8 @@ void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
             << c.attribute("y").as_int() << ") size " << c.attribute("w").as_int() << 'x'
             << c.attribute("h").as_int();
         if (pugi::xml_node text = c.child("text")) {
-            QString value = QString::fromUtf8(text.child_value());
+            // Pages keep texts URL-encoded; the listing shows them as typed.
+            QString value = URLDecode(QString::fromUtf8(text.child_value()));
             value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
             out << " text \"" << value << '"';
         }
