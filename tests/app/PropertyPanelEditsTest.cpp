@@ -105,11 +105,27 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
     EXPECT_TRUE(shape->isVisible());
     EXPECT_GT(shape->Width(), 0);
     EXPECT_GT(shape->Height(), 0);
-    // Its fill is on the screen.
-    QCoreApplication::processEvents();
-    const QImage shown = View()->viewport()->grab().toImage();
-    const QPoint middle = View()->mapFromScene(shape->LocalToAbsolute(QPointF(shape->Width() / 2, shape->Height() / 2)));
-    EXPECT_EQ(shown.pixelColor(middle), QColor(0x20, 0x60, 0xC0));
+    // Its fill and its 2-pixel border are on the screen.
+    const QColor border = QColor::fromRgba(shape->BorderColor());
+    auto at = [&](const QImage &AShown, qreal AX, qreal AY) {
+        return AShown.pixelColor(View()->mapFromScene(shape->LocalToAbsolute(QPointF(AX, AY))));
+    };
+    auto near = [](const QColor &A, const QColor &B) {
+        return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue()) < 24;
+    };
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = View()->viewport()->grab().toImage();
+            return at(shown, shape->Width() / 2, shape->Height() / 2) == QColor(0x20, 0x60, 0xC0) &&
+                   near(at(shown, 1, shape->Height() / 2), border) &&
+                   near(at(shown, shape->Width() / 2, shape->Height() - 1), border);
+        },
+        3000))
+        << "middle " << at(shown, shape->Width() / 2, shape->Height() / 2).name().toStdString() << ", left edge "
+        << at(shown, 1, shape->Height() / 2).name().toStdString() << ", bottom edge "
+        << at(shown, shape->Width() / 2, shape->Height() - 1).name().toStdString() << ", border "
+        << border.name().toStdString();
 }
 
 // Choices shown as icon buttons: a click on an unpressed button.
