@@ -1,14 +1,26 @@
 #pragma once
 // The generated page the canvas benchmarks load: 100 user groups of 10
-// children and 900 top-level components beside them (2,000 in all).
+// children and 900 top-level components beside them (2,000 in all). The
+// environment variable BRIM_BENCH_COMPONENTS scales the page to another
+// total (rounded to a multiple of 20), keeping the same proportions.
 #include <QString>
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace benchpage {
 
-constexpr int GroupCount = 100; // each with 10 children: 1,100 components
-constexpr int PlainCount = 900; // top-level components beside them
-constexpr int Total = GroupCount * 11 + PlainCount;
+inline int Scale()
+{
+    static const int scale = qEnvironmentVariableIsSet("BRIM_BENCH_COMPONENTS")
+                                 ? std::max(1, qEnvironmentVariableIntValue("BRIM_BENCH_COMPONENTS") / 20)
+                                 : 100;
+    return scale;
+}
+
+inline int GroupCount() { return Scale(); } // each with 10 children
+inline int PlainCount() { return Scale() * 9; } // top-level components beside them
+inline int Total() { return GroupCount() * 11 + PlainCount(); }
 
 // AWithProps adds a colour and a remark to every component.
 inline void AddControl(pugi::xml_node parent, const QString &id, const char *type, int index, bool AWithProps)
@@ -32,13 +44,13 @@ inline void AddControl(pugi::xml_node parent, const QString &id, const char *typ
 inline void FillControls(pugi::xml_node controls, bool AWithProps)
 {
     int z = 0;
-    for (int g = 0; g < GroupCount; ++g) {
+    for (int g = 0; g < GroupCount(); ++g) {
         AddControl(controls, QStringLiteral("G%1").arg(g), "__group__", z++, AWithProps);
         pugi::xml_node children = controls.last_child().append_child("groupChildrenDescriptors");
         for (int i = 0; i < 10; ++i)
             AddControl(children, QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i, AWithProps);
     }
-    for (int i = 0; i < PlainCount; ++i)
+    for (int i = 0; i < PlainCount(); ++i)
         AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++, AWithProps);
 }
 

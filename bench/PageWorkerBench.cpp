@@ -41,7 +41,7 @@ void LoadAndMaybePaint(benchmark::State &state, bool APaint)
         auto host = std::make_unique<TBrimPageRenderHost>();
         auto *worker = new TBrimPageWorker(host.get(), host->Size(), WebParams());
         state.ResumeTiming();
-        if (!worker->LoadPage(page.get(), false, false) || worker->RootGroup()->GetTotalComsCount() != Total)
+        if (!worker->LoadPage(page.get(), false, false) || worker->RootGroup()->GetTotalComsCount() != Total())
             state.SkipWithError("load failed");
         if (APaint) {
             worker->SetVisible(true);
@@ -110,7 +110,7 @@ void RepaintWhileMoving(benchmark::State &state, bool AFilled)
     worker->SetVisible(true);
     TBrimGroup *root = worker->RootGroup();
     // A top-level component inside the visible part of the page.
-    TBrimComponent *moving = root->Items().size() > GroupCount + 5 ? root->Items()[GroupCount + 5] : nullptr;
+    TBrimComponent *moving = root->Items().size() > GroupCount() + 5 ? root->Items()[GroupCount() + 5] : nullptr;
     QGraphicsView view(host.RenderScene());
     view.resize(1200, 800);
     view.setSceneRect(0, 0, 1200, 800);

@@ -99,7 +99,7 @@ void BM_LoadPage2000(benchmark::State &state)
         LoadXmlDocument(doc, PageText());
         std::unique_ptr<TBrimRootGroup> root(TBrimRootGroup::CreateRoot(nullptr, &layer));
         root->LoadControls(doc.document_element().child("controls"));
-        if (root->GetTotalComsCount() != GroupCount * 11 + PlainCount)
+        if (root->GetTotalComsCount() != Total())
             state.SkipWithError("wrong component count");
         state.PauseTiming();
         root.reset();

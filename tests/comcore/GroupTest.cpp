@@ -303,6 +303,11 @@ TEST_F(GroupTest, StoredZOrdersDecideTheOrderAndTheWrittenZOrder)
     for (pugi::xml_node n : doc.document_element().children())
         written << ReadAttrInt(n, "zOrder");
     EXPECT_EQ(written, QList<int>({0, 0, 1}));
+    // Every sibling a later one was placed before knows its new place.
+    Load(Ctl("D", "Shape", 0, 0, 5, 5, 1) + Ctl("E", "Shape", 0, 0, 5, 5, 9) + Ctl("F", "Shape", 0, 0, 5, 5, 0));
+    EXPECT_EQ(Ids(Root->Items()), QStringList({"F", "B", "D", "C", "A", "E"}));
+    for (int i = 0; i < Root->Items().size(); ++i)
+        EXPECT_EQ(Root->Items()[i]->ZOrder(), i) << Root->Items()[i]->ID().toStdString();
 }
 
 TEST_F(GroupTest, PreviewLeavesStoredValuesAlone)

@@ -1283,10 +1283,8 @@ void TBrimComponent::SetXmlNode(const pugi::xml_node &AValue)
 {
     if (ReadAttrStr(AValue, QStringLiteral("controlTypeID")) != FTypeID)
         RaiseError(QStringLiteral("Type different, cannot set this value to component xml data."));
-    // Copied through a scratch document: the source may be our own element.
-    pugi::xml_document scratch;
-    scratch.append_copy(AValue);
-    CopyXmlNode(FXmlNode, scratch.first_child());
+    // CopyXmlNode copies aside only a source within our own document.
+    CopyXmlNode(FXmlNode, AValue);
     WriteAttrStr(FXmlNode, QStringLiteral("controlID"), FID);
     WriteAttrStr(FXmlNode, QStringLiteral("controlTypeID"), FTypeID);
     BeginUpdate();

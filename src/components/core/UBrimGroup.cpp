@@ -70,9 +70,23 @@ QString TBrimGroup::GetDisplayName() const
 
 void TBrimGroup::ResetComsZOrder()
 {
-    for (int i = 0; i < FItems.size(); ++i)
-        FItems[i]->SetZOrder(i);
+    RenumberZOrdersFrom(0);
     NotificationComsZOrderChanged();
+}
+
+void TBrimGroup::RenumberZOrdersFrom(int AFrom)
+{
+    for (int i = std::max(AFrom, 0); i < FItems.size(); ++i)
+        FItems[i]->SetZOrder(i);
+}
+
+int TBrimGroup::ItemIndex(const TBrimComponent *ACom) const
+{
+    // A child's z-order is its place in the list; check it before searching.
+    const int hint = ACom->ZOrder();
+    if (hint >= 0 && hint < FItems.size() && FItems[hint] == ACom)
+        return hint;
+    return static_cast<int>(FItems.indexOf(ACom));
 }
 
 void TBrimGroup::MoveComToZOrder(TBrimComponent *ACom, int ToZOrder)

@@ -338,6 +338,8 @@ private:
     void DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimComponent *> *L, const QPointF &O,
                           TCreateComFromXMLZOrderMode M, bool F, bool AIsPreview);
     void KeepSkippedElement(pugi::xml_node AElement, int AAnchorIndex, const QString &AReason);
+    int ItemIndex(const TBrimComponent *ACom) const;
+    void RenumberZOrdersFrom(int AFrom);
     void DockNewMobileCom(TBrimComponent *ACom);
     void DeleteOneByOne(bool IsAddUndo);
     bool MoveSelectedChild(TBrimComponent *ACom, float ANewX, float ANewY, QList<TPropertyUndoEntry> &AEntries);

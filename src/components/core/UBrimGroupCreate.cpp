@@ -160,6 +160,9 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
         return;
     IPageWorkerLayer *layer = PageLayer();
     int count = 0;
+    bool renumbered = false;
+    bool zOrderChanged = false;
+    bool childrenAdded = false;
     for (pugi::xml_node E = N.first_child(); E; E = E.next_sibling()) {
         if (E.type() != pugi::node_element)
             continue;
@@ -196,16 +199,23 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
         TBrimComponent *com = nullptr;
         try {
             com = BrimFactory->CreateComponent(T, this, layer, constructZ);
-            if (!FItems.contains(com)) {
+            int index = ItemIndex(com);
+            if (index < 0) {
                 // A constructor that did not take its place: append it.
                 FItems.append(com);
                 InsertControl(ControlsCount(), com);
+                index = static_cast<int>(FItems.size()) - 1;
             }
-            com->SetZOrder(static_cast<int>(FItems.indexOf(com)));
+            com->SetZOrder(index);
             if (TakesIDFromElement(M))
                 com->_ResetID_(elementID);
             if (!AIsPreview) {
-                ResetComsZOrder();
+                // The siblings before the new one keep their numbers: only
+                // the ones it pushed back are renumbered, so that a page read
+                // in order costs one step per component.
+                RenumberZOrdersFrom(renumbered ? index : 0);
+                renumbered = true;
+                zOrderChanged = true;
                 WriteAttrInt(E, QStringLiteral("zOrder"), com->ZOrder());
             }
             if (!AIsPreview && M != Mode::zmForceEqual && this == P) {
@@ -239,7 +249,7 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
 
         if (!AIsPreview) {
             if (!IsPageWorkerRootGroup()) {
-                ConfirmSizeModeAndMinSize();
+                childrenAdded = true;
                 if (layer)
                     layer->RecordComLayoutRatios(com, this);
             }
@@ -294,6 +304,12 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
             include->RefreshIncludeContent();
         ++count;
     }
+    // The size modes and minimum size follow from all children: worked out
+    // once they are all there, not again for each.
+    if (childrenAdded)
+        ConfirmSizeModeAndMinSize();
+    if (zOrderChanged)
+        NotificationComsZOrderChanged();
     SetInvisualComsBringtoFront();
 }
 
