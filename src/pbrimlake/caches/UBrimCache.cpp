@@ -533,6 +533,7 @@ bool TBrimPageCache::SetBitmap(const QImage &ABitmap)
     FBitmapRead = true;
     FBitmapWritten = false;
     FEncrypt = false;
+    FPng.clear();
     const QString path = PictureFileName();
     if (ABitmap.isNull() || path.isEmpty())
         return false;
@@ -543,6 +544,7 @@ bool TBrimPageCache::SetBitmap(const QImage &ABitmap)
         return false;
     }
     FBitmapWritten = true;
+    FPng = png;
     return true;
 }
 
@@ -569,7 +571,7 @@ TBrimComCache *TBrimPageCache::AddComCache(const QString &AComID)
 QByteArray TBrimPageCache::GetResourceStream() const
 {
     if (!FBitmap.isNull())
-        return CachePngBytes(FBitmap);
+        return FPng.isEmpty() ? CachePngBytes(FBitmap) : FPng;
     const QByteArray bytes = CacheReadFile(PictureFileName());
     if (bytes.isEmpty() || !FEncrypt)
         return bytes;
@@ -601,6 +603,11 @@ bool TBrimPageCache::CopyFileTo(const QString &AFileName)
         if (AFileName.isEmpty())
             return false;
         ForceFileDirectory(AFileName);
+        const QByteArray format = QFileInfo(AFileName).suffix().toLower().toLatin1();
+        const bool png = format == "png" || !QImageWriter::supportedImageFormats().contains(format);
+        // The picture just made is already encoded as PNG: copy those bytes.
+        if (png && !FPng.isEmpty())
+            return WriteFileAtomic(AFileName, FPng);
         if (!FBitmap.isNull()) {
             QSaveFile file(AFileName);
             if (!file.open(QIODevice::WriteOnly))

@@ -211,6 +211,8 @@ private:
     QImage FBitmap;
     bool FBitmapRead = false;
     bool FBitmapWritten = false;
+    // The PNG written to the cache for FBitmap, which a PNG export copies.
+    QByteArray FPng;
     float FActualScale = 0;
 };
 
