@@ -159,14 +159,41 @@ void TCloudProjectSyncManager::CheckSyncInfo(TSyncTrigger ATrigger, std::functio
     }
     if (ATrigger == stOpen) {
         Log()->Info(QStringLiteral("TCloudProjectSyncManager.DoCheckProjectExistCloud"));
-        DoCheckProjectExistCloud(ProjectID(), ProjectName());
         if (!GetAppOption()->IsPromptySyncWithOpenProject) {
+            DoCheckProjectExistCloud(ProjectID(), ProjectName());
             DoCallBack();
             return;
         }
+        // Hashing every entry of a big file costs; a project the cloud does
+        // not hold has nothing to compare with, so the file is hashed only
+        // once the service says it holds a copy.
+        FIsRuning = true;
+        const int run = FRun;
+        DoCheckProjectExistCloud(ProjectID(), ProjectName(), [this, run](bool AAnswered, bool AExists) {
+            if (!IsCurrentRun(run) || FRunEnded)
+                return;
+            if (!AAnswered || !FProjectManager || !FProjectManager->Document()) {
+                GetSyncInfoFailed(QString());
+                return;
+            }
+            if (!AExists) {
+                // What the comparison says of a project never uploaded: all
+                // of it is to go up, which opening leaves to the user.
+                SetProjectState(cpsModify);
+                FinishSync();
+                return;
+            }
+            StartPreSync();
+        });
+        return;
     }
     if (interactive)
         ShowWaitPanel();
+    StartPreSync();
+}
+
+void TCloudProjectSyncManager::StartPreSync()
+{
     try {
         InitProjectInfo();
         FIsRuning = true;
@@ -532,18 +559,24 @@ void TCloudProjectSyncManager::MergePatchIntoProjectFile(const QByteArray &APatc
     }
 }
 
-void TCloudProjectSyncManager::DoCheckProjectExistCloud(const QString &AProjectID, const QString &AName)
+void TCloudProjectSyncManager::DoCheckProjectExistCloud(const QString &AProjectID, const QString &AName,
+                                                        std::function<void(bool AAnswered, bool AExists)> AThen)
 {
     TCloudRequest::CheckProjectExists(
         this, AName, AProjectID,
-        [this, AProjectID, AName](const QJsonObject &AReply) {
-            if (AReply.value(QStringLiteral("exist")).toBool())
+        [this, AProjectID, AName, AThen](const QJsonObject &AReply) {
+            const bool exists = AReply.value(QStringLiteral("exist")).toBool();
+            if (exists)
                 TCloudStateManager::I().AddRecord(AProjectID, AReply.value(QStringLiteral("ID")).toString(), AName);
             else
                 TCloudStateManager::I().RemoveRecord(AProjectID, AName);
             FCheckTimer->stop();
+            if (AThen)
+                AThen(true, exists);
         },
-        [this, AProjectID, AName](const QString &) {
+        [this, AProjectID, AName, AThen](const QString &) {
+            if (AThen)
+                AThen(false, false);
             ++FCheckCount;
             if (FCheckCount < 3) {
                 if (!FCheckTimer->isActive())

@@ -68,8 +68,10 @@ public:
     void ParseSyncInfo(const QJsonObject &AReply);
     bool ValidateNeedSyncBeforClose();
     // Asks the service whether the project has a cloud copy; the third failure
-    // in a row drops its sync record and stops the repeat timer.
-    void DoCheckProjectExistCloud(const QString &AProjectID, const QString &AName);
+    // in a row drops its sync record and stops the repeat timer. AThen hears
+    // whether the service answered and, if so, whether the copy exists.
+    void DoCheckProjectExistCloud(const QString &AProjectID, const QString &AName,
+                                  std::function<void(bool AAnswered, bool AExists)> AThen = nullptr);
     QTimer *CheckTimer() const { return FCheckTimer; }
     int CheckCount() const { return FCheckCount; }
 
@@ -94,6 +96,8 @@ public:
 private:
     bool ValidateLimit();
     void InitProjectInfo();
+    // Hashes the file's entries and asks the service how they compare.
+    void StartPreSync();
     void GetSyncInfoSuccess(const QJsonObject &AReply);
     void GetSyncInfoFailed(const QString &AText);
     void DoShowSyncProgressForm(TCloudCheckedState AState);

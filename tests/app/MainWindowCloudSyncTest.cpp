@@ -271,6 +271,24 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
     EXPECT_EQ(Manifest(b), behind);
 }
 
+// Comparing a file with its cloud copy hashes every entry of it: opening a
+// project does that only when the cloud holds the project.
+TEST_F(MainWindowCloudSyncTest, OpeningHashesTheFileOnlyWhenTheCloudHoldsTheProject)
+{
+    // Each comparison sends the file's hashes once.
+    const auto comparisons = [] { return AppService().Log().count("/sync/preSync "); };
+    const qsizetype start = comparisons();
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(OpenUploadedProject(QStringLiteral("D/Plan.bl"), "open-hash", file));
+    EXPECT_EQ(comparisons(), start + 1) << "only the sync button's run compared";
+
+    EXPECT_TRUE(Window->CloseProject(true));
+    Open(file);
+    EXPECT_EQ(comparisons(), start + 2) << "an uploaded project is compared on opening";
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(Sync()->ProjectState(), cpsFinish);
+}
+
 TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
 {
     QString file;
