@@ -78,8 +78,9 @@ BrimServiceFixture &AppService()
         const QString attached = qEnvironmentVariable("BRIM_TEST_SERVICE_DATA");
         if (!attached.isEmpty()) {
             QString error;
-            if (!ServiceHolder()->Attach(attached, &error))
+            if (!ServiceHolder()->Attach(attached, &error)) {
                 ADD_FAILURE() << error.toStdString();
+            }
         }
     }
     return *ServiceHolder();
@@ -160,8 +161,9 @@ bool SignInAs(const QString &AEmail, const QString &APassword)
         GRegistered = GRegistered || ok;
     SetServiceSettingsProvider(previous);
     TURLHelper::LoadURLs(mslEnglish);
-    if (!ok)
+    if (!ok) {
         ADD_FAILURE() << "sign-in failed: " << failure.toStdString();
+    }
     return ok;
 }
 

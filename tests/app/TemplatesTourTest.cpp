@@ -28,8 +28,9 @@ class TemplatesTourUnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();

@@ -138,8 +138,6 @@ struct TTreeLockCase
     QStringList Toasts;
 };
 
-} // namespace
-
 TEST_F(ProjectTreeLocksTest, LockEdgeCases)
 {
     const QList<TTreeLockCase> cases = {
@@ -290,3 +288,5 @@ TEST_F(ProjectTreeLocksTest, IconsFollowTheLockRecords)
     Manager->Document()->ProjectParam()->ProjectType = ptPersonalProject;
     EXPECT_FALSE(Tree()->ItemLockInfo(Item("A1"), type, hint));
 }
+
+} // namespace

@@ -323,8 +323,9 @@ TEST_F(TemplateSyncTest, VersionsCompareAsNumbers)
         bool Fits;
     } cases[] = {{"2.9", "2.9", true}, {"2.8.1", "2.9", true}, {"3.0", "2.9", false}, {"10.0", "2.9", false},
                  {"5.4", "5.3", false}, {"", "5.3", true},     {"5.3", "5.3", true},  {"beta", "2.9", false}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TTemplateSyncManager::VersionFits(c.Version, c.Max), c.Fits) << c.Version << " vs " << c.Max;
+    }
 }
 
 TEST_F(TemplateSyncTest, ADownloadReportsProgressAndLeavesAFileThatOpens)

@@ -161,8 +161,6 @@ struct TSfCase
     QString Message;
     QStringList Steps;
 };
-} // namespace
-
 TEST_F(TeamSyncFailureTest, FailedSyncLeavesTheFileAsItWas)
 {
     const QList<TSfCase> cases = {
@@ -211,14 +209,16 @@ TEST_F(TeamSyncFailureTest, FailedSyncLeavesTheFileAsItWas)
         TProjectHelper(Manager.get()).EnterpriseSync(Manager->RequestOwner());
         ASSERT_TRUE(QTest::qWaitFor([&] { return Manager->SyncOperationState() == psoNone; }, 10000));
         EXPECT_EQ(Steps, c.Steps);
-        if (!c.Message.isEmpty())
+        if (!c.Message.isEmpty()) {
             EXPECT_TRUE(Shown.contains(c.Message)) << Shown.join('\n').toStdString();
+        }
         EXPECT_FALSE(Shown.isEmpty());
         EXPECT_TRUE(brim::test::ReadFile(Manager->FileName()) == Before) << "the project file changed";
         EXPECT_TRUE(Manager->BackupManager()->BackupEnable()) << "timed backups stay off";
         EXPECT_TRUE(SfTempFiles().isEmpty()) << SfTempFiles().join(',').toStdString();
-        if (!c.NeverUploaded)
+        if (!c.NeverUploaded) {
             EXPECT_EQ(Manager->SyncState(), psNeedSync);
+        }
         QWidget *overlay = Manager->EnterpriseAlertWindow();
         EXPECT_TRUE(!overlay || !overlay->isVisible()) << "the overlay stays";
     }
@@ -426,3 +426,5 @@ TEST_F(TeamSyncFailureTest, ACheckThatCannotBePreparedEndsTheSync)
     QWidget *overlay = Manager->EnterpriseAlertWindow();
     EXPECT_TRUE(!overlay || !overlay->isVisible());
 }
+
+} // namespace

@@ -307,8 +307,9 @@ TEST_F(DesignPluginControlsTest, SvgTilesReadUtf8AndShowBrokenFilesAsInvalid)
         tile->show();
         const QImage shot = tile->grab().toImage();
         const QRgb middle = shot.pixel(tile->ContentRect().center());
-        if (!c.Invalid)
+        if (!c.Invalid) {
             EXPECT_EQ(middle, qRgb(255, 0, 0)) << c.Name;
+        }
     }
     for (const QString &address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:x"),
                                    QStringLiteral("https://"), QString()})
