@@ -156,7 +156,7 @@ bool SignInAs(const QString &AEmail, const QString &APassword)
                 done = true;
             });
     }
-    QTest::qWaitFor([&] { return done; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << "the sign-in answered";
     if (tester)
         GRegistered = GRegistered || ok;
     SetServiceSettingsProvider(previous);

@@ -264,7 +264,7 @@ TEST_F(BackupDialogsTest, RestoringIsConfirmedByTypingOkInCapitals)
 
     bool typed = false;
     QTimer::singleShot(0, &dialog, [&typed] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
         QWidget *box = QApplication::activeModalWidget();
         ASSERT_TRUE(box);
         QLineEdit *edit = box->findChild<QLineEdit *>();

@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         Manager.reset();
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();

@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         SetServiceSettingsProvider(nullptr);

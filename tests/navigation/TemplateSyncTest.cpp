@@ -110,7 +110,7 @@ protected:
                 if (AProgress)
                     AProgress->append(APercent);
             });
-        QTest::qWaitFor([&result] { return result.Code != -100; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&result] { return result.Code != -100; }, 10000));
         Settle();
         return result;
     }

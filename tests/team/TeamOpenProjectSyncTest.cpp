@@ -62,8 +62,6 @@ QStringList TosTempFiles()
                                        QDir::Files);
 }
 
-} // namespace
-
 class TeamOpenProjectSyncTest : public ProjectManagerTest
 {
 protected:
@@ -299,8 +297,6 @@ protected:
     QStringList Toasts, Prompts, Dialogs, Pages;
     QString ProjectID;
 };
-
-namespace {
 
 TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
 {

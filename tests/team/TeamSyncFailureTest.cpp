@@ -381,10 +381,11 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
         // The list is read after the release's answer: waited for when it is
         // due, looked for a moment when it is not.
-        if (again)
-            QTest::qWaitFor(asked, 60000);
-        else
+        if (again) {
+            EXPECT_TRUE(QTest::qWaitFor(asked, 60000));
+        } else {
             QTest::qWait(50), asked();
+        }
         EXPECT_EQ(paths.contains(QStringLiteral("/v6/coprojectlock/getlocks")), again) << paths.join(',').toStdString();
     }
 
