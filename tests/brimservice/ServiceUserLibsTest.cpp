@@ -87,8 +87,6 @@ protected:
     QStringList Tokens;
 };
 
-} // namespace
-
 // Attributes an index may lack are stored as empty texts.
 TEST_F(ServiceUserLibsTest, AnIndexWithoutDescriptionOrNamesUploads)
 {
@@ -201,6 +199,8 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerChangesALibraryAndOthersReadOnlyPublicOn
     EXPECT_EQ(Libs->Check(Tokens[0], id, QStringLiteral("1")).Code, 404);
     EXPECT_FALSE(Libs->Record(id));
 }
+} // namespace
+
 } // namespace brimservice
 
 namespace brimservice {
@@ -220,8 +220,6 @@ bool UserLibSvcListed(const TServiceResult &AList, const QString &AId, bool *AIs
     }
     return false;
 }
-
-} // namespace
 
 TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOfOthers)
 {
@@ -387,9 +385,12 @@ TEST_F(ServiceUserLibsTest, TheAccountsListCarriesItsSubscriptions)
     EXPECT_TRUE(entryOf(1, id).isEmpty());
 }
 
+} // namespace
+
 } // namespace brimservice
 
 namespace brimservice {
+namespace {
 
 TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndChangeTheLibrary)
 {
@@ -521,5 +522,7 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
     ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
 }
+
+} // namespace
 
 } // namespace brimservice

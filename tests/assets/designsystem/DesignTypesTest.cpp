@@ -95,7 +95,7 @@ TEST_F(DesignTypesTest, ResourceIDsAndExtensions)
 TEST_F(DesignTypesTest, UserFolderIsOnePlainName)
 {
     // "??>" gives "/" in the standard alphabet; a long address gives line breaks there.
-    for (const QString email : {QStringLiteral("a??>@example.com"), QString(QStringLiteral("x").repeated(80) + "@example.com")}) {
+    for (const QString &email : {QStringLiteral("a?\?>@example.com"), QString(QStringLiteral("x").repeated(80) + "@example.com")}) {
         TDesignUtils::SetUserEmailProvider([email] { return email; });
         const QString dir = TDesignUtils::GetUserCacheDir();
         const QString name = QDir(dir).dirName();
