@@ -246,7 +246,7 @@ TEST_F(DesignPluginControlsTest, WebHomeOpensOnlyForWebAddressesAndThePromptCanB
     TAppOption *options = GetAppOption();
     const QString old = options->Service.DesignWebHome;
     options->Design.IsPromptDesignSystemGoHome = false;
-    for (const QString home : {QStringLiteral("https://design.example/home"), QStringLiteral("file:///etc/passwd"),
+    for (const QString &home : {QStringLiteral("https://design.example/home"), QStringLiteral("file:///etc/passwd"),
                                QStringLiteral("javascript:alert(1)"), QString()}) {
         options->Service.DesignWebHome = home;
         TDesignSystemPluginManager::I().GoHome(true);
