@@ -141,7 +141,7 @@ protected:
     {
         // The window has the focus, as it has for a user at work in it.
         Window->activateWindow();
-        QTest::qWaitForWindowActive(Window.get());
+        static_cast<void>(QTest::qWaitForWindowActive(Window.get())); // offscreen windows may never report it
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.

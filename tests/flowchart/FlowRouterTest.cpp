@@ -90,7 +90,7 @@ TEST(FlowRouter, RoutingCases)
         TFlowRect Start;
         int SR, SC, ER, EC;
         QList<QPoint> Expected;
-        TFlowRect EndActual; // the target's page area when it differs from its cell
+        TFlowRect EndActual = {}; // the target's page area when it differs from its cell
     };
     const QList<Case> cases = {
         // Neighbours in a row, the link within the target's height: one straight line.

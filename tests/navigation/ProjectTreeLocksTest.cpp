@@ -62,8 +62,6 @@ private:
     TTreeLocksRecorder *FRec;
 };
 
-} // namespace
-
 class ProjectTreeLocksTest : public ProjectTreeTest
 {
 public:
@@ -123,8 +121,6 @@ public:
     TTreeLocksRecorder Rec;
     QStringList Toasts;
 };
-
-namespace {
 
 const QString kTreeByOthers = "Unable to get the editing permission for this page is being edited by others.|0";
 const QString kTreeNeedSync = "Please sync the project before any operation.|0";
