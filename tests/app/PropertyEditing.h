@@ -67,8 +67,11 @@ protected:
         GetAppOption()->IsRightPanelVisible = true;
         ShowWindow(1400, 1000);
         // The text dialog of long texts answers as a user typing into it would.
-        TPropertyValueBuidler::InputTextHook = [](const QString &, QString &AText, bool AIsMultiLine) {
-            AText = AIsMultiLine ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three") : QStringLiteral("Walk one");
+        TPropertyValueBuidler::InputTextHook = [this](const QString &, QString &AText, bool AIsMultiLine) {
+            if (!TypedLongText.isEmpty())
+                AText = TypedLongText;
+            else
+                AText = AIsMultiLine ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three") : QStringLiteral("Walk one");
             return true;
         };
     }
@@ -342,7 +345,14 @@ protected:
             return text;
         }
         case TPropValueKind::LongText: {
+            // A chart takes data lines (a value and a colour); a text without
+            // a value gives its default data back.
+            TypedLongText = ACom->inherits("TBrimChartBase") ? QStringLiteral("30,#3A7B5C\r\n50\r\n20") : QString();
             QTest::mouseClick(AEditor, Qt::LeftButton);
+            const QString typed = TypedLongText;
+            TypedLongText.clear();
+            if (!typed.isEmpty())
+                return typed;
             return HasMultilineText(ACom) || ADesc.Name == QLatin1String("RemarkText")
                        ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three")
                        : QStringLiteral("Walk one");
@@ -405,6 +415,8 @@ protected:
 
 
     const std::function<bool(const QString &, QString &, bool)> SavedHook = TPropertyValueBuidler::InputTextHook;
+    // What the long-text dialog answers next, when not the walk's own text.
+    QString TypedLongText;
 };
 
 } // namespace brim::test
