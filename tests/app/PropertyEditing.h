@@ -144,14 +144,14 @@ protected:
     {
         // The window has the focus, as it has for a user at work in it.
         Window->activateWindow();
-        QTest::qWaitForWindowActive(Window.get());
+        static_cast<void>(QTest::qWaitForWindowActive(Window.get())); // offscreen windows may never report it
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.
         const QPointF empty = root->LocalToAbsolute(QPointF(root->Width() - 4, root->Height() - 4));
         View()->ensureVisible(QRectF(empty, QSizeF(1, 1)), 20, 20);
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
-        QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000)) << "a click on empty canvas selects nothing";
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
                                        QPointF(r.right() - 3, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3)};

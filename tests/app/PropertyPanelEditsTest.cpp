@@ -258,8 +258,9 @@ TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
             EXPECT_FALSE(seen.contains(t)) << t.toStdString() << " twice";
             seen << t;
         }
-        if (QLatin1String(type) == QLatin1String("HSlider"))
+        if (QLatin1String(type) == QLatin1String("HSlider")) {
             EXPECT_EQ(ShownPropRows(QStringLiteral("TrackColor")).size(), 1);
+        }
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }
@@ -323,15 +324,17 @@ TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
             ASSERT_EQ(com->TypeID(), QStringLiteral("Master"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return PanelsShow(com); }, 5000));
         }
-        for (const QString &prop : c.ReadOnly)
+        for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable on selection";
+        }
         // Moved through the panel: every row is put in again.
         auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
         ASSERT_NE(x, nullptr);
         TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 3000)) << com->X();
-        for (const QString &prop : c.ReadOnly)
+        for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable after the move";
+        }
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }

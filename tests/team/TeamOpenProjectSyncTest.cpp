@@ -62,8 +62,6 @@ QStringList TosTempFiles()
                                        QDir::Files);
 }
 
-} // namespace
-
 class TeamOpenProjectSyncTest : public ProjectManagerTest
 {
 protected:
@@ -72,8 +70,9 @@ protected:
         Service = new BrimServiceFixture;
         QString error;
         Started = Service->Start(&error);
-        if (!Started)
+        if (!Started) {
             ADD_FAILURE() << error.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {
@@ -304,8 +303,9 @@ TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
     MakeTeam();
     APushes();
     // Every page is the uploader's.
-    for (TBrimAbstractNode *n : A.Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+    for (TBrimAbstractNode *n : A.Manager->Document()->MainModule()->GetAllVisibleNodes(false)) {
         EXPECT_EQ(n->LockEidtorInfo().UserID, A.Id) << n->Title().toStdString();
+    }
     EXPECT_EQ(A.Manager->EnterpriseSyncState(), psNone);
     EXPECT_TRUE(Toasts.contains("Upload successfully.")) << Toasts.join('\n').toStdString();
     EXPECT_TRUE(A.Manager->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()));
@@ -411,3 +411,5 @@ TEST_F(TeamOpenProjectSyncTest, ConflictTheirsKeepsMineInTheForcedBackup)
     EXPECT_TRUE(found);
     EXPECT_TRUE(TosTempFiles().isEmpty()) << TosTempFiles().join(',').toStdString();
 }
+
+} // namespace
