@@ -111,6 +111,9 @@ void RepaintWhileMoving(benchmark::State &state, bool AFilled)
     TBrimGroup *root = worker->RootGroup();
     // A top-level component inside the visible part of the page.
     TBrimComponent *moving = root->Items().size() > GroupCount() + 5 ? root->Items()[GroupCount() + 5] : nullptr;
+    // On a large page that one lies below the view: bring it into sight.
+    if (moving)
+        moving->SetY(480);
     QGraphicsView view(host.RenderScene());
     view.resize(1200, 800);
     view.setSceneRect(0, 0, 1200, 800);

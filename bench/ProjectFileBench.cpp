@@ -10,9 +10,14 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int PageCount = 500;
+// BRIM_BENCH_PAGES sets another page count.
+const int PageCount = qEnvironmentVariableIsSet("BRIM_BENCH_PAGES")
+                          ? std::max(2, qEnvironmentVariableIntValue("BRIM_BENCH_PAGES"))
+                          : 500;
 constexpr int ControlsPerPage = 50;
 
 // One component as the component model stores it, of a plausible size.
@@ -133,6 +138,16 @@ void BM_SaveFull(benchmark::State &state)
     }
 }
 
+// Baseline for saving one edit: every byte of the file copied once.
+void BM_CopyWholeFile(benchmark::State &state)
+{
+    const QByteArray &bytes = GeneratedProject();
+    for (auto _ : state) {
+        QByteArray copy(bytes.constData(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
 void BM_SaveIncrementalOnePage(benchmark::State &state)
 {
     QBuffer buffer;
@@ -153,6 +168,7 @@ BENCHMARK(BM_LibzipInflateAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndLoadAllPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveIncrementalOnePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

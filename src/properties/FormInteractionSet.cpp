@@ -158,7 +158,7 @@ void TFrm_InteractionSet::Prepare()
         return;
     Lst_Command->clear();
     TBrimComponent *target = FTargetCom;
-    TInteractiveCommandList &cmds = target->InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = target->InteractiveCmdsSupported();
     for (int i = 0; i < cmds.Count(); ++i) {
         TInteractiveCommand *proto = cmds[i];
         const QString name = proto->CmdName;

@@ -839,7 +839,7 @@ void TFrame_InteractivePanel::PopupAddCommandMenu()
     TBrimComponent *target = FCurrentTarget ? FCurrentTarget->TargetCom() : nullptr;
     if (!target || dynamic_cast<TBrimPopupPanelBase *>(target))
         return;
-    const TInteractiveCommandList &cmds = target->InputState().InteractiveCmdsSupported;
+    const TInteractiveCommandList &cmds = target->InteractiveCmdsSupported();
     if (cmds.Count() == 0)
         return;
     Pop_CmdItems->clear();

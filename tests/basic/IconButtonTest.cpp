@@ -50,7 +50,7 @@ TEST_F(IconButtonTest, VariantsStartWithTheirStyleTextAndAlarm)
         EXPECT_EQ(b->AlarmCom()->Text(), QStringLiteral("2"));
         EXPECT_EQ(b->LabelCom()->TextSize(), 12);
         EXPECT_FALSE(b->ShapeCom()->BorderVisible() && b->AlarmCom()->BorderVisible());
-        EXPECT_TRUE(b->InputState().InteractiveCmdsSupported.FindByName(QStringLiteral("Set Text Color")));
+        EXPECT_TRUE(b->InteractiveCmdsSupported().FindByName(QStringLiteral("Set Text Color")));
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(IconTest, NewIconIsAGreyPlaceholderThatKeepsItsProportions)
     EXPECT_TRUE(fresh->IsProportionAlways());
     EXPECT_FALSE(fresh->IsSvgMode());
     // "Set Color" starts from the icon's colour and follows it.
-    const TInteractiveCommandList &cmds = fresh->InputState().InteractiveCmdsSupported;
+    const TInteractiveCommandList &cmds = fresh->InteractiveCmdsSupported();
     EXPECT_EQ(cmds.GetCmdParamValue("Set Color", "ToValue").toUInt(), 0xFF666666u);
     fresh->SetColor(0xFF102030);
     EXPECT_EQ(cmds.GetCmdParamValue("Set Color", "FromValue").toUInt(), 0xFF102030u);

@@ -663,8 +663,8 @@ TEST_F(PopupPanelTest, HoverPanelEvents)
         if (!touch) {
             EXPECT_NE(events.FindByType(ComEventTypes::MouseHovered), nullptr);
         }
-        EXPECT_NE(h->InputState().InteractiveCmdsSupported.FindByName(QStringLiteral("Hover")), nullptr);
-        EXPECT_EQ(h->InputState().InteractiveCmdsSupported.FindByName(QStringLiteral("Popup State Change")),
+        EXPECT_NE(h->InteractiveCmdsSupported().FindByName(QStringLiteral("Hover")), nullptr);
+        EXPECT_EQ(h->InteractiveCmdsSupported().FindByName(QStringLiteral("Popup State Change")),
                   nullptr);
     }
 }
@@ -673,10 +673,25 @@ TEST_F(PopupPanelTest, PopupOffersOnlyItsStateCommand)
 {
     auto *p = Make(QStringLiteral("PopupPanel"));
     ASSERT_NE(p, nullptr);
-    const TInteractiveCommandList &cmds = p->InputState().InteractiveCmdsSupported;
+    const TInteractiveCommandList &cmds = p->InteractiveCmdsSupported();
     ASSERT_EQ(cmds.Count(), 1);
     EXPECT_EQ(cmds[0]->CmdName, QStringLiteral("Popup State Change"));
     EXPECT_EQ(cmds[0]->GetValue(QStringLiteral("Value")).toInt(), psToggle);
+}
+
+// A popup read from a page offers its command with the animation it was
+// saved with, not the one a new popup starts with.
+TEST_F(PopupPanelTest, OfferedCommandStartsFromTheStoredAnimation)
+{
+    auto *p = Make(QStringLiteral("PopupPanel"), MtMobile, QSizeF(375, 667));
+    ASSERT_NE(p, nullptr);
+    p->SetAniType_Mobile(aniExpandRight);
+    auto *copy = dynamic_cast<TBrimPopupPanelBase *>(RoundTrip(p));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->AniType_Mobile(), aniExpandRight);
+    const TInteractiveCommand *cmd = copy->InteractiveCmdsSupported().FindByName(QStringLiteral("Popup State Change"));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("AniType")).toInt(), aniExpandRight);
 }
 
 // ---------------------------------------------------------------- page XML

@@ -352,14 +352,14 @@ TEST_F(StackPanelTest, LeavingThePreviewPutsItemsBackAndLeavesOneEmptyEntry)
 TEST_F(StackPanelTest, TheSwitchIsThePanelsOnlyCommand)
 {
     TBrimStackPanel *panel = NewPanel(1);
-    const TInteractiveCommandList &cmds = panel->InputState().InteractiveCmdsSupported;
+    const TInteractiveCommandList &cmds = panel->InteractiveCmdsSupported();
     ASSERT_EQ(cmds.Count(), 1);
     const TInteractiveCommand *cmd = cmds.FindByName(QStringLiteral("Switch Stack Panel"));
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->GetValue(QStringLiteral("SelecedIndex")).toInt(), 0);
     EXPECT_EQ(cmd->GetValue(QStringLiteral("AniInterpolation")).toInt(), 0);
     // The items keep their own commands.
-    EXPECT_NE(panel->GetItem(0)->InputState().InteractiveCmdsSupported.FindByName(QStringLiteral("Move")), nullptr);
+    EXPECT_NE(panel->GetItem(0)->InteractiveCmdsSupported().FindByName(QStringLiteral("Move")), nullptr);
 }
 
 // ---------------------------------------------------------------- editor

@@ -93,7 +93,7 @@ TEST_F(TimerTest, NewTimerOffersOnlyThePageLoadEventAndIsNoTarget)
     ASSERT_EQ(events.Count(), 1);
     EXPECT_EQ(events[0]->EventType, QStringLiteral("atLoad"));
     EXPECT_EQ(events[0]->EventCaption, QStringLiteral("OnLoad"));
-    EXPECT_TRUE(Timer->InputState().InteractiveCmdsSupported.IsEmpty());
+    EXPECT_TRUE(Timer->InteractiveCmdsSupported().IsEmpty());
 }
 
 TEST_F(TimerTest, ZeroIntervalRunsAtOnce)

@@ -46,7 +46,7 @@ TEST(TableComponent, ANewTableHasTheDefaultGridTextAndOneLinkPerRow)
     EXPECT_TRUE(table->BorderVisible());
     EXPECT_EQ(table->Thickness()->Value(), 1);
     // No colour and no text commands: the table is not a text box.
-    EXPECT_FALSE(table->InputState().InteractiveCmdsSupported.GetCmdParamValue(QStringLiteral("Set Color"),
+    EXPECT_FALSE(table->InteractiveCmdsSupported().GetCmdParamValue(QStringLiteral("Set Color"),
                                                                                 QStringLiteral("Color"))
                      .isValid());
 }

@@ -264,7 +264,7 @@ protected:
     std::unique_ptr<TInteractiveCommand> Proto(const QString &AName, TBrimComponent *ATarget)
     {
         auto cmd = std::make_unique<TInteractiveCommand>();
-        if (TInteractiveCommand *p = ATarget->InputState().InteractiveCmdsSupported.FindByName(AName))
+        if (TInteractiveCommand *p = ATarget->InteractiveCmdsSupported().FindByName(AName))
             cmd->Assign(*p);
         else {
             cmd->CmdName = AName;

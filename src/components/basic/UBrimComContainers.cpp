@@ -874,7 +874,7 @@ void TBrimScrollView::DoSetPropInitiaToInspector()
 void TBrimScrollView::InitInteractiveCmdsSupported()
 {
     TBrimPanelGroupBase::InitInteractiveCmdsSupported();
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     const QString name = QStringLiteral("Scroll Position");
     cmds.doCreateCommandInit(name);
     cmds.AssignParam(name, QStringLiteral("ScrollTo"), InteractiveSmallInt(spTop));

@@ -81,7 +81,6 @@ void TBrimAvatarEx::DoAfterConstruction()
 {
     TBrimComponent::DoAfterConstruction();
     LayoutChildren();
-    InitInteractiveCmdsSupported();
     SetAvatarType(FAvatarType);
     ApplyColorStyle();
 }

@@ -5,7 +5,7 @@
 
 void DeclareInteractiveCmds(TBrimComponent *ACom, const QStringList &ACmdNames, TAlphaColor AColor)
 {
-    TInteractiveCommandList &cmds = ACom->InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = ACom->InteractiveCmdsSupported();
     cmds.Clear();
     for (const QString &name : ACmdNames)
         cmds.InitCmdByName(name, static_cast<quint32>(AColor));

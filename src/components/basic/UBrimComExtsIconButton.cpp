@@ -85,6 +85,8 @@ void TBrimIconButtonBase::InitInteractiveCmdsSupported()
                            {QStringLiteral("Change Visibility"), QStringLiteral("Move"), QStringLiteral("Scale"),
                             QStringLiteral("Set Color")},
                            GetColor());
+    if (IsBound())
+        InteractiveCmdsSupported().InitSetTextColorCmd(static_cast<quint32>(FLabel->TextColor()));
 }
 
 void TBrimIconButtonBase::doCreateNewComChildren()
@@ -133,7 +135,6 @@ void TBrimIconButtonBase::BindChildComs()
         return;
     RequestLayout();
     SetEditMode(emReadonly);
-    InputState().InteractiveCmdsSupported.InitSetTextColorCmd(static_cast<quint32>(FLabel->TextColor()));
 }
 
 void TBrimIconButtonBase::RequestLayout()
@@ -297,8 +298,8 @@ void TBrimIconButtonBase::SetColor(TAlphaColor AValue)
 {
     if (FIcon)
         FIcon->SetColor(AValue);
-    InputState().InteractiveCmdsSupported.UpdateDeclaredValue(QStringLiteral("Set Color"),
-                                                              static_cast<quint32>(GetColor()));
+    if (TInteractiveCommandList *cmds = DeclaredInteractiveCmds())
+        cmds->UpdateDeclaredValue(QStringLiteral("Set Color"), static_cast<quint32>(GetColor()));
 }
 
 QString TBrimIconButtonBase::IconDataValue() const

@@ -45,8 +45,8 @@ void TBrimIcon::SetColor(TAlphaColor AValue)
 {
     TBrimComponent::SetColor(AValue | 0xFF000000u);
     FIcon->SetColor(GetColor());
-    InputState().InteractiveCmdsSupported.UpdateDeclaredValue(QStringLiteral("Set Color"),
-                                                              static_cast<quint32>(GetColor()));
+    if (TInteractiveCommandList *cmds = DeclaredInteractiveCmds())
+        cmds->UpdateDeclaredValue(QStringLiteral("Set Color"), static_cast<quint32>(GetColor()));
 }
 
 void TBrimIcon::SetIconRotationAngle(TRotationAngle AValue)

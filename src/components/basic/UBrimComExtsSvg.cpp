@@ -63,8 +63,8 @@ void TBrimSvg::SetColor(TAlphaColor AValue)
     if (AValue != GetColor())
         FPropChangeActions |= TBasicIcon::paSetColor;
     TBrimComponent::SetColor(AValue);
-    InputState().InteractiveCmdsSupported.UpdateDeclaredValue(QStringLiteral("Set Color"),
-                                                              static_cast<quint32>(GetColor()));
+    if (TInteractiveCommandList *cmds = DeclaredInteractiveCmds())
+        cmds->UpdateDeclaredValue(QStringLiteral("Set Color"), static_cast<quint32>(GetColor()));
 }
 
 void TBrimSvg::SetSourceURL(const QString &AFileName)

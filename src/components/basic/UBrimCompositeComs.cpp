@@ -87,7 +87,7 @@ void TCompositeComboBox::InitializeCom()
 
 void TCompositeComboBox::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.Clear();
     cmds.InitVisibilityCmd();
     cmds.InitMoveCmd();

@@ -377,7 +377,7 @@ void TBrimContentPanel::InitNewLink(TBrimLink *ALink)
 void TBrimContentPanel::InitInteractiveCmdsSupported()
 {
     TBrimContentPanelBase::InitInteractiveCmdsSupported();
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.Clear();
     const QString name = QStringLiteral("Switch Stack Panel");
     cmds.doCreateCommandInit(name);

@@ -107,7 +107,7 @@ void TBrimPopupPanelBase::InitializeCom()
 
 void TBrimPopupPanelBase::DeclarePopupCommand(const QString &ACmdName)
 {
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.Clear();
     cmds.doCreateCommandInit(ACmdName);
     cmds.AssignParam(ACmdName, QStringLiteral("Value"), Byte(psToggle));
@@ -251,8 +251,8 @@ void TBrimPopupPanelBase::SetAniInterpoationType(TAniInterpolationType AValue)
     FAniInterpolationType = AValue;
     // The declared command keeps its interpolation in step, so a new
     // interaction aimed at the popup starts from the popup's choice.
-    InputState().InteractiveCmdsSupported.AssignParam(QStringLiteral("Popup State Change"),
-                                                      QStringLiteral("AniInterpolation"), Byte(AValue));
+    if (TInteractiveCommandList *cmds = DeclaredInteractiveCmds())
+        cmds->AssignParam(QStringLiteral("Popup State Change"), QStringLiteral("AniInterpolation"), Byte(AValue));
 }
 
 void TBrimPopupPanelBase::SetDelayBeforePopup(TRange *AValue)

@@ -56,7 +56,7 @@ void TBrimStackPanel::InitInteractiveCmdsSupported()
 {
     TBrimPanelGroupBase::InitInteractiveCmdsSupported();
     // The switch is the panel's only command; its items keep their own.
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.Clear();
     cmds.doCreateCommandInit(StackCmdSwitch);
     cmds.AssignParam(StackCmdSwitch, QStringLiteral("SelecedIndex"), Byte(0));

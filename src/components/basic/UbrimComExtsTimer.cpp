@@ -43,7 +43,7 @@ void TBrimTimer::InitInteractiveCmdsSupported()
 {
     // Nothing can act on a timer.
     TBrimInvisualInteractiveCom::InitInteractiveCmdsSupported();
-    InputState().InteractiveCmdsSupported.Clear();
+    InteractiveCmdsSupported().Clear();
 }
 
 void TBrimTimer::DoInitEventsSupported(TEventRecoList &AList)

@@ -180,7 +180,6 @@ void TBrimComponent::InitializeCom()
     FRemarkTextFlagVisible = FLinkFlagVisible;
     FLinks = CreateComLinks(this, WorkerLinkAnimateName(!FParentGroup || IsMobilePlatform()));
     FInteractiveEntries = CreateComInteractiveEntries(this);
-    InitInteractiveCmdsSupported();
 
     // States.
     FStatesSupported = {{StateMouseOver, MessageStrs[msgStateMouseOver]},

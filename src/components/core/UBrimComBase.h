@@ -407,8 +407,9 @@ protected:
     virtual void DoAfterConstruction() {}
     virtual QString GetDisplayName() const;
     virtual void InitFromModel();
-    // The commands the component accepts as a target (base: visibility,
-    // move, scale, resize, rotate and colour).
+    // Declares the commands the component accepts as a target (base:
+    // visibility, move, scale, resize, rotate and colour) into
+    // InteractiveCmdsSupported(), which calls it on first use.
     virtual void InitInteractiveCmdsSupported();
     // Brings the declared start values ("Set Color" and the like) to the
     // component's current values before a command is copied from them.

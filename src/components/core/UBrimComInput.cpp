@@ -645,7 +645,7 @@ void TBrimComponent::AddInteractiveCmd(TInteractiveEntry *AEntry, const QString 
     const TInteractiveEntries *entries = EntryList();
     ARecord.EntryIndex = entries ? entries->GetIndexByItem(AEntry) : -1;
     auto *cmd = new TInteractiveCommand;
-    TInteractiveCommandList &supportedCmds = ATargetCom->InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &supportedCmds = ATargetCom->InteractiveCmdsSupported();
     ATargetCom->RefreshInteractiveCmdValues(supportedCmds);
     if (const TInteractiveCommand *supported = supportedCmds.FindByName(ACmdName))
         cmd->Assign(*supported);
@@ -698,7 +698,7 @@ void TBrimComponent::SetInteractiveSourceCom(TBrimComponent *AValue)
 
 void TBrimComponent::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.InitVisibilityCmd();
     cmds.InitMoveCmd();
     cmds.InitScaleCmd();

@@ -211,7 +211,9 @@ struct TBrimComInputState
     // Property values the interaction runtime changed, restored in order.
     QList<QPair<QString, QVariant>> InteractivePropDictionary;
     QString IgnoreRestorePropName;
-    TInteractiveCommandList InteractiveCmdsSupported;
+    // Filled on first use through TBrimComponent::InteractiveCmdsSupported().
+    TInteractiveCommandList SupportedCmds;
+    bool SupportedCmdsBuilt = false;
     TInteractiveRecord LastInteractiveRec;
     QPointer<TBrimComponent> InteractiveSourceCom;
 

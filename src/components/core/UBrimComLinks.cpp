@@ -90,6 +90,22 @@ TBrimComInputState &TBrimComponent::InputState() const
     return *FInputState;
 }
 
+TInteractiveCommandList &TBrimComponent::InteractiveCmdsSupported() const
+{
+    TBrimComInputState &st = InputState();
+    if (!st.SupportedCmdsBuilt) {
+        // Set first: the declarations reach the list through this call.
+        st.SupportedCmdsBuilt = true;
+        const_cast<TBrimComponent *>(this)->InitInteractiveCmdsSupported();
+    }
+    return st.SupportedCmds;
+}
+
+TInteractiveCommandList *TBrimComponent::DeclaredInteractiveCmds() const
+{
+    return FInputState && FInputState->SupportedCmdsBuilt ? &FInputState->SupportedCmds : nullptr;
+}
+
 void TBrimComponent::InitNewLink(TBrimLink *ALink)
 {
     ALink->LinkType = ltPageLink;

@@ -186,7 +186,7 @@ void TBrimTextComponent::DoSetPropInitiaToInspector()
 void TBrimTextComponent::InitInteractiveCmdsSupported()
 {
     TBrimComponent::InitInteractiveCmdsSupported();
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.InitSetTextColorCmd(static_cast<quint32>(FTextColor));
     cmds.InitSetTextCmd(FText);
 }

@@ -80,7 +80,7 @@ void TBrimChartBase::DoSetPropInitiaToInspector()
 
 void TBrimChartBase::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.Clear();
     cmds.InitVisibilityCmd();
     cmds.InitMoveCmd();

@@ -224,7 +224,7 @@ void TBrimTable::InitInteractiveCmdsSupported()
 {
     // Visibility, move, scale, resize and rotate only: no colour or text.
     TBrimComponent::InitInteractiveCmdsSupported();
-    InputState().InteractiveCmdsSupported.RemoveCmd(InteractiveCmdNames::SetColor);
+    InteractiveCmdsSupported().RemoveCmd(InteractiveCmdNames::SetColor);
 }
 
 void TBrimTable::DoSetPropInitiaToInspector()

@@ -364,7 +364,7 @@ void TBrimCircleProgresser::InitInteractiveCmdsSupported()
 {
     // The component's own list without the text command.
     TBrimComponent::InitInteractiveCmdsSupported();
-    InputState().InteractiveCmdsSupported.InitSetTextColorCmd(static_cast<quint32>(TextColor()));
+    InteractiveCmdsSupported().InitSetTextColorCmd(static_cast<quint32>(TextColor()));
 }
 
 float TBrimCircleProgresser::PaintThickness() const

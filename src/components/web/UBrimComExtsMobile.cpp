@@ -701,7 +701,7 @@ void TBrimTextField::GetKeyAreaRect(QRectF &ARect) const
 
 void TBrimTextField::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList &cmds = InputState().InteractiveCmdsSupported;
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
     cmds.InitVisibilityCmd();
     cmds.InitMoveCmd();
     cmds.InitScaleCmd();
