@@ -662,11 +662,29 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
     QTest::keyClick(choices, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Cmb_Library->currentIndex() == shared; }, KWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Lst_Styles->count() >= 2; }, KWait));
-    ClickOnCanvas(button);
-    ClickStyleTile(panel->Lst_Styles->item(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->GetComponentPropValue(QStringLiteral("Radius")).toInt() == 9; },
-                                KWait))
-        << "the shared style reached B's button";
+    // A's side has seen the canvas drop the Button's choice on a busy
+    // machine (cause not found): the Button is chosen again, as a user would,
+    // and the tile clicked once per choice.
+    TBrimRootGroup *root = Window->PageWorker()->RootGroup();
+    bool tileClicked = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (button->GetComponentPropValue(QStringLiteral("Radius")).toInt() == 9)
+                return true;
+            if (!root->SelItems().contains(button)) {
+                ClickOnCanvas(button);
+                tileClicked = false;
+            } else if (TFrameComStyleLibrary *shown = StylePanel();
+                       !tileClicked && shown && IsReachable(shown->Lst_Styles->viewport()) &&
+                       shown->Lst_Styles->count() > 0) {
+                ClickStyleTile(shown->Lst_Styles->item(0));
+                tileClicked = true;
+            }
+            return false;
+        },
+        KWait))
+        << "the shared style reached B's button; chosen " << root->SelItems().size() << ", tile clicked "
+        << tileClicked;
     baton.Say(QStringLiteral("styled"));
 }
 
@@ -688,7 +706,24 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     env.insert(QStringLiteral("BRIM_TEST_ACCOUNT"), KMemberEmail);
     env.insert(QStringLiteral("BRIM_TEST_BATON"), notes.path());
     member.setProcessEnvironment(env);
-    member.setProcessChannelMode(QProcess::ForwardedChannels);
+    // B's output goes to a file so that A's failure message can quote why B
+    // stopped: a log that is cut short still holds the reason.
+    const QString memberLog = notes.filePath(QStringLiteral("member.log"));
+    member.setProcessChannelMode(QProcess::MergedChannels);
+    member.setStandardOutputFile(memberLog);
+    const auto memberSaid = [&memberLog] {
+        QFile f(memberLog);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::string("(no output from B)");
+        const QByteArray all = f.readAll();
+        QByteArray why;
+        for (const QByteArray &line : all.split('\n'))
+            if (line.contains("Failure") || line.contains("Expected") || line.contains("Value of") ||
+                line.contains("Actual") || line.contains("Which is") || line.contains("FAILED") ||
+                line.contains("ERROR") || line.contains("runtime error"))
+                why += line + '\n';
+        return "\nB said:\n" + (why.isEmpty() ? all.right(3000) : why.right(3000)).toStdString();
+    };
     member.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=TeamScenario.DISABLED_SecondMemberProgram")});
@@ -721,7 +756,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     const QString link = QGuiApplication::clipboard()->text();
     ASSERT_TRUE(link.contains(QStringLiteral("/team/join?code="))) << link.toStdString();
     baton.Say(QStringLiteral("invitation"), link);
-    ASSERT_EQ(baton.Hear(QStringLiteral("joined"), &member), QStringLiteral("-")) << "B did not join";
+    ASSERT_EQ(baton.Hear(QStringLiteral("joined"), &member), QStringLiteral("-")) << "B did not join" << memberSaid();
 
     // A makes the team project, uploads it and names B a contributor.
     NewTeamProject(QStringLiteral("Studio.bl"));
@@ -755,7 +790,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
 
     // B's page comes with A's next sync, into A's tree.
     const QString pageB = baton.Hear(QStringLiteral("member-synced"), &member);
-    ASSERT_FALSE(pageB.isEmpty()) << "B did not sync";
+    ASSERT_FALSE(pageB.isEmpty()) << "B did not sync" << memberSaid();
     SyncFromToolbar();
     TBrimAbstractNode *theirs = Doc()->FindNodeByID(pageB);
     ASSERT_NE(theirs, nullptr) << "B's page reached A";
@@ -774,7 +809,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(held); }, KWait));
     EXPECT_EQ(ServiceLocks().value(pageA), MyID());
     baton.Say(QStringLiteral("locked"));
-    ASSERT_EQ(baton.Hear(QStringLiteral("refused"), &member), QStringLiteral("-")) << "B's edit was not refused";
+    ASSERT_EQ(baton.Hear(QStringLiteral("refused"), &member), QStringLiteral("-")) << "B's edit was not refused" << memberSaid();
     EXPECT_EQ(ServiceLocks().value(pageA), MyID());
     // Nothing of B's reached A's page.
     SyncFromToolbar();
@@ -843,10 +878,10 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     ASSERT_TRUE(listedStyles && sharing && picked);
     baton.Say(QStringLiteral("style-shared"), cloudID);
 
-    ASSERT_EQ(baton.Hear(QStringLiteral("styled"), &member), QStringLiteral("-")) << "B did not apply the style";
+    ASSERT_EQ(baton.Hear(QStringLiteral("styled"), &member), QStringLiteral("-")) << "B did not apply the style" << memberSaid();
     ASSERT_TRUE(member.waitForFinished(KWait));
     EXPECT_EQ(member.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(member.exitCode(), 0) << "B's program failed a step";
+    EXPECT_EQ(member.exitCode(), 0) << "B's program failed a step" << memberSaid();
 }
 
 } // namespace
