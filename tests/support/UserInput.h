@@ -1,0 +1,38 @@
+#pragma once
+// Mouse input as a user gives it. QTest delivers an event to any widget,
+// also one that is hidden, outside its window or under another widget, so a
+// test can pass on a control no user could reach. These routines check
+// first: the widget and every parent shown, the point inside the widget,
+// inside its window and inside what every parent shows of it, no other
+// widget of the window on top there, and no modal dialog in front of the
+// window. When a user could not click there, nothing is sent, the test gets
+// a failure that says why, and the answer is false (so callers may write
+// ASSERT_TRUE(UserClick(button))).
+//
+// The arguments are those of QTest::mouseClick and its kin; a null point is
+// the widget's centre.
+#include <QPoint>
+#include <QString>
+#include <Qt>
+
+class QWidget;
+
+namespace brim::test {
+
+// Why a user could not click the widget at the point now; empty when one could.
+QString WhyUnclickable(const QWidget *AWidget, QPoint APos = QPoint());
+// True when a user could click there now (the checks above, without failing).
+bool IsUserClickable(const QWidget *AWidget, QPoint APos = QPoint());
+
+bool UserClick(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt::KeyboardModifiers AModifiers = {},
+               QPoint APos = QPoint(), int ADelay = -1);
+bool UserDClick(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt::KeyboardModifiers AModifiers = {},
+                QPoint APos = QPoint(), int ADelay = -1);
+bool UserPress(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt::KeyboardModifiers AModifiers = {},
+               QPoint APos = QPoint(), int ADelay = -1);
+bool UserRelease(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt::KeyboardModifiers AModifiers = {},
+                 QPoint APos = QPoint(), int ADelay = -1);
+// The pointer moved over the widget (hover), with the same checks.
+bool UserMove(QWidget *AWidget, QPoint APos = QPoint(), int ADelay = -1);
+
+} // namespace brim::test
