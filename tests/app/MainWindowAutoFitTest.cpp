@@ -4,6 +4,7 @@
 // and an image are one undo step each. A label in a repeater's seed item
 // fills its match in the other items.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "assets/autofill/UAutoFitComponents.h"
 #include "assets/autofill/UAutoFitManager.h"
@@ -66,7 +67,7 @@ protected:
         return c;
     }
     TFrame_AutoFitSetting *Panel() const { return TAutoFitManager::I()->Panel(); }
-    static void Click(QWidget *AWidget) { QTest::mouseClick(AWidget, Qt::LeftButton, {}, AWidget->rect().center()); }
+    static void Click(QWidget *AWidget) { brim::test::UserClick(AWidget, Qt::LeftButton, {}, AWidget->rect().center()); }
     void OpenPanel()
     {
         Window->ActionListUpdate();
@@ -103,9 +104,9 @@ TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
     EXPECT_FALSE(Panel()->TextFrame()->isEnabled()) << "nothing selected";
 
     // Label, text area and image selected on the canvas: both views can fill.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(label));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(area));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(label));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(area));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 3);
     EXPECT_TRUE(Panel()->TextFrame()->isEnabled());
     EXPECT_TRUE(Panel()->ImageFrame()->isEnabled());
@@ -142,7 +143,7 @@ TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
     EXPECT_EQ(Prop(area, "MultilineText"), areaText);
 
     // Only a picture selected: the text view is off.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(image));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(image));
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{image});
     EXPECT_FALSE(Panel()->TextFrame()->isEnabled());
     EXPECT_TRUE(Panel()->ImageFrame()->isEnabled());
@@ -192,7 +193,7 @@ TEST_F(MainWindowAutoFitTest, ALabelInARepeatersSeedFillsItsMatchInTheOtherItems
     TBrimComponent *seed = rep->EditingItem()->Items().first();
 
     // The seed's label picked on the canvas, a male name from the panel.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(seed));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(seed));
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{seed});
     OpenPanel();
     Click(Panel()->TextFrame()->PeopleRow());
@@ -248,8 +249,8 @@ TEST_F(AutoFitUnderX, ThePanelOnBothTabsWithAPopOutOpen)
     TBrimComponent *label = Add("Label", 520, 80);
     TBrimComponent *image = Add("Image", 520, 200);
     ASSERT_TRUE(label && image);
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(label));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(label));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
     OpenPanel();
     Click(Panel()->TabBar()->Items()[0]);
     Click(Panel()->TextFrame()->DatesRow());

@@ -3,6 +3,7 @@
 // folders. The toolbar's sync button is clicked; the sync dialog is driven
 // with clicks on its buttons, and its pictures go to the screenshots folder.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "cloud/FormCloudProgress.h"
@@ -79,7 +80,7 @@ protected:
         const int before = Sync()->RunNumber();
         QWidget *button = Window->Control(QStringLiteral("Btn_SyncProject"));
         ASSERT_TRUE(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
         WaitForRun(before);
     }
     void Open(const QString &APath)
@@ -99,11 +100,11 @@ protected:
     {
         return [AButton, AShot](TForm_CloudProgress *d) {
             Shot(d, AShot);
-            QTest::mouseClick(d->*AButton, Qt::LeftButton);
+            brim::test::UserClick(d->*AButton, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([d] { return d->IsCompleted(); }, 10000));
             EXPECT_FALSE(d->Btn_Cancel->isVisible());
             Shot(d, "completed");
-            QTest::mouseClick(d->Btn_Finish, Qt::LeftButton);
+            brim::test::UserClick(d->Btn_Finish, Qt::LeftButton);
         };
     }
     // A page added and saved, as an edit of the user would leave the file.
@@ -203,7 +204,7 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
     ClickSync();
     Drive = [](TForm_CloudProgress *d) {
         EXPECT_EQ(d->CheckedState(), csPull);
-        QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
     };
     Open(a);
     const int afterDecline = Dialogs;
@@ -279,7 +280,7 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
     AddPageAndSave(QStringLiteral("Elsewhere"));
     Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-other");
     ClickSync();
-    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton); };
+    Drive = [](TForm_CloudProgress *d) { brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton); };
     Open(file);
     const int shown = Dialogs;
     AddPageAndSave(QStringLiteral("Here"));
@@ -316,7 +317,7 @@ TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
             return s;
         });
         TURLHelper::LoadURLs(mslEnglish);
-        QTest::mouseClick(d->Btn_Upload, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Upload, Qt::LeftButton);
     };
     int calls = 0;
     const int run = Sync()->RunNumber();

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include <algorithm>
 
@@ -71,21 +72,21 @@ void MainWindowFixture::TearDown()
 void MainWindowFixture::ClickMenuEntry(const QString &ASubmenu, const QString &AAction)
 {
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     QMenu *sub = Window->Menu(ASubmenu);
     ASSERT_NE(sub, nullptr) << ASubmenu.toStdString();
     const QRect r = main->actionGeometry(sub->menuAction());
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(main, r.center());
-    QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
     QAction *entry = Window->Action(AAction);
     ASSERT_TRUE(entry->isEnabled()) << AAction.toStdString();
     const QRect e = sub->actionGeometry(entry);
     ASSERT_TRUE(e.isValid());
     QTest::mouseMove(sub, e.center());
-    QTest::mouseClick(sub, Qt::LeftButton, {}, e.center());
+    brim::test::UserClick(sub, Qt::LeftButton, {}, e.center());
 }
 
 void MainWindowFixture::UseProjectUI(std::shared_ptr<IProjectUserInterface> AUI)
@@ -149,10 +150,10 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
     QWidget *from = list->viewport();
     const QPoint start = list->visualItemRect(entry).center();
     const QPoint target = from->mapFromGlobal(view->viewport()->mapToGlobal(AViewportPoint));
-    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    brim::test::UserPress(from, Qt::LeftButton, {}, start);
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(from, start + (target - start) * i / 4);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+    brim::test::UserRelease(from, Qt::LeftButton, {}, target);
     return true;
 }
 

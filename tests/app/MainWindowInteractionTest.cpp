@@ -2,6 +2,7 @@
 // component asks for trigger and command, the interaction tab shows the
 // result, and the preview plays it.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimGroup.h"
@@ -24,8 +25,10 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include "vx/VxWait.h"
 
@@ -52,18 +55,26 @@ protected:
         Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 20, 20);
         ASSERT_NE(Button, nullptr);
         BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
-        // The picker answered with real clicks: "Move", then OK.
-        TInteractiveTargetComSelector::RunDialog = [](TFrm_InteractionSet *ADlg) {
+        // The picker answered with real clicks: the command asked for ("Move"), then OK.
+        TInteractiveTargetComSelector::RunDialog = [this](TFrm_InteractionSet *ADlg) {
             ADlg->show();
             QListWidget *cmds = ADlg->Lst_Command;
-            for (int i = 0; i < cmds->count(); ++i)
-                if (cmds->item(i)->data(Qt::UserRole + 1).toString() == InteractiveCmdNames::Move)
-                    QTest::mouseClick(cmds->viewport(), Qt::LeftButton, {},
-                                      cmds->visualItemRect(cmds->item(i)).center());
-            QTest::mouseClick(ADlg->ButtonOK(), Qt::LeftButton);
+            Offered.clear();
+            for (int i = 0; i < cmds->count(); ++i) {
+                const QString name = cmds->item(i)->data(Qt::UserRole + 1).toString();
+                Offered << name;
+                if (name == Pick) {
+                    cmds->scrollToItem(cmds->item(i));
+                    brim::test::UserClick(cmds->viewport(), Qt::LeftButton, {},
+                                          cmds->visualItemRect(cmds->item(i)).center());
+                }
+            }
+            brim::test::UserClick(ADlg->ButtonOK(), Qt::LeftButton);
             return ADlg->result();
         };
     }
+    QString Pick = InteractiveCmdNames::Move;
+    QStringList Offered;
     void TearDown() override
     {
         TInteractiveTargetComSelector::RunDialog = nullptr;
@@ -85,9 +96,9 @@ protected:
         TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
         const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
         const QPoint drop = View()->viewport()->mapTo(Window.get(), ViewPointOf(ATarget));
-        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
         QTest::mouseMove(Window.get(), drop);
-        QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, drop);
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, drop);
     }
 
     TBrimPageWorker *W = nullptr;
@@ -127,7 +138,7 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     ASSERT_TRUE(Shape && Button);
     ASSERT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr)
         << "the preview shows the page with its new interaction";
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
     for (int i = 0; i < 20 && Shape->Position().x() < startX + 199; ++i) {
         AniClock().Advance(200);
         QApplication::processEvents();
@@ -141,6 +152,38 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     // Undo takes the interaction away again and the tab follows.
     W->UndoManager()->Undo();
     EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+}
+
+// "Terminate" is authored like any other command: the picker offers it for
+// the target, the interaction tab shows it without an editor of its own and
+// without automatic recovery, and the "+" menu offers it for a target.
+TEST_F(MainWindowInteractionTest, TerminateIsOfferedAndAddedLikeAnyOtherCommand)
+{
+    Pick = InteractiveCmdNames::Terminate;
+    DragLinkPointOnto(Shape);
+    EXPECT_TRUE(Offered.contains(InteractiveCmdNames::Terminate)) << Offered.join(u',').toStdString();
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    TFrame_InteractivePanel *panel = props->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->Lst_Commands->count() == 1, 10000);
+    EXPECT_EQ(panel->Lst_Commands->item(0)->text(), TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Terminate));
+    EXPECT_EQ(panel->ParamPanel(), nullptr);
+    EXPECT_FALSE(panel->Btn_AutoRecovery->isEnabled());
+    // It acts directly: its animation setting says so.
+    const TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(event, nullptr);
+    const TInteractiveCommand *cmd = event->BehaviourItems[0]->TargetItems[0]->CommandItems[0];
+    EXPECT_EQ(cmd->CmdName, InteractiveCmdNames::Terminate);
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("AniInterpolation")).toInt(), 0);
+
+    // The "+" menu of the target offers it too.
+    ASSERT_TRUE(brim::test::UserClick(panel->Btn_Add_Cmd));
+    BRIM_WAIT_TRUE(panel->Pop_CmdItems->isVisible(), 10000);
+    QStringList titles;
+    for (QAction *a : panel->Pop_CmdItems->actions())
+        titles << a->text();
+    EXPECT_TRUE(titles.contains(TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Terminate)))
+        << titles.join(u',').toStdString();
+    panel->Pop_CmdItems->hide();
 }
 
 } // namespace

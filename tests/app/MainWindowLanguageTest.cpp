@@ -1,6 +1,7 @@
 // The language menu of the main window: chosen with the mouse, the whole
 // window, its menus and the start page follow the chosen language.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/FrameStartup.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -25,7 +26,7 @@ protected:
         ASSERT_TRUE(AMenu->isVisible());
         const QRect r = AMenu->actionGeometry(AEntry);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(AMenu, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(AMenu, Qt::LeftButton, {}, r.center());
     }
     // Opens the main menu, its language submenu, and clicks the language
     // of that key; waits until the window shows it.
@@ -33,7 +34,7 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         QMenu *languages = Window->Menu(QStringLiteral("Mu_Language"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
         ASSERT_TRUE(languages->menuAction()->isVisible());
         ClickLanguageMenuEntry(main, languages->menuAction());

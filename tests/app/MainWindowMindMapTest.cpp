@@ -2,6 +2,7 @@
 // panel's button and the menu action, editing with keys, closing back into the
 // editor with the project tree reloaded.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
@@ -52,7 +53,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     TBrimDocument *doc = Window->ProjectManager()->Document();
     const QStringList before = TitlesBelow(doc->MainModule());
     ASSERT_FALSE(before.isEmpty());
-    QTest::mouseClick(button, Qt::LeftButton);
+    brim::test::UserClick(button, Qt::LeftButton);
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
@@ -62,7 +63,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
 
     // Click the first page, add a sibling with Enter and name it.
     TNode *first = map->RootNode()->FItems.first();
-    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
+    brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
     EXPECT_EQ(map->SelectedNode(), first);
     QTest::keyClick(map, Qt::Key_Return);
     for (int i = 0; i < 4; ++i)
@@ -77,7 +78,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     QTest::keyClick(map, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(map->ClipboardType(), CtCopyBranch);
 
-    QTest::mouseClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_EQ(TitlesBelow(doc->MainModule()), before + QStringList{QStringLiteral("Planned")});
     EXPECT_TRUE(doc->IsModified());
@@ -97,7 +98,7 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
     map->setFocus();
-    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::keyClick(map, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(doc->IsModified());

@@ -3,6 +3,7 @@
 // selection, the editor's menu), undone with the window's keys, saved and
 // opened again. Typed text never reaches the log.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "support/TestSupport.h"
 
 #include "app/UMainManager.h"
@@ -48,19 +49,19 @@ protected:
     }
     void DoubleClick(QPoint APoint)
     {
-        QTest::mouseClick(Port(), Qt::LeftButton, {}, APoint);
-        QTest::mouseDClick(Port(), Qt::LeftButton, {}, APoint);
-        QTest::mouseRelease(Port(), Qt::LeftButton, {}, APoint);
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, APoint);
+        brim::test::UserDClick(Port(), Qt::LeftButton, {}, APoint);
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, APoint);
     }
     void Drag(QWidget *AWidget, QPoint AFrom, QPoint ATo)
     {
-        QTest::mousePress(AWidget, Qt::LeftButton, {}, AFrom);
+        brim::test::UserPress(AWidget, Qt::LeftButton, {}, AFrom);
         for (int i = 1; i <= 4; ++i) {
             const QPoint p = AFrom + (ATo - AFrom) * i / 4;
             QMouseEvent move(QEvent::MouseMove, p, AWidget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
             QApplication::sendEvent(AWidget, &move);
         }
-        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, ATo);
+        brim::test::UserRelease(AWidget, Qt::LeftButton, {}, ATo);
     }
 
     TBrimPageWorker *W = nullptr;
@@ -112,10 +113,10 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     EXPECT_EQ(table->DataDao()->GetCell(1, 1)->Text(), QString());
 
     // Select two cells with the mouse and merge them through the editor's menu.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, AtCell(table, 1, 0));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, AtCell(table, 1, 1));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, AtCell(table, 1, 0));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, AtCell(table, 1, 1));
     ASSERT_EQ(table->GetSelectorService()->SelectedCells().size(), 2);
-    QTest::mouseClick(Port(), Qt::RightButton, {}, AtCell(table, 1, 1));
+    brim::test::UserClick(Port(), Qt::RightButton, {}, AtCell(table, 1, 1));
     QMenu *menu = Editor()->PopupMenu();
     ASSERT_NE(menu, nullptr);
     QAction *merge = nullptr;

@@ -2,6 +2,7 @@
 // token that guards the project file, what it listens on and when, and the
 // QR-code control.
 #include "preview/FormWebPreviewSetting.h"
+#include "support/UserInput.h"
 #include "preview/PresenterLocalWebServer.h"
 #include "preview/ULocalWbSvr.h"
 #include "resources/UAppUtils.h"
@@ -286,7 +287,7 @@ TEST(WebPreviewSettingDialog, OkNeedsASelectedAddress)
     two.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&two, 10000));
     const QRect second = two.Lst_IPList->visualItemRect(two.Lst_IPList->item(1));
-    QTest::mouseClick(two.Lst_IPList->viewport(), Qt::LeftButton, {}, second.center());
+    brim::test::UserClick(two.Lst_IPList->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(two.IP(), QStringLiteral("192.168.1.7"));
     EXPECT_EQ(two.Lab_IP->text(), QStringLiteral("192.168.1.7"));
     EXPECT_TRUE(two.ButtonOK()->isEnabled());

@@ -1,6 +1,7 @@
 // The colour box: its value model and events, where its popup opens, and
 // how the popup's parts report colours.
 #include "libs/vxcoms/VXControls.h"
+#include "support/UserInput.h"
 #include "libs/vxlib/USysUtils.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "properties/colors/UBrimColorEditors.h"
@@ -36,7 +37,7 @@ protected:
 
     void Click(QWidget *w, Qt::MouseButton b = Qt::LeftButton, QPoint at = QPoint(-1, -1))
     {
-        QTest::mouseClick(w, b, Qt::NoModifier, at.x() < 0 ? w->rect().center() : at);
+        brim::test::UserClick(w, b, Qt::NoModifier, at.x() < 0 ? w->rect().center() : at);
     }
     void DrainDeferred() { QTest::qWait(30); }
 
@@ -226,7 +227,7 @@ TEST_F(ColorBoxTest, PopupSectionsFollowTheExpandModesAndTheFavouritesFlag)
     Click(Box->MoreButton());
     EXPECT_TRUE(Box->ExpandModes().Contains(emAdvance));
     EXPECT_FALSE(Box->AdvancedPanel()->isHidden());
-    QTest::mouseClick(Box->GlobalHeaderLabel(), Qt::LeftButton);
+    brim::test::UserClick(Box->GlobalHeaderLabel(), Qt::LeftButton);
     EXPECT_TRUE(Box->ExpandModes().Contains(emGlobalFavorite));
     EXPECT_EQ(modeEvents, 2);
     // Project favourites below the advanced panel, global favourites below them.
@@ -264,7 +265,7 @@ TEST_F(ColorBoxTest, FillKindChooserSwitchesToAGradientAndTheStopPointEditsOnlyI
     g.ColorRatio1 = 0.8f;
     Box->SetGradient(g);
     const quint32 start = Box->Gradient().Color;
-    QTest::mousePress(gw->Tracker()->StopPoint(), Qt::LeftButton);
+    brim::test::UserPress(gw->Tracker()->StopPoint(), Qt::LeftButton);
     EXPECT_TRUE(gw->IsStopPointSelected());
     Box->HexEdit()->setFocus();
     Box->HexEdit()->setText(QStringLiteral("00FF00"));
@@ -285,11 +286,11 @@ TEST_F(ColorBoxTest, NoColourAndCopyButtons)
 {
     Box->SetColor(0xFF123456);
     Click(Box);
-    QTest::mousePress(Box->CopyButton(), Qt::LeftButton);
-    QTest::mouseRelease(Box->CopyButton(), Qt::LeftButton);
+    brim::test::UserPress(Box->CopyButton(), Qt::LeftButton);
+    brim::test::UserRelease(Box->CopyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123456"));
-    QTest::mousePress(Box->NullColorButton(), Qt::LeftButton);
-    QTest::mouseRelease(Box->NullColorButton(), Qt::LeftButton);
+    brim::test::UserPress(Box->NullColorButton(), Qt::LeftButton);
+    brim::test::UserRelease(Box->NullColorButton(), Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return !Box->IsUpdatePending(); }));
     EXPECT_EQ(Box->Color(), 0x00123456u);
     Box->SetIsUseAlpha(false);

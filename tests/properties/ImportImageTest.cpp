@@ -1,6 +1,7 @@
 // The import image dialog against a loopback stand-in of the web and of the
 // image-search service, and the file routines beside it.
 #include "libs/vxcoms/VXControls.h"
+#include "support/UserInput.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
@@ -134,7 +135,7 @@ TEST_F(ImportImageTest, WebPictureThroughTheButtonChecksTheTypeFirst)
 {
     Dlg->SelectMethod(1);
     Dlg->Edt_Web->setText(Url(QStringLiteral("/pic.png")));
-    QTest::mouseClick(Dlg->Btn_Web_Download, Qt::LeftButton);
+    brim::test::UserClick(Dlg->Btn_Web_Download, Qt::LeftButton);
     EXPECT_TRUE(Dlg->IsWebLoading());
     ASSERT_TRUE(WaitWeb());
     EXPECT_EQ(Dlg->Img_Web->Bitmap().size(), QSize(40, 30));
@@ -175,7 +176,7 @@ TEST_F(ImportImageTest, WrongTypesAndOversizedRepliesAreRefusedOnEveryPath)
             Dlg->Edt_Web->setFocus();
             QTest::keyClick(Dlg->Edt_Web, Qt::Key_Return);
         } else {
-            QTest::mouseClick(Dlg->Btn_Web_Download, Qt::LeftButton);
+            brim::test::UserClick(Dlg->Btn_Web_Download, Qt::LeftButton);
         }
         ASSERT_TRUE(WaitWeb());
         EXPECT_EQ(!Dlg->Img_Web->Bitmap().isNull(), c.accepted);
@@ -253,14 +254,14 @@ TEST_F(ImportImageTest, SearchRequestsPagesAndFillsTheGrid)
     EXPECT_EQ(second->HintText(), QStringLiteral("Failed to download image."));
     EXPECT_EQ(Dlg->GetImageBitmap().size(), QSize(60, 20));
     EXPECT_EQ(Dlg->GetImageURL(), first->URL());
-    QTest::mouseClick(second, Qt::LeftButton);
+    brim::test::UserClick(second, Qt::LeftButton);
     EXPECT_TRUE(second->Selected());
     EXPECT_FALSE(first->Selected());
     EXPECT_TRUE(Dlg->GetImageBitmap().isNull());
 
     // Next page, then a reply that is no JSONP shows the status line.
     reply = QStringLiteral("{\"photos\":{}}");
-    QTest::mouseClick(Dlg->Btn_Flickr_NextPage, Qt::LeftButton);
+    brim::test::UserClick(Dlg->Btn_Flickr_NextPage, Qt::LeftButton);
     ASSERT_TRUE(WaitSearch());
     EXPECT_EQ(Server.Last().QueryValue(QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_FALSE(Dlg->Lab_Flickr_Info->isHidden());

@@ -2,6 +2,7 @@
 // travelling to the worker as one undo step, remembered sections, the
 // text block and the tabs.
 #include "PropsWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxAccordion.h"
@@ -182,7 +183,7 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
     ASSERT_GE(common->Items.size(), 2);
     TVxAccordionItem *second = common->Items[1];
     const QString id = second->ID;
-    QTest::mouseClick(second->Bar(), Qt::LeftButton, {}, QPoint(6, second->Bar()->height() / 2));
+    brim::test::UserClick(second->Bar(), Qt::LeftButton, {}, QPoint(6, second->Bar()->height() / 2));
     ASSERT_FALSE(second->IsExpand());
 
     // a restart: the options are read back from their file
@@ -196,7 +197,7 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
     for (TVxAccordionItem *s : Box->CommonPropPanel()->Items)
         EXPECT_TRUE(s->IsExpand()) << s->ID.toStdString();
     TVxAccordionItem *first = Box->CommonPropPanel()->Items[0];
-    QTest::mouseClick(first->Bar(), Qt::LeftButton, {}, QPoint(6, first->Bar()->height() / 2));
+    brim::test::UserClick(first->Bar(), Qt::LeftButton, {}, QPoint(6, first->Bar()->height() / 2));
     Show({"S2"});
     EXPECT_TRUE(Box->CommonPropPanel()->SectionOf(first->ID)->IsExpand());
 }
@@ -261,7 +262,7 @@ TEST_F(PropPanelsTest, TheLayoutButtonsFollowTheLoadedSelection)
     Show({"S1", "S2"});
     for (TVXSpeedButton *b : Box->LayoutPanel()->Buttons())
         EXPECT_TRUE(b->isEnabled());
-    QTest::mouseClick(Box->LayoutPanel()->Spd_Left, Qt::LeftButton);
+    brim::test::UserClick(Box->LayoutPanel()->Spd_Left, Qt::LeftButton);
     EXPECT_EQ(Com("S2")->X(), 10);
 }
 

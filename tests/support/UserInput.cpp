@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ QPoint PointIn(const QWidget *AWidget, QPoint APos)
 bool BlockedByModal(const QWidget *AWindow)
 {
     const QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || AWindow == modal || (AWindow->windowType() == Qt::Popup) || AWindow->windowType() == Qt::ToolTip)
+    if (!modal || AWindow == modal || AWindow->windowType() == Qt::Popup || AWindow->windowType() == Qt::ToolTip)
         return false;
     for (const QWidget *w = AWindow->parentWidget(); w; w = w->parentWidget())
         if (w == modal)
@@ -38,9 +39,27 @@ bool BlockedByModal(const QWidget *AWindow)
     return true;
 }
 
-bool Checked(QWidget *AWidget, QPoint APos, const char *AWhat)
+// Why the widget could not take the pointer's events at all: hidden, or
+// behind a modal dialog.
+QString WhyUnreachable(const QWidget *AWidget)
 {
-    const QString why = WhyUnclickable(AWidget, APos);
+    if (!AWidget)
+        return QStringLiteral("there is no widget");
+    for (const QWidget *w = AWidget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (!w->isVisible())
+            return w == AWidget ? QStringLiteral("it is hidden")
+                                : QStringLiteral("its parent %1 is hidden").arg(Describe(w));
+    if (BlockedByModal(AWidget->window()))
+        return QStringLiteral("the modal dialog %1 is in front").arg(Describe(QApplication::activeModalWidget()));
+    return QString();
+}
+
+// A press or click must land where a user can point; a release or a move
+// goes to the widget that took the press wherever the pointer is (a drag
+// may end outside it), so only that widget must be there.
+bool Checked(QWidget *AWidget, QPoint APos, const char *AWhat, bool APointed = true)
+{
+    const QString why = APointed ? WhyUnclickable(AWidget, APos) : WhyUnreachable(AWidget);
     if (why.isEmpty())
         return true;
     ADD_FAILURE() << AWhat << " refused: a user could not reach " << Describe(AWidget).toStdString() << " at ("
@@ -53,25 +72,20 @@ bool Checked(QWidget *AWidget, QPoint APos, const char *AWhat)
 
 QString WhyUnclickable(const QWidget *AWidget, QPoint APos)
 {
-    if (!AWidget)
-        return QStringLiteral("there is no widget");
-    for (const QWidget *w = AWidget; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (!w->isVisible())
-            return w == AWidget ? QStringLiteral("it is hidden")
-                                : QStringLiteral("its parent %1 is hidden").arg(Describe(w));
+    if (const QString why = WhyUnreachable(AWidget); !why.isEmpty())
+        return why;
     const QPoint pos = PointIn(AWidget, APos);
     if (!AWidget->rect().contains(pos))
         return QStringLiteral("the point lies outside the widget (%1 x %2)").arg(AWidget->width()).arg(AWidget->height());
     const QWidget *window = AWidget->window();
     // Every parent shows only what lies inside it (scroll areas, clipped panels).
-    for (const QWidget *w = AWidget->parentWidget(); w && !AWidget->isWindow(); w = w->isWindow() ? nullptr : w->parentWidget()) {
+    for (const QWidget *w = AWidget->parentWidget(); w && !AWidget->isWindow();
+         w = w->isWindow() ? nullptr : w->parentWidget()) {
         const QPoint inParent = AWidget->mapTo(w, pos);
         if (!w->rect().contains(inParent))
             return w == window ? QStringLiteral("the point lies outside its window")
                                : QStringLiteral("the point lies outside what %1 shows").arg(Describe(w));
     }
-    if (BlockedByModal(window))
-        return QStringLiteral("the modal dialog %1 is in front").arg(Describe(QApplication::activeModalWidget()));
     if (AWidget != window) {
         const QWidget *hit = window->childAt(AWidget->mapTo(window, pos));
         if (hit != AWidget && !(hit && AWidget->isAncestorOf(hit)))
@@ -93,6 +107,20 @@ bool UserClick(QWidget *AWidget, Qt::MouseButton AButton, Qt::KeyboardModifiers 
     return true;
 }
 
+bool UserClickThroughWindow(QWidget *AWidget, Qt::MouseButton AButton, QPoint APos)
+{
+    if (!Checked(AWidget, APos, "click"))
+        return false;
+    QWidget *top = AWidget->window();
+    QWindow *window = top->windowHandle();
+    if (!window) {
+        ADD_FAILURE() << "click refused: " << Describe(top).toStdString() << " has no window";
+        return false;
+    }
+    QTest::mouseClick(window, AButton, {}, window->mapFromGlobal(AWidget->mapToGlobal(PointIn(AWidget, APos))));
+    return true;
+}
+
 bool UserDClick(QWidget *AWidget, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers, QPoint APos, int ADelay)
 {
     if (!Checked(AWidget, APos, "double click"))
@@ -111,7 +139,7 @@ bool UserPress(QWidget *AWidget, Qt::MouseButton AButton, Qt::KeyboardModifiers 
 
 bool UserRelease(QWidget *AWidget, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers, QPoint APos, int ADelay)
 {
-    if (!Checked(AWidget, APos, "release"))
+    if (!Checked(AWidget, APos, "release", false))
         return false;
     QTest::mouseRelease(AWidget, AButton, AModifiers, PointIn(AWidget, APos), ADelay);
     return true;
@@ -119,7 +147,7 @@ bool UserRelease(QWidget *AWidget, Qt::MouseButton AButton, Qt::KeyboardModifier
 
 bool UserMove(QWidget *AWidget, QPoint APos, int ADelay)
 {
-    if (!Checked(AWidget, APos, "mouse move"))
+    if (!Checked(AWidget, APos, "mouse move", false))
         return false;
     QTest::mouseMove(AWidget, PointIn(AWidget, APos), ADelay);
     return true;

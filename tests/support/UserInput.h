@@ -2,12 +2,12 @@
 // Mouse input as a user gives it. QTest delivers an event to any widget,
 // also one that is hidden, outside its window or under another widget, so a
 // test can pass on a control no user could reach. These routines check
-// first: the widget and every parent shown, the point inside the widget,
-// inside its window and inside what every parent shows of it, no other
-// widget of the window on top there, and no modal dialog in front of the
-// window. When a user could not click there, nothing is sent, the test gets
-// a failure that says why, and the answer is false (so callers may write
-// ASSERT_TRUE(UserClick(button))).
+// first: the widget and every parent shown, no modal dialog in front of its
+// window, and for a click, double click or press the point inside the
+// widget, inside its window and inside what every parent shows of it, with
+// no other widget of the window on top there. When a user could not do it,
+// nothing is sent, the test gets a failure that says why, and the answer is
+// false (so callers may write ASSERT_TRUE(UserClick(button))).
 //
 // The arguments are those of QTest::mouseClick and its kin; a null point is
 // the widget's centre.
@@ -32,7 +32,13 @@ bool UserPress(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt::K
                QPoint APos = QPoint(), int ADelay = -1);
 bool UserRelease(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt::KeyboardModifiers AModifiers = {},
                  QPoint APos = QPoint(), int ADelay = -1);
-// The pointer moved over the widget (hover), with the same checks.
+// The click delivered as the window system delivers it: to the widget's
+// window at the widget's point, so that the window picks the widget (and a
+// right click brings the context menu event); with the checks of UserClick.
+bool UserClickThroughWindow(QWidget *AWidget, Qt::MouseButton AButton, QPoint APos = QPoint());
+// A release and a move go to the widget that took the press wherever the
+// pointer is (a drag may end outside it): for them the widget must only be
+// shown and not behind a modal dialog.
 bool UserMove(QWidget *AWidget, QPoint APos = QPoint(), int ADelay = -1);
 
 } // namespace brim::test

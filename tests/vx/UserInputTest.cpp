@@ -53,7 +53,7 @@ TEST_F(UserInputTest, WhatAUserCannotReachIsRefusedAndNotClicked)
         const char *Reason;
     };
     auto *cover = new QWidget(Window.get());
-    cover->setGeometry(0, 0, 50, 50);
+    cover->setGeometry(0, 0, 70, 50);
     cover->hide();
     const Case cases[] = {
         {"hidden", [&] { Button->hide(); }, [&] { Button->show(); }, "it is hidden"},

@@ -3,6 +3,7 @@
 // boxes fill at once and are remembered, a view is disabled for a selection
 // it cannot fill, and the title bar moves the panel inside its window.
 #include "assets/autofill/UAutoFitComponents.h"
+#include "support/UserInput.h"
 #include "assets/autofill/UAutoFitManager.h"
 #include "assets/autofill/UAutoFitResource.h"
 #include "libs/vxcoms/VXControls.h"
@@ -55,7 +56,7 @@ protected:
     TFrame_AutoFitText *Text() const { return Panel->TextFrame(); }
     static void Click(QWidget *AWidget, QPoint AAt = QPoint(-1, -1))
     {
-        QTest::mouseClick(AWidget, Qt::LeftButton, {}, AAt.x() < 0 ? AWidget->rect().center() : AAt);
+        brim::test::UserClick(AWidget, Qt::LeftButton, {}, AAt.x() < 0 ? AWidget->rect().center() : AAt);
     }
     QList<bool> Open() const
     {
@@ -171,8 +172,8 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     QWidget *title = Panel->TitleBar();
     const QPoint grip(100, 10);
     // Released where it was pressed: no custom place.
-    QTest::mousePress(title, Qt::LeftButton, {}, grip);
-    QTest::mouseRelease(title, Qt::LeftButton, {}, grip);
+    brim::test::UserPress(title, Qt::LeftButton, {}, grip);
+    brim::test::UserRelease(title, Qt::LeftButton, {}, grip);
     EXPECT_FALSE(GetAppOption()->AutoFitData.IsCustomPositon);
     EXPECT_EQ(Panel->pos(), QPoint(100, 100));
 
@@ -187,9 +188,9 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
                           {{0, -2000}, {minX, 0}},
                           {{5000, 5000}, {Host.rect().right() - 20, Host.rect().bottom() - 20}}};
     for (const Case &c : cases) {
-        QTest::mousePress(title, Qt::LeftButton, {}, grip);
+        brim::test::UserPress(title, Qt::LeftButton, {}, grip);
         QTest::mouseMove(title, grip + c.By);
-        QTest::mouseRelease(title, Qt::LeftButton, {}, grip + c.By);
+        brim::test::UserRelease(title, Qt::LeftButton, {}, grip + c.By);
         EXPECT_EQ(Panel->pos(), c.Expected) << c.By.x() << "," << c.By.y();
     }
     EXPECT_TRUE(GetAppOption()->AutoFitData.IsCustomPositon);
