@@ -3,18 +3,17 @@
 // bodies and addresses), for the synchronisation benchmarks.
 #include "ServiceHttp.h"
 
-#include <QHttpServerRequest>
-
 class TBenchCountingService : public brimservice::TServiceHttpServer
 {
 public:
     using TServiceHttpServer::TServiceHttpServer;
     qint64 Received = 0;
 
-protected:
-    bool handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override
+    brimservice::THttpReply Answer(const brimservice::TServiceRequest &ARequest) override
     {
-        Received += ARequest.body().size() + ARequest.url().toEncoded().size();
-        return TServiceHttpServer::handleRequest(ARequest, ASocket);
+        Received += ARequest.Body.size() + ARequest.Path.toUtf8().size();
+        for (const auto &[name, value] : ARequest.Query)
+            Received += name.toUtf8().size() + value.toUtf8().size() + 2;
+        return TServiceHttpServer::Answer(ARequest);
     }
 };

@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHttpServerRequest>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +80,7 @@ void BM_StyleLibraryUploadThenIncrementalSync(benchmark::State &AState)
         TBenchCountingService server(core);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        server.SetPublicBase(base);
         const brimservice::TClientInfo client{QStringLiteral("127.0.0.1"), base};
         const QString token = core.Register(QStringLiteral("bench@example.org"), QStringLiteral("secret-1"), {}, {}, {},
                                             client)

@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServerRequest>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +66,7 @@ void BM_TeamProjectPushThenOnePageSync(benchmark::State &AState)
         TBenchCountingService server(core);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        server.SetPublicBase(base);
         server.SetFallbackBase(base);
         const brimservice::TClientInfo client{QStringLiteral("127.0.0.1"), base};
         const QString email = QStringLiteral("bench@example.org");

@@ -7,6 +7,7 @@
 #include "ServiceDesign.h"
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
+#include "ServiceSpool.h"
 #include "ServiceStore.h"
 #include "ServiceTeamProjects.h"
 #include "ServiceTeams.h"
@@ -264,6 +265,13 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
     TServiceCore core(*AData.Store, *AData.Files, settings);
     TServiceHttpServer server(core);
     server.SetDataFolder(AData.Path);
+    // Large bodies and archives are spooled here; what a stopped service
+    // left behind goes first.
+    const QString spool = AData.Path + QStringLiteral("/tmp");
+    QDir(spool).removeRecursively();
+    if (!QDir().mkpath(spool))
+        return Fail(QStringLiteral("cannot make the folder %1").arg(spool));
+    SetSpoolFolder(spool);
     QFile log(AData.Path + QStringLiteral("/logs/service.log"));
     QDir().mkpath(AData.Path + QStringLiteral("/logs"));
     log.open(QIODevice::Append | QIODevice::Text);
@@ -290,7 +298,6 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
         ssl.setPrivateKey(ecKey);
         ssl.setProtocol(QSsl::TlsV1_2OrLater);
         server.sslSetup(ssl);
-        server.SetScheme(QStringLiteral("https"));
     }
     const quint16 bound = server.listen(listen, quint16(port));
     if (bound == 0)
@@ -299,7 +306,7 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
                                                                              : listen.toString();
     const QString address = AArgs.Options.value(QStringLiteral("public-address"),
                                                  QStringLiteral("%1://%2:%3").arg(https ? "https" : "http", host).arg(bound));
-    server.SetFallbackBase(address);
+    server.SetPublicBase(address);
 
     if (!WritePrivateFile(AData.ClientFile(), ClientConfig(address, settings.SignSecret))
         || !WritePrivateFile(AData.ServiceFile(),
@@ -506,7 +513,9 @@ int Settings(TDataFolder &AData, const TArgs &AArgs)
         Out() << "pbkdf2-iterations " << s.Pbkdf2Iterations << Qt::endl
               << "token-lifetime-days " << s.TokenLifetimeMs / (24LL * 3600 * 1000) << Qt::endl
               << "login-free-failures " << s.FreeFailures << Qt::endl
-              << "login-max-delay-seconds " << s.MaxDelaySeconds << Qt::endl;
+              << "login-max-delay-seconds " << s.MaxDelaySeconds << Qt::endl
+              << "login-first-delay-seconds " << s.FirstDelaySeconds << Qt::endl
+              << "register-free-per-address " << s.FreeRegistrations << Qt::endl;
         return 0;
     }
     if (action == QLatin1String("set")) {
@@ -522,7 +531,8 @@ int UserLibs(TDataFolder &AData, const TArgs &AArgs)
 {
     const QString action = AArgs.Words.value(1);
     TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
-    TUserLibService libs(core);
+    TTeamService teams(core);
+    TUserLibService libs(core, teams);
     if (action == QLatin1String("list")) {
         for (const TUserLibRecord &r : libs.Records()) {
             const std::optional<TAccount> owner = AData.Store->AccountById(r.AccountId);

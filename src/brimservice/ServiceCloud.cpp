@@ -111,107 +111,6 @@ QJsonObject CloudDeltaJson(const TCloudDelta &ADelta)
 
 } // namespace
 
-// The inflated entries of a ZIP archive held in memory, within the limits.
-bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(ABytes.constData(), zip_uint64_t(ABytes.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return false;
-    }
-    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
-        return false;
-    }
-    const auto closer = std::unique_ptr<zip_t, void (*)(zip_t *)>(archive, [](zip_t *z) { zip_discard(z); });
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0 || count > TCloudService::MaxEntries)
-        return false;
-    qint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
-            || !(st.valid & ZIP_STAT_NAME))
-            return false;
-        const QString name = QString::fromUtf8(st.name);
-        if (name.endsWith(QLatin1Char('/')))
-            continue;
-        total += qint64(st.size);
-        if (!TCloudService::IsSafeEntryName(name) || total > TCloudService::MaxInflatedBytes)
-            return false;
-        zip_file_t *f = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (!f)
-            return false;
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t read = st.size ? zip_fread(f, data.data(), st.size) : 0;
-        zip_fclose(f);
-        if (read != zip_int64_t(st.size))
-            return false;
-        AEntries.insert(name, data);
-    }
-    return true;
-}
-
-// A new ZIP archive of the entries (deflated), in the given order.
-std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!target)
-        return std::nullopt;
-    zip_source_keep(target);
-    zip_error_init(&error);
-    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(target);
-        zip_source_free(target);
-        return std::nullopt;
-    }
-    bool ok = true;
-    for (const auto &[name, bytes] : AEntries) {
-        zip_source_t *s = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const QByteArray utf8 = name.toUtf8();
-        const zip_int64_t index = s ? zip_file_add(archive, utf8.constData(), s, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (s)
-                zip_source_free(s);
-            ok = false;
-            break;
-        }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
-    }
-    if (!ok || zip_close(archive) != 0) {
-        zip_discard(archive); // a failed close leaves the archive open
-        zip_source_free(target);
-        return std::nullopt;
-    }
-    QByteArray out;
-    if (zip_source_open(target) == 0) {
-        zip_source_seek(target, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(target);
-        zip_source_seek(target, 0, SEEK_SET);
-        out.resize(qsizetype(std::max<zip_int64_t>(size, 0)));
-        if (size > 0 && zip_source_read(target, out.data(), zip_uint64_t(size)) != size)
-            ok = false;
-        zip_source_close(target);
-    } else {
-        ok = false;
-    }
-    zip_source_free(target);
-    if (!ok)
-        return std::nullopt;
-    if (out.isEmpty()) // libzip writes nothing for an archive without entries
-        out = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-    return out;
-}
-
 namespace {
 
 // Pages of a project index (folders not counted).
@@ -279,15 +178,10 @@ bool IsCloudDevicePlatform(const QString &APlatform)
     return APlatform == QLatin1String("MtMobile") || APlatform == QLatin1String("MtPad");
 }
 
-// Six letters and digits without the ones that read alike (0/O, 1/I).
+// Six characters: the code is shown, never looked up.
 QString NewCloudViewCode()
 {
-    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    const QByteArray random = RandomBytes(6);
-    QString code;
-    for (const char c : random)
-        code.append(QLatin1Char(alphabet[quint8(c) % 32]));
-    return code;
+    return NewViewCode(6);
 }
 
 bool IsCloudPicture(const QByteArray &ABytes)
@@ -580,8 +474,8 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
         if (!found)
             return TServiceResult::Fail(scFailed, QStringLiteral("The cloud copy has changed; check again."));
     }
-    QHash<QString, QByteArray> entries;
-    if (!APatch.isEmpty() && !ReadServiceZip(APatch, entries))
+    TZipEntries entries;
+    if (!APatch.isEmpty() && !ReadServiceZip(APatch, entries, ProjectZipBudget))
         return TServiceResult::Fail(scFailed, KCloudBadPatch);
     for (const auto &[name, md5] : removed)
         manifest.remove(name);
@@ -1133,7 +1027,6 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
     title.prepare(QStringLiteral("SELECT title FROM cloud_projects WHERE id = ?"));
     title.addBindValue(AID);
     const QString name = TServiceStore::Exec(title) && title.next() ? title.value(0).toString() : QString();
-    int sent = 0;
     const qint64 now = FCore.Now();
     for (const QString &a : addresses) {
         QSqlQuery d(FCore.Store().Database());
@@ -1147,10 +1040,10 @@ TServiceResult TCloudService::NotifyReview(const QString &AToken, const QString 
         i.addBindValue(now);
         if (!TServiceStore::Exec(d) || !TServiceStore::Exec(i))
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
-        if (FCore.AddReviewNotice(a, name, AMessage, ShareURLOf(shareKey, AClient)))
-            ++sent;
+        FCore.AddReviewNotice(a, name, AMessage, ShareURLOf(shareKey, AClient));
     }
-    return {scOk, QString(), QJsonObject{{"sent", sent}}};
+    // Every valid address counts as sent: the reply does not tell which are accounts.
+    return {scOk, QString(), QJsonObject{{"sent", int(addresses.size())}}};
 }
 
 bool TCloudService::AddContacts(qint64 AAccountId, const QStringList &AEmails)

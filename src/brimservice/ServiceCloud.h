@@ -9,6 +9,7 @@
 // at an address that expires.
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
+#include "ServiceZip.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -32,11 +33,6 @@ struct TCloudVersion
     TCloudManifest Manifest;
 };
 
-// The inflated entries of a ZIP archive in memory (safe relative names,
-// bounded count and size); false for anything else.
-bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries);
-// A new deflated ZIP archive of the entries, in the given order.
-std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries);
 
 class TCloudService
 {
@@ -46,6 +42,7 @@ public:
     static constexpr qint64 MaxPatchBytes = 256LL * 1024 * 1024;
     static constexpr qint64 MaxInflatedBytes = 1024LL * 1024 * 1024;
     static constexpr int MaxEntries = 20000;
+    static constexpr TZipBudget ProjectZipBudget{MaxInflatedBytes, MaxEntries};
     // How long a download address of a patch stays valid.
     static constexpr qint64 PatchLifetimeMs = 10LL * 60 * 1000;
 

@@ -28,6 +28,8 @@ const TSettingName KSettingNames[] = {
     {"token-lifetime-days", "token_lifetime_days", 1, 3650},
     {"login-free-failures", "login_free_failures", 1, 1000},
     {"login-max-delay-seconds", "login_max_delay_seconds", 1, 86400},
+    {"login-first-delay-seconds", "login_first_delay_seconds", 1, 86400},
+    {"register-free-per-address", "register_free_per_address", 1, 100000},
 };
 
 int IntSetting(const TServiceStore &AStore, const char *AName, int ADefault)
@@ -48,6 +50,8 @@ QString AddressSubject(const QString &AAddress)
 }
 
 const QString KWrongCredentials = QStringLiteral("Wrong e-mail address or password.");
+const QString KNotRegistered =
+    QStringLiteral("This e-mail address cannot be registered. If it is yours, log in instead.");
 const QString KSignInExpired = QStringLiteral("Your sign-in has ended. Please log in again.");
 const QString KDisabled =
     QStringLiteral("This account has been disabled. Please contact the administrator of this service.");
@@ -78,6 +82,8 @@ TServiceSettings TServiceSettings::Load(TServiceStore &AStore)
     s.TokenLifetimeMs = qint64(IntSetting(AStore, "token_lifetime_days", 30)) * 24 * 3600 * 1000;
     s.FreeFailures = IntSetting(AStore, "login_free_failures", s.FreeFailures);
     s.MaxDelaySeconds = IntSetting(AStore, "login_max_delay_seconds", s.MaxDelaySeconds);
+    s.FirstDelaySeconds = IntSetting(AStore, "login_first_delay_seconds", s.FirstDelaySeconds);
+    s.FreeRegistrations = IntSetting(AStore, "register_free_per_address", s.FreeRegistrations);
     return s;
 }
 
@@ -195,13 +201,25 @@ TServiceResult TServiceCore::SessionReply(const TAccount &AAccount, const QStrin
 
 // ---------------------------------------------------------------- failed logins
 
-qint64 TServiceCore::LockRemaining(const QString &ASubject) const
+qint64 TServiceCore::WaitOf(const QStringList &ASubjects) const
 {
-    const TLoginFailure f = FStore.Failure(ASubject);
-    return std::max<qint64>(0, f.LockedUntil - Now());
+    qint64 wait = 0;
+    for (const QString &subject : ASubjects)
+        wait = std::max(wait, FStore.Failure(subject).LockedUntil - Now());
+    return wait;
 }
 
-void TServiceCore::RecordFailure(const QString &ASubject, int AFreeFailures)
+QString TServiceCore::TryAgainText(qint64 AWaitMs)
+{
+    return QStringLiteral("Please try again in %1 seconds.").arg((AWaitMs + 999) / 1000);
+}
+
+void TServiceCore::ClearTries(const QString &ASubject)
+{
+    FStore.ClearFailure(ASubject);
+}
+
+void TServiceCore::CountTry(const QString &ASubject, int AFreeFailures)
 {
     const qint64 now = Now();
     TLoginFailure f = FStore.Failure(ASubject);
@@ -212,7 +230,8 @@ void TServiceCore::RecordFailure(const QString &ASubject, int AFreeFailures)
     f.LastFailureAt = now;
     if (f.Failures >= AFreeFailures) {
         const int steps = std::min(f.Failures - AFreeFailures, 30);
-        const qint64 delay = std::min<qint64>(1000LL << steps, qint64(FSettings.MaxDelaySeconds) * 1000);
+        const qint64 delay = std::min<qint64>((qint64(FSettings.FirstDelaySeconds) * 1000) << steps,
+                                              qint64(FSettings.MaxDelaySeconds) * 1000);
         f.LockedUntil = now + delay;
     }
     FStore.SetFailure(ASubject, f);
@@ -232,11 +251,24 @@ TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APas
     for (const QString &field : {ATeamName, AExperience, AProfession})
         if (field.size() > 100 || HasControlCharacters(field))
             return TServiceResult::Fail(scFailed, QStringLiteral("A registration field is too long."));
+    // Each address registers a few accounts freely, then waits (requests
+    // that come from no address are the administrator's).
+    const QString subject = QStringLiteral("register:") + AClient.Address;
+    if (!AClient.Address.isEmpty()) {
+        const qint64 wait = WaitOf({subject});
+        if (wait > 0)
+            return TServiceResult::Fail(scTooManyFailures,
+                                        QStringLiteral("Too many new accounts from your address. ") + TryAgainText(wait));
+        CountTry(subject, FSettings.FreeRegistrations);
+    }
+    // A taken address costs the same time and gets the same answer as any
+    // other registration that is not stored.
+    const QString hash = HashPassword(APassword, FSettings.Pbkdf2Iterations);
     if (FStore.AccountByEmail(email))
-        return TServiceResult::Fail(scFailed, QStringLiteral("This e-mail address is already registered."));
+        return TServiceResult::Fail(scFailed, KNotRegistered);
     TAccount account;
     account.Email = email;
-    account.PasswordHash = HashPassword(APassword, FSettings.Pbkdf2Iterations);
+    account.PasswordHash = hash;
     account.Name = email.section(QLatin1Char('@'), 0, 0).left(50);
     account.TeamName = ATeamName.trimmed();
     account.Experience = AExperience.trimmed();
@@ -244,7 +276,7 @@ TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APas
     account.CreatedAt = Now();
     const std::optional<qint64> id = FStore.AddAccount(account);
     if (!id)
-        return TServiceResult::Fail(scFailed, QStringLiteral("The account could not be stored."));
+        return TServiceResult::Fail(scFailed, KNotRegistered);
     account.Id = *id;
     const QString token = NewSession(account.Id);
     if (token.isEmpty())
@@ -272,17 +304,15 @@ TServiceResult TServiceCore::Login(const QString &AEmail, const QString &APasswo
 
     const QString accountSubject = AccountSubject(email);
     const QString addressSubject = AddressSubject(AClient.Address);
-    const qint64 wait = std::max(LockRemaining(accountSubject), LockRemaining(addressSubject));
+    const qint64 wait = WaitOf({accountSubject, addressSubject});
     if (wait > 0)
-        return TServiceResult::Fail(
-            scTooManyFailures,
-            QStringLiteral("Too many failed logins. Please try again in %1 seconds.").arg((wait + 999) / 1000));
+        return TServiceResult::Fail(scTooManyFailures, QStringLiteral("Too many failed logins. ") + TryAgainText(wait));
 
     std::optional<TAccount> account = IsValidEmail(email) ? FStore.AccountByEmail(email) : std::nullopt;
     const bool match = VerifyPassword(APassword, account ? account->PasswordHash : DummyHash()) && account;
     if (!match) {
-        RecordFailure(accountSubject, FSettings.FreeFailures);
-        RecordFailure(addressSubject, FSettings.FreeFailures * 4);
+        CountTry(accountSubject, FSettings.FreeFailures);
+        CountTry(addressSubject, FSettings.FreeFailures * 4);
         return TServiceResult::Fail(scRefused, KWrongCredentials);
     }
     FStore.ClearFailure(accountSubject);
@@ -401,6 +431,8 @@ TServiceResult TServiceCore::SetNoticeRead(const QString &AToken, const QString 
 
 TServiceResult TServiceCore::AddAccount(const QString &AEmail, const QString &APassword, const QString &AName)
 {
+    if (FStore.AccountByEmail(AEmail.trimmed()))
+        return TServiceResult::Fail(scFailed, QStringLiteral("This e-mail address is already registered."));
     TServiceResult r = Register(AEmail, APassword, QString(), QString(), QString(), TClientInfo());
     if (r.Code != scOk)
         return r;

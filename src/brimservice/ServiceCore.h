@@ -46,6 +46,11 @@ struct TServiceSettings
     // address gets four times as many), and the longest wait.
     int FreeFailures = 5;
     int MaxDelaySeconds = 900;
+    // The first wait; each further one doubles it.
+    int FirstDelaySeconds = 1;
+    // Accounts one address may register before each further registration
+    // waits like a failed login.
+    int FreeRegistrations = 10;
 
     // Reads the stored settings, making the signing secret on first use.
     static TServiceSettings Load(TServiceStore &AStore);
@@ -103,6 +108,18 @@ public:
     bool AddReviewNotice(const QString &AEmail, const QString &AProjectName, const QString &AMessage,
                          const QString &AUrl);
 
+    // Slowing down of repeated tries (failed logins, wrong share passwords
+    // and view codes, registrations), by subject ("account:…",
+    // "address:…", …): after AFree counted tries each further one waits,
+    // from the first wait doubling up to the longest; a day without tries
+    // starts the count again.
+    // The milliseconds until the subjects may try again, 0 when they may now.
+    qint64 WaitOf(const QStringList &ASubjects) const;
+    void CountTry(const QString &ASubject, int AFree);
+    void ClearTries(const QString &ASubject);
+    // "Please try again in N seconds." for a wait.
+    static QString TryAgainText(qint64 AWaitMs);
+
     // The account as the client reads it (payload member "user").
     QJsonObject UserJson(const TAccount &AAccount, const TClientInfo &AClient) const;
     QJsonObject NoticeJson(const TNotice &ANotice, bool ARead, const TClientInfo &AClient) const;
@@ -110,9 +127,6 @@ public:
 private:
     TServiceResult SessionReply(const TAccount &AAccount, const QString &AToken, const TClientInfo &AClient) const;
     QString NewSession(qint64 AAccountId);
-    // Remaining milliseconds of a lock on the subject, 0 when none.
-    qint64 LockRemaining(const QString &ASubject) const;
-    void RecordFailure(const QString &ASubject, int AFreeFailures);
     QString FileAddress(const QString &AKey, const TClientInfo &AClient) const;
     const QString &DummyHash() const;
 

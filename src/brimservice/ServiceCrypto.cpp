@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace brimservice {
@@ -95,6 +96,29 @@ bool ConstantTimeEquals(const QByteArray &A, const QByteArray &B)
     if (A.size() != B.size())
         return false;
     return CRYPTO_memcmp(A.constData(), B.constData(), size_t(A.size())) == 0;
+}
+
+namespace {
+const char KViewCodeAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+} // namespace
+
+QString NewViewCode(int ALength)
+{
+    const QByteArray random = RandomBytes(ALength);
+    QString code;
+    for (const char c : random)
+        code.append(QLatin1Char(KViewCodeAlphabet[quint8(c) % 32]));
+    return code;
+}
+
+bool IsViewCode(const QString &AText, int ALength)
+{
+    if (AText.size() != ALength)
+        return false;
+    for (const QChar c : AText)
+        if (c.unicode() == 0 || c.unicode() > 127 || !std::strchr(KViewCodeAlphabet, char(c.unicode())))
+            return false;
+    return true;
 }
 
 } // namespace brimservice

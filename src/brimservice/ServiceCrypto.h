@@ -23,6 +23,11 @@ bool VerifyPassword(const QString &APassword, const QString &AStored);
 // The iteration count a stored hash was made with (0 for an unreadable one).
 int HashIterations(const QString &AStored);
 
+// A view code: letters and digits without the ones that read alike (0/O,
+// 1/I), each worth five random bits.
+QString NewViewCode(int ALength);
+bool IsViewCode(const QString &AText, int ALength);
+
 // Equal byte strings, compared in time independent of where they differ.
 bool ConstantTimeEquals(const QByteArray &A, const QByteArray &B);
 

@@ -3,35 +3,17 @@
 
 #include "ServiceSigning.h"
 
-#include <QElapsedTimer>
 #include <QHash>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSslServer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace brimservice {
 
 namespace {
-
-const QByteArray KMethods[] = {"GET", "POST", "PUT", "DELETE", "HEAD", "PATCH", "OPTIONS"};
-
-QByteArray MethodName(QHttpServerRequest::Method AMethod)
-{
-    switch (AMethod) {
-    case QHttpServerRequest::Method::Get: return KMethods[0];
-    case QHttpServerRequest::Method::Post: return KMethods[1];
-    case QHttpServerRequest::Method::Put: return KMethods[2];
-    case QHttpServerRequest::Method::Delete: return KMethods[3];
-    case QHttpServerRequest::Method::Head: return KMethods[4];
-    case QHttpServerRequest::Method::Patch: return KMethods[5];
-    case QHttpServerRequest::Method::Options: return KMethods[6];
-    default: break;
-    }
-    return "OTHER";
-}
 
 THttpReply TextReply(int AStatus, const QByteArray &AText)
 {
@@ -90,24 +72,94 @@ QByteArray PageHtml(const TPage &APage)
         .toUtf8();
 }
 
-bool IsSafeHost(const QByteArray &AHost)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-    return !AHost.isEmpty() && AHost.size() <= 255 && pattern.match(QString::fromLatin1(AHost)).hasMatch();
-}
-
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QAbstractHttpServer(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore), FTeamProjects(ACore, FTeams, FCloud)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QObject(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore, FTeams), FTeamProjects(ACore, FTeams, FCloud)
 {
+}
+
+TServiceHttpServer::~TServiceHttpServer() = default;
+
+void TServiceHttpServer::sslSetup(const QSslConfiguration &AConfiguration)
+{
+    FSsl = AConfiguration;
+}
+
+quint16 TServiceHttpServer::listen(const QHostAddress &AAddress, quint16 APort)
+{
+    if (FSsl) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(*FSsl);
+        server->setHandshakeTimeout(FLimits.HeadTimeoutMs);
+        FListener = std::move(server);
+    } else {
+        FListener = std::make_unique<QTcpServer>();
+    }
+    FListener->setMaxPendingConnections(64);
+    connect(FListener.get(), &QTcpServer::pendingConnectionAvailable, this, &TServiceHttpServer::OnConnection);
+    if (!FListener->listen(AAddress, APort)) {
+        FListener.reset();
+        return 0;
+    }
+    return FListener->serverPort();
+}
+
+void TServiceHttpServer::OnConnection()
+{
+    while (FListener && FListener->hasPendingConnections()) {
+        QTcpSocket *socket = FListener->nextPendingConnection();
+        if (!socket)
+            break;
+        const QString peer = socket->peerAddress().toString();
+        auto *connection = new THttpConnection(
+            socket, FLimits, &TServiceHttpServer::BodyLimit,
+            [this](const TServiceRequest &ARequest) { return Answer(ARequest); }, this);
+        ++FConnections;
+        const int mine = ++FConnectionsOf[peer];
+        connect(connection, &THttpConnection::Finished, this, [this, connection, peer] {
+            --FConnections;
+            if (--FConnectionsOf[peer] <= 0)
+                FConnectionsOf.remove(peer);
+            connection->deleteLater();
+        });
+        if (FConnections > FLimits.MaxConnections || mine > FLimits.MaxConnectionsPerAddress)
+            connection->RefuseBusy();
+    }
+}
+
+qint64 TServiceHttpServer::BodyLimit(const QByteArray &AMethod, const QString &APath)
+{
+    Q_UNUSED(AMethod);
+    constexpr qint64 MB = 1024 * 1024;
+    static const QRegularExpression api(QStringLiteral("^/v[67](/.+)$"));
+    const QRegularExpressionMatch m = api.match(APath);
+    if (!m.hasMatch()) {
+        // Design-handoff and design-system uploads; every page and form else.
+        if (APath.startsWith(QLatin1String("/handoff/api/")) || APath.startsWith(QLatin1String("/design/")))
+            return 72 * MB;
+        return 64 * 1024;
+    }
+    const QString endpoint = m.captured(1);
+    // Project files with their multipart framing.
+    static const QStringList projects = {QStringLiteral("/sync/push"), QStringLiteral("/coprojectsync/push"),
+                                         QStringLiteral("/coprojectsync/merge")};
+    if (projects.contains(endpoint))
+        return TCloudService::MaxPatchBytes + 8 * MB;
+    static const QStringList archives = {
+        QStringLiteral("/template/upload"), QStringLiteral("/lib/upload"),  QStringLiteral("/lib/patch"),
+        QStringLiteral("/style/upload"),    QStringLiteral("/style/patch"), QStringLiteral("/style/sync"),
+        QStringLiteral("/coprojectsync/check")};
+    if (archives.contains(endpoint))
+        return 72 * MB;
+    // Indexes, manifests, pictures and feedback attachments.
+    return 16 * MB;
 }
 
 TClientInfo TServiceHttpServer::ClientOf(const TServiceRequest &ARequest) const
 {
     TClientInfo client;
     client.Address = ARequest.PeerAddress;
-    const QByteArray host = ARequest.Header("Host").trimmed();
-    client.PublicBase = IsSafeHost(host) ? FScheme + QStringLiteral("://") + QString::fromLatin1(host) : FFallbackBase;
+    client.PublicBase = FPublicBase;
     return client;
 }
 
@@ -303,12 +355,25 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
     for (const auto &[name, value] : ARequest.Form)
         if (name == QLatin1String("password"))
             given = value;
-    const bool open = info->Password.isEmpty()
-                      || (ARequest.Method == "POST" && ConstantTimeEquals(given.toUtf8(), info->Password.toUtf8()));
     const QList<QPair<QByteArray, QByteArray>> headers = {
         {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'"},
         {"Cache-Control", "no-store"},
         {"Referrer-Policy", "no-referrer"}};
+    // Wrong share passwords slow down like failed logins, per share and per address.
+    const bool tries = !info->Password.isEmpty() && ARequest.Method == "POST";
+    const QString shareSubject = QStringLiteral("share:") + key;
+    const QString addressSubject = QStringLiteral("share-address:") + ARequest.PeerAddress;
+    const qint64 wait = tries ? FCore.WaitOf({shareSubject, addressSubject}) : 0;
+    bool open = info->Password.isEmpty();
+    if (tries && wait == 0) {
+        open = ConstantTimeEquals(given.toUtf8(), info->Password.toUtf8());
+        if (open) {
+            FCore.ClearTries(shareSubject);
+        } else {
+            FCore.CountTry(shareSubject, FCore.Settings().FreeFailures);
+            FCore.CountTry(addressSubject, FCore.Settings().FreeFailures * 4);
+        }
+    }
     if (download && open) {
         const std::optional<QByteArray> bytes = team ? FTeamProjects.ProjectFile(info->ProjectId, info->Version)
                                                      : FCloud.VersionFile(info->AccountId, info->ProjectId, info->Version);
@@ -326,7 +391,10 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
                               "%2<form method=\"post\" action=\"/share/%3\"><input type=\"password\" name=\"password\""
                               " autofocus> <button type=\"submit\">View</button></form>")
                    .arg(title,
-                        ARequest.Method == "POST" ? QStringLiteral("<p class=\"error\">Wrong password.</p>") : QString(),
+                        wait > 0 ? QStringLiteral("<p class=\"error\">Too many wrong passwords. %1</p>")
+                                       .arg(TServiceCore::TryAgainText(wait).toHtmlEscaped())
+                        : ARequest.Method == "POST" ? QStringLiteral("<p class=\"error\">Wrong password.</p>")
+                                                    : QString(),
                         key);
     } else {
         // The download form carries the password the visitor has just typed.
@@ -344,7 +412,7 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
                                         "<style>body{font-family:sans-serif;margin:40px}.error{color:#c00}</style>"
                                         "</head><body>%2</body></html>")
                              .arg(title, body);
-    return {open ? 200 : 401, "text/html; charset=utf-8", html.toUtf8(), headers};
+    return {open ? 200 : wait > 0 ? 429 : 401, "text/html; charset=utf-8", html.toUtf8(), headers};
 }
 
 THttpReply TServiceHttpServer::TemplateView(const QString &AId)
@@ -448,32 +516,6 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
                   .arg(m.hasMatch() ? code : 0)
                   .arg(ARequest.PeerAddress));
     return reply;
-}
-
-bool TServiceHttpServer::handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket)
-{
-    TServiceRequest request;
-    request.Method = MethodName(ARequest.method());
-    request.Path = ARequest.url().path(QUrl::FullyDecoded);
-    request.Headers = ARequest.headers();
-    request.PeerAddress = ASocket ? ASocket->peerAddress().toString() : QString();
-    request.Body = ARequest.body();
-    request.Parse(ARequest.url().query(QUrl::FullyEncoded).toUtf8(), request.Header("Content-Type"), request.Body);
-    const THttpReply reply = Answer(request);
-    QHttpServerResponder responder = makeResponder(ARequest, ASocket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.Status));
-    responder.writeHeader("Content-Type", reply.ContentType);
-    for (const auto &[name, value] : reply.ExtraHeaders)
-        responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.Body.size()));
-    responder.writeBody(reply.Body);
-    return true;
-}
-
-void TServiceHttpServer::missingHandler(const QHttpServerRequest &ARequest, QTcpSocket *ASocket)
-{
-    QHttpServerResponder responder = makeResponder(ARequest, ASocket);
-    responder.write(QHttpServerResponder::StatusCode::NotFound);
 }
 
 } // namespace brimservice

@@ -8,6 +8,7 @@
 #include "ServiceFeedback.h"
 #include "ServiceHandoff.h"
 #include "ServiceDesign.h"
+#include "ServiceHttpConnection.h"
 #include "ServiceRequest.h"
 #include "ServiceStyles.h"
 #include "ServiceTeamProjects.h"
@@ -15,47 +16,47 @@
 #include "ServiceTemplates.h"
 #include "ServiceUserLibs.h"
 
-#include <QAbstractHttpServer>
+#include <QHash>
 #include <QHostAddress>
+#include <QSslConfiguration>
 
 #include <functional>
+#include <memory>
 
-class QHttpServerRequest;
-class QTcpSocket;
+class QTcpServer;
 
 namespace brimservice {
 
-struct THttpReply
-{
-    int Status = 200;
-    QByteArray ContentType = "application/json; charset=utf-8";
-    QByteArray Body;
-    QList<QPair<QByteArray, QByteArray>> ExtraHeaders;
-};
-
-class TServiceHttpServer : public QAbstractHttpServer
+class TServiceHttpServer : public QObject
 {
     Q_OBJECT
 public:
     explicit TServiceHttpServer(TServiceCore &ACore, QObject *AParent = nullptr);
+    ~TServiceHttpServer() override;
+
+    // Serves over TLS with this set-up (before listen).
+    void sslSetup(const QSslConfiguration &AConfiguration);
+    // The port listened on; 0 when listening failed.
+    quint16 listen(const QHostAddress &AAddress = QHostAddress::LocalHost, quint16 APort = 0);
+    void SetLimits(const THttpLimits &ALimits) { FLimits = ALimits; }
+    // The largest body a request may carry, by its address: the upload
+    // requests take their archives, everything else a few megabytes.
+    static qint64 BodyLimit(const QByteArray &AMethod, const QString &APath);
 
     // Log lines: method, path, reply code, peer; never a query or a body.
     std::function<void(const QString &)> OnLog;
-    // "https" once a certificate is set up.
-    void SetScheme(const QString &AScheme) { FScheme = AScheme; }
-    // Where clients reach the service when the request names no host.
-    void SetFallbackBase(const QString &ABase) { FFallbackBase = ABase; }
+    // Where clients reach the service: every address the service hands out
+    // starts with it (never with what a request's Host header says).
+    void SetPublicBase(const QString &ABase) { FPublicBase = ABase; }
     // The data folder, where the release file of the update check lies.
     void SetDataFolder(const QString &AFolder) { FDataFolder = AFolder; }
 
     // Answers one request (the HTTP-free part, for tests).
-    THttpReply Answer(const TServiceRequest &ARequest);
-
-protected:
-    bool handleRequest(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override;
-    void missingHandler(const QHttpServerRequest &ARequest, QTcpSocket *ASocket) override;
+    virtual THttpReply Answer(const TServiceRequest &ARequest);
 
 private:
+    void OnConnection();
+
     THttpReply Api(const QString &AEndpoint, const TServiceRequest &ARequest, int &ACode);
     THttpReply Envelope(const TServiceResult &AResult) const;
     // The cloud's replies carry their members beside "code" and "message".
@@ -82,8 +83,12 @@ private:
     TStyleService FStyles;
     TUserLibService FUserLibs;
     TTeamProjectService FTeamProjects;
-    QString FScheme = QStringLiteral("http");
-    QString FFallbackBase;
+    QString FPublicBase;
+    std::unique_ptr<QTcpServer> FListener;
+    std::optional<QSslConfiguration> FSsl;
+    THttpLimits FLimits;
+    int FConnections = 0;
+    QHash<QString, int> FConnectionsOf; // by peer address
 };
 
 } // namespace brimservice

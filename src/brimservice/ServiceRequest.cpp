@@ -89,8 +89,9 @@ TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank)
 }
 
 bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParamList &AFields,
-                    QHash<QString, QByteArray> &AFiles)
+                    QHash<QString, QByteArray> &AFiles, bool AShare)
 {
+    constexpr qsizetype KMaxTextPart = 16 * 1024 * 1024;
     if (ABoundary.isEmpty() || ABoundary.size() > 200)
         return false;
     const QByteArray delimiter = "--" + ABoundary;
@@ -107,13 +108,14 @@ bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParam
         const qsizetype next = ABody.indexOf(QByteArray("\r\n" + delimiter), pos);
         if (next < 0)
             return false;
-        const QByteArray chunk = ABody.mid(pos, next - pos);
-        const qsizetype split = chunk.indexOf("\r\n\r\n");
+        // The part's head is searched within its own bytes only.
+        const QByteArrayView chunk(ABody.constData() + pos, next - pos);
+        const qsizetype split = chunk.indexOf(QByteArrayView("\r\n\r\n"));
         if (split < 0)
             return false;
         QByteArray name, fileName;
         bool hasFileName = false;
-        for (const QByteArray &line : chunk.left(split).split('\n')) {
+        for (const QByteArray &line : chunk.first(split).toByteArray().split('\n')) {
             const QByteArray l = line.trimmed();
             const qsizetype colon = l.indexOf(':');
             if (colon < 0 || l.left(colon).trimmed().toLower() != "content-disposition")
@@ -123,12 +125,15 @@ bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParam
             hasFileName = value.toLower().contains("filename=");
             fileName = HeaderParameter(value, "filename");
         }
-        const QByteArray body = chunk.mid(split + 4);
+        const QByteArrayView body = chunk.sliced(split + 4);
         const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(name));
-        if (hasFileName)
-            AFiles.insert(key, body);
-        else
+        if (hasFileName) {
+            AFiles.insert(key, AShare ? QByteArray::fromRawData(body.constData(), body.size()) : body.toByteArray());
+        } else {
+            if (body.size() > KMaxTextPart)
+                return false;
             AFields.append({key, QString::fromUtf8(body)});
+        }
         pos = next + 2;
     }
 }
@@ -140,7 +145,7 @@ void TServiceRequest::Parse(const QByteArray &AQuery, const QByteArray &AContent
     if (type == "application/x-www-form-urlencoded")
         Form = ParseUrlEncoded(ABody, true);
     else if (type == "multipart/form-data")
-        ParseMultipart(ABody, HeaderParameter(AContentType, "boundary"), Form, Files);
+        ParseMultipart(ABody, HeaderParameter(AContentType, "boundary"), Form, Files, BodySpool != nullptr);
 }
 
 } // namespace brimservice

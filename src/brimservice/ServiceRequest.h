@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+#include "ServiceSpool.h"
+
 namespace brimservice {
 
 using TParamList = QList<QPair<QString, QString>>;
@@ -21,6 +23,9 @@ struct TServiceRequest
     QList<QPair<QByteArray, QByteArray>> Headers;
     QString PeerAddress;
     QByteArray Body; // the raw body, for JSON bodies
+    // A body too large for memory lives in this spool; Body and the file
+    // parts then point into its mapping.
+    TByteSpoolPtr BodySpool;
 
     QByteArray Header(const QByteArray &AName) const; // case-insensitive
     // A form field, else a query parameter of that name.
@@ -37,8 +42,9 @@ struct TServiceRequest
 // Parsers used by Parse (also on their own by the tests).
 TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank);
 // Text parts go to AFields, parts with a file name to AFiles; false when the
-// body is no multipart body of that boundary.
+// body is no multipart body of that boundary or a text part is over 16 MB.
+// With AShare the file parts point into ABody instead of being copies.
 bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParamList &AFields,
-                    QHash<QString, QByteArray> &AFiles);
+                    QHash<QString, QByteArray> &AFiles, bool AShare = false);
 
 } // namespace brimservice

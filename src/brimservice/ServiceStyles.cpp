@@ -91,16 +91,18 @@ struct TStyleArchiveFiles
 {
     QByteArray Index;
     QHash<QString, QByteArray> Styles, Thumbs;
+    QList<TByteSpoolPtr> Spools; // where large entries live
 };
 
 std::optional<TStyleArchiveFiles> ReadStyleArchive(const QByteArray &ABytes)
 {
     if (ABytes.size() > TStyleService::MaxArchiveBytes)
         return std::nullopt;
-    QHash<QString, QByteArray> entries;
-    if (!ReadServiceZip(ABytes, entries))
+    TZipEntries entries;
+    if (!ReadServiceZip(ABytes, entries, {256LL * 1024 * 1024, TStyleService::MaxStyles * 2 + 1}))
         return std::nullopt;
     TStyleArchiveFiles files;
+    files.Spools = entries.Spools;
     static const QRegularExpression style(QStringLiteral("^([0-9A-Fa-f-]{36})\\.xml$"));
     static const QRegularExpression thumb(QStringLiteral("^thumbs/([0-9A-Fa-f-]{36})\\.png$"));
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
@@ -187,15 +189,32 @@ std::optional<TStyleService::TLib> TStyleService::Lib(const QString &AId)
     return lib;
 }
 
+QList<qint64> TStyleService::LiveShares(const QString &ALibId, qint64 AOwnerId)
+{
+    // A share holds while owner and account are in one team: leaving it
+    // ends the share at once.
+    QList<qint64> live;
+    const std::optional<TTeamMembership> owner = FTeams.Membership(AOwnerId);
+    if (!owner)
+        return live;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT account_id FROM style_shares WHERE lib_id = ? ORDER BY account_id"));
+    q.addBindValue(ALibId);
+    QList<qint64> ids;
+    if (TServiceStore::Exec(q))
+        while (q.next())
+            ids << q.value(0).toLongLong();
+    for (qint64 id : ids) {
+        const std::optional<TTeamMembership> m = FTeams.Membership(id);
+        if (m && m->TeamId == owner->TeamId)
+            live << id;
+    }
+    return live;
+}
+
 bool TStyleService::CanRead(const TLib &ALib, qint64 AAccountId)
 {
-    if (ALib.OwnerId == AAccountId)
-        return true;
-    QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT 1 FROM style_shares WHERE lib_id = ? AND account_id = ?"));
-    q.addBindValue(ALib.Id);
-    q.addBindValue(AAccountId);
-    return TServiceStore::Exec(q) && q.next();
+    return ALib.OwnerId == AAccountId || LiveShares(ALib.Id, ALib.OwnerId).contains(AAccountId);
 }
 
 QList<TStyleService::TItem> TStyleService::Items(const QString &ALibId)
@@ -381,8 +400,7 @@ TServiceResult TStyleService::Answer(const QString &AEndpoint, const TServiceReq
 TServiceResult TStyleService::List(const TAccount &AAccount)
 {
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT id, name, version, owner_id, description,"
-                             " (SELECT COUNT(*) FROM style_shares s WHERE s.lib_id = l.id) FROM style_libs l"
+    q.prepare(QStringLiteral("SELECT id, name, version, owner_id, description FROM style_libs l"
                              " WHERE owner_id = ? OR id IN (SELECT lib_id FROM style_shares WHERE account_id = ?)"
                              " ORDER BY created_at, id"));
     q.addBindValue(AAccount.Id);
@@ -391,12 +409,17 @@ TServiceResult TStyleService::List(const TAccount &AAccount)
         return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     QJsonArray libs;
     while (q.next()) {
-        const std::optional<TAccount> owner = FCore.Store().AccountById(q.value(3).toLongLong());
-        libs.append(QJsonObject{{"id", q.value(0).toString()},
+        const QString id = q.value(0).toString();
+        const qint64 ownerId = q.value(3).toLongLong();
+        const QList<qint64> shares = LiveShares(id, ownerId);
+        if (ownerId != AAccount.Id && !shares.contains(AAccount.Id))
+            continue;
+        const std::optional<TAccount> owner = FCore.Store().AccountById(ownerId);
+        libs.append(QJsonObject{{"id", id},
                                 {"name", q.value(1).toString()},
                                 {"version", q.value(2).toInt()},
                                 {"ownerEmail", owner ? owner->Email : QString()},
-                                {"sharedCount", q.value(5).toInt()},
+                                {"sharedCount", int(shares.size())},
                                 {"description", q.value(4).toString()}});
     }
     return {scOk, QString(), QJsonObject{{"libs", libs}}};
@@ -536,7 +559,8 @@ TServiceResult TStyleService::Upload(const TAccount &AAccount, const QByteArray 
         if (e.Deleted || seen.contains(e.Id) || !files->Styles.contains(e.Id) || !files->Thumbs.contains(e.Id))
             continue;
         seen.insert(e.Id);
-        if (!PutItem(id, {e.Id, e.Owner.isEmpty() ? AAccount.Email : e.Owner, e.ComTypeId, e.Name, e.CreateTime, false},
+        // The uploader owns every style it brings: a client cannot credit another account.
+        if (!PutItem(id, {e.Id, AAccount.Email, e.ComTypeId, e.Name, e.CreateTime, false},
                      files->Styles.value(e.Id), files->Thumbs.value(e.Id))) {
             Remove(AAccount, id);
             return TServiceResult::Fail(scFailed, KStyleStoreFailed);
@@ -600,8 +624,9 @@ TServiceResult TStyleService::Share(const TAccount &AAccount, const QString &AId
         const QString email = raw.trimmed();
         const std::optional<TAccount> member = FCore.Store().AccountByEmail(email);
         if (!member) {
+            // Said as of an account outside the team: no answer tells which addresses are accounts.
             if (AShare)
-                return TServiceResult::Fail(scFailed, QStringLiteral("No account has the address %1.").arg(email));
+                return TServiceResult::Fail(scFailed, KStyleNotTeamMember.arg(email));
             continue;
         }
         if (member->Id == AAccount.Id)
@@ -637,14 +662,10 @@ TServiceResult TStyleService::SharedUsers(const TAccount &AAccount, const QStrin
     const std::optional<TLib> lib = Lib(AId);
     if (!lib || !CanRead(*lib, AAccount.Id))
         return TServiceResult::Fail(scFailed, KStyleNoLib);
-    QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT account_id FROM style_shares WHERE lib_id = ? ORDER BY account_id"));
-    q.addBindValue(lib->Id);
-    if (!TServiceStore::Exec(q))
-        return TServiceResult::Fail(scFailed, KStyleStoreFailed);
+    // Only accounts of the caller's own team: nobody learns of a stranger here.
     QJsonArray users;
-    while (q.next())
-        if (const std::optional<TAccount> a = FCore.Store().AccountById(q.value(0).toLongLong()))
+    for (qint64 id : LiveShares(lib->Id, lib->OwnerId))
+        if (const std::optional<TAccount> a = FCore.Store().AccountById(id))
             users.append(QJsonObject{{"id", a->Id}, {"name", a->Name}, {"email", a->Email}});
     return {scOk, QString(), QJsonObject{{"users", users}}};
 }

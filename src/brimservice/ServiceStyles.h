@@ -53,6 +53,8 @@ private:
     bool EnsureSchema();
     std::optional<TLib> Lib(const QString &AId);
     bool CanRead(const TLib &ALib, qint64 AAccountId);
+    // The accounts the library is shared with that are in its owner's team.
+    QList<qint64> LiveShares(const QString &ALibId, qint64 AOwnerId);
     QList<TItem> Items(const QString &ALibId);
     bool PutItem(const QString &ALibId, const TItem &AItem, const QByteArray &AStyle, const QByteArray &AThumb);
     bool SetVersion(const QString &ALibId, int AVersion);

@@ -29,6 +29,7 @@ const QString KTpRefused = QStringLiteral("You don't have permission to do this 
 const QString KTpStoreFailed = QStringLiteral("The service could not store the data.");
 const QString KTpBadFile = QStringLiteral("The project file is damaged.");
 const QString KTpChanged = QStringLiteral("The project has changed since the last check. Please sync again.");
+const QString KTpForeignEntry = QStringLiteral("The project file holds \"%1\", which is no part of a project.");
 const QString KMainIndex = QStringLiteral("Main.blk");
 const QString KImageFolder = QStringLiteral("0EDCD3EB-42DB-412B-9411-E5DD751EB4BA");
 const QString KThumbFolder = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E");
@@ -88,12 +89,41 @@ QString TpAttr(const pugi::xml_node &ANode, const char *AName)
     return QString::fromUtf8(ANode.attribute(AName).value());
 }
 
+// True when no element of the document lies deeper than the limit and it
+// holds no more elements than the limit; everything that walks an index may
+// then walk it.
+bool TpShapeIsSound(const pugi::xml_document &ADoc)
+{
+    int depth = 0;
+    int nodes = 0;
+    pugi::xml_node n = ADoc.document_element();
+    while (n) {
+        if (n.type() == pugi::node_element && ++nodes > TTeamProjectService::MaxIndexElements)
+            return false;
+        if (n.first_child()) {
+            if (++depth > TTeamProjectService::MaxIndexDepth)
+                return false;
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling() && n != ADoc.document_element()) {
+            n = n.parent();
+            --depth;
+        }
+        if (!n || n == ADoc.document_element())
+            break;
+        n = n.next_sibling();
+    }
+    return true;
+}
+
 bool TpLoad(pugi::xml_document &ADoc, const QByteArray &ABytes)
 {
     if (ABytes.isEmpty() || ABytes.size() > TTeamProjectService::MaxProjectBytes)
         return false;
     const pugi::xml_parse_result r = ADoc.load_buffer(ABytes.constData(), size_t(ABytes.size()));
-    return r && ADoc.document_element() && QLatin1String(ADoc.document_element().name()) == QLatin1String("project");
+    return r && ADoc.document_element() && QLatin1String(ADoc.document_element().name()) == QLatin1String("project")
+           && TpShapeIsSound(ADoc);
 }
 
 QByteArray TpSave(const pugi::xml_document &ADoc)
@@ -115,22 +145,30 @@ struct TTpNode
     bool Modified = false;
 };
 
-// The nodes of an index: pages (nested, folders too) and masters.
+bool TpIsPageElement(const pugi::xml_node &ANode)
+{
+    return ANode.type() == pugi::node_element && QLatin1String(ANode.name()) == QLatin1String("page")
+           && ANode.attribute("ID");
+}
+
+// The nodes of an index: pages (nested, folders too, in document order) and
+// masters. The walk keeps its own stack: an index is outside input.
 QList<TTpNode> TpNodes(const pugi::xml_document &ADoc)
 {
     QList<TTpNode> nodes;
     const pugi::xml_node root = ADoc.document_element();
-    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node AParent) {
-        for (pugi::xml_node c = AParent.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || QLatin1String(c.name()) != QLatin1String("page")
-                || !c.attribute("ID"))
-                continue;
-            nodes.append({TpAttr(c, "ID").trimmed(), tkPage, c, TpAttr(c, "name"), TpBool(c, "isdeleted"),
-                          TpBool(c, "ismodified")});
-            walk(c);
-        }
-    };
-    walk(root.child("pages"));
+    QList<pugi::xml_node> stack;
+    for (pugi::xml_node c = root.child("pages").last_child(); c; c = c.previous_sibling())
+        stack.append(c);
+    while (!stack.isEmpty()) {
+        const pugi::xml_node c = stack.takeLast();
+        if (!TpIsPageElement(c))
+            continue;
+        nodes.append({TpAttr(c, "ID").trimmed(), tkPage, c, TpAttr(c, "name"), TpBool(c, "isdeleted"),
+                      TpBool(c, "ismodified")});
+        for (pugi::xml_node child = c.last_child(); child; child = child.previous_sibling())
+            stack.append(child);
+    }
     for (pugi::xml_node c = root.child("masters").first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c.attribute("ID"))
             nodes.append({TpAttr(c, "ID").trimmed(), tkMaster, c, TpAttr(c, "name"), TpBool(c, "isdeleted"),
@@ -276,6 +314,22 @@ bool TTeamProjectService::EnsureSchema()
             return false;
         }
     }
+    // View codes of the older, guessable form get one of the current form.
+    QSqlQuery codes(FCore.Store().Database());
+    codes.prepare(QStringLiteral("SELECT id, view_code FROM team_projects WHERE view_code <> ''"));
+    QStringList stale;
+    if (TpExec(codes))
+        while (codes.next())
+            if (!IsViewCode(codes.value(1).toString(), ViewCodeLength))
+                stale << codes.value(0).toString();
+    for (const QString &id : stale) {
+        QSqlQuery u(FCore.Store().Database());
+        u.prepare(QStringLiteral("UPDATE team_projects SET view_code = ? WHERE id = ?"));
+        u.addBindValue(NewViewCode(ViewCodeLength));
+        u.addBindValue(id);
+        if (!TpExec(u))
+            return false;
+    }
     FSchemaReady = true;
     return true;
 }
@@ -302,6 +356,13 @@ bool TTeamProjectService::IsTopLevelReply(const QString &AEndpoint)
 {
     return AEndpoint == QLatin1String("/coprojectsync/publish") || AEndpoint == QLatin1String("/coprojectsync/unpublish")
            || AEndpoint == QLatin1String("/coprojectlock/getlocks");
+}
+
+bool TTeamProjectService::IsProjectEntryName(const QString &AName)
+{
+    static const QStringList settings = {QStringLiteral("Config/Preview.xml"), QStringLiteral("Config/Colors.xml"),
+                                         QStringLiteral("Config/ComLinkSource.xml")};
+    return IsLayoutEntryName(AName) || settings.contains(AName);
 }
 
 bool TTeamProjectService::IsLayoutEntryName(const QString &AName)
@@ -401,15 +462,29 @@ bool TTeamProjectService::AddContributor(const QString &AProjectId, qint64 AAcco
     return TpExec(q);
 }
 
+bool TTeamProjectService::TakesPartInProjects(TEnterpriseRole ARole)
+{
+    // The roles that may make projects may work on them; a guest holds no
+    // project rights, whatever project it was added to.
+    return TEnterprisePermissionConfigManager::Default().HaveTeamPermission(ARole, soProjectCreate);
+}
+
 bool TTeamProjectService::Allowed(const TTeamProjectRow &AProject, qint64 AAccountId, TOperationName AOperation)
 {
     const TEnterprisePermissionConfigManager &table = TEnterprisePermissionConfigManager::Default();
+    // Every right on a team project comes through its team: who is no
+    // longer in it (left or removed) has none, contributor or owner.
+    const std::optional<TTeamMembership> m = FTeams.Membership(AAccountId);
+    if (!m || AProject.TeamId <= 0 || m->TeamId != AProject.TeamId)
+        return false;
+    if (table.HaveTeamPermission(m->Role, AOperation))
+        return true;
+    // Contributors act within their team role.
+    if (!TakesPartInProjects(m->Role))
+        return false;
     if (AProject.OwnerId == AAccountId && table.HaveProjectPermission(prOwner, AOperation))
         return true;
-    if (IsContributor(AProject.Id, AAccountId) && table.HaveProjectPermission(prMember, AOperation))
-        return true;
-    const std::optional<TTeamMembership> m = FTeams.Membership(AAccountId);
-    return m && AProject.TeamId > 0 && m->TeamId == AProject.TeamId && table.HaveTeamPermission(m->Role, AOperation);
+    return IsContributor(AProject.Id, AAccountId) && table.HaveProjectPermission(prMember, AOperation);
 }
 
 QString TTeamProjectService::NewDownloadURL(const QString &AProjectId, const QByteArray &ABytes,
@@ -465,11 +540,11 @@ std::optional<QByteArray> TTeamProjectService::ProjectFile(const QString &AProje
     return FCore.Files().Get(QStringLiteral("teamprojects/%1/%2.bl").arg(AProjectId).arg(AVersion));
 }
 
-std::optional<QHash<QString, QByteArray>> TTeamProjectService::Container(const QString &AProjectId, int AVersion)
+std::optional<TZipEntries> TTeamProjectService::Container(const QString &AProjectId, int AVersion)
 {
     const std::optional<QByteArray> bytes = ProjectFile(AProjectId, AVersion);
-    QHash<QString, QByteArray> entries;
-    if (!bytes || !ReadServiceZip(*bytes, entries))
+    TZipEntries entries;
+    if (!bytes || !ReadServiceZip(*bytes, entries, TCloudService::ProjectZipBudget))
         return std::nullopt;
     return entries;
 }
@@ -513,22 +588,8 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
         return List(*account, AClient);
     if (AEndpoint == QLatin1String("/user/updatecontractname"))
         return SetContactName(*account, ARequest.Value(QStringLiteral("email")), ARequest.Value(QStringLiteral("name")));
-    if (AEndpoint == QLatin1String("/coprojectsync/fetch")) {
-        // A published project by its view code: any signed-in user may fetch it.
-        const QString key = ARequest.Value(QStringLiteral("Key")).trimmed().toUpper();
-        QSqlQuery q(FCore.Store().Database());
-        q.prepare(QStringLiteral("SELECT id FROM team_projects WHERE view_code = ? AND published = 1"));
-        q.addBindValue(key);
-        if (key.isEmpty() || !TpExec(q) || !q.next())
-            return TServiceResult::Fail(scFailed, KTpNoProject);
-        const std::optional<TTeamProjectRow> p = Project(q.value(0).toString());
-        const std::optional<QByteArray> file = p ? ProjectFile(p->Id, p->Version) : std::nullopt;
-        if (!file)
-            return TServiceResult::Fail(scFailed, KTpNoProject);
-        QJsonObject payload = ProjectJson(*p, account->Id, AClient);
-        payload.insert("URL", NewDownloadURL(p->Id, *file, AClient));
-        return {scOk, QString(), payload};
-    }
+    if (AEndpoint == QLatin1String("/coprojectsync/fetch"))
+        return Fetch(*account, ARequest.Value(QStringLiteral("Key")), AClient);
     // Everything else names one project, by "id" or by "ID".
     QString id = ARequest.Value(QStringLiteral("id"));
     if (id.isEmpty())
@@ -645,6 +706,53 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
     return Review(*account, *project, content, emails, AClient);
 }
 
+TServiceResult TTeamProjectService::Fetch(const TAccount &AAccount, const QString &ACode, const TClientInfo &AClient)
+{
+    // A view code stands for the share page: it answers what that page
+    // shows, to any signed-in account, and wrong codes slow down like failed
+    // logins, per account and per address.
+    const QString accountSubject = QStringLiteral("viewcode:") + QString::number(AAccount.Id);
+    const QString addressSubject = QStringLiteral("viewcode-address:") + AClient.Address;
+    const qint64 wait = FCore.WaitOf({accountSubject, addressSubject});
+    if (wait > 0)
+        return TServiceResult::Fail(scTooManyFailures,
+                                    QStringLiteral("Too many wrong view codes. ") + TServiceCore::TryAgainText(wait));
+    const QString code = ACode.trimmed().toUpper();
+    std::optional<TTeamProjectRow> p;
+    if (IsViewCode(code, ViewCodeLength)) {
+        QSqlQuery q(FCore.Store().Database());
+        q.prepare(QStringLiteral("SELECT id FROM team_projects WHERE view_code = ? AND published = 1"));
+        q.addBindValue(code);
+        if (TpExec(q) && q.next())
+            p = Project(q.value(0).toString());
+    }
+    if (!p) {
+        FCore.CountTry(accountSubject, FCore.Settings().FreeFailures);
+        FCore.CountTry(addressSubject, FCore.Settings().FreeFailures * 4);
+        return TServiceResult::Fail(scFailed, KTpNoProject);
+    }
+    int pages = 0;
+    const QHash<QString, QPair<int, bool>> versions = NodeVersions(p->Id);
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+        if (!it.value().second)
+            ++pages;
+    QJsonObject payload{{"Title", p->Title},
+                        {"Key", p->ViewCode},
+                        {"Platform", p->Platform},
+                        {"ShareURL", ShareURLOf(*p, AClient)},
+                        {"HasPassword", !p->Password.isEmpty()}};
+    // Behind a share password the project is the share page's to hand out.
+    if (p->Password.isEmpty()) {
+        const std::optional<QByteArray> file = ProjectFile(p->Id, p->Version);
+        const QString url = file ? NewDownloadURL(p->Id, *file, AClient) : QString();
+        if (url.isEmpty())
+            return TServiceResult::Fail(scFailed, KTpStoreFailed);
+        payload.insert(QStringLiteral("PageCount"), pages);
+        payload.insert(QStringLiteral("URL"), url);
+    }
+    return {scOk, QString(), payload};
+}
+
 TServiceResult TTeamProjectService::Push(const TAccount &AAccount, const TServiceRequest &ARequest,
                                          const TClientInfo &AClient)
 {
@@ -652,11 +760,15 @@ TServiceResult TTeamProjectService::Push(const TAccount &AAccount, const TServic
     if (!m || !TEnterprisePermissionConfigManager::Default().HaveTeamPermission(m->Role, soProjectCreate))
         return TServiceResult::Fail(scTeamRefused, KTpRefused);
     const QByteArray file = ARequest.Files.value(QStringLiteral("file"));
-    QHash<QString, QByteArray> entries;
+    TZipEntries entries;
     pugi::xml_document index;
-    if (file.isEmpty() || file.size() > MaxProjectBytes || !ReadServiceZip(file, entries)
+    if (file.isEmpty() || file.size() > MaxProjectBytes || !ReadServiceZip(file, entries, TCloudService::ProjectZipBudget)
         || !TpLoad(index, entries.value(KMainIndex)))
         return TServiceResult::Fail(scFailed, KTpBadFile);
+    // Every member downloads what is stored: only the project's own entries.
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (!IsProjectEntryName(it.key()))
+            return TServiceResult::Fail(scFailed, KTpForeignEntry.arg(it.key()));
     // Tombstones mean nothing to a new project.
     for (const TTpNode &n : TpNodes(index))
         if (n.Deleted)
@@ -865,7 +977,7 @@ TServiceResult TTeamProjectService::Pull(const TTeamProjectRow &AProject, const 
     TTpDiff diff;
     if (!diff.Read(ARequest.Files.value(QStringLiteral("diff"))))
         return TServiceResult::Fail(scFailed, QStringLiteral("The list of changes is damaged."));
-    const std::optional<QHash<QString, QByteArray>> entries = Container(AProject.Id, AProject.Version);
+    const std::optional<TZipEntries> entries = Container(AProject.Id, AProject.Version);
     if (!entries)
         return TServiceResult::Fail(scFailed, KTpStoreFailed);
     QList<QPair<QString, QByteArray>> out;
@@ -897,28 +1009,36 @@ TServiceResult TTeamProjectService::Merge(const TAccount &AAccount, const TTeamP
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         if (it.value().first > base && !covered.contains(it.key()))
             return TServiceResult::Fail(scFailed, KTpChanged);
+    // A page another member has locked is theirs to change.
+    for (const TTpLists *l : {&diff.PageRemote, &diff.MasterRemote})
+        for (const QString &id : l->All()) {
+            const QString refusal = LockRefusal(AAccount, AProject, id);
+            if (!refusal.isEmpty())
+                return TServiceResult::Fail(scFailed, refusal);
+        }
 
-    std::optional<QHash<QString, QByteArray>> current = Container(AProject.Id, AProject.Version);
+    std::optional<TZipEntries> current = Container(AProject.Id, AProject.Version);
     pugi::xml_document index;
     if (!current || !TpLoad(index, current->value(KMainIndex)))
         return TServiceResult::Fail(scFailed, KTpStoreFailed);
-    QHash<QString, QByteArray> entries = *current;
+    TZipEntries entries = *current;
 
     const bool sends = !diff.PageRemote.IsEmpty() || !diff.MasterRemote.IsEmpty();
     int version = AProject.Version;
     QSet<QString> changed;
     if (sends) {
         const QByteArray patchBytes = ARequest.Files.value(QStringLiteral("file"));
-        QHash<QString, QByteArray> patch;
+        TZipEntries patch;
         const bool needsPatch = !(diff.PageRemote.Add + diff.PageRemote.Update + diff.MasterRemote.Add
                                   + diff.MasterRemote.Update)
                                      .isEmpty();
         if (needsPatch && (patchBytes.isEmpty() || patchBytes.size() > MaxProjectBytes
-                           || !ReadServiceZip(patchBytes, patch)))
+                           || !ReadServiceZip(patchBytes, patch, TCloudService::ProjectZipBudget)))
             return TServiceResult::Fail(scFailed, QStringLiteral("The package of changed pages is missing or damaged."));
         for (auto it = patch.cbegin(); it != patch.cend(); ++it)
             if (!IsLayoutEntryName(it.key()))
                 return TServiceResult::Fail(scFailed, QStringLiteral("The package holds an entry outside the project."));
+        entries.Adopt(patch);
         pugi::xml_document client;
         const bool hasClientIndex = TpLoad(client, patch.value(KMainIndex));
         const QList<TTpNode> clientNodes = hasClientIndex ? TpNodes(client) : QList<TTpNode>();
@@ -984,6 +1104,9 @@ TServiceResult TTeamProjectService::Merge(const TAccount &AAccount, const TTeamP
             version = AProject.Version + 1;
     }
     TpStampIndex(index, AProject.Id, version, changed, AAccount.Id);
+    // Moves must not nest the stored index past what a load accepts.
+    if (!TpShapeIsSound(index))
+        return TServiceResult::Fail(scFailed, KTpBadFile);
     const QByteArray indexBytes = TpSave(index);
     entries.insert(KMainIndex, indexBytes);
 
@@ -1058,6 +1181,29 @@ bool TpLockHolder(QSqlDatabase &ADb, const QString &AProjectId, const QString &A
 
 } // namespace
 
+QString TTeamProjectService::LockRefusal(const TAccount &AAccount, const TTeamProjectRow &AProject,
+                                         const QString &APageId)
+{
+    QSqlDatabase db = FCore.Store().Database();
+    std::optional<qint64> holderId;
+    if (!TpLockHolder(db, AProject.Id, APageId, holderId))
+        return KTpStoreFailed;
+    if (!holderId || *holderId == AAccount.Id)
+        return QString();
+    const std::optional<TAccount> holder = FCore.Store().AccountById(*holderId);
+    QString title = APageId;
+    if (const std::optional<TZipEntries> c = Container(AProject.Id, AProject.Version)) {
+        pugi::xml_document index;
+        if (TpLoad(index, c->value(KMainIndex))) {
+            const QList<TTpNode> nodes = TpNodes(index);
+            if (const TTpNode *n = TpFind(nodes, APageId))
+                title = n->Title;
+        }
+    }
+    const QString who = holder ? (holder->Name.isEmpty() ? holder->Email : holder->Name) : QString();
+    return QStringLiteral("The page \"%1\" is being edited by %2.").arg(title, who);
+}
+
 TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamProjectRow &AProject,
                                          const QString &APageIDs)
 {
@@ -1067,24 +1213,9 @@ TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamPr
     QSqlDatabase db = FCore.Store().Database();
     // A page has one holder: a page another member holds refuses the whole request.
     for (const QString &id : ids) {
-        std::optional<qint64> holderId;
-        if (!TpLockHolder(db, AProject.Id, id, holderId))
-            return TServiceResult::Fail(scFailed, KTpStoreFailed);
-        if (holderId && *holderId != AAccount.Id) {
-            const std::optional<TAccount> holder = FCore.Store().AccountById(*holderId);
-            QString title = id;
-            if (const std::optional<QHash<QString, QByteArray>> c = Container(AProject.Id, AProject.Version)) {
-                pugi::xml_document index;
-                if (TpLoad(index, c->value(KMainIndex))) {
-                    const QList<TTpNode> nodes = TpNodes(index);
-                    if (const TTpNode *n = TpFind(nodes, id))
-                        title = n->Title;
-                }
-            }
-            const QString who = holder ? (holder->Name.isEmpty() ? holder->Email : holder->Name) : QString();
-            return TServiceResult::Fail(scFailed,
-                                        QStringLiteral("The page \"%1\" is being edited by %2.").arg(title, who));
-        }
+        const QString refusal = LockRefusal(AAccount, AProject, id);
+        if (!refusal.isEmpty())
+            return TServiceResult::Fail(scFailed, refusal);
     }
     db.transaction();
     for (const QString &id : ids) {
@@ -1252,9 +1383,12 @@ TServiceResult TTeamProjectService::ChangeOwner(const TTeamProjectRow &AProject,
     const std::optional<TAccount> a = ok ? FCore.Store().AccountById(id) : std::nullopt;
     if (!a)
         return TServiceResult::Fail(scFailed, QStringLiteral("The member does not exist."));
+    // The project stays in its team, with an owner whose role may hold projects.
     const std::optional<TTeamMembership> m = FTeams.Membership(id);
-    if (!IsContributor(AProject.Id, id) && (AProject.TeamId <= 0 || !m || m->TeamId != AProject.TeamId))
-        return TServiceResult::Fail(scFailed, QStringLiteral("The new owner must be a member of the project."));
+    if (AProject.TeamId <= 0 || !m || m->TeamId != AProject.TeamId)
+        return TServiceResult::Fail(scFailed, QStringLiteral("The new owner must be a member of the team."));
+    if (!TakesPartInProjects(m->Role))
+        return TServiceResult::Fail(scTeamRefused, QStringLiteral("A guest of the team cannot own a project."));
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("UPDATE team_projects SET owner_id = ? WHERE id = ?"));
     q.addBindValue(id);
@@ -1310,8 +1444,8 @@ TServiceResult TTeamProjectService::Publish(const TTeamProjectRow &AProject, boo
     if (APublish) {
         if (p.ShareKey.isEmpty())
             p.ShareKey = TpRandomKey();
-        if (p.ViewCode.isEmpty())
-            p.ViewCode = QString::fromLatin1(RandomBytes(4).toHex()).toUpper().left(6);
+        if (!IsViewCode(p.ViewCode, ViewCodeLength))
+            p.ViewCode = NewViewCode(ViewCodeLength);
     }
     p.Published = APublish;
     QSqlQuery q(FCore.Store().Database());
@@ -1333,7 +1467,7 @@ TServiceResult TTeamProjectService::ResetShare(const TTeamProjectRow &AProject, 
 {
     TTeamProjectRow p = AProject;
     p.ShareKey = TpRandomKey();
-    p.ViewCode = QString::fromLatin1(RandomBytes(4).toHex()).toUpper().left(6);
+    p.ViewCode = NewViewCode(ViewCodeLength);
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("UPDATE team_projects SET share_key = ?, view_code = ? WHERE id = ?"));
     q.addBindValue(p.ShareKey);
@@ -1418,11 +1552,10 @@ TServiceResult TTeamProjectService::Review(const TAccount &AAccount, const TTeam
         return TServiceResult::Fail(scFailed, QStringLiteral("An address is not valid."));
     if (!FCloud.AddContacts(AAccount.Id, addresses))
         return TServiceResult::Fail(scFailed, KTpStoreFailed);
-    int sent = 0;
+    // Every valid address counts as sent: the reply does not tell which are accounts.
     for (const QString &a : addresses)
-        if (FCore.AddReviewNotice(a, AProject.Title, AContent, ShareURLOf(AProject, AClient)))
-            ++sent;
-    return {scOk, QString(), QJsonObject{{"sent", sent}}};
+        FCore.AddReviewNotice(a, AProject.Title, AContent, ShareURLOf(AProject, AClient));
+    return {scOk, QString(), QJsonObject{{"sent", int(addresses.size())}}};
 }
 
 TServiceResult TTeamProjectService::SetContactName(const TAccount &AAccount, const QString &AEmail,

@@ -50,6 +50,11 @@ public:
     static constexpr qint64 MaxProjectBytes = 256LL * 1024 * 1024;
     static constexpr qint64 MaxDiffBytes = 4LL * 1024 * 1024;
     static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
+    // An index nests its elements at most this deep and holds at most this many.
+    static constexpr int MaxIndexDepth = 256;
+    static constexpr int MaxIndexElements = 200000;
+    // Characters of a view code (five random bits each).
+    static constexpr int ViewCodeLength = 10;
 
     // Contributors added and review addresses become the caller's recent
     // contacts of ACloud.
@@ -76,6 +81,8 @@ public:
 
     // An entry name of the project layout that a package may carry.
     static bool IsLayoutEntryName(const QString &AName);
+    // The layout and the project's settings: what a whole project file holds.
+    static bool IsProjectEntryName(const QString &AName);
 
 private:
     bool EnsureSchema();
@@ -83,11 +90,16 @@ private:
     bool AddContributor(const QString &AProjectId, qint64 AAccountId);
     bool IsContributor(const QString &AProjectId, qint64 AAccountId);
     bool Allowed(const TTeamProjectRow &AProject, qint64 AAccountId, TOperationName AOperation);
-    std::optional<QHash<QString, QByteArray>> Container(const QString &AProjectId, int AVersion);
+    static bool TakesPartInProjects(TEnterpriseRole ARole);
+    // Why the account may not change the page (another member holds its
+    // lock); empty when it may.
+    QString LockRefusal(const TAccount &AAccount, const TTeamProjectRow &AProject, const QString &APageId);
+    std::optional<TZipEntries> Container(const QString &AProjectId, int AVersion);
     bool StoreRevision(const TTeamProjectRow &AProject, int AVersion, qint64 AAuthor, const QString &AMessage,
                        const QHash<QString, QByteArray> &AEntries);
 
     TServiceResult Push(const TAccount &AAccount, const TServiceRequest &ARequest, const TClientInfo &AClient);
+    TServiceResult Fetch(const TAccount &AAccount, const QString &ACode, const TClientInfo &AClient);
     TServiceResult Check(const TTeamProjectRow &AProject, const TServiceRequest &ARequest, const TClientInfo &AClient);
     TServiceResult Pull(const TTeamProjectRow &AProject, const TServiceRequest &ARequest, const TClientInfo &AClient);
     TServiceResult Merge(const TAccount &AAccount, const TTeamProjectRow &AProject, const TServiceRequest &ARequest,

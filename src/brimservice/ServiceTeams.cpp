@@ -14,6 +14,8 @@ namespace brimservice {
 namespace {
 
 const QString KTeamRefusedText = QStringLiteral("You don't have permission to manage the team.");
+const QString KTeamNoPasswordText =
+    QStringLiteral("This member registered the account and keeps its password: only the member can change it.");
 
 QVariant TeamText(const QString &AText)
 {
@@ -66,6 +68,10 @@ bool TTeamService::EnsureSchema()
                        " joined_at BIGINT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS team_members_team ON team_members (team_id)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS team_invites (team_id BIGINT PRIMARY KEY, issued_at BIGINT NOT NULL)"),
+        // Accounts a team made ("/team/createmember"): only their passwords
+        // are the team's to set.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS team_made_accounts (account_id BIGINT PRIMARY KEY,"
+                       " team_id BIGINT NOT NULL)"),
     };
     if (!FCore.Store().ExecAll(statements))
         return false;
@@ -204,6 +210,57 @@ bool TTeamService::AddMembership(const TTeamMembership &AMember)
     q.addBindValue(AMember.GroupId);
     q.addBindValue(FCore.Now());
     return TServiceStore::Exec(q);
+}
+
+bool TTeamService::MadeByTeam(qint64 AAccountId, qint64 ATeamId)
+{
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT 1 FROM team_made_accounts WHERE account_id = ? AND team_id = ?"));
+    q.addBindValue(AAccountId);
+    q.addBindValue(ATeamId);
+    return TServiceStore::Exec(q) && q.next();
+}
+
+bool TTeamService::RemoveMembership(qint64 AAccountId, qint64 ATeamId)
+{
+    QSqlDatabase db = FCore.Store().Database();
+    const QStringList tables = db.tables();
+    // Every right the team gave ends with the membership: contributions to
+    // the team's projects with their page locks, the team's power over the
+    // account's password, and library shares, which reach team members only.
+    // Each statement names the account first, then the team when it has a
+    // second parameter; tables of services not used yet are skipped.
+    const QList<QPair<QString, QString>> statements = {
+        {QString(), QStringLiteral("DELETE FROM team_members WHERE account_id = ? AND team_id = ?")},
+        {QString(), QStringLiteral("DELETE FROM team_made_accounts WHERE account_id = ? AND team_id = ?")},
+        {QStringLiteral("team_project_contributors"),
+         QStringLiteral("DELETE FROM team_project_contributors WHERE account_id = ? AND project_id IN"
+                        " (SELECT id FROM team_projects WHERE team_id = ?)")},
+        {QStringLiteral("team_project_locks"),
+         QStringLiteral("DELETE FROM team_project_locks WHERE account_id = ? AND project_id IN"
+                        " (SELECT id FROM team_projects WHERE team_id = ?)")},
+        {QStringLiteral("style_shares"), QStringLiteral("DELETE FROM style_shares WHERE account_id = ?")},
+        {QStringLiteral("style_shares"),
+         QStringLiteral("DELETE FROM style_shares WHERE lib_id IN (SELECT id FROM style_libs WHERE owner_id = ?)")},
+        {QStringLiteral("userlib_shares"), QStringLiteral("DELETE FROM userlib_shares WHERE account_id = ?")},
+        {QStringLiteral("userlib_shares"),
+         QStringLiteral("DELETE FROM userlib_shares WHERE lib_id IN (SELECT id FROM userlibs WHERE account_id = ?)")},
+    };
+    db.transaction();
+    for (const auto &[table, sql] : statements) {
+        if (!table.isEmpty() && !tables.contains(table))
+            continue;
+        QSqlQuery q(db);
+        q.prepare(sql);
+        q.addBindValue(AAccountId);
+        if (sql.count(QLatin1Char('?')) > 1)
+            q.addBindValue(ATeamId);
+        if (!TServiceStore::Exec(q)) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
 }
 
 bool TTeamService::SetRole(qint64 AAccountId, TEnterpriseRole ARole)
@@ -404,6 +461,12 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         const std::optional<TAccount> account = FCore.Store().AccountByEmail(email);
         if (!account || !AddMembership({me->TeamId, account->Id, role, group > 0 ? group : 0}))
             return TServiceResult::Fail(scFailed, QStringLiteral("The member could not be stored."));
+        QSqlQuery mark(FCore.Store().Database());
+        mark.prepare(QStringLiteral("INSERT OR REPLACE INTO team_made_accounts (account_id, team_id) VALUES (?, ?)"));
+        mark.addBindValue(account->Id);
+        mark.addBindValue(me->TeamId);
+        if (!TServiceStore::Exec(mark))
+            return TServiceResult::Fail(scFailed, QStringLiteral("The member could not be stored."));
         return {scOk, QString(),
                 QJsonObject{{"id", account->Id}, {"name", account->Name}, {"role", UOperationTypes::RoleToNumber(role)}}};
     }
@@ -465,11 +528,9 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
     if (AEndpoint == QLatin1String("/team/removemember")) {
         if (!TeamMayActOn(me->Role, other->Role, soMemberRemove))
             return TeamRefused();
-        QSqlQuery q(FCore.Store().Database());
-        q.prepare(QStringLiteral("DELETE FROM team_members WHERE account_id = ? AND team_id = ?"));
-        q.addBindValue(other->AccountId);
-        q.addBindValue(me->TeamId);
-        return TServiceStore::Exec(q) ? TServiceResult() : TServiceResult::Fail(scFailed, QStringLiteral("Not removed."));
+        return RemoveMembership(other->AccountId, me->TeamId)
+                   ? TServiceResult()
+                   : TServiceResult::Fail(scFailed, QStringLiteral("Not removed."));
     }
     if (AEndpoint == QLatin1String("/team/setadmin")) {
         if (!TeamMayActOn(me->Role, other->Role, soMemberSetAdmin))
@@ -522,6 +583,10 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         const std::optional<TAccount> account = FCore.Store().AccountById(other->AccountId);
         if (!account)
             return noMember;
+        // A password is the team's to set only on an account the team made;
+        // one that registered itself is its owner's alone.
+        if (!password.isEmpty() && !self && !MadeByTeam(account->Id, me->TeamId))
+            return TServiceResult::Fail(scTeamRefused, KTeamNoPasswordText);
         if (!password.isEmpty()) {
             const TServiceResult r = FCore.SetPassword(account->Email, password);
             if (r.Code != scOk)

@@ -73,6 +73,9 @@ private:
     bool SetRole(qint64 AAccountId, TEnterpriseRole ARole);
     bool SetGroup(qint64 AAccountId, qint64 AGroupId);
     bool AddMembership(const TTeamMembership &AMember);
+    // Ends the membership and every right that came with it.
+    bool RemoveMembership(qint64 AAccountId, qint64 ATeamId);
+    bool MadeByTeam(qint64 AAccountId, qint64 ATeamId);
     bool GroupBelongs(qint64 AGroupId, qint64 ATeamId);
     QString GroupName(qint64 AGroupId);
     qint64 NextId(const QString &ATable);

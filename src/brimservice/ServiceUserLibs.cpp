@@ -25,8 +25,10 @@ const QString KUserLibStoreFailed = QStringLiteral("The service could not store 
 const QString KUserLibOwnLib = QStringLiteral("This library is your own.");
 const QString KUserLibBadIndex = QStringLiteral("The library index is damaged.");
 const QString KUserLibBadArchive = QStringLiteral("The library archive is damaged.");
-const QString KUserLibNoAccount = QStringLiteral("No account has the address %1.");
-const QString KUserLibNoAccountId = QStringLiteral("No account has the ID %1.");
+// Said alike of an unknown account and of one outside the team.
+const QString KUserLibNotTeamMember = QStringLiteral("%1 is not a member of your team.");
+const QString KUserLibNoTeam =
+    QStringLiteral("Libraries are shared with members of your team; you are in no team.");
 const QString KUserLibShareSelf = QStringLiteral("The library is your own.");
 const QString KUserLibNoOne = QStringLiteral("No one to share the library with.");
 constexpr int KUserLibNotFound = 404;
@@ -93,7 +95,7 @@ bool UserLibIsImageEntry(const QString &AName)
 
 } // namespace
 
-TUserLibService::TUserLibService(TServiceCore &ACore) : FCore(ACore) {}
+TUserLibService::TUserLibService(TServiceCore &ACore, TTeamService &ATeams) : FCore(ACore), FTeams(ATeams) {}
 
 bool TUserLibService::IsSafeComId(const QString &AId)
 {
@@ -419,7 +421,16 @@ std::optional<QByteArray> TUserLibService::DownloadFile(const QString &AKey)
     q.addBindValue(AKey);
     if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
         return std::nullopt;
-    return FCore.Files().Get(QStringLiteral("userlibdl/") + AKey + QStringLiteral(".zip"));
+    // Served once: the address and its archive go with the first download.
+    const QString key = QStringLiteral("userlibdl/") + AKey + QStringLiteral(".zip");
+    const std::optional<QByteArray> bytes = FCore.Files().Get(key);
+    QSqlQuery used(FCore.Store().Database());
+    used.prepare(QStringLiteral("DELETE FROM userlib_downloads WHERE dl_key = ?"));
+    used.addBindValue(AKey);
+    if (!TServiceStore::Exec(used))
+        return std::nullopt;
+    FCore.Files().Remove(key);
+    return bytes;
 }
 
 TServiceResult TUserLibService::List(const QString &AToken)
@@ -487,7 +498,7 @@ TServiceResult TUserLibService::List(const QString &AToken)
     for (const QString &id : sharedIds) {
         const std::optional<TUserLibRecord> r = Record(id);
         // Listed once, also when the account subscribes to it as well.
-        if (!r || r->AccountId == account->Id || subIds.contains(id))
+        if (!r || r->AccountId == account->Id || subIds.contains(id) || !IsSharedWith(id, account->Id))
             continue;
         const std::optional<TAccount> owner = FCore.Store().AccountById(r->AccountId);
         libs.append(QJsonObject{{"id", r->Id},
@@ -601,8 +612,8 @@ TServiceResult TUserLibService::Patch(const QString &AToken, const QString &AId,
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     if (r->AccountId != account->Id && !isShared)
         return TServiceResult::Fail(scFailed, KUserLibNotOwner);
-    QHash<QString, QByteArray> entries;
-    if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries))
+    TZipEntries entries;
+    if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries, ArchiveZipBudget))
         return TServiceResult::Fail(scFailed, KUserLibBadArchive);
     const std::optional<TUserLibIndex> index = ReadUserLibIndex(entries.value(QStringLiteral("index.xml")));
     if (!index)
@@ -639,8 +650,8 @@ TServiceResult TUserLibService::Upload(const QString &AToken, const QByteArray &
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     if (!EnsureSchema())
         return TServiceResult::Fail(scFailed, KUserLibStoreFailed);
-    QHash<QString, QByteArray> entries;
-    if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries))
+    TZipEntries entries;
+    if (AArchive.size() > MaxArchiveBytes || !ReadServiceZip(AArchive, entries, ArchiveZipBudget))
         return TServiceResult::Fail(scFailed, KUserLibBadArchive);
     const std::optional<TUserLibIndex> index = ReadUserLibIndex(entries.value(QStringLiteral("index.xml")));
     if (!index)
@@ -685,7 +696,7 @@ TServiceResult TUserLibService::Remove(const QString &AToken, const QString &AId
     if (!account)
         return TServiceResult::Fail(scRefused, KUserLibSignIn);
     const std::optional<TUserLibRecord> r = Record(AId);
-    if (!r)
+    if (!r || !MayRead(*r, account->Id))
         return TServiceResult::Fail(KUserLibNotFound, KUserLibMissing);
     if (r->AccountId != account->Id)
         return TServiceResult::Fail(scFailed, KUserLibNotOwner);
@@ -874,7 +885,19 @@ namespace brimservice {
 
 QList<qint64> TUserLibService::SharedWith(const QString &AId)
 {
-    return AccountsOfLib(QStringLiteral("userlib_shares"), AId);
+    // A share holds while owner and account are in one team: leaving it
+    // ends the share at once.
+    const std::optional<TUserLibRecord> r = Record(AId);
+    const std::optional<TTeamMembership> owner = r ? FTeams.Membership(r->AccountId) : std::nullopt;
+    QList<qint64> live;
+    if (!owner)
+        return live;
+    for (qint64 id : AccountsOfLib(QStringLiteral("userlib_shares"), AId)) {
+        const std::optional<TTeamMembership> m = FTeams.Membership(id);
+        if (m && m->TeamId == owner->TeamId)
+            live << id;
+    }
+    return live;
 }
 
 bool TUserLibService::IsSharedWith(const QString &AId, qint64 AAccountId)
@@ -900,6 +923,15 @@ TServiceResult TUserLibService::Share(const QString &AToken, const QString &AId,
     if (r->AccountId != account->Id)
         return TServiceResult::Fail(scFailed, KUserLibNotOwner);
     // Every account is resolved before anything is stored: all or nothing.
+    // Only members of the owner's team receive it; an address outside the
+    // team and one of no account are refused alike.
+    const std::optional<TTeamMembership> team = FTeams.Membership(account->Id);
+    if (!team)
+        return TServiceResult::Fail(scFailed, KUserLibNoTeam);
+    const auto inTeam = [this, &team](const std::optional<TAccount> &AAccount) {
+        const std::optional<TTeamMembership> m = AAccount ? FTeams.Membership(AAccount->Id) : std::nullopt;
+        return m && m->TeamId == team->TeamId;
+    };
     QList<TAccount> targets;
     QStringList emails;
     if (!AEmail.trimmed().isEmpty())
@@ -909,16 +941,16 @@ TServiceResult TUserLibService::Share(const QString &AToken, const QString &AId,
             emails << raw.trimmed();
     for (const QString &email : emails) {
         const std::optional<TAccount> a = FCore.Store().AccountByEmail(email);
-        if (!a)
-            return TServiceResult::Fail(scFailed, KUserLibNoAccount.arg(email));
+        if (!inTeam(a))
+            return TServiceResult::Fail(scFailed, KUserLibNotTeamMember.arg(email));
         targets << *a;
     }
     for (const QString &raw : AToUsers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const qint64 id = raw.trimmed().toLongLong(&ok);
         const std::optional<TAccount> a = ok ? FCore.Store().AccountById(id) : std::nullopt;
-        if (!a)
-            return TServiceResult::Fail(scFailed, KUserLibNoAccountId.arg(raw.trimmed()));
+        if (!inTeam(a))
+            return TServiceResult::Fail(scFailed, KUserLibNotTeamMember.arg(raw.trimmed()));
         targets << *a;
     }
     for (const TAccount &a : targets)

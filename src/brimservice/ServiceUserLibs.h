@@ -9,6 +9,8 @@
 // to it without being able to change it.
 #include "ServiceCore.h"
 #include "ServiceRequest.h"
+#include "ServiceTeams.h"
+#include "ServiceZip.h"
 
 #include <QHash>
 #include <QString>
@@ -41,10 +43,13 @@ class TUserLibService
 public:
     // The largest archive an upload may carry.
     static constexpr qint64 MaxArchiveBytes = 64LL * 1024 * 1024;
+    // What an archive may hold once inflated.
+    static constexpr TZipBudget ArchiveZipBudget{256LL * 1024 * 1024, 20000};
     // How long a download address stays valid.
     static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
 
-    explicit TUserLibService(TServiceCore &ACore);
+    // Shares reach members of the owner's team only (through ATeams).
+    TUserLibService(TServiceCore &ACore, TTeamService &ATeams);
 
     static bool Handles(const QString &AEndpoint);
     TServiceResult Answer(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
@@ -65,10 +70,11 @@ public:
     TServiceResult RemovePublicLib(const QString &AToken, const QString &AId);
     // The accounts subscribed to a library.
     QList<qint64> Subscribers(const QString &AId);
-    // Sharing: only the owner shares a library with other accounts (by
-    // "email", "emails" or the IDs of "toUsers") and takes shares back (by
-    // "userID" or "emails"); those accounts read, download and change its
-    // components as the owner does, but neither share nor delete it.
+    // Sharing: only the owner shares a library with members of its own team
+    // (by "email", "emails" or the IDs of "toUsers") and takes shares back
+    // (by "userID" or "emails"); those accounts read, download and change
+    // its components as the owner does, but neither share nor delete it. A
+    // share lasts while both are in the team.
     TServiceResult Share(const QString &AToken, const QString &AId, const QString &AEmail, const QString &AEmails,
                          const QString &AToUsers);
     TServiceResult Unshare(const QString &AToken, const QString &AId, const QString &AUserId, const QString &AEmails);
@@ -84,7 +90,7 @@ public:
     // The preview page of a public library: its live components by name
     // with their thumbnails.
     std::optional<QString> PreviewHtml(const QString &AId);
-    // The archive behind a download address; none once it has expired.
+    // The archive behind a download address, once; none once it has expired.
     std::optional<QByteArray> DownloadFile(const QString &AKey);
 
     // Administration: the public mark of a library.
@@ -115,6 +121,7 @@ private:
     QStringList StoredFileNames(const QString &AId);
 
     TServiceCore &FCore;
+    TTeamService &FTeams;
     bool FSchemaReady = false;
 };
 

@@ -373,6 +373,21 @@ void TCloudProjectSyncManager::DoCloseSyncProgressForm(int AModalResult)
     });
 }
 
+namespace {
+constexpr qint64 KCloudMaxUploadPatchBytes = 256LL * 1024 * 1024;
+qint64 GCloudMaxUploadPatchBytes = KCloudMaxUploadPatchBytes;
+} // namespace
+
+qint64 TCloudProjectSyncManager::MaxUploadPatchBytes()
+{
+    return GCloudMaxUploadPatchBytes;
+}
+
+void TCloudProjectSyncManager::SetMaxUploadPatchBytes(qint64 AValue)
+{
+    GCloudMaxUploadPatchBytes = AValue > 0 ? AValue : KCloudMaxUploadPatchBytes;
+}
+
 void TCloudProjectSyncManager::DropPatchFolder()
 {
     FPatchDir.reset(); // removes the folder with the patch in it
@@ -396,6 +411,12 @@ void TCloudProjectSyncManager::DoPush(QObject *AOwner, const TCloudProjectInfo &
     } catch (const std::exception &e) {
         DropPatchFolder();
         ShowSyncError(CloudManagerErrorText(e));
+        DoCloseSyncProgressForm(mrCancel);
+        return;
+    }
+    if (QFileInfo(patchFile).size() > MaxUploadPatchBytes()) {
+        DropPatchFolder();
+        ShowSyncError(MessageStrs[msgCloudUploadTooLarge]);
         DoCloseSyncProgressForm(mrCancel);
         return;
     }

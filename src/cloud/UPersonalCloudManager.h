@@ -28,6 +28,10 @@ public:
     static constexpr int MaxQuietPages = 200;
     static constexpr qint64 MaxQuietPatchBytes = 52428800;
     static constexpr int CheckInterval = 300000;
+    // The largest patch the service takes in one upload; a larger one is
+    // refused here with a message instead of being cut off by the service.
+    static qint64 MaxUploadPatchBytes();
+    static void SetMaxUploadPatchBytes(qint64 AValue); // tests; 0 restores the default
 
     explicit TCloudProjectSyncManager(QWidget *AMainForm = nullptr);
     ~TCloudProjectSyncManager() override;

@@ -66,10 +66,11 @@ TEST_F(UserManagerServiceTest, RegisterLoginInfoNicknameAndLogoutEndToEnd)
     EXPECT_TRUE(user->Password().isEmpty());
     EXPECT_FALSE(user->ID().isEmpty());
     EXPECT_GE(logins, 1);
-    // Registering the same address again is refused with the service's text.
+    // Registering the same address again is refused with the service's text
+    // (the one of any registration that is not stored).
     TReply again = Send(true, email.toUpper(), password);
     EXPECT_FALSE(again.Ok);
-    EXPECT_EQ(again.Text, QStringLiteral("This e-mail address is already registered."));
+    EXPECT_EQ(again.Text, QStringLiteral("This e-mail address cannot be registered. If it is yours, log in instead."));
 
     bool refreshed = false;
     M().RefreshUserInfo(nullptr, [&] { refreshed = true; }, [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); });
@@ -290,6 +291,7 @@ TEST_F(UserManagerServiceTest, AnExpiredTokenIsRefusedAndTheUserLoggedOut)
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     ASSERT_NE(port, 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    server.SetPublicBase(base);
     SetServiceSettingsProvider([base, secret = settings.SignSecret] {
         ::TServiceSettings s;
         s.InternationalApiHost = s.InternationalWebSite = base;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -330,6 +331,35 @@ TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
     ASSERT_FALSE(UI->Messages.isEmpty());
     EXPECT_EQ(UI->Messages.last(),
               QStringLiteral("Unable to sync. Please check the network connection and try again."));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(MainWindowCloudSyncTest, ChangesLargerThanTheServiceTakesAreNotSent)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("L")));
+    const QString file = NewProject(QStringLiteral("L/Large.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Any patch is too large for a service that takes a byte.
+    TCloudProjectSyncManager::SetMaxUploadPatchBytes(1);
+    const auto restore = qScopeGuard([] { TCloudProjectSyncManager::SetMaxUploadPatchBytes(0); });
+    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Upload, Qt::LeftButton); };
+    int calls = 0;
+    const int run = Sync()->RunNumber();
+    Sync()->CheckSyncInfo(stCustom, [&calls] { ++calls; });
+    WaitForRun(run);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(Sync()->IsRuning());
+    ASSERT_FALSE(UI->Messages.isEmpty());
+    EXPECT_EQ(UI->Messages.last(), QStringLiteral("The changes to upload come to more than 256 MB, more than the cloud "
+                                                  "takes at once. Remove large images from the project and try again."));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);

@@ -233,6 +233,8 @@ TEST_F(ServiceCloudTest, PatchAddressesAnswerTopLevelAndExpire)
         QString::fromUtf8(QJsonDocument(Check(v1).value("pull").toObject()).toJson(QJsonDocument::Compact));
 
     TServiceHttpServer server(*Core);
+
+    server.SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
     TServiceRequest request;
     request.Method = "POST";
     request.Path = QStringLiteral("/v6/sync/pull");

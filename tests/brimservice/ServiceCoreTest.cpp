@@ -145,6 +145,34 @@ TEST_F(ServiceCoreTest, RepeatedFailedLoginsWaitLongerAndLonger)
     EXPECT_EQ(Core->Login(QStringLiteral("nobody@example.org"), Password, {}, Client).Code, scRefused);
 }
 
+TEST_F(ServiceCoreTest, RegistrationsOfOneAddressWaitAfterTheFreeOnesAndATakenAddressAnswersAlike)
+{
+    const int free = Core->Settings().FreeRegistrations;
+    for (int i = 0; i < free; ++i)
+        Register(QStringLiteral("user%1@example.org").arg(i));
+    // The next one waits, taken address or not, and nothing is stored.
+    const TServiceResult waiting =
+        Core->Register(QStringLiteral("late@example.org"), Password, {}, {}, {}, Client);
+    EXPECT_EQ(waiting.Code, scTooManyFailures);
+    EXPECT_TRUE(waiting.Message.contains(QStringLiteral("1 seconds"))) << waiting.Message.toStdString();
+    EXPECT_FALSE(Store->AccountByEmail(QStringLiteral("late@example.org")));
+    // Another address registers meanwhile; the administrator is never held up.
+    EXPECT_EQ(Core->Register(QStringLiteral("other@example.org"), Password, {}, {}, {},
+                             TClientInfo{QStringLiteral("10.9.9.9"), {}})
+                  .Code,
+              scOk);
+    EXPECT_EQ(Core->AddAccount(QStringLiteral("admin-made@example.org"), Password, {}).Code, scOk);
+    Now += 1000;
+    Register(QStringLiteral("late@example.org"));
+    // Waits double.
+    Now += 1999;
+    EXPECT_EQ(Core->Register(QStringLiteral("later@example.org"), Password, {}, {}, {}, Client).Code, scTooManyFailures);
+    Now += 1;
+    const TServiceResult taken = Core->Register(QStringLiteral("USER0@example.org"), Password, {}, {}, {}, Client);
+    EXPECT_EQ(taken.Code, scFailed);
+    EXPECT_EQ(taken.Message, QStringLiteral("This e-mail address cannot be registered. If it is yours, log in instead."));
+}
+
 TEST_F(ServiceCoreTest, DisabledAccountIsAbnormalAndItsTokensEnd)
 {
     const QString token = Register();

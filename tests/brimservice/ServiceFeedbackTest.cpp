@@ -27,6 +27,7 @@ protected:
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings);
         Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
         Server->SetDataFolder(Dir.path());
         const QJsonObject r = Call("POST", "/v6/user/register", {}, "email=fb%40example.org&password=secret+1");
         Token = r.value(QStringLiteral("payload")).toObject().value(QStringLiteral("sid")).toString();

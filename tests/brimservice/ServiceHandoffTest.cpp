@@ -28,6 +28,7 @@ protected:
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings, [this] { return Now; });
         Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
         AnnToken = Register("ann@example.org");
         BobToken = Register("bob@example.org");
     }

@@ -9,7 +9,9 @@
 #include "ServiceStore.h"
 
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace brimservice;
@@ -29,6 +31,7 @@ protected:
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<TServiceCore>(*Store, *Files, settings);
         Server = std::make_unique<TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
         Server->OnLog = [this](const QString &ALine) { Log << ALine; };
     }
     TServiceRequest Request(const char *AMethod, const QString &APath, const QByteArray &AQuery = {},
@@ -130,6 +133,45 @@ TEST_F(ServiceHttpTest, PicturesAndPagesAreServedFixed)
         EXPECT_FALSE(page.Body.contains("<script")) << path;
         EXPECT_FALSE(page.Body.contains("alert")) << path;
     }
+}
+
+TEST_F(ServiceHttpTest, AHeadThatDoesNotEndAndAnIdleConnectionAreCutOff)
+{
+    THttpLimits limits;
+    limits.HeadTimeoutMs = 200;
+    limits.IdleTimeoutMs = 400;
+    Server->SetLimits(limits);
+    const quint16 port = Server->listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    // Half a head: refused once its time is up.
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.state() == QAbstractSocket::ConnectedState; }, 60000));
+    slow.write("GET / HTTP/1.1\r\nHost: x\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        answer += slow.readAll();
+        return slow.state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
+    answer += slow.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408")) << answer.toStdString();
+    // A connection that says nothing ends without an answer; one that asks
+    // in time is answered.
+    QTcpSocket idle, quick;
+    idle.connectToHost(QHostAddress::LocalHost, port);
+    quick.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return idle.state() == QAbstractSocket::ConnectedState && quick.state() == QAbstractSocket::ConnectedState;
+    }, 60000));
+    quick.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray quickAnswer;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        quickAnswer += quick.readAll();
+        return quickAnswer.contains("</html>");
+    }, 60000));
+    EXPECT_TRUE(quickAnswer.startsWith("HTTP/1.1 200"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 60000));
+    EXPECT_TRUE(idle.readAll().isEmpty());
 }
 
 TEST(ServiceRequestTest, FormBodiesAndQueriesAreDecoded)

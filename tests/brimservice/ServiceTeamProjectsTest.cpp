@@ -31,6 +31,7 @@ protected:
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings, [this] { return Now; });
         Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
         Owner = Register("owner%40p.test");
         Member = Register("member%40p.test");
         Guest = Register("guest%40p.test");
@@ -92,6 +93,8 @@ protected:
         return reply.Status == 200 ? reply.Body : QByteArray();
     }
 
+    QByteArray GuestId() const { return QByteArray::number(Store->AccountByEmail("guest@p.test")->Id); }
+
     qint64 Now = 1700000000000;
     QTemporaryDir Dir;
     std::unique_ptr<brimservice::TServiceStore> Store;
@@ -122,18 +125,26 @@ TEST_F(ServiceTeamProjectsTest, WhoMayActOnAProject)
         {"a guest cannot add itself", &Guest, "/coprojectsync/addcontributor", {{"id", id}, {"email", "guest@p.test"}},
          1010},
         {"the owner adds the guest", &Owner, "/coprojectsync/addcontributor", {{"id", id}, {"email", "guest@p.test"}}, 0},
+        {"the owner adds the member", &Owner, "/coprojectsync/addcontributor", {{"id", id}, {"email", "member@p.test"}},
+         0},
         {"outsiders do not join a team project", &Owner, "/coprojectsync/addcontributor",
          {{"id", id}, {"emails", "out@p.test"}}, 1},
-        {"the guest contributor locks a page", &Guest, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}}, 0},
-        {"the owner does not take the guest's page", &Owner, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}},
-         1},
+        // A guest holds no project rights, contributor or not.
+        {"the guest contributor may not lock", &Guest, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}}, 1010},
+        {"nor publish", &Guest, "/coprojectsync/publish", {{"id", id}}, 1010},
+        {"nor set the share password", &Guest, "/coprojectsync/setpassword", {{"id", id}, {"password", "x"}}, 1010},
+        {"nor download", &Guest, "/coprojectsync/download", {{"id", id}}, 1010},
+        {"the member contributor locks a page", &Member, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}}, 0},
+        {"the owner does not take the member's page", &Owner, "/coprojectlock/lock",
+         {{"id", id}, {"pageIDs", lockBody}}, 1},
         {"nor unlocks it", &Owner, "/coprojectlock/freelock", {{"id", id}, {"pageIDs", lockBody}}, 1},
-        {"the guest contributor may not remove the project", &Guest, "/coprojectsync/remove", {{"id", id}}, 1010},
-        {"the guest contributor may not add others", &Guest, "/coprojectsync/addcontributor",
-         {{"id", id}, {"emails", "member@p.test"}}, 1010},
+        {"the member contributor may not remove the project", &Member, "/coprojectsync/remove", {{"id", id}}, 1010},
+        {"the member contributor may not add others", &Member, "/coprojectsync/addcontributor",
+         {{"id", id}, {"emails", "guest@p.test"}}, 1010},
         {"the owner cannot be removed", &Owner, "/coprojectsync/removecontributor",
          {{"id", id}, {"emails", "owner@p.test"}}, 1010},
-        {"the guest releases its locks", &Guest, "/coprojectlock/freeall", {{"id", id}}, 0},
+        {"nor handed to a guest", &Owner, "/coprojectsync/updateowner", {{"id", id}, {"userID", GuestId()}}, 1010},
+        {"the member releases its locks", &Member, "/coprojectlock/freeall", {{"id", id}}, 0},
         {"then the owner locks the page", &Owner, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}}, 0},
         {"without a login nothing", nullptr, "/coprojectsync/contributors", {{"id", id}}, 1001},
         {"an unknown project", &Owner, "/coprojectsync/contributors", {{"id", QByteArray(32, 'a')}}, 1},
@@ -147,9 +158,11 @@ TEST_F(ServiceTeamProjectsTest, WhoMayActOnAProject)
     const QJsonObject payload = Call(Owner, "/coprojectsync/contributors", {{"id", id}}).value("payload").toObject();
     EXPECT_GT(payload.value("teamID").toInteger(), 0);
     const QJsonArray list = payload.value("contributors").toArray();
-    ASSERT_EQ(list.size(), 2);
+    ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].toObject().value("role").toString(), QStringLiteral("owner"));
-    EXPECT_EQ(list[1].toObject().value("teamRole").toString(), QStringLiteral("guest"));
+    // Added at the same time: by account.
+    EXPECT_EQ(list[1].toObject().value("teamRole").toString(), QStringLiteral("member"));
+    EXPECT_EQ(list[2].toObject().value("teamRole").toString(), QStringLiteral("guest"));
     // A contact's name as the caller keeps it.
     ASSERT_EQ(Call(Owner, "/user/updatecontractname", {{"email", "guest@p.test"}, {"name", "Reviewer"}}).value("code").toInt(-1), 0);
     const QJsonArray renamed = Call(Owner, "/coprojectsync/contributors", {{"id", id}})
@@ -157,7 +170,7 @@ TEST_F(ServiceTeamProjectsTest, WhoMayActOnAProject)
                                    .toObject()
                                    .value("contributors")
                                    .toArray();
-    EXPECT_EQ(renamed[1].toObject().value("name").toString(), QStringLiteral("Reviewer"));
+    EXPECT_EQ(renamed[2].toObject().value("name").toString(), QStringLiteral("Reviewer"));
 }
 
 TEST_F(ServiceTeamProjectsTest, PackagesOutsideTheLayoutChangeNothing)
@@ -201,6 +214,35 @@ TEST_F(ServiceTeamProjectsTest, PackagesOutsideTheLayoutChangeNothing)
         else
             EXPECT_NE(now, before) << r.Name;
     }
+}
+
+TEST_F(ServiceTeamProjectsTest, AViewCodeAnswersWhatTheSharePageShowsAndGuessesWait)
+{
+    const QJsonObject published = Call(Owner, "/coprojectsync/publish", {{"id", Project.toUtf8()}});
+    const QByteArray code = published.value("Key").toString().toUtf8();
+    ASSERT_EQ(code.size(), brimservice::TTeamProjectService::ViewCodeLength);
+    // Without a share password: title, platform, share page, page count and a download.
+    QJsonObject reply = Call(Outsider, "/coprojectsync/fetch", {{"Key", code.toLower()}});
+    ASSERT_EQ(reply.value("code").toInt(-1), 0);
+    QJsonObject payload = reply.value("payload").toObject();
+    EXPECT_EQ(payload.value("Title").toString(), QStringLiteral("Plan"));
+    EXPECT_EQ(payload.value("PageCount").toInt(), 1);
+    EXPECT_FALSE(Fetch(payload.value("URL").toString()).isEmpty());
+    EXPECT_FALSE(payload.contains("ID"));
+    // Behind a password: neither the password nor the project.
+    ASSERT_EQ(Call(Owner, "/coprojectsync/setpassword", {{"id", Project.toUtf8()}, {"password", "sesame"}}).value("code").toInt(-1), 0);
+    payload = Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("payload").toObject();
+    EXPECT_TRUE(payload.value("HasPassword").toBool());
+    EXPECT_FALSE(payload.contains("URL"));
+    EXPECT_FALSE(QJsonDocument(payload).toJson().contains("sesame"));
+    // Wrong codes: a few plainly, then every try waits, the right one too,
+    // until the wait is over; other accounts are not held up.
+    for (int i = 0; i < Core->Settings().FreeFailures; ++i)
+        EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", "ABCDEFGHJK"}}).value("code").toInt(-1), 1) << i;
+    EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 1002);
+    EXPECT_EQ(Call(Member, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 0);
+    Now += 1000;
+    EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 0);
 }
 
 TEST_F(ServiceTeamProjectsTest, DownloadAddressesAreRandomAndExpire)

@@ -27,6 +27,7 @@ protected:
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings);
         Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
     }
     QJsonObject Call(const QString &AToken, const QString &AEndpoint, const QByteArray &ABody = {})
     {
@@ -149,6 +150,7 @@ TEST_F(ServiceTeamsTest, InvitationCodesExpire)
     settings.Pbkdf2Iterations = 1000;
     Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings, [&now] { return now; });
     Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+    Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
     const QString owner = Register("owner%40t.test"), late = Register("late%40t.test"),
                   early = Register("early%40t.test");
     brimservice::TTeamService teams(*Core);

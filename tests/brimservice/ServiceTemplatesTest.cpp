@@ -30,6 +30,7 @@ protected:
         qint64 now = 1760000000000;
         Core = std::make_unique<brimservice::TServiceCore>(*Store, *Files, settings, [now]() mutable { return now += 1000; });
         Server = std::make_unique<brimservice::TServiceHttpServer>(*Core);
+        Server->SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
         const QJsonObject reg = Call(Request("POST", "/v6/user/register", {}, "email=t%40example.org&password=secret+1"));
         Token = reg.value("payload").toObject().value("sid").toString();
         ASSERT_FALSE(Token.isEmpty());

@@ -9,6 +9,7 @@
 #include "ServiceCrypto.h"
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
+#include "ServiceTeams.h"
 #include "ServiceUserLibs.h"
 
 #include <QJsonArray>
@@ -58,7 +59,8 @@ protected:
         TServiceSettings settings = TServiceSettings::Load(*Store);
         settings.Pbkdf2Iterations = 1000;
         Core = std::make_unique<TServiceCore>(*Store, *Files, settings, [this] { return Now; });
-        Libs = std::make_unique<TUserLibService>(*Core);
+        Teams = std::make_unique<TTeamService>(*Core);
+        Libs = std::make_unique<TUserLibService>(*Core, *Teams);
         for (const char *email : {"ann@example.org", "bob@example.org"}) {
             const TServiceResult r =
                 Core->Register(QString::fromLatin1(email), QStringLiteral("secret-1"), QString(), {}, {}, Client);
@@ -80,6 +82,7 @@ protected:
     std::unique_ptr<TServiceStore> Store;
     std::unique_ptr<TFolderFileStorage> Files;
     std::unique_ptr<TServiceCore> Core;
+    std::unique_ptr<TTeamService> Teams;
     std::unique_ptr<TUserLibService> Libs;
     QStringList Tokens;
 };
@@ -266,6 +269,7 @@ TEST_F(ServiceUserLibsTest, PublicLibrariesServeTheirThumbnailAndAPreviewPageWit
     ASSERT_EQ(up.Code, scOk);
     const QString id = up.Payload.toObject().value(QStringLiteral("id")).toString();
     TServiceHttpServer server(*Core);
+    server.SetPublicBase(QStringLiteral("http://127.0.0.1:8931"));
     const auto get = [&server](const QString &APath) {
         TServiceRequest request;
         request.Method = "GET";
@@ -367,6 +371,21 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
     const QString catToken = cat.Payload.toObject().value(QStringLiteral("sid")).toString();
     const qint64 catId = Store->AccountByEmail(QStringLiteral("cat@example.org"))->Id;
     const qint64 bobId = Store->AccountByEmail(QStringLiteral("bob@example.org"))->Id;
+    ASSERT_EQ(Core->Register(QStringLiteral("dan@example.org"), QStringLiteral("secret-1"), QString(), {}, {}, Client).Code,
+              scOk);
+    // Ann's team holds Bob and Cat; Dan is in no team.
+    const TServiceResult team = Teams->CreateTeam(QStringLiteral("Acme"), QStringLiteral("ann@example.org"));
+    ASSERT_EQ(team.Code, scOk);
+    const auto teamCall = [&](const QString &AEndpoint, const QString &AToken, const QString &AName, const QString &AValue) {
+        TServiceRequest request;
+        request.Form = {{QStringLiteral("Token"), AToken}, {AName, AValue}};
+        return Teams->Answer(AEndpoint, request, Client);
+    };
+    for (const QString &token : {Tokens[1], catToken})
+        ASSERT_EQ(teamCall(QStringLiteral("/team/join"), token, QStringLiteral("code"),
+                           team.Payload.toObject()[QStringLiteral("code")].toString())
+                      .Code,
+                  scOk);
     const QString id = Upload();
     const auto answer = [&](const QString &AEndpoint, const QString &AToken, QList<QPair<QString, QString>> AForm) {
         TServiceRequest request;
@@ -386,6 +405,9 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
     } refusals[] = {
         {"a stranger", Tokens[1], QStringLiteral("cat@example.org"), {}, {}, 404},
         {"no account", Tokens[0], QStringLiteral("nobody@example.org"), {}, {}, scFailed},
+        {"an account outside the team", Tokens[0], QStringLiteral("dan@example.org"), {}, {}, scFailed},
+        {"an account outside the team by ID", Tokens[0], {}, {},
+         QString::number(Store->AccountByEmail(QStringLiteral("dan@example.org"))->Id), scFailed},
         {"the owner", Tokens[0], {}, QStringLiteral("ann@example.org"), {}, scFailed},
         {"one unknown in the list", Tokens[0], {}, QStringLiteral("bob@example.org,nobody@example.org"), {}, scFailed},
         {"an ID that is no number", Tokens[0], {}, {}, QStringLiteral("x"), scFailed},
@@ -394,7 +416,11 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
     };
     for (const auto &c : refusals) {
         SCOPED_TRACE(c.Label);
-        EXPECT_EQ(Libs->Share(c.Token, id, c.Email, c.Emails, c.ToUsers).Code, c.Code);
+        const TServiceResult refused = Libs->Share(c.Token, id, c.Email, c.Emails, c.ToUsers);
+        EXPECT_EQ(refused.Code, c.Code);
+        // An unknown address and an account outside the team read alike.
+        if (c.Code == scFailed && !c.Email.isEmpty())
+            EXPECT_EQ(refused.Message, QStringLiteral("%1 is not a member of your team.").arg(c.Email));
         EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
     }
 
@@ -452,8 +478,17 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
               scOk);
     EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
 
-    // Deleting the library ends its shares.
+    // A member removed from the team loses the share at once.
     ASSERT_EQ(Libs->Share(Tokens[0], id, QStringLiteral("bob@example.org"), {}, {}).Code, scOk);
+    ASSERT_EQ(Libs->Check(Tokens[1], id, QStringLiteral("1")).Code, scOk);
+    ASSERT_EQ(teamCall(QStringLiteral("/team/removemember"), Tokens[0], QStringLiteral("userID"), QString::number(bobId)).Code,
+              scOk);
+    EXPECT_EQ(Libs->Check(Tokens[1], id, QStringLiteral("1")).Code, 404);
+    EXPECT_FALSE(UserLibSvcListed(Libs->List(Tokens[1]), id));
+    EXPECT_EQ(Libs->Remove(Tokens[1], id).Code, 404) << "another's private library is not there for him";
+
+    // Deleting the library ends its shares.
+    ASSERT_EQ(Libs->Share(Tokens[0], id, QStringLiteral("cat@example.org"), {}, {}).Code, scOk);
     ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
 }

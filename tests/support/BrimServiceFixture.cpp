@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -37,6 +38,11 @@ bool BrimServiceFixture::Start(QString *AError)
     };
     if (!FDir.isValid())
         return fail(QStringLiteral("no temporary folder"));
+    QList<QPair<QString, QString>> settings = {{QStringLiteral("register-free-per-address"), QStringLiteral("100000")}};
+    settings += FSettings;
+    for (const auto &[name, value] : settings)
+        if (Admin({QStringLiteral("settings"), QStringLiteral("set"), name, value}) != 0)
+            return fail(QStringLiteral("the setting %1 was refused").arg(name));
     FProcess = std::make_unique<QProcess>();
     // A test program that dies takes its service along.
     FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -84,6 +90,11 @@ void BrimServiceFixture::Stop()
     FProcess.reset();
 }
 
+qint64 BrimServiceFixture::ProcessId() const
+{
+    return IsRunning() ? FProcess->processId() : 0;
+}
+
 bool BrimServiceFixture::IsRunning() const
 {
     return FProcess && FProcess->state() == QProcess::Running;
@@ -127,6 +138,41 @@ QJsonObject BrimServiceFixture::Call(const QString &AEndpoint, const QList<QPair
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return result;
+}
+
+QJsonObject BrimServiceFixture::CallWithFiles(const QString &AEndpoint, const QList<QPair<QString, QString>> &AForm,
+                                              const QList<QPair<QString, QByteArray>> &AFiles, const QString &AToken) const
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(QUrl(FBaseURL + QStringLiteral("/v6") + AEndpoint));
+    if (!AToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : AForm) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(value.toUtf8());
+        multi->append(part);
+    }
+    for (const auto &[name, bytes] : AFiles) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%1.bin\"").arg(name));
+        part.setBody(bytes);
+        multi->append(part);
+    }
+    QNetworkReply *reply = manager.post(request, multi);
+    multi->setParent(reply);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object();

@@ -23,8 +23,14 @@ public:
     BrimServiceFixture();
     ~BrimServiceFixture();
 
+    // A service setting ("settings set NAME VALUE") the next Start applies.
+    // Registrations are not slowed down unless a test sets
+    // "register-free-per-address" itself.
+    void SetSetting(const QString &AName, const QString &AValue) { FSettings.append({AName, AValue}); }
     // Starts the service; false with the reason when it did not come up.
     bool Start(QString *AError = nullptr);
+    // The service's process ID (0 when it does not run).
+    qint64 ProcessId() const;
     void Stop();
     bool IsRunning() const;
 
@@ -44,6 +50,9 @@ public:
     // framework): the reply envelope, or an empty object on failure.
     QJsonObject Call(const QString &AEndpoint, const QList<QPair<QString, QString>> &AForm,
                      const QString &AToken = QString()) const;
+    // The same as a multipart form with file parts (name, bytes).
+    QJsonObject CallWithFiles(const QString &AEndpoint, const QList<QPair<QString, QString>> &AForm,
+                              const QList<QPair<QString, QByteArray>> &AFiles, const QString &AToken = QString()) const;
     // Registers an account; false when the service refused it.
     bool RegisterAccount(const QString &AEmail, const QString &APassword) const;
     // A new login token of the account, empty when the login was refused.
@@ -64,6 +73,7 @@ private:
     std::unique_ptr<QProcess> FProcess;
     QString FBaseURL;
     QString FSignSecret;
+    QList<QPair<QString, QString>> FSettings;
 };
 
 // A test suite whose cases share one service, started before its first case

@@ -486,7 +486,8 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
         EXPECT_EQ(*answer, newer) << version;
     }
 
-    // Publishing, then fetching the project by its view code; B's project list holds it.
+    // Publishing, then fetching the project by its view code (what its share
+    // page shows); B's project list holds it.
     ActAs(a);
     TProjectInfo published;
     published.SetID(projectId);
@@ -502,7 +503,9 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
         &FOwner, published.Key(), [&](const QJsonObject &APayload) { fetched = APayload; },
         [&](const QString &) { fetched = QJsonObject(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }, 10000));
-    EXPECT_EQ(fetched->value(QStringLiteral("ID")).toString(), projectId);
+    // What the share page shows, not the project's ID.
+    EXPECT_EQ(fetched->value(QStringLiteral("ShareURL")).toString(), published.ShareURL());
+    EXPECT_FALSE(fetched->contains(QStringLiteral("ID")));
     std::optional<int> listedCount;
     QString title;
     (new TSyncManager)->LoadProjectInfoList(

@@ -1,0 +1,339 @@
+#include "ServiceHttpConnection.h"
+
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace brimservice {
+
+namespace {
+
+constexpr qint64 KSocketChunk = 64 * 1024;
+
+bool IsToken(const QByteArray &AText)
+{
+    if (AText.isEmpty())
+        return false;
+    for (const char c : AText)
+        if (c <= ' ' || c >= 127 || c == ':' || c == '"' || c == '(' || c == ')' || c == ',' || c == '/'
+            || c == ';' || c == '<' || c == '>' || c == '=' || c == '?' || c == '@' || c == '[' || c == '\\'
+            || c == ']' || c == '{' || c == '}')
+            return false;
+    return true;
+}
+
+THttpReply PlainReply(int AStatus, const QByteArray &AText)
+{
+    return {AStatus, "text/plain; charset=utf-8", AText, {}};
+}
+
+} // namespace
+
+QByteArray HttpReason(int AStatus)
+{
+    switch (AStatus) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    case 507: return "Insufficient Storage";
+    default: break;
+    }
+    return AStatus < 400 ? "OK" : "Error";
+}
+
+THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits, TBodyLimit ABodyLimit,
+                                 TAnswer AAnswer, QObject *AParent)
+    : QObject(AParent), FSocket(ASocket), FLimits(ALimits), FBodyLimit(std::move(ABodyLimit)),
+      FAnswer(std::move(AAnswer))
+{
+    ASocket->setParent(this);
+    // Qt reads no further ahead than this: what a client sends beyond it
+    // waits in the kernel until the service wants it.
+    ASocket->setReadBufferSize(KSocketChunk);
+    FIdle.setSingleShot(true);
+    FIdle.setInterval(FLimits.IdleTimeoutMs);
+    FHeadDeadline.setSingleShot(true);
+    FHeadDeadline.setInterval(FLimits.HeadTimeoutMs);
+    connect(&FIdle, &QTimer::timeout, this, [this] {
+        if (FState == stClosing) {
+            // A client that does not even take the reply.
+            if (FSocket)
+                FSocket->abort();
+            return;
+        }
+        if (FState == stBody || !FBuffer.isEmpty())
+            Refuse(408, "The request took too long.\n");
+        else
+            Close();
+    });
+    // Runs from a head's first byte to its end.
+    connect(&FHeadDeadline, &QTimer::timeout, this, [this] {
+        if (FState == stHead && !FBuffer.isEmpty())
+            Refuse(408, "The request took too long.\n");
+    });
+    connect(ASocket, &QTcpSocket::readyRead, this, &THttpConnection::OnReadable);
+    connect(ASocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Touch);
+    connect(ASocket, &QTcpSocket::disconnected, this, [this] {
+        FState = stClosing;
+        FIdle.stop();
+        FHeadDeadline.stop();
+        emit Finished();
+    });
+    FIdle.start();
+    // Bytes that came with the connection.
+    if (ASocket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &THttpConnection::OnReadable, Qt::QueuedConnection);
+}
+
+THttpConnection::~THttpConnection() = default;
+
+void THttpConnection::Touch()
+{
+    if (FState != stClosing || FIdle.isActive())
+        FIdle.start();
+}
+
+void THttpConnection::RefuseBusy()
+{
+    Send(PlainReply(503, "The service is busy. Please try again.\n"), true);
+}
+
+void THttpConnection::OnReadable()
+{
+    Touch();
+    while (Step()) {
+    }
+}
+
+bool THttpConnection::Step()
+{
+    if (!FSocket || FState == stClosing)
+        return false;
+    return FState == stHead ? ReadHead() : ReadBody();
+}
+
+bool THttpConnection::ReadHead()
+{
+    const qint64 room = FLimits.MaxHeadBytes + 4 - FBuffer.size();
+    if (room > 0 && FSocket->bytesAvailable() > 0)
+        FBuffer += FSocket->read(std::min(room, KSocketChunk));
+    while (FBuffer.startsWith("\r\n"))
+        FBuffer.remove(0, 2);
+    if (!FBuffer.isEmpty() && !FHeadDeadline.isActive())
+        FHeadDeadline.start();
+    const qsizetype end = FBuffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (FBuffer.size() > FLimits.MaxHeadBytes)
+            Refuse(431, "The request head is too large.\n");
+        // More may be waiting in the socket when the buffer was cut short.
+        return FState == stHead && FSocket && FSocket->bytesAvailable() > 0 && FBuffer.size() < FLimits.MaxHeadBytes + 4;
+    }
+    if (end > FLimits.MaxHeadBytes) {
+        Refuse(431, "The request head is too large.\n");
+        return false;
+    }
+    const QByteArray head = FBuffer.left(end);
+    FBuffer.remove(0, end + 4);
+    FHeadDeadline.stop();
+
+    FRequest = TServiceRequest();
+    FRequest.PeerAddress = FSocket->peerAddress().toString();
+    QList<QByteArray> lines;
+    for (qsizetype from = 0;;) {
+        const qsizetype to = head.indexOf("\r\n", from);
+        lines.append(head.mid(from, to < 0 ? -1 : to - from));
+        if (to < 0)
+            break;
+        from = to + 2;
+    }
+    const QList<QByteArray> parts = lines.first().trimmed().split(' ');
+    if (parts.size() != 3 || !IsToken(parts[0]) || !parts[1].startsWith('/')) {
+        Refuse(400, "The request line is not valid.\n");
+        return false;
+    }
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
+        Refuse(505, "Only HTTP/1.0 and HTTP/1.1 are served.\n");
+        return false;
+    }
+    FRequest.Method = parts[0];
+    FTarget = parts[1];
+    FKeepAlive = parts[2] == "HTTP/1.1";
+    if (lines.size() - 1 > FLimits.MaxHeaders) {
+        Refuse(431, "The request has too many headers.\n");
+        return false;
+    }
+    qint64 length = -1;
+    bool chunked = false;
+    bool expectContinue = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (line.contains('\n') || line.contains('\r') || colon <= 0 || !IsToken(line.left(colon))) {
+            Refuse(400, "A request header is not valid.\n");
+            return false;
+        }
+        const QByteArray name = line.left(colon);
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        FRequest.Headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = value.size() <= 18 && !value.isEmpty()
+                      && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const qint64 v = ok ? value.toLongLong(&ok) : -1;
+            if (!ok || (length >= 0 && length != v)) {
+                Refuse(400, "The Content-Length is not valid.\n");
+                return false;
+            }
+            length = v;
+        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            chunked = true;
+        } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+            const QByteArray v = value.toLower();
+            if (v.contains("close"))
+                FKeepAlive = false;
+            else if (v.contains("keep-alive"))
+                FKeepAlive = true;
+        } else if (name.compare("Expect", Qt::CaseInsensitive) == 0) {
+            expectContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
+        } else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+            FContentType = value;
+        }
+    }
+    const QUrl url = QUrl::fromEncoded(FTarget);
+    if (!url.isValid()) {
+        Refuse(400, "The request address is not valid.\n");
+        return false;
+    }
+    FRequest.Path = url.path(QUrl::FullyDecoded);
+    // Every body must say its length up front, so that it can be refused unread.
+    if (chunked) {
+        Refuse(411, "Send the request body with a Content-Length.\n");
+        return false;
+    }
+    FBodyLength = std::max<qint64>(length, 0);
+    if (FBodyLength > FBodyLimit(FRequest.Method, FRequest.Path)) {
+        Refuse(413, "The request body is too large.\n");
+        return false;
+    }
+    if (expectContinue && FBodyLength > 0 && parts[2] == "HTTP/1.1")
+        FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    FBodyRead = 0;
+    FBody.clear();
+    FSpool.reset();
+    if (FBodyLength > FLimits.MemoryBodyBytes)
+        FSpool = std::make_shared<TByteSpool>();
+    else
+        FBody.reserve(qsizetype(FBodyLength));
+    FState = stBody;
+    return true;
+}
+
+bool THttpConnection::ReadBody()
+{
+    const auto take = [this](const char *AData, qint64 ASize) {
+        FBodyRead += ASize;
+        if (!FSpool) {
+            FBody.append(AData, ASize);
+            return true;
+        }
+        return FSpool->Append(AData, ASize);
+    };
+    qint64 need = FBodyLength - FBodyRead;
+    if (need > 0 && !FBuffer.isEmpty()) {
+        const qint64 n = std::min<qint64>(need, FBuffer.size());
+        if (!take(FBuffer.constData(), n)) {
+            Refuse(507, "The service could not keep the request body.\n");
+            return false;
+        }
+        FBuffer.remove(0, qsizetype(n));
+    }
+    while ((need = FBodyLength - FBodyRead) > 0 && FSocket->bytesAvailable() > 0) {
+        const QByteArray chunk = FSocket->read(std::min(need, KSocketChunk));
+        if (chunk.isEmpty())
+            break;
+        if (!take(chunk.constData(), chunk.size())) {
+            Refuse(507, "The service could not keep the request body.\n");
+            return false;
+        }
+    }
+    if (FBodyRead < FBodyLength)
+        return false;
+    Dispatch();
+    return FState == stHead;
+}
+
+void THttpConnection::Dispatch()
+{
+    if (FSpool) {
+        const std::optional<QByteArray> bytes = FSpool->Bytes();
+        if (!bytes) {
+            Refuse(507, "The service could not keep the request body.\n");
+            return;
+        }
+        FRequest.Body = *bytes;
+        FRequest.BodySpool = FSpool;
+    } else {
+        FRequest.Body = FBody;
+    }
+    const QUrl url = QUrl::fromEncoded(FTarget);
+    FRequest.Parse(url.query(QUrl::FullyEncoded).toUtf8(), FContentType, FRequest.Body);
+    const THttpReply reply = FAnswer(FRequest);
+    const bool head = FRequest.Method == "HEAD";
+    FRequest = TServiceRequest();
+    FBody.clear();
+    FSpool.reset();
+    FContentType.clear();
+    FState = stHead;
+    Send(reply, !FKeepAlive, head);
+}
+
+void THttpConnection::Send(const THttpReply &AReply, bool AClose, bool AHead)
+{
+    if (!FSocket)
+        return;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + HttpReason(AReply.Status) + "\r\n";
+    out += "Content-Type: " + AReply.ContentType + "\r\n";
+    for (const auto &[name, value] : AReply.ExtraHeaders)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
+    if (AClose)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    FSocket->write(out);
+    if (!AHead)
+        FSocket->write(AReply.Body);
+    Touch();
+    if (AClose)
+        Close();
+}
+
+void THttpConnection::Refuse(int AStatus, const QByteArray &AText)
+{
+    FKeepAlive = false;
+    Send(PlainReply(AStatus, AText), true);
+}
+
+void THttpConnection::Close()
+{
+    FState = stClosing;
+    FHeadDeadline.stop();
+    FIdle.start();
+    if (FSocket)
+        FSocket->disconnectFromHost();
+}
+
+} // namespace brimservice

@@ -1,0 +1,672 @@
+// The real brimservice on 127.0.0.1 attacked as a member of a team (or an
+// account of no team) would attack it: each attack must be refused, and the
+// service must still answer afterwards. Memory stays bounded under huge
+// bodies and archives, and a slow client holds up nobody else.
+#include "ServiceZip.h"
+
+#include "support/BrimServiceFixture.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <functional>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+using brim::test::BrimServiceFixture;
+
+namespace {
+
+constexpr int KHostileWaitMs = 120000;
+
+const QString KPassword = QStringLiteral("secret-1");
+const QString KPage1 = QStringLiteral("A1B2C3D4-0000-0000-0000-000000000001");
+const QString KPage2 = QStringLiteral("A1B2C3D4-0000-0000-0000-000000000002");
+
+QByteArray HostileIndex(int ABase, bool AModified)
+{
+    const QByteArray mod = AModified ? "True" : "False";
+    return "<project name=\"Plan\"><pages><page name=\"Home\" ID=\"" + KPage1.toUtf8() + "\" ismodified=\"" + mod
+           + "\" syncversion=\"" + QByteArray::number(ABase) + "\"/><page name=\"About\" ID=\"" + KPage2.toUtf8()
+           + "\" ismodified=\"False\" syncversion=\"" + QByteArray::number(ABase)
+           + "\"/></pages><masters/><enterprise syncversion=\"" + QByteArray::number(ABase) + "\"/></project>";
+}
+
+QByteArray HostileProject(const QList<QPair<QString, QByteArray>> &AExtra = {})
+{
+    return *brimservice::WriteServiceZip(QList<QPair<QString, QByteArray>>{{QStringLiteral("Main.blk"), HostileIndex(0, true)},
+                                                                           {QStringLiteral("BBX/") + KPage1 + QStringLiteral(".bbx"), "<page/>"},
+                                                                           {QStringLiteral("BBX/") + KPage2 + QStringLiteral(".bbx"), "<page/>"}}
+                                         + AExtra);
+}
+
+// An index whose pages nest ADepth deep.
+QByteArray DeepIndex(int ADepth)
+{
+    QByteArray xml = "<project name=\"Deep\"><pages>";
+    xml.reserve(ADepth * 60);
+    for (int i = 0; i < ADepth; ++i)
+        xml += "<page name=\"p\" ID=\"P" + QByteArray::number(i) + "\" ismodified=\"True\">";
+    for (int i = 0; i < ADepth; ++i)
+        xml += "</page>";
+    return xml + "</pages><masters/><enterprise syncversion=\"1\"/></project>";
+}
+
+QByteArray UserLibArchive()
+{
+    return *brimservice::WriteServiceZip(
+        {{QStringLiteral("index.xml"),
+          "<lib id=\"{L}\" name=\"Kit\" description=\"d\" version=\"1\"><component id=\"a\" name=\"a\" isdeleted=\"False\""
+          " createtime=\"\" owner=\"1\"/></lib>"},
+         {QStringLiteral("a.xml"), "<ComponentLib/>"},
+         {QStringLiteral("thumbs/a.png"), "png"}});
+}
+
+const QString KStyleLib = QStringLiteral("5A8E0C3B-1111-4222-8333-944455556666");
+const QString KStyle = QStringLiteral("5A8E0C3B-1111-4222-8333-944455557777");
+
+QByteArray StyleArchive(const QString &AClaimedOwner)
+{
+    return *brimservice::WriteServiceZip(
+        {{QStringLiteral("index.xml"), "<lib id=\"" + KStyleLib.toUtf8() + "\" name=\"Look\" description=\"\"><style id=\""
+                                           + KStyle.toUtf8() + "\" name=\"Red\" owner=\"" + AClaimedOwner.toUtf8()
+                                           + "\" comTypeID=\"button\" createtime=\"\" isdeleted=\"False\"/></lib>"},
+         {KStyle + QStringLiteral(".xml"), "<style/>"},
+         {QStringLiteral("thumbs/") + KStyle + QStringLiteral(".png"), "png"}});
+}
+
+// A stored ZIP entry of AZeros zero bytes, deflated: a small archive that
+// inflates to a lot.
+QByteArray ZeroBomb(qint64 AZeros)
+{
+    struct TZeros
+    {
+        qint64 Left;
+        qint64 Size;
+        zip_error_t Error;
+    };
+    auto *state = new TZeros{AZeros, AZeros, {}};
+    zip_error_init(&state->Error);
+    zip_source_callback callback = [](void *AState, void *AData, zip_uint64_t ALength, zip_source_cmd_t ACmd) -> zip_int64_t {
+        auto *z = static_cast<TZeros *>(AState);
+        switch (ACmd) {
+        case ZIP_SOURCE_OPEN:
+            z->Left = z->Size;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_int64_t n = std::min<zip_int64_t>(zip_int64_t(ALength), z->Left);
+            memset(AData, 0, size_t(n));
+            z->Left -= n;
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(AData);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(z->Size);
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&z->Error, AData, ALength);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&z->Error);
+            delete z;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_FREE, ZIP_SOURCE_ERROR, -1);
+        default:
+            return 0;
+        }
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    zip_source_t *zeros = zip_source_function(archive, callback, state);
+    const zip_int64_t index = zip_file_add(archive, "BBX/zeros.bbx", zeros, 0);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    zip_close(archive);
+    zip_error_fini(&error);
+    QByteArray out;
+    zip_source_open(target);
+    zip_source_seek(target, 0, SEEK_END);
+    out.resize(qsizetype(zip_source_tell(target)));
+    zip_source_seek(target, 0, SEEK_SET);
+    zip_source_read(target, out.data(), zip_uint64_t(out.size()));
+    zip_source_close(target);
+    zip_source_free(target);
+    return out;
+}
+
+// The peak resident memory of a process, in kB (VmHWM).
+qint64 PeakMemoryKb(qint64 APid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+class HostileClient
+{
+public:
+    explicit HostileClient(const BrimServiceFixture &AService)
+    {
+        const QUrl url(AService.BaseURL());
+        FPort = quint16(url.port());
+    }
+
+    // One raw exchange on a new connection: what the service answered
+    // before it closed or within the wait.
+    QByteArray Raw(const QByteArray &ABytes) const
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), FPort);
+        if (!socket.waitForConnected(KHostileWaitMs))
+            return {};
+        socket.write(ABytes);
+        socket.waitForBytesWritten(KHostileWaitMs);
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < KHostileWaitMs && !Complete(answer)) {
+            if (!socket.waitForReadyRead(1000) && socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            answer += socket.readAll();
+        }
+        return answer + socket.readAll();
+    }
+    QByteArray Get(const QString &APath, const QByteArray &AHost = "127.0.0.1", const QByteArray &AExtraHeaders = {}) const
+    {
+        return Raw("GET " + APath.toUtf8() + " HTTP/1.1\r\nHost: " + AHost + "\r\nConnection: close\r\n" + AExtraHeaders
+                   + "\r\n");
+    }
+    QByteArray PostForm(const QString &APath, const QByteArray &ABody, const QByteArray &AHost = "127.0.0.1",
+                        const QByteArray &AExtraHeaders = {}) const
+    {
+        return Raw("POST " + APath.toUtf8() + " HTTP/1.1\r\nHost: " + AHost + "\r\nConnection: close\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                   + QByteArray::number(ABody.size()) + "\r\n" + AExtraHeaders + "\r\n" + ABody);
+    }
+    // The service answers a plain page.
+    bool Alive() const { return Get(QStringLiteral("/")).startsWith("HTTP/1.1 200"); }
+    static int Status(const QByteArray &AAnswer) { return AAnswer.mid(9, 3).toInt(); }
+    static QJsonObject Json(const QByteArray &AAnswer)
+    {
+        return QJsonDocument::fromJson(AAnswer.mid(AAnswer.indexOf("\r\n\r\n") + 4)).object();
+    }
+    // The bytes at a file address the service handed out.
+    QByteArray Download(const QString &AURL) const
+    {
+        const QByteArray answer = Get(QUrl(AURL).path());
+        return Status(answer) == 200 ? answer.mid(answer.indexOf("\r\n\r\n") + 4) : QByteArray();
+    }
+    quint16 Port() const { return FPort; }
+
+private:
+    static bool Complete(const QByteArray &AAnswer)
+    {
+        const qsizetype head = AAnswer.indexOf("\r\n\r\n");
+        if (head < 0)
+            return false;
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("(?i)content-length: *([0-9]+)")).match(QString::fromLatin1(AAnswer.left(head)));
+        return m.hasMatch() && AAnswer.size() - head - 4 >= m.captured(1).toLongLong();
+    }
+
+    quint16 FPort = 0;
+};
+
+class ServiceHostileTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Service = new BrimServiceFixture;
+        // Failures slow down after three and wait an hour: the checks never
+        // race the clock.
+        Service->SetSetting(QStringLiteral("login-free-failures"), QStringLiteral("3"));
+        Service->SetSetting(QStringLiteral("login-first-delay-seconds"), QStringLiteral("3600"));
+        QString error;
+        if (!Service->Start(&error))
+            ADD_FAILURE() << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Service;
+        Service = nullptr;
+    }
+
+    static QString Email(const char *AName) { return QString::fromLatin1(AName) + QStringLiteral("@hostile.test"); }
+    static QString Join(const char *AName)
+    {
+        EXPECT_TRUE(Service->RegisterAccount(Email(AName), KPassword)) << AName;
+        return Service->LoginToken(Email(AName), KPassword);
+    }
+    static QString IdOf(const QString &AToken)
+    {
+        return QString::number(Service->Call(QStringLiteral("/user/userinfo"), {}, AToken)
+                                   .value(QStringLiteral("payload"))
+                                   .toObject()
+                                   .value(QStringLiteral("user"))
+                                   .toObject()
+                                   .value(QStringLiteral("id"))
+                                   .toInteger());
+    }
+    static int Code(const QJsonObject &AReply) { return AReply.value(QStringLiteral("code")).toInt(-1); }
+
+    static inline BrimServiceFixture *Service = nullptr;
+};
+
+TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
+{
+    ASSERT_TRUE(Service->IsRunning());
+    HostileClient client(*Service);
+    // A team: the owner, an admin, a member who registered herself, a guest,
+    // and a member the owner removes; a stranger in no team.
+    const QString owner = Join("owner"), admin = Join("admin"), member = Join("member"), guest = Join("guest"),
+                  gone = Join("gone"), stranger = Join("stranger");
+    ASSERT_TRUE(Service->MakeTeam(QStringLiteral("Hostile"), Email("owner"), {admin, member, guest, gone}));
+    const QString memberId = IdOf(member), guestId = IdOf(guest), goneId = IdOf(gone);
+    ASSERT_EQ(Code(Service->Call(QStringLiteral("/team/setrole"), {{"userID", IdOf(admin)}, {"role", "admin"}}, owner)), 0);
+    ASSERT_EQ(Code(Service->Call(QStringLiteral("/team/setrole"), {{"userID", guestId}, {"role", "guest"}}, owner)), 0);
+
+    // The owner's project, with the member, the guest and the soon removed
+    // member as contributors; published behind a share password; the member
+    // edits the first page.
+    const QJsonObject pushed =
+        Service->CallWithFiles(QStringLiteral("/coprojectsync/push"), {{"message", "first"}}, {{"file", HostileProject()}}, owner);
+    ASSERT_EQ(Code(pushed), 0) << pushed.value("message").toString().toStdString();
+    const QString project = pushed.value("payload").toObject().value("projectID").toString();
+    ASSERT_EQ(Code(Service->Call(QStringLiteral("/coprojectsync/addcontributor"),
+                                 {{"id", project}, {"emails", Email("member") + "," + Email("guest") + "," + Email("gone")}},
+                                 owner)),
+              0);
+    const QJsonObject published = Service->Call(QStringLiteral("/coprojectsync/publish"), {{"id", project}}, owner);
+    ASSERT_EQ(Code(published), 0);
+    const QString viewCode = published.value("Key").toString();
+    const QString shareURL = published.value("ShareURL").toString();
+    ASSERT_EQ(Code(Service->Call(QStringLiteral("/coprojectsync/setpassword"), {{"id", project}, {"password", "sesame"}}, owner)), 0);
+    ASSERT_EQ(Code(Service->Call(QStringLiteral("/coprojectlock/lock"), {{"id", project}, {"pageIDs", KPage1}}, member)), 0);
+    ASSERT_EQ(Code(Service->Call(QStringLiteral("/team/removemember"), {{"userID", goneId}}, owner)), 0);
+
+    const QByteArray diffUpdate1 = "{\"page\":{\"local\":{\"add\":[],\"update\":[],\"remove\":[]},\"remote\":{\"add\":[],"
+                                   "\"update\":[\"" + KPage1.toUtf8() + "\"],\"remove\":[]}}}";
+    const QByteArray patch1 = *brimservice::WriteServiceZip(
+        {{QStringLiteral("Main.blk"), HostileIndex(1, true)}, {QStringLiteral("BBX/") + KPage1 + QStringLiteral(".bbx"), "<page>x</page>"}});
+    const auto merge = [&](const QString &AToken) {
+        return Service->CallWithFiles(QStringLiteral("/coprojectsync/merge"), {{"id", project}, {"baseVersion", "1"}},
+                                      {{"diff", diffUpdate1}, {"file", patch1}}, AToken);
+    };
+    const auto refusedWith = [](const QJsonObject &AReply, int ACode) -> QString {
+        const int code = AReply.value("code").toInt(-1);
+        return code == ACode ? QString()
+                             : QStringLiteral("answered %1 (%2)").arg(code).arg(AReply.value("message").toString());
+    };
+    const auto listed = [&](const QString &AToken) {
+        for (const QJsonValue &v : Service->Call(QStringLiteral("/coproject/list"), {}, AToken).value("payload").toArray())
+            if (v.toObject().value("ID").toString() == project)
+                return true;
+        return false;
+    };
+
+    struct TAttack
+    {
+        const char *Name;
+        std::function<QString()> Run; // empty when refused as it must be
+    };
+    const TAttack attacks[] = {
+        {"an admin sets a self-registered member's password",
+         [&]() -> QString {
+             const QString r = refusedWith(Service->Call(QStringLiteral("/team/updatemember"),
+                                                         {{"userID", memberId}, {"password", "taken-over-1"}}, admin),
+                                           1010);
+             if (!r.isEmpty())
+                 return r;
+             if (!Service->LoginToken(Email("member"), QStringLiteral("taken-over-1")).isEmpty())
+                 return QStringLiteral("the admin's password logs in");
+             return Code(Service->Call(QStringLiteral("/user/userinfo"), {}, member)) == 0
+                        ? QString()
+                        : QStringLiteral("the member's session ended");
+         }},
+        {"a removed member downloads the project",
+         [&]() -> QString { return refusedWith(Service->Call(QStringLiteral("/coprojectsync/download"), {{"id", project}}, gone), 1010); }},
+        {"a removed member merges", [&]() -> QString { return refusedWith(merge(gone), 1010); }},
+        {"a removed member still lists the project",
+         [&]() -> QString { return listed(gone) ? QStringLiteral("listed") : QString(); }},
+        {"a guest contributor merges", [&]() -> QString { return refusedWith(merge(guest), 1010); }},
+        {"a guest contributor publishes",
+         [&]() -> QString { return refusedWith(Service->Call(QStringLiteral("/coprojectsync/publish"), {{"id", project}}, guest), 1010); }},
+        {"a guest contributor sets the share password",
+         [&]() -> QString {
+             return refusedWith(Service->Call(QStringLiteral("/coprojectsync/setpassword"), {{"id", project}, {"password", "x"}}, guest),
+                                1010);
+         }},
+        {"the owner merges a page the member has locked",
+         [&]() -> QString {
+             const QJsonObject reply = merge(owner);
+             const QString r = refusedWith(reply, 1);
+             if (!r.isEmpty())
+                 return r;
+             const QString text = reply.value("message").toString();
+             return text.contains(QStringLiteral("Home")) && text.contains(QStringLiteral("member"))
+                        ? QString()
+                        : QStringLiteral("the refusal names neither page nor holder: ") + text;
+         }},
+        {"a stranger fetches a project by a short view code",
+         [&]() -> QString { return refusedWith(Service->Call(QStringLiteral("/coprojectsync/fetch"), {{"Key", "A1B2C3"}}, stranger), 1); }},
+        {"a fetch by view code tells the share password or the project",
+         [&]() -> QString {
+             const QJsonObject reply = Service->Call(QStringLiteral("/coprojectsync/fetch"), {{"Key", viewCode}}, stranger);
+             const QJsonObject payload = reply.value("payload").toObject();
+             if (Code(reply) != 0 || payload.value("Title").toString() != QStringLiteral("Plan"))
+                 return QStringLiteral("the real code was not answered");
+             const QByteArray text = QJsonDocument(reply).toJson();
+             return text.contains("sesame") || payload.contains("ID") || payload.contains("URL")
+                        ? QStringLiteral("told: ") + QString::fromUtf8(text)
+                        : QString();
+         }},
+        {"a stranger guesses view codes",
+         [&]() -> QString {
+             // A few wrong codes are refused plainly, then every try waits.
+             int plain = 0;
+             for (int i = 0; i < 5; ++i) {
+                 const int code = Code(Service->Call(QStringLiteral("/coprojectsync/fetch"), {{"Key", "ABCDEFGHJK"}}, stranger));
+                 if (code == 1)
+                     ++plain;
+                 else if (code != 1002)
+                     return QStringLiteral("a wrong code answered %1").arg(code);
+             }
+             if (plain > 3)
+                 return QStringLiteral("%1 wrong codes before any wait").arg(plain);
+             // Now even the right code waits.
+             return refusedWith(Service->Call(QStringLiteral("/coprojectsync/fetch"), {{"Key", viewCode}}, stranger), 1002);
+         }},
+        {"a library shared with every account by ID",
+         [&]() -> QString {
+             const QJsonObject up = Service->CallWithFiles(QStringLiteral("/lib/upload"), {}, {{"file", UserLibArchive()}}, owner);
+             const QString lib = up.value("id").toString();
+             if (Code(up) != 0 || lib.isEmpty())
+                 return QStringLiteral("the library was not stored");
+             QStringList ids;
+             for (int i = 1; i <= 12; ++i)
+                 ids << QString::number(i);
+             const QString r =
+                 refusedWith(Service->Call(QStringLiteral("/lib/share"), {{"id", lib}, {"toUsers", ids.join(',')}}, owner), 1);
+             if (!r.isEmpty())
+                 return r;
+             if (!Service->Call(QStringLiteral("/lib/sharedusers"), {{"id", lib}}, owner).value("users").toArray().isEmpty())
+                 return QStringLiteral("accounts are named");
+             for (const QJsonValue &v : Service->Call(QStringLiteral("/lib/list"), {}, stranger).value("libs").toArray())
+                 if (v.toObject().value("id").toString() == lib)
+                     return QStringLiteral("the stranger lists it");
+             // Nor may the stranger learn it is there by removing it.
+             return refusedWith(Service->Call(QStringLiteral("/lib/remove"), {{"id", lib}}, stranger), 404);
+         }},
+        {"a library download address used twice",
+         [&]() -> QString {
+             const QString lib = Service->CallWithFiles(QStringLiteral("/lib/upload"), {}, {{"file", UserLibArchive()}}, owner)
+                                     .value("id")
+                                     .toString();
+             const QString url = Service->Call(QStringLiteral("/lib/download"), {{"id", lib}}, owner).value("URL").toString();
+             if (client.Download(url).isEmpty())
+                 return QStringLiteral("the first download failed");
+             return client.Download(url).isEmpty() ? QString() : QStringLiteral("served twice");
+         }},
+        {"a style library upload credits another account",
+         [&]() -> QString {
+             const QJsonObject up =
+                 Service->CallWithFiles(QStringLiteral("/style/upload"), {}, {{"file", StyleArchive(Email("stranger"))}}, member);
+             if (Code(up) != 0)
+                 return QStringLiteral("the upload failed: ") + up.value("message").toString();
+             const QString url =
+                 Service->Call(QStringLiteral("/style/download"), {{"id", up.value("id").toString()}}, member).value("URL").toString();
+             QHash<QString, QByteArray> entries;
+             if (!brimservice::ReadServiceZip(client.Download(url), entries))
+                 return QStringLiteral("no library came back");
+             const QByteArray index = entries.value(QStringLiteral("index.xml"));
+             return index.contains(Email("member").toUtf8()) && !index.contains(Email("stranger").toUtf8())
+                        ? QString()
+                        : QStringLiteral("stored as ") + QString::fromUtf8(index);
+         }},
+        {"a team push carries an entry outside the project",
+         [&]() -> QString {
+             return refusedWith(Service->CallWithFiles(QStringLiteral("/coprojectsync/push"), {},
+                                                       {{"file", HostileProject({{QStringLiteral("evil.sh"), "rm -rf ~"}})}},
+                                                       member),
+                                1);
+         }},
+        {"a team push nests pages 50,000 deep",
+         [&]() -> QString {
+             return refusedWith(Service->CallWithFiles(QStringLiteral("/coprojectsync/push"), {},
+                                                       {{"file", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), DeepIndex(50000)}})}},
+                                                       member),
+                                1);
+         }},
+        {"a check nests pages 50,000 deep",
+         [&]() -> QString {
+             return refusedWith(Service->CallWithFiles(QStringLiteral("/coprojectsync/check"), {{"id", project}},
+                                                       {{"file", DeepIndex(50000)}}, owner),
+                                1);
+         }},
+        {"an invitation link built from the Host header",
+         [&]() -> QString {
+             const QByteArray answer = client.Get(QStringLiteral("/v6/team/invitationlink"), "evil.example",
+                                                  "Authorization: Bearer " + owner.toUtf8() + "\r\n");
+             const QString link = HostileClient::Json(answer).value("payload").toString();
+             return link.startsWith(Service->BaseURL() + QStringLiteral("/team/join?code=")) ? QString()
+                                                                                             : QStringLiteral("link ") + link;
+         }},
+        {"a review notice linking to the Host header's address",
+         [&]() -> QString {
+             const QByteArray body = "id=" + project.toUtf8() + "&emails=" + QUrl::toPercentEncoding(Email("member"))
+                                     + "&content=look";
+             const QByteArray answer =
+                 client.PostForm(QStringLiteral("/v6/project/reviewnotify"), body, "evil.example",
+                                 "Authorization: Bearer " + owner.toUtf8() + "\r\n");
+             if (HostileClient::Json(answer).value("code").toInt(-1) != 0)
+                 return QStringLiteral("the notice was not sent");
+             const QByteArray notices = QJsonDocument(Service->Call(QStringLiteral("/message/all"), {}, member)).toJson();
+             return notices.contains("evil.example") || !notices.contains(Service->BaseURL().toUtf8())
+                        ? QStringLiteral("notices: ") + QString::fromUtf8(notices)
+                        : QString();
+         }},
+        {"review notices tell which addresses are accounts",
+         [&]() -> QString {
+             const auto sent = [&](const QString &AEmail) {
+                 return Service->Call(QStringLiteral("/project/reviewnotify"), {{"id", project}, {"emails", AEmail}, {"content", "x"}}, owner)
+                     .value("payload")
+                     .toObject()
+                     .value("sent")
+                     .toInt(-1);
+             };
+             const int account = sent(Email("stranger")), none = sent(QStringLiteral("nobody@nowhere.test"));
+             return account == none ? QString() : QStringLiteral("sent %1 and %2").arg(account).arg(none);
+         }},
+        {"registering a taken address says it is taken",
+         [&]() -> QString {
+             const QJsonObject taken = Service->Call(QStringLiteral("/user/register"), {{"email", Email("owner")}, {"password", KPassword}});
+             const QString text = taken.value("message").toString();
+             return Code(taken) != 0 && !text.contains(QStringLiteral("already registered"))
+                            && !text.contains(QStringLiteral("taken"))
+                        ? QString()
+                        : QStringLiteral("answered ") + text;
+         }},
+        {"a share password guessed again and again",
+         [&]() -> QString {
+             const QString path = QUrl(shareURL).path();
+             for (int i = 0; i < 3; ++i)
+                 if (HostileClient::Status(client.PostForm(path, "password=wrong" + QByteArray::number(i))) != 401)
+                     return QStringLiteral("a wrong password was not refused");
+             const int status = HostileClient::Status(client.PostForm(path, "password=sesame"));
+             return status == 429 ? QString() : QStringLiteral("the right password answered %1 at once").arg(status);
+         }},
+        {"a body larger than its request may carry",
+         [&]() -> QString {
+             const QByteArray answer = client.Raw("POST /v6/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                                  "application/x-www-form-urlencoded\r\nContent-Length: 734003200\r\n\r\nemail=");
+             return HostileClient::Status(answer) == 413 ? QString() : QString::fromLatin1(answer.left(40));
+         }},
+        {"a body without a length",
+         [&]() -> QString {
+             const QByteArray answer = client.Raw("POST /v6/user/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                  "5\r\nemail\r\n0\r\n\r\n");
+             return HostileClient::Status(answer) == 411 ? QString() : QString::fromLatin1(answer.left(40));
+         }},
+        {"a head of a megabyte",
+         [&]() -> QString {
+             const QByteArray answer =
+                 client.Raw("GET / HTTP/1.1\r\nX-Filler: " + QByteArray(1024 * 1024, 'x') + "\r\n\r\n");
+             return HostileClient::Status(answer) == 431 ? QString() : QString::fromLatin1(answer.left(40));
+         }},
+    };
+    for (const TAttack &attack : attacks) {
+        const QString result = attack.Run();
+        EXPECT_TRUE(result.isEmpty()) << attack.Name << ": " << result.toStdString();
+        EXPECT_TRUE(client.Alive()) << "after: " << attack.Name;
+    }
+    // What the attacks tried to change stayed as it was.
+    EXPECT_FALSE(Service->LoginToken(Email("member"), KPassword).isEmpty());
+    EXPECT_TRUE(listed(member));
+}
+
+TEST_F(ServiceHostileTest, ASlowClientHoldsUpNobodyElse)
+{
+    ASSERT_TRUE(Service->IsRunning());
+    HostileClient client(*Service);
+    // Headers and a little of a body, then nothing for now.
+    QTcpSocket slow;
+    slow.connectToHost(QStringLiteral("127.0.0.1"), client.Port());
+    ASSERT_TRUE(slow.waitForConnected(KHostileWaitMs));
+    const QByteArray body = "email=slow%40hostile.test&password=nothing-1";
+    slow.write("POST /v6/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(5));
+    ASSERT_TRUE(slow.waitForBytesWritten(KHostileWaitMs));
+    // Another client is answered meanwhile, and the slow one is still waiting.
+    EXPECT_TRUE(client.Alive());
+    EXPECT_TRUE(Service->Call(QStringLiteral("/user/userinfo"), {}, QStringLiteral("none")).contains("code"));
+    EXPECT_EQ(slow.bytesAvailable(), 0);
+    EXPECT_EQ(slow.state(), QAbstractSocket::ConnectedState);
+    // The rest of the body dribbles in, a byte at a time; then it is answered.
+    for (const char c : body.mid(5)) {
+        slow.write(&c, 1);
+        slow.flush();
+    }
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.contains("\r\n\r\n") && clock.elapsed() < KHostileWaitMs)
+        if (slow.waitForReadyRead(1000))
+            answer += slow.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(60).toStdString();
+}
+
+// Memory is measured on a service of its own, so that nothing before counts.
+TEST(ServiceHostileMemory, HugeBodiesAndArchivesKeepTheServiceSmall)
+{
+    BrimServiceFixture service;
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    HostileClient client(service);
+    ASSERT_TRUE(service.RegisterAccount(QStringLiteral("big@hostile.test"), KPassword));
+    const QString token = service.LoginToken(QStringLiteral("big@hostile.test"), KPassword);
+
+    // 700 MB sent to the largest upload there is, streamed from one buffer
+    // while the answer is read.
+    constexpr qint64 KBody = 700LL * 1024 * 1024;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), client.Port());
+    ASSERT_TRUE(socket.waitForConnected(KHostileWaitMs));
+    const int fd = int(socket.socketDescriptor());
+    const QByteArray head = "POST /v6/sync/push HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toUtf8()
+                            + "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: "
+                            + QByteArray::number(KBody) + "\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL), head.size());
+    const QByteArray chunk(1024 * 1024, 'z');
+    qint64 sent = 0;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    bool open = true;
+    while (open && clock.elapsed() < 10 * KHostileWaitMs && (sent < KBody || !answer.contains("\r\n\r\n"))) {
+        pollfd p{fd, short(POLLIN | (sent < KBody ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        if (p.revents & POLLIN) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                open = false;
+            else
+                answer.append(buffer, n);
+        }
+        if (open && sent < KBody && (p.revents & POLLOUT)) {
+            const ssize_t n = ::send(fd, chunk.constData(), size_t(std::min<qint64>(chunk.size(), KBody - sent)),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                open = answer.isEmpty() ? (p.revents & POLLIN) != 0 : false;
+        }
+        if (p.revents & (POLLERR | POLLHUP))
+            open = false;
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.left(60).toStdString();
+    socket.abort();
+    EXPECT_TRUE(client.Alive());
+    const qint64 afterBody = PeakMemoryKb(service.ProcessId());
+    EXPECT_GT(afterBody, 0);
+    EXPECT_LT(afterBody, 200 * 1024) << "peak kB after the 700 MB body";
+
+    // A megabyte that inflates to 960 MB, as a personal cloud upload.
+    const QByteArray bomb = ZeroBomb(960LL * 1024 * 1024);
+    ASSERT_LT(bomb.size(), 2 * 1024 * 1024);
+    const QJsonObject reply = service.CallWithFiles(
+        QStringLiteral("/sync/push"),
+        {{"id", "bomb"}, {"title", "Bomb"}, {"diff", "{\"index\":{\"added\":[{\"name\":\"BBX/zeros.bbx\",\"MD5\":\"00000000000000000000000000000000\"}]}}"}},
+        {{"patch", bomb}}, token);
+    EXPECT_NE(reply.value("code").toInt(-1), 0);
+    EXPECT_TRUE(client.Alive());
+    const qint64 afterBomb = PeakMemoryKb(service.ProcessId());
+    EXPECT_LT(afterBomb, 200 * 1024) << "peak kB after the archive";
+}
+
+TEST(ServiceHostileRegistration, RegistrationsFromOneAddressSlowDown)
+{
+    BrimServiceFixture service;
+    service.SetSetting(QStringLiteral("register-free-per-address"), QStringLiteral("2"));
+    service.SetSetting(QStringLiteral("login-first-delay-seconds"), QStringLiteral("3600"));
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    EXPECT_TRUE(service.RegisterAccount(QStringLiteral("one@hostile.test"), KPassword));
+    EXPECT_TRUE(service.RegisterAccount(QStringLiteral("two@hostile.test"), KPassword));
+    const QJsonObject third = service.Call(QStringLiteral("/user/register"),
+                                           {{"email", "three@hostile.test"}, {"password", KPassword}});
+    EXPECT_EQ(third.value("code").toInt(-1), 1002) << third.value("message").toString().toStdString();
+    EXPECT_TRUE(service.LoginToken(QStringLiteral("three@hostile.test"), KPassword).isEmpty());
+    EXPECT_FALSE(service.LoginToken(QStringLiteral("one@hostile.test"), KPassword).isEmpty());
+}
+
+} // namespace
