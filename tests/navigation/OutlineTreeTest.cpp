@@ -297,7 +297,7 @@ TEST_F(OutlineTreeTest, SelectingInTheOutlineSelectsOnTheCanvasAndBack)
 
     // A press on empty space below the rows clears both sides.
     Root()->SelOneItem(Com("L0"));
-    brim::test::UserClick(Port(), Qt::LeftButton, {}, QPoint(150, 380));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, QPoint(150, Port()->height() - 10));
     Flush();
     EXPECT_TRUE(Selected().isEmpty());
     EXPECT_TRUE(OutlineSelected().isEmpty());

@@ -72,6 +72,9 @@ protected:
         Server.On(QStringLiteral("/big.png"),
                   [](const TRecordedRequest &) { return Reply(QByteArray(64 * 1024, 'x'), "image/png"); });
         Dlg = std::make_unique<TFrm_ImportImage>();
+        // Shown, as the program shows it: its buttons are clicked.
+        Dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg.get()));
     }
     void TearDown() override
     {
@@ -241,8 +244,10 @@ TEST_F(ImportImageTest, SearchRequestsPagesAndFillsTheGrid)
     EXPECT_FALSE(Dlg->Btn_Flickr_PrePage->isEnabled());
 
     ASSERT_EQ(Dlg->ImageGrid->Items().size(), 6);
-    // Two columns of 3 and rows of 2 with padding and spacing 10.
-    EXPECT_EQ(Dlg->ImageGrid->Items()[4]->geometry(), QRect(10 + 190 + 10, 10 + 185 + 10, 190, 185));
+    // Three columns and two rows filling the grid, with padding and spacing 10.
+    const QSizeF grid = Dlg->ImageGrid->size();
+    const qreal cw = (grid.width() - 40) / 3, ch = (grid.height() - 30) / 2;
+    EXPECT_EQ(Dlg->ImageGrid->Items()[4]->geometry(), QRectF(10 + cw + 10, 10 + ch + 10, cw, ch).toRect());
     TBrimImageGridItem *first = Dlg->ImageGrid->Items()[0];
     TBrimImageGridItem *second = Dlg->ImageGrid->Items()[1];
     EXPECT_TRUE(first->Selected());

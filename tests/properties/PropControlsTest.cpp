@@ -141,7 +141,12 @@ TEST(BorderModeSelectorTest, SidesReadAsBitsAndDrawOnlyWhenSelected)
 TEST(BorderModeSelectorTest, ClickingASideTogglesIt)
 {
     TRectangleBorderModeSelector sel;
+    sel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
     sel.SetBorder(1);
+    // The sides are in the pop-up the face opens.
+    ASSERT_TRUE(brim::test::UserClick(&sel, Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sel.PopupFrame()));
     TRectangleBorderShower *bottom = sel.Panel()->FBottomBorder;
     brim::test::UserClick(bottom, Qt::LeftButton);
     EXPECT_EQ(sel.Border(), 9);

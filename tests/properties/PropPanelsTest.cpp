@@ -180,10 +180,19 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
 {
     Show({"S1"});
     TCommonPropertyPanel *common = Box->CommonPropPanel();
-    ASSERT_GE(common->Items.size(), 2);
-    TVxAccordionItem *second = common->Items[1];
+    // The second section the shape shows (sections it has no rows for are folded away).
+    QList<TVxAccordionItem *> shown;
+    for (TVxAccordionItem *s : common->Items)
+        if (s->height() > 0)
+            shown << s;
+    ASSERT_GE(shown.size(), 2);
+    TVxAccordionItem *second = shown[1];
     const QString id = second->ID;
-    brim::test::UserClick(second->Bar(), Qt::LeftButton, {}, QPoint(6, second->Bar()->height() / 2));
+    // As a user does: once the section's title is in view.
+    const QPoint onBar(6, second->Bar()->height() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(second->Bar(), onBar); }, 10000))
+        << brim::test::WhyUnclickable(second->Bar(), onBar).toStdString();
+    brim::test::UserClick(second->Bar(), Qt::LeftButton, {}, onBar);
     ASSERT_FALSE(second->IsExpand());
 
     // a restart: the options are read back from their file

@@ -143,7 +143,10 @@ protected:
         const QPoint p = PartCentre(ARow, APart);
         brim::test::UserClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
         brim::test::UserDClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
-        brim::test::UserRelease(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        // The double click may have closed the window: the release then
+        // reaches nothing of it.
+        if (Window->Lst_Project->viewport()->isVisible())
+            brim::test::UserRelease(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
     }
     void SelectRow(int ARow)
     {

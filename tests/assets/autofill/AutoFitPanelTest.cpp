@@ -58,6 +58,8 @@ protected:
     {
         brim::test::UserClick(AWidget, Qt::LeftButton, {}, AAt.x() < 0 ? AWidget->rect().center() : AAt);
     }
+    // An open pop-out covers the rows below it but their right ends.
+    static void ClickRightEnd(QWidget *ARow) { Click(ARow, QPoint(ARow->width() - 4, ARow->height() / 2)); }
     QList<bool> Open() const
     {
         return {Text()->PeopleCallout()->isVisible(), Text()->DatesCallout()->isVisible(),
@@ -82,12 +84,12 @@ TEST_F(AutoFitPanelTest, PopOutsToggleOneAtATimeAndEveryChoiceFires)
     Click(Text()->DatesRow());
     EXPECT_EQ(Open(), (QList<bool>{false, false, false})) << "a second click closes it";
     Click(Text()->PeopleRow());
-    Click(Text()->TextRow());
+    ClickRightEnd(Text()->TextRow());
     EXPECT_EQ(Open(), (QList<bool>{false, false, true}));
     EXPECT_TRUE(Requests.isEmpty());
 
     // E-mail fills at once and closes every pop-out.
-    Click(Text()->EmailRow());
+    ClickRightEnd(Text()->EmailRow());
     EXPECT_EQ(Open(), (QList<bool>{false, false, false}));
     ASSERT_EQ(Requests.size(), 1);
     EXPECT_EQ(Requests[0].FitType, ftText);
@@ -188,9 +190,14 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
                           {{0, -2000}, {minX, 0}},
                           {{5000, 5000}, {Host.rect().right() - 20, Host.rect().bottom() - 20}}};
     for (const Case &c : cases) {
-        brim::test::UserPress(title, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(title, grip + c.By);
-        brim::test::UserRelease(title, Qt::LeftButton, {}, grip + c.By);
+        // Taken where the title bar shows: a panel pushed out to the left
+        // keeps only its right end in the window.
+        QPoint at = grip;
+        for (int x = title->width() - 5; x > 0 && !brim::test::IsUserClickable(title, at); x -= 5)
+            at = QPoint(x, grip.y());
+        brim::test::UserPress(title, Qt::LeftButton, {}, at);
+        QTest::mouseMove(title, at + c.By);
+        brim::test::UserRelease(title, Qt::LeftButton, {}, at + c.By);
         EXPECT_EQ(Panel->pos(), c.Expected) << c.By.x() << "," << c.By.y();
     }
     EXPECT_TRUE(GetAppOption()->AutoFitData.IsCustomPositon);
@@ -200,6 +207,10 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     const QPoint pulled(579, 379);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Panel->pos() == pulled; }, 10000)) << Panel->pos().x() << "," << Panel->pos().y();
 
+    // Its close button is in reach again once the window grows.
+    Host.resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(Panel->CloseButton()); }, 10000))
+        << brim::test::WhyUnclickable(Panel->CloseButton()).toStdString();
     Click(Panel->CloseButton());
     EXPECT_FALSE(Panel->isVisible());
 }
