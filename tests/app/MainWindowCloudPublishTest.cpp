@@ -31,6 +31,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QLabel>
@@ -431,6 +437,43 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
             EXPECT_TRUE(p.PublishedState);
         }
     EXPECT_TRUE(found);
+}
+
+// The browser icon a publish uploads is served at the address the upload
+// answers, as the picture that was sent (the published page shows it).
+TEST_F(MainWindowCloudPublishTest, APublishedBrowserIconIsServedAtTheAddressTheUploadAnswers)
+{
+    const QString file = QDir(Dir.path()).filePath(QStringLiteral("icon.png"));
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(0xFF3366CC);
+    ASSERT_TRUE(icon.save(file, "PNG"));
+    QFile sent(file);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sent.readAll();
+
+    QString url, failure;
+    bool answered = false;
+    TCloudRequest::UploadImage(
+        nullptr, file,
+        [&](const QJsonObject &AReply) {
+            url = AReply.value(QStringLiteral("URL")).toString();
+            answered = true;
+        },
+        [&](const QString &AText) {
+            failure = AText;
+            answered = true;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_FALSE(url.isEmpty());
+
+    QNetworkAccessManager net;
+    net.setProxy(QNetworkProxy::NoProxy);
+    std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(url))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000)) << url.toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << url.toStdString();
+    EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(reply->readAll(), bytes);
 }
 
 TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
