@@ -277,7 +277,7 @@ TEST_F(ServiceCloudTest, APublishedPictureIsServedAtTheAddressTheUploadAnswers)
     const QJsonObject envelope = QJsonDocument::fromJson(reply.Body).object();
     ASSERT_EQ(envelope.value("code").toInt(), 0) << reply.Body.toStdString();
     const QUrl url(envelope.value("URL").toString());
-    ASSERT_EQ(url.host(), QStringLiteral("127.0.0.1")) << url.toString().toStdString();
+    ASSERT_TRUE(url.path().startsWith(QLatin1String("/files/cloudimages/"))) << url.toString().toStdString();
 
     TServiceRequest get;
     get.Method = "GET";

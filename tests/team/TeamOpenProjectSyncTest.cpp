@@ -262,14 +262,16 @@ protected:
         ASSERT_TRUE(B.Manager->OpenProject(nullptr, nullptr, saved, false)) << Alerts().join('\n').toStdString();
         ASSERT_TRUE(B.Manager->Document()->IsTeamProject());
         // The tree's lock marks come from the service.
-        bool read = false;
+        // Applied to the tree once its answer came (the pages are all A's).
         TProjectHelper(B.Manager.get()).EnterpriseGetPagesLockInfo({});
-        TProjectHelper(B.Manager.get())
-            .EnterpriseGetPagesLockInfo([&](const QList<TEnterprisePageLockInfo> &, const TEnterpriseCallBackInfo &) {
-                read = true;
-            });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 10000));
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (TBrimAbstractNode *n : B.Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+                    if (n->LockEidtorInfo().UserID == 0)
+                        return false;
+                return true;
+            },
+            10000));
     }
 
     // An edit of a page: one more control, saved.
