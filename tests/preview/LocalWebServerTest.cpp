@@ -135,11 +135,15 @@ TEST_F(LocalWebServerTest, MissingFileIsPlainNotFoundThatEchoesNothing)
     QFile::remove(TLocalWebServerManager::PreviewFileName(LwsTestID, false));
     Server->SetActive(true);
     ASSERT_TRUE(Server->Active());
-    const LwsReply r = LwsGet(Url(QStringLiteral("/mobilepreview/%3Cscript%3E?token=") + Server->Token()));
+    const LwsReply r = LwsGet(Url(QStringLiteral("/mobilepreview?token=") + Server->Token() + QStringLiteral("&page=%3Cscript%3E")));
     EXPECT_EQ(r.Status, 404);
     EXPECT_TRUE(r.ContentType.startsWith("text/plain")) << r.ContentType.toStdString();
     EXPECT_FALSE(r.Body.contains("script"));
     EXPECT_FALSE(r.Body.isEmpty());
+    // Below the address a path segment that is not the token is refused, and not echoed either.
+    const LwsReply below = LwsGet(Url(QStringLiteral("/mobilepreview/%3Cscript%3E/index.html")));
+    EXPECT_EQ(below.Status, 302);
+    EXPECT_FALSE(below.Body.contains("script"));
 
     // A project ID that is no GUID never names a file.
     Server->SetProjectID(QStringLiteral("../../etc"));

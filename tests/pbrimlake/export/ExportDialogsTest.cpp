@@ -33,6 +33,9 @@ protected:
         auto d = std::make_unique<TFrm_ExportImage>();
         d->SetPageWorker(Worker);
         d->SetProjectManager(Project.get());
+        // Shown, as the program shows it: its controls are clicked.
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
         return d;
     }
     static bool Shown(QWidget *AWidget) { return !AWidget->isHidden(); }
@@ -185,6 +188,9 @@ protected:
         Option.FPrintType = AType;
         auto f = std::make_unique<TPrintForm>(Worker, &Option, Device.get());
         f->SetContents({AType == PtCurrentPage ? static_cast<TBrimAbstractNode *>(First) : Doc->MainModule()});
+        // Shown, as the program shows it: its controls are clicked.
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         return f;
     }
     static void Retype(QAbstractSpinBox *ABox, const QString &AText)
