@@ -45,10 +45,14 @@ QString WhyUnreachable(const QWidget *AWidget)
 {
     if (!AWidget)
         return QStringLiteral("there is no widget");
+    // The widget that is hidden itself is named: a shown widget in a hidden
+    // parent is not visible either.
     for (const QWidget *w = AWidget; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (!w->isVisible())
+        if (w->isHidden())
             return w == AWidget ? QStringLiteral("it is hidden")
                                 : QStringLiteral("its parent %1 is hidden").arg(Describe(w));
+    if (!AWidget->isVisible())
+        return QStringLiteral("it is not shown");
     if (BlockedByModal(AWidget->window()))
         return QStringLiteral("the modal dialog %1 is in front").arg(Describe(QApplication::activeModalWidget()));
     return QString();
