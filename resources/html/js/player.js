@@ -1519,7 +1519,9 @@
     'Hover': function (cmd, com, recovery, plan, source) {
       checkTarget(cmd.name, com);
       var v = int(cmd.p.Value);
-      plan.direct = function () { runPanel(com, v, source); };
+      // The panel is this command's own target, busy until the command ends:
+      // it opens all the same, as in the program.
+      plan.direct = function () { runPanel(com, v, source, true); };
     },
     'Switch Stack Panel': function (cmd, com, recovery, plan) {
       if (com.m.kind !== 'content') return;
@@ -1597,12 +1599,12 @@
   // position policy and comes in with the panel's animation (fade, zoom,
   // move up/down/left/right to the page's edge, expand down/right); it
   // closes at once.
-  function runPanel(com, v, source) {
+  function runPanel(com, v, source, ownTarget) {
     var open = v === 0 ? true : v === 1 ? false : !com.toggled;
     com.toggled = open;
     if (source && source !== com) com.interactiveSource = source;
     if (com.m.kind === 'hover' && open) com.hoverSource = source;
-    if (isComBusy(com)) return;
+    if (!ownTarget && isComBusy(com)) return;
     com.panelRun = { open: open };
     callAfter(START_DEFERRAL, function () {
       if (!alive(com)) return;
