@@ -460,7 +460,7 @@ void TBrimPropPanelContainer::SetStylePanel(TPropStylePanelBase *APanel)
     // 195 high where the column has room; it gives way before the outline does.
     APanel->setMaximumHeight(195);
     APanel->setMinimumHeight(0);
-    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *pv = static_cast<QVBoxLayout *>(FLayout_Prop->layout());
     pv->insertWidget(0, APanel);
     pv->insertSpacing(1, 2);

@@ -97,6 +97,7 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     action->trigger();
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
     map->setFocus();
     brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::keyClick(map, Qt::Key_Escape);

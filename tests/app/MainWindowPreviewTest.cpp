@@ -146,8 +146,8 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     ASSERT_NE(button, nullptr);
     const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
-    // The link is followed on the next turn; the push plays on the clock.
-    BRIM_WAIT_TRUE(p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target, 10000);
+    // The link is followed on the next turn of the clock; the push plays on it.
+    BRIM_WAIT_TRUE((AniClock().Advance(10), p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target), 10000);
     AniClock().Advance(600);
     EXPECT_EQ(W->CurrentPage(), Target);
     EXPECT_EQ(p->BackPageIDs(), QStringList{Home->ID()});
@@ -206,7 +206,7 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     ASSERT_NE(button, nullptr);
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
                       View()->mapFromScene(button->LocalToAbsolute(QPointF(5, 5))));
-    BRIM_WAIT_TRUE((W->CurrentPage()) == (Target), 10000);
+    BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_EQ(W->CurrentPage(), Home);
