@@ -26,11 +26,15 @@ elseif(BRIM_LLD)
 endif()
 if(BRIM_FAST_BUILD)
   # Batches of a few files share the parsing of Qt's headers; line tables
-  # keep file and line in sanitizer reports and debugger backtraces.
+  # keep file and line in sanitizer reports and debugger backtraces. The run
+  # command builds the same batches as the tests, so that the test build
+  # proves every batch of the program compiles.
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-  string(REGEX REPLACE "(^| )-g[0-9]?( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
-  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -g1")
+  foreach(config DEBUG RELWITHDEBINFO)
+    string(REGEX REPLACE "(^| )-g[0-9]?( |$)" " " CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
+    string(APPEND CMAKE_CXX_FLAGS_${config} " -g1")
+  endforeach()
 endif()
 
 function(brim_target_defaults tgt)

@@ -631,6 +631,7 @@ private:
     void CreateProjectTree();
     void AdoptProjectControls();
     void AfterCreateProject();
+    void BindProjectTree();
     void AfterProjectShown();
     void UpdateSyncActions();
     void CreatePageWorker(const TBrimProjectParams &AParams);
@@ -689,6 +690,8 @@ private:
     void InitKeyHandling();
     QPointF CursorInWindow() const;
     bool IsTextFieldFocused() const;
+    // The page view or a widget inside it (the in-place editor) has the keyboard.
+    bool CanvasHasFocus() const;
     // Off for good, with the "not available" hint (one mechanism for every
     // command this version cannot run yet).
     void MarkUnavailable(QAction *AAction);

@@ -121,6 +121,11 @@ bool TServiceStore::Exec(QSqlQuery &AQuery)
     return false;
 }
 
+QString TServiceStore::Text(QStringView AText)
+{
+    return AText.isNull() ? QString(QLatin1String("")) : AText.toString();
+}
+
 bool TServiceStore::ExecAll(const QStringList &AStatements) const
 {
     for (const QString &statement : AStatements) {

@@ -1072,6 +1072,8 @@ void TUndoManager::AddCommand(TCommandBase *ACmdBase)
         RaiseError(QStringLiteral("The undo page is null."));
     ACmdBase->SetPageWorker(FPageWorker);
     FCurrentPage->AddCommand(ACmdBase);
+    if (OnCommandAdded)
+        OnCommandAdded(this);
 }
 
 void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)

@@ -59,10 +59,6 @@ protected:
     QGraphicsView *View() const { return Window->PageWorker()->scene()->views().first(); }
     TBrimImage *Picture(const QRectF &ABounds)
     {
-        auto *img = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false,
-                                                                            float(ABounds.x()), float(ABounds.y())));
-        if (!img)
-            return nullptr;
         QImage picture(400, 240, QImage::Format_ARGB32);
         QPainter p(&picture);
         QLinearGradient g(0, 0, 400, 240);
@@ -73,11 +69,7 @@ protected:
         p.setFont(QFont(QStringLiteral("Roboto"), 40));
         p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Brimlake"));
         p.end();
-        img->CropSetBitmap(picture, QStringLiteral(".png"));
-        img->SetSize(float(ABounds.width()), float(ABounds.height()));
-        img->SetPosition(ABounds.topLeft());
-        Window->PageWorker()->ActiveGroup()->SelNone(true);
-        return img;
+        return InsertPicture(ABounds, picture);
     }
     void Select(TBrimComponent *ACom)
     {

@@ -28,6 +28,7 @@
 #include "support/TestSupport.h"
 #include "vx/VxTestUtil.h"
 
+#include <QLabel>
 #include <QDir>
 #include <QGraphicsView>
 #include <QGuiApplication>
@@ -400,10 +401,11 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     IProjectDisplay *tree = Window->ProjectManager()->Display();
     ASSERT_TRUE(tree->CanExecuteAction(paNewPage));
 
-    QString helpText, helpUrl;
+    QString note, helpText, helpUrl;
     vxtest::WhenModal([&](QWidget *w) {
         auto *dlg = qobject_cast<TFrm_PromptAgain *>(w);
         ASSERT_NE(dlg, nullptr);
+        note = dlg->Text1->text();
         helpText = dlg->HelpText();
         helpUrl = dlg->HelpUrl();
         dlg->CheckBox()->click();
@@ -412,6 +414,8 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     QWidget *brush = Window->Control(QStringLiteral("Btn_formatPainter"));
     ASSERT_NE(brush, nullptr);
     brim::test::UserClick(brush, Qt::LeftButton);
+    EXPECT_EQ(note, QStringLiteral("In Brimlake, you can use the format painter to copy formatting so as to work "
+                                   "efficiently."));
     EXPECT_EQ(helpText, QStringLiteral("How to use the format painter?"));
     EXPECT_TRUE(helpUrl.endsWith(QStringLiteral("/articles/format-painter"))) << helpUrl.toStdString();
     EXPECT_FALSE(GetAppOption()->IsPromptUseFormatPainter) << "not asked again";

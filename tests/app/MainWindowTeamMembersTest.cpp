@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -65,6 +66,16 @@ protected:
                 return v.toObject();
         return {};
     }
+    // The start page's team tab, clicked: it holds "My team".
+    void ShowMyTeamButton(QPushButton *&AButton)
+    {
+        ASSERT_TRUE(Window->StartupFrame());
+        TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
+        ASSERT_EQ(tabs->ItemCount(), 2);
+        QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
+        AButton = Window->StartupFrame()->Btn_TeamManager;
+        ASSERT_TRUE(QTest::qWaitFor([AButton] { return AButton->isVisible(); }, 10000));
+    }
     // Runs ADrive once on the first modal dialog of type T.
     template <class T>
     static std::unique_ptr<QTimer> DriveDialog(bool &ADone, std::function<void(T *)> ADrive)
@@ -89,6 +100,30 @@ protected:
     }
 };
 
+// Before the next case makes the account a team's owner: an account in no
+// team opens "My team" and reads why the window is empty.
+TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
+{
+    ASSERT_NE(AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token()).value(QStringLiteral("code")).toInt(0),
+              0)
+        << "the account must be in no team yet";
+    ShowWindow();
+    QPushButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
+    bool shown = false;
+    auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(shown, [](TFrm_EnterpriseMemberManager *m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->isVisible() && !m->ProgressVisible(); }, 10000));
+        EXPECT_EQ(m->Lab_ListNotice->text(), QStringLiteral("You are not in a team."));
+        EXPECT_FALSE(m->Lst_Members->isVisible());
+        EXPECT_TRUE(m->Btn_Close->isVisible());
+        Shot(m, "no-team");
+        QTest::mouseClick(m->Btn_Close, Qt::LeftButton);
+    });
+    QTest::mouseClick(myTeam, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
 TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
 {
     AppService().Admin({QStringLiteral("teams"), QStringLiteral("create"), QStringLiteral("Main Team"),
@@ -98,13 +133,8 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     ASSERT_TRUE(action);
     EXPECT_TRUE(action->isEnabled());
     EXPECT_NE(action->toolTip(), MainFeatureNotAvailableHint());
-    ASSERT_TRUE(Window->StartupFrame());
-    // The start page's team tab holds "My team".
-    TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
-    ASSERT_EQ(tabs->ItemCount(), 2);
-    brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
-    QPushButton *myTeam = Window->StartupFrame()->Btn_TeamManager;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return myTeam->isVisible(); }, 10000));
+    QPushButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
 
     const QString joiner = QStringLiteral("joiner@brimlake.test");
     ASSERT_TRUE(AppService().RegisterAccount(joiner, QStringLiteral("joiner-secret-1")));

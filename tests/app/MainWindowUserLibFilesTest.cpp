@@ -436,14 +436,32 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
                   .toInt(),
               404);
 
-    // Shared again, it comes back with B's next Sync.
-    const QString ownerNow = AppService().LoginToken(ownerEmail, brim::test::AppTestPassword());
-    ASSERT_EQ(AppService()
-                  .Call(QStringLiteral("/lib/share"), {{QStringLiteral("id"), cloudID}, {QStringLiteral("emails"), bEmail}},
-                        ownerNow)
-                  .value(QStringLiteral("code"))
-                  .toInt(),
-              0);
+    // The owner shares it with B again by typing his address: the box is
+    // empty for the next one afterwards. It comes back with B's next Sync.
+    SignInAs(ownerEmail, brim::test::AppTestPassword());
+    QString typedAfter = QStringLiteral("unset"), countAgain;
+    bool promptAfter = false;
+    WithRow(guid, [&](TFrm_UserLibManagerDlg *, TFrame_UserLibItem *row) {
+        bool shared = false;
+        auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            ASSERT_EQ(s->Lst_User->count(), 1);
+            QTest::mouseClick(s->Edt_UserEmail, Qt::LeftButton);
+            QTest::keyClicks(s->Edt_UserEmail, bEmail);
+            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 2; }, 10000));
+            typedAfter = s->Edt_UserEmail->text();
+            promptAfter = s->Lab_Prompt->isVisible();
+            countAgain = s->Lab_ShareCount->text();
+            QTest::keyClick(s, Qt::Key_Escape);
+        });
+        QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
+        ASSERT_TRUE(shared);
+    });
+    EXPECT_EQ(typedAfter, QString()) << "the shared address stays in the box";
+    EXPECT_TRUE(promptAfter);
+    EXPECT_EQ(countAgain, QStringLiteral("2 shares"));
+    SignInAs(bEmail, password);
     ClickSync();
     libB = Group()->FindLib(guidB);
     ASSERT_NE(libB, nullptr);

@@ -7,6 +7,8 @@
 #include "platform/ShellLauncher.h"
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "support/TestSupport.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -270,6 +272,39 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
     EXPECT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("list")}, {}, &out), 0);
     EXPECT_TRUE(out.contains(cloudID + QStringLiteral("\tShared kit\t")) && out.contains(QStringLiteral("\tpublic")))
         << out.toStdString();
+}
+
+// A library whose index carries no description (an older or imported one)
+// is published like any other.
+TEST_F(MainWindowUserLibSyncTest, ALibraryWithoutADescriptionUploads)
+{
+    Open();
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Plain kit"), QStringLiteral("gone"));
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(lib->Add(Entry(QStringLiteral("Button"))), nullptr);
+    const QString index = lib->GetPath() + QStringLiteral("/index.xml");
+    QByteArray xml = brim::test::ReadFile(index);
+    const qsizetype at = xml.indexOf(" description=\"");
+    ASSERT_GE(at, 0);
+    xml.remove(at, xml.indexOf('"', at + 14) + 1 - at);
+    ASSERT_FALSE(xml.contains("description"));
+    ASSERT_TRUE(brim::test::WriteFile(index, xml));
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+
+    bool managed = false;
+    auto driver = brim::test::DriveModal<TFrm_UserLibManagerDlg>(managed, [&](TFrm_UserLibManagerDlg *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib); }, 20000));
+        TFrame_UserLibItem *row = RowOf(dlg, lib);
+        ASSERT_TRUE(brim::test::ClickReachable(row->Btn_Publish));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib) && RowOf(dlg, lib)->Btn_Sync->isVisible(); },
+                                    20000));
+        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    ASSERT_TRUE(managed);
+    const QString cloudID = lib->Info().LibID;
+    ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(2000).toStdString();
+    EXPECT_EQ(ServiceVersion(cloudID), 1);
 }
 
 TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheManager)

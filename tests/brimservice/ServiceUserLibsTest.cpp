@@ -89,6 +89,31 @@ protected:
 
 } // namespace
 
+// Attributes an index may lack are stored as empty texts.
+TEST_F(ServiceUserLibsTest, AnIndexWithoutDescriptionOrNamesUploads)
+{
+    const QList<QByteArray> roots = {"<lib id=\"{L}\" name=\"Kit\" version=\"1\">",
+                                     "<lib id=\"{L}\" name=\"Kit\" description=\"\" version=\"1\">",
+                                     "<lib id=\"{L}\" version=\"1\">"};
+    for (const QByteArray &root : roots) {
+        const QByteArray index = root + "<component id=\"a\" isdeleted=\"False\" owner=\"1\"/></lib>";
+        const TServiceResult r = Libs->Upload(
+            Tokens[0], *WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                         {QStringLiteral("a.xml"), "<ComponentLib/>"},
+                                         {QStringLiteral("thumbs/a.png"), "png"}}));
+        ASSERT_EQ(r.Code, scOk) << root.toStdString() << ": " << r.Message.toStdString();
+        const QString id = r.Payload.toObject().value(QStringLiteral("id")).toString();
+        const TServiceResult list = Libs->List(Tokens[0]);
+        bool found = false;
+        for (const QJsonValue &v : list.Payload.toObject().value(QStringLiteral("libs")).toArray())
+            if (v[QStringLiteral("id")].toString() == id) {
+                found = true;
+                EXPECT_EQ(v[QStringLiteral("description")].toString(), QString()) << root.toStdString();
+            }
+        EXPECT_TRUE(found) << root.toStdString();
+    }
+}
+
 TEST_F(ServiceUserLibsTest, SyncMergesByComponentIdAndCountsVersions)
 {
     const QString id = Upload();

@@ -123,8 +123,9 @@ TEST_F(FlowContentTest, DefaultScaleAndItemSizes)
         int Width;
         QRectF Title, Bar;
     };
-    for (const BarCase &c : QList<BarCase>{{100, QRectF(-10, 12, 120, 35), QRectF(20, 51, 60, 3)},
-                                           {50, QRectF(-35, 12, 120, 35), QRectF(4, 51, 42, 3)}}) {
+    // A narrow item keeps its title inside its own width.
+    for (const BarCase &c : QList<BarCase>{{100, QRectF(0, 12, 100, 35), QRectF(20, 51, 60, 3)},
+                                           {50, QRectF(0, 12, 50, 35), QRectF(4, 51, 42, 3)}}) {
         item->resize(c.Width, 300);
         item->RealignContent();
         EXPECT_EQ(item->TitleRect(), c.Title) << c.Width;

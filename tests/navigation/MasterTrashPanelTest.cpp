@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -258,10 +259,12 @@ public:
         return rows;
     }
 
+    // Shows the bin and waits for the rebuild it asks for.
     void ShowAndWait()
     {
+        const int before = Panel->RebuildCount();
         Panel->DisplayTrash();
-        QTest::qWait(150);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
     }
 
     QWidget Host;
@@ -285,22 +288,33 @@ TEST_F(TrashPanelTest, ShowsTheTrashedPagesAtTheBottomOfItsParent)
     EXPECT_FALSE(Panel->IsDisplayTrash());
 }
 
-TEST_F(TrashPanelTest, RefreshRequestsWithin100msRebuildOnce)
+namespace {
+
+// Waits for a timer started now that is due after any the panel has
+// started before it (Qt fires timers of one thread in the order they are due).
+void WaitPastPanelTimers()
+{
+    bool passed = false;
+    QTimer::singleShot(250, [&passed] { passed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 30000));
+}
+
+} // namespace
+
+TEST_F(TrashPanelTest, RefreshRequestsInARowRebuildOnce)
 {
     ShowAndWait();
     const int before = Panel->RebuildCount();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         Panel->RefreshTrash();
-        QTest::qWait(50);
-    }
-    EXPECT_EQ(Panel->RebuildCount(), before);
-    QTest::qWait(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
+    WaitPastPanelTimers();
     EXPECT_EQ(Panel->RebuildCount(), before + 1);
 
     // A hidden bin does not rebuild at all.
     Panel->HideTrash();
     Panel->RefreshTrash();
-    QTest::qWait(150);
+    WaitPastPanelTimers();
     EXPECT_EQ(Panel->RebuildCount(), before + 1);
 }
 

@@ -165,12 +165,18 @@ TEST_F(ProjectTreeLocksTest, LockEdgeCases)
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version"}, {"version refused|0"}},
         {"the lock list fails silently", [](ProjectTreeLocksTest &t) { t.Rec.ListCode = 1; },
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version", "locks"}, {}},
-        {"unlocking a page sends its ancestors, not the root",
+        {"unlocking a page sends its folder, not the root",
+         [](ProjectTreeLocksTest &t) {
+             t.Hold("F", kTreeLocksMe);
+             t.Hold("P1", kTreeLocksMe);
+         },
+         [](ProjectTreeLocksTest &t) { t.ClickLock("P1"); }, {"unlock:P1,F"}, {}},
+        {"unlocking a child page keeps the page above it",
          [](ProjectTreeLocksTest &t) {
              t.Hold("A", kTreeLocksMe);
              t.Hold("A1", kTreeLocksMe);
          },
-         [](ProjectTreeLocksTest &t) { t.ClickLock("A1"); }, {"unlock:A1,A"}, {}},
+         [](ProjectTreeLocksTest &t) { t.ClickLock("A1"); }, {"unlock:A1"}, {}},
         {"unlocking waits for a sync of local changes",
          [](ProjectTreeLocksTest &t) {
              t.Hold("B", kTreeLocksMe);

@@ -38,6 +38,29 @@ TEST(PageDocument, BackgroundColourReadsOnlyOpaqueColours)
     EXPECT_FALSE(doc.ParamData().child("backgroundColor"));
 }
 
+TEST(PageDocument, PageSizesAreHeldToTheEditorsLimits)
+{
+    struct Case
+    {
+        const char *W;
+        const char *H;
+        QSize Expected;
+    } cases[] = {
+        {"800", "600", {800, 600}},
+        {"6000", "6000", {6000, 6000}},
+        {"2147483647", "2147483647", {6000, 6000}},
+        {"-20", "6001", {0, 6000}},
+        {"-2147483648", "x", {0, 0}},
+    };
+    for (const Case &c : cases) {
+        TBrimPageDocument doc;
+        doc.LoadFromBytes(QByteArray("<brimup measureW=\"") + c.W + "\" measureH=\"" + c.H + "\" defaultW=\"" + c.W
+                          + "\" defaultH=\"" + c.H + "\"><controls/></brimup>");
+        EXPECT_EQ(doc.PageSize(), c.Expected) << c.W << " " << c.H;
+        EXPECT_EQ(doc.DefaultPageSize(), c.Expected) << c.W << " " << c.H;
+    }
+}
+
 TEST(PageDocument, FontSizeFollowsPlatformAndKeepsOwnSizes)
 {
     struct Case { const char *platform; const char *expected; };

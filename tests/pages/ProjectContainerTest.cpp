@@ -140,6 +140,10 @@ TEST_F(ProjectFileTest, IndexReaderRules)
     EXPECT_EQ(TitlesOf(doc->TrashModule()->AllNodeItems()), (QStringList{"T"}));
     // A web project with "(0,0)" takes the platform's default size.
     EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(1100, 6000));
+    // A size beyond the editor's is held to it.
+    doc = OpenBytes(WithEntry(base, QStringLiteral("Main.blk"),
+                              IndexWith("5.3", "5.3", "2.9", "2.9", "pageSize=\"(2147483647,-5)\"")));
+    EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(6000, 0));
     // An empty thumbCode reads as empty, so the thumbnail is out of date.
     doc = open(QStringLiteral("<pages><page name=\"A\" ID=\"1\" code=\"abcdefghij\" thumbCode=\"\"/></pages>"));
     EXPECT_TRUE(static_cast<TBrimPage *>(doc->MainModule()->AllNodeItems().first())->ThumbCode().isEmpty());

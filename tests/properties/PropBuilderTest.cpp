@@ -253,7 +253,7 @@ TEST_F(PropBuilderTest, ColourChangesCarryTheColoursOfLoadTime)
     }
 }
 
-TEST_F(PropBuilderTest, IconEnumerationWritesTheChoiceWithTheOldValuesAsUndo)
+TEST_F(PropBuilderTest, IconEnumerationPassesTheChoiceWithTheOldValuesAsUndo)
 {
     const auto items = Load(MtDesktop, R"(<controls>
       <control controlID="L1" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="1"/>
@@ -269,10 +269,11 @@ TEST_F(PropBuilderTest, IconEnumerationWritesTheChoiceWithTheOldValuesAsUndo)
     ASSERT_EQ(Changes[0].Undo->GetValues().size(), 2);
     for (const QVariant &old : Changes[0].Undo->GetValues())
         EXPECT_EQ(old.toInt(), int(HaLeft));
-    // The value passed on is the last label's picker object, holding the choice.
-    auto *picked = Changes[0].Value.value<QObject *>();
-    ASSERT_NE(picked, nullptr);
-    EXPECT_EQ(picked->property("TextHAlign").toInt(), int(HaRight));
+    // The value passed on is the choice itself, a plain enumeration value;
+    // the components are written by the change's handler, not by the panel.
+    EXPECT_EQ(Changes[0].Value.metaType().id(), QMetaType::Int);
+    EXPECT_EQ(Changes[0].Value.toInt(), int(HaRight));
+    EXPECT_EQ(items[0]->GetComponentPropValue(QStringLiteral("TextHAlignEnum")).toString(), QStringLiteral("HaLeft"));
 }
 
 TEST_F(PropBuilderTest, TextSizeShowsTheListItemOrTheText)

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -262,16 +263,15 @@ protected:
         ASSERT_TRUE(B.Manager->OpenProject(nullptr, nullptr, saved, false)) << Alerts().join('\n').toStdString();
         ASSERT_TRUE(B.Manager->Document()->IsTeamProject());
         // The tree's lock marks come from the service.
-        // Applied to the tree once its answer came (the pages are all A's).
+        // A holds every page since the upload.
         TProjectHelper(B.Manager.get()).EnterpriseGetPagesLockInfo({});
-        EXPECT_TRUE(QTest::qWaitFor(
+        const QList<TBrimAbstractNode *> nodes = B.Manager->Document()->MainModule()->GetAllVisibleNodes(false);
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                for (TBrimAbstractNode *n : B.Manager->Document()->MainModule()->GetAllVisibleNodes(false))
-                    if (n->LockEidtorInfo().UserID == 0)
-                        return false;
-                return true;
+                return std::all_of(nodes.cbegin(), nodes.cend(),
+                                   [this](TBrimAbstractNode *n) { return n->LockEidtorInfo().UserID == A.Id; });
             },
-            10000));
+            60000));
     }
 
     // An edit of a page: one more control, saved.

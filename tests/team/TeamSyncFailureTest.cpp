@@ -371,11 +371,20 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
         Server->ClearRequests();
         Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/freeall"), QJsonValue());
         TProjectHelper(Manager.get()).EnterpriseFreeUserAllLockPages(again);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
-        QTest::qWait(50);
         QStringList paths;
-        for (const TRecordedRequest &r : Server->Requests())
-            paths << r.Path;
+        const auto asked = [&] {
+            paths.clear();
+            for (const TRecordedRequest &r : Server->Requests())
+                paths << r.Path;
+            return paths.contains(QStringLiteral("/v6/coprojectlock/getlocks"));
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
+        // The list is read after the release's answer: waited for when it is
+        // due, looked for a moment when it is not.
+        if (again)
+            QTest::qWaitFor(asked, 60000);
+        else
+            QTest::qWait(50), asked();
         EXPECT_EQ(paths.contains(QStringLiteral("/v6/coprojectlock/getlocks")), again) << paths.join(',').toStdString();
     }
 

@@ -312,6 +312,32 @@ TEST(WebWindows, BrowserWindowLinesAndAddress)
     EXPECT_EQ(ParseModelRectText(QStringLiteral("(1, 2, 3, 4)")), QRectF(QPointF(1, 2), QPointF(3, 4)));
 }
 
+// The title is drawn inside the tab of the skin, and the address keeps clear
+// of its box's edges.
+TEST(WebWindows, BrowserWindowTitleSitsInItsTabAndTheAddressInsideItsBox)
+{
+    TBasicPage page;
+    auto *browser = page.Create<TBrimBrowserWindow>(QStringLiteral("BrowserWindow"), QPointF(0, 0));
+    ASSERT_TRUE(browser);
+    browser->SetSize(450, 400);
+    browser->SetText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    const QImage shot = Shot(page, QRectF(0, 0, 450, 400));
+    auto darkIn = [&shot](const QRect &AArea) {
+        int dark = 0;
+        for (int y = AArea.top(); y <= AArea.bottom(); ++y)
+            for (int x = AArea.left(); x <= AArea.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
+        return dark;
+    };
+    // Title glyphs inside the tab, none right of it on the tab's line.
+    EXPECT_GT(darkIn(QRect(QPoint(18, 8), QPoint(140, 31))), 20);
+    EXPECT_EQ(darkIn(QRect(QPoint(160, 2), QPoint(449, 32))), 0);
+    // The address's glyphs keep 5 pixels from its box's sides.
+    const QRectF box = browser->AddressRect();
+    EXPECT_EQ(darkIn(QRect(QPoint(int(box.left()) + 1, int(box.top()) + 2), QPoint(int(box.left()) + 4, int(box.bottom()) - 2))), 0);
+    EXPECT_EQ(darkIn(QRect(QPoint(int(box.right()) - 4, int(box.top()) + 2), QPoint(int(box.right()) - 1, int(box.bottom()) - 2))), 0);
+}
+
 TEST(WebWindows, GroupBoxLeavesAGapForItsCaption)
 {
     TBasicPage page;

@@ -561,8 +561,15 @@ void TBrimDataGrid::DrawHeaderCell(TCanvas &Canvas, const QString &AText, int AC
                  AOpacity);
         return;
     }
+    // A narrow column cuts its title at the sort mark instead of running
+    // into it.
+    if (rect.width() <= 0)
+        return;
+    Canvas.SaveState();
+    Canvas.IntersectClipRect(rect);
     DrawItemText(Canvas, rect, text, CanvasFont(), FShowHeader ? FHeaderTextColor : TextColor(), align,
                  TTextAlign::Center, AOpacity);
+    Canvas.RestoreState();
 }
 
 void TBrimDataGrid::DrawCom(TCanvas &Canvas)
