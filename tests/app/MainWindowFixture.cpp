@@ -11,6 +11,7 @@
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXDrawerGroup.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -148,18 +149,27 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
     if (!entry || !view)
         return false;
     // The strip of basic components above the drawer shows what fits in it;
-    // the drawer's callout shows the list of any other entry.
+    // any other entry lies in a section of the drawer, which opens with a
+    // click on its title.
     const bool strip = list == static_cast<QListWidget *>(Window->Lst_BasicComs);
-    if (!strip) {
-        list->window()->show();
-        list->scrollToItem(entry);
-    }
+    if (!strip)
+        for (QWidget *w = list; w; w = w->parentWidget())
+            if (auto *section = qobject_cast<TBrimDrawerItem *>(w)) {
+                if (!section->IsOpen() && !brim::test::UserClick(section->Title()))
+                    return false;
+                break;
+            }
     QWidget *from = list->viewport();
-    const auto shown = [strip, from, list = list, entry = entry] {
-        return from->isVisible() && (!strip || from->rect().contains(list->visualItemRect(entry).center()));
+    // The section opens animated; its list scrolls to the entry once it has room.
+    const auto shown = [from, list = list, entry = entry] {
+        list->scrollToItem(entry);
+        return brim::test::IsUserClickable(from, list->visualItemRect(entry).center());
     };
-    if (!QTest::qWaitFor(shown, 60000))
+    if (!QTest::qWaitFor(shown, 60000)) {
+        ADD_FAILURE() << "the drawer entry " << ATypeID.toStdString() << " cannot be reached: "
+                      << brim::test::WhyUnclickable(from, list->visualItemRect(entry).center()).toStdString();
         return false;
+    }
     const QPoint start = list->visualItemRect(entry).center();
     const QPoint target = from->mapFromGlobal(view->viewport()->mapToGlobal(AViewportPoint));
     brim::test::UserPress(from, Qt::LeftButton, {}, start);
