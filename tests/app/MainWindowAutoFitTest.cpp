@@ -67,6 +67,19 @@ protected:
         return c;
     }
     TFrame_AutoFitSetting *Panel() const { return TAutoFitManager::I()->Panel(); }
+    // A point of the page from which a block of ASize view pixels lies in
+    // the view clear of the open panel; null when there is no such room.
+    QPointF ClearOfPanel(QSize ASize) const
+    {
+        const QRect panel(Port()->mapFrom(Window.get(), Panel()->pos()), Panel()->size());
+        const QRect port = Port()->rect();
+        for (const QPoint corner : {QPoint(20, 20), QPoint(panel.right() + 20, 20), QPoint(20, panel.bottom() + 20)}) {
+            const QRect block(corner, ASize);
+            if (port.contains(block) && !block.intersects(panel))
+                return W->ActiveGroup()->AbsoluteToLocal(View->mapToScene(corner));
+        }
+        return {};
+    }
     static void Click(QWidget *AWidget) { brim::test::UserClick(AWidget, Qt::LeftButton, {}, AWidget->rect().center()); }
     void OpenPanel()
     {
@@ -91,17 +104,21 @@ protected:
 
 TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
 {
-    TBrimComponent *label = Add("Label", 60, 60);
-    TBrimComponent *area = Add("TextArea", 60, 160);
-    TBrimComponent *image = Add("Image", 360, 60);
-    ASSERT_TRUE(label && area && image);
-    const QString labelText = Prop(label, "Text"), areaText = Prop(area, "MultilineText"), url = Prop(image, "URL");
-
     // The command's button opens the panel 6 below it.
     OpenPanel();
     QWidget *button = Window->Control(QStringLiteral("Btn_AutoFit"));
     EXPECT_EQ(Panel()->pos(), button->mapTo(Window.get(), QPoint(0, button->height() + 6)));
     EXPECT_FALSE(Panel()->TextFrame()->isEnabled()) << "nothing selected";
+
+    // The panel stands over the canvas: the components go where it leaves
+    // them in sight, as a user would place them.
+    const QPointF at = ClearOfPanel(QSize(440, 240));
+    ASSERT_FALSE(at.isNull()) << "the panel leaves no room in the view";
+    TBrimComponent *label = Add("Label", float(at.x()), float(at.y()));
+    TBrimComponent *area = Add("TextArea", float(at.x()), float(at.y() + 100));
+    TBrimComponent *image = Add("Image", float(at.x() + 300), float(at.y()));
+    ASSERT_TRUE(label && area && image);
+    const QString labelText = Prop(label, "Text"), areaText = Prop(area, "MultilineText"), url = Prop(image, "URL");
 
     // Label, text area and image selected on the canvas: both views can fill.
     brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(label));
