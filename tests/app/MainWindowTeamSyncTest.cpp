@@ -142,9 +142,13 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
         [&] {
             TBrimAbstractPage *page = Window->ProjectManager()->Document()->GetFirstPage();
             item = Tree() ? Tree()->FindTreeViewItem(page) : nullptr;
-            return item && page->IsLockedEditor() && !page->IsLockRequest();
+            return item && page->IsLockedEditor() && !page->IsLockRequest()
+                   && brim::test::IsUserClickable(Tree()->viewport(), Tree()->LockIconRect(item).center());
         },
-        10000));
+        10000))
+        << "the page's lock icon is not shown: "
+        << (item ? brim::test::WhyUnclickable(Tree()->viewport(), Tree()->LockIconRect(item).center()).toStdString()
+                 : std::string("no row"));
     QRect lockRect = Tree()->LockIconRect(item);
     ASSERT_TRUE(lockRect.isValid());
     brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
