@@ -350,11 +350,11 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectAsksToSaveBeforeTheS
         TDocumentPageCount pages{Window->ProjectManager()->Document()};
         QWidget *add = Window->MainProjectPanel()->Btn_NewPage;
         ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 10000));
-        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        brim::test::UserClick(add, Qt::LeftButton, {}, add->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([&pages] { return pages.Grew(); }, 10000));
         // Back on the canvas, then the close key.
         auto *view = qobject_cast<QAbstractScrollArea *>(Window->PageWorkView());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_W, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager(); }, 10000)) ;
     };
@@ -423,7 +423,7 @@ TEST_F(MainWindowCloudSyncTest, ChangesLargerThanTheServiceTakesAreNotSent)
     // Any patch is too large for a service that takes a byte.
     TCloudProjectSyncManager::SetMaxUploadPatchBytes(1);
     const auto restore = qScopeGuard([] { TCloudProjectSyncManager::SetMaxUploadPatchBytes(0); });
-    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Upload, Qt::LeftButton); };
+    Drive = [](TForm_CloudProgress *d) { brim::test::UserClick(d->Btn_Upload, Qt::LeftButton); };
     int calls = 0;
     const int run = Sync()->RunNumber();
     Sync()->CheckSyncInfo(stCustom, [&calls] { ++calls; });

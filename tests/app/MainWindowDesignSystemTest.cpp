@@ -395,7 +395,7 @@ TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
         TSection *shown = ShownSection(section);
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(shown->AddButton()->isVisible());
-        QTest::mouseClick(shown->AddButton(), Qt::LeftButton);
+        brim::test::UserClick(shown->AddButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (Tiles<TImageResource>(section).size() == 1 && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
             10000));

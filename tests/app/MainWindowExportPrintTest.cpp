@@ -232,7 +232,7 @@ TEST_F(MainWindowExportPrintTest, PrintToPdfProposesTheProjectsName)
                 proposed = name->text();
             files->reject();
         });
-        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 20000));

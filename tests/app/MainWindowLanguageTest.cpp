@@ -155,8 +155,8 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
         EXPECT_EQ(entry->text(), carried->text()) << key;
 
         // The weight box of a selected Button reads in the language.
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, offButton);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onButton);
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, offButton);
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onButton);
         auto *weights = PropEditor<QComboBox>(QStringLiteral("FontWeightStyle"));
         ASSERT_TRUE(weights) << key;
         ASSERT_GT(weights->count(), 0) << key;

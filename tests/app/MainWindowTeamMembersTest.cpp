@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(Window->StartupFrame());
         TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
         ASSERT_EQ(tabs->ItemCount(), 2);
-        QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
+        brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
         AButton = Window->StartupFrame()->Btn_TeamManager;
         ASSERT_TRUE(QTest::qWaitFor([AButton] { return AButton->isVisible(); }, 10000));
     }
@@ -117,9 +117,9 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
         EXPECT_FALSE(m->Lst_Members->isVisible());
         EXPECT_TRUE(m->Btn_Close->isVisible());
         Shot(m, "no-team");
-        QTest::mouseClick(m->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
     });
-    QTest::mouseClick(myTeam, Qt::LeftButton);
+    brim::test::UserClick(myTeam, Qt::LeftButton);
     ASSERT_TRUE(shown);
     EXPECT_FALSE(QApplication::activeModalWidget());
 }

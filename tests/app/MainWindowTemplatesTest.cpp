@@ -297,7 +297,7 @@ TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
         dlg->SetProjectPlatform(MtWeb);
         QTimer::singleShot(0, dlg, [&looked, dlg] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
             ASSERT_TRUE(dlg->TemplatesShown());
             QListWidgetItem *item = nullptr;
             ASSERT_TRUE(QTest::qWaitFor(
@@ -317,7 +317,7 @@ TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
         });
         return dlg->exec();
     };
-    QTest::mouseClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
+    brim::test::UserClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
     ASSERT_TRUE(looked);
 }
 

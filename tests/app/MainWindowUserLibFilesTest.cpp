@@ -446,16 +446,16 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
         auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
             ASSERT_EQ(s->Lst_User->count(), 1);
-            QTest::mouseClick(s->Edt_UserEmail, Qt::LeftButton);
+            brim::test::UserClick(s->Edt_UserEmail, Qt::LeftButton);
             QTest::keyClicks(s->Edt_UserEmail, bEmail);
-            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Add, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 2; }, 10000));
             typedAfter = s->Edt_UserEmail->text();
             promptAfter = s->Lab_Prompt->isVisible();
             countAgain = s->Lab_ShareCount->text();
             QTest::keyClick(s, Qt::Key_Escape);
         });
-        QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
+        brim::test::UserClick(row->Btn_Share, Qt::LeftButton);
         ASSERT_TRUE(shared);
     });
     EXPECT_EQ(typedAfter, QString()) << "the shared address stays in the box";

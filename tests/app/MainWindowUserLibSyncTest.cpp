@@ -298,9 +298,9 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryWithoutADescriptionUploads)
         ASSERT_TRUE(brim::test::ClickReachable(row->Btn_Publish));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib) && RowOf(dlg, lib)->Btn_Sync->isVisible(); },
                                     20000));
-        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
     });
-    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Manage, Qt::LeftButton);
     ASSERT_TRUE(managed);
     const QString cloudID = lib->Info().LibID;
     ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(2000).toStdString();

@@ -4,6 +4,7 @@
 // the new value (typing with Enter or Tab, a click on an icon button or a
 // check box, a list entry, a colour typed into the colour popup).
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimFactory.h"
@@ -147,7 +148,7 @@ protected:
         // selection frame does not take the click.
         const QPointF empty = root->LocalToAbsolute(QPointF(root->Width() - 4, root->Height() - 4));
         View()->ensureVisible(QRectF(empty, QSizeF(1, 1)), 20, 20);
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
         QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000);
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
@@ -155,7 +156,7 @@ protected:
         for (const QPointF &p : points) {
             const QPointF scene = ACom->LocalToAbsolute(p);
             View()->ensureVisible(QRectF(scene, QSizeF(1, 1)), 20, 20);
-            QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
+            brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
             if (QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000))
                 return PanelsLoad(ACom);
         }
@@ -177,7 +178,7 @@ protected:
         if (!QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(ACom)) != nullptr; }, 3000))
             return false;
         outline->ScrollToItems({row});
-        QTest::mouseClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
                           outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
         return QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000) &&
                PanelsLoad(ACom);
@@ -195,7 +196,7 @@ protected:
 
     static void TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
     {
-        QTest::mouseClick(AEditor, Qt::LeftButton);
+        brim::test::UserClick(AEditor, Qt::LeftButton);
         AEditor->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(AEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(AEditor, AText);
@@ -206,7 +207,7 @@ protected:
     // Return choosing it.
     static bool ChooseListEntry(QComboBox *ACombo, int AIndex)
     {
-        QTest::mouseClick(ACombo, Qt::LeftButton);
+        brim::test::UserClick(ACombo, Qt::LeftButton);
         QAbstractItemView *popup = ACombo->view();
         if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000))
             return false;
@@ -239,7 +240,7 @@ protected:
         switch (ADesc.Kind) {
         case TPropValueKind::Boolean: {
             auto *box = qobject_cast<QCheckBox *>(AEditor);
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+            brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
             return !old.toBool();
         }
         case TPropValueKind::Enumeration:
@@ -268,7 +269,7 @@ protected:
                 TVXSpeedButton *b = group->Items()[v];
                 if (b->IsChecked() || !b->isVisible())
                     continue;
-                QTest::mouseClick(b, Qt::LeftButton);
+                brim::test::UserClick(b, Qt::LeftButton);
                 if (group->DataTypeKind() == tkSet)
                     return int(SetTextToValue(group->SetType(), group->CheckedSetText()));
                 return group->DataPropInfo().isValid() ? group->DataPropInfo().enumerator().value(v) : v;
@@ -282,7 +283,7 @@ protected:
             for (const bool checked : {false, true})
                 for (const QString &member : panel->TypeInfo().Members)
                     if (TVxCheckBox *box = panel->Box(member); box && box->isVisible() && box->isChecked() == checked) {
-                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                        brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                         return panel->Value();
                     }
             AWhy = "the set shows no member";
@@ -290,15 +291,15 @@ protected:
         }
         case TPropValueKind::BorderSides: {
             auto *sel = qobject_cast<TRectangleBorderModeSelector *>(AEditor);
-            QTest::mouseClick(sel, Qt::LeftButton);
+            brim::test::UserClick(sel, Qt::LeftButton);
             if (!QTest::qWaitFor([sel] { return sel->PopupFrame()->isVisible(); }, 3000)) {
                 AWhy = "the sides popup did not open";
                 return {};
             }
             TRectangleBorderShower *left = sel->Panel()->FLeftBorder;
-            QTest::mouseClick(left, Qt::LeftButton, {}, left->rect().center());
+            brim::test::UserClick(left, Qt::LeftButton, {}, left->rect().center());
             // A click outside closes the popup.
-            QTest::mouseClick(sel, Qt::LeftButton);
+            brim::test::UserClick(sel, Qt::LeftButton);
             if (sel->PopupFrame()->isVisible())
                 sel->PopupFrame()->hide();
             TShapeBorderModes modes;
@@ -342,14 +343,14 @@ protected:
             return text;
         }
         case TPropValueKind::LongText: {
-            QTest::mouseClick(AEditor, Qt::LeftButton);
+            brim::test::UserClick(AEditor, Qt::LeftButton);
             return HasMultilineText(ACom) || ADesc.Name == QLatin1String("RemarkText")
                        ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three")
                        : QStringLiteral("Walk one");
         }
         case TPropValueKind::FontFamily: {
             auto *font = qobject_cast<TFontSelector *>(AEditor);
-            QTest::mouseClick(font->Face(), Qt::LeftButton);
+            brim::test::UserClick(font->Face(), Qt::LeftButton);
             TVxComboBox *combo = font->Combobox();
             if (!QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 3000)) {
                 AWhy = "the font list did not open";
@@ -365,7 +366,7 @@ protected:
         }
         case TPropValueKind::Color: {
             auto *box = qobject_cast<TVxComboColorBox *>(AEditor);
-            QTest::mouseClick(box, Qt::LeftButton);
+            brim::test::UserClick(box, Qt::LeftButton);
             if (!QTest::qWaitFor([box] { return box->IsPopupShown(); }, 3000)) {
                 QWidget *top = Window->childAt(box->mapTo(Window.get(), box->rect().center()));
                 AWhy = std::string("the colour popup did not open; at the box: ") +
