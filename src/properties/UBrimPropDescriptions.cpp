@@ -189,6 +189,15 @@ QVariant TPropDescription::Read(const QObject *ACom) const
 {
     if (!IsValid() || !ACom)
         return {};
+    if (!ACom->metaObject()->inherits(Prop.enclosingMetaObject())) {
+        // A row shared by several selected types: each reads its own
+        // property of that name (the others' accessors would read another
+        // class's memory).
+        const TPropDescription own = Of(ACom, Name);
+        if (!own.IsValid() || !ACom->metaObject()->inherits(own.Prop.enclosingMetaObject()))
+            return {};
+        return own.Read(ACom);
+    }
     const QVariant raw = Prop.read(ACom);
     switch (Kind)
     {

@@ -418,23 +418,7 @@ namespace {
 template <class T>
 std::unique_ptr<QTimer> StyleShareDriveDialog(bool &ADone, std::function<void(T *)> ADrive)
 {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(20);
-    QTimer *t = timer.get();
-    QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || ADone)
-            return;
-        t->stop();
-        ADone = true;
-        QPointer<T> guard(dialog);
-        ADrive(dialog);
-        // A failed step still ends the dialog, so that the test ends.
-        if (guard && guard->isVisible())
-            guard->done(mrCancel);
-    });
-    timer->start();
-    return timer;
+    return brim::test::DriveModal<T>(ADone, std::move(ADrive));
 }
 
 TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyncBringsItIn)

@@ -4,6 +4,7 @@
 // and copied, a new account joins with it, Refresh shows it, its role box
 // makes it a guest and the company gets a new name; the service's storage
 // holds each change. Pictures go to the screenshots folder.
+#include "ModalDriver.h"
 #include "AppSignIn.h"
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
@@ -80,23 +81,7 @@ protected:
     template <class T>
     static std::unique_ptr<QTimer> DriveDialog(bool &ADone, std::function<void(T *)> ADrive)
     {
-        auto timer = std::make_unique<QTimer>();
-        timer->setInterval(20);
-        QTimer *t = timer.get();
-        QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
-            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!dialog || ADone)
-                return;
-            t->stop();
-            ADone = true;
-            QPointer<T> guard(dialog);
-            ADrive(dialog);
-            // A failed step still ends the dialog, so that the test ends.
-            if (guard && guard->isVisible())
-                guard->done(mrCancel);
-        });
-        timer->start();
-        return timer;
+        return brim::test::DriveModal<T>(ADone, std::move(ADrive));
     }
 };
 

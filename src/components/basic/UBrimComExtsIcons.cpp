@@ -97,7 +97,7 @@ void TBrimIcon::IconChanged()
 void TBrimIcon::DoSetPropInitiaToInspector()
 {
     TBrimComponent::DoSetPropInitiaToInspector();
-    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), false);
+    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), true);
     EnablePropInInspector(QStringLiteral("SizeLocked"), false);
 }
 
