@@ -151,11 +151,12 @@ TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
     EXPECT_EQ(Prop(label, "Text"), filledLabel);
     EXPECT_EQ(UndoCount(), before + 2);
 
-    // Undo takes back the picture, then both texts.
-    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    // Ctrl+Z where the focus is (the panel's last click left it there)
+    // takes back the picture, then both texts.
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Prop(image, "URL"), url);
     EXPECT_EQ(Prop(label, "Text"), filledLabel);
-    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Prop(label, "Text"), labelText);
     EXPECT_EQ(Prop(area, "MultilineText"), areaText);
 

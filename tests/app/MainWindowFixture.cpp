@@ -130,6 +130,17 @@ TBrimPageWorker *MainWindowFixture::OpenNewProject(const QString &AName, const Q
     return worker && worker->CurrentPage() ? worker : nullptr;
 }
 
+bool MainWindowFixture::PressCommandKey(const QString &AButton, Qt::Key AKey, Qt::KeyboardModifiers AMods)
+{
+    QWidget *button = Window->Control(AButton);
+    if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 10000)) {
+        ADD_FAILURE() << "the window does not offer " << AButton.toStdString();
+        return false;
+    }
+    QTest::keyClick(static_cast<QWidget *>(nullptr), AKey, AMods);
+    return true;
+}
+
 std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const
 {
     // The strip of basic components above the drawer holds the Button and its kin.
@@ -190,6 +201,15 @@ TBrimImage *MainWindowFixture::InsertPicture(const QRectF &ABounds, const QImage
     img->SetPosition(ABounds.topLeft());
     Window->PageWorker()->ActiveGroup()->SelNone(true);
     return img;
+}
+
+void MainWindowFixture::BringIntoView(QWidget *AEditor)
+{
+    for (QWidget *w = AEditor->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(AEditor);
+            break;
+        }
 }
 
 QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) const

@@ -74,7 +74,8 @@ TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (open = PropEditor<QCheckBox>(QStringLiteral("IsOpen"))); },
                                 10000));
     EXPECT_TRUE(open->isChecked());
-    brim::test::UserClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2));
+    BringIntoView(open);
+    ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2)));
     EXPECT_FALSE(sw->IsOpen());
     // The canvas shows the off half in the off colour.
     QCoreApplication::processEvents();

@@ -53,16 +53,6 @@ protected:
         brim::test::UserDClick(Port(), Qt::LeftButton, {}, APoint);
         brim::test::UserRelease(Port(), Qt::LeftButton, {}, APoint);
     }
-    void Drag(QWidget *AWidget, QPoint AFrom, QPoint ATo)
-    {
-        brim::test::UserPress(AWidget, Qt::LeftButton, {}, AFrom);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint p = AFrom + (ATo - AFrom) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, p, AWidget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(AWidget, &move);
-        }
-        brim::test::UserRelease(AWidget, Qt::LeftButton, {}, ATo);
-    }
 
     TBrimPageWorker *W = nullptr;
     QGraphicsView *View = nullptr;
@@ -78,14 +68,10 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     SetDefaultLevel(TLevel::Debug());
 
     // Dragged from the drawer onto the page.
-    auto [list, entry] = DrawerEntry(QStringLiteral("Table"));
+    QListWidgetItem *entry = DrawerEntry(QStringLiteral("Table")).second;
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->icon().isNull());
-    list->scrollToItem(entry);
-    ASSERT_TRUE(list->isVisible());
-    const QPoint from = list->visualItemRect(entry).center();
-    const QPoint target = list->viewport()->mapFromGlobal(Port()->mapToGlobal(OnPage(QPointF(100, 120))));
-    Drag(list->viewport(), from, target);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Table"), OnPage(QPointF(100, 120))));
     TBrimGroup *root = W->RootGroup();
     ASSERT_EQ(root->Items().size(), 1);
     auto *table = dynamic_cast<TBrimTable *>(root->Items().first());
@@ -128,16 +114,16 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
         if (a->text() == QStringLiteral("Merge cells"))
             merge = a;
     ASSERT_TRUE(merge && merge->isEnabled());
-    menu->hide();
-    merge->trigger();
+    ASSERT_TRUE(brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(merge).center()));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
     EXPECT_EQ(W->UndoManager()->CurrentPage()->Count(), afterInsert + 4);
 
     // The window's undo and redo keys take back and bring back the merge.
-    QTest::keyClick(View, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_NE(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0)->Text(), QStringLiteral("Secret plan"));
-    QTest::keyClick(View, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
 
     // Saved and opened again.

@@ -72,7 +72,8 @@ TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInT
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = PropEditor<QCheckBox>(QStringLiteral("CheckBoxVisible"))); },
                                 10000));
     ASSERT_FALSE(box->isChecked());
-    brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    BringIntoView(box);
+    ASSERT_TRUE(brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)));
     EXPECT_TRUE(tree->CheckBoxVisible());
     QCoreApplication::processEvents();
     // The first row now shows its check box on the canvas.

@@ -93,7 +93,8 @@ TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFro
     // Its list opened with a click, the right button picked with another;
     // the canvas outlines that button in the dark grey.
     ASSERT_TRUE(choice->isEnabled());
-    brim::test::UserClick(choice, Qt::LeftButton);
+    BringIntoView(choice);
+    ASSERT_TRUE(brim::test::UserClick(choice, Qt::LeftButton));
     QAbstractItemView *popup = choice->view();
     ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000));
     const QRect item = popup->visualRect(popup->model()->index(1, 0));

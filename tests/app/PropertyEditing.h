@@ -184,16 +184,6 @@ protected:
                PanelsLoad(ACom);
     }
 
-    // Scrolls a row's editor into view, as a user scrolls the panel.
-    static void BringIntoView(QWidget *AEditor)
-    {
-        for (QWidget *w = AEditor->parentWidget(); w; w = w->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                area->ensureWidgetVisible(AEditor);
-                break;
-            }
-    }
-
     static void TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
     {
         brim::test::UserClick(AEditor, Qt::LeftButton);
