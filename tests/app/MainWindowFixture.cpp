@@ -25,6 +25,7 @@
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QListWidget>
@@ -136,6 +137,16 @@ bool MainWindowFixture::PressCommandKey(const QString &AButton, Qt::Key AKey, Qt
     if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 10000)) {
         ADD_FAILURE() << "the window does not offer " << AButton.toStdString();
         return false;
+    }
+    // Keys go to the active window. The offscreen platform leaves no window
+    // active once a popup menu has closed, where a desktop gives the focus
+    // back to the window the menu came from.
+    if (QApplication::activeWindow() != Window.get()) {
+        Window->activateWindow();
+        if (!QTest::qWaitForWindowActive(Window.get())) {
+            ADD_FAILURE() << "the window cannot be made the active one";
+            return false;
+        }
     }
     QTest::keyClick(static_cast<QWidget *>(nullptr), AKey, AMods);
     return true;
