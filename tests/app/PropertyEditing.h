@@ -146,8 +146,20 @@ protected:
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.
-        const QPointF empty = root->LocalToAbsolute(QPointF(root->Width() - 4, root->Height() - 4));
-        View()->ensureVisible(QRectF(empty, QSizeF(1, 1)), 20, 20);
+        // The spot is a corner of the part of the page the view shows that no
+        // component covers (a tall page's own corner may lie out of sight).
+        const QRectF page(root->LocalToAbsolute(QPointF(0, 0)), root->LocalToAbsolute(QPointF(root->Width(), root->Height())));
+        const QRectF shown = View()->mapToScene(View()->viewport()->rect()).boundingRect().intersected(page);
+        QPointF empty = shown.bottomRight() - QPointF(8, 8);
+        for (const QPointF &corner : {shown.bottomRight() + QPointF(-8, -8), shown.bottomLeft() + QPointF(8, -8),
+                                      shown.topRight() + QPointF(-8, 8)}) {
+            const auto &items = root->Items();
+            if (std::none_of(items.begin(), items.end(),
+                             [&corner](TBrimComponent *c) { return c->AbsoluteRect().adjusted(-4, -4, 4, 4).contains(corner); })) {
+                empty = corner;
+                break;
+            }
+        }
         brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
         QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000);
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
