@@ -37,7 +37,22 @@ if(BRIM_FAST_BUILD)
   endforeach()
 endif()
 
+# With sanitizers every program linked from static libraries carries its own
+# copy of the whole product and its check tables (about 500 MB each); shared
+# libraries hold them once.
+if(BRIM_SHARED_LIBS)
+  set(BRIM_LIB_TYPE SHARED)
+else()
+  set(BRIM_LIB_TYPE STATIC)
+endif()
+
 function(brim_target_defaults tgt)
+  # No <target>_EXPORTS define: the libraries share one precompiled header,
+  # which is only used where the definitions match.
+  get_target_property(type ${tgt} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${tgt} PROPERTIES DEFINE_SYMBOL "")
+  endif()
   target_compile_options(${tgt} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${tgt} PRIVATE QT_NO_KEYWORDS_DISABLED QT_USE_QSTRINGBUILDER)
   if(BRIM_LINKER_FLAG)
@@ -68,7 +83,7 @@ function(brim_subsystem)
     target_link_libraries(${S_NAME} INTERFACE ${S_DEPS})
     return()
   endif()
-  add_library(${S_NAME} STATIC ${srcs} ${S_RESOURCES})
+  add_library(${S_NAME} ${BRIM_LIB_TYPE} ${srcs} ${S_RESOURCES})
   target_include_directories(${S_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${S_NAME} PUBLIC ${S_DEPS})
   brim_target_defaults(${S_NAME})

@@ -304,6 +304,8 @@ public:
     // A dialog owned by the window shows or hides; the window is activated.
     void DialogChildChanged(bool AAdded);
     void WindowActivated();
+    // The in-place text editor went: the keys follow the focus widget again.
+    void TextInputerHidden();
     void OnPop_comsPopupProc();
     // A right click on the page: the component menu over a component (which
     // becomes the selection when it is not part of it), else the page menu.

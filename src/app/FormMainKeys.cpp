@@ -57,6 +57,11 @@ protected:
             auto *dialog = qobject_cast<QDialog *>(obj);
             if (dialog && dialog->parentWidget() && dialog->parentWidget()->window() == FForm)
                 FForm->DialogChildChanged(e->type() == QEvent::Show);
+            // A click on the canvas moves the focus there before it ends an
+            // edit in place: the canvas then got no keys, and nothing moves
+            // the focus again once the editor has gone.
+            if (e->type() == QEvent::Hide && FForm->PageWorker() && obj == FForm->PageWorker()->TextInputer())
+                FForm->TextInputerHidden();
             return false;
         }
         if (e->type() == QEvent::ShortcutOverride && FForm->PageWorker() && FForm->PageWorker()->IsPreview()) {
@@ -203,6 +208,12 @@ void TFrm_Main::DialogChildChanged(bool AAdded)
         if (self && self->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
             self->activateWindow();
     });
+}
+
+void TFrm_Main::TextInputerHidden()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        WatchFocus(nullptr, focus);
 }
 
 void TFrm_Main::WindowActivated()

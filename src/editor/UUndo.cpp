@@ -362,6 +362,7 @@ void TPropertyCmd::Apply(bool AOld)
                     com->DispatchEvent(new TBrimComBoundsChangeMessage());
                 else
                     com->DispatchEvent(new TBrimComPropertyChangeMessage(e.PropName, value, nullptr, false));
+                com->NotifyPropertyChange(e.PropName, value);
             }
         }
         ids << id;

@@ -107,14 +107,6 @@ TPropValueKind KindOf(const QMetaObject *AClass, const QMetaProperty &AProp, QMe
     }
 }
 
-int EnumOrdinal(const QMetaEnum &AType, int AValue)
-{
-    for (int i = 0; i < AType.keyCount(); ++i)
-        if (AType.value(i) == AValue)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 const char *PropValueKindName(TPropValueKind AKind)

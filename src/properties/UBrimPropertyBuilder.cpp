@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -559,9 +560,14 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
             RaiseMismatch(ref, name, APropControl);
         const bool fraction = range->Frequency() != std::floor(range->Frequency());
         spin->setDecimals(fraction ? 2 : 0);
-        spin->setRange(range->Min(), range->Max());
-        spin->setSingleStep(range->Frequency() > 0 ? range->Frequency() : 1);
         const float shown = value.toFloat();
+        // A value the component holds outside its bounds (a platform default
+        // below the minimum) is shown as it is, not as the nearest bound the
+        // component does not have.
+        const double low = std::isfinite(shown) ? std::min<double>(range->Min(), shown) : range->Min();
+        const double high = std::isfinite(shown) ? std::max<double>(range->Max(), shown) : range->Max();
+        spin->setRange(low, high);
+        spin->setSingleStep(range->Frequency() > 0 ? range->Frequency() : 1);
         spin->SetValue(shown);
         // The list after the previous value: setting that one fills the list.
         spin->PrevList().clear();

@@ -181,8 +181,9 @@ TEST(ActionEnablingRules, TableOfMainRules)
         TActionEnableState s = OpenState();
         c.Setup(s);
         const QList<TActionRule> rules = EvaluateActionRules(s);
-        for (const TExpect &e : c.Expect)
+        for (const TExpect &e : c.Expect) {
             EXPECT_EQ(Outcome(rules, e.Target, e.Prop), e.Value) << c.Name << ": " << e.Target;
+        }
     }
 }
 
@@ -239,8 +240,9 @@ TEST(MainWindowKeys, SingleLetterComponentKeys)
         {"b", "Button"}, {"B", "Button"}, {"a", "Label"}, {"t", "TextArea"}, {"s", "Shape"},  {"c", "Icon"},
         {"e", "Image"},  {"R", "TextInput"}, {"x", "Line"}, {"z", ""},        {"1", ""},      {"/", ""},
     };
-    for (const auto &[letter, model] : table)
+    for (const auto &[letter, model] : table) {
         EXPECT_EQ(TFrm_Main::GetComNameByLetter(QLatin1String(letter)), QLatin1String(model)) << letter;
+    }
 }
 
 } // namespace

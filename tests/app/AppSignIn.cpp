@@ -78,8 +78,9 @@ BrimServiceFixture &AppService()
         const QString attached = qEnvironmentVariable("BRIM_TEST_SERVICE_DATA");
         if (!attached.isEmpty()) {
             QString error;
-            if (!ServiceHolder()->Attach(attached, &error))
+            if (!ServiceHolder()->Attach(attached, &error)) {
                 ADD_FAILURE() << error.toStdString();
+            }
         }
     }
     return *ServiceHolder();
@@ -155,13 +156,14 @@ bool SignInAs(const QString &AEmail, const QString &APassword)
                 done = true;
             });
     }
-    QTest::qWaitFor([&] { return done; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << "the sign-in answered";
     if (tester)
         GRegistered = GRegistered || ok;
     SetServiceSettingsProvider(previous);
     TURLHelper::LoadURLs(mslEnglish);
-    if (!ok)
+    if (!ok) {
         ADD_FAILURE() << "sign-in failed: " << failure.toStdString();
+    }
     return ok;
 }
 

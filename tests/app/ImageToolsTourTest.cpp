@@ -35,8 +35,9 @@ class ImageToolsTourUnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         ShowWindow(1500, 950);
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
@@ -92,8 +93,6 @@ protected:
         FAIL() << "no assist button";
     }
 };
-
-} // namespace
 
 TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
 {
@@ -159,3 +158,5 @@ TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
     Window->OnShowReplaceDialog = nullptr;
     Shot(QStringLiteral("6-after-replace"));
 }
+
+} // namespace

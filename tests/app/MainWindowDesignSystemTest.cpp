@@ -476,7 +476,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     // Shift-click applies the border colour to the two selected components;
     // only the one that has a border colour changes, as one undo entry.
     TBrimComponent *other = nullptr;
-    for (const QString type : {QStringLiteral("Image"), QStringLiteral("Svg"), QStringLiteral("HotZone")}) {
+    for (const QString &type : {QStringLiteral("Image"), QStringLiteral("Svg"), QStringLiteral("HotZone")}) {
         other = W->ActiveGroup()->CreateNewCom(type, QPointF(300, 40), true, QString());
         if (other && !other->HasPublishedProperty(QStringLiteral("BorderColor")))
             break;

@@ -11,6 +11,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
 #include "editor/UUndo.h"
 #include "editor/tools/UBrimLinks.h"
 #include "interactions/UBrimLinksData.h"
@@ -22,6 +23,8 @@
 #include "options/UBrimLakeOptions.h"
 #include "navigation/UBrimProjectTree.h"
 #include "navigation/UBrimTreeView.h"
+#include "navigation/FrameOutlineTreeView.h"
+#include "navigation/UOutlineTreeItem.h"
 #include "navigation/UPageZoomer.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -35,11 +38,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QScreen>
 #include <QWindow>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +143,81 @@ TEST_F(MainWindowEditingFlowTest, KeysStayWithTheCanvasAfterAToolbarClick)
     ASSERT_FALSE(W->ActiveGroup()->SelItems().isEmpty());
     Key(Qt::Key_Delete);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+}
+
+// A text edited in place and ended by a click on the canvas: the keys act
+// on the selection again (the click moved the focus to the canvas while the
+// editor was still open).
+TEST_F(MainWindowEditingFlowTest, KeysWorkAfterAnEditInPlaceEndedByAClick)
+{
+    TBrimComponent *button = W->ActiveGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(100, 100), true, QString());
+    ASSERT_NE(button, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    const QPoint at = ViewPointOf(button);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserDClick(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, at);
+    TBrimTextInputer *inputer = W->TextInputer();
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Next"));
+    // A click on an empty spot of the page, left of the button (the editor
+    // opens rightwards and downwards from the button).
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at - QPoint(button->Width() / 2 + 40, 0));
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+    ASSERT_EQ(button->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Next"));
+
+    ClickOn(button);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000)) << "Ctrl+C, Ctrl+V paste a copy";
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000)) << "Delete takes the copy";
+}
+
+// A caption typed into the property panel shows in the outline at once, and
+// so does the old one after Undo: the row is painted again.
+TEST_F(MainWindowEditingFlowTest, TheOutlineRowFollowsACaptionTypedIntoThePanel)
+{
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
+    ASSERT_NE(outline, nullptr);
+    TOutlineTreeItem *row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(shape)) != nullptr; }, 10000));
+    auto *caption = PropEditor<QLineEdit>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->isVisible(); }, 10000));
+    QCoreApplication::processEvents();
+    // What of the outline is painted from here on.
+    QList<QRectF> painted;
+    QGraphicsScene *rows = outline->ContentScollBox()->scene();
+    const auto watch = QObject::connect(rows, &QGraphicsScene::changed,
+                                        [&painted](const QList<QRectF> &ARects) { painted += ARects; });
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
+    auto paintedRow = [&] {
+        const QRectF title = row->TitleAbsoluteRect();
+        return std::any_of(painted.begin(), painted.end(), [&](const QRectF &r) { return r.intersects(title); });
+    };
+
+    brim::test::UserClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caption, QStringLiteral("Card"));
+    QTest::keyClick(caption, Qt::Key_Tab);
+    ASSERT_EQ(shape->Caption(), QStringLiteral("Card"));
+    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 10000)) << "the row still shows the old caption";
+    EXPECT_EQ(row->GetDisplayCaption(), QStringLiteral("Card (Shape)"));
+
+    painted.clear();
+    ClickOn(shape);
+    painted.clear();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([shape] { return shape->Caption() == QStringLiteral("Shape"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 10000)) << "after Undo the row still shows Card";
 }
 
 TEST_F(MainWindowEditingFlowTest, EscapeInTheColourPopupKeepsTheSelection)

@@ -292,8 +292,9 @@ class ExportHtmlUnderX : public ExportHtmlDriver
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         ShowWindow(1400, 900);
         OpenSite();

@@ -83,8 +83,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 {
     TFlowChartPresenter *presenter = OpenFlowChart();
@@ -280,8 +278,9 @@ class FlowChartUnderX : public MainWindowFlowChartTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs an X display";
+        }
         MainWindowFlowChartTest::SetUp();
         // The settings brimtool draws the reference with.
         GetAppOption()->FlowChart = TFlowChartData();
@@ -325,3 +324,5 @@ TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
         screen.copy(common), reference.convertToFormat(QImage::Format_ARGB32).copy(common), 24, 0.002);
     EXPECT_TRUE(c.Matches) << c.Message.toStdString();
 }
+
+} // namespace

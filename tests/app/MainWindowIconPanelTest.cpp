@@ -105,8 +105,6 @@ protected:
     QGraphicsView *View = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowIconPanel, SearchChooseApplyDragUndoAndRecent)
 {
     Open();
@@ -315,8 +313,9 @@ class IconPanelUnderX : public MainWindowIconPanel
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowIconPanel::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -373,3 +372,4 @@ TEST_F(IconPanelUnderX, BothViewsWithTheirTagBarMoreMenuAndPreview)
     classic->TagPanel()->MoreMenu()->close();
 }
 
+} // namespace

@@ -97,8 +97,9 @@ TEST_F(MainWindowLanguageTest, TheLanguageMenuSwitchesEveryCaption)
             EXPECT_EQ(a->text(), MainWindowText(e)) << c.key << " " << e.Target;
         }
         // The menu marks the language in use.
-        for (QAction *a : Window->Menu(QStringLiteral("Mu_Language"))->actions())
+        for (QAction *a : Window->Menu(QStringLiteral("Mu_Language"))->actions()) {
             EXPECT_EQ(a->isChecked(), a->property("tagString").toString() == key) << c.key;
+        }
     }
 }
 
@@ -136,8 +137,9 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
     const QStringList english = {"Thin", "Light", "Normal", "Regular", "Medium", "Bold", "Black", "Italic"};
     for (const char *key : {"zh-CN", "ja-JP", "zh-TW", "en-US"}) {
         // The language is chosen on the start page, then a project opened.
-        if (Window->ProjectManager())
+        if (Window->ProjectManager()) {
             ASSERT_TRUE(Window->CloseProject(false));
+        }
         ChooseLanguage(QString::fromLatin1(key));
         TBrimPageWorker *w = OpenNewProject(QStringLiteral("Words-%1.bl").arg(QLatin1String(key)));
         ASSERT_NE(w, nullptr);
@@ -161,9 +163,10 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
         ASSERT_TRUE(weights) << key;
         ASSERT_GT(weights->count(), 0) << key;
         for (int i = 0; i < weights->count(); ++i)
-            for (const QString &word : weights->itemText(i).split(u' '))
+            for (const QString &word : weights->itemText(i).split(u' ')) {
                 EXPECT_TRUE(QLatin1String(key) == QLatin1String("en-US") || !english.contains(word))
                     << key << " shows " << weights->itemText(i).toStdString();
+            }
 
         // The drawer breaks a name only between words.
         QStringList names;

@@ -221,8 +221,9 @@ class HandPanUnderX : public MainWindowHandPanTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowHandPanTest::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -231,6 +232,8 @@ protected:
 } // namespace
 
 // ---------------------------------------------------------------- specs
+
+namespace {
 
 TEST_F(MainWindowMeasureTest, CtrlOverAComponentShowsPageEdgesAndKeepsLinkArrowsAway)
 {
@@ -358,13 +361,15 @@ TEST_F(MainWindowFormatPainterTest, ABandOverThreeButtonsIsOneUndoStepAndEscapeR
     brim::test::UserPress(layer, Qt::LeftButton, {}, LayerPoint({180, 20}));
     QTest::mouseMove(layer, LayerPoint({560, 100}));
     brim::test::UserRelease(layer, Qt::LeftButton, {}, LayerPoint({560, 100}));
-    for (TBrimComponent *t : targets)
+    for (TBrimComponent *t : targets) {
         EXPECT_EQ(ColorOf(t), 0xFF336699u);
+    }
     EXPECT_NE(ColorOf(outside), 0xFF336699u);
     EXPECT_EQ(UndoCount(), steps + 1);
     W->UndoManager()->Undo();
-    for (TBrimComponent *t : targets)
+    for (TBrimComponent *t : targets) {
         EXPECT_EQ(ColorOf(t), before);
+    }
 
     QTest::keyClick(KeyTarget(), Qt::Key_Escape);
     EXPECT_FALSE(layer->isVisible());
@@ -463,3 +468,5 @@ TEST_F(HandPanUnderX, ScreenshotsShowTheOpenAndTheClosedHand)
         return image;
     });
 }
+
+} // namespace

@@ -177,8 +177,6 @@ protected:
     TBrimTextComponent *InMaster = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowReplaceTest, AllPagesEachUndoneOnItsOwnPage)
 {
     ASSERT_TRUE(Window->Action(QStringLiteral("Act_Replace"))->isEnabled());
@@ -232,3 +230,5 @@ TEST_F(MainWindowReplaceTest, CurrentPageTakesItsMastersAndLeavesOtherPages)
     EXPECT_EQ(InGroup->MultiLineText(), QStringLiteral("say ab"));
     EXPECT_EQ(ReplaceStoredText(MasterNode, MasterTextID), QStringLiteral("ab master"));
 }
+
+} // namespace

@@ -107,8 +107,9 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     ASSERT_NE(menu, nullptr);
     // Only the cells' own menu opens, not the canvas menu over it.
     EXPECT_TRUE(menu->isVisible());
-    for (const char *canvasMenu : {"Pop_coms", "Pop_WorkPageContent"})
+    for (const char *canvasMenu : {"Pop_coms", "Pop_WorkPageContent"}) {
         EXPECT_FALSE(Window->Menu(QLatin1String(canvasMenu))->isVisible()) << canvasMenu;
+    }
     QAction *merge = nullptr;
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Merge cells"))

@@ -182,14 +182,15 @@ protected:
         if (!ClickReachable(ProjectPanel()->Btn_NewPage))
             return nullptr;
         TBrimPage *made = nullptr;
-        QTest::qWaitFor(
+        // The caller checks what was made: none is an answer too.
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 for (TBrimPage *p : Doc()->GetAllPages())
                     if (!before.contains(p))
                         made = p;
                 return made != nullptr;
             },
-            KWait);
+            KWait));
         return made;
     }
     // Who holds which page of the project, as the service says.
@@ -258,14 +259,15 @@ protected:
         const QList<TBrimAbstractNode *> before = Doc()->MainModule()->GetAllVisibleNodes(false);
         ChooseFromPageMenu(ANode, AEntry);
         TBrimAbstractNode *made = nullptr;
-        QTest::qWaitFor(
+        // The caller checks what was made: none is an answer too.
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 for (TBrimAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
                     if (!before.contains(n))
                         made = n;
                 return made != nullptr;
             },
-            KWait);
+            KWait));
         // The new row's name is being edited: Return keeps it.
         const auto editor = [this]() -> QLineEdit * {
             for (QLineEdit *edit : Tree()->viewport()->findChildren<QLineEdit *>())
@@ -275,7 +277,7 @@ protected:
         };
         if (QLineEdit *edit = editor()) {
             QTest::keyClick(edit, Qt::Key_Return);
-            QTest::qWaitFor([&] { return editor() == nullptr; }, KWait);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }, KWait));
         }
         return made ? made->ID() : QString();
     }
@@ -491,8 +493,9 @@ public:
     QString Hear(const QString &AStep, const QProcess *APeer = nullptr) const
     {
         const QString path = FFolder + u'/' + AStep;
-        QTest::qWaitFor([&] { return QFile::exists(path) || (APeer && APeer->state() == QProcess::NotRunning); },
-                        5 * KWait);
+        // A step never written reads as empty, which the caller checks.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return QFile::exists(path) || (APeer && APeer->state() == QProcess::NotRunning); }, 5 * KWait));
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }

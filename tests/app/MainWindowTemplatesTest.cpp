@@ -333,8 +333,9 @@ TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
                  {"javascript:alert(1)", false},
                  {"/usr/bin/xterm", false},
                  {"", false}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TProjectAppUserInterface::IsWebAddress(c.Address), c.Opens) << c.Address;
+    }
 }
 
 } // namespace

@@ -173,15 +173,14 @@ protected:
     std::function<QString(QWidget *, const QString &)> FAskExport;
 };
 
-} // namespace
-
 TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
 {
     Open();
     TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Form kit"), QStringLiteral("forms"));
     ASSERT_NE(lib, nullptr);
-    for (const QString &name : {QStringLiteral("Input"), QStringLiteral("Select")})
+    for (const QString &name : {QStringLiteral("Input"), QStringLiteral("Select")}) {
         ASSERT_NE(lib->Add(Entry(name)), nullptr);
+    }
     TBrimUserLibManager::I()->BuildLibrary(true, QString());
     const QString guid = lib->Info().ID;
     const QString file = Dir.filePath(QStringLiteral("Exported kit.bkl"));
@@ -507,3 +506,5 @@ TEST_F(MainWindowUserLibFilesTest, OldCollectionsAreConvertedBehindTheNoticeWhen
     EXPECT_TRUE(QFile::exists(v2 + QStringLiteral("/coms/Icons/compatible.dat")));
     EXPECT_TRUE(QFile::exists(v2 + QStringLiteral("/coms/Icons/Star.xml")));
 }
+
+} // namespace

@@ -100,8 +100,9 @@ protected:
         const QString mine = Group()->GetPath();
         m->Clear();
         QDir(mine).removeRecursively();
-        if (!AFolder.isEmpty())
+        if (!AFolder.isEmpty()) {
             ASSERT_TRUE(UserLibSyncCopyTree(AFolder, mine));
+        }
         ASSERT_TRUE(m->Load(email));
         m->BuildLibrary(true, QString());
     }
@@ -157,15 +158,14 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
 {
     Open();
     TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Shared kit"), QStringLiteral("three parts"));
     ASSERT_NE(lib, nullptr);
-    for (const QString &name : {QStringLiteral("Button"), QStringLiteral("Card"), QStringLiteral("Tab bar")})
+    for (const QString &name : {QStringLiteral("Button"), QStringLiteral("Card"), QStringLiteral("Tab bar")}) {
         ASSERT_NE(lib->Add(Entry(name)), nullptr);
+    }
     TBrimUserLibManager::I()->BuildLibrary(true, QString());
 
     // Client A uploads it from the manager dialog: the row says "Upload"
@@ -379,8 +379,9 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     // The other account uploads "Pub kit" (made here, sent with its token).
     TBrimUserLibAsset *made = Group()->CreateLib(QStringLiteral("Pub kit"), QStringLiteral("for everyone"));
     ASSERT_NE(made, nullptr);
-    for (const QString &name : {QStringLiteral("Badge"), QStringLiteral("Chip")})
+    for (const QString &name : {QStringLiteral("Badge"), QStringLiteral("Chip")}) {
         ASSERT_NE(made->Add(Entry(name)), nullptr);
+    }
     // Its own picture, so that the dialog's thumbnail can be told from the built-in one.
     QImage libThumb(64, 64, QImage::Format_ARGB32);
     libThumb.fill(QColor(200, 30, 40));
@@ -568,8 +569,9 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     EXPECT_FALSE(lib->Info().IsAddPublicLib);
     EXPECT_FALSE(Group()->ShowUserLibList().contains(lib));
     EXPECT_FALSE(QDir(lib->GetPath()).exists()) << "its files are gone";
-    for (QObject *drawer : Panel()->Drawers()->Items())
+    for (QObject *drawer : Panel()->Drawers()->Items()) {
         EXPECT_NE(drawer->property("TagString").toString(), guid) << "its drawer is gone";
+    }
     const QJsonObject reply = brim::test::AppService().Call(QStringLiteral("/lib/publiclibs"), {}, UHttpUtilsEx::Token());
     int listed = 0;
     for (const QJsonValue &v : reply.value(QStringLiteral("libs")).toArray())
@@ -592,3 +594,5 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     EXPECT_FALSE(Group()->ShowUserLibList().contains(there));
     EXPECT_TRUE(QDir(there->GetPath()).exists()) << "its files stay until the user deletes it";
 }
+
+} // namespace

@@ -134,8 +134,6 @@ protected:
     static inline std::function<void()> WhileOpen;
 };
 
-} // namespace
-
 TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubleClick)
 {
     Open();
@@ -257,6 +255,8 @@ TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
     EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(12, 12));
 }
 
+} // namespace
+
 // ---------------------------------------------------------------- under X
 
 #include "AppSignIn.h"
@@ -275,8 +275,9 @@ class UserLibsUnderX : public MainWindowUserLibsTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowUserLibsTest::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -324,8 +325,6 @@ protected:
     }
     bool LibsClearedMeanwhile = false;
 };
-
-} // namespace
 
 TEST_F(UserLibsUnderX, NewUserAddsTwoComponentsInsertsThemAndFindsThemByPinyin)
 {
@@ -490,3 +489,5 @@ TEST_F(MainWindowUserLibsTest, ManagerRulesForLoadingBuildingAndTheComponentLimi
     ASSERT_TRUE(brim::test::EnsureSignedIn());
     EXPECT_EQ(manager->CurrentEmail(), email);
 }
+
+} // namespace

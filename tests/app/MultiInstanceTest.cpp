@@ -118,12 +118,14 @@ TEST(InstanceScopeTest, ASessionIsItsRuntimeFolderAndDisplay)
         {b.path(), QStringLiteral(":1"), false},
         {QString(), QStringLiteral(":1"), false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(SessionScope(c.Runtime, c.Display) == base, c.Same) << c.Runtime.toStdString() << " " << c.Display.toStdString();
+    }
     EXPECT_TRUE(SessionScope(QString(), QString()).isEmpty());
     // The scope names locks, blocks and sockets: letters and digits only.
-    for (QChar ch : base)
+    for (QChar ch : base) {
         EXPECT_TRUE(ch.isLetterOrNumber() && ch.unicode() < 128) << base.toStdString();
+    }
 }
 
 TEST(InstanceScopeTest, TheScopeVariableOverridesTheSession)

@@ -68,8 +68,11 @@ protected:
         GetAppOption()->IsRightPanelVisible = true;
         ShowWindow(1400, 1000);
         // The text dialog of long texts answers as a user typing into it would.
-        TPropertyValueBuidler::InputTextHook = [](const QString &, QString &AText, bool AIsMultiLine) {
-            AText = AIsMultiLine ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three") : QStringLiteral("Walk one");
+        TPropertyValueBuidler::InputTextHook = [this](const QString &, QString &AText, bool AIsMultiLine) {
+            if (!TypedLongText.isEmpty())
+                AText = TypedLongText;
+            else
+                AText = AIsMultiLine ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three") : QStringLiteral("Walk one");
             return true;
         };
     }
@@ -142,7 +145,7 @@ protected:
     {
         // The window has the focus, as it has for a user at work in it.
         Window->activateWindow();
-        QTest::qWaitForWindowActive(Window.get());
+        static_cast<void>(QTest::qWaitForWindowActive(Window.get())); // offscreen windows may never report it
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.
@@ -161,7 +164,7 @@ protected:
             }
         }
         brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
-        QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000)) << "a click on empty canvas selects nothing";
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
                                        QPointF(r.right() - 3, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3)};
@@ -345,7 +348,14 @@ protected:
             return text;
         }
         case TPropValueKind::LongText: {
+            // A chart takes data lines (a value and a colour); a text without
+            // a value gives its default data back.
+            TypedLongText = ACom->inherits("TBrimChartBase") ? QStringLiteral("30,#3A7B5C\r\n50\r\n20") : QString();
             brim::test::UserClick(AEditor, Qt::LeftButton);
+            const QString typed = TypedLongText;
+            TypedLongText.clear();
+            if (!typed.isEmpty())
+                return typed;
             return HasMultilineText(ACom) || ADesc.Name == QLatin1String("RemarkText")
                        ? QStringLiteral("Walk one\r\nWalk two\r\nWalk three")
                        : QStringLiteral("Walk one");
@@ -408,6 +418,8 @@ protected:
 
 
     const std::function<bool(const QString &, QString &, bool)> SavedHook = TPropertyValueBuidler::InputTextHook;
+    // What the long-text dialog answers next, when not the walk's own text.
+    QString TypedLongText;
 };
 
 } // namespace brim::test

@@ -2,9 +2,12 @@
 // the saved page: numbers with bounds (a slider's value, opacity, a timer's
 // wait), choices shown as icon buttons (text styles and alignment, a shape's
 // kind, an avatar, keyboard and pointy-button directions), a vertical tab
-// bar's direction, and a rectangle's border thickness.
+// bar's direction, a rectangle's border thickness, and a table's text rows.
 #include "PropertyEditing.h"
 
+#include "components/data/UBrimComExtsTable.h"
+#include "components/data/UTableModels.h"
+#include "components/data/UTableServices.h"
 #include "editor/UUndo.h"
 
 namespace {
@@ -105,11 +108,32 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
     EXPECT_TRUE(shape->isVisible());
     EXPECT_GT(shape->Width(), 0);
     EXPECT_GT(shape->Height(), 0);
-    // Its fill is on the screen.
-    QCoreApplication::processEvents();
-    const QImage shown = View()->viewport()->grab().toImage();
-    const QPoint middle = View()->mapFromScene(shape->LocalToAbsolute(QPointF(shape->Width() / 2, shape->Height() / 2)));
-    EXPECT_EQ(shown.pixelColor(middle), QColor(0x20, 0x60, 0xC0));
+    // Its fill and its 2-pixel border are on the screen, with no selection
+    // frame over them: a click on the empty page beside it leaves it.
+    TBrimGroup *root = W()->RootGroup();
+    const QPointF empty = shape->LocalToAbsolute(QPointF(shape->Width() + 40, shape->Height() / 2));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+    ASSERT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 3000));
+    const QColor border = QColor::fromRgba(shape->BorderColor());
+    auto at = [&](const QImage &AShown, qreal AX, qreal AY) {
+        return AShown.pixelColor(View()->mapFromScene(shape->LocalToAbsolute(QPointF(AX, AY))));
+    };
+    auto near = [](const QColor &A, const QColor &B) {
+        return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue()) < 24;
+    };
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = View()->viewport()->grab().toImage();
+            return at(shown, shape->Width() / 2, shape->Height() / 2) == QColor(0x20, 0x60, 0xC0) &&
+                   near(at(shown, 1, shape->Height() / 2), border) &&
+                   near(at(shown, shape->Width() / 2, shape->Height() - 1), border);
+        },
+        3000))
+        << "middle " << at(shown, shape->Width() / 2, shape->Height() / 2).name().toStdString() << ", left edge "
+        << at(shown, 1, shape->Height() / 2).name().toStdString() << ", bottom edge "
+        << at(shown, shape->Width() / 2, shape->Height() - 1).name().toStdString() << ", border "
+        << border.name().toStdString();
 }
 
 // Choices shown as icon buttons: a click on an unpressed button.
@@ -166,6 +190,56 @@ TEST_F(PropertyPanelEditsTest, AVerticalTabBarOffersItsTabDirection)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// A table selected as a whole (no cell chosen) takes its text rows in every
+// cell, and keeps them when saved.
+TEST_F(PropertyPanelEditsTest, ATableSelectedAsAWholeTakesItsTextRowsInEveryCell)
+{
+    // The panel's row and the name the cells keep it under.
+    const QList<QPair<QString, QString>> rows = {{QStringLiteral("TextColor"), QStringLiteral("TextColor")},
+                                                 {QStringLiteral("TextSize"), QStringLiteral("TextSize")},
+                                                 {QStringLiteral("StylesEnum"), QStringLiteral("TextFontStyles")},
+                                                 {QStringLiteral("TextHAlignEnum"), QStringLiteral("TextAlign")}};
+    auto *table = qobject_cast<TBrimTable *>(Place(QStringLiteral("Table")));
+    ASSERT_NE(table, nullptr);
+    const QString id = table->ID();
+    // Every cell shows what the first one does.
+    auto sameInEveryCell = [](TBrimTable *ATable, const QString &ACellProp) {
+        const QList<TCellWrapper *> cells = ATable->GetPropertyService()->GetAllCells();
+        for (TCellWrapper *cell : cells)
+            if (cell->GetPropertyToShow(ACellProp) != cells.first()->GetPropertyToShow(ACellProp))
+                return false;
+        return cells.size() > 1;
+    };
+    ASSERT_TRUE(ClickToSelect(table));
+    ASSERT_TRUE(table->GetSelectorService()->SelectedCells().isEmpty());
+    QList<QPair<TPropDescription, QVariant>> given;
+    for (const auto &[prop, cellProp] : rows) {
+        SCOPED_TRACE(prop.toStdString());
+        ASSERT_TRUE(PanelsLoad(table));
+        QWidget *editor = RowEditor(prop);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isEnabled());
+        BringIntoView(editor);
+        const TPropDescription desc = TPropDescription::Of(table, prop);
+        std::string why;
+        const QVariant expected = Edit(table, desc, editor, why);
+        ASSERT_TRUE(expected.isValid()) << why;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(table), expected); }, 3000))
+            << "gave " << Show(expected) << ", holds " << Show(desc.Read(table));
+        EXPECT_TRUE(sameInEveryCell(table, cellProp));
+        given.append({desc, expected});
+    }
+    auto *back = qobject_cast<TBrimTable *>(SaveAndReopen(id));
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows.at(i).first.toStdString());
+        EXPECT_TRUE(SameValue(given.at(i).first, given.at(i).first.Read(back), given.at(i).second))
+            << Show(given.at(i).first.Read(back));
+        EXPECT_TRUE(sameInEveryCell(back, rows.at(i).second));
+    }
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
 // A property the map lists twice has one row; two properties never share a title.
 TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
 {
@@ -184,8 +258,9 @@ TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
             EXPECT_FALSE(seen.contains(t)) << t.toStdString() << " twice";
             seen << t;
         }
-        if (QLatin1String(type) == QLatin1String("HSlider"))
+        if (QLatin1String(type) == QLatin1String("HSlider")) {
             EXPECT_EQ(ShownPropRows(QStringLiteral("TrackColor")).size(), 1);
+        }
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }
@@ -249,15 +324,17 @@ TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
             ASSERT_EQ(com->TypeID(), QStringLiteral("Master"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return PanelsShow(com); }, 5000));
         }
-        for (const QString &prop : c.ReadOnly)
+        for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable on selection";
+        }
         // Moved through the panel: every row is put in again.
         auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
         ASSERT_NE(x, nullptr);
         TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 3000)) << com->X();
-        for (const QString &prop : c.ReadOnly)
+        for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable after the move";
+        }
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }

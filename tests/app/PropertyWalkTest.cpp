@@ -29,25 +29,6 @@ struct TWalkCase
 const QStringList ContainerParts = {QStringLiteral("RepeaterItem"), QStringLiteral("ScrollViewContentPanel"),
                                     QStringLiteral("Border")};
 
-// Rows whose edit does not yet reach the component or the reopened page. They
-// are listed in the output of every run and left out of the checks until
-// they are mended; the list must only ever shrink.
-const QStringList LeftOpen = {
-    // The size follows a table of its own, not the typed number.
-    QStringLiteral("AlarmIcon.Size"),
-    // An auto-sized grid measures itself again when the page is read.
-    QStringLiteral("DataGrid.Height"),
-    // A width in fractions of a pixel is read back rounded differently.
-    QStringLiteral("TextInput.Width"),
-    // Chart data has a format of its own; the walk's text is refused.
-    QStringLiteral("PieChartEx.MultilineText"),
-    // The table's text and colour rows go to its cells: the edit does not
-    // land, and its colour popups do not open.
-    QStringLiteral("Table.TextFontFamily"), QStringLiteral("Table.FontWeightStyle"), QStringLiteral("Table.TextSize"),
-    QStringLiteral("Table.StylesEnum"), QStringLiteral("Table.TextColor"), QStringLiteral("Table.BorderColor"),
-    QStringLiteral("Table.TextHAlignEnum"), QStringLiteral("Table.TextVAlignEnum"),
-};
-
 // Every component type the catalogue can create.
 QStringList CatalogueTypes()
 {
@@ -95,11 +76,6 @@ protected:
                 const QString prop = obj->PropName();
                 done << prop;
                 SCOPED_TRACE(type.toStdString() + "." + prop.toStdString());
-                if (LeftOpen.contains(type + QLatin1Char('.') + prop)) {
-                    std::printf("  left open: %s.%s\n", qPrintable(type), qPrintable(prop));
-                    ++Open;
-                    continue;
-                }
                 QWidget *editor = obj->PropControl();
                 TPropLayout *row = panel->RowOf(prop);
                 if (!row->isEnabled() || !editor->isEnabled()) {
@@ -202,7 +178,6 @@ protected:
     }
 
     int Pairs = 0;
-    int Open = 0;
     int ReadOnly = 0;
     int Overridden = 0;
 };
@@ -223,8 +198,8 @@ TEST_P(PropertyWalkTest, EveryOfferedPropertySurvivesSaveAndReopen)
         WalkTypes(phone, MtMobile, left);
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
     std::printf("Property walk part %d: %d (type, property) pairs set, saved and read back (%d changed by a later "
-                "edit of the same component); %d read-only rows; %d left open\n",
-                GetParam(), Pairs, Overridden, ReadOnly, Open);
+                "edit of the same component); %d read-only rows\n",
+                GetParam(), Pairs, Overridden, ReadOnly);
     EXPECT_GT(Pairs, 0);
 }
 

@@ -216,9 +216,10 @@ TEST_F(ServiceArticlesTest, TheAdministratorAddsListsAndRemovesArticles)
         {QStringLiteral("--title"), QStringLiteral("t"), QStringLiteral("--url"), QStringLiteral("javascript:alert(1)")},
         {QStringLiteral("--title"), QStringLiteral("t"), QStringLiteral("--image"), QStringLiteral(BRIMSERVICE_EXE)},
     };
-    for (const QStringList &args : refused)
+    for (const QStringList &args : refused) {
         EXPECT_EQ(Service->Admin(QStringList{QStringLiteral("articles"), QStringLiteral("add")} + args), 1)
             << args.join(u' ').toStdString();
+    }
     EXPECT_EQ(Ids(), QStringList{id});
 
     const QString key = image.section(QStringLiteral("/files/"), 1);

@@ -87,8 +87,6 @@ protected:
     QStringList Tokens;
 };
 
-} // namespace
-
 // Attributes an index may lack are stored as empty texts.
 TEST_F(ServiceUserLibsTest, AnIndexWithoutDescriptionOrNamesUploads)
 {
@@ -192,14 +190,17 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerChangesALibraryAndOthersReadOnlyPublicOn
     EXPECT_NE(Libs->Patch(Tokens[1], id, patchE).Code, scOk);
     EXPECT_NE(Libs->Remove(Tokens[1], id).Code, scOk);
     EXPECT_EQ(Libs->Record(id)->Version, 1);
-    for (const TUserLibComRecord &c : Libs->Components(id))
+    for (const TUserLibComRecord &c : Libs->Components(id)) {
         EXPECT_FALSE(c.IsDeleted) << c.ComId.toStdString();
+    }
 
     // The owner removes it; then it is missing for everyone.
     EXPECT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_EQ(Libs->Check(Tokens[0], id, QStringLiteral("1")).Code, 404);
     EXPECT_FALSE(Libs->Record(id));
 }
+} // namespace
+
 } // namespace brimservice
 
 namespace brimservice {
@@ -219,8 +220,6 @@ bool UserLibSvcListed(const TServiceResult &AList, const QString &AId, bool *AIs
     }
     return false;
 }
-
-} // namespace
 
 TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOfOthers)
 {
@@ -254,8 +253,9 @@ TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOf
         {"a second account", 1, id, scOk},
         {"twice", 1, id, scOk},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Libs->AddPublicLib(c.Account < 0 ? QString() : Tokens[c.Account], c.Id).Code, c.Code) << c.What;
+    }
     EXPECT_EQ(Libs->Subscribers(id).size(), 1) << "a second subscription by one account is one";
     ASSERT_TRUE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id, &added, &count));
     EXPECT_TRUE(added);
@@ -385,9 +385,12 @@ TEST_F(ServiceUserLibsTest, TheAccountsListCarriesItsSubscriptions)
     EXPECT_TRUE(entryOf(1, id).isEmpty());
 }
 
+} // namespace
+
 } // namespace brimservice
 
 namespace brimservice {
+namespace {
 
 TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndChangeTheLibrary)
 {
@@ -406,11 +409,12 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
         request.Form = {{QStringLiteral("Token"), AToken}, {AName, AValue}};
         return Teams->Answer(AEndpoint, request, Client);
     };
-    for (const QString &token : {Tokens[1], catToken})
+    for (const QString &token : {Tokens[1], catToken}) {
         ASSERT_EQ(teamCall(QStringLiteral("/team/join"), token, QStringLiteral("code"),
                            team.Payload.toObject()[QStringLiteral("code")].toString())
                       .Code,
                   scOk);
+    }
     const QString id = Upload();
     const auto answer = [&](const QString &AEndpoint, const QString &AToken, QList<QPair<QString, QString>> AForm) {
         TServiceRequest request;
@@ -444,8 +448,9 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
         const TServiceResult refused = Libs->Share(c.Token, id, c.Email, c.Emails, c.ToUsers);
         EXPECT_EQ(refused.Code, c.Code);
         // An unknown address and an account outside the team read alike.
-        if (c.Code == scFailed && !c.Email.isEmpty())
+        if (c.Code == scFailed && !c.Email.isEmpty()) {
             EXPECT_EQ(refused.Message, QStringLiteral("%1 is not a member of your team.").arg(c.Email));
+        }
         EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
     }
 
@@ -517,5 +522,7 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
     ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
 }
+
+} // namespace
 
 } // namespace brimservice

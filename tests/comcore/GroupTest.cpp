@@ -701,8 +701,9 @@ TEST_F(GroupTest, FactoryTableAndClassifications)
                                                            {"StackPanel", "Stack panel"},
                                                            {"ImageSlider", "Image slider"},
                                                            {"ImageBackground", "Image background"}};
-    for (const auto &[type, name] : named)
+    for (const auto &[type, name] : named) {
         EXPECT_EQ(BrimFactory->GetGroupDisplayName(QLatin1String(type)), QLatin1String(name)) << type;
+    }
     EXPECT_FALSE(BrimFactory->CanTranstlateToRepeater({}));
     EXPECT_TRUE(BrimFactory->IsInvisualInteractiveCom("Timer"));
     EXPECT_FALSE(BrimFactory->IsInvisualInteractiveCom("Panel"));

@@ -57,8 +57,6 @@ protected:
     std::unique_ptr<TMeasureMentManager> M;
 };
 
-} // namespace
-
 TEST_F(MeasureManager, CtrlOverAComponentWithNothingSelectedShowsTheFourPageEdgeDistances)
 {
     Build(MtDesktop, QSize(1024, 768), MeasureMgrControls);
@@ -278,3 +276,5 @@ TEST_F(MeasureManager, AFreedWorkerIsForgottenWithItsOverlayAndButton)
     M->MouseUp();
     EXPECT_FALSE(M->IsShowing());
 }
+
+} // namespace

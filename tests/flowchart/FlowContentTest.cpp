@@ -53,8 +53,6 @@ protected:
     flowfixture::TFlowFixturePages Pages;
 };
 
-} // namespace
-
 TEST_F(FlowContentTest, Layouts)
 {
     struct Case
@@ -157,8 +155,9 @@ TEST_F(FlowContentTest, RoutesTheFixtureAndCachesThumbnails)
     const TFlowRect wideRect = wide->GetContentActualRect();
     const QPoint end = homeLines->Item(0)->LastPoint();
     EXPECT_TRUE(wideRect.Inflated(1, 1).Contains(end)) << end.x() << "," << end.y();
-    for (const auto &item : content->Items())
+    for (const auto &item : content->Items()) {
         EXPECT_TRUE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    }
     EXPECT_EQ(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).size(), 5);
     view.reset();
 
@@ -166,8 +165,9 @@ TEST_F(FlowContentTest, RoutesTheFixtureAndCachesThumbnails)
     auto again = View(1600, 2000);
     again->Content()->Params()->SetPageScale(0.5f);
     again->Content()->LoadPages(DocHolder.get(), DocHolder->GetAllPages());
-    for (const auto &item : again->Content()->Items())
+    for (const auto &item : again->Content()->Items()) {
         EXPECT_TRUE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    }
     WaitIdle(again->Content());
 }
 
@@ -232,8 +232,9 @@ TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
     TBrimPageLayerQuickPreviewCreator::SliceSize = 8;
     EXPECT_EQ(content->Loading()->Count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return left; }, 10000));
-    for (const auto &item : content->Items())
+    for (const auto &item : content->Items()) {
         EXPECT_FALSE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    }
     EXPECT_TRUE(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).isEmpty());
     // Idle now: the same double click opens the page.
     brim::test::UserDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
@@ -270,3 +271,5 @@ TEST_F(FlowContentTest, KeysScrollTheView)
         EXPECT_EQ(bar->value(), c.Expected) << c.Key;
     }
 }
+
+} // namespace

@@ -99,8 +99,9 @@ TEST(CommandDeclarations, ColourAndTextCommandsActAtOnceFromTheCurrentValue)
 TEST(CommandDeclarations, GeometryDefaults)
 {
     TInteractiveCommandList cmds;
-    for (const char *n : {"Change Visibility", "Resize", "Rotate", "Scale"})
+    for (const char *n : {"Change Visibility", "Resize", "Rotate", "Scale"}) {
         EXPECT_TRUE(cmds.InitCmdByName(QString::fromLatin1(n)));
+    }
     // "Terminate" acts directly and has no parameter of its own.
     EXPECT_TRUE(cmds.InitCmdByName(QStringLiteral("Terminate")));
     EXPECT_EQ(cmds.GetCmdParamValue("Terminate", "AniInterpolation").toInt(), 0);

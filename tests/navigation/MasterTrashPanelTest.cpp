@@ -65,8 +65,6 @@ public:
     TBrimMasterPage *Beta = nullptr;
 };
 
-} // namespace
-
 TEST_F(MasterPanelTest, ListsMastersInFolderOrderAndSortsThem)
 {
     Manager->Document()->MasterModule()->SetSortType(stSortByDate);
@@ -282,8 +280,9 @@ TEST_F(TrashPanelTest, ShowsTheTrashedPagesAtTheBottomOfItsParent)
     EXPECT_EQ(Panel->geometry(), QRect(0, 700 - 275, 300, 275));
     EXPECT_EQ(Rows(), (QStringList{"B", "A2"}));
     // Every row carries a thumbnail (a white one when the page had none).
-    for (int i = 0; i < Panel->Lst_Trash()->count(); ++i)
+    for (int i = 0; i < Panel->Lst_Trash()->count(); ++i) {
         EXPECT_FALSE(Panel->Lst_Trash()->item(i)->data(Qt::DecorationRole).value<QImage>().isNull());
+    }
     Panel->HideTrash();
     EXPECT_FALSE(Panel->IsDisplayTrash());
 }
@@ -498,3 +497,5 @@ TEST_F(MasterPanelTest, SearchAddsPinyinInitialsUnderAChineseInterface)
         EXPECT_TRUE(contents.contains(QString::fromUtf8(expected))) << key << contents.join(u'|').toStdString();
     }
 }
+
+} // namespace

@@ -63,8 +63,6 @@ private:
     TTreeLocksRecorder *FRec;
 };
 
-} // namespace
-
 class ProjectTreeLocksTest : public ProjectTreeTest
 {
 public:
@@ -125,8 +123,6 @@ public:
     QStringList Toasts;
 };
 
-namespace {
-
 const QString kTreeByOthers = "Unable to get the editing permission for this page is being edited by others.|0";
 const QString kTreeNeedSync = "Please sync the project before any operation.|0";
 
@@ -138,8 +134,6 @@ struct TTreeLockCase
     QStringList Calls;
     QStringList Toasts;
 };
-
-} // namespace
 
 TEST_F(ProjectTreeLocksTest, LockEdgeCases)
 {
@@ -291,3 +285,5 @@ TEST_F(ProjectTreeLocksTest, IconsFollowTheLockRecords)
     Manager->Document()->ProjectParam()->ProjectType = ptPersonalProject;
     EXPECT_FALSE(Tree()->ItemLockInfo(Item("A1"), type, hint));
 }
+
+} // namespace

@@ -11,8 +11,6 @@ std::unique_ptr<TBrimPageDocument> PageFrom(const char *xml)
     return doc;
 }
 
-} // namespace
-
 TEST(PageDocument, BackgroundColourReadsOnlyOpaqueColours)
 {
     struct Case { const char *text; quint32 expected; };
@@ -190,3 +188,5 @@ TEST(MasterDocument, LoadFromXmlCopiesIntoTheMasterControl)
     EXPECT_THROW(doc.LoadFromXml(QStringLiteral("<control")), EBrimError);
     EXPECT_STREQ(doc.MasterCtrlData().attribute("controlID").value(), "g");
 }
+
+} // namespace

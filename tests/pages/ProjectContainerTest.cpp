@@ -31,8 +31,6 @@ QByteArray IndexWith(const QString &pageVersion, const QString &pageMin, const Q
         .toUtf8();
 }
 
-} // namespace
-
 TEST_F(ProjectFileTest, NewProjectHasTheLayoutAndTheIndexForm)
 {
     auto doc = NewWebDocument();
@@ -47,8 +45,9 @@ TEST_F(ProjectFileTest, NewProjectHasTheLayoutAndTheIndexForm)
     EXPECT_TRUE(names.contains(QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/") + home->ID() + QStringLiteral(".png")));
     EXPECT_TRUE(names.contains(QStringLiteral("Master/") + doc->MasterModule()->AllNodeItems().first()->ID()
                                + QStringLiteral(".bbx")));
-    for (const char *config : {"Config/Preview.xml", "Config/Colors.xml", "Config/ComLinkSource.xml"})
+    for (const char *config : {"Config/Preview.xml", "Config/Colors.xml", "Config/ComLinkSource.xml"}) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(config))) << config;
+    }
 
     const QByteArray index = Entry(bytes, QStringLiteral("Main.blk"));
     EXPECT_TRUE(index.startsWith("\xEF\xBB\xBF<project "));
@@ -366,3 +365,5 @@ TEST_F(ProjectFileTest, ConfigurationEntries)
     EXPECT_EQ(linksOf(*OpenBytes(WithEntry(bytes, QStringLiteral("Config/ComLinkSource.xml"), current))),
               QStringList{QStringLiteral("zz|q")});
 }
+
+} // namespace

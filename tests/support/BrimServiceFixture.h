@@ -91,8 +91,9 @@ protected:
         Service = new BrimServiceFixture;
         QString error;
         Started = Service->Start(&error);
-        if (!Started)
+        if (!Started) {
             ADD_FAILURE() << error.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {

@@ -63,8 +63,6 @@ QStringList TosTempFiles()
                                        QDir::Files);
 }
 
-} // namespace
-
 class TeamOpenProjectSyncTest : public ProjectManagerTest
 {
 protected:
@@ -73,8 +71,9 @@ protected:
         Service = new BrimServiceFixture;
         QString error;
         Started = Service->Start(&error);
-        if (!Started)
+        if (!Started) {
             ADD_FAILURE() << error.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {
@@ -305,8 +304,9 @@ TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
     MakeTeam();
     APushes();
     // Every page is the uploader's.
-    for (TBrimAbstractNode *n : A.Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+    for (TBrimAbstractNode *n : A.Manager->Document()->MainModule()->GetAllVisibleNodes(false)) {
         EXPECT_EQ(n->LockEidtorInfo().UserID, A.Id) << n->Title().toStdString();
+    }
     EXPECT_EQ(A.Manager->EnterpriseSyncState(), psNone);
     EXPECT_TRUE(Toasts.contains("Upload successfully.")) << Toasts.join('\n').toStdString();
     EXPECT_TRUE(A.Manager->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()));
@@ -412,3 +412,5 @@ TEST_F(TeamOpenProjectSyncTest, ConflictTheirsKeepsMineInTheForcedBackup)
     EXPECT_TRUE(found);
     EXPECT_TRUE(TosTempFiles().isEmpty()) << TosTempFiles().join(',').toStdString();
 }
+
+} // namespace

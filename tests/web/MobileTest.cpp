@@ -353,8 +353,9 @@ TEST(MobileKeyboard, DocksAndKeepsAResizedSize)
     EXPECT_TRUE(xml.contains(QStringLiteral("<direction>SmHori</direction>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<keyboardType>ktGridNine</keyboardType>")));
     // The property panel's picker has an icon per direction.
-    for (const auto *icon : k->GetKeyBoardDirection()->Icons)
+    for (const auto *icon : k->GetKeyBoardDirection()->Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
 }
 
 // --------------------------------------------------------------- table view
@@ -567,8 +568,9 @@ TEST(MobilePointyButton, OutlinesTextAndMenu)
     button->SetTextSize(48);
     button->SetShowMenu(true);
     EXPECT_EQ(button->ShowMenuSize(), 16);
-    for (const auto *icon : button->GetPointyDirection()->Icons)
+    for (const auto *icon : button->GetPointyDirection()->Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
     (void)Shot(page, QRectF(0, 0, 200, 100));
 }
 
@@ -638,8 +640,9 @@ TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
     ASSERT_TRUE(sw);
     const QString fresh = ControlText(sw);
     EXPECT_TRUE(fresh.contains(QStringLiteral("<color>4292730333</color>")));
-    for (const char *name : {"isOpen", "onColor", "offColor"})
+    for (const char *name : {"isOpen", "onColor", "offColor"}) {
         EXPECT_FALSE(fresh.contains(QLatin1String(name))) << name;
+    }
 
     struct TCase
     {
@@ -710,8 +713,9 @@ TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
         ASSERT_TRUE(com);
         c.Configure(com);
         const QString xml = first.SaveText();
-        for (const QString &e : c.Expected)
+        for (const QString &e : c.Expected) {
             EXPECT_TRUE(xml.contains(e)) << e.toStdString();
+        }
         TBasicPage second;
         second.LoadText(xml);
         ASSERT_EQ(second.Root->Items().size(), 1);

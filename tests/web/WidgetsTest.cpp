@@ -39,8 +39,9 @@ TEST(WebTooltip, TextRectanglePerDirection)
     // The direction picker of the property panel has one icon per direction.
     TToolTipDirection *picker = tip->GetTooltipDirection();
     ASSERT_EQ(picker->Icons.size(), 8);
-    for (const auto *icon : picker->Icons)
+    for (const auto *icon : picker->Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
     EXPECT_EQ(picker->Direction(), AdLeftBottom);
     tip->SetSize(200, 100);
     for (const TCase &c : cases) {
@@ -85,8 +86,9 @@ TEST(WebInputs, NarrowStepperDrawsOnlyItsBackground)
         stepper->SetColor(0xFFFF0000);
         const QImage image = Shot(page, QRectF(0, 0, 40, 30));
         for (int x = 0; x < int(width); ++x)
-            for (int y = 0; y < 24; ++y)
+            for (int y = 0; y < 24; ++y) {
                 ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << width << " at " << x << "," << y;
+            }
     }
     // Wider, the border, the text box colour and the arrows appear.
     TBasicPage page;

@@ -120,6 +120,10 @@ void TBrimDataGrid::SetItemHeight(TRange *AValue)
     if (!AValue)
         return;
     FItemHeight->CopyFrom(AValue);
+    // An auto-sized grid is as tall as its rows: it follows at once, not on
+    // the next reading of the page.
+    if (IsAutoSize())
+        SetNeedMeasureSize(true);
     Repaint();
 }
 

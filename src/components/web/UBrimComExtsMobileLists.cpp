@@ -240,7 +240,7 @@ void TBrimKeyboard::UpdateKeyboardBitmap()
 void TBrimKeyboard::CheckDefaultSize()
 {
     const QSizeF size = CatalogueSize(FPreDirection);
-    FShowDefaultSize = qFuzzyCompare(Width(), size.width()) && qFuzzyCompare(Height(), size.height());
+    FShowDefaultSize = qFuzzyCompare(double(Width()), size.width()) && qFuzzyCompare(double(Height()), size.height());
 }
 
 void TBrimKeyboard::Resize()

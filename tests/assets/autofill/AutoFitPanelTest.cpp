@@ -71,8 +71,6 @@ protected:
     QList<TAutoFitParams> Requests;
 };
 
-} // namespace
-
 TEST_F(AutoFitPanelTest, PopOutsToggleOneAtATimeAndEveryChoiceFires)
 {
     EXPECT_EQ(Text()->PeopleRow()->Text(), QStringLiteral("Name"));
@@ -214,3 +212,5 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     Click(Panel->CloseButton());
     EXPECT_FALSE(Panel->isVisible());
 }
+
+} // namespace

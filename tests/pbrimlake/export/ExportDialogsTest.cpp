@@ -77,8 +77,9 @@ TEST_F(ExportImageDialogTest, PlatformRules)
         // A ticked shell (the default) clears the transparent and border boxes where it is shown.
         ASSERT_TRUE(d->Chk_Shell->isChecked());
         EXPECT_EQ(d->Chk_Transparent->isEnabled(), !c.Shell);
-        if (c.Border)
+        if (c.Border) {
             EXPECT_FALSE(d->Chk_Border->isEnabled());
+        }
         const TExportPictureSetting s = d->GetSetting();
         EXPECT_EQ(s.ShowFacade, c.Shell);
         EXPECT_EQ(s.Scale, 1.0f);

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int KSchemaVersion = 1;
 
-// An empty text, never SQL NULL (Qt binds a null QString as NULL).
-QVariant Text(const QString &AText)
-{
-    return AText.isNull() ? QVariant(QStringLiteral("")) : QVariant(AText);
-}
-
 QString NextConnectionName()
 {
     static QAtomicInteger<int> counter;
