@@ -10,6 +10,8 @@
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "app/UWorkArea.h"
+#include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -140,6 +142,57 @@ protected:
         return shown > 0;
     }
 
+    // The part of the page view that shows the page: inside the rulers and
+    // the scroll bars.
+    QRectF ShownArea() const
+    {
+        const QRectF area = PageWorkContainerOf(View())->ScrollArea()->AbsoluteRect();
+        return area.adjusted(0, 0, -ScrollBarSize, -ScrollBarSize);
+    }
+
+    // A spot of the shown page that no component covers: a corner of the
+    // part of the page the view shows (a tall page's own corner may lie out
+    // of sight).
+    QPointF EmptySpot() const
+    {
+        TBrimGroup *root = W()->RootGroup();
+        const QRectF page(root->LocalToAbsolute(QPointF(0, 0)), root->LocalToAbsolute(QPointF(root->Width(), root->Height())));
+        const QRectF shown = ShownArea().intersected(page);
+        const auto &items = root->Items();
+        for (const QPointF &corner : {shown.bottomRight() + QPointF(-8, -8), shown.bottomLeft() + QPointF(8, -8),
+                                      shown.topRight() + QPointF(-8, 8)}) {
+            if (std::none_of(items.begin(), items.end(),
+                             [&corner](TBrimComponent *c) { return c->AbsoluteRect().adjusted(-4, -4, 4, 4).contains(corner); })) {
+                return corner;
+            }
+        }
+        return shown.bottomRight() - QPointF(8, 8);
+    }
+
+    // Turns the wheel over an empty spot of the page until the component's
+    // point lies in the shown area, as a user scrolls to a component (Shift
+    // turns it sideways).
+    bool ScrollToShow(TBrimComponent *ACom, const QPointF &ALocal)
+    {
+        const QRectF inner = ShownArea().adjusted(20, 20, -20, -20);
+        for (int turn = 0; turn < 5000; ++turn) {
+            const QPointF at = ACom->LocalToAbsolute(ALocal);
+            if (inner.contains(at))
+                return true;
+            const bool sideways = at.y() >= inner.top() && at.y() <= inner.bottom();
+            const qreal off = sideways ? (at.x() < inner.left() ? 1 : -1) : (at.y() < inner.top() ? 1 : -1);
+            const QPoint spot = View()->mapFromScene(EmptySpot());
+            if (!brim::test::UserWheel(View()->viewport(), spot, QPoint(0, int(off * 120)),
+                                       sideways ? Qt::ShiftModifier : Qt::NoModifier))
+                return false;
+            if (!QTest::qWaitFor([&] { return ACom->LocalToAbsolute(ALocal) != at; }, 2000)) {
+                ADD_FAILURE() << "the wheel does not scroll the page towards " << ACom->TypeID().toStdString();
+                return false;
+            }
+        }
+        return false;
+    }
+
     // A click where the component shows, as a user selects it.
     bool ClickToSelect(TBrimComponent *ACom)
     {
@@ -149,28 +202,16 @@ protected:
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.
-        // The spot is a corner of the part of the page the view shows that no
-        // component covers (a tall page's own corner may lie out of sight).
-        const QRectF page(root->LocalToAbsolute(QPointF(0, 0)), root->LocalToAbsolute(QPointF(root->Width(), root->Height())));
-        const QRectF shown = View()->mapToScene(View()->viewport()->rect()).boundingRect().intersected(page);
-        QPointF empty = shown.bottomRight() - QPointF(8, 8);
-        for (const QPointF &corner : {shown.bottomRight() + QPointF(-8, -8), shown.bottomLeft() + QPointF(8, -8),
-                                      shown.topRight() + QPointF(-8, 8)}) {
-            const auto &items = root->Items();
-            if (std::none_of(items.begin(), items.end(),
-                             [&corner](TBrimComponent *c) { return c->AbsoluteRect().adjusted(-4, -4, 4, 4).contains(corner); })) {
-                empty = corner;
-                break;
-            }
-        }
+        const QPointF empty = EmptySpot();
         brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
         EXPECT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000)) << "a click on empty canvas selects nothing";
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
                                        QPointF(r.right() - 3, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3)};
         for (const QPointF &p : points) {
+            if (!ScrollToShow(ACom, p))
+                continue;
             const QPointF scene = ACom->LocalToAbsolute(p);
-            View()->ensureVisible(QRectF(scene, QSizeF(1, 1)), 20, 20);
             brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
             if (QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000))
                 return PanelsLoad(ACom);
@@ -199,9 +240,18 @@ protected:
                PanelsLoad(ACom);
     }
 
+    // A click as soon as a user could give it: a panel that has just loaded
+    // lays its rows out on its next turn.
+    static bool ClickWhenReady(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton,
+                               Qt::KeyboardModifiers AModifiers = {}, QPoint APos = QPoint())
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return brim::test::IsUserClickable(AWidget, APos); }, 3000));
+        return brim::test::UserClick(AWidget, AButton, AModifiers, APos);
+    }
+
     static void TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
     {
-        brim::test::UserClick(AEditor, Qt::LeftButton);
+        ClickWhenReady(AEditor, Qt::LeftButton);
         AEditor->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(AEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(AEditor, AText);
@@ -212,7 +262,7 @@ protected:
     // Return choosing it.
     static bool ChooseListEntry(QComboBox *ACombo, int AIndex)
     {
-        brim::test::UserClick(ACombo, Qt::LeftButton);
+        ClickWhenReady(ACombo, Qt::LeftButton);
         QAbstractItemView *popup = ACombo->view();
         if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000))
             return false;
@@ -245,7 +295,7 @@ protected:
         switch (ADesc.Kind) {
         case TPropValueKind::Boolean: {
             auto *box = qobject_cast<QCheckBox *>(AEditor);
-            brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+            ClickWhenReady(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
             return !old.toBool();
         }
         case TPropValueKind::Enumeration:
@@ -274,7 +324,7 @@ protected:
                 TVXSpeedButton *b = group->Items()[v];
                 if (b->IsChecked() || !b->isVisible())
                     continue;
-                brim::test::UserClick(b, Qt::LeftButton);
+                ClickWhenReady(b, Qt::LeftButton);
                 if (group->DataTypeKind() == tkSet)
                     return int(SetTextToValue(group->SetType(), group->CheckedSetText()));
                 return group->DataPropInfo().isValid() ? group->DataPropInfo().enumerator().value(v) : v;
@@ -288,7 +338,7 @@ protected:
             for (const bool checked : {false, true})
                 for (const QString &member : panel->TypeInfo().Members)
                     if (TVxCheckBox *box = panel->Box(member); box && box->isVisible() && box->isChecked() == checked) {
-                        brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                        ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                         return panel->Value();
                     }
             AWhy = "the set shows no member";
@@ -296,15 +346,15 @@ protected:
         }
         case TPropValueKind::BorderSides: {
             auto *sel = qobject_cast<TRectangleBorderModeSelector *>(AEditor);
-            brim::test::UserClick(sel, Qt::LeftButton);
+            ClickWhenReady(sel, Qt::LeftButton);
             if (!QTest::qWaitFor([sel] { return sel->PopupFrame()->isVisible(); }, 3000)) {
                 AWhy = "the sides popup did not open";
                 return {};
             }
             TRectangleBorderShower *left = sel->Panel()->FLeftBorder;
-            brim::test::UserClick(left, Qt::LeftButton, {}, left->rect().center());
+            ClickWhenReady(left, Qt::LeftButton, {}, left->rect().center());
             // A click outside closes the popup.
-            brim::test::UserClick(sel, Qt::LeftButton);
+            ClickWhenReady(sel, Qt::LeftButton);
             if (sel->PopupFrame()->isVisible())
                 sel->PopupFrame()->hide();
             TShapeBorderModes modes;
@@ -351,7 +401,7 @@ protected:
             // A chart takes data lines (a value and a colour); a text without
             // a value gives its default data back.
             TypedLongText = ACom->inherits("TBrimChartBase") ? QStringLiteral("30,#3A7B5C\r\n50\r\n20") : QString();
-            brim::test::UserClick(AEditor, Qt::LeftButton);
+            ClickWhenReady(AEditor, Qt::LeftButton);
             const QString typed = TypedLongText;
             TypedLongText.clear();
             if (!typed.isEmpty())
@@ -362,7 +412,8 @@ protected:
         }
         case TPropValueKind::FontFamily: {
             auto *font = qobject_cast<TFontSelector *>(AEditor);
-            brim::test::UserClick(font->Face(), Qt::LeftButton);
+            // The face gives way to the list once the list has been opened.
+            ClickWhenReady(font->Face()->isVisible() ? font->Face() : static_cast<QWidget *>(font->Combobox()));
             TVxComboBox *combo = font->Combobox();
             if (!QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 3000)) {
                 AWhy = "the font list did not open";
@@ -378,7 +429,7 @@ protected:
         }
         case TPropValueKind::Color: {
             auto *box = qobject_cast<TVxComboColorBox *>(AEditor);
-            brim::test::UserClick(box, Qt::LeftButton);
+            ClickWhenReady(box, Qt::LeftButton);
             if (!QTest::qWaitFor([box] { return box->IsPopupShown(); }, 3000)) {
                 QWidget *top = Window->childAt(box->mapTo(Window.get(), box->rect().center()));
                 AWhy = std::string("the colour popup did not open; at the box: ") +

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -93,7 +94,8 @@ QString WhyUnclickable(const QWidget *AWidget, QPoint APos)
     if (AWidget != window) {
         const QWidget *hit = window->childAt(AWidget->mapTo(window, pos));
         if (hit != AWidget && !(hit && AWidget->isAncestorOf(hit)))
-            return QStringLiteral("%1 lies on top of it there").arg(Describe(hit ? hit : window));
+            return QStringLiteral("%1 (in %2) lies on top of it there")
+                .arg(Describe(hit ? hit : window), Describe(hit ? hit->parentWidget() : nullptr));
     }
     return QString();
 }
@@ -154,6 +156,17 @@ bool UserMove(QWidget *AWidget, QPoint APos, int ADelay)
     if (!Checked(AWidget, APos, "mouse move", false))
         return false;
     QTest::mouseMove(AWidget, PointIn(AWidget, APos), ADelay);
+    return true;
+}
+
+bool UserWheel(QWidget *AWidget, QPoint APos, QPoint AAngleDelta, Qt::KeyboardModifiers AModifiers)
+{
+    if (!Checked(AWidget, APos, "wheel"))
+        return false;
+    const QPoint pos = PointIn(AWidget, APos);
+    QWheelEvent wheel(QPointF(pos), QPointF(AWidget->mapToGlobal(pos)), QPoint(), AAngleDelta, Qt::NoButton, AModifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(AWidget, &wheel);
     return true;
 }
 

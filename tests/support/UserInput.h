@@ -40,5 +40,8 @@ bool UserClickThroughWindow(QWidget *AWidget, Qt::MouseButton AButton, QPoint AP
 // pointer is (a drag may end outside it): for them the widget must only be
 // shown and not behind a modal dialog.
 bool UserMove(QWidget *AWidget, QPoint APos = QPoint(), int ADelay = -1);
+// A turn of the wheel over the point (120 a notch; negative turns towards
+// the user, which scrolls down), with the checks of UserClick.
+bool UserWheel(QWidget *AWidget, QPoint APos, QPoint AAngleDelta, Qt::KeyboardModifiers AModifiers = {});
 
 } // namespace brim::test
