@@ -249,13 +249,30 @@ protected:
         return brim::test::UserClick(AWidget, AButton, AModifiers, APos);
     }
 
-    static void TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
+    // Nothing is typed when the click that gives the editor the focus is refused.
+    static bool TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
     {
-        ClickWhenReady(AEditor, Qt::LeftButton);
+        if (!ClickWhenReady(AEditor, Qt::LeftButton))
+            return false;
         AEditor->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(AEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(AEditor, AText);
         QTest::keyClick(AEditor, AEnd);
+        return true;
+    }
+
+    // Closes what an edit that went wrong left open, as a user does, so that
+    // one fault does not spoil the edits after it: Escape to the open list.
+    static void DismissPopups()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            QWidget *focus = popup->focusWidget();
+            QTest::keyClick(focus ? focus : popup, Qt::Key_Escape);
+            static_cast<void>(QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 3000));
+        }
     }
 
     // Opens the list with a click and moves to the entry with the arrow keys,
@@ -381,20 +398,29 @@ protected:
                 return {};
             }
             QLineEdit *edit = spin->findChild<QLineEdit *>();
-            TypeInto(edit, spin->locale().toString(v, 'f', spin->decimals()), Qt::Key_Return);
+            if (!TypeInto(edit, spin->locale().toString(v, 'f', spin->decimals()), Qt::Key_Return)) {
+                AWhy = "the spin box could not be clicked";
+                return {};
+            }
             return v;
         }
         case TPropValueKind::FontSize: {
             auto *combo = qobject_cast<TNumberComboEdit *>(AEditor);
             const int v = old.toInt() == 18 ? 20 : 18;
-            TypeInto(combo->lineEdit(), QString::number(v), Qt::Key_Return);
+            if (!TypeInto(combo->lineEdit(), QString::number(v), Qt::Key_Return)) {
+                AWhy = "the size could not be clicked";
+                return {};
+            }
             return v;
         }
         case TPropValueKind::Text: {
             const QString text = ADesc.Name == QLatin1String("ExternalURL")
                                      ? QStringLiteral("https://walk.example/page")
                                      : QStringLiteral("Walk ") + ADesc.Name;
-            TypeInto(AEditor, text, Qt::Key_Return);
+            if (!TypeInto(AEditor, text, Qt::Key_Return)) {
+                AWhy = "the text could not be clicked";
+                return {};
+            }
             return text;
         }
         case TPropValueKind::LongText: {
@@ -443,9 +469,13 @@ protected:
                 return {};
             }
             const QString hex = (old.toUInt() & 0xFFFFFF) == 0x3A7B5C ? QStringLiteral("5C3A7B") : QStringLiteral("3A7B5C");
-            TypeInto(box->HexEdit(), hex, Qt::Key_Return);
+            const bool typed = TypeInto(box->HexEdit(), hex, Qt::Key_Return);
             const quint32 shown = box->Color();
             box->Close(true);
+            if (!typed) {
+                AWhy = "the colour's hex field could not be clicked";
+                return {};
+            }
             return QVariant::fromValue<quint32>(shown);
         }
         case TPropValueKind::TextEnumeration:

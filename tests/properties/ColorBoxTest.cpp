@@ -9,6 +9,7 @@
 #include "vx/VxWait.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTest>
@@ -147,6 +148,31 @@ TEST_F(ColorBoxTest, TheFirstClickOpensThePaletteAlsoWithoutAnActiveWindow)
     EXPECT_EQ(Box->PopupPanel()->parentWidget(), Form.get());
     Click(Box);
     EXPECT_FALSE(Box->IsPopupShown());
+}
+
+// A list chosen from just before leaves its own hidden window counted as
+// the active one on some window systems: the palette still opens on the
+// form the box stands on.
+TEST_F(ColorBoxTest, ThePaletteOpensOnTheBoxsFormAfterAListWasChosenFrom)
+{
+    auto *combo = new QComboBox(Form.get());
+    combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    combo->setGeometry(200, 20, 120, 24);
+    combo->show();
+    Click(combo);
+    QWidget *list = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 3000));
+    ASSERT_EQ(combo->currentIndex(), 1);
+    if (QApplication::activeWindow() != list)
+        QApplication::setActiveWindow(list);
+    ASSERT_EQ(QApplication::activeWindow(), list);
+    Click(Box);
+    ASSERT_TRUE(Box->IsPopupShown());
+    EXPECT_EQ(Box->PopupPanel()->parentWidget(), Form.get());
+    EXPECT_TRUE(brim::test::IsUserClickable(Box->HexEdit()));
 }
 
 TEST_F(ColorBoxTest, OutsideClickResizeAndHistoryCloseAllCloseThePopup)
