@@ -723,7 +723,8 @@ void TFrm_Main::ShowEditorChrome(bool Show)
         w->setVisible(Show);
     for (QWidget *w : {Lay_MainLayout, Lay_Toolbar_center, Lay_Libs})
         w->setEnabled(Show);
-    Control(QStringLiteral("Btn_QRCode"))->setVisible(false);
+    // Mobile preview serves phone and tablet projects.
+    Control(QStringLiteral("Btn_QRCode"))->setVisible(Show && FPageWorker && IsMobileParams(FPageWorker->ProjectParams()));
     Rect_LeftPanel->setVisible(GetAppOption()->IsLeftPanelVisible);
     Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
     if (FPageWorker)

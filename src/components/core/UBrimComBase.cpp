@@ -3,6 +3,7 @@
 #include "components/core/UBrimComText.h"
 
 #include "editor/messages/UBrimDispatchMessage.h"
+#include "interactions/UBrimInteractiveCmdFactory.h"
 #include "libs/vxlib/USysUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimStrArrays.h"

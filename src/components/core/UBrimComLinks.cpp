@@ -3,6 +3,7 @@
 // over item i.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "interactions/UBrimInteractiveCmdFactory.h"
 
 #include "pcommon/language/UBrimStrArrays.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -97,6 +98,12 @@ TInteractiveCommandList &TBrimComponent::InteractiveCmdsSupported() const
         // Set first: the declarations reach the list through this call.
         st.SupportedCmdsBuilt = true;
         const_cast<TBrimComponent *>(this)->InitInteractiveCmdsSupported();
+        // What other sources run on a component (its moves, turns, fades) can
+        // be stopped: every component that takes the geometry commands also
+        // takes "Terminate", last. Panels that offer only their own command
+        // keep it so.
+        if (st.SupportedCmds.FindByName(InteractiveCmdNames::Move))
+            st.SupportedCmds.InitTerminateCmd();
     }
     return st.SupportedCmds;
 }
