@@ -61,7 +61,8 @@ bool StyleBenchSyncAll(TStyleLibraryIndex &AIndex)
         std::fprintf(stderr, "list: %s\n", qPrintable(AText));
         done = true;
     }, [](const QString &) {});
-    QTest::qWaitFor([&] { return done; }, 600000);
+    if (!QTest::qWaitFor([&] { return done; }, 600000))
+        return false;
     QTest::qWait(1);
     AIndex.Load();
     return ok;

@@ -67,7 +67,6 @@ void BM_TeamProjectPushThenOnePageSync(benchmark::State &AState)
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         server.SetPublicBase(base);
-        server.SetFallbackBase(base);
         const brimservice::TClientInfo client{QStringLiteral("127.0.0.1"), base};
         const QString email = QStringLiteral("bench@example.org");
         const QString token =

@@ -26,14 +26,33 @@ elseif(BRIM_LLD)
 endif()
 if(BRIM_FAST_BUILD)
   # Batches of a few files share the parsing of Qt's headers; line tables
-  # keep file and line in sanitizer reports and debugger backtraces.
+  # keep file and line in sanitizer reports and debugger backtraces. The run
+  # command builds the same batches as the tests, so that the test build
+  # proves every batch of the program compiles.
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-  string(REGEX REPLACE "(^| )-g[0-9]?( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
-  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -g1")
+  foreach(config DEBUG RELWITHDEBINFO)
+    string(REGEX REPLACE "(^| )-g[0-9]?( |$)" " " CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
+    string(APPEND CMAKE_CXX_FLAGS_${config} " -g1")
+  endforeach()
+endif()
+
+# With sanitizers every program linked from static libraries carries its own
+# copy of the whole product and its check tables (about 500 MB each); shared
+# libraries hold them once.
+if(BRIM_SHARED_LIBS)
+  set(BRIM_LIB_TYPE SHARED)
+else()
+  set(BRIM_LIB_TYPE STATIC)
 endif()
 
 function(brim_target_defaults tgt)
+  # No <target>_EXPORTS define: the libraries share one precompiled header,
+  # which is only used where the definitions match.
+  get_target_property(type ${tgt} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${tgt} PROPERTIES DEFINE_SYMBOL "")
+  endif()
   target_compile_options(${tgt} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${tgt} PRIVATE QT_NO_KEYWORDS_DISABLED QT_USE_QSTRINGBUILDER)
   if(BRIM_LINKER_FLAG)
@@ -64,7 +83,7 @@ function(brim_subsystem)
     target_link_libraries(${S_NAME} INTERFACE ${S_DEPS})
     return()
   endif()
-  add_library(${S_NAME} STATIC ${srcs} ${S_RESOURCES})
+  add_library(${S_NAME} ${BRIM_LIB_TYPE} ${srcs} ${S_RESOURCES})
   target_include_directories(${S_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${S_NAME} PUBLIC ${S_DEPS})
   brim_target_defaults(${S_NAME})

@@ -5,7 +5,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIM_TESTS=OFF >/dev/null
+# The same unity batches as the test build (-DBRIM_FAST_BUILD=ON), which CI
+# compiles on every change.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIM_TESTS=OFF \
+  -DBRIM_FAST_BUILD=ON >/dev/null
 cmake --build "$root/build" --target brimlake brimtool brimservice
 service="$root/build/bin/brimservice"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/Brimlake2/service"
@@ -13,8 +16,11 @@ if ! "$service" --data "$data" status >/dev/null 2>&1; then
   (umask 077 && mkdir -p "$data")
   # The service keeps running after the application ends ("brimservice --data ... stop" ends it).
   setsid "$service" --data "$data" serve >>"$data/serve.out" 2>&1 </dev/null &
-  for _ in $(seq 1 100); do
+  serve=$!
+  # Until it answers or ends; a slow machine gets a minute.
+  for _ in $(seq 1 600); do
     "$service" --data "$data" status >/dev/null 2>&1 && break
+    kill -0 "$serve" 2>/dev/null || break
     sleep 0.1
   done
 fi

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRIM_TEST_BUILD_DIR:-$root/build-test}"
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIM_SANITIZE=ON -DBRIM_TESTS=ON \
-  -DBRIM_FAST_BUILD=ON >/dev/null
+  -DBRIM_BENCH=ON -DBRIM_FAST_BUILD=ON -DBRIM_SHARED_LIBS=ON -DBRIM_WERROR=ON >/dev/null
 cmake --build "$build"
 jobs="$(nproc)"
 cd "$build"

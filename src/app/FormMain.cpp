@@ -12,6 +12,7 @@
 #include "UBrimLoggers.h"
 #include "UMultiInstanceService.h"
 #include "UOutlinePanel.h"
+#include "UStartup.h"
 #include "UComLibrary.h"
 #include "assets/icons/UIconManager.h"
 #include "dialogs/UAlert.h"
@@ -53,7 +54,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QTimer>
 
 
@@ -208,7 +208,7 @@ void TFrm_Main::ConnectActions()
         });
     }
     connect(MenuEntry(QStringLiteral("Mu_NewWindowApp")), &QAction::triggered, this,
-            [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); });
+            [] { StartNewWindow(); });
     const std::pair<const char *, TProjectAction> projectEntries[] = {
         {"Mu_InsertPage", paInsertPage}, {"Mu_ProjectNewChildPage", paNewChildPage},
         {"Mu_ProjectNewModule", paNewModule}, {"Mu_ProjectNewChildModule", paNewChildModule},

@@ -304,6 +304,8 @@ public:
     // A dialog owned by the window shows or hides; the window is activated.
     void DialogChildChanged(bool AAdded);
     void WindowActivated();
+    // The in-place text editor went: the keys follow the focus widget again.
+    void TextInputerHidden();
     void OnPop_comsPopupProc();
     // A right click on the page: the component menu over a component (which
     // becomes the selection when it is not part of it), else the page menu.
@@ -631,6 +633,7 @@ private:
     void CreateProjectTree();
     void AdoptProjectControls();
     void AfterCreateProject();
+    void BindProjectTree();
     void AfterProjectShown();
     void UpdateSyncActions();
     void CreatePageWorker(const TBrimProjectParams &AParams);
@@ -689,6 +692,8 @@ private:
     void InitKeyHandling();
     QPointF CursorInWindow() const;
     bool IsTextFieldFocused() const;
+    // The page view or a widget inside it (the in-place editor) has the keyboard.
+    bool CanvasHasFocus() const;
     // Off for good, with the "not available" hint (one mechanism for every
     // command this version cannot run yet).
     void MarkUnavailable(QAction *AAction);

@@ -203,12 +203,14 @@ void TFrm_Main::SetAvatarAnimating(bool AValue)
 void TFrm_Main::OnUserLoginChanged(int AState)
 {
     const bool loggedIn = AState == LsAlreadyLoggedIn;
-    if (FStartupFrame)
-        FStartupFrame->DoUserLogin();
     ApplyLoginState(loggedIn);
     TDesignSystemPluginManager::I().SwitchUserLib(loggedIn);
     if (!FProjectManager)
         ShowStartupFrame(false);
+    // After the start page is made: a first sign-in makes it only now, and its
+    // article is asked for with the new login.
+    if (FStartupFrame)
+        FStartupFrame->DoUserLogin();
 }
 
 void TFrm_Main::ApplyLoginState(bool ALoggedIn)

@@ -17,6 +17,7 @@
 #include "editor/UBrimGuideLine.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -31,11 +32,13 @@
 #include "cloud/UPersonalCloudManager.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <algorithm>
 #include <QTimer>
@@ -139,6 +142,9 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
         r.append({"Act_EnterpriseShare", P::Enabled, S.Manager && !S.TeamSyncRunning});
         r.append({"Act_EnterpriseRevision", P::Enabled, S.Manager && S.HasSyncID});
         r.append({"Act_EnterpriseContributors", P::Enabled, S.Manager && S.HasSyncID});
+    } else {
+        // A personal project has no members: the entry would do nothing.
+        r.append({"Act_EnterpriseContributors", P::Enabled, false});
     }
     r.append({"Act_EnterpriseUpdateToTeamFile", P::Visible, !S.Team && S.Manager});
     r.append({"Mu_Sp_Open", P::Visible, !S.Team && S.Manager});
@@ -151,8 +157,10 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Act_ProjectExampleUpload", P::Visible, S.Open && S.Manager && !S.Team});
     r.append({"Act_UploadToPeltis", P::Visible, true});
     r.append({"Act_UploadToPeltis", P::Enabled, S.Open && S.Manager});
-    r.append({"Act_ShowFlowChart", P::Visible,
-              S.Open && S.Manager && (S.Platform == MtMobile || S.Platform == MtPad)});
+    const bool flowChart = S.Open && S.Manager && (S.Platform == MtMobile || S.Platform == MtPad);
+    r.append({"Act_ShowFlowChart", P::Visible, flowChart});
+    // The toolbar's button goes with its hidden action, not left to do nothing.
+    r.append({"Btn_ExportFlowChart", P::Visible, flowChart});
     r.append({"Act_AutoFit", P::Visible, S.AutoFitHasResource});
     r.append({"Btn_TransToRepeater", P::Visible, true});
     r.append({"Btn_TransToRepeater", P::Enabled, sel && S.AllCanBeRepeater});
@@ -419,11 +427,12 @@ bool TFrm_Main::ShowCanvasMenu(const QPointF &AScenePoint, const QPoint &AScreen
     TBrimPageWorkScrollArea *area = PageWorkContainer()->ScrollArea();
     if (!QRectF(0, 0, area->Width(), area->Height()).contains(area->AbsoluteToLocal(AScenePoint)))
         return false;
-    // Guide lines have a menu of their own.
+    // Guide lines and the table editor's cells have menus of their own.
     if (QGraphicsScene *scene = w->Scene())
         for (QGraphicsItem *item : scene->items(AScenePoint))
             for (QGraphicsItem *i = item; i; i = i->parentItem())
-                if (dynamic_cast<TGuideLineBaseButton *>(i) || dynamic_cast<TGuideLine *>(i))
+                if (dynamic_cast<TGuideLineBaseButton *>(i) || dynamic_cast<TGuideLine *>(i) ||
+                    dynamic_cast<ISelFrameTableEditor *>(i))
                     return false;
     TBrimGroup *group = w->ActiveGroup();
     if (!group)
@@ -448,6 +457,16 @@ bool TFrm_Main::ShowCanvasMenu(const QPointF &AScenePoint, const QPoint &AScreen
     FCanvasMenuScreenPos = AScreenPos;
     FHasCanvasMenuPos = true;
     menu->popup(AScreenPos);
+    // Taller than the room both below and above the pointer, the menu would
+    // jump to the top of the screen: it slides up only as far as it must.
+    if (const QScreen *screen = QGuiApplication::screenAt(AScreenPos)) {
+        const QRect area = screen->availableGeometry();
+        const QRect placed = menu->geometry();
+        const bool fitsBelow = AScreenPos.y() + placed.height() <= area.bottom() + 1;
+        const bool fitsAbove = AScreenPos.y() - placed.height() >= area.top();
+        if (!fitsBelow && !fitsAbove && placed.height() <= area.height())
+            menu->move(placed.left(), area.bottom() + 1 - placed.height());
+    }
     return true;
 }
 

@@ -903,8 +903,9 @@ void TFrm_Main::InitComDrawer()
         // The columns share the list's width (see the window's event filter).
         list->setProperty("comDrawerList", true);
         list->installEventFilter(this);
-        // Long names (Japanese ones above all) take a second line.
-        list->setWordWrap(true);
+        // Long names (Japanese ones above all) take a second line, broken
+        // between words by the drawer's delegate (set with the names).
+        list->setWordWrap(false);
         ArmLibraryList(list);
         TBrimDrawerItem *item = FBrimComDrawer->AddItem(EnumStrManager().GetEnumNameStr(classify, c), list);
         item->setProperty("tagNumber", c);
@@ -932,7 +933,8 @@ void TFrm_Main::FillComLibraryLists()
     for (TBrimDrawerItem *item : FBrimComDrawer->Items())
         if (auto *list = item->findChild<TVXListBox *>())
             lists.insert(item->property("tagNumber").toInt(), list);
-    for (const TComLibraryEntry &model : ComLibraryEntries()) {
+    const QList<TComLibraryEntry> entries = ComLibraryEntries();
+    for (const TComLibraryEntry &model : entries) {
         TVXListBox *list = model.Classify == BcBasic ? Lst_BasicComs : lists.value(model.Classify);
         if (!list)
             continue;
@@ -942,6 +944,11 @@ void TFrm_Main::FillComLibraryLists()
         entry->setData(Qt::UserRole + 1, model.Thumb.text(QLatin1String(UiPictureTextKey)));
         entry->setToolTip(model.Name);
     }
+    QStringList names;
+    for (const TComLibraryEntry &model : entries)
+        names << model.Name;
+    for (TVXListBox *list : std::as_const(lists))
+        list->setItemDelegate(new TComDrawerDelegate(list, names));
     // The drawer's lists are new after every refill (language switch too).
     ConnectLibraryLists();
     LeftPanelResize();

@@ -60,7 +60,9 @@ void TFrm_Main::ImageToolFinished()
     RequestActionUpdate();
     if (FPageWorker) {
         FPageWorker->FocusSelFrameIfVisible();
-        UpdatePagePropertyPanel();
+        // The tool leaves the image selected: its properties show, not the page's.
+        PropertyAreaSelectionChanged();
+        UpdateSelComName();
     }
 }
 

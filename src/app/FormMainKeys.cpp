@@ -57,6 +57,11 @@ protected:
             auto *dialog = qobject_cast<QDialog *>(obj);
             if (dialog && dialog->parentWidget() && dialog->parentWidget()->window() == FForm)
                 FForm->DialogChildChanged(e->type() == QEvent::Show);
+            // A click on the canvas moves the focus there before it ends an
+            // edit in place: the canvas then got no keys, and nothing moves
+            // the focus again once the editor has gone.
+            if (e->type() == QEvent::Hide && FForm->PageWorker() && obj == FForm->PageWorker()->TextInputer())
+                FForm->TextInputerHidden();
             return false;
         }
         if (e->type() == QEvent::ShortcutOverride && FForm->PageWorker() && FForm->PageWorker()->IsPreview()) {
@@ -205,6 +210,12 @@ void TFrm_Main::DialogChildChanged(bool AAdded)
     });
 }
 
+void TFrm_Main::TextInputerHidden()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        WatchFocus(nullptr, focus);
+}
+
 void TFrm_Main::WindowActivated()
 {
     if (AppStatusManager()->AppStatus() == TBrimAppStatus::asNormal) {
@@ -290,6 +301,12 @@ void TFrm_Main::DisableAllComShortcuts()
     SetComShortcuts(false, {});
 }
 
+bool TFrm_Main::CanvasHasFocus() const
+{
+    QWidget *f = QApplication::focusWidget();
+    return f && FPageWorkView && (f == FPageWorkView || FPageWorkView->isAncestorOf(f));
+}
+
 bool TFrm_Main::IsTextFieldFocused() const
 {
     QWidget *f = QApplication::focusWidget();
@@ -312,9 +329,14 @@ void TFrm_Main::WatchFocus(QWidget *, QWidget *ANow)
         if (FPageWorker->ActiveGroup() && !FPageWorker->ActiveGroup()->SelItems().isEmpty())
             FPageWorker->ActiveGroup()->SelNone(true);
     }
+    const bool onCanvas = ANow == FPageWorkView || (FPageWorkView && FPageWorkView->isAncestorOf(ANow));
+    // A toolbar click leaves the keys with the canvas, as a menu does; from a
+    // text field the toolbar still takes the focus, which ends the edit.
+    if (ToolBar_Main)
+        ToolBar_Main->setFocusPolicy(onCanvas && !IsTextField(ANow) ? Qt::NoFocus : Qt::StrongFocus);
     if (inTree || IsTextField(ANow))
         DisableAllComShortcuts();
-    else if (ANow == FPageWorkView || (FPageWorkView && FPageWorkView->isAncestorOf(ANow)))
+    else if (onCanvas)
         EnableComShortcuts();
     else if (FPropLayout && FPropLayout->isAncestorOf(ANow))
         EnableComShortcuts();
@@ -445,6 +467,11 @@ void TFrm_Main::KeyEscape(bool &AHandled)
         StopPreview();
         AHandled = true;
         return;
+    } else if (ExistingColorsManager() && ExistingColorsManager()->IsPopup() && !CanvasHasFocus()) {
+        // Esc in the colour popup, or on its box, ends the popup only: the
+        // component stays selected.
+        ExistingColorsManager()->Close();
+        AHandled = true;
     } else if (group && !group->SelItems().isEmpty()) {
         if (ExistingColorsManager() && ExistingColorsManager()->IsPopup())
             ExistingColorsManager()->Close();

@@ -341,14 +341,19 @@ void TFrm_Main::CreateProjectTree()
 
 void TFrm_Main::AfterCreateProject()
 {
+    BindProjectTree();
+    FMainProjectPanel->AfterCreateProjectAction();
+    UpdateSyncActions();
+}
+
+void TFrm_Main::BindProjectTree()
+{
     // The tree pops up the window's page menu and shows its page thumbnails
     // over the window.
     if (auto *tree = dynamic_cast<TBrimProjectTree *>(FProjectManager->Display())) {
         tree->SetPopupMenu(Menu(QStringLiteral("Pop_Projects")));
         tree->SetPageZoomerParent(this);
     }
-    FMainProjectPanel->AfterCreateProjectAction();
-    UpdateSyncActions();
 }
 
 void TFrm_Main::UpdateSyncActions()
@@ -460,17 +465,22 @@ bool TFrm_Main::CloseProject(bool AIsPrompt)
         // The open text editor's text belongs to the page that may be saved.
         if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown())
             FPageWorker->HideTextInputer(1);
-        // A linked project with changes may go to the cloud first; the close waits for it.
-        RunCloudSyncBeforeClose();
-        if (!FProjectManager || !FPageWorker)
-            return FCloseResult = true;
+        // A changed team project is offered its sync with the team first, as before.
         if (!RunTeamSyncBeforeClose())
             return FCloseResult = false;
         if (!FProjectManager || !FPageWorker)
             return FCloseResult = true;
+        // For a cloud-linked project the save question comes before the sync:
+        // the sync saves the file, and the user who answers No keeps the file
+        // as it was.
         const TProjectCloseStatus answer = FProjectManager->CloseProject();
-        if (answer.Contains(pcsCloseSave))
+        if (answer.Contains(pcsCloseSave)) {
             FClosingFileName = FProjectManager->FileName();
+            // A linked project with changes may go to the cloud; the close waits for it.
+            RunCloudSyncBeforeClose();
+            if (!FProjectManager || !FPageWorker)
+                return FCloseResult = true;
+        }
         if (answer.Contains(pcsCloseOK))
             DoNormalCloseProject();
     }

@@ -220,6 +220,8 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
     UpdateCaption();
     if (FCloudSyncManager && FProjectManager->CanSave())
         FCloudSyncManager->MarkProjectStateToChange();
+    // Save follows the modified state, whichever panel made the change.
+    RequestActionUpdate();
 }
 
 void TFrm_Main::DoProjectCloseEvent()
@@ -250,6 +252,13 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
         break;
     case evtAfterReload:
         AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
+        // The reopened project brings a tree and a bin of its own: they take
+        // the places of the old ones.
+        if (FProjectManager && FProjectManager->Display()) {
+            AdoptProjectControls();
+            BindProjectTree();
+            FMainProjectPanel->AfterProjectReload();
+        }
         UpdateSyncActions();
         UpdateCaption();
         if (FProjectManager)
@@ -376,7 +385,8 @@ void TFrm_Main::CloseMindMap(bool AApplied, const QString &AOpenPageID)
     if (AApplied && FProjectManager && FProjectManager->Document()) {
         TBrimDocument *doc = FProjectManager->Document();
         if (IProjectDisplay *display = FProjectManager->Display()) {
-            display->LoadProject(false);
+            // The editor's tree lists hidden pages too (greyed), as when the project opened.
+            display->LoadProject(true);
             TBrimAbstractPage *open = display->GetCurrentOpenPage();
             // A page the map moved to the trash is no longer the page in the editor.
             if (!open || open->IsTrashNode() || !doc->FindAllPageByID(open->ID()))

@@ -117,6 +117,9 @@ void TFrm_Main::PropertyAreaSelectionChanged()
     const QList<TBrimComponent *> sel = group ? group->SelItems() : QList<TBrimComponent *>();
     if (!sel.isEmpty()) {
         FPropPanelContainer->LoadComProperties(w->CurrentPage(), sel);
+        // Components of one type say which of their rows cannot be edited now.
+        if (group->GetComSelecionMode() == CsSameType)
+            sel.last()->SetPropInitiaToInspector();
         return;
     }
     // Dropped first: hiding the component editors commits their values, and

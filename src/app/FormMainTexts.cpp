@@ -98,6 +98,7 @@ const QList<TMainTextEntry> &MainWindowTexts()
         {"Act_BrimWechat", msgWechatBrimlake, 0},
         {"Act_Slack", msgAttentionSlack, 0},
         {"Act_Facebook", msgAttentionFacebook, 0},
+        {"Act_LinkedIn", msgAttentionLinkedIn, 0},
         {"Act_Sample", msgSample, 0},
         {"Act_Login", msgLogin, 1},
         {"Act_CheckForUpdate", msgCheckUpdate, 0},

@@ -12,6 +12,8 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QButtonGroup>
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QComboBox>
 #include <QFileInfo>
@@ -174,6 +176,7 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
     Lst_Template = new QListWidget(Lay_Template);
     Lst_Template->setViewMode(QListView::IconMode);
     Lst_Template->setGridSize(QSize(220, 240));
+    Lst_Template->setIconSize(QSize(200, 190));
     Lst_Template->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid #CCCCCC; }"));
     tl->addWidget(Cmb_Category);
     tl->addWidget(Lst_Template, 1);
@@ -576,8 +579,27 @@ void TFrm_NewProject2::RebuildTemplateList()
                 FListed.append(t);
                 auto *item = new QListWidgetItem(t.Title, Lst_Template);
                 item->setSizeHint(QSize(220, 240));
+                item->setData(Qt::UserRole, t.ID);
+                ShowTemplateThumbnail(t);
             }
     Lst_Template->setCurrentRow(0);
+}
+
+void TFrm_NewProject2::ShowTemplateThumbnail(const TNewProjectTemplate &ATemplate)
+{
+    const QString id = ATemplate.ID;
+    QPointer<TFrm_NewProject2> self(this);
+    GTemplates->Thumbnail(ATemplate, this, [self, id](const QImage &AImage) {
+        if (!self)
+            return;
+        // The list may have been built anew meanwhile: the row is found by its template.
+        for (int i = 1; i < self->Lst_Template->count(); ++i) {
+            QListWidgetItem *item = self->Lst_Template->item(i);
+            if (item->data(Qt::UserRole).toString() == id)
+                item->setIcon(QIcon(QPixmap::fromImage(
+                    AImage.scaled(self->Lst_Template->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+        }
+    });
 }
 
 const TNewProjectTemplate *TFrm_NewProject2::SelectedTemplate() const

@@ -5,6 +5,7 @@
 #include "resources/UBrimTypes.h"
 #include "resources/UGlobalTypes.h"
 
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <functional>
@@ -61,6 +62,9 @@ public:
     // message and the local file.
     virtual void Download(const TNewProjectTemplate &ATemplate, std::function<void(int)> AProgress,
                           std::function<void(int, const QString &, const QString &)> ADone) = 0;
+    // The template's picture, kept or fetched; ADone runs on the UI thread
+    // with it while AOwner lives (never for a template without one).
+    virtual void Thumbnail(const TNewProjectTemplate &, QObject *, std::function<void(const QImage &)>) {}
 };
 void RegisterNewProjectTemplates(INewProjectTemplates *ASource);
 INewProjectTemplates *NewProjectTemplates();
@@ -136,6 +140,7 @@ private:
     void SyncSpinValues();
     void RebuildCategories();
     void RebuildTemplateList();
+    void ShowTemplateThumbnail(const TNewProjectTemplate &ATemplate);
     const TNewProjectTemplate *SelectedTemplate() const;
     bool CheckTeamName(bool AShowPrompt);
 

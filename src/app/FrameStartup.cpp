@@ -50,6 +50,17 @@ QString SafeWebURL(const QString &AURL) { return IsHttpURL(AURL.trimmed()) ? AUR
 QString DocLink(const char *APath) { return TURLHelper::DocumentationBase() + QLatin1String(APath); }
 QString WebLinkPath(const char *APath) { return TURLHelper::WebSiteBase() + QLatin1String(APath); }
 
+QPixmap BuiltInBlogPicture()
+{
+    QPixmap logo(QStringLiteral(":/app/images/blog_logo.png"));
+    if (logo.isNull()) {
+        // A plain drawn mark stands in for the built-in picture.
+        logo = QPixmap(80, 80);
+        logo.fill(QColor::fromRgba(0xFFFE4066));
+    }
+    return logo;
+}
+
 QPixmap CenterSquare(const QImage &AImage)
 {
     const int side = qMin(AImage.width(), AImage.height());
@@ -373,7 +384,7 @@ void TFrameStartup::InitStringResource()
     Btn_TeamManager->setVisible(true);
     Txt_Active->hide();
     Lay_Video->setVisible(true);
-    Lay_Blog->hide();
+    Lay_Blog->setVisible(FArticleShown);
     Layout_Beta->hide();
     Tab_Collaboration->SetText(MessageStrs[msgProjectTypePersonal] + QLatin1Char(',') +
                                MessageStrs[msgProjectTypeTeam]);
@@ -555,26 +566,32 @@ void TFrameStartup::RefreshBlogInfo(bool AIsFirst)
 
 void TFrameStartup::RequestBlog()
 {
-    IsShowBlog = true;
-    HasRequest = true;
     if (!(IsUserLogin && IsUserLogin())) {
-        // The service wants a user's token; without one the cache speaks.
+        // The service wants a user's token; without one the cache speaks, and
+        // the sign-in that follows asks the service.
         ShowCachedBlog();
         return;
     }
+    IsShowBlog = true;
+    HasRequest = true;
     auto *request = new THttpRequest(TURLHelper::Endpoint(seArticleRandom));
     UHttpUtilsEx::AddTokenHeader(request, UserToken ? UserToken() : QString());
     request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     request->AddFreeNotifySelf(this);
     QPointer<TFrameStartup> self(this);
     request->SuccessProc = [self](const QString &text) {
-        if (self)
-            self->OnBlogReply(text);
+        if (!self)
+            return;
+        self->FBlogRequestPending = false;
+        self->OnBlogReply(text);
     };
     request->FailProc = [self](THttpError) {
-        if (self)
-            self->ShowCachedBlog();
+        if (!self)
+            return;
+        self->FBlogRequestPending = false;
+        self->ShowCachedBlog();
     };
+    FBlogRequestPending = true;
     request->Start();
 }
 
@@ -587,6 +604,12 @@ void TFrameStartup::OnBlogReply(const QString &AText)
         return;
     }
     const QJsonObject payload = reply.value(QStringLiteral("payload")).toObject();
+    // A service without articles answers with none: nothing is shown.
+    if (payload.value(QStringLiteral("title")).toString().isEmpty()
+        && payload.value(QStringLiteral("URL")).toString().isEmpty()) {
+        SetArticleShown(false);
+        return;
+    }
     FBlogURL = SafeWebURL(payload.value(QStringLiteral("URL")).toString());
     FBlogTitle = payload.value(QStringLiteral("title")).toString();
     FBlogComments = payload.value(QStringLiteral("description")).toString();
@@ -595,7 +618,11 @@ void TFrameStartup::OnBlogReply(const QString &AText)
         FBlogImageURL.isEmpty() ? QString() : GetTempDir() + QStringLiteral("/Blog.png");
     FBlogInfoManager->Save(FBlogTitle, FBlogComments, FBlogURL, localPicture);
     if (localPicture.isEmpty()) {
-        ShowCachedBlog();
+        // An article without a picture shows with the built-in one.
+        Img_Blog->setPixmap(BuiltInBlogPicture());
+        Txt_BlogTitle->setText(FBlogTitle);
+        Txt_BlogComments->setText(FBlogComments);
+        SetArticleShown(true);
         return;
     }
     DownloadBlogPicture(localPicture);
@@ -636,6 +663,13 @@ void TFrameStartup::ShowBlogPicture(const QString &ALocalPath)
     Img_Blog->setPixmap(CenterSquare(image));
     Txt_BlogTitle->setText(FBlogTitle);
     Txt_BlogComments->setText(FBlogComments);
+    SetArticleShown(true);
+}
+
+void TFrameStartup::SetArticleShown(bool AValue)
+{
+    FArticleShown = AValue;
+    Lay_Blog->setVisible(AValue);
 }
 
 void TFrameStartup::ShowCachedBlog()
@@ -661,13 +695,8 @@ void TFrameStartup::ShowDefaultBlog()
     FBlogTitle = item.FTitle;
     FBlogComments = item.FDescription;
     FBlogImageURL = item.FImageURL;
-    QPixmap logo(QStringLiteral(":/app/images/blog_logo.png"));
-    if (logo.isNull()) {
-        // A plain drawn mark stands in for the built-in picture.
-        logo = QPixmap(80, 80);
-        logo.fill(QColor::fromRgba(0xFFFE4066));
-    }
-    Img_Blog->setPixmap(logo);
+    Img_Blog->setPixmap(BuiltInBlogPicture());
     Txt_BlogTitle->setText(FBlogTitle);
     Txt_BlogComments->setText(FBlogComments);
+    SetArticleShown(false);
 }

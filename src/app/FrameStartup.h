@@ -75,6 +75,8 @@ public:
     QString BlogTitle() const { return FBlogTitle; }
     QString BlogComments() const { return FBlogComments; }
     QString BlogImageURL() const { return FBlogImageURL; }
+    // True while the service has not answered the article request.
+    bool IsBlogRequestPending() const { return FBlogRequestPending; }
     bool HasRequest = false;
     bool IsShowBlog = false;
 
@@ -148,6 +150,9 @@ private:
     void ShowBlogPicture(const QString &ALocalPath);
     void ShowCachedBlog();
     void ShowDefaultBlog();
+    // The teaser shows an article of the service (a fresh or a cached one)
+    // and stays hidden otherwise.
+    void SetArticleShown(bool AValue);
     void OpenDemo();
 
     std::unique_ptr<TBlogInfoManager> FBlogInfoManager;
@@ -157,4 +162,6 @@ private:
     QString FBlogImageURL;
     QString FMenuRowPath;
     bool FSubscribed = false;
+    bool FBlogRequestPending = false;
+    bool FArticleShown = false;
 };

@@ -7,6 +7,9 @@
 #include "talvik/TalvikLogger.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QListView>
+#include <QStyle>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -74,4 +77,109 @@ void RefreshComModelTexts()
 {
     ComModelManager().ResetComModelDispalyName();
     ComModelManager().LoadQuickSearchEntry();
+}
+
+namespace {
+
+// Kinds of characters a name may change between without a blank.
+int ComDrawerCharKind(QChar AChar)
+{
+    const char16_t u = AChar.unicode();
+    if (AChar.isSpace())
+        return 0;
+    if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0x31F0 && u <= 0x31FF) || (u >= 0xFF66 && u <= 0xFF9F))
+        return 1; // katakana, with the prolonged sound mark
+    if (u >= 0x3040 && u <= 0x309F)
+        return 2; // hiragana
+    if (AChar.script() == QChar::Script_Han)
+        return 3;
+    if (AChar.isLetterOrNumber())
+        return 4;
+    return 5;
+}
+
+} // namespace
+
+bool IsComDrawerWordBreak(const QString &AName, int APos, const QStringList &AWords)
+{
+    if (APos <= 0 || APos >= AName.size())
+        return false;
+    const int kind = ComDrawerCharKind(AName[APos - 1]);
+    if (kind == 0 || ComDrawerCharKind(AName[APos]) == 0 || kind != ComDrawerCharKind(AName[APos]))
+        return true;
+    // Inside a run of one kind: only where the run is two of the drawer's names.
+    int start = APos, end = APos;
+    while (start > 0 && ComDrawerCharKind(AName[start - 1]) == kind)
+        --start;
+    while (end < AName.size() && ComDrawerCharKind(AName[end]) == kind)
+        ++end;
+    const QString left = AName.mid(start, APos - start), right = AName.mid(APos, end - APos);
+    return (left.size() >= 2 && AWords.contains(left)) || (right.size() >= 2 && AWords.contains(right));
+}
+
+QString ComDrawerEntryText(const QString &AName, const QStringList &AWords, const QFontMetrics &AMetrics, int AWidth)
+{
+    if (AName.size() < 2 || AWidth <= 0 || AMetrics.horizontalAdvance(AName) <= AWidth)
+        return AName;
+    int best = -1, bestWidth = 0;
+    bool bestFits = false;
+    for (int i = 1; i < AName.size(); ++i) {
+        if (!IsComDrawerWordBreak(AName, i, AWords))
+            continue;
+        const int first = AMetrics.horizontalAdvance(AName.left(i).trimmed());
+        const int second = AMetrics.horizontalAdvance(AName.mid(i).trimmed());
+        if (first > AWidth)
+            continue;
+        // Both lines whole beat a cut second line; then the more even pair.
+        const bool fits = second <= AWidth;
+        const int widest = qMax(first, second);
+        if (best < 0 || (fits && !bestFits) || (fits == bestFits && widest < bestWidth)) {
+            best = i;
+            bestWidth = widest;
+            bestFits = fits;
+        }
+    }
+    // A single long word stays whole on its line (the delegate fits its type).
+    if (best < 0)
+        return AName;
+    return AName.left(best).trimmed() + u'\n' + AName.mid(best).trimmed();
+}
+
+TComDrawerDelegate::TComDrawerDelegate(QListView *AView, QStringList AWords)
+    : QStyledItemDelegate(AView), FView(AView), FWords(std::move(AWords))
+{
+}
+
+int TComDrawerDelegate::TextWidth(const QListView *AView)
+{
+    const int margin = AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AView) + 1;
+    return AView->gridSize().width() - 2 * margin;
+}
+
+void TComDrawerDelegate::initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const
+{
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    if (!FView || AOption->text.contains(u'\n'))
+        return;
+    // One word wider than the cell: a slightly smaller type, down to three
+    // quarters of the list's, rather than a break inside the word.
+    const int width = TextWidth(FView);
+    QFont font = AOption->font;
+    const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    for (qreal scale = 0.95; scale >= 0.75 && QFontMetrics(font).horizontalAdvance(AOption->text) > width; scale -= 0.05) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(size * scale);
+        else
+            font.setPixelSize(qMax(1, int(size * scale)));
+    }
+    AOption->font = font;
+    AOption->fontMetrics = QFontMetrics(font);
+}
+
+QString TComDrawerDelegate::displayText(const QVariant &AValue, const QLocale &ALocale) const
+{
+    const QString text = QStyledItemDelegate::displayText(AValue, ALocale);
+    if (!FView)
+        return text;
+    return ComDrawerEntryText(text, FWords, QFontMetrics(FView->font()), TextWidth(FView));
 }

@@ -4,7 +4,13 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class QFontMetrics;
+class QListView;
 
 struct TComLibraryEntry
 {
@@ -25,3 +31,35 @@ QList<TComLibraryEntry> ComLibraryEntries();
 ISearchDataAdapterPtr ComSearchAdapter();
 // Display names and search entries again, after a language change.
 void RefreshComModelTexts();
+
+// The name of a drawer entry on at most two lines AWidth pixels wide, broken
+// only between words: at a blank, where the script changes (kanji, kana,
+// latin), or between two of the drawer's names (AWords) that a compound is
+// made of ("check box" + "group" in Japanese, written without blanks). A
+// name that fits stays on one line; one with no such place breaks where its
+// first line is full.
+QString ComDrawerEntryText(const QString &AName, const QStringList &AWords, const QFontMetrics &AMetrics, int AWidth);
+// Whether a line break between APos - 1 and APos of AName falls between
+// words in the sense above.
+bool IsComDrawerWordBreak(const QString &AName, int APos, const QStringList &AWords);
+
+// Shows the names of a drawer list as ComDrawerEntryText breaks them for the
+// list's cell width.
+class TComDrawerDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TComDrawerDelegate(QListView *AView, QStringList AWords);
+    QString displayText(const QVariant &AValue, const QLocale &ALocale) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override;
+
+public:
+    // The text width of a cell of the list.
+    static int TextWidth(const QListView *AView);
+
+private:
+    QPointer<QListView> FView;
+    QStringList FWords;
+};

@@ -18,6 +18,7 @@
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimCopyHelper.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/messages/UBrimDispatchMessage.h"
@@ -74,6 +75,9 @@ void TFrm_Main::WirePageWorker()
     w->OnComLinkFlagVisibleChanged = [this](QObject *) { OnComLinkFlagVisibleChanged(); };
     w->OnZoomChange = [this](QObject *, float AOld, float ANew) { OnPageWorkerZoomChange(AOld, ANew); };
     w->OnContentChanged = [this](QObject *, TPageContentChangedType AType) { OnPageWorkerContentChanged(AType); };
+    // A step recorded by a panel (interactions, links) makes undo available at once.
+    if (w->UndoManager())
+        w->UndoManager()->OnCommandAdded = [this](TUndoManager *) { RequestActionUpdate(); };
     w->OnContentSizeChanged = [this](QObject *, float OW, float OH, float NW, float NH) {
         OnPageWorkerContentSizeChanged(OW, OH, NW, NH);
     };

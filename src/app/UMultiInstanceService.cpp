@@ -10,10 +10,13 @@
 #include "platform/PlatformSystemLock.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSharedMemory>
 #include <QTimer>
 #include <QtEndian>
@@ -288,7 +291,7 @@ int TWebServiceImp::GetAvailablePort()
 {
     RequestLoad();
     for (int port : PortTable)
-        if (!FWebPortList.contains(port))
+        if (!FWebPortList.contains(port) && (!IsPortFree || IsPortFree(port)))
             return port;
     return PortWhenAllTaken;
 }
@@ -497,6 +500,26 @@ void FreeMultiInstanceManager()
     g_Manager = nullptr;
 }
 
+QString SessionScope(const QString &ARuntimeDir, const QString &ADisplay)
+{
+    QString runtime = ARuntimeDir;
+    if (!runtime.isEmpty()) {
+        const QString canonical = QFileInfo(runtime).canonicalFilePath();
+        if (!canonical.isEmpty())
+            runtime = canonical;
+    }
+    // ":0" and ":0.0" name one display.
+    QString display = ADisplay.trimmed();
+    static const QRegularExpression screen(QStringLiteral("^([^:]*:\\d+)\\.\\d+$"));
+    const QRegularExpressionMatch m = screen.match(display);
+    if (m.hasMatch())
+        display = m.captured(1);
+    if (runtime.isEmpty() && display.isEmpty())
+        return {};
+    const QByteArray digest = QCryptographicHash::hash((runtime + QChar(0) + display).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("s") + QString::fromLatin1(digest.toHex().left(16));
+}
+
 QString InstanceScope()
 {
     // Only letters and digits reach the key names.
@@ -504,7 +527,11 @@ QString InstanceScope()
     for (QChar c : qEnvironmentVariable("BRIMLAKE_INSTANCE_SCOPE"))
         if (c.isLetterOrNumber() && c.unicode() < 128)
             scope += c;
-    return scope.left(32);
+    if (!scope.isEmpty())
+        return scope.left(32);
+    const QString display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? qEnvironmentVariable("DISPLAY")
+                                                                           : qEnvironmentVariable("WAYLAND_DISPLAY");
+    return SessionScope(qEnvironmentVariable("XDG_RUNTIME_DIR"), display);
 }
 
 // ---------------------------------------------------------------- channel

@@ -206,6 +206,10 @@ public:
     void ReleaseProt(int Port) override;
     void LoadFromXml(const pugi::xml_node &Node) override;
     void SaveToXml(pugi::xml_node Node) override;
+    // Ports that fail it are passed over as well: other sessions and other
+    // programs of the machine hold ports this list does not know of. Null:
+    // every port is free.
+    std::function<bool(int)> IsPortFree;
 
 private:
     QList<int> FWebPortList;
@@ -214,8 +218,8 @@ private:
 class TMultiInstanceManager : public IMultiInstanceService
 {
 public:
-    // AScope tells apart independent groups of instances of one user (tests
-    // and the program's own "BRIMLAKE_INSTANCE_SCOPE"); empty for the usual one.
+    // AScope tells apart independent groups of instances of one user: the
+    // run's session or "BRIMLAKE_INSTANCE_SCOPE" (InstanceScope).
     explicit TMultiInstanceManager(const QString &AScope = QString());
     ~TMultiInstanceManager() override;
 
@@ -229,6 +233,7 @@ public:
     IUserService *UserService() const { return FUserService.get(); }
     IProjectService *ProjectService() const { return FProjectService.get(); }
     IProcessService *ProcessService() const { return FProcessService.get(); }
+    void SetPortCheck(std::function<bool(int)> AIsPortFree) { FWebService->IsPortFree = std::move(AIsPortFree); }
 
     // IMultiInstanceService
     void RefreshServiceState() override { CheckService(); }
@@ -287,8 +292,14 @@ private:
 TMultiInstanceManager *MultiInstanceManager();
 TMultiInstanceManager *CreateMultiInstanceManager(const QString &AScope = QString());
 void FreeMultiInstanceManager();
-// The scope of this program run ("BRIMLAKE_INSTANCE_SCOPE", else empty).
+// Instances belong to the login session they run in: the scope of a run is
+// made from its runtime folder and its display, so that sessions of one user
+// (other displays, other runtime folders) count, sign in and open projects
+// apart. "BRIMLAKE_INSTANCE_SCOPE" names a scope of its own instead.
 QString InstanceScope();
+// The scope of a session with that runtime folder and display; empty when
+// both are empty.
+QString SessionScope(const QString &ARuntimeDir, const QString &ADisplay);
 
 // The local socket on which an instance receives paths from other instances.
 // Only the same user can connect; a message is a 4-byte little-endian length

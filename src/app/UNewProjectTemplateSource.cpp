@@ -4,6 +4,9 @@
 #include "navigation/UBrimProjectTemplate.h"
 #include "pcommon/language/UMessageID.h"
 
+#include <QFileInfo>
+#include <QImage>
+
 void TNewProjectTemplateSource::RequestList(std::function<void()> ADone)
 {
     TTemplateManager::I().GetTemplateListFromServer(GetMainForm(), std::move(ADone));
@@ -39,6 +42,31 @@ QList<QPair<int, QString>> TNewProjectTemplateSource::ProjectCategories() const
     for (const TTemplateTypeIDItem &c : TTemplateManager::I().ProjectCategoryList())
         list.append({c.ID, c.TypeTitle});
     return list;
+}
+
+void TNewProjectTemplateSource::Thumbnail(const TNewProjectTemplate &ATemplate, QObject *AOwner,
+                                          std::function<void(const QImage &)> ADone)
+{
+    const TAbstractTemplate *t = TTemplateManager::I().File().FindTemplate(ttProjectTemplate, ATemplate.ID);
+    const QString path = t ? t->LocalThumbPath() : QString();
+    if (path.isEmpty() || !ADone)
+        return;
+    auto load = [path, ADone] {
+        const QImage image(path);
+        if (!image.isNull())
+            ADone(image);
+    };
+    if (QFileInfo(path).isFile()) {
+        load();
+        return;
+    }
+    TTemplateManager::I().DownloadThumb(
+        AOwner, *t,
+        [load](const TCallbackInfo &AInfo) {
+            if (AInfo.Code == 0)
+                load();
+        },
+        {});
 }
 
 void TNewProjectTemplateSource::Download(const TNewProjectTemplate &ATemplate, std::function<void(int)> AProgress,

@@ -10,4 +10,6 @@ public:
     QList<QPair<int, QString>> ProjectCategories() const override;
     void Download(const TNewProjectTemplate &ATemplate, std::function<void(int)> AProgress,
                   std::function<void(int, const QString &, const QString &)> ADone) override;
+    void Thumbnail(const TNewProjectTemplate &ATemplate, QObject *AOwner,
+                   std::function<void(const QImage &)> ADone) override;
 };

@@ -35,6 +35,7 @@
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropDescriptions.h"
 #include "properties/image/UBrimUtils.h"
 #include "platform/PlatformPaths.h"
 #include "resources/UAppUtils.h"
@@ -55,9 +56,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemSemaphore>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
 
@@ -141,6 +144,39 @@ TStartOptions ParseStartOptions(const QStringList &AArguments)
     if (options.ServiceConfigFile.isEmpty())
         options.ServiceConfigFile = qEnvironmentVariable("BRIMLAKE_SERVICE_CONFIG");
     return options;
+}
+
+namespace {
+TStartOptions g_RunSettings;
+QString g_NewWindowProgram;
+}
+
+void SetRunSettings(const TStartOptions &AOptions)
+{
+    g_RunSettings = TStartOptions();
+    // The new process may start in another folder.
+    if (!AOptions.ServiceConfigFile.isEmpty())
+        g_RunSettings.ServiceConfigFile = QFileInfo(AOptions.ServiceConfigFile).absoluteFilePath();
+}
+
+QStringList NewWindowArguments()
+{
+    QStringList args;
+    if (!g_RunSettings.ServiceConfigFile.isEmpty())
+        args << QStringLiteral("--service-config") << g_RunSettings.ServiceConfigFile;
+    return args;
+}
+
+void SetNewWindowProgram(const QString &AProgram) { g_NewWindowProgram = AProgram; }
+
+bool StartNewWindow()
+{
+    const QString program =
+        g_NewWindowProgram.isEmpty() ? QCoreApplication::applicationFilePath() : g_NewWindowProgram;
+    if (QProcess::startDetached(program, NewWindowArguments()))
+        return true;
+    Log()->Error(QStringLiteral("A new window could not be started: ") + program);
+    return false;
 }
 
 bool UseServiceConfigFile(const QString &AFileName, QString *AError)
@@ -307,6 +343,13 @@ bool CheckPreviewApp()
 
 void RegisterWebPorts()
 {
+    // Sessions keep their own lists: a port another one (or another program)
+    // listens on is passed over.
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        m->SetPortCheck([](int APort) {
+            QTcpServer probe;
+            return probe.listen(QHostAddress::Any, quint16(APort));
+        });
     TWebPortProvider ports;
     ports.GetAvailablePort = [] {
         TMultiInstanceManager *m = MultiInstanceManager();
@@ -359,6 +402,7 @@ int StartApplication(TBrimApplication &AApp)
         else
             Log()->Error(error);
     }
+    SetRunSettings(options);
     CopyStartUpFiles();
     // The auto-fill pack is unpacked in the background while the window starts.
     TAutoFitManager::I()->StartExtraction();
@@ -370,6 +414,10 @@ int StartApplication(TBrimApplication &AApp)
         exitCode = 1;
     } else {
         TURLHelper::Attach(LanguageManager.Get());
+        // Every editable property of every component class against the
+        // editor the property map gives it (faults are logged; the test suite
+        // fails on them).
+        CheckComponentPropDescriptions();
         ErrorFeedBackManager();
         AApp.SetHandleExceptions(true);
 

@@ -33,6 +33,18 @@ struct TStartOptions
 };
 TStartOptions ParseStartOptions(const QStringList &AArguments);
 
+// What a process this run starts again ("New window") is given: the settings
+// this run was started with (its service), never its file or screenshot.
+QStringList NewWindowArguments();
+// Remembers the settings of this run for NewWindowArguments.
+void SetRunSettings(const TStartOptions &AOptions);
+// Starts the program again with those settings ("New window"); false when
+// it could not be started.
+bool StartNewWindow();
+// The program StartNewWindow runs: this one, unless a test names the real
+// program (a test program is not it).
+void SetNewWindowProgram(const QString &AProgram);
+
 // Points the requests at the service a client settings file names ("apiHost",
 // "webSite", "signSecret"; the hosts for every region) for this run; the
 // options file keeps its own hosts. False with a reason when the file cannot

@@ -25,6 +25,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -91,56 +92,102 @@ bool ParsePlatform(const QString &AText, TBrimPlatform &APlatform)
     return false;
 }
 
+// Two spaces a level; lines deeper than the indentation can sensibly show
+// carry their level as a number instead of ever longer runs of spaces.
+constexpr int KMaxIndentLevel = 32;
+
+QString Indent(int ADepth)
+{
+    if (ADepth <= KMaxIndentLevel)
+        return QString(ADepth * 2, u' ');
+    return QString(KMaxIndentLevel * 2, u' ') + QStringLiteral("[%1] ").arg(ADepth);
+}
+
 // The components of a page element, one line each, nested ones indented:
-// type, ID, position, size and the text when there is one.
+// type, ID, position, size and the text when there is one. Walked with a
+// stack of its own, as the loader does: groups may nest deeper than the
+// call stack reaches.
 void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
 {
-    for (pugi::xml_node c : AParent.children()) {
-        if (qstrcmp(c.name(), "control") != 0) {
-            // Groups keep their children one element further down.
-            PrintControls(out, c, ADepth);
+    struct TLevel
+    {
+        pugi::xml_node Next;
+        int Depth;
+    };
+    std::vector<TLevel> stack{{AParent.first_child(), ADepth}};
+    while (!stack.empty()) {
+        const pugi::xml_node c = stack.back().Next;
+        const int depth = stack.back().Depth;
+        if (!c) {
+            stack.pop_back();
             continue;
         }
-        out << QString(ADepth * 2, u' ') << "component " << c.attribute("controlTypeID").value() << " ["
+        stack.back().Next = c.next_sibling();
+        if (qstrcmp(c.name(), "control") != 0) {
+            // Groups keep their children one element further down.
+            stack.push_back({c.first_child(), depth});
+            continue;
+        }
+        out << Indent(depth) << "component " << c.attribute("controlTypeID").value() << " ["
             << c.attribute("controlID").value() << "] at (" << c.attribute("x").as_int() << ','
             << c.attribute("y").as_int() << ") size " << c.attribute("w").as_int() << 'x'
             << c.attribute("h").as_int();
         if (pugi::xml_node text = c.child("text")) {
-            QString value = QString::fromUtf8(text.child_value());
+            // Pages keep texts URL-encoded; the listing shows them as typed.
+            QString value = URLDecode(QString::fromUtf8(text.child_value()));
             value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
             out << " text \"" << value << '"';
         }
         out << '\n';
-        PrintControls(out, c, ADepth + 1);
+        stack.push_back({c.first_child(), depth + 1});
     }
 }
 
+void PrintNode(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
+{
+    QString kind = ANode->NodeDataType() == ndtModuleData ? QStringLiteral("folder") : QStringLiteral("page");
+    if (ANode->NodeDataType() == ndtMasterPageData)
+        kind = QStringLiteral("master");
+    out << Indent(ADepth) << kind << ' ' << ANode->Title() << " [" << ANode->ID() << "]";
+    if (ANode->IsPageOrMaster()) {
+        const int images = static_cast<TBrimAbstractPage *>(ANode)->ImageList()->Count();
+        if (images > 0)
+            out << " images=" << images;
+    }
+    out << '\n';
+    if (ANode->NodeDataType() != ndtPageData)
+        return;
+    // A damaged page is named as such; the rest of the tree is still told.
+    try {
+        if (TBrimPageDocument *page = static_cast<TBrimPage *>(ANode)->PageDocument())
+            PrintControls(out, page->ControlsData(), ADepth + 1);
+    } catch (const EBrimError &e) {
+        out << Indent(ADepth + 1) << "(unreadable: " << FirstLineOf(e.Message()) << ")\n";
+    } catch (const std::exception &e) {
+        out << Indent(ADepth + 1) << "(unreadable: " << FirstLineOf(QString::fromUtf8(e.what())) << ")\n";
+    }
+}
+
+// The nodes under ANode in tree order, each followed by its own.
 void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
 {
-    for (TBrimAbstractNode *child : ANode->AllNodeItems()) {
-        QString kind = child->NodeDataType() == ndtModuleData ? QStringLiteral("folder") : QStringLiteral("page");
-        if (child->NodeDataType() == ndtMasterPageData)
-            kind = QStringLiteral("master");
-        out << QString(ADepth * 2, u' ') << kind << ' ' << child->Title() << " [" << child->ID() << "]";
-        if (child->IsPageOrMaster()) {
-            const int images = static_cast<TBrimAbstractPage *>(child)->ImageList()->Count();
-            if (images > 0)
-                out << " images=" << images;
+    struct TLevel
+    {
+        const QList<TBrimAbstractNode *> *Items;
+        qsizetype Next;
+        int Depth;
+    };
+    std::vector<TLevel> stack{{&ANode->AllNodeItems(), 0, ADepth}};
+    while (!stack.empty()) {
+        TLevel &top = stack.back();
+        if (top.Next >= top.Items->size()) {
+            stack.pop_back();
+            continue;
         }
-        out << '\n';
-        if (child->NodeDataType() == ndtPageData) {
-            // A damaged page is named as such; the rest of the tree is still told.
-            try {
-                if (TBrimPageDocument *page = static_cast<TBrimPage *>(child)->PageDocument())
-                    PrintControls(out, page->ControlsData(), ADepth + 1);
-            } catch (const EBrimError &e) {
-                out << QString((ADepth + 1) * 2, u' ') << "(unreadable: " << FirstLineOf(e.Message()) << ")\n";
-            } catch (const std::exception &e) {
-                out << QString((ADepth + 1) * 2, u' ') << "(unreadable: " << FirstLineOf(QString::fromUtf8(e.what()))
-                    << ")\n";
-            }
-        }
-        PrintTree(out, child, ADepth + 1);
+        TBrimAbstractNode *child = top.Items->at(top.Next++);
+        const int depth = top.Depth;
+        PrintNode(out, child, depth);
+        stack.push_back({&child->AllNodeItems(), 0, depth + 1});
     }
 }
 

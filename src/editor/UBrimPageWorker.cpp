@@ -25,6 +25,7 @@
 
 #include <QPainter>
 #include <QSet>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -1327,7 +1328,17 @@ void TBrimPageWorker::SetIsPreview(bool AValue)
             FRootGroup->SetCanDisplayPopupMenu(!AValue);
         if (!AValue)
             FParams->SetIsDisplayCommentComs(true);
-        SetPreviewStateAll(AValue);
+        if (AValue) {
+            SetPreviewStateAll(true);
+        } else {
+            // Components put back what the preview changed in them (a list's
+            // choice, a slider's item): that is no edit of the page.
+            const TPageWorkerStatus keep = FWorkerStatus;
+            if (keep == WsNormal)
+                FWorkerStatus = WsPreview;
+            auto restore = qScopeGuard([this, keep] { FWorkerStatus = keep; });
+            SetPreviewStateAll(false);
+        }
         PlaceRotateButton();
     }
     SetFocus();

@@ -341,6 +341,8 @@ void TBrimPageWorker::ApplyComPropValue(TBrimComponent *ACom, const QString &APr
         ACom->DispatchEvent(new TBrimComBoundsChangeMessage());
     else
         ACom->DispatchEvent(new TBrimComPropertyChangeMessage(APropName, AValue, nullptr, false));
+    // The outline's rows show the caption, visibility and lock.
+    ACom->NotifyPropertyChange(APropName, AValue);
     if (APropName == QStringLiteral("TextSize"))
         if (auto *text = dynamic_cast<TBrimTextComponent *>(ACom))
             text->SetUseDefaultTextSize(false);

@@ -362,6 +362,7 @@ void TPropertyCmd::Apply(bool AOld)
                     com->DispatchEvent(new TBrimComBoundsChangeMessage());
                 else
                     com->DispatchEvent(new TBrimComPropertyChangeMessage(e.PropName, value, nullptr, false));
+                com->NotifyPropertyChange(e.PropName, value);
             }
         }
         ids << id;
@@ -1072,6 +1073,8 @@ void TUndoManager::AddCommand(TCommandBase *ACmdBase)
         RaiseError(QStringLiteral("The undo page is null."));
     ACmdBase->SetPageWorker(FPageWorker);
     FCurrentPage->AddCommand(ACmdBase);
+    if (OnCommandAdded)
+        OnCommandAdded(this);
 }
 
 void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)

@@ -472,6 +472,8 @@ public:
     void ReleasePage(const QString &APageID) {}
 
     std::function<void(TUndoManager *Sender)> OnUndoHappened;
+    // After a command joined the current page's stack, from whichever panel recorded it.
+    std::function<void(TUndoManager *Sender)> OnCommandAdded;
 
     TUndoPage *CurrentPage() const { return FCurrentPage; }
     TUndoPage *FindPage(const QString &APageID) const;

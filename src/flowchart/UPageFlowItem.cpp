@@ -10,6 +10,7 @@
 #include "talvik/TalvikLogger.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 #include <stdexcept>
@@ -33,6 +34,30 @@ public:
 TShellType ItemShellType(bool APhone) { return APhone ? stIOS : stIPad; }
 
 TDirection ItemShellDirection(bool APortrait) { return APortrait ? SmVert : SmHori; }
+
+// The title in as many lines as the rectangle holds: broken between words,
+// inside a word only when it is wider than the line, the last line elided.
+QStringList TitleLines(const QString &AText, const QFont &AFont, double AWidth, double AHeight)
+{
+    const QFontMetricsF fm(AFont);
+    const int maxLines = std::max(1, static_cast<int>(AHeight / fm.lineSpacing()));
+    QTextLayout layout(AText, AFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(AWidth);
+        if (lines.size() == maxLines - 1) {
+            lines << fm.elidedText(AText.mid(line.textStart()).simplified(), Qt::ElideRight, AWidth);
+            break;
+        }
+        lines << AText.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 
 } // namespace
 
@@ -156,7 +181,8 @@ void TPageFlowItem::RealignContent()
     } else {
         FIndexTitleRect = QRectF();
     }
-    FTitleRect = w <= 120 ? QRectF((w - 120) / 2, y, 120, 35) : QRectF(0, y, w, 35);
+    // A narrow item keeps its title inside: what stuck out would be cut off.
+    FTitleRect = QRectF(0, y, w, 35);
     y += 35 + 4;
     const double barWidth = w <= 60 ? w - 8 : 60;
     FSelectedLayout = QRectF((w - barWidth) / 2, y, barWidth, 3);
@@ -226,6 +252,7 @@ void TPageFlowItem::StartLoadPage()
     const QImage cached = FContent->ImageCache()->QueryBitmap(FPage);
     if (!cached.isNull()) {
         FImage = cached;
+        FScaledImage = QImage();
         FinishLoad();
         return;
     }
@@ -249,6 +276,7 @@ void TPageFlowItem::RenderDone(TBrimQuickPreviewWorkerLayer *ALayer)
 {
     if (!FStates.contains(wsCancelLoading)) {
         FImage = ALayer->Snapshot();
+        FScaledImage = QImage();
         if (!FImage.isNull())
             FContent->ImageCache()->Put(FPage, FImage, FOrginalLinkAreaList);
     }
@@ -287,6 +315,7 @@ void TPageFlowItem::RecylePage()
 {
     FStates = {wsNoneLoad, wsCancelLoading};
     FImage = QImage();
+    FScaledImage = QImage();
     if (TBrimQuickPreviewWorkerLayer *layer = FPageLayer) {
         FPageLayer = nullptr;
         layer->OnLoadDoneEvent = nullptr;
@@ -314,11 +343,15 @@ void TPageFlowItem::paintEvent(QPaintEvent *)
         p.drawText(FIndexTitleRect, Qt::AlignCenter | Qt::TextWordWrap, FPage->IndexTitle());
     }
     p.setPen(QColor::fromRgba(params->PageTitleColor()));
-    const QString title = p.fontMetrics().elidedText(FPage->Title(), Qt::ElideRight, int(FTitleRect.width()) * 2);
-    p.drawText(FTitleRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, title);
+    const QStringList lines = TitleLines(FPage->Title(), font, FTitleRect.width(), FTitleRect.height());
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    QRectF lineRect(FTitleRect.left(), FTitleRect.bottom() - lineHeight * lines.size(), FTitleRect.width(), lineHeight);
+    for (const QString &line : lines) {
+        p.drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter, line);
+        lineRect.translate(0, lineHeight);
+    }
     if (FSelected)
         p.fillRect(FSelectedLayout, QColor::fromRgba(params->PageSelectedBorderColor()));
-    const QSize L = GetPageLayerSize();
     if (params->IsShowDeviceShell()) {
         TFlowShellPainter shell;
         shell.SetShellType(ItemShellType(FPhone));
@@ -337,10 +370,13 @@ void TPageFlowItem::paintEvent(QPaintEvent *)
         shell.PaintOn(&p);
         p.restore();
     }
-    const QRectF target(FDisplay.topLeft() + FImagePos, QSizeF(L));
+    const QRectF target = PageImageRect();
     if (!FImage.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, FImage);
+        // A strong reduction averages the pixels: sampled, thin lines and
+        // small texts of the page vanish and the page looks empty.
+        if (FScaledImage.size() != target.size().toSize())
+            FScaledImage = FImage.scaled(target.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(target.topLeft(), FScaledImage);
     } else {
         p.fillRect(target, Qt::white);
     }

@@ -82,6 +82,8 @@ public:
     QRectF DisplayRect() const { return FDisplay; }
     QRectF TitleRect() const { return FTitleRect; }
     QRectF MarkerRect() const { return FSelectedLayout; }
+    // Where the page's picture is drawn, in the item's coordinates.
+    QRectF PageImageRect() const { return QRectF(FDisplay.topLeft() + FImagePos, QSizeF(GetPageLayerSize())); }
     void Select();
     void SelNone();
 
@@ -118,6 +120,8 @@ private:
     QRectF FDisplay;
     QRectF FScreen;
     QImage FImage;
+    // FImage reduced to the size it is drawn at.
+    QImage FScaledImage;
     bool FSelected = false;
     TBrimQuickPreviewWorkerLayer *FPageLayer = nullptr;
 };

@@ -47,7 +47,7 @@ QPainterPath MindMapBoxPath(const QRectF &ABox, qreal ARadius)
 
 // ---------------------------------------------------------------- TNode
 
-TNode::TNode(TDiagramWorker *AWorker, TNode *AParentNode) : FWorker(AWorker), FParentNode(AParentNode)
+TNode::TNode(TDiagramWorker *AWorker, TNode *AParentNode) : FParentNode(AParentNode), FWorker(AWorker)
 {
     setAcceptedMouseButtons(Qt::NoButton);
 }

@@ -244,6 +244,20 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
     SetButtonEnabledState();
 }
 
+void TFrame_ProjectPanel::AfterProjectReload()
+{
+    // The bin was made anew: its close button releases the toggle again, and
+    // it shows when the toggle is down.
+    if (ITrashDisplay *trash = FManager ? FManager->TrashDisplay() : nullptr) {
+        trash->RegisterCloseCallback([this] { Btn_ShowPageTrash->setChecked(false); });
+        if (Btn_ShowPageTrash->isChecked())
+            trash->DisplayTrash();
+        else
+            trash->HideTrash();
+    }
+    SetButtonEnabledState();
+}
+
 void TFrame_ProjectPanel::OnPageChange(TBrimAbstractNode *ANode)
 {
     if (!ANode)

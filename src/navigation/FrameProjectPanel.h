@@ -52,6 +52,8 @@ public:
     // The area that receives the project tree.
     QWidget *TreeArea() const { return FLay_Tree; }
     void AfterCreateProjectAction();
+    // After the open project was reopened (a sync, a restored backup).
+    void AfterProjectReload();
     void SetButtonEnabledState();
     void OnPageChange(TBrimAbstractNode *ANode);
     void OnPageSelectedChange(const QList<TBrimAbstractNode *> &APages);

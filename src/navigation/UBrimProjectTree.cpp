@@ -783,6 +783,16 @@ void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText
         FProjectManager->Events()->DoProjectPageChangeEvent(static_cast<TBrimAbstractPage *>(node), PmRename);
     AItem->CalcShowText();
     RefreshItem(AItem);
+    // The page popup showed the old title; the next hover shows the new one.
+    CloseZoomer();
+}
+
+bool TBrimProjectTree::edit(const QModelIndex &AIndex, EditTrigger ATrigger, QEvent *AEvent)
+{
+    const bool editing = TBrimSimpleProjectTree::edit(AIndex, ATrigger, AEvent);
+    if (editing)
+        CloseZoomer();
+    return editing;
 }
 
 // --- delete ------------------------------------------------------------------------------

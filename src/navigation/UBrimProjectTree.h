@@ -136,6 +136,8 @@ protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    // Starting to rename hides the page popup, which shows the old title.
+    bool edit(const QModelIndex &AIndex, EditTrigger ATrigger, QEvent *AEvent) override;
 
 private:
     // How the creating paths lock what they make in a team project: each

@@ -176,12 +176,7 @@ void TBrimProjectTree::LockPage(TBrimAbstractNode *ANode)
                 TBrimDocument *doc = self->Document();
                 if (!doc)
                     return;
-                TBrimMainModule *root = doc->MainModule();
-                for (TBrimAbstractNode *n : root->GetAllVisibleNodes(false))
-                    n->SetDefaultLockInfo(true);
-                for (const TEnterprisePageLockInfo &lock : ALocks)
-                    if (TBrimAbstractNode *n = root->FindNodeByID(lock.PageID))
-                        n->SetLockEidtorInfo(lock);
+                ApplyPageLocks(doc->MainModule(), ALocks);
                 self->LockAfterRefresh(nodeID);
             });
     });
@@ -266,9 +261,11 @@ void TBrimProjectTree::UnLockPage(TBrimAbstractNode *ANode)
                 TreeLockAppendIDs(ids, item->DataSource()->GetAllVisibleMyLockNodesID(true));
         first = sel.first()->DataSource();
     }
-    // A folder cannot stay held above a page given back.
+    // A folder cannot stay held above a page given back; a page above it is
+    // a page of its own and stays with its holder.
     for (TBrimAbstractNode *p = first->ParentNode(); p && p->NodeDataType() != ndtMainModuleData; p = p->ParentNode())
-        ids << p->ID();
+        if (p->NodeDataType() == ndtModuleData)
+            ids << p->ID();
     ids.removeDuplicates();
     if (ids.isEmpty())
         return;

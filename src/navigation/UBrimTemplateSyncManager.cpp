@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -344,6 +345,8 @@ void TTemplateSyncManager::DoDownloadURL(QObject *AOwner, const QString &AURL, c
             // Written aside and moved into place only when whole and usable.
             bool saved = false;
             if (fits) {
+                // A template's first picture or file also makes its folder.
+                QDir().mkpath(QFileInfo(ASavePath).absolutePath());
                 QSaveFile file(ASavePath);
                 saved = file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size() && file.commit();
             }

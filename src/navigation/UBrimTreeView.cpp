@@ -248,7 +248,7 @@ void TBrimTreeItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (item->IsCutStatus())
         painter->setOpacity(0.5);
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(option.rect, QColor(0x4041C7D6 & 0xFFFFFF | 0x40000000));
+        painter->fillRect(option.rect, QColor((0x4041C7D6 & 0xFFFFFF) | 0x40000000));
     const QRect r = option.rect;
     const int iconSize = qMin(16, r.height() - 4);
     const QRect iconRect(r.left() + 2, r.top() + (r.height() - iconSize) / 2, iconSize, iconSize);

@@ -54,7 +54,7 @@ void TPageZoomer::paintEvent(QPaintEvent *)
     p.setOpacity(1.0);
     if (FBitmap.width() <= 0 || FBitmap.height() <= 0)
         return;
-    const int w = width(), h = height();
+    const int w = width();
     p.setPen(QColor(0, 0, 0));
     p.drawText(QRect(12, 12, w - 24, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FTitle);
     const int th = ThumbHeight();

@@ -8,6 +8,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// The control whose painting runs: a repaint it asks for from inside its own
+// paint is that paint, not a new one (asked for again, it would paint for ever).
+const TControl *GPaintingControl = nullptr;
+
+class TPaintingScope
+{
+public:
+    explicit TPaintingScope(const TControl *AControl) : FOld(GPaintingControl) { GPaintingControl = AControl; }
+    ~TPaintingScope() { GPaintingControl = FOld; }
+    TPaintingScope(const TPaintingScope &) = delete;
+    TPaintingScope &operator=(const TPaintingScope &) = delete;
+
+private:
+    const TControl *FOld;
+};
+
+} // namespace
+
 // Paints the control's AfterPaint above its children. Created once the control
 // has children; before that AfterPaint runs right after Paint.
 class TControl::TAfterPaintLayer : public QGraphicsItem
@@ -21,6 +41,7 @@ public:
     QRectF boundingRect() const override { return FOwnerControl->boundingRect(); }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
+        TPaintingScope painting(FOwnerControl);
         TCanvas canvas(painter);
         FOwnerControl->AfterPaint(canvas);
     }
@@ -453,6 +474,8 @@ void TControl::EndUpdate()
 
 void TControl::Repaint()
 {
+    if (GPaintingControl == this)
+        return;
     update();
     if (FAfterPaintLayer)
         FAfterPaintLayer->update();
@@ -472,6 +495,7 @@ QPainterPath TControl::shape() const
 
 void TControl::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    TPaintingScope painting(this);
     TCanvas canvas(painter);
     Paint(canvas);
     if (!FAfterPaintLayer)

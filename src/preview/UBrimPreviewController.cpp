@@ -256,8 +256,7 @@ void TBrimPreviewController::Resize()
         return;
     ApplyRunConfig();
     AlignCommentLayer();
-    if (FNavigateBar)
-        FNavigateBar->ClampIntoParent();
+    PlaceNavigateBar();
 }
 
 void TBrimPreviewController::SetPageWorker(TBrimPageWorker *AWorker)
@@ -638,7 +637,9 @@ void TBrimPreviewController::Start(int ADelay)
         FPageRemark->raise();
     if (FNavigateBar) {
         FNavigateBar->setVisible(GetAppOption()->Preview.IsShowControllerQuickToolbar);
-        FNavigateBar->ClampIntoParent();
+        // Placed again now that the view has its size: the place taken at
+        // creation was measured against a view not laid out yet.
+        PlaceNavigateBar();
         FNavigateBar->raise();
     }
     ApplyRunConfig();

@@ -300,13 +300,12 @@ void TTextInputManager::ApplyLook(QWidget *AEditor)
     const QRectF local = FCom->LocalRect();
     const QRectF scene = FCom->mapRectToScene(local);
     const qreal zoom = local.width() > 0 ? scene.width() / local.width() : 1;
-    QFont f(FCom->GetTextFontFamily());
+    // The font the component draws its text with: a component without a
+    // family of its own uses the default family, not the system's serif.
+    QFont f = FCom->TextFont();
     f.setPixelSize(std::max(1, qRound(FCom->TextSize() * zoom)));
-    const TFontStyles styles = FCom->GetTextFontStyles();
-    f.setBold(styles.testFlag(fsBold));
-    f.setItalic(styles.testFlag(fsItalic));
-    f.setUnderline(styles.testFlag(fsUnderline));
-    f.setStrikeOut(styles.testFlag(fsStrikeOut));
+    if (FCom->GetTextFontStyles().testFlag(fsBold) && f.weight() < QFont::Bold)
+        f.setBold(true);
     AEditor->setFont(f);
     AEditor->setStyleSheet(QStringLiteral("background:%1;color:%2;border:none;")
                                .arg(TextInputColorName(FCom->GetColor()), TextInputColorName(FCom->TextColor())));

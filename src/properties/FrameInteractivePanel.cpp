@@ -7,6 +7,7 @@
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
+#include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"

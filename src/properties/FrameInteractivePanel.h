@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QToolButton;
 class TBrimComponent;

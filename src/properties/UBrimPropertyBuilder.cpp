@@ -17,6 +17,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "properties/UBrimControls.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropDescriptions.h"
 #include "properties/UBrimPropertyControl.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "properties/colors/UBrimColorsManager.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,42 +43,27 @@ std::function<bool(const QString &, QString &, bool)> TPropertyValueBuidler::Inp
 
 namespace {
 
-bool IsColorProp(const QMetaProperty &AProp)
-{
-    return AProp.metaType().id() == QMetaType::UInt;
-}
-
-bool IsClassProp(const QMetaProperty &AProp)
-{
-    return (AProp.metaType().flags() & QMetaType::PointerToQObject) != 0;
-}
-
-bool IsNumberProp(const QMetaProperty &AProp)
-{
-    switch (AProp.metaType().id())
-    {
-    case QMetaType::Float:
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The published property of that name, exact first, then without regard to
-// case (the map spells a few names differently from their classes).
 QMetaProperty FindProperty(const QObject *ACom, const QString &AName)
 {
-    const QMetaObject *mo = ACom->metaObject();
-    const int i = mo->indexOfProperty(AName.toLatin1().constData());
-    if (i >= 0)
-        return mo->property(i);
-    for (const QMetaProperty &p : TPropertyValueBuidler::PublishedProperties(ACom))
-        if (AName.compare(QLatin1String(p.name()), Qt::CaseInsensitive) == 0)
-            return p;
-    return {};
+    return FindComProperty(ACom->metaObject(), AName);
+}
+
+// A font's style name ("Bold Italic", "Normal") in the interface language:
+// the usual weight and slant words are translated, any other word stays.
+QString FontWeightStyleText(const QString &AStyle)
+{
+    static const std::pair<const char *, TBrimMessageID> words[] = {
+        {"Thin", msgFontStyleThin},         {"ExtraLight", msgFontStyleExtraLight}, {"Light", msgFontStyleLight},
+        {"Normal", msgFontStyleNormal},     {"Regular", msgFontStyleRegular},       {"Medium", msgFontStyleMedium},
+        {"DemiBold", msgFontStyleDemiBold}, {"SemiBold", msgFontStyleSemiBold},     {"Bold", msgFontStyleBold},
+        {"ExtraBold", msgFontStyleExtraBold}, {"Black", msgFontStyleBlack},         {"Italic", msgFontStyleItalic},
+        {"Oblique", msgFontStyleOblique}};
+    QStringList parts = AStyle.split(u' ', Qt::SkipEmptyParts);
+    for (QString &part : parts)
+        for (const auto &[word, id] : words)
+            if (part.compare(QLatin1String(word), Qt::CaseInsensitive) == 0 && !MessageStrs[id].isEmpty())
+                part = MessageStrs[id];
+    return parts.isEmpty() ? AStyle : parts.join(u' ');
 }
 
 QString TextFirstLine(const QString &AText)
@@ -91,14 +78,6 @@ void SetSpinText(TVxSpinBox *ASpin, const QString &AText)
 {
     if (auto *edit = ASpin->findChild<QLineEdit *>())
         edit->setText(AText);
-}
-
-// Stand-in icon objects for enumerations a component publishes by value.
-TBrimIconEnum *MakeIconProxy(const QMetaEnum &AType)
-{
-    if (qstrcmp(AType.name(), "TShapeType") == 0)
-        return new TShapeTypeEnum;
-    return nullptr;
 }
 
 int OrdinalOf(const QMetaEnum &AType, int AValue)
@@ -130,12 +109,24 @@ TPropertyValueBuidler::TPropertyValueBuidler()
 TPropertyValueBuidler::~TPropertyValueBuidler()
 {
     ClearPropObjects();
+    qDeleteAll(FDroppedPropObjects);
 }
 
 void TPropertyValueBuidler::ClearPropObjects()
 {
-    qDeleteAll(FPropObjects);
+    if (FChangesRunning > 0)
+        FDroppedPropObjects += FPropObjects;
+    else
+        qDeleteAll(FPropObjects);
     FPropObjects.clear();
+}
+
+void TPropertyValueBuidler::EndChange()
+{
+    if (--FChangesRunning == 0) {
+        qDeleteAll(FDroppedPropObjects);
+        FDroppedPropObjects.clear();
+    }
 }
 
 void TPropertyValueBuidler::SetCurrentComList(const TBrimComList &AComList)
@@ -145,21 +136,7 @@ void TPropertyValueBuidler::SetCurrentComList(const TBrimComList &AComList)
 
 QList<QMetaProperty> TPropertyValueBuidler::PublishedProperties(const QObject *ACom)
 {
-    QList<QMetaProperty> list;
-    const QMetaObject *mo = ACom->metaObject();
-    QStringList seen;
-    for (int i = TBrimComponent::staticMetaObject.propertyOffset(); i < mo->propertyCount(); ++i)
-    {
-        const QString name = QLatin1String(mo->property(i).name());
-        if (seen.contains(name))
-            continue;
-        seen.append(name);
-        // The most derived declaration answers for the name.
-        const QMetaProperty p = mo->property(mo->indexOfProperty(mo->property(i).name()));
-        if (p.metaType().isValid())
-            list.append(p);
-    }
-    return list;
+    return PublishedComProperties(ACom->metaObject());
 }
 
 QMetaEnum TPropertyValueBuidler::StringEnumType(const QString &APropName)
@@ -420,35 +397,41 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
         return;
     TBrimComponent *ref = FComList.last();
     const QString name = APropObject->PropName();
-    const QMetaProperty prop = FindProperty(ref, name);
-    if (!prop.isValid())
+    // What the row edits, decided from the published type (checked against
+    // the map for every component class at start-up).
+    const TPropDescription desc = TPropDescription::Of(ref, name);
+    if (!desc.IsValid())
         RaiseMismatch(ref, name, APropControl);
 
     QVariant value;
-    if (APropObject->State() && !APropObject->State()->Value().isNull() && !IsClassProp(prop))
-        value = APropObject->State()->Value();
-    else
-        value = prop.read(ref);
+    if (APropObject->State() && !APropObject->State()->Value().isNull() && desc.Kind != TPropValueKind::IconObject)
+        value = desc.ToValueType(APropObject->State()->Value());
+    if (!value.isValid())
+        value = desc.Read(ref);
 
+    // Whether the row may be edited is decided when the selection loads and
+    // by the component itself; putting a new value in leaves that alone.
     APropControl->setVisible(true);
-    APropControl->setEnabled(true);
     APropObject->SetPropControl(APropControl);
     if (auto *row = qobject_cast<TPropLayout *>(APropControl->parentWidget()))
         row->PropObject = APropObject;
-    if (OnSetPropEnable)
-        OnSetPropEnable(name, true);
     DetachHandlers(APropControl);
 
-    const int type = prop.metaType().id();
     // Handlers look their descriptor up again: the row may show another
     // selection by the time the editor fires.
     auto objOf = [this](QWidget *w) { return GetPropObjectFromControl(w); };
-
-    if (type == QMetaType::Bool)
-    {
-        auto *box = qobject_cast<QCheckBox *>(APropControl);
-        if (!box)
+    auto editor = [&]<class T>(T *) {
+        auto *control = qobject_cast<T *>(APropControl);
+        if (!control)
             RaiseMismatch(ref, name, APropControl);
+        return control;
+    };
+
+    switch (desc.Kind)
+    {
+    case TPropValueKind::Boolean:
+    {
+        auto *box = editor((QCheckBox *)nullptr);
         box->setChecked(value.toBool());
         APropObject->SetValue(value.toBool());
         Track(box, connect(box, &QCheckBox::toggled, this, [this, box, objOf](bool on) {
@@ -459,61 +442,88 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
               }));
         return;
     }
-
-    if (prop.isEnumType() && !prop.isFlagType())
+    case TPropValueKind::Enumeration:
+    case TPropValueKind::TextEnumeration:
     {
-        const QMetaEnum enumType = prop.enumerator();
-        const int ordinal = OrdinalOf(enumType, value.toInt());
-        if (auto *group = qobject_cast<TIconEnumGroup *>(APropControl))
-        {
-            // Published by value: a stand-in icon object carries the choice.
-            TBrimIconEnum *proxy = MakeIconProxy(enumType);
-            if (!proxy)
-                RaiseMismatch(ref, name, APropControl);
-            FIconProxies[group].reset(proxy);
-            Track(group, QMetaObject::Connection());
-            for (int i = QObject::staticMetaObject.propertyCount(); i < proxy->metaObject()->propertyCount(); ++i)
-                if (proxy->metaObject()->property(i).isEnumType())
-                {
-                    proxy->metaObject()->property(i).write(proxy, value.toInt());
-                    break;
-                }
-            group->SetIconEnum(proxy);
-            APropObject->SetValue(ordinal);
-            group->OnChange = [this, group, objOf, enumType](QObject *) {
-                if (FIsAssginValueDoing)
-                    return;
-                if (TBrimPropObject *obj = objOf(group))
-                    if (group->SelectedOrdinal() >= 0)
-                        DoPropChange(obj, enumType.value(group->SelectedOrdinal()), nullptr);
-            };
-            return;
-        }
-        auto *combo = qobject_cast<TVxComboBox *>(APropControl);
-        if (!combo)
-            RaiseMismatch(ref, name, APropControl);
+        auto *combo = editor((TVxComboBox *)nullptr);
+        const QMetaEnum enumType = desc.Enum;
+        const bool byName = desc.Kind == TPropValueKind::TextEnumeration;
+        const int ordinal = OrdinalOf(enumType, byName ? EnumValueOfName(enumType, value.toString()) : value.toInt());
         FillEnumCombo(combo, APropObject, enumType, ordinal);
         APropObject->SetValue(ordinal);
-        Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, enumType](int i) {
+        Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, enumType, byName](int i) {
                   if (FIsAssginValueDoing || i < 0)
                       return;
-                  if (TBrimPropObject *obj = objOf(combo))
-                      DoPropChange(obj, enumType.value(combo->itemData(i).toInt()), nullptr);
+                  TBrimPropObject *obj = objOf(combo);
+                  if (!obj)
+                      return;
+                  const int v = enumType.value(combo->itemData(i).toInt());
+                  DoPropChange(obj, byName ? QVariant(QLatin1String(enumType.valueToKey(v))) : QVariant(v), nullptr);
               }));
         return;
     }
-
-    const TSetTypeInfo setType = SetTypeOfProperty(ref->metaObject(), prop);
-    if (setType.IsValid())
+    case TPropValueKind::IconEnumeration:
     {
-        auto *panel = qobject_cast<TSetPropPanel *>(APropControl);
-        if (!panel)
+        // Published by value: a stand-in icon object carries the choice.
+        auto *group = editor((TIconEnumGroup *)nullptr);
+        TBrimIconEnum *proxy = MakeIconStandIn(desc.Enum);
+        FIconProxies[group].reset(proxy);
+        Track(group, QMetaObject::Connection());
+        for (int i = QObject::staticMetaObject.propertyCount(); i < proxy->metaObject()->propertyCount(); ++i)
+            if (proxy->metaObject()->property(i).isEnumType())
+            {
+                proxy->metaObject()->property(i).write(proxy, value.toInt());
+                break;
+            }
+        group->SetIconEnum(proxy);
+        APropObject->SetValue(value.toInt());
+        const QMetaEnum enumType = desc.Enum;
+        group->OnChange = [this, group, objOf, enumType](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            if (TBrimPropObject *obj = objOf(group))
+                if (group->SelectedOrdinal() >= 0)
+                    DoPropChange(obj, enumType.value(group->SelectedOrdinal()), nullptr);
+        };
+        return;
+    }
+    case TPropValueKind::IconObject:
+    {
+        auto *group = editor((TIconEnumGroup *)nullptr);
+        auto *iconEnum = qobject_cast<TBrimIconEnum *>(desc.Prop.read(ref).value<QObject *>());
+        if (!iconEnum)
             RaiseMismatch(ref, name, APropControl);
-        panel->SetTypeInfo(setType);
-        QString text = SetValueToText(setType, quint64(value.toLongLong()));
-        text = text.mid(1, text.size() - 2);
-        panel->SetValue(text);
-        APropObject->SetValue(text);
+        // The group only reads the component's object; the choice travels as
+        // the enumeration value or the set's bits, like any other value.
+        group->SetIconEnum(iconEnum);
+        APropObject->SetValue(value.toInt());
+        group->OnChange = [this, group, objOf, desc](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            TBrimPropObject *obj = objOf(group);
+            if (!obj)
+                return;
+            int next = 0;
+            if (group->DataTypeKind() == tkSet)
+                next = int(SetTextToValue(group->SetType(), group->CheckedSetText()));
+            else if (group->SelectedOrdinal() >= 0)
+                next = group->DataPropInfo().enumerator().value(group->SelectedOrdinal());
+            else
+                return;
+            auto undo = std::make_shared<TUndoValueImpl>();
+            undo->SetPropName(QLatin1String(group->DataPropInfo().name()));
+            for (TBrimComponent *com : FComList)
+                undo->AddValue(desc.Read(com));
+            DoPropChange(obj, next, undo);
+        };
+        return;
+    }
+    case TPropValueKind::Set:
+    {
+        auto *panel = editor((TSetPropPanel *)nullptr);
+        panel->SetTypeInfo(desc.SetType);
+        panel->SetValue(value.toString());
+        APropObject->SetValue(value.toString());
         panel->OnValueChange = [this, panel, objOf](QObject *) {
             if (FIsAssginValueDoing)
                 return;
@@ -522,144 +532,112 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
         };
         return;
     }
-
-    if (IsClassProp(prop))
+    case TPropValueKind::BorderSides:
     {
-        QObject *object = value.value<QObject *>();
-        if (auto *iconEnum = qobject_cast<TBrimIconEnum *>(object))
-        {
-            auto *group = qobject_cast<TIconEnumGroup *>(APropControl);
-            if (!group)
-                RaiseMismatch(ref, name, APropControl);
-            group->SetIconEnum(iconEnum);
-            APropObject->SetValue(QVariant::fromValue<QObject *>(iconEnum));
-            group->OnChange = [this, group, objOf, name](QObject *) {
-                if (FIsAssginValueDoing)
-                    return;
-                TBrimPropObject *obj = objOf(group);
-                if (!obj)
-                    return;
-                const QMetaProperty data = group->DataPropInfo();
-                auto undo = std::make_shared<TUndoValueImpl>();
-                undo->SetPropName(QLatin1String(data.name()));
-                QObject *lastObject = nullptr;
-                for (TBrimComponent *com : FComList)
-                {
-                    QObject *target = FindProperty(com, name).read(com).value<QObject *>();
-                    if (!target)
-                        continue;
-                    const QMetaProperty targetData =
-                        target->metaObject()->property(target->metaObject()->indexOfProperty(data.name()));
-                    undo->AddValue(targetData.read(target));
-                    if (group->DataTypeKind() == tkSet)
-                        targetData.write(target, int(SetTextToValue(group->SetType(), group->CheckedSetText())));
-                    else if (group->SelectedOrdinal() >= 0)
-                        targetData.write(target, data.enumerator().value(group->SelectedOrdinal()));
-                    lastObject = target;
-                }
-                DoPropChange(obj, QVariant::fromValue(lastObject), undo);
-            };
-            return;
-        }
-        if (auto *range = qobject_cast<TRange *>(object))
-        {
-            auto *spin = qobject_cast<TVxSpinBox *>(APropControl);
-            if (!spin)
-                RaiseMismatch(ref, name, APropControl);
-            const bool fraction = range->Frequency() != std::floor(range->Frequency());
-            spin->setDecimals(fraction ? 2 : 0);
-            spin->setRange(range->Min(), range->Max());
-            spin->setSingleStep(range->Frequency() > 0 ? range->Frequency() : 1);
-            float shown = range->Value();
-            if (APropObject->State() && !APropObject->State()->Value().isNull())
-                shown = APropObject->State()->Value().toFloat();
-            spin->SetValue(shown);
-            // The list after the previous value: setting that one fills the list.
-            spin->PrevList().clear();
-            for (TBrimComponent *com : FComList)
-                if (auto *r = qobject_cast<TRange *>(FindProperty(com, name).read(com).value<QObject *>()))
-                    spin->PrevList().append(r->Value());
-            auto *copy = new TRange(ref);
-            copy->CopyFrom(range);
-            copy->SetValue(shown);
-            APropObject->SetValue(QVariant::fromValue<QObject *>(copy));
-            Track(spin, connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, objOf, name](double v) {
-                      if (FIsAssginValueDoing || float(v) == spin->PreValue())
-                          return;
-                      TBrimPropObject *obj = objOf(spin);
-                      if (!obj)
-                          return;
-                      TBrimComponent *lastCom = FComList.last();
-                      auto *lastRange = qobject_cast<TRange *>(FindProperty(lastCom, name).read(lastCom).value<QObject *>());
-                      auto *next = new TRange(lastCom);
-                      if (lastRange)
-                          next->CopyFrom(lastRange);
-                      next->SetValue(float(v));
-                      spin->SetPreValue(float(v));
-                      DoPropChange(obj, QVariant::fromValue<QObject *>(next), nullptr);
-                  }));
-            return;
-        }
-        RaiseMismatch(ref, name, APropControl);
+        auto *sel = editor((TRectangleBorderModeSelector *)nullptr);
+        const TShapeBorderModes current = StrToShapeBorderModes(value.toString());
+        sel->SetBorder(int(current.Bits()));
+        APropObject->SetValue(ShapeBorderModesToStr(current));
+        sel->OnChange = [this, sel, objOf](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            TBrimPropObject *obj = objOf(sel);
+            if (!obj)
+                return;
+            TShapeBorderModes modes;
+            for (TShapeBorderMode m : {bmLeft, bmTop, bmRight, bmBottom})
+                if (sel->Border() & (1 << int(m)))
+                    modes.Include(m);
+            DoPropChange(obj, ShapeBorderModesToStr(modes), std::make_shared<TUndoValueImpl>());
+        };
+        return;
     }
-
-    if (IsNumberProp(prop))
+    case TPropValueKind::Range:
     {
-        if (name == QLatin1String("TextSize"))
-        {
-            auto *combo = qobject_cast<TNumberComboEdit *>(APropControl);
-            if (!combo)
-                RaiseMismatch(ref, name, APropControl);
-            const QString text = QString::number(value.toInt());
-            const int item = combo->findText(text);
-            if (item >= 0)
-                combo->setCurrentIndex(item);
-            else
-                combo->SetText(text);
-            combo->OldValue = value.toInt();
-            APropObject->SetValue(value.toInt());
-            combo->OnChange() = [this, combo, objOf](QObject *) {
-                if (FIsAssginValueDoing)
-                    return;
-                if (TBrimPropObject *obj = objOf(combo))
-                {
-                    combo->OldValue = combo->Value();
-                    DoPropChange(obj, combo->Value(), nullptr);
-                }
-            };
-            return;
-        }
-        if (name == QLatin1String("SelectedIndex"))
-        {
-            auto *combo = qobject_cast<TVxComboBox *>(APropControl);
-            if (!combo)
-                RaiseMismatch(ref, name, APropControl);
-            const QVariant items = ref->property("Items");
-            if (!items.canConvert<QStringList>())
-                throw EBrimError(QStringLiteral("Text Component must have a 'Items' property, and 'Items' must be "
-                                                "TStringList type."));
-            QStringList list = items.toStringList();
-            const bool isComboBox = ref->inherits("TBrimComboBox");
-            combo->clear();
-            if (isComboBox)
-                list.removeFirst();
-            else
-                combo->addItem(MessageStrs[msgNone]);
-            combo->addItems(list);
-            const int v = value.toInt();
-            combo->setCurrentIndex(isComboBox ? v - 1 : v + 1);
-            APropObject->SetValue(v);
-            Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, isComboBox](int i) {
-                      if (FIsAssginValueDoing || i < 0)
-                          return;
-                      if (TBrimPropObject *obj = objOf(combo))
-                          DoPropChange(obj, isComboBox ? i + 1 : i - 1, nullptr);
-                  }));
-            return;
-        }
-        auto *spin = qobject_cast<TVxSpinBox *>(APropControl);
-        if (!spin)
+        auto *spin = editor((TVxSpinBox *)nullptr);
+        auto *range = qobject_cast<TRange *>(desc.Prop.read(ref).value<QObject *>());
+        if (!range)
             RaiseMismatch(ref, name, APropControl);
+        const bool fraction = range->Frequency() != std::floor(range->Frequency());
+        spin->setDecimals(fraction ? 2 : 0);
+        const float shown = value.toFloat();
+        // A value the component holds outside its bounds (a platform default
+        // below the minimum) is shown as it is, not as the nearest bound the
+        // component does not have.
+        const double low = std::isfinite(shown) ? std::min<double>(range->Min(), shown) : range->Min();
+        const double high = std::isfinite(shown) ? std::max<double>(range->Max(), shown) : range->Max();
+        spin->setRange(low, high);
+        spin->setSingleStep(range->Frequency() > 0 ? range->Frequency() : 1);
+        spin->SetValue(shown);
+        // The list after the previous value: setting that one fills the list.
+        spin->PrevList().clear();
+        for (TBrimComponent *com : FComList)
+            spin->PrevList().append(desc.Read(com).toFloat());
+        APropObject->SetValue(shown);
+        Track(spin, connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, objOf](double v) {
+                  if (FIsAssginValueDoing || float(v) == spin->PreValue())
+                      return;
+                  if (TBrimPropObject *obj = objOf(spin))
+                  {
+                      spin->SetPreValue(float(v));
+                      DoPropChange(obj, float(v), nullptr);
+                  }
+              }));
+        return;
+    }
+    case TPropValueKind::FontSize:
+    {
+        auto *combo = editor((TNumberComboEdit *)nullptr);
+        const QString text = QString::number(value.toInt());
+        combo->setCurrentIndex(combo->findText(text));
+        // Through the commit, so that typing the size another component was
+        // given last is a change for this one.
+        combo->SetText(text);
+        combo->OldValue = value.toInt();
+        APropObject->SetValue(value.toInt());
+        combo->OnChange() = [this, combo, objOf](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            if (TBrimPropObject *obj = objOf(combo))
+            {
+                combo->OldValue = combo->Value();
+                DoPropChange(obj, int(combo->Value()), nullptr);
+            }
+        };
+        return;
+    }
+    case TPropValueKind::ItemIndex:
+    {
+        auto *combo = editor((TVxComboBox *)nullptr);
+        const QVariant items = ref->property("Items");
+        if (!items.canConvert<QStringList>())
+            throw EBrimError(QStringLiteral("Text Component must have a 'Items' property, and 'Items' must be "
+                                            "TStringList type."));
+        QStringList list = items.toStringList();
+        const bool isComboBox = ref->inherits("TBrimComboBox");
+        combo->clear();
+        if (isComboBox)
+        {
+            if (!list.isEmpty())
+                list.removeFirst();
+        }
+        else
+            combo->addItem(MessageStrs[msgNone]);
+        combo->addItems(list);
+        const int v = value.toInt();
+        combo->setCurrentIndex(isComboBox ? v - 1 : v + 1);
+        APropObject->SetValue(v);
+        Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, isComboBox](int i) {
+                  if (FIsAssginValueDoing || i < 0)
+                      return;
+                  if (TBrimPropObject *obj = objOf(combo))
+                      DoPropChange(obj, isComboBox ? i + 1 : i - 1, nullptr);
+              }));
+        return;
+    }
+    case TPropValueKind::Number:
+    {
+        auto *spin = editor((TVxSpinBox *)nullptr);
         ValidateBoundValue(spin, name, value);
         APropObject->SetValue(value.toFloat());
         Track(spin, connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, objOf](double v) {
@@ -673,23 +651,21 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
               }));
         return;
     }
-
-    if (IsColorProp(prop))
+    case TPropValueKind::Color:
     {
-        auto *box = qobject_cast<TVxComboColorBox *>(APropControl);
-        if (!box)
-            RaiseMismatch(ref, name, APropControl);
+        auto *box = editor((TVxComboColorBox *)nullptr);
+        const quint32 color = value.value<quint32>();
         box->setFixedWidth(name == QLatin1String("TextColor") ? 22 : 44);
-        box->SetColor(value.toUInt());
+        box->SetColor(color);
         ColorsManager();
         box->SetLocalFavoriteColors(GlobalFavoriteColors);
         box->SetLocalRecentColors(GlobalRecentColors);
         box->SetExpandModes(GlobalExpandModes);
         QVariantList prev;
         for (TBrimComponent *com : FComList)
-            prev.append(FindProperty(com, name).read(com).toUInt());
-        box->PrevColor = value.toUInt();
-        APropObject->SetValue(QVariant::fromValue<quint32>(value.toUInt()));
+            prev.append(desc.Read(com));
+        box->PrevColor = color;
+        APropObject->SetValue(QVariant::fromValue<quint32>(color));
         auto change = [this, box, objOf, name, prev](QObject *) {
             if (FIsAssginValueDoing)
                 return;
@@ -719,109 +695,67 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
         box->OnCloseBox = nullptr;
         return;
     }
-
-    if (type == QMetaType::QString)
+    case TPropValueKind::FontFamily:
     {
-        const QString text = value.toString();
-        if (name == QLatin1String("BorderMode"))
-        {
-            auto *sel = qobject_cast<TRectangleBorderModeSelector *>(APropControl);
-            if (!sel)
-                RaiseMismatch(ref, name, APropControl);
-            sel->SetBorder(int(StrToShapeBorderModes(text).Bits()));
-            APropObject->SetValue(ShapeBorderModesToStr(StrToShapeBorderModes(text)));
-            sel->OnChange = [this, sel, objOf](QObject *) {
-                if (FIsAssginValueDoing)
-                    return;
-                TBrimPropObject *obj = objOf(sel);
-                if (!obj)
-                    return;
-                TShapeBorderModes modes;
-                for (TShapeBorderMode m : {bmLeft, bmTop, bmRight, bmBottom})
-                    if (sel->Border() & (1 << int(m)))
-                        modes.Include(m);
-                DoPropChange(obj, ShapeBorderModesToStr(modes), std::make_shared<TUndoValueImpl>());
-            };
-            return;
-        }
-        if (name == QLatin1String("TextFontFamily"))
-        {
-            auto *font = qobject_cast<TFontSelector *>(APropControl);
-            if (!font)
-                RaiseMismatch(ref, name, APropControl);
-            font->SetFontName(text);
-            APropObject->SetValue(text);
-            font->OnChanged = [this, font, objOf](QObject *) {
-                if (FIsAssginValueDoing)
-                    return;
-                const QString family = font->Combobox()->currentText();
-                if (family.isEmpty())
-                    return;
-                if (TBrimPropObject *obj = objOf(font))
-                    DoPropChange(obj, family, nullptr);
-            };
-            return;
-        }
-        if (name == QLatin1String("FontWeightStyle"))
-        {
-            auto *combo = qobject_cast<TVxComboBox *>(APropControl);
-            auto *textCom = qobject_cast<TBrimTextComponent *>(ref);
-            if (!combo || !textCom)
-                RaiseMismatch(ref, name, APropControl);
-            combo->clear();
-            combo->addItems(textCom->GetFontWeightStyleList());
-            combo->setCurrentIndex(combo->findText(text));
-            APropObject->SetValue(text);
-            Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf](int i) {
-                      if (FIsAssginValueDoing || i < 0)
-                          return;
-                      if (TBrimPropObject *obj = objOf(combo))
-                          DoPropChange(obj, combo->itemText(i), nullptr);
-                  }));
-            return;
-        }
-        if (name == QLatin1String("MultilineText") || name == QLatin1String("RemarkText"))
-        {
-            auto *button = qobject_cast<QPushButton *>(APropControl);
-            if (!button)
-                RaiseMismatch(ref, name, APropControl);
-            button->setText(TextFirstLine(text));
-            APropObject->SetValue(text);
-            const bool multi = HasMultilineText(ref) || name == QLatin1String("RemarkText");
-            Track(button, connect(button, &QPushButton::clicked, this, [this, button, objOf, multi] {
-                      TBrimPropObject *obj = objOf(button);
-                      if (!obj)
-                          return;
-                      QString edited = obj->Value().toString();
-                      if (!InputTextHook(MessageStrs[msgPleaseInput], edited, multi))
-                          return;
-                      button->setText(TextFirstLine(edited));
-                      DoPropChange(obj, edited, nullptr);
-                  }));
-            return;
-        }
-        const QMetaEnum textEnum = StringEnumType(name);
-        if (textEnum.isValid())
-        {
-            auto *combo = qobject_cast<TVxComboBox *>(APropControl);
-            if (!combo)
-                RaiseMismatch(ref, name, APropControl);
-            const int ordinal = OrdinalOf(textEnum, EnumValueOfName(textEnum, text));
-            FillEnumCombo(combo, APropObject, textEnum, ordinal);
-            APropObject->SetValue(ordinal);
-            Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf, textEnum](int i) {
-                      if (FIsAssginValueDoing || i < 0)
-                          return;
-                      if (TBrimPropObject *obj = objOf(combo))
-                          DoPropChange(obj, QLatin1String(textEnum.key(combo->itemData(i).toInt())), nullptr);
-                  }));
-            return;
-        }
-        auto *edit = qobject_cast<QLineEdit *>(APropControl);
-        if (!edit)
+        auto *font = editor((TFontSelector *)nullptr);
+        font->SetFontName(value.toString());
+        APropObject->SetValue(value.toString());
+        font->OnChanged = [this, font, objOf](QObject *) {
+            if (FIsAssginValueDoing)
+                return;
+            const QString family = font->Combobox()->currentText();
+            if (family.isEmpty())
+                return;
+            if (TBrimPropObject *obj = objOf(font))
+                DoPropChange(obj, family, nullptr);
+        };
+        return;
+    }
+    case TPropValueKind::FontWeight:
+    {
+        auto *combo = editor((TVxComboBox *)nullptr);
+        auto *textCom = qobject_cast<TBrimTextComponent *>(ref);
+        if (!textCom)
             RaiseMismatch(ref, name, APropControl);
-        edit->setText(text);
+        combo->clear();
+        // The entries read in the interface language; each keeps the font's
+        // own style name, which the component stores.
+        for (const QString &style : textCom->GetFontWeightStyleList())
+            combo->addItem(FontWeightStyleText(style), style);
+        combo->setCurrentIndex(combo->findData(value.toString()));
+        APropObject->SetValue(value.toString());
+        Track(combo, connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, objOf](int i) {
+                  if (FIsAssginValueDoing || i < 0)
+                      return;
+                  if (TBrimPropObject *obj = objOf(combo))
+                      DoPropChange(obj, combo->itemData(i).toString(), nullptr);
+              }));
+        return;
+    }
+    case TPropValueKind::LongText:
+    {
+        auto *button = editor((QPushButton *)nullptr);
+        const QString text = value.toString();
+        button->setText(TextFirstLine(text));
         APropObject->SetValue(text);
+        const bool multi = HasMultilineText(ref) || name == QLatin1String("RemarkText");
+        Track(button, connect(button, &QPushButton::clicked, this, [this, button, objOf, multi] {
+                  TBrimPropObject *obj = objOf(button);
+                  if (!obj)
+                      return;
+                  QString edited = obj->Value().toString();
+                  if (!InputTextHook(MessageStrs[msgPleaseInput], edited, multi))
+                      return;
+                  button->setText(TextFirstLine(edited));
+                  DoPropChange(obj, edited, nullptr);
+              }));
+        return;
+    }
+    case TPropValueKind::Text:
+    {
+        auto *edit = editor((QLineEdit *)nullptr);
+        edit->setText(value.toString());
+        APropObject->SetValue(value.toString());
         Track(edit, connect(edit, &QLineEdit::editingFinished, this, [this, edit, objOf] {
                   if (FIsAssginValueDoing)
                       return;
@@ -829,6 +763,9 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
                       CommitText(obj, edit->text());
               }));
         return;
+    }
+    case TPropValueKind::None:
+        break;
     }
     RaiseMismatch(ref, name, APropControl);
 }
@@ -916,11 +853,20 @@ void TPropertyValueBuidler::DoPropChange(TBrimPropObject *AObj, const QVariant &
         else
             state->SetValue(AValue);
     }
-    OnPropertyValueChange(FComList, AObj->PropName(), AObj->Value(), AObj->State(), AUndo, AObj->State() == nullptr);
+    // A change that moves the selection reloads the panels while it runs:
+    // the component list is copied and the row object kept until the end.
+    const TBrimComList coms = FComList;
+    ++FChangesRunning;
+    auto done = qScopeGuard([this] { EndChange(); });
+    OnPropertyValueChange(coms, AObj->PropName(), AObj->Value(), AObj->State(), AUndo, AObj->State() == nullptr);
 }
 
 void TPropertyValueBuidler::__DispatchPropStateChange(TBrimPropObject *AObj)
 {
-    if (OnPropertyValueChange)
-        OnPropertyValueChange(FComList, AObj->PropName(), AObj->Value(), AObj->State(), nullptr, false);
+    if (!OnPropertyValueChange)
+        return;
+    const TBrimComList coms = FComList;
+    ++FChangesRunning;
+    auto done = qScopeGuard([this] { EndChange(); });
+    OnPropertyValueChange(coms, AObj->PropName(), AObj->Value(), AObj->State(), nullptr, false);
 }

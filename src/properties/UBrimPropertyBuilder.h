@@ -59,8 +59,6 @@ public:
 
     TBrimPropValueChangeEvent OnPropertyValueChange;
     std::function<void(QObject *ASender)> OnDeactiveShortCut;
-    // Lets a panel re-enable a row it had disabled (set by the panel).
-    std::function<void(const QString &APropName, bool AEnabled)> OnSetPropEnable;
 
     void SetCurrentComList(const TBrimComList &AComList);
     // Raises on an empty list and on a published property missing from the
@@ -99,6 +97,11 @@ private:
     QStringList FExcludeDefaultPropsList;
     TBrimComList FComList;
     QList<TBrimPropObject *> FPropObjects;
+    // Rows dropped while a change of theirs is being applied (the change
+    // reloaded the panel): freed once it is done.
+    int FChangesRunning = 0;
+    void EndChange();
+    QList<TBrimPropObject *> FDroppedPropObjects;
     bool FIsPropNotifyPageWorker = false;
     QPointer<QWidget> FMasterPanel;
     bool FIsAssginValueDoing = false;

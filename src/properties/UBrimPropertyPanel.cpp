@@ -40,7 +40,6 @@ QString TBrimPropPanelBase::SectionStateKey(const QString &ASectionID, const QSt
 TBrimPropPanelBase::TBrimPropPanelBase(QWidget *AOwner) : TVxAccordion(AOwner), FBuilder(std::make_unique<TPropertyValueBuidler>())
 {
     FBuilder->SetMasterPanel(this);
-    FBuilder->OnSetPropEnable = [this](const QString &AName, bool AEnabled) { SetPropEnable(AName, AEnabled); };
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
@@ -82,6 +81,10 @@ void TBrimPropPanelBase::Initia()
         if (!include.isEmpty() && !include.contains(e->Name))
             continue;
         if (FBuilder->ExcludePropsList().contains(e->Name) || e->Name.startsWith(QLatin1Char('_')))
+            continue;
+        // One row per property: a name the map repeats shows under its first
+        // entry's title only.
+        if (FEntryNames.contains(e->Name))
             continue;
         FPropEntryList.append(e);
         FEntryNames.append(e->Name);
@@ -250,7 +253,7 @@ void TBrimPropPanelBase::LoadProperties(const TBrimComList &AComList)
                 continue;
             TPropLayout *row = FRows.at(i);
             row->show();
-            row->setEnabled(rowEnabled(cache->Name));
+            SetPropEnable(cache->Name, rowEnabled(cache->Name));
             const bool state = obj->Entry() && obj->Entry()->IsSupportState && FIsOfferStates;
             cache->StateButton->setVisible(state);
             if (state) {

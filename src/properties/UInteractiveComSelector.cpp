@@ -15,7 +15,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,8 +152,19 @@ void TInteractiveComSelector::Popup(QWidget *AParent, QWidget *APlacementTarget,
     FTree->ClickProc = [this](TBrimComponent *ACom) { Fire(ACom); };
     FPopup->installEventFilter(this);
     if (APlacementTarget) {
+        // Above the button, kept inside the screen the button is on: near
+        // the screen's right edge the popup shifts left instead of running off.
         const QPoint at = APlacementTarget->mapToGlobal(QPoint(0, 0));
-        FPopup->move(at.x(), qMax(0, at.y() - FPopup->height()));
+        QRect place(QPoint(at.x(), at.y() - FPopup->height()), FPopup->size());
+        if (const QScreen *screen = APlacementTarget->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (place.top() < area.top())
+                place.moveTop(at.y() + APlacementTarget->height());
+            place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() + 1 - place.height())));
+        }
+        // A popup has no frame: its place is its client rectangle.
+        FPopup->setGeometry(place);
     }
     FPopup->show();
 }

@@ -49,7 +49,7 @@ public:
     void Release();
     void SetCloseSelf(std::function<void()> AProc) { FCloseSelf = std::move(AProc); }
     std::function<void(QObject *Sender, TBrimComponent *SelTargetCom)> OnSelected;
-    QFrame *PopupFrame() const { return FPopup; }
+    QFrame *PopupFrame() const { return qobject_cast<QFrame *>(FPopup.data()); }
     TComponentTreeView *Tree() const { return FTree; }
     QLabel *SelfLink() const { return FSelfLink; }
 
@@ -59,7 +59,9 @@ protected:
 private:
     void Fire(TBrimComponent *ACom);
     bool FAutoRelease = true;
-    QPointer<QFrame> FPopup;
+    // Held as a widget: the Hide event sent while the frame is destroyed is
+    // looked at when only its widget part is left.
+    QPointer<QWidget> FPopup;
     TBrimPageWorker *FPageWorker = nullptr;
     TComponentTreeView *FTree = nullptr;
     QLabel *FSelfLink = nullptr;

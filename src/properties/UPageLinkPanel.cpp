@@ -47,11 +47,6 @@ QImage ToolGlyph(const QString &AName, int ASize)
     return UiPicture(pictures.value(AName, AName), ASize, QColor(0x66, 0x66, 0x66));
 }
 
-bool IsTextComponent(TBrimComponent *ACom)
-{
-    return dynamic_cast<TBrimTextComponent *>(ACom) != nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- link list

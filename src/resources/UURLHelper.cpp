@@ -152,6 +152,7 @@ void TURLHelper::TEnterpriseURL::Load(const QString &ABase)
     FGroupRemove = ABase + "/group/removegroup";
     FGroupSetMember = ABase + "/user/setgroup";
     FMemberInvatitionLink = ABase + "/team/invitationlink";
+    FMemberJoin = ABase + "/team/join";
     FMemberAdd = ABase + "/team/createmember";
     FMemberRemove = ABase + "/team/removemember";
     FMemberSetRole = ABase + "/team/setrole";

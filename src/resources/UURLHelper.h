@@ -93,7 +93,7 @@ public:
         // The two help pages on the web site ("%s": the user's SID).
         void LoadWebPages(const QString &AWebSite);
         BRIM_URL(Registers) BRIM_URL(SendCode) BRIM_URL(UserInfo) BRIM_URL(MemberList) BRIM_URL(GroupList)
-        BRIM_URL(GroupAdd) BRIM_URL(GroupRemove) BRIM_URL(GroupSetMember) BRIM_URL(MemberInvatitionLink)
+        BRIM_URL(GroupAdd) BRIM_URL(GroupRemove) BRIM_URL(GroupSetMember) BRIM_URL(MemberInvatitionLink) BRIM_URL(MemberJoin)
         BRIM_URL(MemberAdd) BRIM_URL(MemberRemove) BRIM_URL(MemberSetRole) BRIM_URL(MemberSetManager)
         BRIM_URL(MemberCancelManager) BRIM_URL(MemberUpdateInfo) BRIM_URL(CompanyEditInfo) BRIM_URL(ProjectList)
         BRIM_URL(ProjectAllList) BRIM_URL(ProjectContributors) BRIM_URL(ProjectAddContributor)

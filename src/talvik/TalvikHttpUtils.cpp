@@ -219,8 +219,10 @@ QString TParamHeaders::ToURL() const
 
 TNetworkServiceGroup &TNetworkServiceGroup::I()
 {
-    static TNetworkServiceGroup group;
-    return group;
+    // Never destroyed: a request's thread may still finish (and leave the
+    // group) while the program's statics are torn down at exit.
+    static TNetworkServiceGroup *group = new TNetworkServiceGroup;
+    return *group;
 }
 
 void TNetworkServiceGroup::RegisterCallback(std::shared_ptr<IBeforeRequestCallback> ACallback)

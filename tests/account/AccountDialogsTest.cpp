@@ -396,8 +396,9 @@ TEST_F(AccountDialogsTest, PresenterChecksAsTables)
     info.FConfirmPassword = QStringLiteral("other");
     EXPECT_TRUE(presenter.ValidateEnterpriseRegister(info, nullptr));
     const std::pair<const char *, bool> phones[] = {{"", false}, {"abc", false}, {"+86 138", true}, {"1", true}};
-    for (const auto &[phone, ok] : phones)
+    for (const auto &[phone, ok] : phones) {
         EXPECT_EQ(TLoginRegisterPresenter::ValidatePhone(QLatin1String(phone)), ok) << phone;
+    }
 }
 
 TEST_F(AccountDialogsTest, LoggingInAgainAsTheLoggedInAccountIsRefusedWithoutAnyRequest)

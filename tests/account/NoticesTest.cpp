@@ -280,8 +280,9 @@ TEST_F(NoticesTest, NoticeLinksOpenOnlyWebAddresses)
 {
     EXPECT_TRUE(OpenNoticeURL(QStringLiteral("https://example.org/a")));
     EXPECT_TRUE(OpenNoticeURL(QStringLiteral("http://example.org/b")));
-    for (const char *bad : {"javascript:alert(1)", "file:///etc/passwd", "mailto:x@example.org", "/tmp/x", ""})
+    for (const char *bad : {"javascript:alert(1)", "file:///etc/passwd", "mailto:x@example.org", "/tmp/x", ""}) {
         EXPECT_FALSE(OpenNoticeURL(QLatin1String(bad))) << bad;
+    }
     EXPECT_EQ(OpenedAddresses, (QStringList{"https://example.org/a", "http://example.org/b"}));
 }
 

@@ -175,8 +175,9 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
     const QList<int> values = Dialog->ProgressValues();
     ASSERT_FALSE(values.isEmpty());
     EXPECT_EQ(values.last(), 100);
-    for (qsizetype i = 0; i + 1 < values.size(); ++i)
+    for (qsizetype i = 0; i + 1 < values.size(); ++i) {
         EXPECT_LE(values[i], 90) << i;
+    }
     const QString listed = Admin({QStringLiteral("projects"), team});
     EXPECT_TRUE(listed.contains(created + QStringLiteral("\tproject\t-\tShop app 2\t") +
                                 QString::number(ReadFile(File).size()) + u'\t' + Digest()))
@@ -271,8 +272,9 @@ TEST(PeltisProjectBox, EdgeCases)
             EXPECT_TRUE(box->ListItems()[1]->ItemList()[1]->IsHoverOrSelect());
             EXPECT_FALSE(box->ListItems()[0]->IsHoverOrSelect());
         }
-        if (c.Extra < 0)
+        if (c.Extra < 0) {
             EXPECT_TRUE(box->TextLabel()->text().isEmpty());
+        }
         if (c.Extra == 0 && !c.SelectInSet) {
             // An empty set is one row with an arrow and cannot be chosen.
             TProjectComboBoxItem *empty = box->ListItems()[2];

@@ -59,8 +59,9 @@ TEST_F(ProxyDialogTest, NoProxyDisablesTheFieldsAndOkTakesTheProxyAway)
     THttpRequestSetting::I().SetProxyParams(&http);
     GetAppOption()->Proxy.ProxyType = PtHttpProxy;
     TFrmNetworkProxy dialog;
-    for (QWidget *w : {static_cast<QWidget *>(dialog.Edt_IpAddress), static_cast<QWidget *>(dialog.Btn_Test)})
+    for (QWidget *w : {static_cast<QWidget *>(dialog.Edt_IpAddress), static_cast<QWidget *>(dialog.Btn_Test)}) {
         EXPECT_TRUE(w->isEnabled());
+    }
     dialog.Cmb_ProxyType->setCurrentIndex(0);
     for (QWidget *w : {static_cast<QWidget *>(dialog.Edt_IpAddress), static_cast<QWidget *>(dialog.NbEdt_Prot),
                        static_cast<QWidget *>(dialog.Edt_UserName), static_cast<QWidget *>(dialog.Edt_Password),

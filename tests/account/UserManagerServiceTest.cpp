@@ -147,8 +147,9 @@ TEST_F(UserManagerServiceTest, NoPasswordOrClearTokenInDatabaseProfileOrLogs)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT password_hash FROM accounts")));
-        while (q.next())
+        while (q.next()) {
             EXPECT_TRUE(q.value(0).toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
+        }
         db.close();
     }
     db = QSqlDatabase();
@@ -268,8 +269,9 @@ TEST_F(UserManagerServiceTest, NetworkFailureKeepsWorkingOfflineAndCountsForRand
     EXPECT_EQ(rands, (QStringList{"0", "0", "1", "1"}));
     // No hardware identifier and no password goes with an automatic login.
     for (const auto &r : unreachable.Requests())
-        for (const auto &part : r.Parts())
+        for (const auto &part : r.Parts()) {
             EXPECT_TRUE(part.Name != "mac" && part.Name != "password") << part.Name.toStdString();
+        }
     EXPECT_TRUE(unreachable.Last().Header("Authorization").startsWith("Bearer "));
     EXPECT_FALSE(unreachable.Last().QueryNames().contains(QStringLiteral("Token")));
 }

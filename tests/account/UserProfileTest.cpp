@@ -48,8 +48,9 @@ TEST_F(UserProfileTest, MissingEmptyOrUnreadableFileGivesAnEmptyProfileAndTheDef
 {
     for (const QByteArray &content : {QByteArray(), QByteArray(""), QByteArray("not encrypted at all")}) {
         QFile::remove(ProfileFile());
-        if (!content.isNull())
+        if (!content.isNull()) {
             ASSERT_TRUE(brim::test::WriteFile(ProfileFile(), content));
+        }
         const auto profile = TUserProfile::Create();
         EXPECT_TRUE(profile->UserList().empty());
         EXPECT_EQ(profile->LastUser(), nullptr);
@@ -170,14 +171,16 @@ TEST(EnterpriseTypeTest, RolesFailClosed)
     const std::pair<const char *, TEnterpriseRole> service[] = {
         {"owner", erOwner}, {"admin", erAdmin}, {"member", erMember}, {"guest", erGuest},
         {"", erGuest},      {"Owner", erGuest}, {"root", erGuest}};
-    for (const auto &[text, role] : service)
+    for (const auto &[text, role] : service) {
         EXPECT_EQ(UBrimEnterpriseType::StrToEnterpriseRole(QLatin1String(text)), role) << text;
+    }
     const std::pair<const char *, TEnterpriseRole> stored[] = {
         {"erOwner", erOwner}, {"erAdmin", erAdmin}, {"erMember", erMember}, {"erGuest", erGuest}, {"x", erGuest}};
     for (const auto &[text, role] : stored) {
         EXPECT_EQ(TEnumConvert::StrToEnterpriseRole(QLatin1String(text)), role) << text;
-        if (role != erGuest || QLatin1String(text) == QLatin1String("erGuest"))
+        if (role != erGuest || QLatin1String(text) == QLatin1String("erGuest")) {
             EXPECT_EQ(TEnumConvert::EnumToStr(role), QLatin1String(text));
+        }
     }
     EXPECT_EQ(TEnterpriseUserInfo().FRole, erGuest);
 }
@@ -218,8 +221,9 @@ TEST(EnterpriseTypeTest, PanelChecksReportTheFirstFaultyField)
                                  : c.RegisterField == 1 ? QStringLiteral("The password must be at least 6 characters")
                                  : c.RegisterField == 2 ? QStringLiteral("Passwords do not match")
                                                         : QString();
-        if (c.RegisterField >= 0)
+        if (c.RegisterField >= 0) {
             EXPECT_EQ(message, expected);
+        }
     }
     // Without a callback the checks still answer.
     const TEnterpriseLoginInfo bad{QStringLiteral("x"), QStringLiteral("123456")};

@@ -127,7 +127,8 @@ TEST(ActionEnablingRules, TableOfMainRules)
           {"Act_MindMap", P::Enabled, 1},
           {"Act_EnterpriseUpdateToTeamFile", P::Visible, 1},
           {"Act_EnterpriseExportBL", P::Visible, 0},
-          {"Act_EnterpriseRevision", P::Enabled, -1}}},
+          {"Act_EnterpriseRevision", P::Enabled, -1},
+          {"Act_EnterpriseContributors", P::Enabled, 0}}},
         {"colour picker open",
          [](TActionEnableState &s) { s.PopupOpen = true; },
          {{"Act_Undo", P::Enabled, 0}, {"Act_Redo", P::Enabled, 0}, {"Act_PasteCom", P::Enabled, 1}}},
@@ -160,7 +161,7 @@ TEST(ActionEnablingRules, TableOfMainRules)
          {{"Act_ProjectSave", P::Enabled, 0}, {"Btn_Save", P::Enabled, 0}}},
         {"web project has no flowchart",
          [](TActionEnableState &s) { s.Platform = MtWeb; },
-         {{"Act_ShowFlowChart", P::Visible, 0}}},
+         {{"Act_ShowFlowChart", P::Visible, 0}, {"Btn_ExportFlowChart", P::Visible, 0}}},
         {"a personal project may be shared as a template; the hand-off upload shows",
          [](TActionEnableState &) {},
          {{"Act_ProjectTemplateUpload", P::Visible, 1},
@@ -180,8 +181,9 @@ TEST(ActionEnablingRules, TableOfMainRules)
         TActionEnableState s = OpenState();
         c.Setup(s);
         const QList<TActionRule> rules = EvaluateActionRules(s);
-        for (const TExpect &e : c.Expect)
+        for (const TExpect &e : c.Expect) {
             EXPECT_EQ(Outcome(rules, e.Target, e.Prop), e.Value) << c.Name << ": " << e.Target;
+        }
     }
 }
 
@@ -238,8 +240,9 @@ TEST(MainWindowKeys, SingleLetterComponentKeys)
         {"b", "Button"}, {"B", "Button"}, {"a", "Label"}, {"t", "TextArea"}, {"s", "Shape"},  {"c", "Icon"},
         {"e", "Image"},  {"R", "TextInput"}, {"x", "Line"}, {"z", ""},        {"1", ""},      {"/", ""},
     };
-    for (const auto &[letter, model] : table)
+    for (const auto &[letter, model] : table) {
         EXPECT_EQ(TFrm_Main::GetComNameByLetter(QLatin1String(letter)), QLatin1String(model)) << letter;
+    }
 }
 
 } // namespace

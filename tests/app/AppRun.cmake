@@ -3,6 +3,8 @@
 # display (offscreen when xvfb-run is missing) that must exit with 0. The run
 # finds a user signed in to a brimservice of its own (SIGNED_IN_RUN), as a
 # restart after a login would.
+# Every run ends on its own; the 600 s limits on the processes only stop a
+# hang (a loaded machine with the sanitizers can take minutes to start).
 # Expects APP, TOOL, SIGNED_IN_RUN, WORK_DIR, XVFB_RUN and LSAN_SUPP from the command line.
 
 # Empties DATA and makes the project PROJECT (a path inside DATA) there.
@@ -31,7 +33,7 @@ function(brim_run_app DATA SCOPE PROJECT SHOT)
     COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${DATA} XDG_CONFIG_HOME=${DATA}/config ${platform}
             BRIMLAKE_INSTANCE_SCOPE=${SCOPE} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${SIGNED_IN_RUN}
             ${DATA} -- ${APP} "${PROJECT}" --screenshot "${SHOT}"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "brimlake exited with ${rc}: ${err}")
   endif()

@@ -72,8 +72,17 @@ public:
 
 BrimServiceFixture &AppService()
 {
-    if (!ServiceHolder())
+    if (!ServiceHolder()) {
         ServiceHolder() = std::make_unique<BrimServiceFixture>();
+        // A program started by another test works with that test's service.
+        const QString attached = qEnvironmentVariable("BRIM_TEST_SERVICE_DATA");
+        if (!attached.isEmpty()) {
+            QString error;
+            if (!ServiceHolder()->Attach(attached, &error)) {
+                ADD_FAILURE() << error.toStdString();
+            }
+        }
+    }
     return *ServiceHolder();
 }
 
@@ -84,7 +93,8 @@ void UseSignInDisplay()
 
 QString AppTestEmail()
 {
-    return QStringLiteral("tester@brimlake.test");
+    const QString other = qEnvironmentVariable("BRIM_TEST_ACCOUNT");
+    return other.isEmpty() ? QStringLiteral("tester@brimlake.test") : other;
 }
 
 QString AppTestPassword()
@@ -102,6 +112,16 @@ bool EnsureSignedIn()
     TUserManager &m = TUserManager::I();
     if (m.CurrentUser() && !m.CurrentUser()->Email().isEmpty())
         return true;
+    return SignInAs(AppTestEmail(), AppTestPassword());
+}
+
+bool SignInAs(const QString &AEmail, const QString &APassword)
+{
+    TUserManager &m = TUserManager::I();
+    if (m.CurrentUser() && m.CurrentUser()->Email().compare(AEmail, Qt::CaseInsensitive) == 0)
+        return true;
+    if (m.CurrentUser())
+        EnsureSignedOut();
     BrimServiceFixture &service = AppService();
     if (!service.IsRunning()) {
         QString error;
@@ -114,12 +134,14 @@ bool EnsureSignedIn()
     const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
     service.PointClientAtService();
     TUserInfo user;
-    user.SetEmail(AppTestEmail());
-    user.SetPassword(AppTestPassword());
+    user.SetEmail(AEmail);
+    user.SetPassword(APassword);
     bool done = false;
     bool ok = false;
     QString failure;
-    if (GRegistered) {
+    // The tester is registered once per service; other accounts by their test.
+    const bool tester = AEmail == AppTestEmail();
+    if (!tester || GRegistered) {
         m.LoginRequest(
             nullptr, &user, [&](TUserInfo *) { done = ok = true; },
             [&](const QString &AText, TLoginHttpCode) {
@@ -134,12 +156,14 @@ bool EnsureSignedIn()
                 done = true;
             });
     }
-    QTest::qWaitFor([&] { return done; }, 60000);
-    GRegistered = GRegistered || ok;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << "the sign-in answered";
+    if (tester)
+        GRegistered = GRegistered || ok;
     SetServiceSettingsProvider(previous);
     TURLHelper::LoadURLs(mslEnglish);
-    if (!ok)
+    if (!ok) {
         ADD_FAILURE() << "sign-in failed: " << failure.toStdString();
+    }
     return ok;
 }
 

@@ -10,12 +10,16 @@
 namespace brim::test {
 
 BrimServiceFixture &AppService();
-// The account the tests sign in with.
+// The account the tests sign in with (BRIM_TEST_ACCOUNT when set, for a
+// program started by another test as a second member).
 QString AppTestEmail();
 QString AppTestPassword();
 // Logs the user manager in (registering the account the first time) unless
 // a user is logged in already; false when that failed.
 bool EnsureSignedIn();
+// Signs the user manager in with another account, registered on AppService
+// already (signing out whoever was signed in); false when that failed.
+bool SignInAs(const QString &AEmail, const QString &APassword);
 // Logs the user manager out (its token ended on AppService) unless nobody is logged in.
 void EnsureSignedOut();
 // Gives the user manager back the views that sign in by themselves.

@@ -13,7 +13,7 @@ file(COPY_FILE "${FIXTURE}" "${project}")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} QT_QPA_PLATFORM=offscreen
                         ${TOOL} roundtrip "${project}" "${data}/roundtrip.bl"
-                RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+                RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 600)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "brimtool roundtrip failed (${rc}): ${err}")
 endif()

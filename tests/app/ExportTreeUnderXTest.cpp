@@ -26,10 +26,12 @@ class ExportTreeUnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs an X display";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             GTEST_SKIP() << "needs xdotool";
+        }
         MainWindowFixture::SetUp();
     }
     static bool XClick(QWidget *AWidget, QPoint ALocal)

@@ -32,8 +32,9 @@ class GalleryTourUnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         ShowWindow(1500, 950);
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));

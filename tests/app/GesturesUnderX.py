@@ -28,7 +28,12 @@ import zlib
 
 SELECTION = (0x41, 0xC7, 0xD6)  # the selection frame and the open page's tree row
 TEXT_HIGHLIGHT = (48, 140, 198)  # selected text in an editor
-DEADLINE = 10.0                 # seconds any one reaction of the program may take
+# Seconds a reaction of the program may take before the session gives up on
+# it: generous, since a loaded machine with the sanitizers is slow, and only a
+# failure ever waits that long. Starting (a service, the sign-in, the program
+# and its project) gets more.
+DEADLINE = 60.0
+START_DEADLINE = 300.0
 
 
 class Failure(Exception):
@@ -51,7 +56,7 @@ class Screen:
                     ('bitmap_pad', ctypes.c_int), ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int),
                     ('bits_per_pixel', ctypes.c_int)]
 
-    def __init__(self):
+    def __init__(self, display=None):
         x = ctypes.CDLL(ctypes.util.find_library('X11') or 'libX11.so.6')
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -63,7 +68,7 @@ class Screen:
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XDestroyImage.argtypes = [ctypes.c_void_p]
         self.x = x
-        self.display = x.XOpenDisplay(None)
+        self.display = x.XOpenDisplay(display.encode() if display else None)
         if not self.display:
             raise Failure('no X display')
         self.root = x.XDefaultRootWindow(self.display)
@@ -133,9 +138,9 @@ class Session:
         picture.save(os.path.join(self.shots, 'gestures-%s.png' % name))
         return picture
 
-    def wait(self, what, test):
+    def wait(self, what, test, deadline=DEADLINE):
         """Polls the program's visible state until it answers; every reaction is due within DEADLINE."""
-        end = time.monotonic() + DEADLINE
+        end = time.monotonic() + deadline
         while True:
             result = test()
             if result:
@@ -162,7 +167,7 @@ class Session:
         # The program starts for a user who signed in before, against a service of its own.
         self.app = subprocess.Popen([self.args.signed_in_run, data, '--', self.args.app, self.project], env=env,
                                     stdout=self.log, stderr=subprocess.STDOUT)
-        self.program = self.wait('the program', self.program_pid)
+        self.program = self.wait('the program', self.program_pid, START_DEADLINE)
 
         def window():
             found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.program)],
@@ -175,9 +180,9 @@ class Session:
                     self.window = wid
                     return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
             return None
-        self.left, self.top, self.width, self.height = self.wait('the main window', window)
+        self.left, self.top, self.width, self.height = self.wait('the main window', window, START_DEADLINE)
         # The project is shown once its page appears in the tree as the open, highlighted row.
-        self.home_row = self.wait('the project tree', self.open_page_row)
+        self.home_row = self.wait('the project tree', self.open_page_row, START_DEADLINE)
 
     def program_pid(self):
         """The program's process, a child of the sign-in runner."""

@@ -34,8 +34,9 @@ class ImageToolsTourUnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         ShowWindow(1500, 950);
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
@@ -58,10 +59,6 @@ protected:
     QGraphicsView *View() const { return Window->PageWorker()->scene()->views().first(); }
     TBrimImage *Picture(const QRectF &ABounds)
     {
-        auto *img = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false,
-                                                                            float(ABounds.x()), float(ABounds.y())));
-        if (!img)
-            return nullptr;
         QImage picture(400, 240, QImage::Format_ARGB32);
         QPainter p(&picture);
         QLinearGradient g(0, 0, 400, 240);
@@ -72,11 +69,7 @@ protected:
         p.setFont(QFont(QStringLiteral("Roboto"), 40));
         p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Brimlake"));
         p.end();
-        img->CropSetBitmap(picture, QStringLiteral(".png"));
-        img->SetSize(float(ABounds.width()), float(ABounds.height()));
-        img->SetPosition(ABounds.topLeft());
-        Window->PageWorker()->ActiveGroup()->SelNone(true);
-        return img;
+        return InsertPicture(ABounds, picture);
     }
     void Select(TBrimComponent *ACom)
     {
@@ -99,8 +92,6 @@ protected:
         FAIL() << "no assist button";
     }
 };
-
-} // namespace
 
 TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
 {
@@ -166,3 +157,5 @@ TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
     Window->OnShowReplaceDialog = nullptr;
     Shot(QStringLiteral("6-after-replace"));
 }
+
+} // namespace

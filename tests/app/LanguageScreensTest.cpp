@@ -86,8 +86,9 @@ protected:
     {
         // The library drawer is made again for the new language and slides
         // its sections into place first.
-        for (auto *drawer : AView->findChildren<TBrimDrawerGroup *>())
+        for (auto *drawer : AView->findChildren<TBrimDrawerGroup *>()) {
             ASSERT_TRUE(QTest::qWaitFor([drawer] { return drawer->RunningAnimations() == 0; }, 2000));
+        }
         QCoreApplication::processEvents();
         EXPECT_TRUE(AView->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/lang-%1-%2.png").arg(AKey, AName)));
         const QStringList cut = LanguageScreenCutCaptions(AView);

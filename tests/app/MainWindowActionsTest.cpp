@@ -46,8 +46,9 @@ TEST_F(MainWindowActionsTest, EveryActionOfTheShortcutSetExistsWithItsKeys)
         {"Act_PasteStyle", "Ctrl+Shift+V"},   {"Act_UnSelAllCom", "Ctrl+Shift+A"},
         {"Act_DeleteCom", "Del"},
     };
-    for (const auto &[name, key] : keys)
+    for (const auto &[name, key] : keys) {
         EXPECT_EQ(A(name)->WinShortCut(), QKeySequence(QLatin1String(key))) << name;
+    }
 }
 
 TEST_F(MainWindowActionsTest, ShortcutSetSwitchesAsAWholeExceptTheHarmlessFour)
@@ -64,8 +65,9 @@ TEST_F(MainWindowActionsTest, ShortcutSetSwitchesAsAWholeExceptTheHarmlessFour)
     }
     Window->DisableAllComShortcuts();
     for (const QString &name : TFrm_Main::ComShortcutSet())
-        if (TAcrossAction *a = Window->Action(name))
+        if (TAcrossAction *a = Window->Action(name)) {
             EXPECT_FALSE(a->IsUseShortCut()) << name.toStdString();
+        }
     // Actions outside the set keep their keys.
     EXPECT_TRUE(A("Act_ProjectSave")->IsUseShortCut());
     EXPECT_EQ(A("Act_ProjectSave")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));

@@ -114,8 +114,6 @@ protected:
     TBrimPageWorker *W = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowAssistTest, CropWithTheMouseFromTheAssistToolbarIsOneUndoStep)
 {
     TBrimImage *image = AddImage(QRectF(40, 40, 200, 100), AssistQuarterPicture(200, 100));
@@ -251,8 +249,9 @@ TEST_F(MainWindowAssistTest, CutOutsKeepWhatTheUserSaw)
     EXPECT_TRUE(image->FlipHorizontal());
     const QImage kept = image->CropSourceBitmap()->convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(kept.size(), QSize(100, 100));
-    for (const QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)})
+    for (const QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)}) {
         EXPECT_EQ(QColor(kept.pixel(p)), QColor(Qt::blue)) << p.x();
+    }
 }
 
 TEST_F(MainWindowAssistTest, ACutUnderOnePicturePixelChangesNothing)
@@ -421,6 +420,9 @@ TEST_F(MainWindowAssistTest, OtherActionsNeedNothingOfTheWindow)
     W->OnAssistActionExecute(W->AssistToolbar(), image, asRotation);
     EXPECT_TRUE(!Crop() || !Crop()->IsRuning());
     for (QWidget *t : QApplication::allWidgets())
-        if (auto *toast = qobject_cast<TToast *>(t))
+        if (auto *toast = qobject_cast<TToast *>(t)) {
             EXPECT_FALSE(toast->isVisible());
+        }
 }
+
+} // namespace

@@ -86,8 +86,6 @@ protected:
     QGraphicsView *View = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
 {
     TBrimComponent *label = Add("Label", 60, 60);
@@ -210,8 +208,9 @@ TEST_F(MainWindowAutoFitTest, ALabelInARepeatersSeedFillsItsMatchInTheOtherItems
     EXPECT_FALSE(W->UndoManager()->Enable());
     W->EndEditAllGroup();
     EXPECT_TRUE(W->UndoManager()->Enable());
-    for (int i = 0; i < labels.size(); ++i)
+    for (int i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(Prop(labels[i], "Text"), filled[i]) << "the fill stays after the edit ends";
+    }
 }
 
 namespace {
@@ -223,8 +222,9 @@ class AutoFitUnderX : public MainWindowAutoFitTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowAutoFitTest::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -263,3 +263,5 @@ TEST_F(AutoFitUnderX, ThePanelOnBothTabsWithAPopOutOpen)
     EXPECT_TRUE(Prop(image, "URL").contains(QLatin1String("/image/")));
     Shot(QStringLiteral("pictures"));
 }
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "cloud/UCloudZip.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "editor/UBrimGaper.h"
+#include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -17,8 +18,10 @@
 #include "resources/UAppUtils.h"
 #include "resources/UURLHelper.h"
 #include "pcommon/language/ULanguageTypes.h"
+#include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,11 +36,29 @@
 namespace brim::test {
 namespace {
 
+// Whether a document's page count grew since it was taken.
+struct TDocumentPageCount
+{
+    explicit TDocumentPageCount(TBrimDocument *ADoc) : Doc(ADoc), Before(ADoc->GetAllPages().size()) {}
+    bool Grew() const { return Doc->GetAllPages().size() > Before; }
+    TBrimDocument *Doc;
+    qsizetype Before;
+};
+
 class TCloudSyncRecordingUI : public TProjectSilentUserInterface
 {
 public:
     QStringList Messages;
+    // The questions in the order asked (the save question and the sync question).
+    QStringList Questions;
+    // Unset, a question is cancelled, as the silent interface does.
+    int SaveAnswer = BrimResultCancel;
     void Ok(const QString &AText, const QString &) override { Messages << AText; }
+    int YesNoCancel(const QString &AText, const QString &) override
+    {
+        Questions << AText;
+        return SaveAnswer;
+    }
 };
 
 class MainWindowCloudSyncTest : public MainWindowFixture
@@ -106,6 +127,19 @@ protected:
             Shot(d, "completed");
             QTest::mouseClick(d->Btn_Finish, Qt::LeftButton);
         };
+    }
+    // A new project in its own folder of Dir, opened and uploaded by the sync
+    // button as the first sync (its dialog's picture named after AShot).
+    void OpenUploadedProject(const QString &APath, const char *AShot, QString &AFile)
+    {
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QFileInfo(APath).path()));
+        AFile = NewProject(APath);
+        ASSERT_FALSE(AFile.isEmpty());
+        Open(AFile);
+        const int before = Dialogs;
+        Drive = Transfer(&TForm_CloudProgress::Btn_Upload, AShot);
+        ClickSync();
+        ASSERT_EQ(Dialogs, before + 1);
     }
     // A page added and saved, as an edit of the user would leave the file.
     void AddPageAndSave(const QString &ATitle)
@@ -239,13 +273,8 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
 
 TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
 {
-    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("C")));
-    const QString file = NewProject(QStringLiteral("C/Notes.bl"));
-    ASSERT_FALSE(file.isEmpty());
-    Open(file);
-    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-first");
-    ClickSync();
-    ASSERT_EQ(Dialogs, 1);
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(OpenUploadedProject(QStringLiteral("C/Notes.bl"), "close-first", file));
 
     AddPageAndSave(QStringLiteral("Before closing"));
     EXPECT_EQ(Sync()->ProjectState(), cpsModify);
@@ -297,6 +326,51 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), saved);
+}
+
+// Adding a page and pressing Ctrl+W asks the save question before anything
+// is written: No closes the linked project with its file as it was, Yes
+// saves it and only then asks whether to sync.
+TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectAsksToSaveBeforeTheSync)
+{
+    // The close key is a shortcut of the active window.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(OpenUploadedProject(QStringLiteral("E/Draft.bl"), "save-first", file));
+    Drive = nullptr;
+    const auto bytes = [&file] { return ReadFile(file); };
+    const QByteArray synced = bytes();
+    Sync()->OnAskSyncBeforeClose = [this](bool &) {
+        UI->Questions << QStringLiteral("sync");
+        return false;
+    };
+    const auto addPageAndClose = [this] {
+        TDocumentPageCount pages{Window->ProjectManager()->Document()};
+        QWidget *add = Window->MainProjectPanel()->Btn_NewPage;
+        ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 10000));
+        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&pages] { return pages.Grew(); }, 10000));
+        // Back on the canvas, then the close key.
+        auto *view = qobject_cast<QAbstractScrollArea *>(Window->PageWorkView());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager(); }, 10000)) ;
+    };
+
+    UI->SaveAnswer = BrimResultNo;
+    ASSERT_NO_FATAL_FAILURE(addPageAndClose());
+    EXPECT_EQ(UI->Questions, QStringList{QStringLiteral("Would you like to save the current project?")});
+    EXPECT_EQ(bytes(), synced) << "No leaves the file as it was";
+
+    UI->Questions.clear();
+    UI->SaveAnswer = BrimResultYes;
+    Open(file);
+    ASSERT_NO_FATAL_FAILURE(addPageAndClose());
+    EXPECT_EQ(UI->Questions,
+              (QStringList{QStringLiteral("Would you like to save the current project?"), QStringLiteral("sync")}));
+    EXPECT_NE(bytes(), synced) << "Yes saved the new page";
+    Sync()->OnAskSyncBeforeClose = nullptr;
 }
 
 TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)

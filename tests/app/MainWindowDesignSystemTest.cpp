@@ -375,6 +375,37 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{copy});
 }
 
+// A picture of the selected component added as a logo and as an image:
+// the upload and the add that follows it agree on the picture's address.
+TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString logos = Section(rtLogo, QStringLiteral("Marks"));
+    const QString images = Section(rtImage, QStringLiteral("Photos"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    QStringList errors;
+    Frame->ErrorProc = [&errors](const QString &AText) { errors << AText; };
+    TBrimComponent *rect = NewSelectedRectangle();
+    rect->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF445566)));
+    for (const auto &[kind, section] : {std::pair{rtLogo, logos}, std::pair{rtImage, images}}) {
+        SCOPED_TRACE(EntityTypeName(kind).toStdString());
+        ASSERT_NO_FATAL_FAILURE(ChooseEntity(kind));
+        TSection *shown = ShownSection(section);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->AddButton()->isVisible());
+        QTest::mouseClick(shown->AddButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (Tiles<TImageResource>(section).size() == 1 && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
+            10000));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);
+        std::unique_ptr<TLibData> lib = ServiceLib();
+        ASSERT_EQ(lib->GetEntity(kind)->GetSection(section)->Resources().size(), 1u);
+        errors.clear();
+    }
+}
+
 TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusyMask)
 {
     ASSERT_NO_FATAL_FAILURE(SeedSignIn());
@@ -444,7 +475,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     // Shift-click applies the border colour to the two selected components;
     // only the one that has a border colour changes, as one undo entry.
     TBrimComponent *other = nullptr;
-    for (const QString type : {QStringLiteral("Image"), QStringLiteral("Svg"), QStringLiteral("HotZone")}) {
+    for (const QString &type : {QStringLiteral("Image"), QStringLiteral("Svg"), QStringLiteral("HotZone")}) {
         other = W->ActiveGroup()->CreateNewCom(type, QPointF(300, 40), true, QString());
         if (other && !other->HasPublishedProperty(QStringLiteral("BorderColor")))
             break;

@@ -143,9 +143,6 @@ TEST_F(MainWindowEditingGuardsTest, HandPanWaitsWhileAnArrowHandleIsDragged)
     ASSERT_EQ(adjuster->DragType(), DgNone);
 
     // Without a drag the same key pans.
-    {
-        const QPointF sp = View()->mapToScene(View()->mapFromGlobal(QCursor::pos()));
-        }
     QTest::keyPress(KeyTarget(), Qt::Key_Space);
     EXPECT_TRUE(w->IsDragging());
     EXPECT_FALSE(adjuster->HitTest()) << "the handles let the pan through";

@@ -135,7 +135,7 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     const QString out = Dir.filePath(QStringLiteral("html"));
     const QString zip = out + QStringLiteral("/Site.zip");
     ExportOnce(out, false);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
     EXPECT_EQ(Questions, 0);
     TBrimZipFile package;
     package.Open(brim::test::ReadFile(zip), false);
@@ -156,7 +156,7 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     UI->Alerts.clear();
     ExportOnce(out, true);
     EXPECT_EQ(Questions, 1);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
     EXPECT_TRUE(brim::test::ReadFile(zip).startsWith("PK"));
 
     // Escape writes nothing and says nothing.
@@ -178,7 +178,7 @@ TEST_F(MainWindowExportHtmlTest, SelectionScopeExportsTheSelectedPageAfterAsking
     const QString out = Dir.filePath(QStringLiteral("selection"));
     ExportOnce(out, true, true);
     EXPECT_EQ(Questions, 1) << "the question about the scope";
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
     TBrimZipFile package;
     package.Open(brim::test::ReadFile(out + QStringLiteral("/Site.zip")), false);
     QStringList pages;
@@ -199,7 +199,7 @@ TEST_F(MainWindowExportHtmlTest, BrokenTemplateIsReportedAndWritesNothing)
     ASSERT_TRUE(brim::test::WriteFile(TBrimExportHtmlResource::GetTemplatePath(), broken.Close()));
     const QString out = Dir.filePath(QStringLiteral("html"));
     ExportOnce(out, false);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export demo project failed.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export failed.")});
     ASSERT_EQ(UI->Reports.size(), 1);
     EXPECT_TRUE(UI->Reports.first().startsWith(QLatin1String("ExportHtml: The HTML template is broken")))
         << UI->Reports.first().toStdString();
@@ -256,7 +256,7 @@ TEST_F(MainWindowExportHtmlShellTest, TheDeviceChosenInTheDialogFramesThePages)
     ClickExportHtml();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 20000));
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
     EXPECT_EQ(GetAppOption()->ExportData.HtmlShellOS, QStringLiteral("Android"));
 
     TBrimZipFile package;
@@ -291,8 +291,9 @@ class ExportHtmlUnderX : public ExportHtmlDriver
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         ShowWindow(1400, 900);
         OpenSite();

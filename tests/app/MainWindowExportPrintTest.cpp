@@ -21,6 +21,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,7 +139,7 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
         ExportPrintClick(d->Rad_Whole);
         if (d->Chk_OpenFolder->isChecked())
             ExportPrintClick(d->Chk_OpenFolder);
-        EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 2 pages exported."));
+        EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 2 pages to export"));
         EXPECT_FALSE(d->PreviewPicture().isNull()) << "the live picture of the open page";
         QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
     });
@@ -210,14 +211,43 @@ TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+// Printing into a PDF file proposes the project's name, not a folder's.
+TEST_F(MainWindowExportPrintTest, PrintToPdfProposesTheProjectsName)
+{
+    auto device = std::make_shared<TQtPrintDevice>();
+    device->SetActivePrinter(PdfPrinterName());
+    SetPrintDevice(device);
+    QString proposed;
+    bool asked = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TPrintForm *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        // The file dialog that the print opens next: its name, then Cancel.
+        vxtest::WhenModal([&](QWidget *AFileDialog) {
+            auto *files = qobject_cast<QFileDialog *>(AFileDialog);
+            ASSERT_NE(files, nullptr);
+            asked = true;
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                proposed = name->text();
+            files->reject();
+        });
+        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+    });
+    ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(proposed, QStringLiteral("Exporting.pdf"));
+    EXPECT_TRUE(UI->Alerts.isEmpty()) << "a cancelled file choice prints nothing and says nothing";
+}
+
 // Both dialogs as they look on a real display.
 class ExportPrintUnderX : public ExportPrintDriver
 {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         ShowWindow(1400, 900);
         OpenTwoPageProject();

@@ -5,6 +5,8 @@
 #include "AppSignIn.h"
 
 #include "components/basic/UBrimBasicComs.h"
+#include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimGroup.h"
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
@@ -128,7 +130,10 @@ TBrimPageWorker *MainWindowFixture::OpenNewProject(const QString &AName, const Q
 
 std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const
 {
-    for (QListWidget *list : Window->CalloutRectangle_Coms->findChildren<QListWidget *>())
+    // The strip of basic components above the drawer holds the Button and its kin.
+    QList<QListWidget *> lists{static_cast<QListWidget *>(Window->Lst_BasicComs)};
+    lists += Window->CalloutRectangle_Coms->findChildren<QListWidget *>();
+    for (QListWidget *list : std::as_const(lists))
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->data(Qt::UserRole).toString() == ATypeID)
                 return {list, list->item(i)};
@@ -141,12 +146,19 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
     auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
     if (!entry || !view)
         return false;
-    // The drawer's callout shows the list that holds the entry.
-    list->window()->show();
-    list->scrollToItem(entry);
-    if (!QTest::qWaitFor([list = list] { return list->isVisible(); }, 10000))
-        return false;
+    // The strip of basic components above the drawer shows what fits in it;
+    // the drawer's callout shows the list of any other entry.
+    const bool strip = list == static_cast<QListWidget *>(Window->Lst_BasicComs);
+    if (!strip) {
+        list->window()->show();
+        list->scrollToItem(entry);
+    }
     QWidget *from = list->viewport();
+    const auto shown = [strip, from, list = list, entry = entry] {
+        return from->isVisible() && (!strip || from->rect().contains(list->visualItemRect(entry).center()));
+    };
+    if (!QTest::qWaitFor(shown, 60000))
+        return false;
     const QPoint start = list->visualItemRect(entry).center();
     const QPoint target = from->mapFromGlobal(view->viewport()->mapToGlobal(AViewportPoint));
     QTest::mousePress(from, Qt::LeftButton, {}, start);
@@ -154,6 +166,19 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
         QTest::mouseMove(from, start + (target - start) * i / 4);
     QTest::mouseRelease(from, Qt::LeftButton, {}, target);
     return true;
+}
+
+TBrimImage *MainWindowFixture::InsertPicture(const QRectF &ABounds, const QImage &APicture)
+{
+    auto *img = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false,
+                                                                        float(ABounds.x()), float(ABounds.y())));
+    if (!img)
+        return nullptr;
+    img->CropSetBitmap(APicture, QStringLiteral(".png"));
+    img->SetSize(float(ABounds.width()), float(ABounds.height()));
+    img->SetPosition(ABounds.topLeft());
+    Window->PageWorker()->ActiveGroup()->SelNone(true);
+    return img;
 }
 
 QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) const

@@ -6,7 +6,9 @@
 #include "app/FormMain.h"
 
 #include <QList>
+#include <QImage>
 #include <QPoint>
+#include <QRectF>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@ class IProjectUserInterface;
 class QListWidget;
 class QListWidgetItem;
 class QWidget;
+class TBrimImage;
 class TBrimPageWorker;
 
 namespace brim::test {
@@ -47,6 +50,8 @@ protected:
     // Drags a type's drawer entry with the mouse to a point of the page view's
     // viewport, as a user does; false when the entry is missing or never shown.
     bool DragFromDrawer(const QString &ATypeID, QPoint AViewportPoint);
+    // An image component showing APicture at ABounds of the page, not selected.
+    TBrimImage *InsertPicture(const QRectF &ABounds, const QImage &APicture);
     // The shown rows of a property in the property panels.
     QList<QWidget *> ShownPropRows(const QString &APropName) const;
     // The first editor of type T in a shown row of the property.

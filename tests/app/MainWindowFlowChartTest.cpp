@@ -82,8 +82,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 {
     TFlowChartPresenter *presenter = OpenFlowChart();
@@ -201,6 +199,45 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
     EXPECT_TRUE(Window->Action(QStringLiteral("Act_ShowFlowChart"))->isEnabled());
 }
 
+// At the default 30 % the pages show their components, not an empty screen,
+// and a title wider than its page wraps inside it instead of being cut off
+// at both ends.
+TEST_F(MainWindowFlowChartTest, PagesAtThirtyPercentShowTheirContentsAndWholeTitles)
+{
+    TBrimPage *end = PageTitled(QStringLiteral("End"));
+    ASSERT_NE(end, nullptr);
+    end->SetTitle(QStringLiteral("Subscriptionconfirmationpage"));
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    ASSERT_FLOAT_EQ(presenter->Content()->Params()->PageScale(), 0.3f);
+    const auto inked = [](const QImage &AImage, const QRect &ARect) {
+        int n = 0;
+        for (int y = ARect.top(); y <= ARect.bottom(); ++y)
+            for (int x = ARect.left(); x <= ARect.right(); ++x)
+                if (qGray(AImage.pixel(x, y)) < 215)
+                    ++n;
+        return n;
+    };
+
+    // The home page: a bordered bar and two buttons with their texts.
+    TPageFlowItem *home = presenter->Content()->FindChartItemByPage(PageTitled(QStringLiteral("Home")));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->IsLoaded());
+    const QImage homePicture = home->grab().toImage();
+    const QRect screen = home->PageImageRect().toAlignedRect().intersected(homePicture.rect());
+    EXPECT_GE(inked(homePicture, screen), 150) << "the page's components show";
+
+    TPageFlowItem *item = presenter->Content()->FindChartItemByPage(end);
+    ASSERT_NE(item, nullptr);
+    const QImage picture = item->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect band = item->TitleRect().toAlignedRect().intersected(picture.rect());
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_GT(inked(picture, band), 0) << "the title shows";
+    const bool leftCut = inked(picture, QRect(band.left(), band.top(), 1, band.height())) > 0;
+    const bool rightCut = inked(picture, QRect(band.right(), band.top(), 1, band.height())) > 0;
+    EXPECT_FALSE(leftCut && rightCut) << "the title runs over both edges of its page";
+}
+
 TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
 {
     TFlowChartPresenter *presenter = OpenFlowChart();
@@ -240,8 +277,9 @@ class FlowChartUnderX : public MainWindowFlowChartTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs an X display";
+        }
         MainWindowFlowChartTest::SetUp();
         // The settings brimtool draws the reference with.
         GetAppOption()->FlowChart = TFlowChartData();
@@ -285,3 +323,5 @@ TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
         screen.copy(common), reference.convertToFormat(QImage::Format_ARGB32).copy(common), 24, 0.002);
     EXPECT_TRUE(c.Matches) << c.Message.toStdString();
 }
+
+} // namespace

@@ -62,8 +62,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MainWindowIconLibraryTest, ASavedPageWithLibraryIconsReopensDrawingThem)
 {
     TBrimPageWorker *worker = OpenNewProject(QStringLiteral("Icons.bl"));
@@ -134,3 +132,5 @@ TEST_F(MainWindowIconLibraryTest, StartLoadsTheLibrariesAndHostsThePanelOutsideP
     EXPECT_NE(TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg")), nullptr);
     EXPECT_EQ(TIconManager::I()->SvgLibrary()->GetIconTags()->GetAll()->Title(), QStringLiteral("全部"));
 }
+
+} // namespace

@@ -17,9 +17,11 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VxAccordion.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
+#include "properties/UPropPanelContainer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,8 +104,6 @@ protected:
     QGraphicsView *View = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowIconPanel, SearchChooseApplyDragUndoAndRecent)
 {
     Open();
@@ -174,6 +174,66 @@ TEST_F(MainWindowIconPanel, SearchChooseApplyDragUndoAndRecent)
     ASSERT_GE(vector->Lst_RecentIconFont->count(), 3);
     EXPECT_EQ(vector->Lst_RecentIconFont->item(0)->data(IconItemIDRole).toString(), dragged);
     EXPECT_EQ(vector->Lst_RecentIconFont->item(1)->data(IconItemIDRole).toString(), second);
+}
+
+// The search's page buttons show which way they turn (the one that cannot
+// turn yet shows it faintly).
+TEST_F(MainWindowIconPanel, TheSearchPageButtonsShowTheirArrows)
+{
+    Open();
+    OpenIconPage();
+    TFrame_VectorIcons *vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
+    TVxSearchEdit *edit = vector->Edt_SearchKey;
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->Popup()->isVisible() && edit->NavigationBar()->isVisible(); }, 10000));
+    for (TSearchButton *button : {edit->PreviousButton(), edit->NextButton()}) {
+        ASSERT_TRUE(button->isVisible());
+        const QImage picture = button->grab().toImage();
+        const QRgb fill = picture.pixel(1, 1);
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QRgb c = picture.pixel(x, y);
+                    std::abs(qRed(c) - qRed(fill)) + std::abs(qGreen(c) - qGreen(fill)) + std::abs(qBlue(c) - qBlue(fill)) > 60)
+                    ++ink;
+        EXPECT_GT(ink, 10) << "a blank page button";
+    }
+}
+
+// A glyph chosen in the search for the selected icon leaves no band of the
+// property panel standing empty: a row the new glyph does not offer goes
+// with its band.
+TEST_F(MainWindowIconPanel, ChoosingAGlyphForTheSelectedIconLeavesNoEmptyBand)
+{
+    Open();
+    OpenIconPage();
+    TFrame_VectorIcons *vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    // The bands that take room on screen without a row to show.
+    const auto emptyBands = [this] {
+        QStringList bands;
+        for (TVxAccordionItem *band : Window->PropPanelContainer()->findChildren<TVxAccordionItem *>()) {
+            if (!band->isVisible() || band->height() == 0)
+                continue;
+            const QList<QWidget *> rows = band->Content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            if (std::none_of(rows.begin(), rows.end(), [](QWidget *ARow) { return !ARow->isHidden(); }))
+                bands << band->Title();
+        }
+        return bands;
+    };
+    Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 1);
+    TBrimComponent *icon = Items().first();
+    ASSERT_EQ(Worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{icon});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyBands().isEmpty(); }, 10000)) << emptyBands().join(',').toStdString();
+
+    Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Down);
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyBands().isEmpty(); }, 10000)) << emptyBands().join(',').toStdString();
 }
 
 TEST_F(MainWindowIconPanel, AClickOnAnIconAppliesItToTheSelectedIconOnly)
@@ -252,8 +312,9 @@ class IconPanelUnderX : public MainWindowIconPanel
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowIconPanel::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -309,3 +370,5 @@ TEST_F(IconPanelUnderX, BothViewsWithTheirTagBarMoreMenuAndPreview)
     Shot(QStringLiteral("classic-more-menu"));
     classic->TagPanel()->MoreMenu()->close();
 }
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "interactions/UBrimInteractiveCmdFactory.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "preview/UBrimPreviewController.h"
 #include "properties/FormInteractionSet.h"
 #include "properties/FrameInteractivePanel.h"
@@ -24,6 +25,9 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -141,6 +145,62 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     // Undo takes the interaction away again and the tab follows.
     W->UndoManager()->Undo();
     EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+}
+
+// An edit made in the interaction tab, through its own menu, makes Save and
+// Undo available at once, without a click on the canvas first.
+TEST_F(MainWindowInteractionTest, AnEditInTheInteractionTabEnablesSaveAndUndo)
+{
+    DragLinkPointOnto(Shape);
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    BRIM_WAIT_TRUE(props->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    const QString buttonID = Button->ID();
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(Window->ProjectManager()->Save());
+    // Opened again: nothing to save, nothing to undo.
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    Button = W->RootGroup()->GetComByID(buttonID, true);
+    ASSERT_NE(Button, nullptr);
+    QWidget *save = Window->Control(QStringLiteral("Btn_Save"));
+    QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
+    BRIM_WAIT_TRUE(!save->isEnabled() && !undo->isEnabled(), 10000);
+
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    TFrame_InteractivePanel *panel = props->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->isVisible() && panel->Lst_Commands->count() == 1, 10000);
+    QListWidget *cmds = panel->Lst_Commands;
+    QTest::mouseClick(cmds->viewport(), Qt::LeftButton, {}, cmds->visualItemRect(cmds->item(0)).center());
+    ASSERT_TRUE(panel->Btn_Cmd_Menu->isEnabled());
+    QTest::mouseClick(panel->Btn_Cmd_Menu, Qt::LeftButton);
+    BRIM_WAIT_TRUE(panel->Pop_Cmd_Drop->isVisible(), 10000);
+    ASSERT_TRUE(panel->Mu_DeleteCmd->isEnabled());
+    const QPoint entry = panel->Pop_Cmd_Drop->actionGeometry(panel->Mu_DeleteCmd).center();
+    QTest::mouseMove(panel->Pop_Cmd_Drop, entry);
+    QTest::mouseClick(panel->Pop_Cmd_Drop, Qt::LeftButton, {}, entry);
+    BRIM_WAIT_TRUE(cmds->count() == 0, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return save->isEnabled() && undo->isEnabled(); }, 5000))
+        << "save " << save->isEnabled() << ", undo " << undo->isEnabled();
+}
+
+// The target selector opens above its button and inside the screen, also
+// when the button sits near the screen's right edge.
+TEST_F(MainWindowInteractionTest, TheTargetSelectorStaysOnTheScreen)
+{
+    DragLinkPointOnto(Shape);
+    TFrame_InteractivePanel *panel = Window->PropPanelContainer()->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->isVisible() && panel->Btn_Add_Target->isEnabled(), 10000);
+    const QRect area = panel->Btn_Add_Target->screen()->availableGeometry();
+    QTest::mouseClick(panel->Btn_Add_Target, Qt::LeftButton);
+    QWidget *popup = nullptr;
+    BRIM_WAIT_TRUE((popup = QApplication::activePopupWidget()) != nullptr && popup->isVisible(), 10000);
+    const QRect placed = popup->geometry();
+    QTest::keyClick(popup, Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!QApplication::activePopupWidget(), 10000);
+    EXPECT_TRUE(area.contains(placed)) << "the selector at " << placed.x() << "," << placed.y() << " " << placed.width()
+                                       << "x" << placed.height();
 }
 
 } // namespace

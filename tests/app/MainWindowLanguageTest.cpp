@@ -3,11 +3,20 @@
 #include "MainWindowFixture.h"
 
 #include "app/FrameStartup.h"
+#include "app/UComLibrary.h"
+#include "components/core/UBrimGroup.h"
+#include "editor/UBrimPageWorker.h"
 #include "pcommon/language/UBrimLanguage.h"
 
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTest>
+#include <QTextLayout>
 
 namespace {
 
@@ -87,8 +96,99 @@ TEST_F(MainWindowLanguageTest, TheLanguageMenuSwitchesEveryCaption)
             EXPECT_EQ(a->text(), MainWindowText(e)) << c.key << " " << e.Target;
         }
         // The menu marks the language in use.
-        for (QAction *a : Window->Menu(QStringLiteral("Mu_Language"))->actions())
+        for (QAction *a : Window->Menu(QStringLiteral("Mu_Language"))->actions()) {
             EXPECT_EQ(a->isChecked(), a->property("tagString").toString() == key) << c.key;
+        }
+    }
+}
+
+// The lines a drawer list shows for an entry: the text its delegate gives,
+// wrapped by the style when the list wraps.
+QStringList DrawerLines(QListWidget *AList, QListWidgetItem *AItem)
+{
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(AList->itemDelegate());
+    const QString text = delegate ? delegate->displayText(AItem->data(Qt::DisplayRole), AList->locale()) : AItem->text();
+    const int margin = AList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AList) + 1;
+    const int width = AList->gridSize().width() - 2 * margin;
+    QStringList lines;
+    for (const QString &part : text.split(u'\n')) {
+        if (!AList->wordWrap()) {
+            lines << part;
+            continue;
+        }
+        QTextLayout layout(part, AList->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << part.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
+{
+    ShowWindow(1400, 900);
+    const QStringList english = {"Thin", "Light", "Normal", "Regular", "Medium", "Bold", "Black", "Italic"};
+    for (const char *key : {"zh-CN", "ja-JP", "zh-TW", "en-US"}) {
+        // The language is chosen on the start page, then a project opened.
+        if (Window->ProjectManager()) {
+            ASSERT_TRUE(Window->CloseProject(false));
+        }
+        ChooseLanguage(QString::fromLatin1(key));
+        TBrimPageWorker *w = OpenNewProject(QStringLiteral("Words-%1.bl").arg(QLatin1String(key)));
+        ASSERT_NE(w, nullptr);
+        TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+        ASSERT_NE(button, nullptr);
+        QGraphicsView *view = w->scene()->views().first();
+        const QPoint onButton = view->mapFromScene(w->Content()->LocalToAbsolute(button->BoundsRect().center()));
+        const QPoint offButton = view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(400, 400)));
+        // The community entry of the main menu reads as the command it runs.
+        QAction *entry = Window->MenuEntry(QStringLiteral("Mn_Attention_Main"));
+        ASSERT_TRUE(entry);
+        QAction *carried = Window->Action(entry->property("carries").toString());
+        ASSERT_TRUE(carried) << key;
+        EXPECT_FALSE(entry->text().trimmed().isEmpty()) << key;
+        EXPECT_EQ(entry->text(), carried->text()) << key;
+
+        // The weight box of a selected Button reads in the language.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, offButton);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onButton);
+        auto *weights = PropEditor<QComboBox>(QStringLiteral("FontWeightStyle"));
+        ASSERT_TRUE(weights) << key;
+        ASSERT_GT(weights->count(), 0) << key;
+        for (int i = 0; i < weights->count(); ++i)
+            for (const QString &word : weights->itemText(i).split(u' ')) {
+                EXPECT_TRUE(QLatin1String(key) == QLatin1String("en-US") || !english.contains(word))
+                    << key << " shows " << weights->itemText(i).toStdString();
+            }
+
+        // The drawer breaks a name only between words.
+        QStringList names;
+        for (const TComLibraryEntry &e : ComLibraryEntries())
+            names << e.Name;
+        QList<QPair<QListWidget *, QListWidgetItem *>> entries;
+        for (QListWidget *list : Window->findChildren<QListWidget *>())
+            if (list->property("comDrawerList").toBool())
+                for (int i = 0; i < list->count(); ++i)
+                    entries.append({list, list->item(i)});
+        ASSERT_FALSE(entries.isEmpty());
+        for (const auto &[list, item] : entries) {
+            const QStringList lines = DrawerLines(list, item);
+            const QString name = item->text();
+            int at = 0;
+            for (int l = 0; l + 1 < lines.size(); ++l) {
+                at = int(name.indexOf(lines[l], at)) + int(lines[l].size());
+                while (at < name.size() && name[at].isSpace())
+                    ++at;
+                EXPECT_TRUE(IsComDrawerWordBreak(name, at, names))
+                    << key << ": " << lines.join(u'|').toStdString() << " breaks inside a word";
+            }
+        }
     }
 }
 

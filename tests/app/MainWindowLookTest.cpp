@@ -339,8 +339,9 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         EXPECT_TRUE(status->text().startsWith(QStringLiteral("gallery of every component type built so far")));
         if (status->fontMetrics().horizontalAdvance(status->text()) > status->contentsRect().width())
             EXPECT_EQ(status->toolTip(), status->text()) << where.toStdString();
-        else
+        else {
             EXPECT_TRUE(status->toolTip().isEmpty()) << where.toStdString();
+        }
         faults += Clipped(where + QStringLiteral(" page properties"));
 
         // The page's button, clicked.
@@ -373,9 +374,10 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
             SettleDrawer();
             EXPECT_EQ(Drawer()->OpenItemIndex(), i) << where.toStdString();
             // Every title stays in sight, the open section between them.
-            for (TBrimDrawerItem *item : items)
+            for (TBrimDrawerItem *item : items) {
                 EXPECT_TRUE(Drawer()->rect().contains(item->geometry().topLeft() + QPoint(0, item->TitleHeight() - 1)))
                     << where.toStdString() << " section " << i;
+            }
             Shot(QStringLiteral("drawer-%1").arg(i));
             faults += Clipped(where + QStringLiteral(" drawer ") + QString::number(i));
         }

@@ -27,6 +27,7 @@
 #include "support/TestSupport.h"
 #include "vx/VxTestUtil.h"
 
+#include <QLabel>
 #include <QDir>
 #include <QGraphicsView>
 #include <QGuiApplication>
@@ -219,8 +220,9 @@ class HandPanUnderX : public MainWindowHandPanTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowHandPanTest::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -229,6 +231,8 @@ protected:
 } // namespace
 
 // ---------------------------------------------------------------- specs
+
+namespace {
 
 TEST_F(MainWindowMeasureTest, CtrlOverAComponentShowsPageEdgesAndKeepsLinkArrowsAway)
 {
@@ -356,13 +360,15 @@ TEST_F(MainWindowFormatPainterTest, ABandOverThreeButtonsIsOneUndoStepAndEscapeR
     QTest::mousePress(layer, Qt::LeftButton, {}, LayerPoint({180, 20}));
     QTest::mouseMove(layer, LayerPoint({560, 100}));
     QTest::mouseRelease(layer, Qt::LeftButton, {}, LayerPoint({560, 100}));
-    for (TBrimComponent *t : targets)
+    for (TBrimComponent *t : targets) {
         EXPECT_EQ(ColorOf(t), 0xFF336699u);
+    }
     EXPECT_NE(ColorOf(outside), 0xFF336699u);
     EXPECT_EQ(UndoCount(), steps + 1);
     W->UndoManager()->Undo();
-    for (TBrimComponent *t : targets)
+    for (TBrimComponent *t : targets) {
         EXPECT_EQ(ColorOf(t), before);
+    }
 
     QTest::keyClick(KeyTarget(), Qt::Key_Escape);
     EXPECT_FALSE(layer->isVisible());
@@ -399,10 +405,11 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     IProjectDisplay *tree = Window->ProjectManager()->Display();
     ASSERT_TRUE(tree->CanExecuteAction(paNewPage));
 
-    QString helpText, helpUrl;
+    QString note, helpText, helpUrl;
     vxtest::WhenModal([&](QWidget *w) {
         auto *dlg = qobject_cast<TFrm_PromptAgain *>(w);
         ASSERT_NE(dlg, nullptr);
+        note = dlg->Text1->text();
         helpText = dlg->HelpText();
         helpUrl = dlg->HelpUrl();
         dlg->CheckBox()->click();
@@ -411,6 +418,8 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     QWidget *brush = Window->Control(QStringLiteral("Btn_formatPainter"));
     ASSERT_NE(brush, nullptr);
     QTest::mouseClick(brush, Qt::LeftButton);
+    EXPECT_EQ(note, QStringLiteral("In Brimlake, you can use the format painter to copy formatting so as to work "
+                                   "efficiently."));
     EXPECT_EQ(helpText, QStringLiteral("How to use the format painter?"));
     EXPECT_TRUE(helpUrl.endsWith(QStringLiteral("/articles/format-painter"))) << helpUrl.toStdString();
     EXPECT_FALSE(GetAppOption()->IsPromptUseFormatPainter) << "not asked again";
@@ -458,3 +467,5 @@ TEST_F(HandPanUnderX, ScreenshotsShowTheOpenAndTheClosedHand)
         return image;
     });
 }
+
+} // namespace

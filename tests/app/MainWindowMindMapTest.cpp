@@ -11,6 +11,8 @@
 #include "mindmap/UMindMapContent.h"
 #include "mindmap/ViewMindMap.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
+#include "navigation/UBrimTreeView.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 
@@ -102,6 +104,54 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+// A page hidden with the panel's button stays listed (greyed) in the project
+// tree after the map applied a change, as the file keeps it.
+TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap-hidden.bl")), nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimPage *hidden = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
+    ASSERT_NE(hidden, nullptr);
+    hidden->SetTitle(QStringLiteral("Draft"));
+    TBrimTreeViewItem *row = tree->FindTreeViewItem(hidden);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
+    TVXSpeedButton *hide = Window->MainProjectPanel()->Btn_HideNode;
+    ASSERT_TRUE(QTest::qWaitFor([hide] { return hide->isVisible() && hide->isEnabled(); }, 10000));
+    QTest::mouseClick(hide, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([hidden] { return !hidden->IsShowNode(); }, 10000));
+    const auto listed = [&] {
+        TBrimTreeViewItem *item = tree->FindTreeViewItem(hidden);
+        return item && item->IsVisible() && !tree->ItemRect(item).isEmpty();
+    };
+    ASSERT_TRUE(listed()) << "a hidden page is listed before the map";
+
+    TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    QTest::mouseClick(Window->MainProjectPanel()->Btn_MindMap, Qt::LeftButton);
+    TDiagramWorker *map = MapWorker();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    TNode *first = map->RootNode()->FItems.first();
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
+    QTest::keyClick(map, Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        map->NewSiblingTimerTick();
+    QLineEdit *edit = map->SelectedNode()->Editor();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("Next"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(doc->IsModified()) << "the map was applied";
+
+    EXPECT_TRUE(listed()) << "the hidden page is still in the tree";
+    EXPECT_FALSE(hidden->IsShowNode());
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpSocket>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -255,7 +256,11 @@ void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
         auto *d = qobject_cast<TFrmExportApp *>(AWidget);
         ASSERT_NE(d, nullptr);
         dialogSeen = true;
-        d->SetFolder(out); // the folder chooser is the desktop's
+        // Typed into the folder field (the chooser behind Browse is the desktop's).
+        QTest::mouseClick(d->Edt_Path, Qt::LeftButton);
+        QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->Edt_Path, out);
+        EXPECT_EQ(d->Edt_Path->text(), out);
         for (QCheckBox *c : {d->Chk_OpenFolder, d->Chk_Linux})
             if (c->isChecked() != (c == d->Chk_Linux))
                 QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));

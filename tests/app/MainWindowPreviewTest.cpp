@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 #include <QTest>
 #include "vx/VxWait.h"
@@ -161,6 +162,47 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     EXPECT_EQ(W->CurrentPage(), Home);
     EXPECT_FLOAT_EQ(W->ScaleValue(), zoom);
     EXPECT_FALSE(Window->Rect_Toolbar->isHidden());
+}
+
+// Never moved by the user, the navigation bar starts at the right of the
+// laid-out view, 30 pixels from its edge, not where a view without its size
+// would have put it.
+TEST_F(MainWindowPreviewTest, TheNavigationBarStartsAtTheRightOfTheLaidOutView)
+{
+    GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(0, 0);
+    GetAppOption()->Preview.IsShowControllerQuickToolbar = true;
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile")}, "AmNone");
+    StartWithF5();
+    TFrame_navigateBar *bar = Preview()->NavigateBar();
+    ASSERT_TRUE(bar->isVisible());
+    QWidget *host = bar->parentWidget();
+    EXPECT_EQ(bar->geometry().right() + 1, host->width() - 30);
+    EXPECT_EQ(bar->y(), 100);
+    EXPECT_TRUE(host->rect().contains(bar->geometry()));
+}
+
+// A page with a stack panel and an image slider, previewed and left again
+// without touching anything, is not changed.
+TEST_F(MainWindowPreviewTest, PreviewingContainersLeavesTheProjectUnchanged)
+{
+    ShowWindow();
+    const QString file = Dir.filePath(QStringLiteral("Containers.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/web/fixtures/containers.bl"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    ASSERT_FALSE(doc->IsModified());
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    StartWithF5();
+    AniClock().Advance(3000);
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController() || !Window->PreviewController()->IsStarted(), 10000);
+    EXPECT_FALSE(W->IsPreview());
+    EXPECT_FALSE(doc->IsModified());
 }
 
 // A text input with a link follows the link on a click instead of taking typing.

@@ -163,8 +163,9 @@ TEST_F(MainWindowProjectShowTest, ARepeaterRefusesContainersFromTheLibrary)
     for (int i = 0; i < 4 && Window->GetActiveGroup() != w->RootGroup(); ++i)
         w->EndEditGroup(Window->GetActiveGroup(), false, nullptr);
     ASSERT_EQ(Window->GetActiveGroup(), w->RootGroup());
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_NE(Window->CreateLibraryCom(QLatin1String(c.Type), QPointF(300, 300), false), nullptr) << c.Type;
+    }
 }
 
 // ---------------------------------------------------------------- content panel titles
@@ -331,6 +332,8 @@ TEST_F(MainWindowProjectShowTest, MarkingAnActionKeepsItOffThroughTheRules)
 
 // ---------------------------------------------------------------- library lists after a language switch
 
+namespace {
+
 TEST_F(MainWindowProjectShowTest, LibraryListsStillInsertAfterALanguageSwitch)
 {
     TBrimPageWorker *w = OpenNewProject(QStringLiteral("Switch.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
@@ -358,3 +361,5 @@ TEST_F(MainWindowProjectShowTest, LibraryListsStillInsertAfterALanguageSwitch)
     }
     EXPECT_GT(tried, 1);
 }
+
+} // namespace

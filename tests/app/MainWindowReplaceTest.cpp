@@ -176,8 +176,6 @@ protected:
     TBrimTextComponent *InMaster = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowReplaceTest, AllPagesEachUndoneOnItsOwnPage)
 {
     ASSERT_TRUE(Window->Action(QStringLiteral("Act_Replace"))->isEnabled());
@@ -231,3 +229,5 @@ TEST_F(MainWindowReplaceTest, CurrentPageTakesItsMastersAndLeavesOtherPages)
     EXPECT_EQ(InGroup->MultiLineText(), QStringLiteral("say ab"));
     EXPECT_EQ(ReplaceStoredText(MasterNode, MasterTextID), QStringLiteral("ab master"));
 }
+
+} // namespace

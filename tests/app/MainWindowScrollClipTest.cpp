@@ -67,8 +67,6 @@ protected:
     TClipScrollWorker *Clip = nullptr;
 };
 
-} // namespace
-
 TEST_F(MainWindowScrollClipTest, HandlesFollowThePageAndStoreTheBand)
 {
     // One screen high: no handles.
@@ -176,3 +174,5 @@ TEST_F(MainWindowScrollClipTest, PreviewHidesTheHandlesAndLeavingItShowsTheStore
     EXPECT_EQ(Manager->TopValue(), 90);
     EXPECT_EQ(Manager->BottomValue(), 1350);
 }
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/FormUserFeedback.h"
@@ -90,12 +91,22 @@ TEST_F(MainWindowServicesTest, CheckForUpdatesFromTheMenuOffersANewerVersionOnly
     ASSERT_NE(updates, nullptr);
     EXPECT_EQ(updates->CheckCount(), 0) << "the start-up check is switched off";
 
-    // The same version as ours: the check runs and shows nothing.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    // The same version as ours: no update dialog, and a word that this is the latest.
     WriteRelease(QStringLiteral("3.6.1.6"));
     QSignalSpy done(updates, &TUpdateManager::CheckFinished);
+    QStringList toasts;
+    const QMetaObject::Connection seen = QObject::connect(updates, &TUpdateManager::CheckFinished, [&] {
+        for (TToast *t : Window->findChildren<TToast *>())
+            if (t->isVisible())
+                toasts << t->Label()->text();
+    });
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    QObject::disconnect(seen);
     EXPECT_EQ(updates->UpdateForm(), nullptr);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("You are using the latest version of Brimlake.")});
 
     WriteRelease(QStringLiteral("3.7.0.0"));
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));

@@ -3,6 +3,7 @@
 // tile, a second button selected and the style clicked onto it (one undo
 // step), a new library made with the panel's button, and the panel's look.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 
 #include "AppSignIn.h"
@@ -39,6 +40,9 @@
 #include <QTimer>
 
 namespace {
+
+// Generous: the service answers slowly on a busy machine.
+constexpr int KWait = 120000;
 
 class MainWindowStyleLibraryTest : public brim::test::MainWindowFixture
 {
@@ -126,7 +130,7 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     const QPoint over = panel->Lst_Styles->visualItemRect(tile).center();
     QMouseEvent move(QEvent::MouseMove, over, vp->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ThumbPopup() && panel->ThumbPopup()->isVisible(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ThumbPopup() && panel->ThumbPopup()->isVisible(); }, KWait))
         << (panel->HoveredItem() == tile) << panel->ThumbPopup();
     const QImage thumb = tile->data(Qt::DecorationRole).value<QImage>();
     EXPECT_EQ(panel->ThumbPopup()->size(), thumb.size() + QSize(20, 20));
@@ -157,6 +161,27 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
     EXPECT_TRUE(panel->AddItem()->isHidden());
     EXPECT_NE(panel->ItemOfStyle(styleID), nullptr);
+}
+
+// The panel shows above a selected Button's properties, high enough for a
+// row of tiles, and its add tile takes a click.
+TEST_F(MainWindowStyleLibraryTest, ThePanelShowsAboveASelectedButtonsProperties)
+{
+    Open();
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(a);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsReachable(panel); }, KWait))
+        << "the panel is " << panel->height() << " pixels high";
+    EXPECT_GE(panel->height(), 150);
+    QListWidget *list = panel->Lst_Styles;
+    ASSERT_TRUE(brim::test::IsReachable(list->viewport()));
+    const QRect add = list->visualItemRect(panel->AddItem());
+    ASSERT_TRUE(list->viewport()->rect().contains(add)) << "the add tile is cut";
+    ClickTile(panel->AddItem());
+    EXPECT_EQ(panel->Lst_Styles->count(), 2);
 }
 
 TEST_F(MainWindowStyleLibraryTest, FirstSignInGetsTheBuiltDefaultStylesAndOneAppliesByClick)
@@ -257,7 +282,7 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
     // The requests are asynchronous: the overlay covers the window meanwhile.
     const bool covered = m.SyncOverlay() && m.SyncOverlay()->isVisible();
-    const bool synced = QTest::qWaitFor([&] { return !m.IsSyncing(); }, 20000);
+    const bool synced = QTest::qWaitFor([&] { return !m.IsSyncing(); }, KWait);
     SetServiceSettingsProvider(previous);
     TURLHelper::LoadURLs(mslEnglish);
     TComStyleLibraryCloudManager::AlertProc = keepAlert;
@@ -293,11 +318,11 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     const auto keepOk = TComStyleLibraryManager::AlertOkProc;
     TComStyleLibraryManager::AlertOkProc = [&](const QString &AText) { refused = AText; };
     deleteTile(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, KWait));
     EXPECT_EQ(refused, QStringLiteral("You cannot delete the style created by other people."));
     EXPECT_NE(panel->ItemOfStyle(other), nullptr);
     deleteTile(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(own) == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(own) == nullptr; }, KWait));
     TComStyleLibraryManager::AlertOkProc = keepOk;
     TFrameComStyleLibrary::ConfirmDeleteProc = keepConfirm;
     EXPECT_EQ(asked, 2);
@@ -354,7 +379,7 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
         }
         const auto finish = qScopeGuard([&] { QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton); });
         // The account may hold libraries of earlier cases on the service too.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(brandID) >= 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(brandID) >= 0; }, KWait));
         const int rows = dlg->Lst_Libs->count();
         const int row = dlg->RowOf(brandID);
         ASSERT_GE(row, 0);
@@ -365,7 +390,7 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
         EXPECT_EQ(m.LibraryIndex().ItemByID(brandID)->Name, QStringLiteral("Brand 2"));
         EXPECT_EQ(dlg->RecAt(row)->Name, QStringLiteral("Brand 2"));
         QTest::mouseClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, KWait));
         EXPECT_EQ(dlg->Lst_Libs->count(), rows - 1);
         checked = true;
     });
@@ -392,23 +417,7 @@ namespace {
 template <class T>
 std::unique_ptr<QTimer> StyleShareDriveDialog(bool &ADone, std::function<void(T *)> ADrive)
 {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(20);
-    QTimer *t = timer.get();
-    QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || ADone)
-            return;
-        t->stop();
-        ADone = true;
-        QPointer<T> guard(dialog);
-        ADrive(dialog);
-        // A failed step still ends the dialog, so that the test ends.
-        if (guard && guard->isVisible())
-            guard->done(mrCancel);
-    });
-    timer->start();
-    return timer;
+    return brim::test::DriveModal<T>(ADone, std::move(ADrive));
 }
 
 TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyncBringsItIn)
@@ -439,7 +448,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
     TComStyleLibraryCloudManager::AlertProc = [](const QString &) {};
     AppService().PointClientAtService();
     QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsSyncing(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsSyncing(); }, KWait));
     const TLibraryRec *lib = m.LibraryIndex().First();
     ASSERT_TRUE(lib && !lib->LibID.isEmpty());
     const QString localID = lib->ID, cloudID = lib->LibID, libName = lib->Name;
@@ -461,7 +470,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
     bool listed = false, shared = false, picked = false;
     std::unique_ptr<QTimer> pickDriver, shareDriver;
     auto listDriver = StyleShareDriveDialog<TFormComStyleLibrarys>(listed, [&](TFormComStyleLibrarys *dlg) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(localID) >= 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(localID) >= 0; }, KWait));
         const int row = dlg->RowOf(localID);
         EXPECT_EQ(dlg->RecAt(row)->SharedCount, 0);
         QPushButton *share = dlg->RowButton(row, QStringLiteral("share"));
@@ -469,13 +478,13 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
         ASSERT_TRUE(share->isVisible());
         ASSERT_TRUE(share->isEnabled());
         shareDriver = StyleShareDriveDialog<TFrm_EnterpriseStyleShareDlg>(shared, [&](TFrm_EnterpriseStyleShareDlg *s) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, KWait));
             EXPECT_EQ(s->windowTitle(), QStringLiteral("Share style library"));
             EXPECT_EQ(s->Lab_Name->text(), libName);
             EXPECT_EQ(s->Lst_User->count(), 0);
             EXPECT_TRUE(s->Lab_NoMember->isVisible());
             pickDriver = StyleShareDriveDialog<TFrm_EnterpriseSelectMemberDlg>(picked, [&](TFrm_EnterpriseSelectMemberDlg *p) {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, KWait));
                 int at = -1;
                 for (int i = 0; i < p->Lst_Members->count(); ++i) {
                     const TEnterpriseMember &info = static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo();
@@ -492,7 +501,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
             });
             QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
             ASSERT_TRUE(picked);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, KWait));
             EXPECT_EQ(s->LastToast(), QStringLiteral("Shared successfully."));
             ASSERT_EQ(s->Lst_User->count(), 1);
             EXPECT_EQ(s->Lab_ShareCount->text(), QStringLiteral("1 shares"));
@@ -524,7 +533,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
         QString failure;
         TComStyleLibraryCloudManager::AlertProc = [&](const QString &) { done = true; };
         cloud.SyncAllLibs([] {}, [&](const QString &AText) { failure = AText, done = true; }, [](const QString &) {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, KWait));
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         QTest::qWait(1);
     }

@@ -1,6 +1,6 @@
 // The table in the main window, driven by real input events: dragged from
 // the component drawer, edited cell by cell (double click, typing, mouse
-// selection, the editor's menu), undone with the window's keys, saved and
+// selection, the editor's menu alone on a right click), undone with the window's keys, saved and
 // opened again. Typed text never reaches the log.
 #include "MainWindowFixture.h"
 #include "support/TestSupport.h"
@@ -118,6 +118,11 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     QTest::mouseClick(Port(), Qt::RightButton, {}, AtCell(table, 1, 1));
     QMenu *menu = Editor()->PopupMenu();
     ASSERT_NE(menu, nullptr);
+    // Only the cells' own menu opens, not the canvas menu over it.
+    EXPECT_TRUE(menu->isVisible());
+    for (const char *canvasMenu : {"Pop_coms", "Pop_WorkPageContent"}) {
+        EXPECT_FALSE(Window->Menu(QLatin1String(canvasMenu))->isVisible()) << canvasMenu;
+    }
     QAction *merge = nullptr;
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Merge cells"))

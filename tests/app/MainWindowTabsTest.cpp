@@ -49,8 +49,9 @@ TEST_F(MainWindowTabsTest, OfferedTypesHaveDrawerEntriesAndRetiredOnesNone)
         ASSERT_NE(entry, nullptr) << type;
         EXPECT_FALSE(entry->icon().isNull()) << type;
     }
-    for (const char *type : {"BigTitle", "Subtitle", "Form", "ComboBox", "IconButton", "IconLabel", "AlarmIcon", "Webcam"})
+    for (const char *type : {"BigTitle", "Subtitle", "Form", "ComboBox", "IconButton", "IconLabel", "AlarmIcon", "Webcam"}) {
         EXPECT_EQ(DrawerEntry(QLatin1String(type)).second, nullptr) << type;
+    }
 }
 
 TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInThePanel)

@@ -4,6 +4,7 @@
 // and copied, a new account joins with it, Refresh shows it, its role box
 // makes it a guest and the company gets a new name; the service's storage
 // holds each change. Pictures go to the screenshots folder.
+#include "ModalDriver.h"
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -64,29 +66,47 @@ protected:
                 return v.toObject();
         return {};
     }
+    // The start page's team tab, clicked: it holds "My team".
+    void ShowMyTeamButton(QPushButton *&AButton)
+    {
+        ASSERT_TRUE(Window->StartupFrame());
+        TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
+        ASSERT_EQ(tabs->ItemCount(), 2);
+        QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
+        AButton = Window->StartupFrame()->Btn_TeamManager;
+        ASSERT_TRUE(QTest::qWaitFor([AButton] { return AButton->isVisible(); }, 10000));
+    }
     // Runs ADrive once on the first modal dialog of type T.
     template <class T>
     static std::unique_ptr<QTimer> DriveDialog(bool &ADone, std::function<void(T *)> ADrive)
     {
-        auto timer = std::make_unique<QTimer>();
-        timer->setInterval(20);
-        QTimer *t = timer.get();
-        QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
-            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!dialog || ADone)
-                return;
-            t->stop();
-            ADone = true;
-            QPointer<T> guard(dialog);
-            ADrive(dialog);
-            // A failed step still ends the dialog, so that the test ends.
-            if (guard && guard->isVisible())
-                guard->done(mrCancel);
-        });
-        timer->start();
-        return timer;
+        return brim::test::DriveModal<T>(ADone, std::move(ADrive));
     }
 };
+
+// Before the next case makes the account a team's owner: an account in no
+// team opens "My team" and reads why the window is empty.
+TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
+{
+    ASSERT_NE(AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token()).value(QStringLiteral("code")).toInt(0),
+              0)
+        << "the account must be in no team yet";
+    ShowWindow();
+    QPushButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
+    bool shown = false;
+    auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(shown, [](TFrm_EnterpriseMemberManager *m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->isVisible() && !m->ProgressVisible(); }, 10000));
+        EXPECT_EQ(m->Lab_ListNotice->text(), QStringLiteral("You are not in a team."));
+        EXPECT_FALSE(m->Lst_Members->isVisible());
+        EXPECT_TRUE(m->Btn_Close->isVisible());
+        Shot(m, "no-team");
+        QTest::mouseClick(m->Btn_Close, Qt::LeftButton);
+    });
+    QTest::mouseClick(myTeam, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
 
 TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
 {
@@ -97,13 +117,8 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     ASSERT_TRUE(action);
     EXPECT_TRUE(action->isEnabled());
     EXPECT_NE(action->toolTip(), MainFeatureNotAvailableHint());
-    ASSERT_TRUE(Window->StartupFrame());
-    // The start page's team tab holds "My team".
-    TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
-    ASSERT_EQ(tabs->ItemCount(), 2);
-    QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
-    QPushButton *myTeam = Window->StartupFrame()->Btn_TeamManager;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return myTeam->isVisible(); }, 10000));
+    QPushButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
 
     const QString joiner = QStringLiteral("joiner@brimlake.test");
     ASSERT_TRUE(AppService().RegisterAccount(joiner, QStringLiteral("joiner-secret-1")));

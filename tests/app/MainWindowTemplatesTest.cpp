@@ -15,6 +15,7 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTemplate.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -24,6 +25,8 @@
 #include "talvik/TalvikHttpUtils.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QComboBox>
 #include <QLabel>
@@ -251,6 +254,72 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     EXPECT_EQ(Window->ProjectManager()->Document()->ProjectParam()->Params.BrimPlatform, MtPad);
 }
 
+TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
+{
+    TNewProjectTemplateSource source;
+    RegisterNewProjectTemplates(&source);
+    auto unregister = qScopeGuard([] { RegisterNewProjectTemplates(nullptr); });
+    // The upload package as the program packs it: the project and a picture of its first page.
+    QImage picture(120, 90, QImage::Format_ARGB32);
+    picture.fill(QColor(0x33, 0x99, 0xFF));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        picture.save(&b, "PNG");
+    }
+    TBrimZipFile zip;
+    zip.Open({}, true);
+    zip.Write(QStringLiteral("data.bl"), brim::test::ReadFile(brim::test::FixturePath("brimtool/play.bl")));
+    zip.Write(QStringLiteral("pages/Play.png"), png);
+    const QString package = Dir.filePath(QStringLiteral("template.zip"));
+    ASSERT_TRUE(brim::test::WriteFile(package, zip.Close()));
+    TTemplateUploadOptions o;
+    o.TemplateType = ttProjectTemplate;
+    o.Title = QStringLiteral("Blue site");
+    o.ProjectCategory = QStringLiteral("2");
+    o.TemplatePlatform = MtWeb;
+    o.TemplateWidth = 800;
+    o.TemplateHeight = 600;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), package, o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    bool looked = false;
+    Window->OnNewProjectDialog = [&](QDialog *d) {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(d);
+        if (!dlg)
+            return int(mrCancel);
+        dlg->SetProjectPlatform(MtWeb);
+        QTimer::singleShot(0, dlg, [&looked, dlg] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            ASSERT_TRUE(dlg->TemplatesShown());
+            QListWidgetItem *item = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (int i = 0; i < dlg->Lst_Template->count(); ++i)
+                        if (dlg->Lst_Template->item(i)->text() == QStringLiteral("Blue site"))
+                            item = dlg->Lst_Template->item(i);
+                    return item != nullptr;
+                },
+                20000));
+            // The row shows the stored picture above the name.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !item->icon().isNull(); }, 20000)) << "no picture in the row";
+            const QImage shown = item->icon().pixmap(dlg->Lst_Template->iconSize()).toImage();
+            EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(0x33, 0x99, 0xFF));
+            looked = true;
+            dlg->done(mrCancel);
+        });
+        return dlg->exec();
+    };
+    QTest::mouseClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
+    ASSERT_TRUE(looked);
+}
+
 TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
 {
     const struct
@@ -263,8 +332,9 @@ TEST(TemplatesAddressTest, OnlyWebAddressesOpen)
                  {"javascript:alert(1)", false},
                  {"/usr/bin/xterm", false},
                  {"", false}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TProjectAppUserInterface::IsWebAddress(c.Address), c.Opens) << c.Address;
+    }
 }
 
 } // namespace

@@ -88,8 +88,9 @@ TEST_F(MainWindowTest, LanguageChangeReappliesEveryCaption)
                 untranslated.append(QLatin1String(e.Target));
         }
         // Every caption is translated; only names stay as they are.
-        if (QLatin1String(key) != QLatin1String("en-US"))
+        if (QLatin1String(key) != QLatin1String("en-US")) {
             EXPECT_TRUE(untranslated.isEmpty()) << key << ": " << untranslated.join(QLatin1Char(' ')).toStdString();
+        }
         EXPECT_EQ(Window->Action(QStringLiteral("Act_Group"))->text(), MessageStrs[msgCombineGroup]) << key;
         EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_Help"))), MessageStrs[msgHelp]) << key;
         EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_Save"))),
@@ -127,8 +128,9 @@ TEST_F(MainWindowTest, OutlinePanelCarriesTheWindowsComponentCommands)
     for (int i = 0; i < entries.size(); ++i) {
         if (!expected[i])
             EXPECT_TRUE(entries[i]->isSeparator()) << i;
-        else if (*expected[i])
+        else if (*expected[i]) {
             EXPECT_EQ(entries[i], Window->Action(QLatin1String(expected[i]))) << expected[i];
+        }
     }
     QAction *rename = entries[10];
     EXPECT_EQ(rename->text(), MessageStrs[msgRename]);

@@ -26,8 +26,9 @@ class UnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs an X display";
+        }
         MainWindowFixture::SetUp();
     }
 };
@@ -40,8 +41,9 @@ bool XKeys(const QStringList &AKeys)
 
 TEST_F(UnderX, ClosingADialogGivesTheKeysBackToTheWindow)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         GTEST_SKIP() << "needs xdotool";
+    }
     ShowWindow(1200, 800);
     ASSERT_NE(OpenNewProject(QStringLiteral("Keys.bl")), nullptr);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return QApplication::activeWindow() == Window.get(); }));
@@ -72,8 +74,9 @@ TEST_F(UnderX, ClosingADialogGivesTheKeysBackToTheWindow)
 
 TEST_F(UnderX, DialogsWithoutACompositorAreTheirRectangleAlone)
 {
-    if (brim::platform::WindowSystemComposites())
+    if (brim::platform::WindowSystemComposites()) {
         GTEST_SKIP() << "a compositing manager runs on this display";
+    }
     TFrm_ShortCuts dialog;
     EXPECT_FALSE(dialog.ShadowVisible());
     EXPECT_FALSE(dialog.testAttribute(Qt::WA_TranslucentBackground));

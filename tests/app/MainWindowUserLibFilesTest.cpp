@@ -5,6 +5,7 @@
 // them syncs it in, changes it and syncs back, and once the owner removes
 // him his row reads "Sharing has been cancelled"; old collections are
 // converted behind the full-window notice when the user signs in.
+#include "ModalDriver.h"
 #include "MainWindowFixture.h"
 
 #include "AppSignIn.h"
@@ -49,23 +50,7 @@ namespace {
 template <class T>
 std::unique_ptr<QTimer> LibFilesDrive(bool &ADone, std::function<void(T *)> ADrive)
 {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(20);
-    QTimer *t = timer.get();
-    QObject::connect(t, &QTimer::timeout, t, [t, &ADone, ADrive] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || ADone)
-            return;
-        t->stop();
-        ADone = true;
-        QPointer<T> guard(dialog);
-        ADrive(dialog);
-        // A failed step still ends the dialog, so that the test ends.
-        if (guard && guard->isVisible())
-            guard->done(mrCancel);
-    });
-    timer->start();
-    return timer;
+    return brim::test::DriveModal<T>(ADone, std::move(ADrive));
 }
 
 QString LibFilesLastToast(QWidget *AWindow)
@@ -187,15 +172,14 @@ protected:
     std::function<QString(QWidget *, const QString &)> FAskExport;
 };
 
-} // namespace
-
 TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
 {
     Open();
     TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Form kit"), QStringLiteral("forms"));
     ASSERT_NE(lib, nullptr);
-    for (const QString &name : {QStringLiteral("Input"), QStringLiteral("Select")})
+    for (const QString &name : {QStringLiteral("Input"), QStringLiteral("Select")}) {
         ASSERT_NE(lib->Add(Entry(name)), nullptr);
+    }
     TBrimUserLibManager::I()->BuildLibrary(true, QString());
     const QString guid = lib->Info().ID;
     const QString file = Dir.filePath(QStringLiteral("Exported kit.bkl"));
@@ -435,14 +419,32 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
                   .toInt(),
               404);
 
-    // Shared again, it comes back with B's next Sync.
-    const QString ownerNow = AppService().LoginToken(ownerEmail, brim::test::AppTestPassword());
-    ASSERT_EQ(AppService()
-                  .Call(QStringLiteral("/lib/share"), {{QStringLiteral("id"), cloudID}, {QStringLiteral("emails"), bEmail}},
-                        ownerNow)
-                  .value(QStringLiteral("code"))
-                  .toInt(),
-              0);
+    // The owner shares it with B again by typing his address: the box is
+    // empty for the next one afterwards. It comes back with B's next Sync.
+    SignInAs(ownerEmail, brim::test::AppTestPassword());
+    QString typedAfter = QStringLiteral("unset"), countAgain;
+    bool promptAfter = false;
+    WithRow(guid, [&](TFrm_UserLibManagerDlg *, TFrame_UserLibItem *row) {
+        bool shared = false;
+        auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            ASSERT_EQ(s->Lst_User->count(), 1);
+            QTest::mouseClick(s->Edt_UserEmail, Qt::LeftButton);
+            QTest::keyClicks(s->Edt_UserEmail, bEmail);
+            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 2; }, 10000));
+            typedAfter = s->Edt_UserEmail->text();
+            promptAfter = s->Lab_Prompt->isVisible();
+            countAgain = s->Lab_ShareCount->text();
+            QTest::keyClick(s, Qt::Key_Escape);
+        });
+        QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
+        ASSERT_TRUE(shared);
+    });
+    EXPECT_EQ(typedAfter, QString()) << "the shared address stays in the box";
+    EXPECT_TRUE(promptAfter);
+    EXPECT_EQ(countAgain, QStringLiteral("2 shares"));
+    SignInAs(bEmail, password);
     ClickSync();
     libB = Group()->FindLib(guidB);
     ASSERT_NE(libB, nullptr);
@@ -503,3 +505,5 @@ TEST_F(MainWindowUserLibFilesTest, OldCollectionsAreConvertedBehindTheNoticeWhen
     EXPECT_TRUE(QFile::exists(v2 + QStringLiteral("/coms/Icons/compatible.dat")));
     EXPECT_TRUE(QFile::exists(v2 + QStringLiteral("/coms/Icons/Star.xml")));
 }
+
+} // namespace

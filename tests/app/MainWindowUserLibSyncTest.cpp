@@ -6,6 +6,8 @@
 // and the versions agree on both clients and the service.
 #include "platform/ShellLauncher.h"
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "support/TestSupport.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -97,8 +99,9 @@ protected:
         const QString mine = Group()->GetPath();
         m->Clear();
         QDir(mine).removeRecursively();
-        if (!AFolder.isEmpty())
+        if (!AFolder.isEmpty()) {
             ASSERT_TRUE(UserLibSyncCopyTree(AFolder, mine));
+        }
         ASSERT_TRUE(m->Load(email));
         m->BuildLibrary(true, QString());
     }
@@ -154,15 +157,14 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
 {
     Open();
     TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Shared kit"), QStringLiteral("three parts"));
     ASSERT_NE(lib, nullptr);
-    for (const QString &name : {QStringLiteral("Button"), QStringLiteral("Card"), QStringLiteral("Tab bar")})
+    for (const QString &name : {QStringLiteral("Button"), QStringLiteral("Card"), QStringLiteral("Tab bar")}) {
         ASSERT_NE(lib->Add(Entry(name)), nullptr);
+    }
     TBrimUserLibManager::I()->BuildLibrary(true, QString());
 
     // Client A uploads it from the manager dialog: the row says "Upload"
@@ -271,6 +273,39 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
         << out.toStdString();
 }
 
+// A library whose index carries no description (an older or imported one)
+// is published like any other.
+TEST_F(MainWindowUserLibSyncTest, ALibraryWithoutADescriptionUploads)
+{
+    Open();
+    TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Plain kit"), QStringLiteral("gone"));
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(lib->Add(Entry(QStringLiteral("Button"))), nullptr);
+    const QString index = lib->GetPath() + QStringLiteral("/index.xml");
+    QByteArray xml = brim::test::ReadFile(index);
+    const qsizetype at = xml.indexOf(" description=\"");
+    ASSERT_GE(at, 0);
+    xml.remove(at, xml.indexOf('"', at + 14) + 1 - at);
+    ASSERT_FALSE(xml.contains("description"));
+    ASSERT_TRUE(brim::test::WriteFile(index, xml));
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+
+    bool managed = false;
+    auto driver = brim::test::DriveModal<TFrm_UserLibManagerDlg>(managed, [&](TFrm_UserLibManagerDlg *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib); }, 20000));
+        TFrame_UserLibItem *row = RowOf(dlg, lib);
+        ASSERT_TRUE(brim::test::ClickReachable(row->Btn_Publish));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib) && RowOf(dlg, lib)->Btn_Sync->isVisible(); },
+                                    20000));
+        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    ASSERT_TRUE(managed);
+    const QString cloudID = lib->Info().LibID;
+    ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(2000).toStdString();
+    EXPECT_EQ(ServiceVersion(cloudID), 1);
+}
+
 TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheManager)
 {
     Open();
@@ -343,8 +378,9 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     // The other account uploads "Pub kit" (made here, sent with its token).
     TBrimUserLibAsset *made = Group()->CreateLib(QStringLiteral("Pub kit"), QStringLiteral("for everyone"));
     ASSERT_NE(made, nullptr);
-    for (const QString &name : {QStringLiteral("Badge"), QStringLiteral("Chip")})
+    for (const QString &name : {QStringLiteral("Badge"), QStringLiteral("Chip")}) {
         ASSERT_NE(made->Add(Entry(name)), nullptr);
+    }
     // Its own picture, so that the dialog's thumbnail can be told from the built-in one.
     QImage libThumb(64, 64, QImage::Format_ARGB32);
     libThumb.fill(QColor(200, 30, 40));
@@ -532,8 +568,9 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     EXPECT_FALSE(lib->Info().IsAddPublicLib);
     EXPECT_FALSE(Group()->ShowUserLibList().contains(lib));
     EXPECT_FALSE(QDir(lib->GetPath()).exists()) << "its files are gone";
-    for (QObject *drawer : Panel()->Drawers()->Items())
+    for (QObject *drawer : Panel()->Drawers()->Items()) {
         EXPECT_NE(drawer->property("TagString").toString(), guid) << "its drawer is gone";
+    }
     const QJsonObject reply = brim::test::AppService().Call(QStringLiteral("/lib/publiclibs"), {}, UHttpUtilsEx::Token());
     int listed = 0;
     for (const QJsonValue &v : reply.value(QStringLiteral("libs")).toArray())
@@ -556,3 +593,5 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     EXPECT_FALSE(Group()->ShowUserLibList().contains(there));
     EXPECT_TRUE(QDir(there->GetPath()).exists()) << "its files stay until the user deletes it";
 }
+
+} // namespace

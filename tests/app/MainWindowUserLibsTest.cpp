@@ -133,8 +133,6 @@ protected:
     static inline std::function<void()> WhileOpen;
 };
 
-} // namespace
-
 TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubleClick)
 {
     Open();
@@ -256,6 +254,8 @@ TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
     EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(12, 12));
 }
 
+} // namespace
+
 // ---------------------------------------------------------------- under X
 
 #include "AppSignIn.h"
@@ -274,8 +274,9 @@ class UserLibsUnderX : public MainWindowUserLibsTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowUserLibsTest::SetUp();
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     }
@@ -323,8 +324,6 @@ protected:
     }
     bool LibsClearedMeanwhile = false;
 };
-
-} // namespace
 
 TEST_F(UserLibsUnderX, NewUserAddsTwoComponentsInsertsThemAndFindsThemByPinyin)
 {
@@ -489,3 +488,5 @@ TEST_F(MainWindowUserLibsTest, ManagerRulesForLoadingBuildingAndTheComponentLimi
     ASSERT_TRUE(brim::test::EnsureSignedIn());
     EXPECT_EQ(manager->CurrentEmail(), email);
 }
+
+} // namespace

@@ -254,8 +254,9 @@ TEST_F(MainWindowViewTest, BasicComponentColumnsFollowThePanelWidth)
     {
         int Width, Items, Columns;
     } rows[] = {{100, 8, 3}, {120, 8, 3}, {150, 8, 4}, {200, 8, 4}, {201, 8, 8}, {250, 8, 8}, {250, 0, 1}};
-    for (const Row &r : rows)
+    for (const Row &r : rows) {
         EXPECT_EQ(TFrm_Main::BasicComColumns(r.Width, r.Items), r.Columns) << r.Width << " " << r.Items;
+    }
 }
 
 TEST_F(MainWindowViewTest, StartPageShowsOnFirstShowWithTheRecentProjects)
@@ -298,8 +299,9 @@ TEST(TempCleanupTest, RemovesWeekOldFilesAndEmptiedFolders)
         ASSERT_TRUE(f.setFileTime(now.addDays(-e.AgeDays).addSecs(-60), QFileDevice::FileModificationTime));
     }
     TFrm_Main::DeleteOldFiles(root, 7);
-    for (const Entry &e : entries)
+    for (const Entry &e : entries) {
         EXPECT_EQ(QFile::exists(root + QLatin1Char('/') + QLatin1String(e.Path)), e.Kept) << e.Path;
+    }
     EXPECT_FALSE(QDir(root + QStringLiteral("/a/b")).exists());
     EXPECT_FALSE(QDir(root + QStringLiteral("/c")).exists());
     EXPECT_TRUE(QDir(root + QStringLiteral("/a/keep")).exists());

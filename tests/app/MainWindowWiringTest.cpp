@@ -228,8 +228,9 @@ TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
     ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
     EXPECT_GT(checkRows(sync), 0);
     for (QAction *a : sync->actions())
-        if (a->isVisible() && !a->isSeparator())
+        if (a->isVisible() && !a->isSeparator()) {
             EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+        }
     sync->close();
 }
 

@@ -86,6 +86,76 @@ TEST_F(MultiInstanceTest, PortsFollowTheTable)
     EXPECT_EQ(m->GetAvailablePort(), 6569);
 }
 
+TEST_F(MultiInstanceTest, PortsOthersListenOnArePassedOver)
+{
+    auto m = Instance(100);
+    // Another session (or program) listens on the first two ports of the table.
+    m->SetPortCheck([](int APort) { return APort != 6568 && APort != 6569; });
+    EXPECT_EQ(m->GetAvailablePort(), 6560);
+    m->SetUsePort(6560);
+    EXPECT_EQ(m->GetAvailablePort(), 6561);
+    m->SetPortCheck([](int) { return false; });
+    EXPECT_EQ(m->GetAvailablePort(), 8456);
+}
+
+// Instances group by login session: its runtime folder and its display.
+TEST(InstanceScopeTest, ASessionIsItsRuntimeFolderAndDisplay)
+{
+    QTemporaryDir a, b;
+    ASSERT_TRUE(a.isValid() && b.isValid());
+    const QString base = SessionScope(a.path(), QStringLiteral(":1"));
+    EXPECT_FALSE(base.isEmpty());
+    struct
+    {
+        QString Runtime;
+        QString Display;
+        bool Same;
+    } cases[] = {
+        {a.path(), QStringLiteral(":1"), true},
+        {a.path(), QStringLiteral(":1.0"), true}, // a screen of the same display
+        {a.path() + QStringLiteral("/."), QStringLiteral(":1"), true},
+        {a.path(), QStringLiteral(":2"), false},
+        {b.path(), QStringLiteral(":1"), false},
+        {QString(), QStringLiteral(":1"), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SessionScope(c.Runtime, c.Display) == base, c.Same) << c.Runtime.toStdString() << " " << c.Display.toStdString();
+    }
+    EXPECT_TRUE(SessionScope(QString(), QString()).isEmpty());
+    // The scope names locks, blocks and sockets: letters and digits only.
+    for (QChar ch : base) {
+        EXPECT_TRUE(ch.isLetterOrNumber() && ch.unicode() < 128) << base.toStdString();
+    }
+}
+
+TEST(InstanceScopeTest, TheScopeVariableOverridesTheSession)
+{
+    const QByteArray oldScope = qgetenv("BRIMLAKE_INSTANCE_SCOPE");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldDisplay = qgetenv("DISPLAY");
+    const QByteArray oldWayland = qgetenv("WAYLAND_DISPLAY");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qputenv("DISPLAY", ":7");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("BRIMLAKE_INSTANCE_SCOPE");
+    EXPECT_EQ(InstanceScope(), SessionScope(runtime.path(), QStringLiteral(":7")));
+    qputenv("WAYLAND_DISPLAY", "wayland-3");
+    EXPECT_EQ(InstanceScope(), SessionScope(runtime.path(), QStringLiteral("wayland-3")));
+    qputenv("BRIMLAKE_INSTANCE_SCOPE", "my-group/../1");
+    EXPECT_EQ(InstanceScope(), QStringLiteral("mygroup1"));
+    auto restore = [](const char *AName, const QByteArray &AValue) {
+        if (AValue.isNull())
+            qunsetenv(AName);
+        else
+            qputenv(AName, AValue);
+    };
+    restore("BRIMLAKE_INSTANCE_SCOPE", oldScope);
+    restore("XDG_RUNTIME_DIR", oldRuntime);
+    restore("DISPLAY", oldDisplay);
+    restore("WAYLAND_DISPLAY", oldWayland);
+}
+
 TEST_F(MultiInstanceTest, SecondInstanceSeesTheProjectCaseInsensitively)
 {
     auto first = Instance(100);

@@ -146,7 +146,7 @@ TEST_F(NewProjectDialogTest, ReopeningShowsTheLastChoices)
 TEST_F(NewProjectDialogTest, TemplateFilter)
 {
     const TNewProjectTemplate base{QStringLiteral("t"), true, MtMobile, false, 3, QStringLiteral("2.9"),
-                                   QStringLiteral("5.3"), {}, {}};
+                                   QStringLiteral("5.3"), {}, {}, {}};
     struct Row
     {
         const char *Name;
@@ -200,7 +200,7 @@ TEST_F(NewProjectDialogTest, CategoriesOfferOnlyThoseWithTemplates)
     FakeTemplates source;
     auto make = [](const char *title, TBrimPlatform p, int cat) {
         return TNewProjectTemplate{QLatin1String(title), true, p, false, cat, QStringLiteral("2.0"),
-                                   QStringLiteral("5.0"), {}, {}};
+                                   QStringLiteral("5.0"), {}, {}, {}};
     };
     source.List = {make("a", MtMobile, 3), make("b", MtPad, 2), make("c", MtMobile, 1), make("d", MtMobile, 3)};
     RegisterNewProjectTemplates(&source);
@@ -228,7 +228,7 @@ TEST_F(NewProjectDialogTest, FailedDownloadKeepsTheDialogOpen)
 {
     FakeTemplates source;
     source.List = {TNewProjectTemplate{QStringLiteral("a"), true, MtMobile, false, 1, QStringLiteral("2.0"),
-                                       QStringLiteral("5.0"), {}, {}}};
+                                       QStringLiteral("5.0"), {}, {}, {}}};
     source.Code = 5;
     RegisterNewProjectTemplates(&source);
     TFrm_NewProject2 dlg;

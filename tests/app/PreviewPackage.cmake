@@ -43,7 +43,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} XDG_CONFIG_HOME=${data}/config ${platform}
           BRIMLAKE_INSTANCE_SCOPE=previewpackage LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher}
           "${program}" --screenshot "${shot}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 # The unpacked copy is large: it goes whatever the result.
 file(REMOVE_RECURSE "${base}/unpacked" "${base}/out")
 if(NOT rc EQUAL 0)

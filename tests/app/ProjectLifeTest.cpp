@@ -88,8 +88,9 @@ TEST(ProjectExtension, NeedsTheDotAndIgnoresCase)
     const Case cases[] = {{"/p/a.bl", true},      {"/p/A.BL", true},   {"/p/team.Blt", true},
                           {"/p/Table", false},    {"/p/xbl", false},   {"/p/cablt", false},
                           {"/p/a.zip", false},    {"/p/a.bl.zip", false}, {"/p/a.bl ", false}};
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TFrm_Main::HasProjectExtension(QLatin1String(c.Name)), c.Accepted) << c.Name;
+    }
 }
 
 TEST_F(ProjectLifeTest, OpeningMakesTheWorkerAndClosingTakesItAway)

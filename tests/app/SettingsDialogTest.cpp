@@ -225,8 +225,9 @@ TEST_F(SettingsDialogTest, RestoreDefaultsBringsBackEveryDefault)
     dlg.DoRestoreDefaults();
     ASSERT_TRUE(GetAppOption()->SaveToFile(file));
     const std::unique_ptr<TAppOption> back = TAppOption::LoadFromFile(file);
-    for (const OptionRow &r : rows)
+    for (const OptionRow &r : rows) {
         EXPECT_TRUE(r.IsDefault(*back)) << r.Name << " kept its changed value";
+    }
     // The controls show the defaults again.
     EXPECT_TRUE(dlg.Chk_Page_SnapAlign->isChecked());
     EXPECT_FALSE(dlg.Chk_UseSinglLetterShortcut->isChecked());

@@ -237,8 +237,43 @@ TEST_F(BlogServiceTest, ReplyIsCachedAndItsPictureShown)
     TBlogInfoManager cached;
     EXPECT_EQ(cached.LastServerItem().FTitle, QStringLiteral("<b>Bold</b> news"));
     EXPECT_EQ(cached.LastServerItem().FImageURL, GetTempDir() + QStringLiteral("/Blog.png"));
-    // The teaser's layout stays hidden on this page.
-    EXPECT_TRUE(frame->Lay_Blog->isHidden());
+    // An article of the service is shown.
+    EXPECT_FALSE(frame->Lay_Blog->isHidden());
+}
+
+TEST_F(BlogServiceTest, AnEmptyAnswerShowsNothingAndKeepsTheCache)
+{
+    // A service without articles; an article of an earlier start in the cache.
+    TBlogInfoManager(GetBlogDir())
+        .Save(QStringLiteral("cached"), QStringLiteral("d"), QStringLiteral("https://example.test/cached"),
+              MakeFile(QStringLiteral("cached.png")));
+    Server.OnEnvelope(QStringLiteral("/v6/article/random"), QJsonObject());
+    auto frame = SignedInFrame();
+    frame->resize(1000, 700);
+    frame->show();
+    frame->DoUserLogin();
+    ASSERT_TRUE(frame->IsBlogRequestPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsBlogRequestPending(); }, 20000));
+    EXPECT_EQ(Server.Count(), 1);
+    EXPECT_TRUE(frame->BlogTitle().isEmpty());
+    EXPECT_FALSE(frame->Lay_Blog->isVisible());
+    EXPECT_EQ(TBlogInfoManager(GetBlogDir()).LastServerItem().FTitle, QStringLiteral("cached"));
+}
+
+TEST_F(BlogServiceTest, AnArticleWithoutAPictureShowsWithTheBuiltInOne)
+{
+    Server.OnEnvelope(QStringLiteral("/v6/article/random"),
+                      QJsonObject{{"URL", "https://example.test/plain"}, {"title", "Plain news"}, {"description", "d"}});
+    auto frame = SignedInFrame();
+    frame->resize(1000, 700);
+    frame->show();
+    frame->DoUserLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsBlogRequestPending(); }, 20000));
+    EXPECT_TRUE(frame->Lay_Blog->isVisible());
+    EXPECT_EQ(frame->Txt_BlogTitle->text(), QStringLiteral("Plain news"));
+    EXPECT_FALSE(frame->Img_Blog->pixmap().isNull());
+    // The teaser links to its article.
+    EXPECT_EQ(frame->BlogURL(), QStringLiteral("https://example.test/plain"));
 }
 
 TEST_F(BlogServiceTest, RefusedOrUnsafeRepliesFallBack)

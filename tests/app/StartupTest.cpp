@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,30 @@ TEST(StartupTest, AServiceSettingsFilePointsTheRequestsAtItsService)
     EXPECT_EQ(GetServiceSettings().SignatureSecret, QStringLiteral("abc"));
     SetServiceSettingsProvider(nullptr);
     TURLHelper::LoadURLs(mslEnglish);
+}
+
+TEST(StartupTest, ANewWindowIsStartedWithTheServiceOfThisRunOnly)
+{
+    const QString here = QDir::currentPath();
+    struct Case
+    {
+        QStringList Args;
+        QStringList Expected;
+    } cases[] = {
+        {{"brimlake"}, {}},
+        {{"brimlake", "/p/a.bl", "--screenshot", "/t/s.png"}, {}},
+        {{"brimlake", "--service-config", "/s/client.json", "/p/a.bl"}, {"--service-config", "/s/client.json"}},
+        // The new process may start elsewhere: the file is named in full.
+        {{"brimlake", "--service-config=rel/client.json"}, {"--service-config", here + "/rel/client.json"}},
+    };
+    const QByteArray saved = qgetenv("BRIMLAKE_SERVICE_CONFIG");
+    qunsetenv("BRIMLAKE_SERVICE_CONFIG");
+    for (const Case &c : cases) {
+        SetRunSettings(ParseStartOptions(c.Args));
+        EXPECT_EQ(NewWindowArguments(), c.Expected) << c.Args.join(' ').toStdString();
+    }
+    qputenv("BRIMLAKE_SERVICE_CONFIG", saved);
+    SetRunSettings(TStartOptions());
 }
 
 TEST(StartupTest, NoHandOverWithoutAManagerOrAnExistingFile)

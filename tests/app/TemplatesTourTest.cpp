@@ -28,8 +28,9 @@ class TemplatesTourUnderX : public brim::test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "runs on a virtual X display (ctest app.EditingSessionUnderX)";
+        }
         MainWindowFixture::SetUp();
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         MainWindowFixture::TearDown();
         brim::test::BrimServiceFixture::RestoreClientSettings();
         TTemplateManager::FreeInstance();
@@ -54,7 +55,7 @@ protected:
     void Shot(QWidget *ADialog, const QString &AName)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ADialog));
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         QTest::qWait(50);
         QScreen *screen = Window->screen();
         ASSERT_NE(screen, nullptr);

@@ -33,8 +33,6 @@ protected:
     static QPointF Abs(TBrimArrowBase *A, const QPointF &ALocal) { return A->Position() + ALocal; }
 };
 
-} // namespace
-
 TEST(ArrowHeadAngle, FollowsTheDirectionFromTheControlPoint)
 {
     struct Case
@@ -222,3 +220,5 @@ TEST_F(ArrowLineTest, OnlyArrowsAndLinesAreSelectedAlongTheirLine)
         EXPECT_EQ(com->IsFillSelectedBackground(), !c.Manual) << c.Type;
     }
 }
+
+} // namespace

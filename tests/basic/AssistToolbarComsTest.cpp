@@ -73,8 +73,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(AssistToolbarComs, ImageOffersImportOnlyUntilItHasAPicture)
 {
     auto *image = dynamic_cast<TBrimImage *>(Com("IM"));
@@ -138,3 +136,5 @@ TEST_F(AssistToolbarComs, ContentPanelListsItsItemsAndAddsOne)
     combo->SelectRow(0);
     EXPECT_EQ(panel->AssistToolbar_GetValue(asList).toInt(), 0);
 }
+
+} // namespace

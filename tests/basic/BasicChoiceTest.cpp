@@ -106,8 +106,9 @@ TEST(BasicRadioGroup, LaysItemsIntoColumnsAndRows)
     columns.SetValue(1);
     group->SetColumnCount(&columns);
     Render(group.get());
-    for (const QRectF &r : group->ItemRects())
+    for (const QRectF &r : group->ItemRects()) {
         EXPECT_EQ(r.width(), group->Width()) << "one column spans the whole width";
+    }
     EXPECT_FALSE(group->IsInvalidDragButtonOverRight());
 
     // A larger font raises the item height, a smaller one leaves it.
@@ -137,8 +138,9 @@ TEST(BasicRadioGroup, MarkersOnlyChangeTheDisplayedText)
         {"(o) Yes", "Yes"}, {"( )No", "No"},       {"()  Maybe", "Maybe"}, {"-( )Off-", "Off"},
         {"-(O) On-", "On"}, {"  Plain  ", "Plain"}, {"-( )Open", "-( )Open"}, {"(x)Other", "(x)Other"},
     };
-    for (const TCase &c : cases)
+    for (const TCase &c : cases) {
         EXPECT_EQ(group->DisplayText(c.Line).toStdString(), c.Shown) << c.Line;
+    }
     group->SetMultilineText("(o)A\r\nB\r\nC");
     EXPECT_EQ(group->SelectedIndex(), 0);
     group->SetSelectedIndex(9);

@@ -99,10 +99,12 @@ TEST(BasicComponents, FactoryMakesEachTypeWithItsSizesPerPlatform)
         node.append_attribute("h") = -1;
         std::unique_ptr<TBrimComponent> read = Create(c.Type, &layer);
         read->XMLToProperty(node);
-        if (c.Catalogue.width() > 0)
+        if (c.Catalogue.width() > 0) {
             EXPECT_EQ(read->Width(), c.Catalogue.width()) << what;
-        if (std::string(c.Type) != "RadioButtonGroup" && std::string(c.Type) != "CheckBoxGroup")
+        }
+        if (std::string(c.Type) != "RadioButtonGroup" && std::string(c.Type) != "CheckBoxGroup") {
             EXPECT_EQ(read->Height(), c.Catalogue.height()) << what; // the groups' height follows their items
+        }
     }
 }
 

@@ -115,8 +115,9 @@ TEST_F(BasicRoundTripTest, EveryTypeRoundTripsThroughXmlAndDraws)
         if (c.Configure)
             c.Configure(com, picture, gifPath);
         const std::string first = ControlXml(com);
-        for (const QString &e : c.Expected)
+        for (const QString &e : c.Expected) {
             EXPECT_NE(first.find(e.toStdString()), std::string::npos) << e.toStdString() << "\n" << first;
+        }
 
         groupfakes::TGroupWorker otherWorker;
         std::unique_ptr<TBrimRootGroup> other(TBrimRootGroup::CreateRoot(nullptr, &otherWorker));

@@ -112,8 +112,9 @@ TEST(BasicTextInput, PasswordDotsOnePerCharacterThatFits)
     dots = PasswordDotRects(14, rect, "ab", TTextAlign::Center);
     EXPECT_EQ(dots[0].left(), 18);
     dots = PasswordDotRects(14, rect, "abcdefghij", TTextAlign::Center);
-    for (const QRectF &d : dots)
+    for (const QRectF &d : dots) {
         EXPECT_GE(d.left(), rect.left()) << "dots left of the rectangle are skipped";
+    }
 }
 
 TEST(BasicTextInput, PasswordInputDrawsDotsAndEmptyInputItsPlaceholder)

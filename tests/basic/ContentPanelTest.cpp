@@ -403,8 +403,9 @@ TEST_F(ContentPanelTest, PreviewSwitchesOnceAndClearsItsCommandsWhenLeft)
     SetPreviewDeep(Root.get(), false);
     EXPECT_EQ(TargetCount(panel), 0);
     EXPECT_EQ(panel->EntryList()->Count(), 1);
-    for (TBrimComponent *c : panel->Items())
+    for (TBrimComponent *c : panel->Items()) {
         EXPECT_TRUE(c->Visible());
+    }
 }
 
 // ---------------------------------------------------------------- with a page worker and undo
@@ -511,8 +512,6 @@ TEST_F(ContentPanelWorkerTest, RemovingTheLastItemDeletesThePanelShortlyAfter)
     EXPECT_NE(Worker->RootGroup()->GetComByID("CP", true), nullptr);
 }
 
-} // namespace
-
 // A dragged link point lists the panel's items by their names, in item order,
 // and the list follows removals.
 TEST_F(ContentPanelTest, ALinkDragListsTheItemsByName)
@@ -528,3 +527,5 @@ TEST_F(ContentPanelTest, ALinkDragListsTheItemsByName)
     panel->RemoveItem(panel->Items().first(), false);
     EXPECT_EQ(rows->LinkDragItemAliases(), QStringList({middle, QStringLiteral("Détails")}));
 }
+
+} // namespace

@@ -47,8 +47,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CurveAdjusterTest, SelectingOneArrowShowsItsHandlesAndAnythingElseClosesThem)
 {
     ASSERT_NE(Adjuster(), nullptr);
@@ -176,3 +174,5 @@ TEST_F(CurveAdjusterTest, APressOnEmptyPageClosesItAndOpensThePageMenuOnRight)
     EXPECT_FALSE(Adjuster()->IsShown());
     EXPECT_EQ(shown, &pageMenu);
 }
+
+} // namespace

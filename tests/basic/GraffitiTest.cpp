@@ -67,8 +67,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(GraffitiBorderCrossing, FindsWhereTheSegmentLeavesTheSurface)
 {
     const QRectF R(10, 10, 100, 50); // l 10, t 10, r 110, b 60
@@ -113,8 +111,9 @@ TEST(GraffitiPoint, TextFormReadsBackAndRefusesBrokenTexts)
         TGraffitiPoint p(9, 9, 2);
         if (c.Valid)
             EXPECT_NO_THROW(p.ReadString(QString::fromLatin1(c.Text))) << c.Text;
-        else
+        else {
             EXPECT_THROW(p.ReadString(QString::fromLatin1(c.Text)), EConvertError) << c.Text;
+        }
         EXPECT_EQ(p, c.Expected) << c.Text;
     }
     EXPECT_EQ(TGraffitiPoint(1.25f, -3, 2).WriteString(), "(1.25,-3,2)");
@@ -221,3 +220,5 @@ TEST_F(GraffitiTest, EmptyShowsTheHintInTheEditorAndNothingInPreview)
     }
     EXPECT_EQ(PaintedPixels(preview), 0);
 }
+
+} // namespace

@@ -93,8 +93,9 @@ TEST_F(IconButtonTest, LayoutDerivesTheSizeFromIconAndText)
         EXPECT_EQ(b->ShapeCom()->Visible(), c.Style != ibsNone);
         EXPECT_EQ(b->IconCom()->Position(), c.Icon);
         EXPECT_EQ(b->LabelCom()->Visible(), c.Text);
-        if (c.Text)
+        if (c.Text) {
             EXPECT_EQ(b->LabelCom()->Position(), c.LabelPos);
+        }
         EXPECT_FALSE(Render(b).isNull());
     }
 }
@@ -125,8 +126,9 @@ TEST_F(IconButtonTest, AlarmBadgeSitsInTheTopRightCorner)
         EXPECT_EQ(badge->TextSize(), c.TextSize);
         if (c.Text.isEmpty())
             EXPECT_EQ(badge->Width(), c.Height);
-        else
+        else {
             EXPECT_GE(badge->Width(), c.Height);
+        }
         EXPECT_EQ(badge->Position(), QPointF(b->Width() - badge->Width(), 0));
     }
 }

@@ -295,8 +295,9 @@ TEST_F(IconTest, PageXmlRoundTrip)
         QString first;
         auto *copy = dynamic_cast<TBrimIcon *>(RoundTrip(Icon, &first));
         ASSERT_NE(copy, nullptr);
-        for (const QString &part : c.Contains)
+        for (const QString &part : c.Contains) {
             EXPECT_TRUE(first.contains(part)) << part.toStdString() << "\n" << first.toStdString();
+        }
         EXPECT_EQ(copy->IsSvgMode(), Icon->IsSvgMode());
         EXPECT_EQ(copy->GetColor(), 0xFF123456u);
         EXPECT_FALSE(Render(copy).isNull());

@@ -269,8 +269,9 @@ TEST_F(ImageCarouselTest, ApplyingPicturesCopiesThemAndReappliesNothing)
 
     // The dialog hands back the items' own copies: nothing is copied again.
     c->ApplyPictureList(urls);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(dynamic_cast<TBrimImageBackground *>(c->Items().at(i))->URL(), urls[i]);
+    }
 
     // A file that does not decode keeps the picture the item had.
     const QString broken = GetTempDir() + "/broken.png";
@@ -319,8 +320,9 @@ TEST_F(ImageCarouselTest, InspectorRowsFollowAutoplayAndIndicator)
     c->SetIsAutoPlay(false);
     c->SetIsShowIndicator(false);
     EXPECT_FALSE(Worker.Editor.Enabled.value("PlayInterval", true));
-    for (const char *name : {"IndicatorColor", "IndicatorType", "IndicatorDirection"})
+    for (const char *name : {"IndicatorColor", "IndicatorType", "IndicatorDirection"}) {
         EXPECT_FALSE(Worker.Editor.Enabled.value(name, true)) << name;
+    }
     c->SetIsShowIndicator(true);
     EXPECT_TRUE(Worker.Editor.Enabled.value("IndicatorType", false));
 }
@@ -376,8 +378,9 @@ TEST_F(ImageCarouselTest, PicturesOutsideTheProgramsFoldersAreNotRead)
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath("outside.png");
     ASSERT_TRUE(Checker(20, 20).save(path));
-    if (path.startsWith(GetTempDir()))
+    if (path.startsWith(GetTempDir())) {
         GTEST_SKIP() << "the temporary folder is inside the program's temp folder";
+    }
     auto *bg = Create<TBrimImageBackground>("ImageBackground");
     bg->SetURL(path);
     EXPECT_TRUE(bg->IsLoaded());

@@ -372,8 +372,9 @@ TEST_F(ImageSliderWorkerTest, AppendingPicturesIsOneUndoStep)
     ASSERT_EQ(s->GetBackgroundImages().size(), 3);
     EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 1);
     EXPECT_EQ(s->ItemIndex(), 2);
-    for (TBrimComponent *image : s->GetBackgroundImages())
+    for (TBrimComponent *image : s->GetBackgroundImages()) {
         EXPECT_EQ(image->Size(), QSizeF(400, 100));
+    }
 
     Worker->UndoManager()->Undo();
     EXPECT_EQ(s->Items().size(), 1);

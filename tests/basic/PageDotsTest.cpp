@@ -119,8 +119,9 @@ TEST(PageDots, PageXml)
     TBasicPage page;
     page.Create(QStringLiteral("PageControlEx"));
     const QString fresh = page.SaveText();
-    for (const char *name : {"<gap>", "<size>", "<columnCount>", "<selectedIndex>", "<shapeType>", "<selectedColor>"})
+    for (const char *name : {"<gap>", "<size>", "<columnCount>", "<selectedIndex>", "<shapeType>", "<selectedColor>"}) {
         EXPECT_FALSE(fresh.contains(QLatin1String(name))) << name;
+    }
 
     struct Row {
         const char *Children;

@@ -498,10 +498,12 @@ TEST_F(PopupPanelTest, AlertAndMenuWithoutABodyOpenWithoutOne)
             content->DeleteCom2(content->Items().first(), false, false, false);
         EXPECT_NO_THROW(p->Open());
         EXPECT_TRUE(p->IsOpened());
-        if (auto *alert = dynamic_cast<TBrimAlertWindow *>(p))
+        if (auto *alert = dynamic_cast<TBrimAlertWindow *>(p)) {
             EXPECT_EQ(alert->Alert(), nullptr);
-        if (auto *menu = dynamic_cast<TBrimPopupMenu *>(p))
+        }
+        if (auto *menu = dynamic_cast<TBrimPopupMenu *>(p)) {
             EXPECT_EQ(menu->Menu(), nullptr);
+        }
         p->Close();
         EXPECT_FALSE(p->IsOpened());
     }

@@ -243,8 +243,9 @@ TEST_F(RepeaterTest, InsertedXmlMustHoldOnlyCellContent)
         {"<controls></controls>", false},
         {"<controls><control", false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TBrimRepeater::ValidateInsertXML(QString::fromUtf8(c.Xml)), c.Ok) << c.Xml;
+    }
 }
 
 // ---------------------------------------------------------------- synchronisation
@@ -442,6 +443,8 @@ class RepeaterPaintTest : public basicfixture::BasicComsTest
 {
 };
 
+namespace {
+
 TEST_F(RepeaterPaintTest, SeededRepeaterPaintsItsCells)
 {
     auto *r = Create<TBrimRepeater>("Repeater", QPointF(10, 10));
@@ -459,3 +462,5 @@ TEST_F(RepeaterPaintTest, SeededRepeaterPaintsItsCells)
     auto *bad = Create<TBrimRepeater>("Repeater", QPointF(200, 10));
     EXPECT_THROW(bad->CreateSeed("<controls></controls>", 10, 10), EBrimError);
 }
+
+} // namespace

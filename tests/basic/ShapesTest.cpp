@@ -157,8 +157,9 @@ TEST(Triangle, EquilateralHeightsFollowTheSideThatStays)
         float Side;
         int Other;
     } rows[] = {{100, 87}, {87, 75}, {40, 35}, {2, 2}, {1, 1}, {0, 0}};
-    for (const Row &row : rows)
+    for (const Row &row : rows) {
         EXPECT_EQ(EquilateralHeight(row.Side), row.Other) << row.Side;
+    }
 
     TBasicPage page;
     auto *tri = page.Create<TBrimTriangle>(QStringLiteral("Triangle"));

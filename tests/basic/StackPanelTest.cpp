@@ -145,8 +145,9 @@ TEST_F(StackPanelTest, ANewPanelHasOneItemCoveringIt)
     // Resizing the panel resizes every item.
     panel->AppendItem();
     panel->SetSize(180, 90);
-    for (TBrimComponent *c : panel->Items())
+    for (TBrimComponent *c : panel->Items()) {
         EXPECT_EQ(c->Size(), QSizeF(180, 90));
+    }
     EXPECT_EQ(Captions(panel), (QStringList{"Panel 1", "Panel 2"}));
 }
 

@@ -244,8 +244,9 @@ TEST_F(TimerTest, IntervalInPageXml)
         if (c.Written)
             EXPECT_TRUE(written.contains(QStringLiteral("<interval>%1</interval>").arg(QLatin1String(c.Written))))
                 << written.toStdString();
-        else
+        else {
             EXPECT_FALSE(written.contains(QStringLiteral("<interval>"))) << written.toStdString();
+        }
     }
 }
 

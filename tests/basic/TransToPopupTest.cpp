@@ -70,8 +70,9 @@ TEST_F(TransToPopupTest, ThreeComponentsBecomeThePanelsContent)
     EXPECT_EQ(panel->ParentGroup(), static_cast<TBrimGroup *>(Root()));
     EXPECT_EQ(panel->Position(), QPointF(100, 120));
     // The originals left the page; the panel came.
-    for (const char *id : {"A", "B", "C"})
+    for (const char *id : {"A", "B", "C"}) {
         EXPECT_EQ(Root()->GetComByID(QLatin1String(id), false), nullptr) << id;
+    }
     EXPECT_EQ(Root()->Items().size(), itemsBefore - 3 + 1);
     EXPECT_EQ(Root()->SelItems(), QList<TBrimComponent *>{panel});
 

@@ -108,8 +108,9 @@ TEST_F(TransToRepeaterTest, TheSeedCellHoldsTheSelectionInItsPlace)
         EXPECT_EQ(Root()->Items().size(), c.LeftOnPage);
         EXPECT_EQ(TypesOf(Root()).count("__group__"), c.Name == QByteArray("one plain group") ? 1 : 2)
             << "no group is left behind";
-        for (const QString &id : c.Selection)
+        for (const QString &id : c.Selection) {
             EXPECT_EQ(Root()->GetComByID(id, false), nullptr) << id.toStdString() << " left the page";
+        }
 
         ASSERT_EQ(r->Cells().size(), 1);
         TBrimRepeaterItem *cell = r->Cells().first();

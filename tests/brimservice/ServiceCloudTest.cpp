@@ -204,8 +204,9 @@ TEST_F(ServiceCloudTest, BaseIsTheVersionTheFileGrewFrom)
         {"grew from v3", TCloudManifest{{"Main.blk", "M9"}, {"home", "H"}, {"a", "A"}, {"b", "B"}}, 2},
         {"shares nothing: the smallest", TCloudManifest{{"x", "X"}}, 0},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TCloudService::BaseVersionIndex(versions, c.File), c.Base) << c.Name;
+    }
     EXPECT_EQ(TCloudService::BaseVersionIndex({}, versions[0].Manifest), -1);
 }
 
@@ -217,8 +218,9 @@ TEST_F(ServiceCloudTest, NamesOfEntriesAreConfined)
         bool Safe;
     } cases[] = {{"Main.blk", true}, {"pages/a.xml", true}, {"../a", false}, {"a/../../b", false},
                  {"/etc/passwd", false}, {"a\\b", false}, {"C:/x", false}, {"", false}, {"a//b", false}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TCloudService::IsSafeEntryName(QString::fromUtf8(c.Name)), c.Safe) << c.Name;
+    }
 }
 
 TEST_F(ServiceCloudTest, PatchAddressesAnswerTopLevelAndExpire)

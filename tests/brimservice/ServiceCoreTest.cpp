@@ -98,8 +98,9 @@ TEST_F(ServiceCoreTest, DatabaseKeepsNeitherPasswordNorToken)
     QFile wal(Dir.filePath(QStringLiteral("db.sqlite-wal")));
     if (wal.open(QIODevice::ReadOnly))
         bytes += wal.readAll();
-    for (const QString &secret : {Password, token, second})
+    for (const QString &secret : {Password, token, second}) {
         EXPECT_FALSE(bytes.contains(secret.toUtf8())) << secret.toStdString();
+    }
     EXPECT_TRUE(Store->SessionDigests().contains(TokenDigest(token)));
 }
 
@@ -127,8 +128,9 @@ TEST_F(ServiceCoreTest, TokensExpireAndEndWithLogout)
 TEST_F(ServiceCoreTest, RepeatedFailedLoginsWaitLongerAndLonger)
 {
     Register();
-    for (int i = 0; i < Core->Settings().FreeFailures; ++i)
+    for (int i = 0; i < Core->Settings().FreeFailures; ++i) {
         EXPECT_EQ(Login(QStringLiteral("wrong pass")).Code, scRefused) << i;
+    }
     // Locked: even the right password waits, and nothing is checked meanwhile.
     TServiceResult locked = Login(Password);
     EXPECT_EQ(locked.Code, scTooManyFailures);
@@ -201,8 +203,9 @@ TEST_F(ServiceCoreTest, RegistrationAndNicknameInputIsChecked)
         {QStringLiteral("x@example.org"), QString(129, QLatin1Char('p')), scFailed},
         {QStringLiteral("  x@example.org "), QStringLiteral("secret"), scOk},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Core->Register(c.Email, c.Password, {}, {}, {}, Client).Code, c.Code) << c.Email.toStdString();
+    }
     const QString token = Register();
     EXPECT_EQ(Core->SetName(token, QStringLiteral("   "), Client).Code, scFailed);
     EXPECT_EQ(Core->SetName(token, QString(51, QLatin1Char('n')), Client).Code, scFailed);
@@ -310,8 +313,9 @@ TEST(ServiceFileStorageTest, KeysNeverLeaveTheFolder)
     TFolderFileStorage files(dir.filePath(QStringLiteral("files")));
     EXPECT_TRUE(files.Put(QStringLiteral("avatars/a.png"), "x"));
     EXPECT_EQ(files.Get(QStringLiteral("avatars/a.png")).value_or(QByteArray()), QByteArray("x"));
-    for (const char *key : {"../escape.png", "avatars/../../x", "/abs.png", "Avatars/A.png", "a//b", ""})
+    for (const char *key : {"../escape.png", "avatars/../../x", "/abs.png", "Avatars/A.png", "a//b", ""}) {
         EXPECT_FALSE(files.Put(QLatin1String(key), "y")) << key;
+    }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escape.png"))));
 }
 

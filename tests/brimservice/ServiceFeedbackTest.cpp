@@ -92,8 +92,9 @@ TEST_F(ServiceFeedbackTest, DescriptionsOfElevenToNineHundredNinetyNineCharacter
         int Length;
         bool Kept;
     };
-    for (const Case c : {Case{10, false}, Case{11, true}, Case{999, true}, Case{1000, false}})
+    for (const Case c : {Case{10, false}, Case{11, true}, Case{999, true}, Case{1000, false}}) {
         EXPECT_EQ(Code(SendFeedback(QString(c.Length, u'x'), nullptr)) == 0, c.Kept) << c.Length;
+    }
     brimservice::TFeedbackService feedback(*Core);
     ASSERT_EQ(feedback.Records().size(), 2);
     EXPECT_EQ(feedback.Records()[0].Email, QStringLiteral("fb@example.org"));

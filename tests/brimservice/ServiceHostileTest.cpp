@@ -250,8 +250,9 @@ protected:
         Service->SetSetting(QStringLiteral("login-free-failures"), QStringLiteral("3"));
         Service->SetSetting(QStringLiteral("login-first-delay-seconds"), QStringLiteral("3600"));
         QString error;
-        if (!Service->Start(&error))
+        if (!Service->Start(&error)) {
             ADD_FAILURE() << error.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {

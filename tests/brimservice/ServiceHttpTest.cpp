@@ -122,8 +122,9 @@ TEST_F(ServiceHttpTest, PicturesAndPagesAreServedFixed)
     const THttpReply picture = Server->Answer(Request("GET", QStringLiteral("/files/avatars/0123456789abcdef01234567.png")));
     EXPECT_EQ(picture.Status, 200);
     EXPECT_EQ(picture.ContentType, "image/png");
-    for (const char *path : {"/files/secret.txt", "/files/avatars/../secret.txt", "/files/avatars/x.png", "/files/"})
+    for (const char *path : {"/files/secret.txt", "/files/avatars/../secret.txt", "/files/avatars/x.png", "/files/"}) {
         EXPECT_EQ(Server->Answer(Request("GET", QLatin1String(path))).Status, 404) << path;
+    }
 
     for (const char *path : {"/user/forgetPassword", "/user/policy", "/user/privacy", "/redirect/account"}) {
         const THttpReply page = Server->Answer(

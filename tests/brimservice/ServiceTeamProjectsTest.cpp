@@ -40,8 +40,9 @@ protected:
         const brimservice::TServiceResult made = teams.CreateTeam(QStringLiteral("Acme"), QStringLiteral("owner@p.test"));
         ASSERT_EQ(made.Code, 0);
         const QByteArray code = made.Payload.toObject().value(QStringLiteral("code")).toString().toUtf8();
-        for (const QString &t : {Member, Guest})
+        for (const QString &t : {Member, Guest}) {
             ASSERT_EQ(Call(t, "/team/join", {{"code", code}}).value("code").toInt(-1), 0);
+        }
         ASSERT_EQ(Call(Owner, "/team/setrole",
                        {{"userID", QByteArray::number(Store->AccountByEmail("guest@p.test")->Id)}, {"role", "guest"}})
                       .value("code")
@@ -211,8 +212,9 @@ TEST_F(ServiceTeamProjectsTest, PackagesOutsideTheLayoutChangeNothing)
                                          .toString());
         if (!r.Ok)
             EXPECT_EQ(now, before) << r.Name;
-        else
+        else {
             EXPECT_NE(now, before) << r.Name;
+        }
     }
 }
 
@@ -237,8 +239,9 @@ TEST_F(ServiceTeamProjectsTest, AViewCodeAnswersWhatTheSharePageShowsAndGuessesW
     EXPECT_FALSE(QJsonDocument(payload).toJson().contains("sesame"));
     // Wrong codes: a few plainly, then every try waits, the right one too,
     // until the wait is over; other accounts are not held up.
-    for (int i = 0; i < Core->Settings().FreeFailures; ++i)
+    for (int i = 0; i < Core->Settings().FreeFailures; ++i) {
         EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", "ABCDEFGHJK"}}).value("code").toInt(-1), 1) << i;
+    }
     EXPECT_EQ(Call(Outsider, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 1002);
     EXPECT_EQ(Call(Member, "/coprojectsync/fetch", {{"Key", code}}).value("code").toInt(-1), 0);
     Now += 1000;

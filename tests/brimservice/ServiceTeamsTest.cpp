@@ -66,8 +66,9 @@ TEST_F(ServiceTeamsTest, EveryRequestIsDecidedByTheStoredRole)
     ASSERT_EQ(made.Code, 0) << made.Message.toStdString();
     EXPECT_NE(teams.CreateTeam(QStringLiteral("Again"), QStringLiteral("owner@t.test")).Code, 0);
     const QByteArray code = made.Payload.toObject().value(QStringLiteral("code")).toString().toUtf8();
-    for (const QString &t : {admin, member, guest})
+    for (const QString &t : {admin, member, guest}) {
         ASSERT_EQ(Call(t, QStringLiteral("/team/join"), "code=" + code).value(QStringLiteral("code")).toInt(-1), 0);
+    }
     const QByteArray ownerId = QByteArray::number(Id("owner@t.test")), adminId = QByteArray::number(Id("admin@t.test")),
                      memberId = QByteArray::number(Id("member@t.test")), guestId = QByteArray::number(Id("guest@t.test"));
     ASSERT_EQ(Call(owner, QStringLiteral("/team/setadmin"), "userID=" + adminId).value("code").toInt(-1), 0);

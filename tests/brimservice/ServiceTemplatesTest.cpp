@@ -134,18 +134,21 @@ TEST_F(ServiceTemplatesTest, UploadsAreRefusedWithoutAnAccountOrAProjectFile)
                  {"ttProjectTemplate", "A", "not a zip", true},
                  {"ttProjectTemplate", "", Zip(), true},
                  {"ttOther", "A", Zip(), true}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_NE(Upload(c.Type, c.Name, c.File, c.Signed ? Token : QString()).value("code").toInt(), 0)
             << c.Type.toStdString() << " " << c.Name.toStdString();
+    }
     EXPECT_TRUE(Call(Request("GET", "/v6/template/templates")).value("payload").toObject().value("templates").toArray().isEmpty());
-    for (const char *bad : {"/files/templates/../db", "/files/templates/0123.bl", "/v6/template/download?id=../x"})
+    for (const char *bad : {"/files/templates/../db", "/files/templates/0123.bl", "/v6/template/download?id=../x"}) {
         EXPECT_NE(Server->Answer(Request("GET", QString::fromLatin1(bad))).Body, Zip()) << bad;
+    }
 }
 
 TEST_F(ServiceTemplatesTest, PageTemplatesComeAHundredAPage)
 {
-    for (int i = 0; i < 250; ++i)
+    for (int i = 0; i < 250; ++i) {
         ASSERT_EQ(Upload("ttPageTemplate", QStringLiteral("P%1").arg(i), Zip(), Token).value("code").toInt(-1), 0);
+    }
     int seen = 0;
     for (int index = 1; index <= 4; ++index) {
         const QJsonObject payload =

@@ -87,7 +87,30 @@ protected:
     QStringList Tokens;
 };
 
-} // namespace
+// Attributes an index may lack are stored as empty texts.
+TEST_F(ServiceUserLibsTest, AnIndexWithoutDescriptionOrNamesUploads)
+{
+    const QList<QByteArray> roots = {"<lib id=\"{L}\" name=\"Kit\" version=\"1\">",
+                                     "<lib id=\"{L}\" name=\"Kit\" description=\"\" version=\"1\">",
+                                     "<lib id=\"{L}\" version=\"1\">"};
+    for (const QByteArray &root : roots) {
+        const QByteArray index = root + "<component id=\"a\" isdeleted=\"False\" owner=\"1\"/></lib>";
+        const TServiceResult r = Libs->Upload(
+            Tokens[0], *WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                         {QStringLiteral("a.xml"), "<ComponentLib/>"},
+                                         {QStringLiteral("thumbs/a.png"), "png"}}));
+        ASSERT_EQ(r.Code, scOk) << root.toStdString() << ": " << r.Message.toStdString();
+        const QString id = r.Payload.toObject().value(QStringLiteral("id")).toString();
+        const TServiceResult list = Libs->List(Tokens[0]);
+        bool found = false;
+        for (const QJsonValue &v : list.Payload.toObject().value(QStringLiteral("libs")).toArray())
+            if (v[QStringLiteral("id")].toString() == id) {
+                found = true;
+                EXPECT_EQ(v[QStringLiteral("description")].toString(), QString()) << root.toStdString();
+            }
+        EXPECT_TRUE(found) << root.toStdString();
+    }
+}
 
 TEST_F(ServiceUserLibsTest, SyncMergesByComponentIdAndCountsVersions)
 {
@@ -167,14 +190,17 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerChangesALibraryAndOthersReadOnlyPublicOn
     EXPECT_NE(Libs->Patch(Tokens[1], id, patchE).Code, scOk);
     EXPECT_NE(Libs->Remove(Tokens[1], id).Code, scOk);
     EXPECT_EQ(Libs->Record(id)->Version, 1);
-    for (const TUserLibComRecord &c : Libs->Components(id))
+    for (const TUserLibComRecord &c : Libs->Components(id)) {
         EXPECT_FALSE(c.IsDeleted) << c.ComId.toStdString();
+    }
 
     // The owner removes it; then it is missing for everyone.
     EXPECT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_EQ(Libs->Check(Tokens[0], id, QStringLiteral("1")).Code, 404);
     EXPECT_FALSE(Libs->Record(id));
 }
+} // namespace
+
 } // namespace brimservice
 
 namespace brimservice {
@@ -194,8 +220,6 @@ bool UserLibSvcListed(const TServiceResult &AList, const QString &AId, bool *AIs
     }
     return false;
 }
-
-} // namespace
 
 TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOfOthers)
 {
@@ -229,8 +253,9 @@ TEST_F(ServiceUserLibsTest, SubscriptionsArePerAccountAndOnlyToPublicLibrariesOf
         {"a second account", 1, id, scOk},
         {"twice", 1, id, scOk},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Libs->AddPublicLib(c.Account < 0 ? QString() : Tokens[c.Account], c.Id).Code, c.Code) << c.What;
+    }
     EXPECT_EQ(Libs->Subscribers(id).size(), 1) << "a second subscription by one account is one";
     ASSERT_TRUE(UserLibSvcListed(Libs->PublicLibs(Tokens[1], Client), id, &added, &count));
     EXPECT_TRUE(added);
@@ -360,9 +385,12 @@ TEST_F(ServiceUserLibsTest, TheAccountsListCarriesItsSubscriptions)
     EXPECT_TRUE(entryOf(1, id).isEmpty());
 }
 
+} // namespace
+
 } // namespace brimservice
 
 namespace brimservice {
+namespace {
 
 TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndChangeTheLibrary)
 {
@@ -381,11 +409,12 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
         request.Form = {{QStringLiteral("Token"), AToken}, {AName, AValue}};
         return Teams->Answer(AEndpoint, request, Client);
     };
-    for (const QString &token : {Tokens[1], catToken})
+    for (const QString &token : {Tokens[1], catToken}) {
         ASSERT_EQ(teamCall(QStringLiteral("/team/join"), token, QStringLiteral("code"),
                            team.Payload.toObject()[QStringLiteral("code")].toString())
                       .Code,
                   scOk);
+    }
     const QString id = Upload();
     const auto answer = [&](const QString &AEndpoint, const QString &AToken, QList<QPair<QString, QString>> AForm) {
         TServiceRequest request;
@@ -419,8 +448,9 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
         const TServiceResult refused = Libs->Share(c.Token, id, c.Email, c.Emails, c.ToUsers);
         EXPECT_EQ(refused.Code, c.Code);
         // An unknown address and an account outside the team read alike.
-        if (c.Code == scFailed && !c.Email.isEmpty())
+        if (c.Code == scFailed && !c.Email.isEmpty()) {
             EXPECT_EQ(refused.Message, QStringLiteral("%1 is not a member of your team.").arg(c.Email));
+        }
         EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
     }
 
@@ -492,5 +522,7 @@ TEST_F(ServiceUserLibsTest, OnlyTheOwnerSharesAndTheAccountsSharedWithReadAndCha
     ASSERT_EQ(Libs->Remove(Tokens[0], id).Code, scOk);
     EXPECT_TRUE(Libs->SharedWith(id).isEmpty());
 }
+
+} // namespace
 
 } // namespace brimservice

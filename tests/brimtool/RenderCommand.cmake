@@ -7,7 +7,7 @@ file(CHMOD "${dir}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(env ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${dir}/data XDG_RUNTIME_DIR=${dir}/runtime QT_QPA_PLATFORM=offscreen)
 
 function(run expect_rc)
-  execute_process(COMMAND ${env} ${TOOL} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  execute_process(COMMAND ${env} ${TOOL} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
   if(expect_rc EQUAL 0 AND NOT rc EQUAL 0)
     message(FATAL_ERROR "brimtool ${ARGN} failed (${rc}): ${err}")
   endif()

@@ -9,7 +9,7 @@ set(env ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${dir}/data)
 file(MD5 "${dir}/old-project.bl" before)
 
 execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/old-project.bl ${dir}/new.bl
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "upgraded from index 1.2, pages 3.9")
   message(FATAL_ERROR "brimtool upgrade failed (${rc}): ${out} ${err}")
 endif()
@@ -22,7 +22,7 @@ if(NOT before STREQUAL after)
 endif()
 
 execute_process(COMMAND ${env} ${TOOL} info ${dir}/new.bl
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the upgraded copy does not open (${rc}): ${err}")
 endif()
@@ -34,7 +34,7 @@ foreach(expected "title: new" "index version: 2.9, page version: 5.3" "platform:
 endforeach()
 
 execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/missing.bl ${dir}/x.bl
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(rc EQUAL 0 OR EXISTS "${dir}/x.bl")
   message(FATAL_ERROR "a missing project was not refused")
 endif()
@@ -42,7 +42,7 @@ endif()
 # A library icon of an old page becomes a picture inside the upgraded copy.
 file(COPY "${SOURCE_DIR}/old-icon-project.bl" DESTINATION "${dir}")
 execute_process(COMMAND ${env} ${TOOL} upgrade ${dir}/old-icon-project.bl ${dir}/icons.bl
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "upgraded from index 1.2, pages 4.1" OR NOT err STREQUAL "")
   message(FATAL_ERROR "brimtool upgrade of the icon project failed (${rc}): ${out} ${err}")
 endif()

@@ -49,9 +49,10 @@ TEST(CloudPublishRulesTest, TooOldProjectsAskBeforePublishing)
     const Case cases[] = {{"1.5", "4.0", true},  {"1.5", "4.2", false}, {"10.0", "4.0", false},
                           {"2.0", "4.1", true},  {"2.0", "4.10", false}, {"2.1", "3.0", false},
                           {"2.9", "5.3", false}, {"1.0", "4.1.0", true}};
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(UCloudFiles::IsCloudProjectTooOld(QLatin1String(c.Version), QLatin1String(c.PageVersion)), c.TooOld)
             << c.Version << " / " << c.PageVersion;
+    }
 }
 
 TEST(CloudPublishRulesTest, SharePasswordRule)
@@ -72,8 +73,9 @@ TEST(CloudPublishRulesTest, SharePasswordRule)
     for (const Case &c : cases) {
         QString stored;
         EXPECT_EQ(UCloudFiles::IsValidSharePassword(c.Input, &stored), c.Valid) << c.Input.toStdString();
-        if (c.Valid)
+        if (c.Valid) {
             EXPECT_EQ(stored, c.Stored) << c.Input.toStdString();
+        }
     }
 }
 
@@ -92,8 +94,9 @@ TEST(CloudPublishRulesTest, SearchFiltersByNameIgnoringCase)
     };
     const Case cases[] = {{"shop", {0, 1}},     {"  SHOP ", {0, 1}}, {"   ", {0, 1, 2, 3}}, {"", {0, 1, 2, 3}},
                           {"xyz", {}},          {"\u00e4r", {3}},     {"g l", {1}}};
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TFrm_CloudProjects::FilterProjects(list, QString::fromUtf8(c.Text)), c.Rows) << c.Text;
+    }
 }
 
 TEST(CloudPublishRulesTest, RevisionsAreNumberedFromTheLastElement)
@@ -151,8 +154,9 @@ TEST(CloudPublishRulesTest, OnlyWebAddressesOpenInTheBrowser)
                           {"file:///etc/passwd", false},           {"javascript:alert(1)", false},
                           {"/usr/bin/xterm", false},               {"", false},
                           {"smb://host/share", false}};
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(UCloudFiles::OpenWebAddress(QString::fromUtf8(c.URL)), c.Opens) << c.URL;
+    }
     EXPECT_EQ(GCloudPublishOpened.size(), 2);
     brim::platform::SetOpenHookForTests(nullptr);
 }
@@ -231,8 +235,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
         if (AFailure)
             *AFailure = failure;
-        else
+        else {
             EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
         return reply;
     }
     // Uploads a project of APages pages as the next version of local ID "P-1".

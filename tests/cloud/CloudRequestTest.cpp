@@ -60,8 +60,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
         if (AFailure)
             *AFailure = failure;
-        else
+        else {
             EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
         return reply;
     }
 
@@ -130,8 +131,9 @@ TEST_F(CloudRequestTest, PatchesComeOnlyFromTheService)
                  {"http://example.invalid/cloudpatch/00", false},
                  {"file:///etc/passwd", false},
                  {"http://user@127.0.0.1:1/x", false}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TCloudRequest::IsServiceAddress(c.URL), c.Service) << c.URL.toStdString();
+    }
     QString failure;
     TCloudRequest::DownloadPatch(nullptr, QStringLiteral("http://example.invalid/p.zip"), [](const QByteArray &) {},
                                  [&](const QString &T) { failure = T; }, {});

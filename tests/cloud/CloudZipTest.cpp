@@ -78,8 +78,9 @@ TEST_F(CloudZipTest, MergeTakesThePatchAndDropsRemovedEntriesAndThumbnails)
     EXPECT_FALSE(names.contains(QStringLiteral("old.txt")));
     EXPECT_EQ(Entry(merged, QStringLiteral("extra/new.txt")), QByteArray("new"));
     EXPECT_EQ(Entry(merged, page), newPage + " ") << "the patch's entry wins";
-    for (const QString &n : names)
+    for (const QString &n : names) {
         EXPECT_FALSE(TZIPManager::IsThumbEntry(n)) << n.toStdString();
+    }
     EXPECT_NO_THROW(TZIPManager::CheckProject(merged));
 }
 
@@ -104,8 +105,9 @@ TEST_F(CloudZipTest, HostilePatchesAreRefused)
         {"not an archive", QByteArray("PK\x03\x04 broken"), {}},
         {"every page removed", Patch({}), pages},
     };
-    for (const TCase &c : cases)
+    for (const TCase &c : cases) {
         EXPECT_THROW(TZIPManager::Meger(file, c.Patch, c.Removed), ETalvikError) << c.Name;
+    }
     // A patch that inflates beyond the limit (a small stand-in for a huge one).
     TZIPManager::SetMaxPatchInflatedBytes(64 * 1024);
     const QByteArray bomb = Patch({{QStringLiteral("big.bin"), QByteArray(65 * 1024, '\0')}});

@@ -49,8 +49,9 @@ TEST(ComDefaultData, ResourceHoldsEveryEntryWithItsInheritance)
         {"NoSuchType", "color", "4294967295"},          // falls back to ComBase
         {"button", "textSize", ""},                     // letter case matters
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Def(c.Type, c.Prop), QString::fromUtf8(c.Expected)) << c.Type << "." << c.Prop;
+    }
 
     EXPECT_EQ(maps.GetComDefaultData("button")->ComTypeID(), "ComBase");
     EXPECT_EQ(maps.GetComDefaultData("RepeaterItem")->Count(),
@@ -60,8 +61,9 @@ TEST(ComDefaultData, ResourceHoldsEveryEntryWithItsInheritance)
 TEST(ComDefaultData, IsDefaultComparesExactly)
 {
     TBrimComDefaultDataMaps &maps = ComDefaultDataMaps();
-    for (const char *type : {"ComBase", "Button", "Circle", "__group__", "TableCell", "Timer"})
+    for (const char *type : {"ComBase", "Button", "Circle", "__group__", "TableCell", "Timer"}) {
         EXPECT_TRUE(maps.IsDefault(type, "isShow", "True")) << type;
+    }
     EXPECT_FALSE(maps.IsDefault("Button", "isShow", "true"));
     EXPECT_FALSE(maps.IsDefault("", "isShow", "True"));
     EXPECT_THROW(maps.GetComDefaultData(""), EAssertionFailed);

@@ -226,8 +226,9 @@ TEST_F(ComModels, PlatformsClassificationAndSearch)
     for (const char *id : {"TopField", "BottomField", "BigTitle", "Subtitle", "ComboBox"}) {
         EXPECT_FALSE(cm.GetModel(id)->ComClassify().has_value()) << id;
         const int index = static_cast<int>(cm.Models().indexOf(cm.GetModel(id)));
-        if (index >= 0)
+        if (index >= 0) {
             EXPECT_EQ(cm.GetItem(index), nullptr) << id;
+        }
     }
     EXPECT_EQ(cm.GetModel("Button")->ComClassify(), BcBasic);
     const int buttonIndex = static_cast<int>(cm.Models().indexOf(cm.GetModel("Button")));

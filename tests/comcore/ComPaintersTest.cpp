@@ -29,8 +29,9 @@ TEST(ComMarkup, StripsStyledRunsAndKeepsEscapes)
         {"x \\& y", "x & y"},
         {"line\n*bold*", "linebold"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(StripTextMarkup(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
+    }
 }
 
 TEST(ComPainters, DisabledColourKeepsRgb)

@@ -151,8 +151,12 @@ TEST_F(ComText, XmlWritesOnlyWhatDiffersFromTheTypeDefaults)
     EXPECT_EQ(fromSparse->GetTextHAlign(), HaCenter);
     EXPECT_EQ(fromSparse->Text(), "Button");
 
+    // An unknown style name is ignored; the component stays.
     WriteChildStr(s, "textStyles", "[fsBogus]");
-    EXPECT_THROW(Make("Button")->SetXmlNode(s), EConvertError);
+    auto bogus = Make("Button");
+    EXPECT_NO_THROW(bogus->SetXmlNode(s));
+    EXPECT_EQ(bogus->GetTextFontStyles(), decltype(bogus->GetTextFontStyles())());
+    EXPECT_EQ(bogus->Text(), "Button");
 }
 
 TEST_F(ComText, LineSpacingFollowsTheFontWhenPublished)

@@ -136,8 +136,9 @@ TEST_F(ComXmlHelper, PreviewDocumentInlinesPagesAndExpandsMasters)
     EXPECT_FALSE(gone.child("groupChildrenDescriptors").first_child());
     // Top-level z-orders are renumbered.
     int z = 0;
-    for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling()) {
         EXPECT_EQ(ReadAttrInt(c, "zOrder", -1), z++);
+    }
 }
 
 TEST_F(ComXmlHelper, FlowDocumentKeepsTheSelectedPanelAndDropsPopups)
@@ -243,8 +244,9 @@ TEST(ComXmlHelperClip, TallMobilePageGetsAScrollView)
     EXPECT_EQ(ReadAttrInt(controls.find_child_by_attribute("controlID", "LOW"), "y"), 253 + 380 - 353);
     EXPECT_EQ(ReadAttrInt(controls.find_child_by_attribute("controlID", "TOP"), "y"), 10);
     int z = 0;
-    for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling()) {
         EXPECT_EQ(ReadAttrInt(c, "zOrder", -1), z++);
+    }
 }
 
 } // namespace

@@ -695,7 +695,15 @@ TEST_F(GroupTest, FactoryTableAndClassifications)
         TLogCapture::Remove();
         EXPECT_EQ(log->Lines, QStringList({bad + " not found"}));
     }
-    EXPECT_EQ(BrimFactory->GetGroupDisplayName("Label"), MessageStrs[msgUnknown] + "...");
+    EXPECT_EQ(BrimFactory->GetGroupDisplayName("NoSuchType"), MessageStrs[msgUnknown] + "...");
+    // Containers without a catalogue model are named by their own title.
+    const std::pair<const char *, const char *> named[] = {{"HoverPanel", "Hover panel"},
+                                                           {"StackPanel", "Stack panel"},
+                                                           {"ImageSlider", "Image slider"},
+                                                           {"ImageBackground", "Image background"}};
+    for (const auto &[type, name] : named) {
+        EXPECT_EQ(BrimFactory->GetGroupDisplayName(QLatin1String(type)), QLatin1String(name)) << type;
+    }
     EXPECT_FALSE(BrimFactory->CanTranstlateToRepeater({}));
     EXPECT_TRUE(BrimFactory->IsInvisualInteractiveCom("Timer"));
     EXPECT_FALSE(BrimFactory->IsInvisualInteractiveCom("Panel"));

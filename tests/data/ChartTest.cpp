@@ -107,8 +107,9 @@ TEST(Chart, BarsListTheFirstLineOnTop)
     ASSERT_EQ(bars.size(), 3);
     EXPECT_LT(bars.at(0).top(), bars.at(1).top());
     EXPECT_LT(bars.at(1).top(), bars.at(2).top());
-    for (const QRectF &bar : bars)
+    for (const QRectF &bar : bars) {
         EXPECT_EQ(bar.left(), 0);
+    }
     EXPECT_EQ(bars.at(2).width(), 162); // 90 % of 180
     EXPECT_EQ(bars.at(2).bottom(), 200 - 15);
 }
@@ -211,8 +212,9 @@ TEST(Chart, OlderPictureChartsKeepTheirSizes)
         // The axes of thickness 2 along the left edge; the pie is its picture.
         if (QLatin1String(c.Type) != QLatin1String("PieChart"))
             EXPECT_EQ(image.pixel(1, 100), Rgb(0xFF666666)) << c.Type;
-        else
+        else {
             EXPECT_NE(image.pixel(90, 90), qRgb(255, 255, 255));
+        }
         chart->SetIsShow(false);
     }
 }

@@ -84,8 +84,9 @@ TEST(DataGrid, CellsMarksAndSortMarks)
         {"(o)", TBrimDataGrid::cmRadioChecked}, {"(O)", TBrimDataGrid::cmRadioChecked},
         {"[ x ]", TBrimDataGrid::cmText},     {"( )", TBrimDataGrid::cmText},
         {"x", TBrimDataGrid::cmText}};
-    for (const auto &[cell, mark] : marks)
+    for (const auto &[cell, mark] : marks) {
         EXPECT_EQ(TBrimDataGrid::CellMarkOf(cell), mark) << cell.toStdString();
+    }
 
     struct TSortCase
     {
@@ -159,8 +160,9 @@ TEST(DataGrid, ColumnLines)
         TBrimDataGrid *grid = NewGrid(page, QStringLiteral("alpha,beta,gamma\r\nx,y,z\r\n") + QLatin1String(c.ColumnLine));
         GridShot(page, grid);
         ASSERT_EQ(grid->ColumnScales().size(), 3) << c.ColumnLine;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(grid->ColumnScales().at(i), c.Scales.at(i), 1e-9) << c.ColumnLine << " column " << i;
+        }
         EXPECT_EQ(grid->CellAligns(), c.Aligns) << c.ColumnLine;
         const QList<int> &measured = grid->CellWidths();
         const int lock = (c.LockFirst ? measured.at(0) : 0) + (c.LockLast ? measured.at(2) : 0);
@@ -198,8 +200,9 @@ TEST(DataGrid, TheSelectedRowAndTheHeader)
     EXPECT_FALSE(page.Editor.Enabled.value(QStringLiteral("InterlaceColor"), true));
     image = GridShot(page, grid);
     // (The selected row is filled over the line along its top.)
-    for (int y : {25, 75, 100, 125, 150, 175})
+    for (int y : {25, 75, 100, 125, 150, 175}) {
         EXPECT_EQ(image.pixel(150, y), Rgb(0xFF666666)) << y;
+    }
     EXPECT_EQ(image.pixel(150, 60), Rgb(grid->SelectedColor()));
 }
 
@@ -257,8 +260,9 @@ TEST(DataGrid, PageXml)
     // A zero width gives finite shares and nothing to draw.
     read->SetWidth(0);
     Shot(other, QRectF(0, 0, 200, 200));
-    for (double r : read->ColumnRatios())
+    for (double r : read->ColumnRatios()) {
         EXPECT_TRUE(std::isfinite(r));
+    }
 }
 
 TEST(DataGrid, ClickingARowInPreviewSelectsIt)

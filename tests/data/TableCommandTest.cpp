@@ -268,15 +268,17 @@ TEST(TableCommands, EachLevelShowsItsValueOverTheLevelsAbove)
     table->PropName = TableProp::CellFillColor;
     table->PropValue = quint32(0xFF0000AA);
     ASSERT_TRUE(table->Execute());
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(t.Cell(1, c)->BackColor(), 0xFF0000AAu);
+    }
     TSetRowPropCommand *row = t.Commands.SetRowCommonPropCommand();
     row->MultiIndexList = {1};
     row->PropName = TableProp::CellFillColor;
     row->PropValue = quint32(0xFF00BB00);
     ASSERT_TRUE(row->Execute());
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(t.Cell(1, c)->BackColor(), 0xFF00BB00u);
+    }
     EXPECT_EQ(t.Cell(0, 0)->BackColor(), 0xFF0000AAu);
     TSetColPropCommand *col = t.Commands.SetColCommonPropCommand();
     col->MultiIndexList = {2};

@@ -165,8 +165,9 @@ TEST(TableComponent, CellHeightOnAMergedCellWalksItsRowsAndCapsThePage)
     TBasicPage page;
     TBrimTable *table = NewTable(page);
     ASSERT_NE(table, nullptr);
-    while (table->DataDao()->RowCount() < 4)
+    while (table->DataDao()->RowCount() < 4) {
         ASSERT_TRUE(table->InsertRow(table->DataDao()->RowCount() - 1, timAppend, 1));
+    }
     TSelectorService *sel = table->GetSelectorService();
     // Four rows of 100 at the top; cell (0,0)-(2,0) merged; rows 0..3 lighted.
     for (int r = 0; r < 4; ++r)
@@ -199,8 +200,9 @@ TEST(TableComponent, RowDragsWithCtrlAreCappedAtThePageLimit)
     ASSERT_EQ(table->DataDao()->RowCount(), 20);
     table->SetY(5000);
     table->ChangeRowHeight(3, tsmCtrl, 100);
-    for (float h : table->RowHeights())
+    for (float h : table->RowHeights()) {
         EXPECT_EQ(h, 50);
+    }
     EXPECT_EQ(table->Height(), 1000);
 }
 

@@ -43,8 +43,9 @@ TEST(TableModel, MergeCombinesTextsAndCoversTheBlock)
     EXPECT_TRUE(merged->IsEnable());
     EXPECT_EQ(merged->Area(), QRectF(0, 0, 360, 60));
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < 2; ++c) {
             EXPECT_EQ(t.Cell(r, c), merged);
+        }
     EXPECT_EQ(t.Dao()->GetTableText().split('\t').mid(0, 5),
               (QStringList{"A  B  C  D", "A  B  C  D", "", "A  B  C  D", "A  B  C  D"}));
     // The absorbed cells are retired, not freed.
@@ -83,8 +84,9 @@ TEST(TableModel, InsertingRowsInsideAndBesideAMergedCell)
         EXPECT_EQ(t.Dao()->RowCount(), 4);
         // Every slot has a cell after the rebuild.
         for (int r = 0; r < 4; ++r)
-            for (int col = 0; col < 3; ++col)
+            for (int col = 0; col < 3; ++col) {
                 EXPECT_NE(t.Cell(r, col), nullptr);
+            }
     }
     TTableRig t;
     EXPECT_FALSE(t.Grid()->DoInsertRow(-1));
@@ -98,8 +100,9 @@ TEST(TableModel, DeletingTheRowsOfAMergedCellRetiresIt)
     t.SetTexts(QStringLiteral("a|b|c/d|e|f/g|h|i/j|k|l"));
     ASSERT_TRUE(t.Merge(0, 0, 2, 0));
     TCellWrapper *merged = t.Cell(0, 0);
-    for (int i = 2; i >= 0; --i)
+    for (int i = 2; i >= 0; --i) {
         ASSERT_TRUE(t.Grid()->DoDeleteRow(i));
+    }
     t.Map()->ReBuild();
     EXPECT_FALSE(merged->IsEnable());
     EXPECT_TRUE(t.Map()->InvalidCells().contains(merged));
@@ -108,8 +111,9 @@ TEST(TableModel, DeletingTheRowsOfAMergedCellRetiresIt)
     EXPECT_EQ(t.Grid()->InvalidRows().first()->ItemIndex(), -1);
     // The last row and column stay.
     EXPECT_FALSE(t.Grid()->DoDeleteRow(0));
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(t.Grid()->DoDeleteCol(0));
+    }
     EXPECT_FALSE(t.Grid()->DoDeleteCol(0));
 }
 
@@ -149,8 +153,9 @@ TEST(TableModel, StyleFillsShowWhereNothingIsSetExplicitly)
     EXPECT_EQ(t.Cell(1, 1)->BackColor(), 0xFFFFFFFFu);
     data->SetStyle(tsInterlace);
     const TAlphaColor expected[] = {0xFFFFFFFF, 0xFFEEEEEE, 0xFFFFFFFF, 0xFFEEEEEE, 0xFFFFFFFF, 0xFFEEEEEE};
-    for (int r = 0; r < 6; ++r)
+    for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(t.Cell(r, 0)->BackColor(), expected[r]) << "row " << r;
+    }
     TRowData *row1 = t.Grid()->GetRow(1);
     row1->SetVariantProperty(TableProp::CellFillColor, quint32(0xFF00FF00));
     row1->SetPropertyEnable(TableProp::CellFillColor, true);
@@ -210,8 +215,9 @@ TEST(TableUtils, IndexRangesAndNames)
 {
     const std::pair<const char *, QPoint> ranges[] = {
         {"2,5", QPoint(2, 5)}, {"7", QPoint(0, 0)}, {"1,2,3", QPoint(0, 0)}, {"a,1", QPoint(0, 0)}, {"", QPoint(0, 0)}};
-    for (const auto &[text, range] : ranges)
+    for (const auto &[text, range] : ranges) {
         EXPECT_EQ(TTableUtils::GetIndexRange(QString::fromLatin1(text)), range) << text;
+    }
     EXPECT_EQ(TTableUtils::RectToRowRangeStr(Bounds(1, 2, 3, 4)), QStringLiteral("2,4"));
     EXPECT_EQ(TTableUtils::RectToColRangeStr(Bounds(1, 2, 3, 4)), QStringLiteral("1,3"));
     EXPECT_EQ(FontStylesToString(TFontStyles(fsBold) | fsUnderline), QStringLiteral("[fsBold,fsUnderline]"));

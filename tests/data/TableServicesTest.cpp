@@ -100,8 +100,9 @@ TEST(TableSelection, HitTestsStayInRangeForAnyEdges)
         {{30, 60, 90}, 91, -1}, {{30, 60, 90}, -1, -1}, {{}, 5, -1},           {{30, 60, 90}, nan, -1},
         {{50}, 20, 0},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TSelectorService::IndexAtPos(c.Edges, c.Pos), c.Expected) << c.Pos;
+    }
     // Edges out of order still give an index of the list.
     const QList<float> shuffled = {90, 10, 60, 20, 95};
     for (float pos = 0; pos <= 95; pos += 5) {
@@ -206,8 +207,9 @@ TEST(TableSelection, LightedIndexesAndEditingRect)
     t.Selector.SelectAll();
     ASSERT_TRUE(t.Merge(1, 1, 2, 2));
     t.Selector.FilterInvalidCell();
-    for (TCellWrapper *cell : t.Selector.SelectedCells())
+    for (TCellWrapper *cell : t.Selector.SelectedCells()) {
         EXPECT_TRUE(cell->IsEnable());
+    }
 }
 
 TEST(TableProperties, StyleTextLinesAndRowLinks)

@@ -198,7 +198,10 @@ TEST(TableXml, DamagedElementsFallBack)
     ExpectUsableTable(t);
 }
 
-TEST(TableXml, TablesWithoutRowsOrColumnsGetEnoughForTheirCells)
+// A table whose XML lists no rows or columns gets one for every row and
+// column a cell starts in; a span reaching further (a damaged "0,99999") is
+// held to those instead of making the table as large as the span says.
+TEST(TableXml, TablesWithoutRowsOrColumnsGetOneForEachRowAndColumnACellStartsIn)
 {
     struct Case
     {
@@ -212,20 +215,21 @@ TEST(TableXml, TablesWithoutRowsOrColumnsGetEnoughForTheirCells)
          "<cell rows=\"2,2\" cols=\"3,3\"><text>z</text></cell></cells></c>",
          3, 4, {"a|||", "|||", "|||z"}},
         {"<c><cells><cell rows=\"2,0\" cols=\"0,0\"><text>r</text></cell></cells><cols><col width=\"50\"/></cols></c>",
-         3, 1, {"r", "r", "r"}},
+         1, 1, {"r"}},
         {"<c/>", 1, 1, {""}},
-        {"<c><cells><cell rows=\"0,100000\" cols=\"0,0\"/></cells></c>", 300, 1, {}},
+        {"<c><cells><cell rows=\"0,99999\" cols=\"0,0\"><text>d</text></cell></cells></c>", 1, 1, {"d"}},
+        {"<c><cells><cell rows=\"0,99999\" cols=\"0,1\"><text>d</text></cell>"
+         "<cell rows=\"1,1\" cols=\"1,1\"><text>e</text></cell></cells></c>", 2, 2, {"d|d", "d|d"}},
     };
     for (const Case &c : cases) {
         TTableRig t;
         LoadTableXml(t, QString::fromLatin1(c.Xml));
         EXPECT_EQ(t.Dao()->RowCount(), c.Rows) << c.Xml;
         EXPECT_EQ(t.Dao()->ColCount(), c.Cols) << c.Xml;
-        if (!c.Texts.isEmpty()) {
-            EXPECT_EQ(t.Texts(), c.Texts) << c.Xml;
-        }
-        if (c.Rows < 300)
-            ExpectUsableTable(t);
+        EXPECT_EQ(t.Texts(), c.Texts) << c.Xml;
+        ExpectUsableTable(t);
+        // What is written back is as small as the table.
+        EXPECT_LT(SaveTableXml(t).size(), 8000) << c.Xml;
     }
 }
 

@@ -59,15 +59,17 @@ TEST(DataTree, PreviewHidesCollapsedFoldersAndTogglesThem)
     auto *tree = TreeMake(page, QString());
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->Nodes().size(), 8u);
-    for (const auto &n : tree->Nodes())
+    for (const auto &n : tree->Nodes()) {
         EXPECT_TRUE(n->NodeVisiblestate); // the editor shows every node
+    }
     tree->SetIsPreview(true);
     EXPECT_FALSE(tree->Nodes()[7]->NodeVisiblestate);
     tree->ToggleAt(6);
     EXPECT_TRUE(tree->Nodes()[7]->NodeVisiblestate);
     tree->ToggleAt(0);
-    for (int i = 1; i < 8; ++i)
+    for (int i = 1; i < 8; ++i) {
         EXPECT_FALSE(tree->Nodes()[i]->NodeVisiblestate) << i;
+    }
     tree->ToggleAt(2); // a leaf: nothing
     EXPECT_EQ(tree->Nodes()[2]->NodeType, TBrimTreeEx::NtClose);
     tree->SetIsPreview(false);
@@ -88,8 +90,9 @@ TEST(DataTree, ChecksPropagateDownAndUp)
     EXPECT_EQ(tree->Nodes()[1]->CheckBoxCheckeState, HalfCheacked);
     EXPECT_EQ(tree->Nodes()[0]->CheckBoxCheckeState, HalfCheacked);
     tree->CheckAt(0); // a half box becomes unchecked, and so does all below it
-    for (const auto &n : tree->Nodes())
+    for (const auto &n : tree->Nodes()) {
         EXPECT_EQ(n->CheckBoxCheckeState, NoChecked);
+    }
 }
 
 TEST(DataTree, PreviewClicksFollowTheExpanderAndTheDoubleClickRule)

@@ -132,6 +132,8 @@ protected:
 
 // ---------------------------------------------------------------- item table
 
+namespace {
+
 TEST(AssistConfig, HoldsTheFourteenRowsInToolbarOrder)
 {
     brim::test::EnsureInterfaceTexts();
@@ -308,8 +310,9 @@ TEST_F(AssistToolbar, ShowsTheOfferedItemsInTableOrder)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Color(), 0xFF123456u);
     // Shown items come first among the bar's children.
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(Bar()->Controls()[i]->Visible()) << i;
+    }
 
     // A refresh after the component's offer changed.
     TStubAssistCom::Kinds = {asImg};
@@ -593,3 +596,5 @@ TEST(EditComboBox, OpeningWithAnUnlistedTextTakesTheLastEntry)
     EXPECT_EQ(combo.Popup()->height(), 2 * 24 + 1);
     combo.ClosePopup();
 }
+
+} // namespace

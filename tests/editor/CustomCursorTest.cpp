@@ -48,8 +48,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CustomCursorTest, TwoShowsMoveItWithoutShowingItAgainAndCloseOnAHiddenOneDoesNothing)
 {
     // Nothing to act on before it is made.
@@ -127,3 +125,5 @@ TEST_F(HandPanCursor, OurOpenHandFollowsAndClosesWhilePressed)
     EXPECT_FALSE(TCustomCursor::IsShown());
     EXPECT_EQ(W->cursor().shape(), Qt::ArrowCursor);
 }
+
+} // namespace

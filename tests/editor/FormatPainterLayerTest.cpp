@@ -95,8 +95,6 @@ protected:
     int Closes = 0;
 };
 
-} // namespace
-
 TEST_F(FormatPainterLayer, WithoutASingleSourceClicksAndBandsChangeNothing)
 {
     for (const QStringList &sel : {QStringList(), QStringList{"S0", "S1"}}) {
@@ -135,8 +133,9 @@ TEST_F(FormatPainterLayer, ABandOverThreeComponentsIsOneUndoStep)
     EXPECT_NE(Com("DR")->GetColor(), PainterSourceColor);
     EXPECT_EQ(UndoCount(), steps + 1);
     W->UndoManager()->Undo();
-    for (const char *id : {"S1", "S2", "S3"})
+    for (const char *id : {"S1", "S2", "S3"}) {
         EXPECT_EQ(Shape(id)->GetColor(), before) << id;
+    }
     EXPECT_TRUE(Layer->IsOpen()) << "the painter stays on";
 }
 
@@ -270,5 +269,7 @@ TEST_F(FormatPainterLayer, AWorkerThatGoesAwayClosesThePainter)
     Layer->SetIsOpen(false);
     EXPECT_EQ(Closes, 2) << "closing always tells";
 }
+
+} // namespace
 
 #include "FormatPainterLayerTest.moc"

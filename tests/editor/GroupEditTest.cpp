@@ -189,8 +189,9 @@ TEST_F(GroupEditTest, TopMostComponentWalksIntoGroups)
         TBrimComponent *found = Worker->GetTopMostCom(c.At.x(), c.At.y(), false, false, false);
         if (c.Expected)
             EXPECT_EQ(found, Com(c.Expected)) << c.Expected;
-        else
+        else {
             EXPECT_EQ(found, static_cast<TBrimComponent *>(Worker->RootGroup()));
+        }
     }
     Com("D")->SetVisible(false);
     EXPECT_EQ(Worker->GetTopMostCom(220, 220, false, true, false), Com("G2"));
@@ -238,8 +239,9 @@ TEST_F(GroupEditTest, GroupIdPathFindsComponentsWithEitherComma)
             EXPECT_EQ(found, nullptr) << c.Path.toStdString();
         else if (!*c.Expected)
             EXPECT_EQ(found, static_cast<TBrimComponent *>(Worker->RootGroup()));
-        else
+        else {
             EXPECT_EQ(found, Com(c.Expected)) << c.Path.toStdString();
+        }
     }
 }
 

@@ -171,8 +171,9 @@ TEST_F(GroupingTest, CommentFlagsFollowTheMembers)
         // Ungrouping hands the group's flag to every child.
         Root()->SelOneItem(group);
         Worker->UnGroup(false, true, nullptr);
-        for (const QString &id : c.Members)
+        for (const QString &id : c.Members) {
             EXPECT_EQ(Com(id)->IsCommentCom(), c.Expected) << id.toStdString();
+        }
         Worker = nullptr;
         Host.reset();
     }

@@ -31,6 +31,8 @@ class KeyMoveTest : public FrameTest, public ::testing::WithParamInterface<TMove
 {
 };
 
+namespace {
+
 TEST_P(KeyMoveTest, SelectionMovesOneStepWithUndo)
 {
     const TMoveCase &c = GetParam();
@@ -291,3 +293,5 @@ TEST_F(FrameTest, ScrollAreaRectanglesLeaveOutTheBars)
     EXPECT_LT(client.height(), whole.height());
     EXPECT_GT(client.width(), 0);
 }
+
+} // namespace

@@ -89,8 +89,9 @@ TEST_F(LinkDragButtonPaint, WithoutLinkNothingIsPainted)
     const QImage img = Shot().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(img.size(), QSize(13, 13));
     for (int y = 0; y < 13; ++y)
-        for (int x = 0; x < 13; ++x)
+        for (int x = 0; x < 13; ++x) {
             ASSERT_EQ(qAlpha(img.pixel(x, y)), 0) << x << "," << y;
+        }
 }
 
 TEST_F(LinkDragButtonPaint, RingShowsWhetherTheLinkHasATarget)

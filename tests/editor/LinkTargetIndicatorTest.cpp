@@ -245,11 +245,13 @@ TEST_F(LinkTargetIndicator, PageArrowBendsAtTheTreeEdgeWhenThePageIsScrolledAway
         ASSERT_TRUE(indicator.isVisible());
         const QImage image = Form->grab().toImage();
         // The canvas below may hold red of its own: compare with it.
-        for (const QPoint &p : c.Drawn)
+        for (const QPoint &p : c.Drawn) {
             EXPECT_TRUE(AccentNear(image, p) && !AccentNear(before, p)) << p.x() << "," << p.y();
-        for (const QPoint &p : c.Clear)
+        }
+        for (const QPoint &p : c.Clear) {
             EXPECT_EQ(image.copy(QRect(p - QPoint(2, 2), QSize(5, 5))), before.copy(QRect(p - QPoint(2, 2), QSize(5, 5))))
                 << p.x() << "," << p.y();
+        }
         indicator.HideSelf();
         EXPECT_FALSE(indicator.isVisible());
     }

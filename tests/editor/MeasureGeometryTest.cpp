@@ -20,8 +20,6 @@ TMeasureSibling MeasureGeoSib(qreal X, qreal Y, qreal W, qreal H, bool ALocked =
 // top 200, centre y 220, bottom 240.
 const QRectF MeasureGeoSel(100, 200, 100, 40);
 
-} // namespace
-
 TEST(MeasureGeometry, AlignRelationTakesTheFirstNearEdgePairInTestOrder)
 {
     struct TCase
@@ -167,3 +165,5 @@ TEST(MeasureGeometry, RecordsRoundTheirValuesAndOrderTheirPoints)
     list.SortByDirection(TMeasurePosition::bottom);
     EXPECT_EQ(list.first(), QRectF(0, 0, 10, 10));
 }
+
+} // namespace

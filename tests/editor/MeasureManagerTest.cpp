@@ -56,8 +56,6 @@ protected:
     std::unique_ptr<TMeasureMentManager> M;
 };
 
-} // namespace
-
 TEST_F(MeasureManager, CtrlOverAComponentWithNothingSelectedShowsTheFourPageEdgeDistances)
 {
     Build(MtDesktop, QSize(1024, 768), MeasureMgrControls);
@@ -277,3 +275,5 @@ TEST_F(MeasureManager, AFreedWorkerIsForgottenWithItsOverlayAndButton)
     M->MouseUp();
     EXPECT_FALSE(M->IsShowing());
 }
+
+} // namespace

@@ -51,8 +51,6 @@ protected:
     std::unique_ptr<TControl> Parent;
 };
 
-} // namespace
-
 TEST_F(MeasureOverlay, A250UnitLineAt200PercentIs500PixelsLongLabelled250)
 {
     TMeasureMentLayer layer;
@@ -171,3 +169,5 @@ TEST_F(MeasureOverlay, ControlsFreedWithTheirParentAreReplaced)
     layer.reset();
     EXPECT_TRUE(Parent->Controls().empty()) << "the layer frees its controls";
 }
+
+} // namespace

@@ -86,8 +86,9 @@ TEST_F(PageWorkerShell, FillColourComesFromTheParameters)
         const QImage img = PaintShell(1);
         const QRgb p = img.pixel(static_cast<int>(W->Width() / 2), static_cast<int>(W->Height() / 2));
         EXPECT_EQ(qAlpha(p), qAlpha(c.Painted));
-        if (qAlpha(c.Painted) == 0xFF)
+        if (qAlpha(c.Painted) == 0xFF) {
             EXPECT_EQ(p, c.Painted);
+        }
     }
 }
 

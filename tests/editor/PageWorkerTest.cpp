@@ -27,6 +27,8 @@ QStringList ZOrdersOf(const pugi::xml_node &AControls)
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+
 TEST_F(WorkerTest, RefusesAnOwnerThatIsNoScrollArea)
 {
     TControl plain;
@@ -676,3 +678,5 @@ TEST_F(WorkerTest, DraggingTheBottomEdgeResizesTheDesktopPage)
     sizer->MouseUp(TMouseButton::mbLeft, Left, 500, 6000);
     EXPECT_LT(Worker->Height(), 5000);
 }
+
+} // namespace

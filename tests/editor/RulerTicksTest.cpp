@@ -92,8 +92,9 @@ TEST_P(RulerTickTable, TicksAtZoom)
     EXPECT_EQ(tm->Label, QString::fromLatin1(c.FirstLabel));
     // Only label ticks carry text.
     for (const TRulerTick &t : ticks) {
-        if (!t.Label.isEmpty())
+        if (!t.Label.isEmpty()) {
             EXPECT_EQ(t.Index % c.Period, 0) << t.Index;
+        }
     }
 }
 

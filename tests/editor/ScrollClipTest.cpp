@@ -60,8 +60,6 @@ protected:
     QList<QPair<QRectF, QRectF>> Reports;
 };
 
-} // namespace
-
 TEST_F(ScrollClipTest, HandlesShowOnlyOnPagesLongerThanOneScreen)
 {
     struct Case
@@ -149,3 +147,5 @@ TEST_F(ScrollClipTest, OddInputIsIgnoredNotRaised)
     EXPECT_TRUE(Clip->CtrlPointMove(Clip->TopCtrlPoint(), 10));
     EXPECT_TRUE(Clip->TopCtrlPoint()->LabelText().isEmpty());
 }
+
+} // namespace

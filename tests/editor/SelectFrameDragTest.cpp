@@ -29,6 +29,8 @@ int UndoDepth(TBrimPageWorker *AWorker)
 
 // ---------------------------------------------------------------- moving
 
+namespace {
+
 TEST_F(FrameTest, DragMovesTheSelectionAtReleaseAsOneUndoStep)
 {
     Build();
@@ -364,3 +366,5 @@ TEST_F(FrameTest, MultiSelectionSizesEveryComponentInProportion)
     W->UndoManager()->Undo();
     EXPECT_EQ(Com("S2")->BoundsRect(), QRectF(220, 100, 60, 60));
 }
+
+} // namespace

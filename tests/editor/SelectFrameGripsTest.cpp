@@ -23,6 +23,8 @@ TDirections Modes(bool AHori, bool AVert)
 
 // ---------------------------------------------------------------- following the selection
 
+namespace {
+
 TEST_F(FrameTest, RefreshCoversTheSelectionAndHidesWhenItIsEmpty)
 {
     Build();
@@ -381,3 +383,5 @@ TEST_F(FrameTest, HoverMarksEdgeGripsOfAComponentOnlyOnItsSizingAxis)
     EXPECT_TRUE(F->FHot_L);
     EXPECT_EQ(F->cursor().shape(), Qt::SizeHorCursor);
 }
+
+} // namespace

@@ -63,8 +63,6 @@ bool Tinted(const QColor &AColor, quint32 ARgb)
            d(AColor.blue(), want.blue()) < 60;
 }
 
-} // namespace
-
 TEST_F(FrameTest, SelectedComponentShowsOutlineAndGrips)
 {
     Build();
@@ -88,8 +86,9 @@ TEST_F(FrameTest, NothingIsPaintedInPreview)
     F->SetIsPreview(true);
     const QImage img = PaintFrame(F);
     for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2)
+        for (int x = 0; x < img.width(); x += 2) {
             ASSERT_TRUE(IsWhite(img.pixelColor(x, y))) << x << "," << y;
+        }
     F->SetIsPreview(false);
 }
 
@@ -206,3 +205,5 @@ TEST_F(FrameTest, FrameShowsOnTheCanvasAboveTheComponents)
     const QColor ring = shot.pixelColor(grip + QPoint(-3, 0));
     EXPECT_TRUE(IsRing(ring)) << ring.name().toStdString();
 }
+
+} // namespace

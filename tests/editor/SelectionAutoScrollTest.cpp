@@ -54,8 +54,9 @@ TEST_F(AutoScroll, StartsNearTheEdgeOnlyForWebAndBlankPages)
         EXPECT_EQ(W->IsAutoScrollTimerActive(), c.Runs) << c.Platform << " at " << c.Where;
         EXPECT_EQ(W->AutoScrollDirections().Hori, c.Hori) << c.Platform << " at " << c.Where;
         EXPECT_EQ(W->AutoScrollDirections().Vert, c.Vert) << c.Platform << " at " << c.Where;
-        if (c.Runs)
+        if (c.Runs) {
             EXPECT_EQ(W->AutoScrollDirections().Forward, c.Forward) << c.Platform << " at " << c.Where;
+        }
         W->StopAutoScroll();
         TearDown();
     }

@@ -263,8 +263,9 @@ TEST_F(Selection, F2AndReturnOpenTheEditorOrEnterTheGroup)
         else
             W->ExecuteReturnKey();
         EXPECT_EQ(editor->IsShown(), c.Opens) << c.Sel.join(",").toStdString() << (c.F2 ? " F2" : " Return");
-        if (c.Opens)
+        if (c.Opens) {
             EXPECT_EQ(editor->Master(), Com(c.Sel.first()));
+        }
         W->HideTextInputer(TBrimTextInputer::CancelResult);
         EXPECT_FALSE(editor->IsShown());
     }

@@ -192,8 +192,9 @@ TEST_F(ShellFrame, CentrePiecesSitInTheBorders)
         const QRectF r = TBrimShellFrame::CenterPieceRect(c.Picture, frame, pad, c.Top, c.Landscape, c.Notch);
         if (c.Expected.isNull())
             EXPECT_TRUE(r.isEmpty());
-        else
+        else {
             EXPECT_EQ(r, c.Expected);
+        }
     }
 }
 

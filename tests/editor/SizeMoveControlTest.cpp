@@ -30,7 +30,7 @@ struct TSizeCase
     bool Proportional;
     QRectF Expected;
     bool RestrictToRect = false;
-    QRectF RestrictRect;
+    QRectF RestrictRect = {};
 };
 
 class SizeMoveTest : public ::testing::TestWithParam<TSizeCase>

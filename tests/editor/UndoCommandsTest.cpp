@@ -67,8 +67,9 @@ TEST_P(UndoCommandTable, UndoRestoresThePageAndRedoTheEdit)
 
     w.Manager.Undo();
     EXPECT_EQ(w.PageXml().toStdString(), before.toStdString());
-    for (int i = 0; i < w.Root->Items().size(); ++i)
+    for (int i = 0; i < w.Root->Items().size(); ++i) {
         EXPECT_EQ(w.Root->Items()[i]->ZOrder(), i);
+    }
 }
 
 const QString NewLabel = QStringLiteral(
@@ -329,8 +330,9 @@ TEST(UndoCommandFailure, DamagedPayloadEmptiesTheStackAndLeavesTheGroupWorking)
     // The page stays one the editor can work on: the group hears z-order
     // changes again, its children are numbered in order, and it writes.
     EXPECT_FALSE(w.Root->IsStopZOrdeChangedNotify());
-    for (int i = 0; i < w.Root->Items().size(); ++i)
+    for (int i = 0; i < w.Root->Items().size(); ++i) {
         EXPECT_EQ(w.Root->Items()[i]->ZOrder(), i);
+    }
     pugi::xml_document doc;
     EXPECT_TRUE(LoadXmlDocument(doc, w.PageXml().toUtf8()));
     // Recording goes on.

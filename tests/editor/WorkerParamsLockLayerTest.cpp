@@ -35,8 +35,6 @@ protected:
     TBrimWorkerParams Params{&Receiver};
 };
 
-} // namespace
-
 TEST_F(WorkerParams, WritingTheStoredValueDoesNothing)
 {
     const TWorkerData before = GetAppOption()->Worker;
@@ -175,3 +173,5 @@ TEST_F(LockLayer, TheLinkAsksButDoesNotUnlock)
     EXPECT_EQ(layer.LockIconColor(), 0xFFFD5402u);
     EXPECT_TRUE(layer.LockText()->Visible());
 }
+
+} // namespace

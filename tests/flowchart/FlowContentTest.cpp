@@ -52,8 +52,6 @@ protected:
     flowfixture::TFlowFixturePages Pages;
 };
 
-} // namespace
-
 TEST_F(FlowContentTest, Layouts)
 {
     struct Case
@@ -122,8 +120,9 @@ TEST_F(FlowContentTest, DefaultScaleAndItemSizes)
         int Width;
         QRectF Title, Bar;
     };
-    for (const BarCase &c : QList<BarCase>{{100, QRectF(-10, 12, 120, 35), QRectF(20, 51, 60, 3)},
-                                           {50, QRectF(-35, 12, 120, 35), QRectF(4, 51, 42, 3)}}) {
+    // A narrow item keeps its title inside its own width.
+    for (const BarCase &c : QList<BarCase>{{100, QRectF(0, 12, 100, 35), QRectF(20, 51, 60, 3)},
+                                           {50, QRectF(0, 12, 50, 35), QRectF(4, 51, 42, 3)}}) {
         item->resize(c.Width, 300);
         item->RealignContent();
         EXPECT_EQ(item->TitleRect(), c.Title) << c.Width;
@@ -155,8 +154,9 @@ TEST_F(FlowContentTest, RoutesTheFixtureAndCachesThumbnails)
     const TFlowRect wideRect = wide->GetContentActualRect();
     const QPoint end = homeLines->Item(0)->LastPoint();
     EXPECT_TRUE(wideRect.Inflated(1, 1).Contains(end)) << end.x() << "," << end.y();
-    for (const auto &item : content->Items())
+    for (const auto &item : content->Items()) {
         EXPECT_TRUE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    }
     EXPECT_EQ(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).size(), 5);
     view.reset();
 
@@ -164,8 +164,9 @@ TEST_F(FlowContentTest, RoutesTheFixtureAndCachesThumbnails)
     auto again = View(1600, 2000);
     again->Content()->Params()->SetPageScale(0.5f);
     again->Content()->LoadPages(DocHolder.get(), DocHolder->GetAllPages());
-    for (const auto &item : again->Content()->Items())
+    for (const auto &item : again->Content()->Items()) {
         EXPECT_TRUE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    }
     WaitIdle(again->Content());
 }
 
@@ -230,8 +231,9 @@ TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
     TBrimPageLayerQuickPreviewCreator::SliceSize = 8;
     EXPECT_EQ(content->Loading()->Count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return left; }, 10000));
-    for (const auto &item : content->Items())
+    for (const auto &item : content->Items()) {
         EXPECT_FALSE(item->IsLoaded()) << item->Page()->Title().toStdString();
+    }
     EXPECT_TRUE(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).isEmpty());
     // Idle now: the same double click opens the page.
     QTest::mouseDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
@@ -268,3 +270,5 @@ TEST_F(FlowContentTest, KeysScrollTheView)
         EXPECT_EQ(bar->value(), c.Expected) << c.Key;
     }
 }
+
+} // namespace

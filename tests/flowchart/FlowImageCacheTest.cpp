@@ -39,8 +39,6 @@ protected:
     QString Folder;
 };
 
-} // namespace
-
 TEST_F(FlowImageCacheTest, PutQueryAndStaleness)
 {
     TFlowChartImageCache cache(Folder);
@@ -162,8 +160,9 @@ TEST_F(FlowImageCacheTest, IndexVariants)
         EXPECT_EQ(cache.Count(), c.Count);
         const TFlowChartImageItem *item = cache.Query(Page(kFlowCacheP1, "c1"));
         EXPECT_EQ(item != nullptr, c.HitP1);
-        if (item)
+        if (item) {
             EXPECT_EQ(item->LinkAreas().value(0).Rect, TFlowRect(2, 2, 10, 20));
+        }
         // Whatever was read, the next save writes a readable index.
         cache.Put(Page(kFlowCacheP2, "c2"), FlowCacheImage(0xFF00FF00), {});
         ASSERT_TRUE(cache.Save());
@@ -203,3 +202,5 @@ TEST_F(FlowImageCacheTest, OversizedIndexEmptiesOnlyTheFolder)
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files).size(), 1);
     }
 }
+
+} // namespace

@@ -17,8 +17,6 @@ std::unique_ptr<pugi::xml_document> FlowAreasDoc(const char *AControls, int AW =
     return doc;
 }
 
-} // namespace
-
 TEST(FlowLinkAreas, ReadsClipsAndSkips)
 {
     struct Case
@@ -143,3 +141,5 @@ TEST(FlowParams, LimitsAndAnnouncements)
     params.SetPageSelectedLinkLineColor(0xFF00FF00);
     EXPECT_EQ(params.NoneSecletedPageLinkLineColor(), 0x3000FF00u);
 }
+
+} // namespace

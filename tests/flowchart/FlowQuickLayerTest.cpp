@@ -44,8 +44,6 @@ protected:
     bool DoneOnUiThread = false;
 };
 
-} // namespace
-
 TEST_F(FlowQuickLayerTest, BuildsThePageOnTheUiThread)
 {
     auto layer = Start(Pages.Home);
@@ -87,8 +85,9 @@ TEST_F(FlowQuickLayerTest, StopsWithOneDoneEvent)
         SCOPED_TRACE(c.Name);
         Done = 0;
         auto layer = Start(Pages.Home);
-        if (c.SlicesBeforeStop >= 0)
+        if (c.SlicesBeforeStop >= 0) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return layer->BuiltCount() >= c.SlicesBeforeStop; }, 10000));
+        }
         layer->StopCreateComponent();
         EXPECT_EQ(Done, c.DoneInsideStop ? 1 : 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 10000));
@@ -137,3 +136,5 @@ TEST_F(FlowQuickLayerTest, FreedInsideItsDoneEventAndBackgrounds)
         EXPECT_EQ(bare.Snapshot().pixel(10, 10), c.Expected) << c.Param;
     }
 }
+
+} // namespace

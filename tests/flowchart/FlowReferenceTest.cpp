@@ -31,8 +31,6 @@ void ExpectFlowMatches(const QImage &AActual, const QString &AName)
     EXPECT_TRUE(c.Matches) << c.Message.toStdString();
 }
 
-} // namespace
-
 TEST(FlowReference, FixtureIsMade)
 {
     flowfixture::EnsureFlowProjectFactory();
@@ -150,3 +148,5 @@ TEST(FlowReference, ExportPlanBandsAndTiles)
     EXPECT_EQ(grid, (QList<QRect>{QRect(0, 0, 3000, 3000), QRect(0, 3000, 3000, 500), QRect(3000, 0, 3000, 3000),
                                   QRect(3000, 3000, 3000, 500), QRect(6000, 0, 500, 3000), QRect(6000, 3000, 500, 500)}));
 }
+
+} // namespace

@@ -29,8 +29,6 @@ void FlowRouterGrid(TFlowChartMaps &AMaps, int ARows, int AColumns, int AInterva
 
 QList<QPoint> FlowRouterPoints(const TLinkLinePath &APath) { return APath.Points(); }
 
-} // namespace
-
 TEST(FlowRouter, MapWallsAndCorridors)
 {
     TFlowChartMaps maps;
@@ -92,7 +90,7 @@ TEST(FlowRouter, RoutingCases)
         TFlowRect Start;
         int SR, SC, ER, EC;
         QList<QPoint> Expected;
-        TFlowRect EndActual; // the target's page area when it differs from its cell
+        TFlowRect EndActual = {}; // the target's page area when it differs from its cell
     };
     const QList<Case> cases = {
         // Neighbours in a row, the link within the target's height: one straight line.
@@ -177,8 +175,9 @@ TEST(FlowRouter, SegmentOverlapAndHitAreas)
         {{5, 0}, {5, 10}, false},  // vertical crossing is not an overlap
         {{0, 0}, {10, 10}, false}, // diagonal pairs never overlap
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(caches.HasLine(c.A, c.B), c.Overlaps) << c.A.x() << "," << c.A.y() << " " << c.B.x();
+    }
     caches.AddLine(QPoint(0, 0), QPoint(10, 10));
     EXPECT_EQ(caches.Count(), 1);
 
@@ -193,3 +192,5 @@ TEST(FlowRouter, SegmentOverlapAndHitAreas)
     EXPECT_TRUE(path.ContainPoint(QPoint(101, 150)));
     EXPECT_FALSE(path.ContainPoint(QPoint(102, 150)));
 }
+
+} // namespace

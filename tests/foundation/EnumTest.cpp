@@ -29,8 +29,6 @@ TEnumStrManager::TTextLookup Language(const QString &tag, QMap<QString, QString>
     };
 }
 
-} // namespace
-
 TEST(EnumHelper, EveryValueOfEverySharedEnumerationRoundTrips)
 {
     const QList<QMetaEnum> enums = SharedEnumerations();
@@ -170,3 +168,5 @@ TEST(EnumStrManager, DisplayTextsFollowTheLanguageManager)
     MessageStrs = TBrimMessageStrs();
     QDir(GetUserDataDir()).removeRecursively();
 }
+
+} // namespace

@@ -42,8 +42,6 @@ protected:
     void TearDown() override { TExecutor::Shutdown(); }
 };
 
-} // namespace
-
 TEST_F(ExecutorTest, OperationsBeforeTheFirstPostDoNothing)
 {
     TExecutor::Shutdown();
@@ -219,3 +217,5 @@ TEST_F(ExecutorTest, AFailingItemDoesNotStopTheWorker)
     ASSERT_TRUE(QTest::qWaitFor([&] { return nextRan.load(); }, 5000));
     EXPECT_EQ(failedEnd, stDone);
 }
+
+} // namespace

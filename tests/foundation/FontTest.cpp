@@ -64,8 +64,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(FontInfo, StyleNamesAndWeights)
 {
     using L = TQtFamilyLoader;
@@ -235,3 +233,5 @@ TEST(FontUtils, SetCanvasFont)
     SetCanvasFont(&p, Qt::blue, {}, 20);
     EXPECT_EQ(p.font().pointSizeF(), 20);
 }
+
+} // namespace

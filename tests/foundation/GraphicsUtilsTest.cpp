@@ -74,8 +74,6 @@ int DarkColumns(const QImage &img, int *first = nullptr, int *last = nullptr)
     return count;
 }
 
-} // namespace
-
 TEST(GraphicsUtils, NinePatchKeepsCornersAndStretchesEdges)
 {
     QImage out = Canvas(30, 24);
@@ -89,8 +87,9 @@ TEST(GraphicsUtils, NinePatchKeepsCornersAndStretchesEdges)
         {0, 0, TL}, {2, 2, TL}, {3, 0, T}, {26, 2, T}, {27, 0, TR}, {29, 2, TR},
         {0, 3, L}, {2, 20, L}, {15, 12, C}, {29, 12, R}, {0, 23, BL}, {15, 22, B}, {29, 23, BR},
     };
-    for (const Probe &pr : probes)
+    for (const Probe &pr : probes) {
         EXPECT_EQ(At(out, pr.x, pr.y), kBlock[pr.block]) << pr.x << "," << pr.y;
+    }
 
     // Only the top row and no centre: everything below the top stays clear.
     QImage top = Canvas(30, 24);
@@ -421,3 +420,5 @@ TEST(GraphicsUtils, Geometry)
     FitHeightToChildren(&panel);
     EXPECT_EQ(panel.size().height(), 0);
 }
+
+} // namespace

@@ -29,8 +29,6 @@ QByteArray SaveBytes(TFile &file)
     return b.data();
 }
 
-} // namespace
-
 TEST(Properties, ReadsLinesAsTheFormatSays)
 {
     struct Case { const char *what; QByteArray text; QString name; QString expected; };
@@ -179,3 +177,5 @@ TEST(MemIniFile, SectionListing)
     ini.ReadSections(list);
     EXPECT_EQ(list.size(), 5);
 }
+
+} // namespace

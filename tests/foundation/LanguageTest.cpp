@@ -506,10 +506,12 @@ TEST_F(LanguageTest, MissingTextsFormListsTheReport)
 
 TEST_F(LanguageTest, LanguageKeysThatMayBecomeFileNames)
 {
-    for (const char *good : {"en-US", "fr-FR", "eo", "zh-Hant"})
+    for (const char *good : {"en-US", "fr-FR", "eo", "zh-Hant"}) {
         EXPECT_TRUE(IsValidLanguageKey(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"", "../x", "a/b", "en-US-x", "en_US", "-en", "en-", "e n", "fr-FR.property"})
+    }
+    for (const char *bad : {"", "../x", "a/b", "en-US-x", "en_US", "-en", "en-", "e n", "fr-FR.property"}) {
         EXPECT_FALSE(IsValidLanguageKey(QString::fromLatin1(bad))) << bad;
+    }
 }
 
 } // namespace

@@ -48,8 +48,6 @@ protected:
     void DoAppend(const TLoggingEvent *event) override { Levels << event->Level()->ToString(); }
 };
 
-} // namespace
-
 TEST_F(LoggerTest, ApplicationSettingsWriteDailyFileInUserDataLogs)
 {
     // The settings main() makes: the user data folder's "logs", Info, the pid.
@@ -181,6 +179,9 @@ TEST_F(LoggerTest, LinesFromManyThreadsNeverInterleave)
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 200);
     const QRegularExpression re(QStringLiteral(R"(\A\S+ \S+ Info: [0-3]x{200}\z)"));
-    for (const QString &l : lines)
+    for (const QString &l : lines) {
         ASSERT_TRUE(re.match(l).hasMatch()) << qPrintable(l);
+    }
 }
+
+} // namespace

@@ -28,8 +28,6 @@ struct Recorder : TCommonInterfaced, IObserver {
     std::function<void()> action;
 };
 
-} // namespace
-
 TEST(ObserverTest, RegistrationIsUniqueAndOrdered)
 {
     std::vector<int> log;
@@ -137,3 +135,5 @@ TEST(HashContainerTest, SetAnswersAndObjectMapOwnership)
     }
     EXPECT_EQ(freed, 4); // the rest goes with the map
 }
+
+} // namespace

@@ -90,8 +90,9 @@ TEST_F(OptionFileTest, EncryptedFileRoundTripHidesContent)
     o->Data()["token"] = "T0KEN-value";
     ASSERT_TRUE(o->Save());
     const QByteArray bytes = ReadFile(file);
-    for (const char *plain : {"visible-name-42", "T0KEN-value", "\"user\"", "\"token\"", "\"recent\""})
+    for (const char *plain : {"visible-name-42", "T0KEN-value", "\"user\"", "\"token\"", "\"recent\""}) {
         EXPECT_FALSE(bytes.contains(plain)) << plain;
+    }
     auto back = TAppOptionBase::Create<TSecretOption>(file);
     EXPECT_EQ(back->Data(), o->Data());
     EXPECT_TRUE(Aside(file).isEmpty());

@@ -52,8 +52,9 @@ TEST_F(OptionsTest, DefaultsRoundTripThroughTheFile)
     QDir().mkpath(GetUserDataDir());
     ASSERT_TRUE(fresh.SaveToFile(file));
     const QByteArray bytes = ReadFile(file);
-    for (char c : bytes)
+    for (char c : bytes) {
         ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "not printable ASCII";
+    }
 
     const json j = ReadJson(file);
     ASSERT_TRUE(j.is_object());
@@ -248,8 +249,9 @@ TEST_F(OptionsTest, SecretsAreNeverStoredInTheClear)
     const QString file = GetUserDataDir() + QStringLiteral("/secret.bko");
     ASSERT_TRUE(o.SaveToFile(file));
     const QByteArray bytes = ReadFile(file);
-    for (const char *plain : {"hunter2-Proxy", "tok-Design-123", "sign-Secret-xyz"})
+    for (const char *plain : {"hunter2-Proxy", "tok-Design-123", "sign-Secret-xyz"}) {
         EXPECT_FALSE(bytes.contains(plain)) << plain;
+    }
     const auto back = TAppOption::LoadFromFile(file);
     EXPECT_EQ(back->Proxy.ProxyPassword, o.Proxy.ProxyPassword);
     EXPECT_EQ(back->Design.LastToken, o.Design.LastToken);

@@ -106,8 +106,9 @@ void TTestView::Btn_CloseClick()
     // handler goes on touching the view.
     if (!FPresenter->Released())
         FPresenter->Release();
-    if (!FPresenter->Released())
+    if (!FPresenter->Released()) {
         ADD_FAILURE() << "not released";
+    }
     FPresenter->Release();
     Edt_Name->setText(QStringLiteral("closing"));
 }

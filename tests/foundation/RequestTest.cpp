@@ -116,6 +116,8 @@ protected:
 
 // ---------------------------------------------------------------- parameter lists
 
+namespace {
+
 TEST(ParamHeadersTest, AddReplacesByTrimmedCaseSensitiveNameAndMovesToEnd)
 {
     TParamHeaders h;
@@ -299,8 +301,9 @@ TEST_F(RequestTest, RepliesThatAreNoSuccessReachOnFailWithTheirCodes)
         EXPECT_EQ(log.Codes, QList<int>{c.Code});
         if (!c.Text.isEmpty())
             EXPECT_EQ(log.Failures[0], c.Text);
-        else
+        else {
             EXPECT_FALSE(log.Failures[0].isEmpty());
+        }
     }
 }
 
@@ -711,6 +714,9 @@ TEST(RequestTokenTest, TheTokenGoesOnlyToSecureAddresses)
         {"file:///etc/passwd", ""},
         {"data:image/png;base64,AAAA", ""},
         {"  ", ""}};
-    for (const auto &[in, out] : pictures)
+    for (const auto &[in, out] : pictures) {
         EXPECT_EQ(UHttpUtilsEx::SecurePictureURL(QLatin1String(in)), QLatin1String(out)) << in;
+    }
 }
+
+} // namespace

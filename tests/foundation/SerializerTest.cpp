@@ -286,6 +286,8 @@ class SerializerRoundTrip : public ::testing::TestWithParam<int>
 {
 };
 
+namespace {
+
 TEST_P(SerializerRoundTrip, NestedOptionsKeepEveryField)
 {
     TTestOptions src;
@@ -372,8 +374,9 @@ TEST(JsonSerializer, TextIsPureAsciiAndSingleWidensTo15Digits)
     EXPECT_TRUE(doc.contains(R"("Name":"\u00E9\b\u0001")")) << doc.constData();
     EXPECT_TRUE(doc.contains(R"("Scale":0.100000001490116)")) << doc.constData();
     EXPECT_TRUE(doc.contains(R"("Items":[])")) << doc.constData();
-    for (char c : doc)
+    for (char c : doc) {
         EXPECT_TRUE(uchar(c) >= 32 && uchar(c) < 128);
+    }
 }
 
 TEST(JsonSerializer, UnknownMembersIgnoredWrongTypesKeepDefaults)
@@ -535,8 +538,9 @@ TEST(SerializerTextRecords, ParseTable)
         {QMetaType::fromType<QSize>(), "( 3 , 4 )", QSize(3, 4)},
         {QMetaType::fromType<QSizeF>(), "(0.5,2)", QSizeF(0.5, 2)},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(StrToTextRecord(c.type, QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
     EXPECT_THROW(StrToTextRecord(QMetaType::fromType<QSize>(), QStringLiteral("(3,x)")), EConvertError);
     EXPECT_EQ(TextRecordToStr(QRect(QPoint(1, 2), QSize(3, 4))), QStringLiteral("(1,2,4,6)"));
     EXPECT_EQ(TextRecordToStr(QPoint(3, -1)), QStringLiteral("(3,-1)"));
@@ -623,5 +627,7 @@ TEST(RttiUtils, AttributesReadFromClassInfo)
     EXPECT_EQ(named->Name(), QStringLiteral("proxy"));
     EXPECT_FALSE(TAttrUtils::GetAttribute<tvIgnoreAttribute>(&TTestOptions::staticMetaObject, QStringLiteral("Name")));
 }
+
+} // namespace
 
 #include "SerializerTest.moc"

@@ -44,8 +44,6 @@ void FlushDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace
-
 TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour)
 {
     const struct {
@@ -54,8 +52,9 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour)
     } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},
                  {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {3.0, 3},  {1e300, std::numeric_limits<qint64>::max()},
                  {std::nan(""), 0}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    }
 }
 
 TEST(InvariantFloatTest, WritesGeneralFormWithPointUnderCommaLocale)
@@ -78,8 +77,9 @@ TEST(InvariantFloatTest, WritesGeneralFormWithPointUnderCommaLocale)
         {1.5e-6, "1.5E-6"},
         {0, "0"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(FloatToStrInv(c.in), QLatin1String(c.out)) << c.in;
+    }
 }
 
 TEST(InvariantFloatTest, ReadsPointTextsAndRejectsTheRest)
@@ -88,8 +88,9 @@ TEST(InvariantFloatTest, ReadsPointTextsAndRejectsTheRest)
     EXPECT_DOUBLE_EQ(StrToFloatInv(QStringLiteral(" -2.5e3 ")), -2500);
     EXPECT_DOUBLE_EQ(StrToFloatInv(QStringLiteral("1.5E-6")), 1.5e-6);
     EXPECT_DOUBLE_EQ(StrToFloatInv(QStringLiteral("+.25")), 0.25);
-    for (const char *bad : {"1,5", "", "abc", "1.5x", "inf", "nan", "--1", "1e999"})
+    for (const char *bad : {"1,5", "", "abc", "1.5x", "inf", "nan", "--1", "1e999"}) {
         EXPECT_THROW(StrToFloatInv(QLatin1String(bad)), EConvertError) << bad;
+    }
     EXPECT_DOUBLE_EQ(StrToFloatDefInv(QStringLiteral("1,5"), 7), 7);
     // Whatever is written reads back to the same double within 15 digits.
     for (double v : {3.14159265358979, -0.000123456, 9.87654321e-12, 6.02214076e23}) {
@@ -111,8 +112,9 @@ TEST(InvariantFloatTest, FormatPatterns)
         {"0;(0)", -5, "(5)"},               {"0.0' px'", 1.25, "1.2 px"},
         {"0", -0.2, "0"},                   {"", 0.5, "0.5"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(FormatFloatInv(QLatin1String(c.format), c.value), QLatin1String(c.out)) << c.format;
+    }
 }
 
 TEST(IntegerTextTest, DecimalAndHexadecimalForms)
@@ -158,8 +160,9 @@ TEST(UrlCodecTest, EncodeTable)
         {QStringLiteral("a\nb"), "a%0Ab"},
         {QString(), ""},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(URLEncode(c.in), QLatin1String(c.out)) << c.in.toStdString();
+    }
 }
 
 TEST(UrlCodecTest, DecodeTableAndMalformedInputUnchanged)
@@ -178,8 +181,9 @@ TEST(UrlCodecTest, DecodeTableAndMalformedInputUnchanged)
         {"%FF", QStringLiteral("%FF")},     // not UTF-8 once decoded
         {"ab%E0%A4", QStringLiteral("ab%E0%A4")}, // a UTF-8 sequence cut off at the end
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(URLDecode(QLatin1String(c.in)), c.out) << c.in;
+    }
     const QString mixed = QString::fromUtf8("Hello wörld / 中文 & 100% + ok\r\n");
     EXPECT_EQ(URLDecode(URLEncode(mixed)), mixed);
     EXPECT_EQ(URLDecode(QString::fromUtf8("ä+x")), QString::fromUtf8("ä x")); // raw non-ASCII stays
@@ -189,8 +193,9 @@ TEST(ShapeTextTest, SizesPointsAndRectangles)
 {
     EXPECT_EQ(SizeToStr(QSize(100, 50)), QStringLiteral("(100,50)"));
     EXPECT_EQ(StrToSize(QStringLiteral("( 100 , -5 )")), QSize(100, -5));
-    for (const char *bad : {"(1,x)", "(15)", "", "(1.5,2)"})
+    for (const char *bad : {"(1,x)", "(15)", "", "(1.5,2)"}) {
         EXPECT_THROW(StrToSize(QLatin1String(bad)), EConvertError) << bad;
+    }
 
     EXPECT_EQ(PointToStr(QPoint(-3, 4)), QStringLiteral("(-3,4)"));
     EXPECT_EQ(PointFToStr(QPointF(1.5, -0.25)), QStringLiteral("(1.5,-0.25)"));
@@ -237,8 +242,9 @@ TEST(RandomStringTest, AlphabetWithoutZeroAndNoRepeats)
     for (int i = 0; i < 1000; ++i)
         codes.insert(RandomString(10));
     EXPECT_EQ(codes.size(), 1000);
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         ASSERT_NE(NewRandomString(QStringLiteral("A"), 1), QStringLiteral("A"));
+    }
 }
 
 TEST(HashTest, Md5Digests)
@@ -531,3 +537,5 @@ TEST(WriteFileAtomicTest, AShortWriteKeepsTheOldFile)
     EXPECT_EQ(ReadFile(file), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("kept.txt")}));
 }
+
+} // namespace

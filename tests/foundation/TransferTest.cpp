@@ -89,8 +89,6 @@ protected:
     QTemporaryDir FDir;
 };
 
-} // namespace
-
 TEST_F(TransferTest, DownloadLandsWholeAndReportsProgressFirst)
 {
     const QByteArray body = Payload(3 * 1024 * 1024);
@@ -255,8 +253,9 @@ TEST_F(TransferTest, UploadWrapperReadsTheEnvelope)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !payload.isEmpty() || !fails.isEmpty(); }, 5000));
         if (c == 0)
             EXPECT_EQ(payload, "id-1");
-        else
+        else {
             EXPECT_EQ(fails, QStringList{"quota full"});
+        }
         EXPECT_EQ(FServer.Last().Header("Authorization"), "Bearer tok-9");
         EXPECT_FALSE(FServer.Last().QueryNames().contains("Token"));
         EXPECT_EQ(FServer.Last().QueryValue("clientversion"), "3.6.1.6");
@@ -345,3 +344,5 @@ TEST_F(TransferTest, RepliesStopAtTheirByteLimit)
     EXPECT_EQ(THttpRequest().MaxResponseBytes(), KDefaultMaxReplyBytes);
     EXPECT_EQ(TFileDownloader().MaxResponseBytes(), KDefaultMaxDownloadBytes);
 }
+
+} // namespace

@@ -31,8 +31,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(URLHelperTest, RegionFollowsTheLocale)
 {
     struct TCase
@@ -52,8 +50,9 @@ TEST_F(URLHelperTest, RegionFollowsTheLocale)
         EXPECT_EQ(TURLHelper::EnterpriseURL().LibShareMemberList(), c.Base + "/lib/SharedUsers");
         EXPECT_EQ(TURLHelper::Endpoint(seSyncDownload), c.Base + "/sync/download?ID=%s");
         // No cloud address carries the login token.
-        for (int e = 0; e < seEndpointCount; ++e)
+        for (int e = 0; e < seEndpointCount; ++e) {
             EXPECT_FALSE(TURLHelper::Endpoint(TServiceEndpoint(e)).contains("Token", Qt::CaseInsensitive)) << e;
+        }
         EXPECT_EQ(TURLHelper::Endpoint(seTestProxy), c.Base + "/test/proxy");
         EXPECT_TRUE(TURLHelper::IsServiceURL(TURLHelper::TeamURL().ProjectList() + "?page=1"));
     }
@@ -128,3 +127,5 @@ TEST(ServiceSettingsTest, HostsSecretAndProxyComeFromTheOptions)
     options->Service = savedService;
     options->Proxy = savedProxy;
 }
+
+} // namespace

@@ -29,8 +29,9 @@ TEST(Validate, Email)
         {"user@[1234.1.1.1]", false},
         {"", false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(IsEmail(c.text), c.ok) << qPrintable(c.text);
+    }
 }
 
 TEST(Validate, PhoneDigitsAndPassword)
@@ -41,8 +42,9 @@ TEST(Validate, PhoneDigitsAndPassword)
         {"23812345678", false}, {"1381234567", false}, {"138123456789", false},
         {"13812345678\n", false}, {QStringLiteral("1３812345678"), false}, // full-width digit
     };
-    for (const Case &c : phones)
+    for (const Case &c : phones) {
         EXPECT_EQ(IsMobilePhone(c.text), c.ok) << qPrintable(c.text);
+    }
     EXPECT_TRUE(ContainsDigit(QStringLiteral("abc7")));
     EXPECT_FALSE(ContainsDigit(QStringLiteral("abc")));
     EXPECT_FALSE(ContainsDigit(QString()));

@@ -10,6 +10,8 @@
 
 // ---- fill values ------------------------------------------------------------------------
 
+namespace {
+
 TEST(ColorValue, UndoTextOfNewValue)
 {
     TColorValue v;
@@ -148,8 +150,9 @@ TEST(ProjectParams, SameScreenSize)
         {Params(MtWeb, 3, 4), Params(MtCustom, 3, 4), true},
         {Params(MtMobile, 3, 4), Params(MtWeb, 3, 4), false},
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
+    for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(IsSameScreenSize(cases[i].a, cases[i].b), cases[i].same) << i;
+    }
 }
 
 TEST(ProjectParams, EqualityAssignAndCreate)
@@ -234,8 +237,9 @@ TEST(ColorNames, TextToColor)
         {QStringLiteral("lightgrey"), 0xFFE6E6E6}, {QStringLiteral("#00FF00"), 0xFF00FF00},
         {QString(), 0},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TextToColor(c.text), c.color) << qPrintable(c.text);
+    }
     EXPECT_TRUE(IsColorText(QStringLiteral(" #ABCDEF ")));
     EXPECT_FALSE(IsColorText(QStringLiteral("#ABCDEG")));
     EXPECT_EQ(NamedColors().size(), 12);
@@ -281,3 +285,5 @@ TEST(ResourceManager, CachesAndReplaces)
     m.Clear();
     EXPECT_EQ(m.GetBmpData(QStringLiteral("k")), nullptr);
 }
+
+} // namespace

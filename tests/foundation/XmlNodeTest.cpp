@@ -34,8 +34,6 @@ const char *kTyped = R"(<r s="" i="0xFFFFFFFF" neg="-1" junk="12ab" big="9223372
   <flag>False</flag><ratio>0.25</ratio><hex>$10</hex><ws>  </ws>
 </r>)";
 
-} // namespace
-
 TEST(XmlNodeTest, TypedAttributesWithDefaults)
 {
     const pugi::xml_document doc = Parse(kTyped);
@@ -48,8 +46,9 @@ TEST(XmlNodeTest, TypedAttributesWithDefaults)
         const char *name;
         int value;
     } ints[] = {{"s", 7}, {"i", -1}, {"neg", -1}, {"junk", 7}, {"big", 7}, {"none", 7}};
-    for (const auto &c : ints)
+    for (const auto &c : ints) {
         EXPECT_EQ(ReadAttrInt(r, QLatin1String(c.name), 7), c.value) << c.name;
+    }
     EXPECT_EQ(ReadAttrInt64(r, QStringLiteral("big"), 7), std::numeric_limits<qint64>::max());
     EXPECT_EQ(ReadAttrInt64(r, QStringLiteral("junk"), 7), 7);
 
@@ -58,8 +57,9 @@ TEST(XmlNodeTest, TypedAttributesWithDefaults)
         bool def, value;
     } bools[] = {{"b1", false, true}, {"b2", false, true}, {"b3", true, false},
                  {"b4", true, true},  {"b4", false, false}, {"s", true, true}, {"none", true, true}};
-    for (const auto &c : bools)
+    for (const auto &c : bools) {
         EXPECT_EQ(ReadAttrBool(r, QLatin1String(c.name), c.def), c.value) << c.name;
+    }
 
     EXPECT_EQ(ReadAttrFloat(r, QStringLiteral("f"), 9), 0.5f);
     EXPECT_EQ(ReadAttrFloat(r, QStringLiteral("fe"), 9), 1.5e-6f);
@@ -252,8 +252,9 @@ TEST(StringHelperTest, PinyinGuidsAndFileNames)
     for (int i = 0; i < 50; ++i) {
         const QString g = NewGUIDString();
         ASSERT_EQ(g.size(), 36);
-        for (int pos : {8, 13, 18, 23})
+        for (int pos : {8, 13, 18, 23}) {
             ASSERT_EQ(g.at(pos), QLatin1Char('-'));
+        }
         ASSERT_EQ(g, g.toUpper());
         ids.insert(g);
     }
@@ -266,8 +267,9 @@ TEST(StringHelperTest, PinyinGuidsAndFileNames)
                  {".hidden", false, false}, {"end.", false, false}, {"a\\b", false, false},
                  {"a/b", false, false},     {"a:b", false, false}, {"a|b", false, false},
                  {"a\"b", false, false}};
-    for (const auto &c : names)
+    for (const auto &c : names) {
         EXPECT_EQ(IsValidFileName(QLatin1String(c.name), c.withDot), c.valid) << c.name;
+    }
     EXPECT_EQ(ReplaceInvalidFileChars(QStringLiteral("a/b:c.d*e?f<g>h|i\"j\\k")), QStringLiteral("abcdefghijk"));
     EXPECT_TRUE(IsHttpURL(QStringLiteral("https://x")));
     EXPECT_FALSE(IsHttpURL(QStringLiteral("HTTP://x")));
@@ -382,3 +384,5 @@ TEST(FormHelperTest, FormsCursorFontsAndSystem)
     EXPECT_EQ(lines.at(2), QStringLiteral("Platform: Linux"));
     EXPECT_TRUE(lines.at(8).startsWith(QStringLiteral("Service Pack - Minor: ")));
 }
+
+} // namespace

@@ -99,8 +99,9 @@ TEST(CommandDeclarations, ColourAndTextCommandsActAtOnceFromTheCurrentValue)
 TEST(CommandDeclarations, GeometryDefaults)
 {
     TInteractiveCommandList cmds;
-    for (const char *n : {"Change Visibility", "Resize", "Rotate", "Scale"})
+    for (const char *n : {"Change Visibility", "Resize", "Rotate", "Scale"}) {
         EXPECT_TRUE(cmds.InitCmdByName(QString::fromLatin1(n)));
+    }
     EXPECT_FALSE(cmds.InitCmdByName(QStringLiteral("Terminate")));
     EXPECT_EQ(cmds.GetCmdParamValue("Change Visibility", "Value").toInt(), vbToggle);
     EXPECT_EQ(cmds.GetCmdParamValue("Resize", "ResizeDirection").toInt(), rdTopLeft);

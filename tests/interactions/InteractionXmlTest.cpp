@@ -171,8 +171,9 @@ TEST(InteractionXml, MissingValuesReadAsTheirDefaults)
     EXPECT_EQ(t.TargetID, "");
     EXPECT_EQ(t.ExecMode, emSequence);
     const TInteractiveCommand &c = *t.CommandItems[0];
-    for (const char *name : {"none", "odd", "bad"})
+    for (const char *name : {"none", "odd", "bad"}) {
         EXPECT_EQ(c.GetValue(name).typeId(), QMetaType::QString) << name;
+    }
     EXPECT_EQ(c.GetValue("odd"), "8");
     EXPECT_EQ(entry.Data.EventItems[1]->EventType, "atClick");
     EXPECT_EQ(entry.Data.EventItems[1]->BehaviourItems[0]->ExecMode, emSequence);
@@ -245,8 +246,9 @@ TEST(InteractionXml, CoordsUseThePointWhateverTheLocale)
     // The test main runs with a locale whose decimal separator is ",".
     EXPECT_EQ(AreaCoordsToStr(QRectF(QPointF(1e-7, -2.25), QPointF(3.5, 0.125))), "(1E-7,-2.25,3.5,0.125)");
     EXPECT_EQ(AreaCoordsFromStr("( 1.5 , -2.25,3,1E-7)"), QRectF(QPointF(1.5, -2.25), QPointF(3, 1e-7)));
-    for (const char *bad : {"", "(1,2,3)", "(1;2;3;4)", "(a,b,c,d)"})
+    for (const char *bad : {"", "(1,2,3)", "(1;2;3;4)", "(a,b,c,d)"}) {
         EXPECT_TRUE(IsEmptyAreaRect(AreaCoordsFromStr(bad))) << bad;
+    }
 }
 
 } // namespace

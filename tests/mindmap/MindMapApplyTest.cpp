@@ -22,6 +22,8 @@ QByteArray MindMapFileBytes(const QString &APath)
 
 using MindMapApplyTest = MindMapProjectTest;
 
+namespace {
+
 TEST_F(MindMapApplyTest, UnchangedMapLeavesTheProjectUntouched)
 {
     const QByteArray before = MindMapFileBytes(Manager->FileName());
@@ -243,8 +245,9 @@ TEST_F(MindMapApplyTest, LargeMapsShowTheGeneratingOverlayWhileApplying)
         QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
         EXPECT_EQ(Closed, QStringList({"applied"}));
         EXPECT_EQ(shown, c.Overlay);
-        if (c.Overlay)
+        if (c.Overlay) {
             EXPECT_EQ(prompt, QStringLiteral("Generating project..."));
+        }
         EXPECT_TRUE(Host->window()->findChildren<TFullScreenAlertWindow *>().isEmpty());
         Presenter.reset();
         Manager.reset();
@@ -252,3 +255,5 @@ TEST_F(MindMapApplyTest, LargeMapsShowTheGeneratingOverlayWhileApplying)
         ASSERT_TRUE(Manager->OpenProject(nullptr, nullptr, Path("map.bl"), false));
     }
 }
+
+} // namespace

@@ -35,8 +35,6 @@ void MindMapExpectMatches(const QImage &AActual, const char *AName)
     EXPECT_TRUE(cmp.Matches) << cmp.Message.toStdString();
 }
 
-} // namespace
-
 TEST_F(MindMapExportTest, WideMapIsCutIntoThreeColumns)
 {
     Open();
@@ -117,3 +115,5 @@ TEST_F(MindMapExportTest, ShownMapAndItsExportMatchTheReferences)
     ASSERT_TRUE(Presenter->ExportImageTo(file));
     MindMapExpectMatches(QImage(file), "MindMapExport.png");
 }
+
+} // namespace

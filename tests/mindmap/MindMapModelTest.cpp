@@ -22,8 +22,6 @@ const MindMapThemeCase MindMapThemeCases[] = {
     {wtGrey, 0xFF8A8A8A, 0xFFDFDFDF, "wtGrey"},   {wtBlack, 0xFF000000, 0xFFE6E6E6, "wtBlack"},
 };
 
-} // namespace
-
 TEST(MindMapStyle, EachThemeGivesItsColours)
 {
     for (const MindMapThemeCase &c : MindMapThemeCases) {
@@ -211,3 +209,5 @@ TEST_F(MindMapLayoutTest, CutDimsTheWholeBranchUntilTheClipboardEmpties)
     EXPECT_EQ(Node("A2")->opacity(), 1.0);
     EXPECT_EQ(Worker()->ClipboardType(), CtCopyBranch);
 }
+
+} // namespace

@@ -26,8 +26,6 @@ struct MindMapKeyCase
 
 const QStringList MindMapKeyStart = {"Home", "A", "  A1", "  A2", "F", "  P1", "B"};
 
-} // namespace
-
 TEST_F(MindMapKeysTest, KeyTable)
 {
     const MindMapKeyCase cases[] = {
@@ -69,8 +67,9 @@ TEST_F(MindMapKeysTest, KeyTable)
         ASSERT_NE(sel, nullptr);
         if (c.SelectedAfter)
             EXPECT_EQ(sel->Title(), QLatin1String(c.SelectedAfter));
-        else
+        else {
             EXPECT_EQ(sel, Worker()->RootNode());
+        }
         EXPECT_EQ(sel->IsEditTitle(), c.Editing);
         EXPECT_EQ(Worker()->IsModified(), c.Map != MindMapKeyStart);
         EXPECT_TRUE(Closed.isEmpty());
@@ -199,8 +198,9 @@ TEST_F(MindMapKeysTest, TitlesTakeSixtyCharactersAndRefuseBadNames)
         EXPECT_EQ(node->Title(), QString::fromUtf8(c.TitleAfter));
         auto *alert = Worker()->findChild<TPageRenameAlert *>(QStringLiteral("__MINDMAP_RENAME_ALERT__"));
         EXPECT_EQ(alert != nullptr && alert->isVisible(), c.Alert);
-        if (alert)
+        if (alert) {
             EXPECT_EQ(alert->TextLabel()->text(), MessageStrs[msgProjectRenamePageErrorByFormat]);
+        }
         if (c.TitleAfter == QLatin1String("Good one"))
             break;
     }
@@ -352,3 +352,5 @@ TEST_F(MindMapMouseTest, DragNearTheEdgeScrollsAndTheTimerStopsWithThePresenter)
     Worker()->AutoScrollTick();
     EXPECT_EQ(Worker()->verticalScrollBar()->value(), start + 40);
 }
+
+} // namespace

@@ -96,8 +96,9 @@ TEST_F(BackupDialogsTest, TheSizeCheckPromptsAtTheLimitAndNotOneByteBelow)
         int asked = 0;
         QFuture<void> check = TBackupUtils::CheckBackupDiskSizeAndClean([&asked] { ++asked; });
         check.waitForFinished();
-        if (c.Asked)
+        if (c.Asked) {
             ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 1; }, 10000)) << c.Size;
+        }
         QApplication::processEvents();
         EXPECT_EQ(asked, c.Asked ? 1 : 0) << c.Size;
         EXPECT_EQ(QFile::exists(GetBackupDir() + "/stray.txt"), !c.Enabled) << "measured only when enabled";
@@ -263,7 +264,7 @@ TEST_F(BackupDialogsTest, RestoringIsConfirmedByTypingOkInCapitals)
 
     bool typed = false;
     QTimer::singleShot(0, &dialog, [&typed] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
         QWidget *box = QApplication::activeModalWidget();
         ASSERT_TRUE(box);
         QLineEdit *edit = box->findChild<QLineEdit *>();

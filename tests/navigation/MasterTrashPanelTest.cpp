@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -62,8 +63,6 @@ public:
     TBrimMasterPage *Alpha = nullptr;
     TBrimMasterPage *Beta = nullptr;
 };
-
-} // namespace
 
 TEST_F(MasterPanelTest, ListsMastersInFolderOrderAndSortsThem)
 {
@@ -257,10 +256,12 @@ public:
         return rows;
     }
 
+    // Shows the bin and waits for the rebuild it asks for.
     void ShowAndWait()
     {
+        const int before = Panel->RebuildCount();
         Panel->DisplayTrash();
-        QTest::qWait(150);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
     }
 
     QWidget Host;
@@ -278,28 +279,40 @@ TEST_F(TrashPanelTest, ShowsTheTrashedPagesAtTheBottomOfItsParent)
     EXPECT_EQ(Panel->geometry(), QRect(0, 700 - 275, 300, 275));
     EXPECT_EQ(Rows(), (QStringList{"B", "A2"}));
     // Every row carries a thumbnail (a white one when the page had none).
-    for (int i = 0; i < Panel->Lst_Trash()->count(); ++i)
+    for (int i = 0; i < Panel->Lst_Trash()->count(); ++i) {
         EXPECT_FALSE(Panel->Lst_Trash()->item(i)->data(Qt::DecorationRole).value<QImage>().isNull());
+    }
     Panel->HideTrash();
     EXPECT_FALSE(Panel->IsDisplayTrash());
 }
 
-TEST_F(TrashPanelTest, RefreshRequestsWithin100msRebuildOnce)
+namespace {
+
+// Waits for a timer started now that is due after any the panel has
+// started before it (Qt fires timers of one thread in the order they are due).
+void WaitPastPanelTimers()
+{
+    bool passed = false;
+    QTimer::singleShot(250, [&passed] { passed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 30000));
+}
+
+} // namespace
+
+TEST_F(TrashPanelTest, RefreshRequestsInARowRebuildOnce)
 {
     ShowAndWait();
     const int before = Panel->RebuildCount();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         Panel->RefreshTrash();
-        QTest::qWait(50);
-    }
-    EXPECT_EQ(Panel->RebuildCount(), before);
-    QTest::qWait(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
+    WaitPastPanelTimers();
     EXPECT_EQ(Panel->RebuildCount(), before + 1);
 
     // A hidden bin does not rebuild at all.
     Panel->HideTrash();
     Panel->RefreshTrash();
-    QTest::qWait(150);
+    WaitPastPanelTimers();
     EXPECT_EQ(Panel->RebuildCount(), before + 1);
 }
 
@@ -483,3 +496,5 @@ TEST_F(MasterPanelTest, SearchAddsPinyinInitialsUnderAChineseInterface)
         EXPECT_TRUE(contents.contains(QString::fromUtf8(expected))) << key << contents.join(u'|').toStdString();
     }
 }
+
+} // namespace

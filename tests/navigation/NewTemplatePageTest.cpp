@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         Manager.reset();
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
@@ -155,9 +155,10 @@ TEST_F(NewTemplatePageTest, WhichTemplatesFitAProject)
         {"search in capitals, any category", page("MtMobile", 375, 667, 22), MtMobile, 375, 21, "LOGIN", true},
         {"search that misses", page("MtMobile", 375, 667, 21), MtMobile, 375, 21, "grid", false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TFrm_NewTemplatePage::MatchTemplate(c.Template, c.Platform, c.Width, c.Func, c.Search), c.Listed)
             << c.Name;
+    }
     TProjectTemplate project;
     project.TemplatePlatform = MtMobile;
     project.TemplateWidth = 375;

@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         SetServiceSettingsProvider(nullptr);
@@ -106,10 +106,11 @@ TEST_F(ProjectExamplesTest, WhichExamplesAreListed)
         {"other platform", ExampleRecord("a", MtDesktop, 1024, 768, 1), MtWeb, -2, {1024, 768}, false},
         {"newer project format", ExampleRecord("a", MtWeb, 1, 2, 1, "10.0"), MtWeb, -2, {1024, 768}, false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TFrm_ProjectExamples::MatchExample(*c.Record, c.Platform, c.Category, c.Size.width(), c.Size.height()),
                   c.Listed)
             << c.Name;
+    }
     TProjectTemplate project;
     project.TemplatePlatform = MtWeb;
     EXPECT_FALSE(TFrm_ProjectExamples::MatchExample(project, MtWeb, -2, 0, 0)) << "only example projects";

@@ -62,8 +62,6 @@ private:
     TTreeLocksRecorder *FRec;
 };
 
-} // namespace
-
 class ProjectTreeLocksTest : public ProjectTreeTest
 {
 public:
@@ -124,8 +122,6 @@ public:
     QStringList Toasts;
 };
 
-namespace {
-
 const QString kTreeByOthers = "Unable to get the editing permission for this page is being edited by others.|0";
 const QString kTreeNeedSync = "Please sync the project before any operation.|0";
 
@@ -137,8 +133,6 @@ struct TTreeLockCase
     QStringList Calls;
     QStringList Toasts;
 };
-
-} // namespace
 
 TEST_F(ProjectTreeLocksTest, LockEdgeCases)
 {
@@ -164,12 +158,18 @@ TEST_F(ProjectTreeLocksTest, LockEdgeCases)
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version"}, {"version refused|0"}},
         {"the lock list fails silently", [](ProjectTreeLocksTest &t) { t.Rec.ListCode = 1; },
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version", "locks"}, {}},
-        {"unlocking a page sends its ancestors, not the root",
+        {"unlocking a page sends its folder, not the root",
+         [](ProjectTreeLocksTest &t) {
+             t.Hold("F", kTreeLocksMe);
+             t.Hold("P1", kTreeLocksMe);
+         },
+         [](ProjectTreeLocksTest &t) { t.ClickLock("P1"); }, {"unlock:P1,F"}, {}},
+        {"unlocking a child page keeps the page above it",
          [](ProjectTreeLocksTest &t) {
              t.Hold("A", kTreeLocksMe);
              t.Hold("A1", kTreeLocksMe);
          },
-         [](ProjectTreeLocksTest &t) { t.ClickLock("A1"); }, {"unlock:A1,A"}, {}},
+         [](ProjectTreeLocksTest &t) { t.ClickLock("A1"); }, {"unlock:A1"}, {}},
         {"unlocking waits for a sync of local changes",
          [](ProjectTreeLocksTest &t) {
              t.Hold("B", kTreeLocksMe);
@@ -284,3 +284,5 @@ TEST_F(ProjectTreeLocksTest, IconsFollowTheLockRecords)
     Manager->Document()->ProjectParam()->ProjectType = ptPersonalProject;
     EXPECT_FALSE(Tree()->ItemLockInfo(Item("A1"), type, hint));
 }
+
+} // namespace

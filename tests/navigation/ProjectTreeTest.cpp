@@ -24,8 +24,6 @@ struct TOperationCase
     QStringList Expected;
 };
 
-} // namespace
-
 TEST_F(ProjectTreeTest, SavedIndexFollowsTheTreeAfterEachAction)
 {
     const QList<TOperationCase> cases = {
@@ -462,10 +460,13 @@ TEST_F(ProjectTreeTest, DraggingMoreThanAHundredPagesIsRefusedWithTheLimit)
         Tree()->CopyMultiSelected();
         EXPECT_EQ(Tree()->CanStartDrag(), count == 100);
         EXPECT_EQ(UI->Messages.size(), count == 100 ? 0 : 1);
-        if (!UI->Messages.isEmpty())
+        if (!UI->Messages.isEmpty()) {
             EXPECT_EQ(UI->Messages.first(), QString(MessageStrs[msgProjectDragCountMoreThanSizeAlert]).replace("%d", "100"));
+        }
     }
     Tree()->SelectItems({Tree()->RootItem()});
     Tree()->CopyMultiSelected();
     EXPECT_FALSE(Tree()->CanStartDrag()) << "the project root never moves";
 }
+
+} // namespace

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         SetServiceSettingsProvider(nullptr);
@@ -76,7 +76,7 @@ TEST_F(TemplateListItemTest, AMissingThumbnailIsFetchedOnceAndShown)
         EXPECT_TRUE(item.IsRequest());
         // Showing the template again asks for nothing more.
         item.SetTemplate(&t);
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         EXPECT_EQ(Server.Count(), 1);
         item.SetProcess(40);
         EXPECT_TRUE(item.Progress()->isVisibleTo(&item));
@@ -112,7 +112,7 @@ TEST_F(TemplateListItemTest, BlankAndAddressLessTemplatesFetchNothing)
     TTemplateListItem third;
     third.SetTemplate(&notAPicture);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Server.Count() == 1; }, 10000));
-    QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
     EXPECT_FALSE(QFile::exists(notAPicture.LocalThumbPath())) << "a reply that is no picture is not kept";
     EXPECT_EQ(third.Bitmap(), TTemplateListItem::PlaceholderPicture());
 }

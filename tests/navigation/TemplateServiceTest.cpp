@@ -28,7 +28,7 @@ TEST(TemplateServiceTest, AnUploadedProjectIsListedAndDownloads)
     TTemplateManager::FreeInstance();
     QDir(GetTemplatesDir()).removeRecursively();
     auto restore = qScopeGuard([] {
-        QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         UHttpUtilsEx::SetToken(QString());

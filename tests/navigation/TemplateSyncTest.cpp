@@ -110,7 +110,7 @@ protected:
                 if (AProgress)
                     AProgress->append(APercent);
             });
-        QTest::qWaitFor([&result] { return result.Code != -100; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&result] { return result.Code != -100; }, 10000));
         Settle();
         return result;
     }
@@ -323,8 +323,9 @@ TEST_F(TemplateSyncTest, VersionsCompareAsNumbers)
         bool Fits;
     } cases[] = {{"2.9", "2.9", true}, {"2.8.1", "2.9", true}, {"3.0", "2.9", false}, {"10.0", "2.9", false},
                  {"5.4", "5.3", false}, {"", "5.3", true},     {"5.3", "5.3", true},  {"beta", "2.9", false}};
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TTemplateSyncManager::VersionFits(c.Version, c.Max), c.Fits) << c.Version << " vs " << c.Max;
+    }
 }
 
 TEST_F(TemplateSyncTest, ADownloadReportsProgressAndLeavesAFileThatOpens)

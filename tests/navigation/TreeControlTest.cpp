@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(PageNavigation, KeepsTheNewest50Entries)
 {
     TPageNavigation nav;
@@ -138,8 +140,9 @@ TEST(TreeDrag, AtMostAHundredItems)
                          Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(f.Tree.viewport(), &move);
         EXPECT_EQ(f.Drags, count <= 100 ? 1 : 0);
-        if (count <= 100)
+        if (count <= 100) {
             EXPECT_EQ(f.DragCount, count);
+        }
         QTest::mouseRelease(f.Tree.viewport(), Qt::LeftButton, {}, p);
     }
 }
@@ -224,3 +227,5 @@ TEST(PageZoomer, SizesItselfToTheThumbnail)
         EXPECT_TRUE(zoomer.isHidden());
     }
 }
+
+} // namespace

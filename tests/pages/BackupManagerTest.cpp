@@ -17,8 +17,6 @@ QStringList BackupsOf(const QString &AProjectID)
     return files;
 }
 
-} // namespace
-
 TEST_F(ProjectManagerTest, SixtyOneForcedBackupsLeaveSixty)
 {
     auto m = SavedProject("Kept.bl");
@@ -213,3 +211,5 @@ TEST_F(ProjectManagerTest, BackupDiskSizeCleansStrayFiles)
     EXPECT_FALSE(QFileInfo::exists(GetBackupDir() + "/sub/inner.bin"));
     EXPECT_TRUE(QFileInfo::exists(entry->BackupFilename()));
 }
+
+} // namespace

@@ -23,8 +23,6 @@ public:
     void DoObserverNotify(TMessageBase *m) override { Count += dynamic_cast<THistoryProjectChangeMessage *>(m) ? 1 : 0; }
 };
 
-} // namespace
-
 TEST_F(ProjectManagerTest, OpeningProjectsPutsTheNewestFirst)
 {
     { auto a = SavedProject("a.bl"); }
@@ -41,8 +39,9 @@ TEST_F(ProjectManagerTest, OpeningProjectsPutsTheNewestFirst)
 
 TEST_F(ProjectManagerTest, InstancesMergeTheirLists)
 {
-    for (const char *name : {"a.bl", "b.bl", "c.bl", "d.bl"})
+    for (const char *name : {"a.bl", "b.bl", "c.bl", "d.bl"}) {
         ASSERT_TRUE(brim::test::WriteFile(Path(name), "x"));
+    }
     THistoryProjectManager first;
     first.AddProject(Path("a.bl"));
     first.AddProject(Path("b.bl"));
@@ -101,3 +100,5 @@ TEST_F(ProjectManagerTest, TheOlderListIsTakenOver)
     THistoryProjectManager list;
     EXPECT_EQ(list.HistoryList(), QStringList{Path("old.bl")});
 }
+
+} // namespace

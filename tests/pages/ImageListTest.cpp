@@ -10,8 +10,6 @@ TImageCacheEntity *Entity(const QString &key, int uses = 0)
     e->UseCount = uses;
     return e;
 }
-} // namespace
-
 TEST(DocumentImageList, OwningListReplacesAndFrees)
 {
     TDocumentImageList list(true);
@@ -57,3 +55,5 @@ TEST(DocumentImageList, ClearsOnlyUnusedImages)
     EXPECT_FALSE(list.Contain(QStringLiteral("a")));
     EXPECT_TRUE(list.Contain(QStringLiteral("b")));
 }
+
+} // namespace

@@ -15,8 +15,6 @@ struct ProjectTypeGuard
     }
 };
 
-} // namespace
-
 TEST(NodeTree, AddingSameTitlesRenamesUniquely)
 {
     struct Case { QStringList titles; QStringList expected; };
@@ -449,3 +447,5 @@ TEST(NodeTree, ObserversHearWhenANodeIsFreedBottomUp)
     doc.MainModule()->RemoveNode(f, true);
     EXPECT_EQ(log.join(u','), QStringLiteral("F,P")); // the node tells first, then frees its children
 }
+
+} // namespace

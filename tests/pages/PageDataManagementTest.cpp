@@ -18,8 +18,6 @@ struct FakePages
     }
 };
 
-} // namespace
-
 TEST(PageDataManagement, CleanUpRunsOnlyAtTheOutermostEnd)
 {
     FakePages f(4);
@@ -72,3 +70,5 @@ TEST(PageDataManagement, ManualModeNeverCallsTheEvent)
         m.AddLoadedPage(p);
     EXPECT_EQ(m.LoadedPages().size(), 3);
 }
+
+} // namespace

@@ -11,8 +11,6 @@ std::unique_ptr<TBrimPageDocument> PageFrom(const char *xml)
     return doc;
 }
 
-} // namespace
-
 TEST(PageDocument, BackgroundColourReadsOnlyOpaqueColours)
 {
     struct Case { const char *text; quint32 expected; };
@@ -36,6 +34,29 @@ TEST(PageDocument, BackgroundColourReadsOnlyOpaqueColours)
     EXPECT_EQ(doc.BackgroundColor(), 0xFF102030u);
     doc.SetBackgroundColor(0);
     EXPECT_FALSE(doc.ParamData().child("backgroundColor"));
+}
+
+TEST(PageDocument, PageSizesAreHeldToTheEditorsLimits)
+{
+    struct Case
+    {
+        const char *W;
+        const char *H;
+        QSize Expected;
+    } cases[] = {
+        {"800", "600", {800, 600}},
+        {"6000", "6000", {6000, 6000}},
+        {"2147483647", "2147483647", {6000, 6000}},
+        {"-20", "6001", {0, 6000}},
+        {"-2147483648", "x", {0, 0}},
+    };
+    for (const Case &c : cases) {
+        TBrimPageDocument doc;
+        doc.LoadFromBytes(QByteArray("<brimup measureW=\"") + c.W + "\" measureH=\"" + c.H + "\" defaultW=\"" + c.W
+                          + "\" defaultH=\"" + c.H + "\"><controls/></brimup>");
+        EXPECT_EQ(doc.PageSize(), c.Expected) << c.W << " " << c.H;
+        EXPECT_EQ(doc.DefaultPageSize(), c.Expected) << c.W << " " << c.H;
+    }
 }
 
 TEST(PageDocument, FontSizeFollowsPlatformAndKeepsOwnSizes)
@@ -167,3 +188,5 @@ TEST(MasterDocument, LoadFromXmlCopiesIntoTheMasterControl)
     EXPECT_THROW(doc.LoadFromXml(QStringLiteral("<control")), EBrimError);
     EXPECT_STREQ(doc.MasterCtrlData().attribute("controlID").value(), "g");
 }
+
+} // namespace

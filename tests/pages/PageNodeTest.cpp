@@ -24,8 +24,6 @@ QByteArray PageBytes(const QString &remark)
         .toUtf8();
 }
 
-} // namespace
-
 TEST(PageNode, LoadingTakesBytesFromStoreAndTracksPagesOnly)
 {
     TTestDocument doc;
@@ -209,3 +207,5 @@ TEST(PageNode, StoredThumbnailIsReadOnceAndDamagedOneIsIgnored)
     EXPECT_TRUE(q->Thumb().isNull());
     EXPECT_TRUE(q->IsLoadedThumb());
 }
+
+} // namespace

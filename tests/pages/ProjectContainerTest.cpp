@@ -31,8 +31,6 @@ QByteArray IndexWith(const QString &pageVersion, const QString &pageMin, const Q
         .toUtf8();
 }
 
-} // namespace
-
 TEST_F(ProjectFileTest, NewProjectHasTheLayoutAndTheIndexForm)
 {
     auto doc = NewWebDocument();
@@ -47,8 +45,9 @@ TEST_F(ProjectFileTest, NewProjectHasTheLayoutAndTheIndexForm)
     EXPECT_TRUE(names.contains(QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/") + home->ID() + QStringLiteral(".png")));
     EXPECT_TRUE(names.contains(QStringLiteral("Master/") + doc->MasterModule()->AllNodeItems().first()->ID()
                                + QStringLiteral(".bbx")));
-    for (const char *config : {"Config/Preview.xml", "Config/Colors.xml", "Config/ComLinkSource.xml"})
+    for (const char *config : {"Config/Preview.xml", "Config/Colors.xml", "Config/ComLinkSource.xml"}) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(config))) << config;
+    }
 
     const QByteArray index = Entry(bytes, QStringLiteral("Main.blk"));
     EXPECT_TRUE(index.startsWith("\xEF\xBB\xBF<project "));
@@ -140,6 +139,10 @@ TEST_F(ProjectFileTest, IndexReaderRules)
     EXPECT_EQ(TitlesOf(doc->TrashModule()->AllNodeItems()), (QStringList{"T"}));
     // A web project with "(0,0)" takes the platform's default size.
     EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(1100, 6000));
+    // A size beyond the editor's is held to it.
+    doc = OpenBytes(WithEntry(base, QStringLiteral("Main.blk"),
+                              IndexWith("5.3", "5.3", "2.9", "2.9", "pageSize=\"(2147483647,-5)\"")));
+    EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(6000, 0));
     // An empty thumbCode reads as empty, so the thumbnail is out of date.
     doc = open(QStringLiteral("<pages><page name=\"A\" ID=\"1\" code=\"abcdefghij\" thumbCode=\"\"/></pages>"));
     EXPECT_TRUE(static_cast<TBrimPage *>(doc->MainModule()->AllNodeItems().first())->ThumbCode().isEmpty());
@@ -362,3 +365,5 @@ TEST_F(ProjectFileTest, ConfigurationEntries)
     EXPECT_EQ(linksOf(*OpenBytes(WithEntry(bytes, QStringLiteral("Config/ComLinkSource.xml"), current))),
               QStringList{QStringLiteral("zz|q")});
 }
+
+} // namespace

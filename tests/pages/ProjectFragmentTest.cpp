@@ -42,6 +42,8 @@ protected:
     TBrimPage *PageB = nullptr;
 };
 
+namespace {
+
 TEST_F(ProjectFragmentTest, TwoPagesSharingAMasterHoldItOnce)
 {
     auto m = ProjectWithMaster(MtMobile, QSize(375, 667));
@@ -179,3 +181,5 @@ TEST_F(ProjectFragmentTest, TheTemplatePackageListsEveryPage)
     EXPECT_EQ(QString::fromUtf8(first.attribute("islandscape").value()), "False");
     QFile::remove(path);
 }
+
+} // namespace

@@ -48,8 +48,6 @@ public:
     std::shared_ptr<IDocumentStrategy> CreateDocumentStrategy() override { return std::make_shared<TFailingStrategy>(); }
 };
 
-} // namespace
-
 TEST_F(ProjectFileTest, SamePictureIsStoredOnceAndDroppedWhenUnused)
 {
     const QString picture = WritePicture(FTemp.filePath(QStringLiteral("logo.png")), Qt::red);
@@ -330,3 +328,5 @@ TEST_F(ProjectFileTest, WritingThroughAFileReplacesItWhole)
     EXPECT_EQ(file.readAll(), brim::test::ReadFile(path));
     EXPECT_EQ(OpenBytes(brim::test::ReadFile(path))->FindPageByID(page->ID())->Title(), QStringLiteral("B"));
 }
+
+} // namespace

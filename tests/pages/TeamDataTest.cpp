@@ -68,6 +68,8 @@ protected:
     TBrimPage *A = nullptr, *B = nullptr, *Trashed = nullptr;
 };
 
+namespace {
+
 TEST_F(TeamDataTest, AReceivedIndexGetsTheLocalTrashLast)
 {
     std::unique_ptr<TBrimDocument> doc;
@@ -183,3 +185,5 @@ TEST_F(TeamDataTest, ExtractPagesDataWritesTheChosenPagesAndAFreshIndex)
     EXPECT_FALSE(names.contains("Config/Preview.xml")) << "no configuration entries";
     EXPECT_EQ(doc->DocumentStatus(), dsNormal);
 }
+
+} // namespace

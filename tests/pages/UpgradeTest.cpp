@@ -147,6 +147,8 @@ protected:
     }
 };
 
+namespace {
+
 TEST_F(UpgradeTest, EveryPageStepGivesItsFixture)
 {
     pugi::xml_document cases;
@@ -175,8 +177,9 @@ TEST_F(UpgradeTest, EveryPageStepGivesItsFixture)
         }
         EXPECT_EQ(Canonical(root, beforeText), Canonical(after, beforeText));
     }
-    for (const QString &step : TComDataUpdateManager::StepVersions())
+    for (const QString &step : TComDataUpdateManager::StepVersions()) {
         EXPECT_TRUE(covered.contains(step)) << "no fixture for page step " << step.toStdString();
+    }
 }
 
 TEST_F(UpgradeTest, EveryIndexStepGivesItsFixture)
@@ -220,8 +223,9 @@ TEST_F(UpgradeTest, EveryIndexStepGivesItsFixture)
             EXPECT_EQ(Canonical(stored.document_element()), Canonical(FirstElement(e))) << path.toStdString();
         }
     }
-    for (const QString &step : IndexUpgradeStepVersions())
+    for (const QString &step : IndexUpgradeStepVersions()) {
         EXPECT_TRUE(covered.contains(step)) << "no fixture for index step " << step.toStdString();
+    }
 }
 
 TEST_F(UpgradeTest, StoredPagesAreStampedAndReportTheirPictureFlag)
@@ -452,3 +456,5 @@ TEST_F(UpgradeTest, PicturesWrittenByTheUpgradeAreTakenIntoTheProject)
         EXPECT_EQ(notify->Events.mid(notify->Events.size() - 2), (QStringList{"read:100", "end"}));
     }
 }
+
+} // namespace

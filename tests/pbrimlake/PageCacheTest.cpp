@@ -419,8 +419,9 @@ TEST_F(PageCacheTest, UnsafeIDsNeverBecomeFileNames)
     WriteIndex(QStringLiteral("1.5"), QStringLiteral("<page ID=\"../x\" key=\"K1\" encrypt=\"False\"/>")
                                           + EntryXml(Page1));
     EXPECT_EQ(NewCache()->Count(), 1);
-    for (const char *name : {"../x", "a/b", ".hidden", "", "x y"})
+    for (const char *name : {"../x", "a/b", ".hidden", "", "x y"}) {
         EXPECT_FALSE(TBrimCacheManager::IsSafeName(QLatin1String(name))) << name;
+    }
     EXPECT_TRUE(TBrimCacheManager::IsSafeName(Page1->ID()));
 }
 

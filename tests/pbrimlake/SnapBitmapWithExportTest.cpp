@@ -97,8 +97,9 @@ TEST_F(SnapExportTest, PictureSizes)
             c.Set(o);
         const QImage image = Snap(o);
         EXPECT_EQ(image.size(), c.Size(Worker));
-        if (!c.Controls.isEmpty() && c.Platform == MtBlank)
+        if (!c.Controls.isEmpty() && c.Platform == MtBlank) {
             EXPECT_EQ(Px(image, image.width() / 2, image.height() / 2), Red);
+        }
     }
 }
 

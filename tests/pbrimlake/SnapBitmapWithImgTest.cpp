@@ -157,9 +157,10 @@ TEST_F(SnapImgTest, WhereThingsLand)
             c.Set(o);
         const QImage image = Snap(o);
         ASSERT_FALSE(image.isNull());
-        for (const Probed &p : c.Probes)
+        for (const Probed &p : c.Probes) {
             EXPECT_EQ(QColor::fromRgba(Px(image, p.At.x(), p.At.y())), QColor::fromRgba(p.Color))
                 << "at " << p.At.x() << "," << p.At.y();
+        }
     }
 }
 

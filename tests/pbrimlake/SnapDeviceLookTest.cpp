@@ -81,12 +81,14 @@ TEST_F(SnapDeviceLookTest, ThePageLiesInTheScreenOfEachDeviceAtEachZoom)
         const int ex = qRound((c.Screen.x() + w) * k);
         const int ey = qRound((c.Screen.y() + h) * k);
         EXPECT_EQ(Px(image, sx + 1, sy + 1), Green) << "the page's top-left corner";
-        if (sx >= 2)
+        if (sx >= 2) {
             EXPECT_NE(Px(image, sx - 2, sy + 5), Green) << "nothing of the page left of the screen";
+        }
         EXPECT_NE(Px(image, sx + 5, sy - 2), Green) << "nothing of the page above the screen";
         EXPECT_EQ(Px(image, ex - 2, ey - 2), Blue) << "the page's bottom-right corner";
-        if (ex + 1 < image.width())
+        if (ex + 1 < image.width()) {
             EXPECT_NE(Px(image, ex + 1, ey - 5), Blue);
+        }
         EXPECT_NE(Px(image, ex - 5, ey + 1), Blue);
         EXPECT_EQ(Px(image, sx + w * k / 2, sy + h * k / 2), PageColor);
 
@@ -98,9 +100,10 @@ TEST_F(SnapDeviceLookTest, ThePageLiesInTheScreenOfEachDeviceAtEachZoom)
             EXPECT_EQ(Opaque(image, topBand), 0) << "no device: the room above the page stays empty";
         } else {
             EXPECT_GT(Opaque(image, topBand) + Opaque(image, leftBand), 0) << "the device around the page";
-            if (c.Mode == SmNormal)
+            if (c.Mode == SmNormal) {
                 EXPECT_GT(Opaque(image, topBand), topBand.width() * topBand.height() / 4)
                     << "the device picture fills the border above the screen";
+            }
             EXPECT_NE(Px(image, sx / 2, image.height() / 2), 0xFF666666u) << "not the editor's outline";
         }
 
@@ -110,8 +113,9 @@ TEST_F(SnapDeviceLookTest, ThePageLiesInTheScreenOfEachDeviceAtEachZoom)
         EXPECT_EQ(shell.Behind.size(), image.size());
         EXPECT_TRUE(shell.Over.isNull()) << "nothing of these shells lies over the page";
         for (const QPoint at : {QPoint(std::max(0, sx - 2), image.height() / 2), QPoint(image.width() / 2, sy / 2)})
-            if (at.x() < sx || at.y() < sy)
+            if (at.x() < sx || at.y() < sy) {
                 EXPECT_EQ(shell.Behind.pixel(at), image.pixel(at)) << "the same shell at " << at.x() << "," << at.y();
+            }
     }
 }
 
@@ -143,9 +147,10 @@ TEST_F(SnapDeviceLookTest, TheNotchPhoneCoversThePageOnlyWithItsNotch)
         const QImage image = TExportBitmapUtil::SnapBitmapWithImg(Worker, o);
         // The bezel-less phone: borders of 20 and 18 around a 375 by 812 screen.
         ASSERT_EQ(image.size(), QSize(415, 848));
-        for (const QPoint corner : {QPoint(22, 20), QPoint(392, 20), QPoint(22, 827), QPoint(392, 827)})
+        for (const QPoint corner : {QPoint(22, 20), QPoint(392, 20), QPoint(22, 827), QPoint(392, 827)}) {
             EXPECT_EQ(Px(image, corner.x(), corner.y()), Red)
                 << "the page's corner at " << corner.x() << "," << corner.y() << " is not covered";
+        }
         EXPECT_EQ(Px(image, 207, 60), Red) << "below the notch";
         EXPECT_NE(Px(image, 207, 22), Red) << "the notch lies over the page";
         EXPECT_NE(qAlpha(Px(image, 10, 424)), 0) << "the frame beside the page";
@@ -179,8 +184,9 @@ TEST_F(SnapDeviceLookTest, TheExportPathDrawsTheSameDevice)
         EXPECT_NE(Px(image, screen.x() + 5, screen.y() - 2), Green);
         EXPECT_EQ(Px(image, screen.x() + page.width() - 3, screen.y() + page.height() - 3), Red);
         EXPECT_EQ(Px(image, 3, image.height() / 2), Px(img, 3, image.height() / 2)) << "the same device";
-        if (notch)
+        if (notch) {
             EXPECT_NE(Px(image, 207, 22), Red) << "the notch lies over the page";
+        }
     }
 }
 

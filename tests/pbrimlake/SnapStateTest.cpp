@@ -55,16 +55,16 @@ protected:
             return o;
         };
         return {
-            {"image, plain", [=] { TExportBitmapUtil::SnapBitmapWithImg(Worker, options(false, false, false, false)); }},
-            {"image, shell", [=] { TExportBitmapUtil::SnapBitmapWithImg(Worker, options(true, true, true, true)); }},
-            {"export, plain", [=] { SnapExportBitmap(Worker, options(false, false, false, false)); }},
+            {"image, plain", [=, this] { TExportBitmapUtil::SnapBitmapWithImg(Worker, options(false, false, false, false)); }},
+            {"image, shell", [=, this] { TExportBitmapUtil::SnapBitmapWithImg(Worker, options(true, true, true, true)); }},
+            {"export, plain", [=, this] { SnapExportBitmap(Worker, options(false, false, false, false)); }},
             {"export, shell and all markups",
-             [=] { SnapExportBitmap(Worker, options(true, true, true, true)); }},
-            {"export, over bounds", [=] { SnapExportBitmap(Worker, options(false, true, false, false)); }},
-            {"one component", [=] { TExportBitmapUtil::SnapBitmap(Com("G"), 1); }},
-            {"the selection", [=] { TExportBitmapUtil::SnapBitmap(Worker->RootGroup()->SelItems(), false, 1); }},
-            {"the shown selection", [=] { TExportBitmapUtil::SnapBitmap(Worker->RootGroup()->SelItems(), true, 1); }},
-            {"the whole worker", [=] { TExportBitmapUtil::SnapPageworkerBitmap(Worker, QSize(200, 300)); }},
+             [=, this] { SnapExportBitmap(Worker, options(true, true, true, true)); }},
+            {"export, over bounds", [=, this] { SnapExportBitmap(Worker, options(false, true, false, false)); }},
+            {"one component", [=, this] { TExportBitmapUtil::SnapBitmap(Com("G"), 1); }},
+            {"the selection", [=, this] { TExportBitmapUtil::SnapBitmap(Worker->RootGroup()->SelItems(), false, 1); }},
+            {"the shown selection", [=, this] { TExportBitmapUtil::SnapBitmap(Worker->RootGroup()->SelItems(), true, 1); }},
+            {"the whole worker", [=, this] { TExportBitmapUtil::SnapPageworkerBitmap(Worker, QSize(200, 300)); }},
         };
     }
 };

@@ -10,6 +10,8 @@
 
 using namespace brim::platform;
 
+namespace {
+
 TEST(PlatformPaths, UserDataDirFollowsXdgDataHome)
 {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
@@ -68,3 +70,5 @@ TEST(ShellLauncher, OpensOnlySafeTargets)
     }
     SetOpenHookForTests(nullptr);
 }
+
+} // namespace

@@ -108,8 +108,9 @@ TEST_F(LocalWebServerTest, RepliesToTheViewerAndGuardsTheFileWithTheToken)
         SCOPED_TRACE(c.Path.toStdString());
         const LwsReply r = LwsGet(Url(c.Path));
         EXPECT_EQ(r.Status, c.Status);
-        if (c.ContentType)
+        if (c.ContentType) {
             EXPECT_EQ(r.ContentType, QByteArray(c.ContentType));
+        }
         if (c.Status == 302) {
             EXPECT_TRUE(r.Location.endsWith("/product/needDownloadApp")) << r.Location.toStdString();
             EXPECT_TRUE(r.Body.isEmpty());
@@ -124,8 +125,9 @@ TEST_F(LocalWebServerTest, RepliesToTheViewerAndGuardsTheFileWithTheToken)
                 EXPECT_EQ(o.value(QStringLiteral("isTeamProject")).toBool(true), false);
             }
         }
-        if (c.Status == 200 && !c.Success)
+        if (c.Status == 200 && !c.Success) {
             EXPECT_EQ(r.Body, QByteArray("PK-project-bytes"));
+        }
     }
 }
 
@@ -213,10 +215,12 @@ TEST(LocalWebServerRules, AddressOrderVersionsAndProjectIDs)
         EXPECT_EQ(TLocalWebServerManager::CompareVersions(QLatin1String(c.A), QLatin1String(c.B)), c.Result)
             << c.A << " vs " << c.B;
 
-    for (const char *id : {"0F8C1E52-8C7E-4A7D-9B43-6D2A1E0B7C11", "{0f8c1e52-8c7e-4a7d-9b43-6d2a1e0b7c11}"})
+    for (const char *id : {"0F8C1E52-8C7E-4A7D-9B43-6D2A1E0B7C11", "{0f8c1e52-8c7e-4a7d-9b43-6d2a1e0b7c11}"}) {
         EXPECT_TRUE(TLocalWebServerManager::IsProjectIDSafe(QLatin1String(id))) << id;
-    for (const char *id : {"", "..", "../x", "0F8C1E52-8C7E-4A7D-9B43-6D2A1E0B7C11/..", "abc"})
+    }
+    for (const char *id : {"", "..", "../x", "0F8C1E52-8C7E-4A7D-9B43-6D2A1E0B7C11/..", "abc"}) {
         EXPECT_TRUE(TLocalWebServerManager::PreviewFileName(QLatin1String(id), false).isEmpty()) << id;
+    }
     EXPECT_TRUE(TLocalWebServerManager::PreviewFileName(LwsTestID, true).endsWith(QLatin1String("/mobilepreview.blt")));
 }
 

@@ -73,8 +73,9 @@ TEST_F(PreviewControllerTest, HistoryTableOfLinksHomeBackForwardAndPlayback)
         EXPECT_EQ(Titles(Controller->NextPageIDs()), s.Next);
         if (s.Toast)
             EXPECT_EQ(Toasts, QStringList{QLatin1String(s.Toast) == QLatin1String("prev") ? prev : next});
-        else
+        else {
             EXPECT_TRUE(Toasts.isEmpty()) << Toasts.join(',').toStdString();
+        }
         // Every page shown starts its on-load interactions once.
         if (Current() != before)
             ++starts;

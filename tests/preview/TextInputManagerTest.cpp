@@ -81,6 +81,27 @@ TEST_F(TextInputManagerTest, ClickOpensTheEditorAndAClickInsideKeepsIt)
     EXPECT_FALSE(Text("Name")->IsInputingWhenPreview());
 }
 
+// The editor shows the text in the font the component draws it with: the
+// default family of a component that names none (not the system's serif),
+// and its weight and italics.
+TEST_F(TextInputManagerTest, TheEditorUsesTheFontTheComponentDrawsWith)
+{
+    Text("Age")->SetTextFontStyles(TFontStyles(fsItalic));
+    for (const char *id : {"Name", "Age"}) {
+        SCOPED_TRACE(id);
+        Click(QLatin1String(id));
+        ASSERT_TRUE(M()->Input() && M()->Input()->isVisible());
+        const QFont drawn = Text(QLatin1String(id))->TextFont();
+        const QFont shown = M()->Input()->font();
+        ASSERT_FALSE(drawn.family().isEmpty());
+        EXPECT_EQ(shown.family(), drawn.family());
+        EXPECT_EQ(shown.italic(), drawn.italic());
+        EXPECT_EQ(shown.weight(), drawn.weight());
+        Click("Plain");
+        ASSERT_FALSE(TTextInputManager::IsFocusedInInput());
+    }
+}
+
 // The click is left to the link (followed through the window: see the main
 // window's preview tests); no editor opens.
 TEST_F(TextInputManagerTest, InputWithALinkOpensNoEditor)

@@ -416,8 +416,9 @@ TEST(BrimUtilsTest, RemoveSvgSizeAttributesKeepsEverythingElse)
     EXPECT_TRUE(out.contains("<path d=\"M0 0h24\" width=\"3\""));
     EXPECT_TRUE(out.contains("encoding=\"us-ascii\""));
     EXPECT_TRUE(out.contains("Caf&#xE9;"));
-    for (char ch : out)
+    for (char ch : out) {
         EXPECT_GE(ch, 0);
+    }
     // Without size attributes the document comes back re-written, the same.
     const QByteArray again = RemoveSvgSizeAttributes(out);
     EXPECT_EQ(again, out);

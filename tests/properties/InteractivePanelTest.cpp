@@ -112,8 +112,9 @@ TEST_F(InteractivePanelTest, LoadingShowsTheFirstCheckedEventAndRecordsNothing)
     ASSERT_NE(Panel->ParamPanel(), nullptr);
     EXPECT_NE(dynamic_cast<TFrame_CmdMove *>(Panel->ParamPanel()), nullptr);
     // Events without a behaviour are shown disabled.
-    for (int i = 1; i < Panel->Lst_Events->count(); ++i)
+    for (int i = 1; i < Panel->Lst_Events->count(); ++i) {
         EXPECT_FALSE(Panel->Lst_Events->item(i)->flags() & Qt::ItemIsEnabled) << i;
+    }
 }
 
 TEST_F(InteractivePanelTest, DraggingReordersAndUndoRestoresThePageExactly)
@@ -243,8 +244,9 @@ TEST_F(InteractivePanelTest, ADestroyedEditorIsNeverCalled)
     EXPECT_FALSE(cmd->OnValueChange);
     EXPECT_FALSE(cmd->OnValueChangeBefore);
     Panel.reset();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(Entry->Data.FindTarget(QStringLiteral("atClick"), QStringLiteral("s1"))->CommandItems[i]->OnValueChange);
+    }
 }
 
 // ---------------------------------------------------------------- editors

@@ -109,10 +109,12 @@ TEST_F(PropBuilderTest, OneLabelGetsItsMappedPropertiesInMapOrder)
     ASSERT_EQ(items.size(), 1);
     Show({items[0]});
     const QStringList names = Names();
-    for (const char *never : {"Name", "Visible", "Position", "Items", "LinkContent", "objectName"})
+    for (const char *never : {"Name", "Visible", "Position", "Items", "LinkContent", "objectName"}) {
         EXPECT_FALSE(names.contains(QLatin1String(never))) << never;
-    for (const char *shown : {"Caption", "X", "Width", "Text", "TextColor"})
+    }
+    for (const char *shown : {"Caption", "X", "Width", "Text", "TextColor"}) {
         EXPECT_TRUE(names.contains(QLatin1String(shown))) << shown;
+    }
     int last = -1;
     for (const TBrimPropObject *obj : Builder.PropObjects())
     {
@@ -253,7 +255,7 @@ TEST_F(PropBuilderTest, ColourChangesCarryTheColoursOfLoadTime)
     }
 }
 
-TEST_F(PropBuilderTest, IconEnumerationWritesTheChoiceWithTheOldValuesAsUndo)
+TEST_F(PropBuilderTest, IconEnumerationPassesTheChoiceWithTheOldValuesAsUndo)
 {
     const auto items = Load(MtDesktop, R"(<controls>
       <control controlID="L1" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="1"/>
@@ -267,12 +269,14 @@ TEST_F(PropBuilderTest, IconEnumerationWritesTheChoiceWithTheOldValuesAsUndo)
     ASSERT_TRUE(Changes[0].Undo);
     EXPECT_EQ(Changes[0].Undo->GetPropName(), QStringLiteral("TextHAlign"));
     ASSERT_EQ(Changes[0].Undo->GetValues().size(), 2);
-    for (const QVariant &old : Changes[0].Undo->GetValues())
+    for (const QVariant &old : Changes[0].Undo->GetValues()) {
         EXPECT_EQ(old.toInt(), int(HaLeft));
-    // The value passed on is the last label's picker object, holding the choice.
-    auto *picked = Changes[0].Value.value<QObject *>();
-    ASSERT_NE(picked, nullptr);
-    EXPECT_EQ(picked->property("TextHAlign").toInt(), int(HaRight));
+    }
+    // The value passed on is the choice itself, a plain enumeration value;
+    // the components are written by the change's handler, not by the panel.
+    EXPECT_EQ(Changes[0].Value.metaType().id(), QMetaType::Int);
+    EXPECT_EQ(Changes[0].Value.toInt(), int(HaRight));
+    EXPECT_EQ(items[0]->GetComponentPropValue(QStringLiteral("TextHAlignEnum")).toString(), QStringLiteral("HaLeft"));
 }
 
 TEST_F(PropBuilderTest, TextSizeShowsTheListItemOrTheText)

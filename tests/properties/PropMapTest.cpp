@@ -341,8 +341,9 @@ TEST(PropMapTest, LanguageSwitchRebuildsEveryEntryInTheNewLanguage)
     EXPECT_EQ(after->CategoryID, QString::fromUtf8("影"));
     EXPECT_EQ(TPropMap::GetItem(QStringLiteral("Caption"))->Title, MessageStrs[msgPropTitleCaption]);
     EXPECT_EQ(TPropMap::GetItems().size(), 198);
-    for (const TPropMapEntry *e : TPropMap::GetItems())
+    for (const TPropMapEntry *e : TPropMap::GetItems()) {
         EXPECT_FALSE(e->CategoryID.isEmpty()) << e->Name.toStdString();
+    }
 
     LanguageManager->SwitchLanguage(previous);
     EXPECT_EQ(TPropMap::GetItem(QStringLiteral("UseShadowEffect"))->Title, english);

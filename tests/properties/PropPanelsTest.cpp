@@ -98,8 +98,9 @@ TEST_F(PropPanelsTest, OneShapeFillsPositionSizeAndCommonPanels)
     EXPECT_EQ(VisibleRows(Box->SizePanel()), (QStringList{"Width", "Height"}));
     const QStringList common = VisibleRows(Box->CommonPropPanel());
     EXPECT_FALSE(common.isEmpty());
-    for (const char *name : {"X", "Y", "Width", "Height", "LinkEvent", "TextColor"})
+    for (const char *name : {"X", "Y", "Width", "Height", "LinkEvent", "TextColor"}) {
         EXPECT_FALSE(common.contains(QLatin1String(name))) << name;
+    }
     auto *x = EditorOf<TVxSpinBox>(Box->PositionPanel(), "X");
     ASSERT_TRUE(x);
     EXPECT_EQ(x->Value(), 10);
@@ -193,8 +194,9 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
 
     // components of different types: every section open, nothing stored
     Show({"S1", "L"});
-    for (TVxAccordionItem *s : Box->CommonPropPanel()->Items)
+    for (TVxAccordionItem *s : Box->CommonPropPanel()->Items) {
         EXPECT_TRUE(s->IsExpand()) << s->ID.toStdString();
+    }
     TVxAccordionItem *first = Box->CommonPropPanel()->Items[0];
     QTest::mouseClick(first->Bar(), Qt::LeftButton, {}, QPoint(6, first->Bar()->height() / 2));
     Show({"S2"});
@@ -259,8 +261,9 @@ TEST_F(PropPanelsTest, APageLockOfAPersonalProjectNeverLocks)
 TEST_F(PropPanelsTest, TheLayoutButtonsFollowTheLoadedSelection)
 {
     Show({"S1", "S2"});
-    for (TVXSpeedButton *b : Box->LayoutPanel()->Buttons())
+    for (TVXSpeedButton *b : Box->LayoutPanel()->Buttons()) {
         EXPECT_TRUE(b->isEnabled());
+    }
     QTest::mouseClick(Box->LayoutPanel()->Spd_Left, Qt::LeftButton);
     EXPECT_EQ(Com("S2")->X(), 10);
 }

@@ -76,6 +76,22 @@ bool BrimServiceFixture::Start(QString *AError)
     return true;
 }
 
+bool BrimServiceFixture::Attach(const QString &ADataDir, QString *AError)
+{
+    FAttachedDir = ADataDir;
+    QFile client(ClientConfigFile());
+    const QJsonObject settings =
+        client.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(client.readAll()).object() : QJsonObject();
+    FBaseURL = settings.value(QStringLiteral("apiHost")).toString();
+    FSignSecret = settings.value(QStringLiteral("signSecret")).toString();
+    if (FBaseURL.isEmpty()) {
+        if (AError)
+            *AError = QStringLiteral("no running service in ") + ADataDir;
+        return false;
+    }
+    return true;
+}
+
 void BrimServiceFixture::Stop()
 {
     if (!FProcess)
@@ -97,6 +113,8 @@ qint64 BrimServiceFixture::ProcessId() const
 
 bool BrimServiceFixture::IsRunning() const
 {
+    if (!FAttachedDir.isEmpty())
+        return !FBaseURL.isEmpty();
     return FProcess && FProcess->state() == QProcess::Running;
 }
 

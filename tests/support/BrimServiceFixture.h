@@ -29,6 +29,9 @@ public:
     void SetSetting(const QString &AName, const QString &AValue) { FSettings.append({AName, AValue}); }
     // Starts the service; false with the reason when it did not come up.
     bool Start(QString *AError = nullptr);
+    // Uses the service another test program runs on the data folder ADataDir
+    // (its "service" folder); it is neither started nor stopped here.
+    bool Attach(const QString &ADataDir, QString *AError = nullptr);
     // The service's process ID (0 when it does not run).
     qint64 ProcessId() const;
     void Stop();
@@ -36,7 +39,7 @@ public:
 
     QString BaseURL() const { return FBaseURL; }
     QString SignSecret() const { return FSignSecret; }
-    QString DataDir() const { return FDir.path() + QStringLiteral("/service"); }
+    QString DataDir() const { return FAttachedDir.isEmpty() ? FDir.path() + QStringLiteral("/service") : FAttachedDir; }
     QString ClientConfigFile() const { return DataDir() + QStringLiteral("/client.json"); }
     QString DatabaseFile() const { return DataDir() + QStringLiteral("/brimservice.db"); }
     // What the service logged so far.
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<QProcess> FProcess;
     QString FBaseURL;
     QString FSignSecret;
+    QString FAttachedDir;
     QList<QPair<QString, QString>> FSettings;
 };
 
@@ -87,8 +91,9 @@ protected:
         Service = new BrimServiceFixture;
         QString error;
         Started = Service->Start(&error);
-        if (!Started)
+        if (!Started) {
             ADD_FAILURE() << error.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {

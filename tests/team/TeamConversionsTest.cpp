@@ -265,13 +265,15 @@ TEST_F(TeamConversionsTest, ThePromptsOfTheUpgrade)
         EXPECT_EQ(GetAppOption()->IsPromptUpdateToTeamFile, c.AskOnAfter);
         EXPECT_EQ(GetAppOption()->IsPromptUpdateToTeamFileSucceed, c.TellOnAfter);
         EXPECT_EQ(Project->EnterpriseAlertWindow(), nullptr) << "the overlay is gone";
-        if (c.Shown > 0 && c.AskOn && c.Alert)
+        if (c.Shown > 0 && c.AskOn && c.Alert) {
             EXPECT_EQ(Record.Shown.first(),
                       QStringLiteral("ask:Do you need to upgrade this project into a collaboration project?"));
-        if (c.Upgraded && c.Alert && c.TellOn)
+        }
+        if (c.Upgraded && c.Alert && c.TellOn) {
             EXPECT_EQ(Record.Shown.last(), QStringLiteral("tell:This project has been upgraded into a collaboration "
                                                           "project successfully.|Learn more about team collaboration "
                                                           "features"));
+        }
     }
 }
 
@@ -313,8 +315,9 @@ TEST_F(TeamConversionsTest, AFailedSaveLeavesThePersonalProjectAsItWas)
     EXPECT_EQ(Project->FileName(), Path(QStringLiteral("Kept.bl")));
     EXPECT_EQ(ReadProjectFile(Path(QStringLiteral("Kept.bl"))), personalBefore);
     EXPECT_EQ(Project->EnterpriseAlertWindow(), nullptr);
-    for (const QString &shown : Record.Shown)
+    for (const QString &shown : Record.Shown) {
         EXPECT_FALSE(shown.startsWith(QStringLiteral("tell:"))) << "no success message";
+    }
 
     // The project still saves as the personal project it is.
     Project->Document()->MainModule()->SetIsModified(true);
@@ -375,8 +378,9 @@ TEST_F(TeamConversionsTest, PersonalCopiesOfProjectStreams)
     QByteArray broken = zip.Close();
     QBuffer brokenStream(&broken);
     brokenStream.open(QIODevice::ReadOnly);
-    if (TProjectManager::ValidateEnterpriseFileFormat(&brokenStream))
+    if (TProjectManager::ValidateEnterpriseFileFormat(&brokenStream)) {
         EXPECT_EQ(TProjectHelper::TeamProjectExportPersonalProject(&brokenStream, true), nullptr);
+    }
 
     // Detaching still gives a personal project a new ID.
     const QByteArray detached = DetachTeamProjectStream(personal);

@@ -157,9 +157,10 @@ TEST(TeamDataTest, SignedInWebPagesCarryTheLoginOnlyOverSecureAddresses)
         {"ftp://example.com/help?sid=%s", ""},
         {"", ""},
     };
-    for (const TRow &r : rows)
+    for (const TRow &r : rows) {
         EXPECT_EQ(UEnterpriseUtils::SignedInWebPage(QString::fromLatin1(r.Template)), QString::fromLatin1(r.Wanted))
             << r.Template;
+    }
     UHttpUtilsEx::SetToken(saved);
 }
 

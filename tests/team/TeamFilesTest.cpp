@@ -94,8 +94,9 @@ TEST_F(TeamFilesTest, HostileTitlesAndIdsStayInside)
         const QFileInfo info(path);
         EXPECT_EQ(info.absolutePath(), M().GetFileFolder()) << t;
         EXPECT_FALSE(info.fileName().startsWith(QLatin1Char('.'))) << t;
-        for (QChar c : info.fileName())
+        for (QChar c : info.fileName()) {
             EXPECT_GE(c.unicode(), 0x20) << t;
+        }
         EXPECT_TRUE(WriteText(path, "t")) << t;
         EXPECT_EQ(M().GetFilePathByGuid(KFilesGuid), path) << t;
         QFile::remove(path);
@@ -105,9 +106,10 @@ TEST_F(TeamFilesTest, HostileTitlesAndIdsStayInside)
               255);
     const char *const badIds[][2] = {{"G", "7"}, {"../x", "7"}, {"", "7"}, {"0f8fad5b-d9cb-469f-a165-70867728950e", "a_b"},
                                      {"0f8fad5b-d9cb-469f-a165-70867728950e", "../../7"}};
-    for (const auto &ids : badIds)
+    for (const auto &ids : badIds) {
         EXPECT_THROW(M().MakeFilePath(QStringLiteral("t"), QLatin1String(ids[0]), QLatin1String(ids[1])), EBrimError)
             << ids[0] << ' ' << ids[1];
+    }
     EXPECT_THROW(M().MakeFilePath(QStringLiteral("t"), KFilesGuid, QString(65, QLatin1Char('a'))), EBrimError);
 }
 

@@ -88,8 +88,9 @@ TEST_F(TeamManagerTest, ContributorsOfTheOpenProject)
     EXPECT_EQ(list[0].FID, 7);
     EXPECT_EQ(list[0].FEmail, QStringLiteral("owner@x.test"));
     EXPECT_EQ(list[1].FName, QStringLiteral("Bea"));
-    for (const TEnterpriseMemberInfo &m : list)
+    for (const TEnterpriseMemberInfo &m : list) {
         EXPECT_EQ(m.FRole, QStringLiteral("member"));
+    }
 }
 
 TEST_F(TeamManagerTest, RenamingAContributor)

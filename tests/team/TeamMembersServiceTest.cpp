@@ -143,11 +143,12 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
                              .toString();
     const QString code = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("code"));
     ASSERT_EQ(code.size(), 24) << "an unguessable code";
-    for (const TTeamMembersClient *c : {&b, &g, &d})
+    for (const TTeamMembersClient *c : {&b, &g, &d}) {
         ASSERT_EQ(Service->Call(QStringLiteral("/team/join"), {{QStringLiteral("code"), code}}, c->Token)
                       .value(QStringLiteral("code"))
                       .toInt(-1),
                   0);
+    }
     const QJsonArray list =
         Service->Call(QStringLiteral("/team/members"), {}, a.Token).value(QStringLiteral("payload")).toArray();
     for (const QJsonValue &v : list)

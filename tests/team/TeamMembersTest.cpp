@@ -220,8 +220,9 @@ TEST_F(TeamMembersTest, AFailingListLeavesOnlyTheListAndClose)
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No members for you."); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 2; }, 10000));
-    for (QWidget *w : {window.Lay_CompanyInfo, window.Lay_Edit, window.Lay_Action, window.Lay_Group})
+    for (QWidget *w : {window.Lay_CompanyInfo, window.Lay_Edit, window.Lay_Action, window.Lay_Group}) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    }
     // Another answer hides the overlay; the hidden parts stay hidden.
     window.InitMemberList({});
     EXPECT_TRUE(window.Lay_Edit->isHidden());

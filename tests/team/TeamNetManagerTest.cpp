@@ -171,8 +171,6 @@ TEST_F(TeamNetManagerTest, FreedOwnerHearsNothing)
     EXPECT_EQ(calls, 0);
 }
 
-} // namespace
-
 // The user library share requests: members read from the top-level "users"
 // (a "payload" array is not read), e-mails joined in order, and the
 // operations' own texts.
@@ -247,3 +245,5 @@ TEST_F(TeamNetManagerTest, LibraryShareRequests)
     EXPECT_EQ(refused.Failure.value_or(QString()), QStringLiteral("Only the owner may change it."));
     EXPECT_EQ(failed.Failure.value_or(QString()), QStringLiteral("Failed to delete sharing members."));
 }
+
+} // namespace

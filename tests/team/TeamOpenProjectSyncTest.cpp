@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -61,8 +62,6 @@ QStringList TosTempFiles()
                                        QDir::Files);
 }
 
-} // namespace
-
 class TeamOpenProjectSyncTest : public ProjectManagerTest
 {
 protected:
@@ -71,8 +70,9 @@ protected:
         Service = new BrimServiceFixture;
         QString error;
         Started = Service->Start(&error);
-        if (!Started)
+        if (!Started) {
             ADD_FAILURE() << error.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {
@@ -261,14 +261,15 @@ protected:
         ASSERT_TRUE(B.Manager->OpenProject(nullptr, nullptr, saved, false)) << Alerts().join('\n').toStdString();
         ASSERT_TRUE(B.Manager->Document()->IsTeamProject());
         // The tree's lock marks come from the service.
-        bool read = false;
+        // A holds every page since the upload.
         TProjectHelper(B.Manager.get()).EnterpriseGetPagesLockInfo({});
-        TProjectHelper(B.Manager.get())
-            .EnterpriseGetPagesLockInfo([&](const QList<TEnterprisePageLockInfo> &, const TEnterpriseCallBackInfo &) {
-                read = true;
-            });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 10000));
-        QTest::qWait(20);
+        const QList<TBrimAbstractNode *> nodes = B.Manager->Document()->MainModule()->GetAllVisibleNodes(false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(nodes.cbegin(), nodes.cend(),
+                                   [this](TBrimAbstractNode *n) { return n->LockEidtorInfo().UserID == A.Id; });
+            },
+            60000));
     }
 
     // An edit of a page: one more control, saved.
@@ -302,8 +303,9 @@ TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
     MakeTeam();
     APushes();
     // Every page is the uploader's.
-    for (TBrimAbstractNode *n : A.Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+    for (TBrimAbstractNode *n : A.Manager->Document()->MainModule()->GetAllVisibleNodes(false)) {
         EXPECT_EQ(n->LockEidtorInfo().UserID, A.Id) << n->Title().toStdString();
+    }
     EXPECT_EQ(A.Manager->EnterpriseSyncState(), psNone);
     EXPECT_TRUE(Toasts.contains("Upload successfully.")) << Toasts.join('\n').toStdString();
     EXPECT_TRUE(A.Manager->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()));
@@ -409,3 +411,5 @@ TEST_F(TeamOpenProjectSyncTest, ConflictTheirsKeepsMineInTheForcedBackup)
     EXPECT_TRUE(found);
     EXPECT_TRUE(TosTempFiles().isEmpty()) << TosTempFiles().join(',').toStdString();
 }
+
+} // namespace

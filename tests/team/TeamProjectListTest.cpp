@@ -197,8 +197,9 @@ TEST_F(TeamProjectListTest, RowActionsFollowThePermissionTable)
         TAccessManager::I().SetUserProjectRoleInfo(c.ProjectRole);
         TFrameProjectItemRender render;
         render.SetProjectInfo(ListTestProject(c.HasID ? "9" : "", "P", c.Mine, c.Published, c.OwnTeam ? 7 : 8));
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(render.IsActionEnabled(actions[i]), c.Enabled[i] == '1') << c.Name << ", action " << i;
+        }
     }
 }
 

@@ -203,8 +203,9 @@ TEST_F(TeamRevisionsWindowTest, OnlyTheSelectedRowShowsItsButtons)
 {
     auto window = OpenWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(window->Row(i)->IsDownloadVisible());
+    }
     struct Case
     {
         int Row;
@@ -213,8 +214,9 @@ TEST_F(TeamRevisionsWindowTest, OnlyTheSelectedRowShowsItsButtons)
     for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
         SCOPED_TRACE(c.Row);
         ClickRow(*window, c.Row);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(window->Row(i)->IsDownloadVisible(), i == c.Row);
+        }
         EXPECT_EQ(window->Row(c.Row)->IsCopyVisible(), c.Copy) << "no copy button for the address \"-\"";
     }
     // An empty preview address shows the button, which then does nothing.

@@ -140,16 +140,19 @@ TEST_F(TeamRolesTest, TableReaderRows)
         </team><project><role name="prBoss"><single><item operation="soProjectRemove" state="1"/></single></role>
         </project></permission>)";
     const TEnterprisePermissionConfigManager config(std::make_unique<TPermissionDocument>(xml));
-    for (TEnterpriseRole role : {erOwner, erAdmin, erMember, erGuest})
+    for (TEnterpriseRole role : {erOwner, erAdmin, erMember, erGuest}) {
         EXPECT_FALSE(config.HaveTeamPermission(role, soTeamManager)) << role;
+    }
     EXPECT_FALSE(config.HaveTeamPermission(erMember, soGroupAdd)) << "the first rule decides";
     EXPECT_TRUE(config.HaveTeamPermission(erMember, soGroupRemove)) << "names in any letter case";
     EXPECT_FALSE(config.HaveTeamPermission(erMember, soNone)) << "an unknown operation grants nothing";
     EXPECT_FALSE(config.HaveTeamPermission(erMember, soGroupMember)) << "no state is a refusal";
-    for (TEnterpriseRole role : {erOwner, erAdmin, erMember, erGuest})
+    for (TEnterpriseRole role : {erOwner, erAdmin, erMember, erGuest}) {
         EXPECT_FALSE(config.HaveTeamPermisionToOther(erMember, role, soMemberRemove)) << role;
-    for (TEnterpriseProjectRole role : {prMember, prOwner})
+    }
+    for (TEnterpriseProjectRole role : {prMember, prOwner}) {
         EXPECT_FALSE(config.HaveProjectPermission(role, soProjectRemove)) << role;
+    }
 
     const TEnterprisePermissionConfigManager broken(std::make_unique<TPermissionDocument>("<permission><team>"));
     EXPECT_FALSE(broken.HaveTeamPermission(erOwner, soProjectMember));
@@ -172,8 +175,9 @@ TEST_F(TeamRolesTest, RoleTexts)
         {"boss", rtService, erGuest},    {"erOwner", rtService, erGuest}, {"erOwner", rtIdentifier, erOwner},
         {"eradmin", rtIdentifier, erAdmin}, {"owner", rtIdentifier, erGuest}, {"", rtIdentifier, erGuest},
     };
-    for (const TRoleTextRow &r : rows)
+    for (const TRoleTextRow &r : rows) {
         EXPECT_EQ(RoleFromText(QLatin1String(r.Text), r.Kind), r.Expected) << r.Text << ' ' << r.Kind;
+    }
     EXPECT_EQ(UBrimEnterpriseType::StrToEnterpriseRole(QStringLiteral("Owner")), erGuest);
     EXPECT_EQ(TEnumConvert::StrToEnterpriseRole(QStringLiteral("erSuper")), erGuest);
     for (TEnterpriseRole role : {erOwner, erAdmin, erMember, erGuest}) {

@@ -124,11 +124,12 @@ TEST_F(TeamServiceTest, OwnerAdminAndGuestOfOneTeam)
     ASSERT_TRUE(link.Success) << link.Text().toStdString();
     const QString code = QUrlQuery(QUrl(*link.Success)).queryItemValue(QStringLiteral("code"));
     ASSERT_FALSE(code.isEmpty());
-    for (const TTeamE2EClient *c : {&admin, &guest})
+    for (const TTeamE2EClient *c : {&admin, &guest}) {
         EXPECT_EQ(Service->Call(QStringLiteral("/team/join"), {{QStringLiteral("code"), code}}, c->Token)
                       .value(QStringLiteral("code"))
                       .toInt(-1),
                   0);
+    }
 
     QList<TEnterpriseMember> list = Members();
     ASSERT_EQ(list.size(), 3);
@@ -227,8 +228,9 @@ TEST_F(TeamServiceTest, OwnerAdminAndGuestOfOneTeam)
     // An admin now, still not allowed to touch the owner.
     EXPECT_TRUE(Run([&](auto ok, auto fail) { net.RemoveMember(&FOwner, ownerMember, ok, fail); }).Failure);
 
-    for (const TTeamE2EClient *c : {&owner, &admin, &guest})
+    for (const TTeamE2EClient *c : {&owner, &admin, &guest}) {
         EXPECT_FALSE(Service->Log().contains(c->Token.toUtf8())) << "no log holds a token";
+    }
 }
 
 } // namespace

@@ -241,8 +241,9 @@ TEST_F(TeamSyncDialogTest, TheRevisionLinkOpensOnlyWebAddresses)
         ASSERT_TRUE(dlg.Lab_Preview->isVisible());
         QTest::mouseClick(dlg.Lab_Preview, Qt::LeftButton);
         EXPECT_EQ(SyncDlgOpened().size(), opens ? 1 : 0);
-        if (opens && !SyncDlgOpened().isEmpty())
+        if (opens && !SyncDlgOpened().isEmpty()) {
             EXPECT_EQ(SyncDlgOpened().first().toLower(), QString::fromLatin1(address).toLower());
+        }
         EXPECT_TRUE(dlg.isVisible()) << "the dialog stays";
     }
 }

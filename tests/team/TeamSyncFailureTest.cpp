@@ -161,8 +161,6 @@ struct TSfCase
     QString Message;
     QStringList Steps;
 };
-} // namespace
-
 TEST_F(TeamSyncFailureTest, FailedSyncLeavesTheFileAsItWas)
 {
     const QList<TSfCase> cases = {
@@ -211,14 +209,16 @@ TEST_F(TeamSyncFailureTest, FailedSyncLeavesTheFileAsItWas)
         TProjectHelper(Manager.get()).EnterpriseSync(Manager->RequestOwner());
         ASSERT_TRUE(QTest::qWaitFor([&] { return Manager->SyncOperationState() == psoNone; }, 10000));
         EXPECT_EQ(Steps, c.Steps);
-        if (!c.Message.isEmpty())
+        if (!c.Message.isEmpty()) {
             EXPECT_TRUE(Shown.contains(c.Message)) << Shown.join('\n').toStdString();
+        }
         EXPECT_FALSE(Shown.isEmpty());
         EXPECT_TRUE(brim::test::ReadFile(Manager->FileName()) == Before) << "the project file changed";
         EXPECT_TRUE(Manager->BackupManager()->BackupEnable()) << "timed backups stay off";
         EXPECT_TRUE(SfTempFiles().isEmpty()) << SfTempFiles().join(',').toStdString();
-        if (!c.NeverUploaded)
+        if (!c.NeverUploaded) {
             EXPECT_EQ(Manager->SyncState(), psNeedSync);
+        }
         QWidget *overlay = Manager->EnterpriseAlertWindow();
         EXPECT_TRUE(!overlay || !overlay->isVisible()) << "the overlay stays";
     }
@@ -371,11 +371,21 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
         Server->ClearRequests();
         Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/freeall"), QJsonValue());
         TProjectHelper(Manager.get()).EnterpriseFreeUserAllLockPages(again);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
-        QTest::qWait(50);
         QStringList paths;
-        for (const TRecordedRequest &r : Server->Requests())
-            paths << r.Path;
+        const auto asked = [&] {
+            paths.clear();
+            for (const TRecordedRequest &r : Server->Requests())
+                paths << r.Path;
+            return paths.contains(QStringLiteral("/v6/coprojectlock/getlocks"));
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
+        // The list is read after the release's answer: waited for when it is
+        // due, looked for a moment when it is not.
+        if (again) {
+            EXPECT_TRUE(QTest::qWaitFor(asked, 60000));
+        } else {
+            QTest::qWait(50), asked();
+        }
         EXPECT_EQ(paths.contains(QStringLiteral("/v6/coprojectlock/getlocks")), again) << paths.join(',').toStdString();
     }
 
@@ -417,3 +427,5 @@ TEST_F(TeamSyncFailureTest, ACheckThatCannotBePreparedEndsTheSync)
     QWidget *overlay = Manager->EnterpriseAlertWindow();
     EXPECT_TRUE(!overlay || !overlay->isVisible());
 }
+
+} // namespace

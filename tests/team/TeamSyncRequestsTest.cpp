@@ -223,8 +223,9 @@ TEST_F(TeamSyncRequestsTest, PackageEntryNames)
         {QStringLiteral("C:/x"), false},
         {QString(), false},
     };
-    for (const auto &r : rows)
+    for (const auto &r : rows) {
         EXPECT_EQ(TBrimEnterpriseSync::IsPackageEntryName(r.Name), r.Ok) << r.Name.toStdString();
+    }
 }
 
 TEST_F(TeamSyncRequestsTest, PullAndMergeRepliesChooseThePatchOrTheIndex)
@@ -260,8 +261,9 @@ TEST_F(TeamSyncRequestsTest, PullAndMergeRepliesChooseThePatchOrTheIndex)
     Server.ClearRequests();
     EXPECT_EQ(PullInto(project, TsrProject("<page>b</page>"), &patchIsIndex).Code, 0);
     EXPECT_FALSE(patchIsIndex);
-    for (const auto &r : Server.Requests())
+    for (const auto &r : Server.Requests()) {
         EXPECT_NE(r.Path, QStringLiteral("/index"));
+    }
 
     // A merge with no patch file sends no file part; with one, it does.
     Server.OnEnvelope(Api("/coprojectsync/merge"), QJsonValue(), 9, QStringLiteral("Refused by the service."));

@@ -48,8 +48,9 @@ TEST(DrawerGroup, OpenDrawerFillsTheSpaceTheClosedOnesLeave)
         Group g;
         g.group->OpenItem(g.group->Items()[c.open]);
         ASSERT_TRUE(g.Settle());
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(g.G(i), c.rects[i]) << "open " << c.open << " item " << i;
+        }
         EXPECT_EQ(g.group->OpenItemIndex(), c.open);
         // The content fills the drawer below its title.
         EXPECT_EQ(g.group->Items()[c.open]->ContentTargetCtrl()->height(), 210);
@@ -86,8 +87,9 @@ TEST(DrawerGroup, ClickingTitlesOpensAndClosesWithEvents)
     QTest::mouseClick(g.group->Items()[2]->Title(), Qt::LeftButton, {}, QPoint(20, 10));
     ASSERT_TRUE(g.Settle());
     EXPECT_EQ(g.group->OpenItemIndex(), -1);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(g.G(i), QRect(0, 30 * i, 200, 30));
+    }
     ASSERT_EQ(g.opened.size(), 3u);
     EXPECT_EQ(g.opened[2], g.group->Items()[2]);
 }

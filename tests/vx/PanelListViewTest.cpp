@@ -83,8 +83,9 @@ TEST(VxPanel, RejectedToolIsHiddenAndNeverListed)
     PanelFixture f(40);
     f.panel->RefreshControlList([&](QWidget *w) { return w != f.tools[3]; });
     EXPECT_TRUE(f.tools[3]->isHidden());
-    for (auto *i : f.panel->ListView()->Items)
+    for (auto *i : f.panel->ListView()->Items) {
         EXPECT_NE(i->TagObject, f.tools[3]);
+    }
     EXPECT_EQ(f.panel->ControlList().size(), 4);
 }
 
@@ -145,8 +146,9 @@ TEST(VxPanel, RemovedToolLeavesTheLists)
 {
     PanelFixture f(40);
     delete f.tools[4];
-    for (const auto &p : f.panel->ControlList())
+    for (const auto &p : f.panel->ControlList()) {
         EXPECT_FALSE(p.isNull());
+    }
     EXPECT_EQ(f.panel->ControlList().size(), 4);
 }
 

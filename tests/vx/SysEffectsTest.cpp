@@ -20,8 +20,6 @@ int SysEffectsGreyBelow(QWidget &AHost, const QWidget &APanel)
     return qGray(image.pixel(p));
 }
 
-} // namespace
-
 TEST(SysEffects, NewShadowHasTheSharedLook)
 {
     QObject owner;
@@ -63,3 +61,5 @@ TEST(SysEffects, ShadowDarkensBelowThePanel)
     EXPECT_EQ(plain, 255);
     EXPECT_LT(shaded, 250);
 }
+
+} // namespace

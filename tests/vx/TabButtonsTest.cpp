@@ -62,8 +62,9 @@ TEST(TabBar, CaptionsSplitStrictly)
         {QStringLiteral("a,,b,"), {QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}},
         {QString(), {}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(SplitDelimitedStrict(c.text), c.captions) << c.text.toStdString();
+    }
     TVxTabButtonBar bar;
     bar.SetText(QStringLiteral(" A,B"));
     EXPECT_EQ(bar.Items()[0]->Text(), QStringLiteral(" A"));
@@ -183,8 +184,9 @@ TEST(TabBar, ClassicWideEnoughHidesButtons)
     TVxTabButtonBar *bar = ClassicBar(&host, 700);
     EXPECT_TRUE(bar->LeftButton()->isHidden());
     EXPECT_TRUE(bar->MenuButton()->isHidden());
-    for (auto *t : bar->Items())
+    for (auto *t : bar->Items()) {
         EXPECT_FALSE(t->isHidden());
+    }
     // Show-all shares the width when the tabs would not fit.
     TVxTabButtonBar *shared = ClassicBar(&host, 400, true);
     EXPECT_TRUE(shared->LeftButton()->isHidden());

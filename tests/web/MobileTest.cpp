@@ -353,8 +353,9 @@ TEST(MobileKeyboard, DocksAndKeepsAResizedSize)
     EXPECT_TRUE(xml.contains(QStringLiteral("<direction>SmHori</direction>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<keyboardType>ktGridNine</keyboardType>")));
     // The property panel's picker has an icon per direction.
-    for (const auto *icon : k->GetKeyBoardDirection()->Icons)
+    for (const auto *icon : k->GetKeyBoardDirection()->Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
 }
 
 // --------------------------------------------------------------- table view
@@ -400,6 +401,59 @@ TEST(MobileTableView, DefaultRowsMarkersAndIconSize)
     EXPECT_TRUE(LinkArea(table, 5).isEmpty());
     table->SetMultilineText(QStringLiteral(" \r\n "));
     EXPECT_EQ(table->Items().size(), 9);
+}
+
+// The separators between the rows are level: each one lies on one pixel row.
+TEST(MobileTableView, SeparatorsAreLevel)
+{
+    TBasicPage page;
+    auto *table = page.Create<TBrimTableView>(QStringLiteral("TableView"), QPointF(0, 0));
+    ASSERT_TRUE(table);
+    table->SetColor(0xFFFFFFFF);
+    const QImage shot = Shot(page, QRectF(0, 0, 400, 400));
+    // Between the first two rows, 36 high: the separator at the left end and
+    // at the right end of the row sits on the same pixel row.
+    auto separatorRow = [&shot](int AX) {
+        for (int y = 30; y < 44; ++y)
+            if (shot.pixelColor(AX, y) != QColor(Qt::white))
+                return y;
+        return -1;
+    };
+    const int left = separatorRow(20);
+    const int right = separatorRow(300);
+    EXPECT_GE(left, 0);
+    EXPECT_EQ(left, right);
+}
+
+// The keyboard's keys keep clear of the picture's edges, and the shift,
+// backspace and return keys carry their signs.
+TEST(MobileKeyboard, KeysKeepClearOfTheEdgesAndShowTheirSigns)
+{
+    for (TBrimKeyboardType type : {ktLetter, ktNumber}) {
+        const QImage pic = TBrimKeyboard::KeyboardPicture(SmVert, type);
+        const QColor background(0xD1, 0xD5, 0xDB);
+        for (int x = 0; x < pic.width(); x += 7) {
+            EXPECT_EQ(pic.pixelColor(x, 1), background) << x;
+            EXPECT_EQ(pic.pixelColor(x, pic.height() - 2), background) << x;
+        }
+        for (int y = 0; y < pic.height(); y += 7) {
+            EXPECT_EQ(pic.pixelColor(1, y), background) << y;
+            EXPECT_EQ(pic.pixelColor(pic.width() - 2, y), background) << y;
+        }
+        // Shift (left of the third row) and backspace (right of it) draw a
+        // dark sign in their middle third.
+        const qreal kw = pic.width() / 10.0, kh = pic.height() / 4.0;
+        auto darkIn = [&pic](const QRectF &AKey) {
+            int dark = 0;
+            for (int y = int(AKey.top() + AKey.height() / 3); y < int(AKey.bottom() - AKey.height() / 3); ++y)
+                for (int x = int(AKey.left() + AKey.width() / 3); x < int(AKey.right() - AKey.width() / 3); ++x)
+                    dark += qGray(pic.pixel(x, y)) < 80 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GT(darkIn(QRectF(0, 2 * kh, 1.4 * kw, kh)), 10) << "shift";
+        EXPECT_GT(darkIn(QRectF(pic.width() - 1.4 * kw, 2 * kh, 1.4 * kw, kh)), 10) << "backspace";
+        EXPECT_GT(darkIn(QRectF(7.5 * kw, 3 * kh, 2.5 * kw, kh)), 10) << "return";
+    }
 }
 
 // --------------------------------------------------------------- segmented bars
@@ -514,8 +568,9 @@ TEST(MobilePointyButton, OutlinesTextAndMenu)
     button->SetTextSize(48);
     button->SetShowMenu(true);
     EXPECT_EQ(button->ShowMenuSize(), 16);
-    for (const auto *icon : button->GetPointyDirection()->Icons)
+    for (const auto *icon : button->GetPointyDirection()->Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
     (void)Shot(page, QRectF(0, 0, 200, 100));
 }
 
@@ -585,8 +640,9 @@ TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
     ASSERT_TRUE(sw);
     const QString fresh = ControlText(sw);
     EXPECT_TRUE(fresh.contains(QStringLiteral("<color>4292730333</color>")));
-    for (const char *name : {"isOpen", "onColor", "offColor"})
+    for (const char *name : {"isOpen", "onColor", "offColor"}) {
         EXPECT_FALSE(fresh.contains(QLatin1String(name))) << name;
+    }
 
     struct TCase
     {
@@ -657,8 +713,9 @@ TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
         ASSERT_TRUE(com);
         c.Configure(com);
         const QString xml = first.SaveText();
-        for (const QString &e : c.Expected)
+        for (const QString &e : c.Expected) {
             EXPECT_TRUE(xml.contains(e)) << e.toStdString();
+        }
         TBasicPage second;
         second.LoadText(xml);
         ASSERT_EQ(second.Root->Items().size(), 1);

@@ -264,13 +264,15 @@ TEST(PhoneShell, PickersOfferTheirIconsInValueOrder)
 {
     TScreenDirection direction;
     ASSERT_EQ(direction.Icons.size(), 2);
-    for (QImage *icon : direction.Icons)
+    for (QImage *icon : direction.Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
     EXPECT_EQ(direction.Icons.at(0)->size(), QSize(24, 24));
     TPhoneStatus status;
     ASSERT_EQ(status.Icons.size(), 4);
-    for (QImage *icon : status.Icons)
+    for (QImage *icon : status.Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
     // The property panel finds an enumeration on each.
     EXPECT_TRUE(direction.metaObject()->property(direction.metaObject()->propertyOffset()).isEnumType());
     EXPECT_TRUE(status.metaObject()->property(status.metaObject()->propertyOffset()).isEnumType());

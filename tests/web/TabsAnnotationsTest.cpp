@@ -96,8 +96,9 @@ TEST(WebTabs, VerticalTitlesBreakAtBackslashR)
         {QStringLiteral(""), QStringLiteral("")},
         {QStringLiteral("plain"), QStringLiteral("plain")},
     };
-    for (const auto &[in, out] : cases)
+    for (const auto &[in, out] : cases) {
         EXPECT_EQ(ConvertTabText(in), out) << in.toStdString();
+    }
     TBasicPage page;
     auto *tabs = page.Create<TBrimVerticalTabBar>(QStringLiteral("VerticalTabBar"));
     tabs->SetText(QStringLiteral("A\\rB,C\\\\rD"));
@@ -282,8 +283,9 @@ TEST(WebRetired, FormLinesGiveTheirRows)
         EXPECT_EQ(row.Type, c.Type) << c.Line.toStdString();
         EXPECT_EQ(row.Label, c.Label) << c.Line.toStdString();
         EXPECT_EQ(row.Value, c.Value) << c.Line.toStdString();
-        if (c.Type != FmNone)
+        if (c.Type != FmNone) {
             EXPECT_EQ(row.Width, c.Width) << c.Line.toStdString();
+        }
     }
     TBasicPage page;
     auto *form = page.Create<TBrimFormComponent>(QStringLiteral("Form"), QPointF(0, 0));

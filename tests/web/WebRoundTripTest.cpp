@@ -363,8 +363,9 @@ TEST(WebRoundTrip, EveryTypeWritesTheSameChildrenAfterReadingThem)
         c.Configure(com);
         Shot(page, QRectF(0, 0, 1200, 900));
         const QString first = ControlText(com);
-        for (const QString &e : c.Expected)
+        for (const QString &e : c.Expected) {
             EXPECT_TRUE(first.contains(e)) << c.TypeID << " lacks " << e.toStdString() << ": " << first.toStdString();
+        }
         // No child repeats the type's default value.
         {
             pugi::xml_document doc;

@@ -39,8 +39,9 @@ TEST(WebTooltip, TextRectanglePerDirection)
     // The direction picker of the property panel has one icon per direction.
     TToolTipDirection *picker = tip->GetTooltipDirection();
     ASSERT_EQ(picker->Icons.size(), 8);
-    for (const auto *icon : picker->Icons)
+    for (const auto *icon : picker->Icons) {
         EXPECT_TRUE(icon && !icon->isNull());
+    }
     EXPECT_EQ(picker->Direction(), AdLeftBottom);
     tip->SetSize(200, 100);
     for (const TCase &c : cases) {
@@ -85,8 +86,9 @@ TEST(WebInputs, NarrowStepperDrawsOnlyItsBackground)
         stepper->SetColor(0xFFFF0000);
         const QImage image = Shot(page, QRectF(0, 0, 40, 30));
         for (int x = 0; x < int(width); ++x)
-            for (int y = 0; y < 24; ++y)
+            for (int y = 0; y < 24; ++y) {
                 ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << width << " at " << x << "," << y;
+            }
     }
     // Wider, the border, the text box colour and the arrows appear.
     TBasicPage page;
@@ -310,6 +312,32 @@ TEST(WebWindows, BrowserWindowLinesAndAddress)
     EXPECT_EQ(LinkCount(browser), 1);
     EXPECT_EQ(ParseModelRectText(QStringLiteral("(1,2,3)")), QRectF());
     EXPECT_EQ(ParseModelRectText(QStringLiteral("(1, 2, 3, 4)")), QRectF(QPointF(1, 2), QPointF(3, 4)));
+}
+
+// The title is drawn inside the tab of the skin, and the address keeps clear
+// of its box's edges.
+TEST(WebWindows, BrowserWindowTitleSitsInItsTabAndTheAddressInsideItsBox)
+{
+    TBasicPage page;
+    auto *browser = page.Create<TBrimBrowserWindow>(QStringLiteral("BrowserWindow"), QPointF(0, 0));
+    ASSERT_TRUE(browser);
+    browser->SetSize(450, 400);
+    browser->SetText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    const QImage shot = Shot(page, QRectF(0, 0, 450, 400));
+    auto darkIn = [&shot](const QRect &AArea) {
+        int dark = 0;
+        for (int y = AArea.top(); y <= AArea.bottom(); ++y)
+            for (int x = AArea.left(); x <= AArea.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
+        return dark;
+    };
+    // Title glyphs inside the tab, none right of it on the tab's line.
+    EXPECT_GT(darkIn(QRect(QPoint(18, 8), QPoint(140, 31))), 20);
+    EXPECT_EQ(darkIn(QRect(QPoint(160, 2), QPoint(449, 32))), 0);
+    // The address's glyphs keep 5 pixels from its box's sides.
+    const QRectF box = browser->AddressRect();
+    EXPECT_EQ(darkIn(QRect(QPoint(int(box.left()) + 1, int(box.top()) + 2), QPoint(int(box.left()) + 4, int(box.bottom()) - 2))), 0);
+    EXPECT_EQ(darkIn(QRect(QPoint(int(box.right()) - 4, int(box.top()) + 2), QPoint(int(box.right()) - 1, int(box.bottom()) - 2))), 0);
 }
 
 TEST(WebWindows, GroupBoxLeavesAGapForItsCaption)

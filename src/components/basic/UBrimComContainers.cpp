@@ -334,6 +334,15 @@ void TBrimScrollArea::SetLinktoChildren(TBrimLink *ALink)
     first->SetTargetPageID(ALink->TargetPageID());
 }
 
+void TBrimScrollArea::DoSetPropInitiaToInspector()
+{
+    TBrimPanelGroupBase::DoSetPropInitiaToInspector();
+    // The content panel the area belongs to decides its scrolling and keeps
+    // it in the page; the area's own rows only show it.
+    EnablePropInInspector(QStringLiteral("CanHoriScroll"), false);
+    EnablePropInInspector(QStringLiteral("CanVertScroll"), false);
+}
+
 void TBrimScrollArea::SetCanHoriScroll(bool AValue)
 {
     FCanHoriScroll = AValue;

@@ -137,6 +137,7 @@ protected:
     void DrawCom(TCanvas &Canvas) override;
     void DoSetIsPreview(bool AValue) override;
     void DoSetIsShowInParent(bool AValue) override;
+    void DoSetPropInitiaToInspector() override;
 
 private:
     void SetupScrollLayer();

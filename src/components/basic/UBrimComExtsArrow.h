@@ -113,7 +113,9 @@ protected:
     QPointF GetTextInputPos() override { return FTextRect.topLeft(); }
     void DoSetSizeLocked(bool AValue) override {}
     void DoBeforePaint(TCanvas &Canvas) override;
-    void DrawSelection(TCanvas &Canvas) override { Repaint(); }
+    // An arrow has no selection frame; a repaint asked for from inside the
+    // paint would paint it again at once, for ever.
+    void DrawSelection(TCanvas &) override {}
     void DrawCom(TCanvas &Canvas) override;
     QVariant itemChange(GraphicsItemChange AChange, const QVariant &AValue) override;
 

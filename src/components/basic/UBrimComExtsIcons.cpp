@@ -88,15 +88,16 @@ void TBrimIcon::SetSvgDataValue(const QString &AValue)
 
 void TBrimIcon::IconChanged()
 {
-    // Rotation turns bitmap icons only.
-    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), false);
+    // Rotation turns bitmap icons only. The panel lays its rows out again at
+    // once: a glyph chosen for a shown icon would leave the band empty.
+    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), true);
     Repaint();
 }
 
 void TBrimIcon::DoSetPropInitiaToInspector()
 {
     TBrimComponent::DoSetPropInitiaToInspector();
-    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), false);
+    DisplayPropInInspector(kRotationAngle, !FIcon->IsSvgMode(), true);
     EnablePropInInspector(QStringLiteral("SizeLocked"), false);
 }
 

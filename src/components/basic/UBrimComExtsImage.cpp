@@ -226,6 +226,10 @@ void TBrimImage::LoadImage()
         PageLayer()->AddPropertyUndo(entries);
     DropDrawingBmp();
     Repaint();
+    // The selection frame, its link point and the assist toolbar take the new size.
+    if (!entries.isEmpty())
+        if (IPageWorkerLayer *layer = PageLayer())
+            layer->updateAssistToolbar();
 }
 
 void TBrimImage::SetRotationAngle(TRotationAngle AValue)

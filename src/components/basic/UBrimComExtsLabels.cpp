@@ -159,6 +159,8 @@ void TBrimTextInput::SetRadius(TRange *AValue)
 void TBrimTextInput::SetRadiusIsPercent(bool AValue)
 {
     FRadiusObject->SetIsPercent(AValue);
+    // The corners are part of an auto-sized width, as with the radius itself.
+    SetNeedMeasureSize(true);
     Repaint();
 }
 
@@ -184,8 +186,16 @@ void TBrimTextInput::DoBeforeMeasureSize()
     if (IsAutoSize()) {
         const float h = static_cast<float>(std::ceil(MeasureText(FText).height())) + 6;
         SetHeight(std::max(h, FDefaultHeight));
-        SetWidth(static_cast<float>(std::ceil(PaddedTextWidth(this, FText))) + 12 +
-                 2 * FRadiusObject->UsedRadiusValue());
+        // A corner radius in percent follows the size it is measured for: the
+        // width is measured again until it holds still, so that it depends on
+        // the text, the height and the radius, not on the width it had before
+        // (a reopened page measures it once more).
+        const float text = static_cast<float>(std::ceil(PaddedTextWidth(this, FText))) + 12;
+        float w = text + 2 * FRadiusObject->UsedRadiusValue();
+        for (int pass = 0; pass < 16 && w != Width(); ++pass) {
+            SetWidth(w);
+            w = text + 2 * FRadiusObject->UsedRadiusValue();
+        }
     }
     Repaint();
 }

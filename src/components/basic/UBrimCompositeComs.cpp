@@ -983,13 +983,7 @@ void TCompositeComboBox::XMLToProperty(pugi::xml_node AComNode)
     WriteAttrStr(font, QStringLiteral("family"), URLEncode(FTextFontFamily));
     SetTextSize(static_cast<int>(std::clamp<qint64>(ReadPropInt(QStringLiteral("textSize")), 1, 1000)));
     SetTextColor(ColorOfInt(ReadPropInt(QStringLiteral("textColor"))));
-    TFontStyles styles;
-    try {
-        styles = StrToFontStyles(ReadPropString(QStringLiteral("textStyles")));
-    } catch (const std::exception &) {
-        // An unknown style name reads as no style.
-        TLogger::GetInstance()->Warn(QStringLiteral("Combo box styles not read: ") + ID());
-    }
+    const TFontStyles styles = ReadFontStyles(ReadPropString(QStringLiteral("textStyles")));
     FFontStyles = styles;
     FFontStylesEnum->SetFontStyles(styles);
     ApplyTextStyle();

@@ -964,6 +964,9 @@ void TBrimImageSlider::PropertyToXML(pugi::xml_node AComNode)
     WritePropInt(QStringLiteral("playInterval"), static_cast<qint64>(std::trunc(FPlayInterval->Value())));
     WritePropString(QStringLiteral("indicatorType"), StoredEnumName(FIndicatorType));
     WritePropString(QStringLiteral("indicatorDirection"), StoredEnumName(FIndicatorDirection));
+    // The panel lets users choose it: kept like the carousel's (the default is
+    // the colour a new slider gets, so older pages read as before).
+    WritePropInt(QStringLiteral("indicatorColor"), static_cast<quint32>(FIndicatorColor));
     WritePropString(QStringLiteral("animate"), StoredEnumName(AniType()));
     WritePropBool(QStringLiteral("isAutoPlay"), FIsAutoPlay);
 }
@@ -976,6 +979,7 @@ void TBrimImageSlider::XMLToProperty(pugi::xml_node AComNode)
     FIndicatorType = StoredEnumOf<TImageSliderIndicatorType>(ReadPropString(QStringLiteral("indicatorType")));
     FIndicatorDirection =
         StoredEnumOf<TImageSliderIndicatorDirection>(ReadPropString(QStringLiteral("indicatorDirection")));
+    SetIndicatorColor(static_cast<TAlphaColor>(ReadPropInt(QStringLiteral("indicatorColor"))));
     SetAniType(StoredEnumOf<TStackPanelAniType>(ReadPropString(QStringLiteral("animate"))));
     FIsAutoPlay = ReadPropBool(QStringLiteral("isAutoPlay"));
 }

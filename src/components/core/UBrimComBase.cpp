@@ -1,5 +1,7 @@
 #include "components/core/UBrimComBase.h"
 
+#include "components/core/UBrimComText.h"
+
 #include "editor/messages/UBrimDispatchMessage.h"
 #include "libs/vxlib/USysUtils.h"
 #include "options/UBrimLakeOptions.h"
@@ -791,16 +793,31 @@ int PublishedIndex(const QObject *obj, const QString &name)
 
 bool IsIconEnum(const QObject *obj)
 {
-    return obj->inherits("TIconEnum");
+    return qobject_cast<const TBrimIconEnum *>(obj) != nullptr;
 }
 
-// First enumeration or set property of a wrapped enumeration object.
-int FirstEnumProperty(const QObject *obj, bool wantFlags, bool either)
+// What a property write takes for a value: sets arrive as "a,b" or "[a,b]",
+// which the meta system reads as "a|b"; a text for a number property is no
+// number (write then fails instead of writing 0).
+QVariant EnumWriteValue(const QMetaProperty &p, const QVariant &AValue)
+{
+    if (!p.isEnumType() || AValue.metaType().id() != QMetaType::QString)
+        return AValue;
+    if (!p.isFlagType())
+        return AValue;
+    QString keys = AValue.toString();
+    keys.remove(QLatin1Char('[')).remove(QLatin1Char(']')).replace(QLatin1Char(','), QLatin1Char('|'));
+    return keys.trimmed().isEmpty() ? QVariant(0) : QVariant(keys.remove(QLatin1Char(' ')));
+}
+
+// The property that carries an icon-enumeration object's value: its first
+// enumeration, set, or set kept as an integer (text styles).
+int IconDataProperty(const QObject *obj)
 {
     const QMetaObject *mo = obj->metaObject();
-    for (int i = 0; i < mo->propertyCount(); ++i) {
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
         const QMetaProperty p = mo->property(i);
-        if (p.isEnumType() && (either || p.isFlagType() == wantFlags))
+        if (p.isEnumType() || p.metaType().id() == QMetaType::Int)
             return i;
     }
     return -1;
@@ -855,11 +872,13 @@ QVariant TBrimComponent::GetPropObjectValue(const QMetaProperty &APropInfo, cons
     if (auto *undo = dynamic_cast<IUndoObject *>(obj))
         return undo->ToValue();
     if (IsIconEnum(obj)) {
-        const int i = FirstEnumProperty(obj, false, true);
+        const int i = IconDataProperty(obj);
         if (i >= 0) {
             const QMetaProperty p = obj->metaObject()->property(i);
-            const QMetaEnum e = p.enumerator();
             const int n = p.read(obj).toInt();
+            if (!p.isEnumType())
+                return n;
+            const QMetaEnum e = p.enumerator();
             return p.isFlagType() ? QString::fromLatin1(e.valueToKeys(n)) : QString::fromLatin1(e.valueToKey(n));
         }
         return QVariant();
@@ -911,10 +930,9 @@ void TBrimComponent::WriteComponentPropValue(const QString &APropName, const QVa
         if (auto *undo = dynamic_cast<IUndoObject *>(obj)) {
             undo->ParseValue(AValue);
         } else if (IsIconEnum(obj)) {
-            int i = FirstEnumProperty(obj, true, false);
-            if (i < 0)
-                i = FirstEnumProperty(obj, false, false);
-            if (i < 0 || !obj->metaObject()->property(i).write(obj, AValue.toString()))
+            // The value comes as its name(s) or as the plain number.
+            const int i = IconDataProperty(obj);
+            if (i < 0 || !obj->metaObject()->property(i).write(obj, EnumWriteValue(obj->metaObject()->property(i), AValue)))
                 RaiseError(QStringLiteral("Cannot write ") + FTypeID + QStringLiteral(".") + APropName);
         } else {
             RaiseError(QStringLiteral("Cannot write ") + FTypeID + QStringLiteral(".") + APropName);
@@ -925,13 +943,7 @@ void TBrimComponent::WriteComponentPropValue(const QString &APropName, const QVa
         // Colours: the low 32 bits of the value.
         written = p.write(this, QVariant::fromValue(ColorOfInt(AValue.toLongLong())));
     } else {
-        QVariant v = AValue;
-        if (p.isFlagType() && v.metaType().id() == QMetaType::QString) {
-            // Sets arrive as "a,b" or "[a,b]"; the meta system reads "a|b".
-            QString keys = v.toString();
-            keys.remove(QLatin1Char('[')).remove(QLatin1Char(']')).replace(QLatin1Char(','), QLatin1Char('|'));
-            v = keys.trimmed().isEmpty() ? QVariant(0) : QVariant(keys.remove(QLatin1Char(' ')));
-        }
+        QVariant v = EnumWriteValue(p, AValue);
         if (!p.isEnumType() && v.metaType() != p.metaType() && !v.convert(p.metaType()))
             RaiseError(QStringLiteral("Invalid value for ") + FTypeID + QStringLiteral(".") + APropName);
         written = p.write(this, v);

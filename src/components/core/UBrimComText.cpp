@@ -70,7 +70,9 @@ QString FontStylesToStr(TFontStyles AStyles)
     return QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-TFontStyles StrToFontStyles(const QString &AText)
+namespace {
+
+TFontStyles ParseFontStyles(const QString &AText, bool ARaiseOnUnknown)
 {
     QString body = AText.trimmed();
     if (body.startsWith(QLatin1Char('[')))
@@ -86,10 +88,22 @@ TFontStyles StrToFontStyles(const QString &AText)
                 result |= s.Style;
                 found = true;
             }
-        if (!found)
+        if (!found && ARaiseOnUnknown)
             throw EConvertError(QStringLiteral("Invalid font style name: %1").arg(name));
     }
     return result;
+}
+
+} // namespace
+
+TFontStyles StrToFontStyles(const QString &AText)
+{
+    return ParseFontStyles(AText, true);
+}
+
+TFontStyles ReadFontStyles(const QString &AText)
+{
+    return ParseFontStyles(AText, false);
 }
 
 // ---------------------------------------------------------------- construction
@@ -447,6 +461,12 @@ void TBrimTextComponent::SetNeedMeasureSize(bool AValue)
 
 void TBrimTextComponent::ApplyCanvasFont()
 {
+    FCanvasFont = TextFont();
+    FCanvasFillColor = FTextColor;
+}
+
+QFont TBrimTextComponent::TextFont() const
+{
     QFont font;
     const QString family = FFontInfo->GetFamily();
     font.setFamily(family.isEmpty() ? FFontInfo->DefaultFontFamily() : family);
@@ -457,8 +477,7 @@ void TBrimTextComponent::ApplyCanvasFont()
     font.setUnderline(styles.testFlag(fsUnderline));
     font.setStrikeOut(styles.testFlag(fsStrikeOut));
     font.setPixelSize(std::max(1, FTextSize));
-    FCanvasFont = font;
-    FCanvasFillColor = FTextColor;
+    return font;
 }
 
 void TBrimTextComponent::ApplyCanvasFontTo(QPainter *APainter)
@@ -596,7 +615,7 @@ void TBrimTextComponent::XMLToProperty(pugi::xml_node AComNode)
     SetTextFontFamily(URLDecode(ReadAttrStr(font, QStringLiteral("family"))));
     SetFontWeightStyle(URLDecode(ReadAttrStr(font, QStringLiteral("weightStyle"))));
 
-    SetTextFontStyles(StrToFontStyles(ReadPropString(QStringLiteral("textStyles"))));
+    SetTextFontStyles(ReadFontStyles(ReadPropString(QStringLiteral("textStyles"))));
     SetTextColor(ColorOfInt(ReadPropInt(QStringLiteral("textColor"))));
     SetTextHAlign(TEnumHelper<THoriAlign>::StrToEnum(ReadPropString(QStringLiteral("textAlign"))));
     SetTextVAlign(TEnumHelper<TVertAlign>::StrToEnum(ReadPropString(QStringLiteral("textVAlign"))));

@@ -78,6 +78,9 @@ QString FontStylesToStr(TFontStyles AStyles);
 // Names are matched without regard to letter case; an unknown name raises
 // EConvertError.
 TFontStyles StrToFontStyles(const QString &AText);
+// The same for page XML: a style name this program does not know (a page
+// from a newer or foreign writer) is skipped, so the component still loads.
+TFontStyles ReadFontStyles(const QString &AText);
 
 class TBrimTextComponent : public TBrimComponent, public IComTextInputer
 {
@@ -117,6 +120,9 @@ public:
     virtual void SetFontWeightStyle(const QString &AValue);
     QStringList GetFontWeightStyleList() const;
     int FontWeight() const { return FFontInfo->GetWeight(); }
+    // The font the text is drawn with (family, or the default family when
+    // none is set; weight, styles, size in pixels).
+    QFont TextFont() const;
     QFont::Weight GetFontWeightValue() const;
     TBrimFontInfo *FontInfo() const { return FFontInfo.get(); }
     bool UseDefaultFamily() const { return FUseDefaultFamily; }

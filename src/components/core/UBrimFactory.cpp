@@ -23,14 +23,14 @@ TBrimComponent *CreateCom(TBrimGroup *AGroup, const QString &ATypeID, IPageWorke
 // tests them. Rows without a creator are filled by the library that builds
 // the class (TBrimFactory::RegisterCreator).
 const TBrimFactoryRow FactoryRows[] = {
-        {"__group__", CreateCom<TBrimGroup>},
+        {"__group__", CreateCom<TBrimGroup>, &TBrimGroup::staticMetaObject},
         {"Master", nullptr},
         {"PopupPanel", nullptr},
         {"HoverPanel", nullptr},
         {"StackPanel", nullptr},
         {"ScrollView", nullptr},
         {"Panel", nullptr},
-        {"CanEmptyGroup", CreateCom<TBrimCanEmptyGroup>},
+        {"CanEmptyGroup", CreateCom<TBrimCanEmptyGroup>, &TBrimCanEmptyGroup::staticMetaObject},
         {"AlertWindow", nullptr},
         {"PopupMenu", nullptr},
         {"ImageSlider", nullptr},
@@ -151,7 +151,7 @@ const TBrimFactoryRow FactoryRows[] = {
         {"ContentPanel", nullptr},
         {"ImageCarousel", nullptr},
         {"ImageBackground", nullptr},
-        {"Border", CreateCom<TBrimBorder>},
+        {"Border", CreateCom<TBrimBorder>, &TBrimBorder::staticMetaObject},
         {"TopField", nullptr},
         {"BottomField", nullptr},
         {"IPad2", nullptr},
@@ -222,13 +222,20 @@ QStringList TBrimFactory::AllTypeIDs() const
     return ids;
 }
 
-bool TBrimFactory::RegisterCreator(const QString &TypeID, TBrimComCreator ACreator)
+bool TBrimFactory::RegisterCreator(const QString &TypeID, TBrimComCreator ACreator, const QMetaObject *AClass)
 {
     const int i = RowIndex(TypeID);
     if (i < 0)
         return false;
     FRows[i].Create = ACreator;
+    FRows[i].Class = AClass;
     return true;
+}
+
+const QMetaObject *TBrimFactory::ClassOf(const QString &TypeID) const
+{
+    const int i = RowIndex(TypeID);
+    return i >= 0 && FRows[i].Create ? FRows[i].Class : nullptr;
 }
 
 TBrimComponent *TBrimFactory::CreateComponent(const QString &TypeID, TBrimGroup *AGroup,
@@ -250,6 +257,10 @@ QString TBrimFactory::GetGroupDisplayName(const QString &TypeID) const
         return MessageStrs[msgGroup];
     if (TypeID == QLatin1String("Master"))
         return MessageStrs[msgMaster];
+    // Container types without a catalogue model have their title text all the same.
+    TBrimMessageID id{};
+    if (BrimMessageIDFromName(QStringLiteral("msgComTitle") + TypeID, id) && !MessageStrs[id].isEmpty())
+        return MessageStrs[id];
     return MessageStrs[msgUnknown] + QStringLiteral("...");
 }
 

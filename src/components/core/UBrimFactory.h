@@ -5,6 +5,7 @@
 #include "components/core/UBrimComHooks.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct TBrimFactoryRow
 {
     const char *TypeID;
     TBrimComCreator Create;
+    // The class it creates (its published properties are checked before
+    // anyone edits them).
+    const QMetaObject *Class = nullptr;
 };
 
 class TBrimFactory
@@ -36,7 +40,9 @@ public:
                                     int AZOrder);
     bool IsKnownTypeID(const QString &TypeID) const;
     // Fills the creator of a row of the table; false for an ID not in it.
-    bool RegisterCreator(const QString &TypeID, TBrimComCreator ACreator);
+    bool RegisterCreator(const QString &TypeID, TBrimComCreator ACreator, const QMetaObject *AClass = nullptr);
+    // The class a type ID creates; none for an unknown or unbuilt type.
+    const QMetaObject *ClassOf(const QString &TypeID) const;
     // The type IDs that have a class to create, in table order.
     QStringList BuiltTypeIDs() const;
     // Every type ID of the table, in table order.

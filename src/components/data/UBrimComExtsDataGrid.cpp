@@ -120,6 +120,10 @@ void TBrimDataGrid::SetItemHeight(TRange *AValue)
     if (!AValue)
         return;
     FItemHeight->CopyFrom(AValue);
+    // An auto-sized grid is as tall as its rows: it follows at once, not on
+    // the next reading of the page.
+    if (IsAutoSize())
+        SetNeedMeasureSize(true);
     Repaint();
 }
 
@@ -561,8 +565,15 @@ void TBrimDataGrid::DrawHeaderCell(TCanvas &Canvas, const QString &AText, int AC
                  AOpacity);
         return;
     }
+    // A narrow column cuts its title at the sort mark instead of running
+    // into it.
+    if (rect.width() <= 0)
+        return;
+    Canvas.SaveState();
+    Canvas.IntersectClipRect(rect);
     DrawItemText(Canvas, rect, text, CanvasFont(), FShowHeader ? FHeaderTextColor : TextColor(), align,
                  TTextAlign::Center, AOpacity);
+    Canvas.RestoreState();
 }
 
 void TBrimDataGrid::DrawCom(TCanvas &Canvas)

@@ -278,14 +278,26 @@ void TBrimTable::DoDoubleClickAfterSelected(float X, float Y)
 
 QVariant TBrimTable::CellValue(const QString &AName) const
 {
-    return FPropertyService->CheckVariantProperty(FSelectorService->SelectedCells(), AName);
+    const QList<TCellWrapper *> &selected = FSelectorService->SelectedCells();
+    if (selected.isEmpty()) {
+        // The table as a whole: what its first cell shows.
+        const QList<TCellWrapper *> all = FPropertyService->GetAllCells();
+        if (!all.isEmpty())
+            return FPropertyService->CheckVariantProperty({all.first()}, AName);
+    }
+    return FPropertyService->CheckVariantProperty(selected, AName);
 }
 
 void TBrimTable::ApplyCellValue(const QString &AName, const QVariant &AValue)
 {
     if (!FIsLoaded)
         return;
-    FPropertyService->AplayVariantProperty(AName, AValue);
+    // With no cell chosen the edit is for the table as a whole, as a user
+    // who selected the table means it.
+    if (FSelectorService->SelectedCells().isEmpty())
+        FPropertyService->AplayVariantPropertyToAll(AName, AValue);
+    else
+        FPropertyService->AplayVariantProperty(AName, AValue);
     Repaint();
 }
 

@@ -220,9 +220,10 @@ protected:
     void Resize() override;
 
 private:
-    // The cell value of a property name: the last selected cell's, else the default.
+    // The cell value of a property name: the last selected cell's, else the
+    // first cell's (the default for a table without cells).
     QVariant CellValue(const QString &AName) const;
-    // Applies a property to the selection as one undo step.
+    // Applies a property to the selection, or to every cell when none is selected.
     void ApplyCellValue(const QString &AName, const QVariant &AValue);
     void ResetMinSize() { SetMinSize(QSizeF(4, 4)); }
     void RebuildCellControls();

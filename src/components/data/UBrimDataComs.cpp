@@ -22,17 +22,17 @@ TBrimComponent *CreateDataCom(TBrimGroup *AGroup, const QString &ATypeID, IPageW
 void RegisterDataComponents()
 {
     BRIM_INIT_RESOURCE(DataComResources);
-    BrimFactory->RegisterCreator(QStringLiteral("DataGrid"), CreateDataCom<TBrimDataGrid>);
-    BrimFactory->RegisterCreator(QStringLiteral("Table"), CreateDataCom<TBrimTable>);
+    BrimFactory->RegisterCreator(QStringLiteral("DataGrid"), CreateDataCom<TBrimDataGrid>, &TBrimDataGrid::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("Table"), CreateDataCom<TBrimTable>, &TBrimTable::staticMetaObject);
     // Selection frames made from now on carry the table's in-canvas editor.
     RegisterTableEditor();
-    BrimFactory->RegisterCreator(QStringLiteral("ColumnChartEx"), CreateDataCom<TBrimColumnChartEx>);
-    BrimFactory->RegisterCreator(QStringLiteral("BarChartEx"), CreateDataCom<TBrimBarChartEx>);
-    BrimFactory->RegisterCreator(QStringLiteral("PieChartEx"), CreateDataCom<TBrimPieChartEx>);
-    BrimFactory->RegisterCreator(QStringLiteral("LineChartEx"), CreateDataCom<TBrimLineChartEx>);
-    BrimFactory->RegisterCreator(QStringLiteral("ColumnChart"), CreateDataCom<TBrimColumnChart>);
-    BrimFactory->RegisterCreator(QStringLiteral("BarChart"), CreateDataCom<TBrimBarChart>);
-    BrimFactory->RegisterCreator(QStringLiteral("PieChart"), CreateDataCom<TBrimPieChart>);
-    BrimFactory->RegisterCreator(QStringLiteral("LineChart"), CreateDataCom<TBrimLineChart>);
-    BrimFactory->RegisterCreator(QStringLiteral("Tree"), CreateDataCom<TBrimTreeEx>);
+    BrimFactory->RegisterCreator(QStringLiteral("ColumnChartEx"), CreateDataCom<TBrimColumnChartEx>, &TBrimColumnChartEx::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("BarChartEx"), CreateDataCom<TBrimBarChartEx>, &TBrimBarChartEx::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("PieChartEx"), CreateDataCom<TBrimPieChartEx>, &TBrimPieChartEx::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("LineChartEx"), CreateDataCom<TBrimLineChartEx>, &TBrimLineChartEx::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("ColumnChart"), CreateDataCom<TBrimColumnChart>, &TBrimColumnChart::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("BarChart"), CreateDataCom<TBrimBarChart>, &TBrimBarChart::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("PieChart"), CreateDataCom<TBrimPieChart>, &TBrimPieChart::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("LineChart"), CreateDataCom<TBrimLineChart>, &TBrimLineChart::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("Tree"), CreateDataCom<TBrimTreeEx>, &TBrimTreeEx::staticMetaObject);
 }

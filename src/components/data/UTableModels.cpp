@@ -26,20 +26,7 @@ TFontStyles StringToFontStyles(const QString &AText)
 
 TFontStyles StringToFontStylesLenient(const QString &AText)
 {
-    QString body = AText.trimmed();
-    if (body.startsWith(QLatin1Char('[')))
-        body.remove(0, 1);
-    if (body.endsWith(QLatin1Char(']')))
-        body.chop(1);
-    TFontStyles result;
-    for (const QString &part : body.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        try {
-            result |= StrToFontStyles(part);
-        } catch (const EConvertError &) {
-            // A name no style has ("fsWide") is left out.
-        }
-    }
-    return result;
+    return ReadFontStyles(AText);
 }
 
 THoriAlign StringToHoriAlign(const QString &AText)
@@ -1061,7 +1048,10 @@ void TTableGrid::ReadFromXML(const pugi::xml_node &ANode)
         FCols.append(col);
     }
     if (FRows.isEmpty() || FCols.isEmpty()) {
-        // Enough rows and columns of the default sizes for the cells listed.
+        // Rows and columns of the default sizes for the cells listed: one for
+        // each row and column a cell starts in. A span reaching further (a
+        // damaged "0,99999") is then held to those, instead of making the
+        // table as large as the span says.
         int rows = 1;
         int cols = 1;
         for (const pugi::xml_node &cell : ANode.child("cells").children()) {
@@ -1069,8 +1059,8 @@ void TTableGrid::ReadFromXML(const pugi::xml_node &ANode)
                 continue;
             const QPoint r = TTableUtils::GetIndexRange(ReadAttrStr(cell, QStringLiteral("rows"), QStringLiteral("0,0")));
             const QPoint c = TTableUtils::GetIndexRange(ReadAttrStr(cell, QStringLiteral("cols"), QStringLiteral("0,0")));
-            rows = std::max(rows, std::min(std::max(r.x(), r.y()), TableMaxMadeUpItems - 1) + 1);
-            cols = std::max(cols, std::min(std::max(c.x(), c.y()), TableMaxMadeUpItems - 1) + 1);
+            rows = std::max(rows, std::clamp(std::min(r.x(), r.y()), 0, TableMaxMadeUpItems - 1) + 1);
+            cols = std::max(cols, std::clamp(std::min(c.x(), c.y()), 0, TableMaxMadeUpItems - 1) + 1);
         }
         if (FRows.isEmpty())
             for (int i = 0; i < rows; ++i)

@@ -11,6 +11,7 @@
 // Rows, columns and cells taken out of the table are kept (retired) until
 // their owner goes, so references held elsewhere never dangle.
 #include "components/data/UTableUtils.h"
+#include "platform/PlatformCanvas.h"
 #include "resources/UBrimTypes.h"
 #include "talvik/TalvikFonts.h"
 

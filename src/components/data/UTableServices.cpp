@@ -712,7 +712,34 @@ void TPropertyService::AplayVariantProperty(const QString &APropName, const QVar
 {
     if (!FSelectorService || !FCommandService)
         return;
-    if (FSelectorService->IsSelectedAll()) {
+    QList<int> rows;
+    QList<int> cols;
+    QList<TCellWrapper *> cells;
+    FSelectorService->SelectedRowIndexes(rows);
+    FSelectorService->SelectedColIndexes(cols);
+    FSelectorService->GetSelectedCells(cells);
+    AplayVariantProperty(APropName, AValue, FSelectorService->IsSelectedAll(), rows, cols, cells);
+}
+
+void TPropertyService::AplayVariantPropertyToAll(const QString &APropName, const QVariant &AValue)
+{
+    QList<int> rows;
+    QList<int> cols;
+    for (int r = 0; r < FDataDaoFacade->RowCount(); ++r)
+        rows << r;
+    for (int c = 0; c < FDataDaoFacade->ColCount(); ++c)
+        cols << c;
+    const QList<TCellWrapper *> cells = GetAllCells();
+    AplayVariantProperty(APropName, AValue, true, rows, cols, cells);
+}
+
+void TPropertyService::AplayVariantProperty(const QString &APropName, const QVariant &AValue, bool AWhole,
+                                            const QList<int> &ARows, const QList<int> &ACols,
+                                            const QList<TCellWrapper *> &ACells)
+{
+    if (!FCommandService)
+        return;
+    if (AWhole) {
         TSetTablePropCommand *cmd = FCommandService->SetTableCommonPropCommand();
         cmd->TableData = FDataDaoFacade->GetTableData();
         cmd->PropName = APropName;
@@ -720,19 +747,19 @@ void TPropertyService::AplayVariantProperty(const QString &APropName, const QVar
         cmd->Execute();
     }
     TSetRowPropCommand *rows = FCommandService->SetRowCommonPropCommand();
-    FSelectorService->SelectedRowIndexes(rows->MultiIndexList);
+    rows->MultiIndexList = ARows;
     rows->PropName = APropName;
     rows->PropValue = AValue;
     rows->TopIndex = GetTopCellEditIndex();
     rows->Execute();
     TSetColPropCommand *cols = FCommandService->SetColCommonPropCommand();
-    FSelectorService->SelectedColIndexes(cols->MultiIndexList);
+    cols->MultiIndexList = ACols;
     cols->PropName = APropName;
     cols->PropValue = AValue;
     cols->TopIndex = GetTopCellEditIndex();
     cols->Execute();
     TSetCellPropCommand *cells = FCommandService->SetCellCommonPropCommand();
-    FSelectorService->GetSelectedCells(cells->MultiCellList);
+    cells->MultiCellList = ACells;
     cells->PropName = APropName;
     cells->PropValue = AValue;
     cells->TopIndex = GetTopCellEditIndex();

@@ -132,6 +132,8 @@ public:
     // To the whole table (when all is selected), the selected rows, columns and cells.
     void AplayVariantProperty(const QString &APropName, const QVariant &AValue);
     void AplayVariantProperty(TCellWrapper *ACell, const QString &APropName, const QVariant &AValue);
+    // To the whole table, every row, column and cell, whatever is selected.
+    void AplayVariantPropertyToAll(const QString &APropName, const QVariant &AValue);
     QVariant CheckVariantProperty(const QList<TCellWrapper *> &ASelectedCells, const QString &APropName) const;
     QVariant GetTableProperty(const QString &APropName) const;
 
@@ -168,6 +170,8 @@ public:
     void UpdateInteractiveLinks(TInteractiveEntries &AEntries, TBrimLinks &ALinks);
 
 private:
+    void AplayVariantProperty(const QString &APropName, const QVariant &AValue, bool AWhole, const QList<int> &ARows,
+                              const QList<int> &ACols, const QList<TCellWrapper *> &ACells);
     QList<TCellWrapper *> FCells;
     TSelectorService *FSelectorService = nullptr;
     TCommandService *FCommandService = nullptr;

@@ -59,14 +59,14 @@ const QString RetiredURL = QStringLiteral("URL");
 
 void RegisterRetiredComponents()
 {
-    BrimFactory->RegisterCreator(QStringLiteral("BigTitle"), CreateRetiredCom<TBrimTitle>);
-    BrimFactory->RegisterCreator(QStringLiteral("Subtitle"), CreateRetiredCom<TBrimSubtitle>);
-    BrimFactory->RegisterCreator(QStringLiteral("Form"), CreateRetiredCom<TBrimFormComponent>);
-    BrimFactory->RegisterCreator(QStringLiteral("ComboBox"), CreateRetiredCom<TBrimComboBox>);
-    BrimFactory->RegisterCreator(QStringLiteral("IconButton"), CreateRetiredCom<TBrimIconButton>);
-    BrimFactory->RegisterCreator(QStringLiteral("IconLabel"), CreateRetiredCom<TBrimIconLabel>);
-    BrimFactory->RegisterCreator(QStringLiteral("AlarmIcon"), CreateRetiredCom<TBrimAlarmIcon>);
-    BrimFactory->RegisterCreator(QStringLiteral("Webcam"), CreateRetiredCom<TBrimAvatar>);
+    BrimFactory->RegisterCreator(QStringLiteral("BigTitle"), CreateRetiredCom<TBrimTitle>, &TBrimTitle::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("Subtitle"), CreateRetiredCom<TBrimSubtitle>, &TBrimSubtitle::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("Form"), CreateRetiredCom<TBrimFormComponent>, &TBrimFormComponent::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("ComboBox"), CreateRetiredCom<TBrimComboBox>, &TBrimComboBox::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("IconButton"), CreateRetiredCom<TBrimIconButton>, &TBrimIconButton::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("IconLabel"), CreateRetiredCom<TBrimIconLabel>, &TBrimIconLabel::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("AlarmIcon"), CreateRetiredCom<TBrimAlarmIcon>, &TBrimAlarmIcon::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("Webcam"), CreateRetiredCom<TBrimAvatar>, &TBrimAvatar::staticMetaObject);
 }
 
 QImage RetiredPicture(const QString &AName)

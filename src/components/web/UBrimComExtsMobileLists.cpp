@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -39,27 +40,84 @@ float MobileListRangeValue(float AValue, float AMin, float AMax, float AFallback
 // Rows of keys: a letter keyboard has 10, 9 and 7 keys with wide keys at
 // the ends of the third row and a space bar below; the symbol keyboard the
 // same with other captions; the number pad four rows of three.
+// The glyph of a key without a caption: the shift arrow, the backspace tag
+// or the return arrow, in the middle of the key.
+enum class TKeyGlyph { None, Shift, Backspace, Return };
+
+void DrawKeyGlyph(QPainter &APainter, const QRectF &AKey, TKeyGlyph AGlyph)
+{
+    if (AGlyph == TKeyGlyph::None)
+        return;
+    const qreal s = std::min(AKey.width(), AKey.height()) * 0.22;
+    const QPointF c = AKey.center();
+    QPainterPath path;
+    switch (AGlyph) {
+    case TKeyGlyph::Shift:
+        path.moveTo(c.x(), c.y() - s);
+        path.lineTo(c.x() + s, c.y());
+        path.lineTo(c.x() + s / 2, c.y());
+        path.lineTo(c.x() + s / 2, c.y() + s);
+        path.lineTo(c.x() - s / 2, c.y() + s);
+        path.lineTo(c.x() - s / 2, c.y());
+        path.lineTo(c.x() - s, c.y());
+        path.closeSubpath();
+        break;
+    case TKeyGlyph::Backspace:
+        path.moveTo(c.x() - 1.3 * s, c.y());
+        path.lineTo(c.x() - 0.6 * s, c.y() - 0.7 * s);
+        path.lineTo(c.x() + 1.2 * s, c.y() - 0.7 * s);
+        path.lineTo(c.x() + 1.2 * s, c.y() + 0.7 * s);
+        path.lineTo(c.x() - 0.6 * s, c.y() + 0.7 * s);
+        path.closeSubpath();
+        path.moveTo(c.x() - 0.1 * s, c.y() - 0.35 * s);
+        path.lineTo(c.x() + 0.6 * s, c.y() + 0.35 * s);
+        path.moveTo(c.x() + 0.6 * s, c.y() - 0.35 * s);
+        path.lineTo(c.x() - 0.1 * s, c.y() + 0.35 * s);
+        break;
+    case TKeyGlyph::Return:
+        path.moveTo(c.x() + s, c.y() - 0.8 * s);
+        path.lineTo(c.x() + s, c.y() + 0.2 * s);
+        path.lineTo(c.x() - s, c.y() + 0.2 * s);
+        path.moveTo(c.x() - 0.5 * s, c.y() - 0.3 * s);
+        path.lineTo(c.x() - s, c.y() + 0.2 * s);
+        path.lineTo(c.x() - 0.5 * s, c.y() + 0.7 * s);
+        break;
+    case TKeyGlyph::None:
+        break;
+    }
+    APainter.setBrush(Qt::NoBrush);
+    APainter.setPen(QPen(Qt::black, std::max<qreal>(1, s / 5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    APainter.drawPath(path);
+    APainter.setPen(Qt::NoPen);
+}
+
 void MobileListDrawKeys(QPainter &APainter, const QSizeF &ASize, TBrimKeyboardType AType)
 {
     const qreal w = ASize.width(), h = ASize.height();
     APainter.fillRect(QRectF(0, 0, w, h), QColor(0xD1, 0xD5, 0xDB));
     APainter.setPen(Qt::NoPen);
     const qreal gap = w / 80;
-    auto key = [&](const QRectF &r, const QString &caption, bool dark) {
+    // The keys keep a margin of one gap from the picture's edges, and a gap
+    // between each other.
+    const QRectF area(gap / 2, gap / 2, w - gap, h - gap);
+    auto key = [&](const QRectF &r, const QString &caption, bool dark, TKeyGlyph glyph = TKeyGlyph::None) {
+        const QRectF face = r.translated(area.topLeft()).adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2);
         APainter.setBrush(dark ? QColor(0xAC, 0xB3, 0xBC) : QColor(Qt::white));
-        APainter.drawRoundedRect(r.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2), gap, gap);
+        APainter.drawRoundedRect(face, gap, gap);
+        DrawKeyGlyph(APainter, face, glyph);
         if (caption.isEmpty())
             return;
         QFont f = APainter.font();
-        f.setPixelSize(std::max(1, static_cast<int>(r.height() * 0.45)));
+        f.setPixelSize(std::max(1, static_cast<int>(face.height() * 0.45)));
         APainter.setFont(f);
         APainter.setPen(Qt::black);
-        APainter.drawText(r, Qt::AlignCenter, caption);
+        APainter.drawText(face, Qt::AlignCenter, caption);
         APainter.setPen(Qt::NoPen);
     };
+    const qreal aw = area.width(), ah = area.height();
     if (AType == ktGridNine) {
         const QString caps = QStringLiteral("123456789*0#");
-        const qreal kw = w / 3, kh = h / 4;
+        const qreal kw = aw / 3, kh = ah / 4;
         for (int i = 0; i < 12; ++i)
             key(QRectF((i % 3) * kw, (i / 3) * kh, kw, kh), QString(caps[i]), i >= 9 && i != 10);
         return;
@@ -68,18 +126,18 @@ void MobileListDrawKeys(QPainter &APainter, const QSizeF &ASize, TBrimKeyboardTy
                                                              QStringLiteral("ZXCVBNM")}
                                                : QStringList{QStringLiteral("1234567890"), QStringLiteral("-/:;()$&@"),
                                                              QStringLiteral(".,?!'\"%")};
-    const qreal kh = h / 4, kw = w / 10;
+    const qreal kh = ah / 4, kw = aw / 10;
     for (int r = 0; r < 3; ++r) {
         const QString &row = rows[r];
-        const qreal left = (w - row.size() * kw) / 2;
+        const qreal left = (aw - row.size() * kw) / 2;
         for (int i = 0; i < row.size(); ++i)
             key(QRectF(left + i * kw, r * kh, kw, kh), QString(row[i]), false);
     }
-    key(QRectF(0, 2 * kh, 1.4 * kw, kh), QString(), true);
-    key(QRectF(w - 1.4 * kw, 2 * kh, 1.4 * kw, kh), QString(), true);
+    key(QRectF(0, 2 * kh, 1.4 * kw, kh), QString(), true, TKeyGlyph::Shift);
+    key(QRectF(aw - 1.4 * kw, 2 * kh, 1.4 * kw, kh), QString(), true, TKeyGlyph::Backspace);
     key(QRectF(0, 3 * kh, 2.5 * kw, kh), AType == ktLetter ? QStringLiteral("123") : QStringLiteral("ABC"), true);
     key(QRectF(2.5 * kw, 3 * kh, 5 * kw, kh), QString(), false);
-    key(QRectF(7.5 * kw, 3 * kh, 2.5 * kw, kh), QString(), true);
+    key(QRectF(7.5 * kw, 3 * kh, 2.5 * kw, kh), QString(), true, TKeyGlyph::Return);
 }
 
 } // namespace
@@ -182,7 +240,7 @@ void TBrimKeyboard::UpdateKeyboardBitmap()
 void TBrimKeyboard::CheckDefaultSize()
 {
     const QSizeF size = CatalogueSize(FPreDirection);
-    FShowDefaultSize = qFuzzyCompare(Width(), size.width()) && qFuzzyCompare(Height(), size.height());
+    FShowDefaultSize = qFuzzyCompare(double(Width()), size.width()) && qFuzzyCompare(double(Height()), size.height());
 }
 
 void TBrimKeyboard::Resize()
@@ -426,7 +484,7 @@ void TBrimTableView::DrawCom(TCanvas &Canvas)
         y += h;
         if (FShowSeparator && i < n - 1 && y < bottom)
             DrawPixelLine(Canvas.Painter(), QPointF(r.left() + 6, y), QPointF(r.right() - 6, y), FSeparatorColor,
-                          opacity);
+                          opacity, true);
     }
 }
 

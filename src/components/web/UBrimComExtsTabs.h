@@ -97,6 +97,14 @@ private:
     std::vector<QRectF> FTitleRects;
 };
 
+// The tab direction as the property panel sees it: the values and names of
+// TDirection, published so that the panel lists them by name.
+namespace UBrimTabDirection {
+Q_NAMESPACE
+enum TDirection : int { SmHori = ::SmHori, SmVert = ::SmVert };
+Q_ENUM_NS(TDirection)
+} // namespace UBrimTabDirection
+
 class TBrimVerticalTabBar : public TBrimMultiLinksTextComponent, public IInvalidDragButtonOverRightRule
 {
     Q_OBJECT
@@ -110,7 +118,7 @@ class TBrimVerticalTabBar : public TBrimMultiLinksTextComponent, public IInvalid
     Q_PROPERTY(TRange *VScrollProgress READ VScrollProgress WRITE SetVScrollProgress)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(UBrimTypes::THoriDirection VTabDirection READ VTabDirection WRITE SetVTabDirection)
-    Q_PROPERTY(int TabDirection READ TabDirectionValue WRITE SetTabDirectionValue)
+    Q_PROPERTY(UBrimTabDirection::TDirection TabDirection READ PublishedTabDirection WRITE SetPublishedTabDirection)
     Q_PROPERTY(TRange *TabHeight READ TabHeight WRITE SetTabHeight)
     Q_PROPERTY(TRange *TabWidth READ TabWidth WRITE SetTabWidth)
     Q_PROPERTY(TRange *TabEdge READ TabEdge WRITE SetTabEdge)
@@ -127,8 +135,14 @@ public:
     void SetVTabDirection(THoriDirection AValue);
     TDirection TabDirection() const { return FTabDirection; }
     void SetTabDirection(TDirection AValue);
-    int TabDirectionValue() const { return FTabDirection; }
-    void SetTabDirectionValue(int AValue) { SetTabDirection(static_cast<TDirection>(AValue)); }
+    UBrimTabDirection::TDirection PublishedTabDirection() const
+    {
+        return static_cast<UBrimTabDirection::TDirection>(FTabDirection);
+    }
+    void SetPublishedTabDirection(UBrimTabDirection::TDirection AValue)
+    {
+        SetTabDirection(static_cast<TDirection>(AValue));
+    }
     TRange *TabHeight() const { return FTabHeight.get(); }
     void SetTabHeight(TRange *AValue);
     TRange *TabWidth() const { return FTabWidth.get(); }

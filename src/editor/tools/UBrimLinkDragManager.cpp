@@ -633,6 +633,9 @@ void TBrimLinkDragManager::Stop()
 void TBrimLinkDragManager::DoStop()
 {
     TPageLinkSniffer *sniffer = FLinkSniffer;
+    // The page popup shown while the link passed over the tree goes with the drag.
+    if (IProjectDisplay *display = Display())
+        display->CloseZoomer();
     if (auto *before = dynamic_cast<ILinkDragStackPanel *>(FBeforActiveItem.data()))
         before->EndWhenSnifferLinkTarget();
     FBeforActiveItem = nullptr;

@@ -92,7 +92,11 @@ void TEnterpriseLibSharePresenter::MemberAdd(const QList<TEnterpriseMember> &AMe
 void TEnterpriseLibSharePresenter::MemberAddByEmail(const QString &AEmail)
 {
     FModel->RequestAddMemberByEmail(
-        AEmail, [this](const QString &) { GetMemberList(); },
+        AEmail,
+        [this](const QString &) {
+            FView->EmailAdded();
+            GetMemberList();
+        },
         [this](const QString &AText) { FView->ToastHint(LibShareFailText(AText)); });
 }
 
@@ -245,6 +249,11 @@ void TFrm_EnterpriseLibShareDlg::ToastHint(const QString &AText)
 {
     ShowProgress(false);
     ShowToastText(AText);
+}
+
+void TFrm_EnterpriseLibShareDlg::EmailAdded()
+{
+    Edt_UserEmail->clear();
 }
 
 void TFrm_EnterpriseLibShareDlg::Btn_AddClick()

@@ -26,6 +26,8 @@ public:
     virtual void RemoveMember(const QList<TEnterpriseMember> &AMembers) = 0;
     virtual void AddMember(const QList<TEnterpriseMember> &AMembers) = 0;
     virtual void ToastHint(const QString &AText) = 0;
+    // The typed address was shared: the box is ready for the next one.
+    virtual void EmailAdded() = 0;
 };
 
 // Keeps the accounts the library is shared with and owns its requests:
@@ -88,6 +90,7 @@ public:
     void RemoveMember(const QList<TEnterpriseMember> &AMembers) override;
     void AddMember(const QList<TEnterpriseMember> &AMembers) override;
     void ToastHint(const QString &AText) override;
+    void EmailAdded() override;
 
     int ShareCount() const { return FPresenter->ShareMemberCount(); }
 

@@ -4,11 +4,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPointF>
 #include <QSize>
-
-class QMenu;
 
 enum class TDragThumbType { TbNone, TbCenter, TbLeft, TbLeftTop };
 

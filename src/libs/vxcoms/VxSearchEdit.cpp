@@ -1,6 +1,7 @@
 #include "VxSearchEdit.h"
 
 #include "libs/vxlib/kit/VxTheme.h"
+#include "resources/UUiPictures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -235,7 +236,8 @@ void TSearchButton::paintEvent(QPaintEvent *)
     // The image sits centred in a square of the button's height.
     const QRectF sq((width() - height()) / 2.0, 0, height(), height());
     if (!FBitmap.isNull()) {
-        const QPointF at(sq.center().x() - FBitmap.width() / 2.0, sq.center().y() - FBitmap.height() / 2.0);
+        const QSizeF size = FBitmap.deviceIndependentSize();
+        const QPointF at(sq.center().x() - size.width() / 2.0, sq.center().y() - size.height() / 2.0);
         p.drawImage(at, FBitmap);
     }
 }
@@ -298,6 +300,9 @@ TVxSearchEdit::TVxSearchEdit(QWidget *parent)
     FPageToolbarLayout = new QWidget(FNavigationBarLayout);
     FPreviousSearch = new TSearchButton(FPageToolbarLayout);
     FNextSearch = new TSearchButton(FPageToolbarLayout);
+    // Page buttons show which way they turn until an owner gives them other pictures.
+    FPreviousSearch->SetBitmap(UiPicture(QStringLiteral("arrow_left"), 16));
+    FNextSearch->SetBitmap(UiPicture(QStringLiteral("arrow_right"), 16));
     FPreviousSearch->OnClick = [this] {
         if (FCurrentShowIndex > 0)
             ShowPage(FCurrentShowIndex - 1);

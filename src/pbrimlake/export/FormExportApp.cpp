@@ -49,7 +49,8 @@ TFrmExportApp::TFrmExportApp(QWidget *AParent) : TFrm_Dialog(AParent)
     pathRow->addWidget(new QLabel(ExportAppFormText(msgExportSelectPathCation, "Target folder"), ClientArea()));
     Edt_Path = new QLineEdit(ClientArea());
     Edt_Path->setObjectName(QStringLiteral("Edt_Path"));
-    Edt_Path->setReadOnly(true);
+    // Typed or browsed, as in the other export dialogs: a field that looks
+    // editable and ignores the keys would mislead.
     pathRow->addWidget(Edt_Path, 1);
     Btn_Browse = new QPushButton(ExportAppFormText(msgBrowse, "Browse..."), ClientArea());
     Btn_Browse->setObjectName(QStringLiteral("Btn_Browse"));
@@ -128,6 +129,7 @@ TFrmExportApp::TFrmExportApp(QWidget *AParent) : TFrm_Dialog(AParent)
 
     for (QCheckBox *c : {Chk_Win, Chk_Mac, Chk_Linux})
         connect(c, &QCheckBox::toggled, this, [this] { UpdateOk(); });
+    connect(Edt_Path, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     connect(Btn_Browse, &QPushButton::clicked, this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(this, QString(), Edt_Path->text());
         if (!dir.isEmpty())
@@ -164,7 +166,7 @@ bool TFrmExportApp::CanAcceptReturn() const { return ButtonOK() && ButtonOK()->i
 
 void TFrmExportApp::UpdateOk()
 {
-    const bool ok = !Edt_Path->text().isEmpty() && ((!Chk_Win->isHidden() && Chk_Win->isChecked()) ||
+    const bool ok = !Edt_Path->text().trimmed().isEmpty() && ((!Chk_Win->isHidden() && Chk_Win->isChecked()) ||
                                                     (!Chk_Mac->isHidden() && Chk_Mac->isChecked()) ||
                                                     Chk_Linux->isChecked());
     if (ButtonOK())
@@ -187,7 +189,7 @@ void TFrmExportApp::TryAccept()
         o.IsAppScopeSelectedPromptAgain = askAgain;
     }
     const QString name = AppPackageSafeName(FProjectName);
-    const QDir folder(Edt_Path->text());
+    const QDir folder(Edt_Path->text().trimmed());
     QStringList existing;
     const struct
     {
@@ -213,7 +215,7 @@ void TFrmExportApp::TryAccept()
 TExportAppOptions TFrmExportApp::GetExportAppOptions()
 {
     TExportAppOptions r;
-    r.FilePath = Edt_Path->text();
+    r.FilePath = Edt_Path->text().trimmed();
     r.IsExportWin = !Chk_Win->isHidden() && Chk_Win->isChecked();
     r.IsExportMac = !Chk_Mac->isHidden() && Chk_Mac->isChecked();
     r.IsExportLinux = Chk_Linux->isChecked();

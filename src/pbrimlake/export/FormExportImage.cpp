@@ -455,8 +455,9 @@ int TFrm_ExportImage::PageCount() const
 
 void TFrm_ExportImage::UpdateCaption()
 {
+    // How many pages the export will write: nothing is exported yet.
     SetTitle(ImageFormText(msgExportPictureCaption, "Export to images") + QStringLiteral(" - ") +
-             FillExportText(ImageFormText(msgExportPageCount, "%s pages exported."), {QString::number(PageCount())}));
+             FillExportText(ImageFormText(msgExportPageCount, "%s pages to export"), {QString::number(PageCount())}));
 }
 
 void TFrm_ExportImage::OptionChanged()

@@ -14,6 +14,8 @@
 #include "talvik/TalvikLogger.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrinter>
@@ -149,6 +151,17 @@ QSize TQtPrintDevice::PageSizePixels()
     return size;
 }
 
+QString TQtPrintDevice::ProposedPdfFileName() const
+{
+    // A folder that is missing would be taken for the file's name.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString name = TExportPicture::SafeName(FDocumentName);
+    return QDir(folder).filePath((name.isEmpty() ? PrintText(msgPrintPdfFile, "PDF file") : name) +
+                                 QStringLiteral(".pdf"));
+}
+
 bool TQtPrintDevice::BeginDoc()
 {
     const bool pdf = F->Active == PdfPrinterName();
@@ -157,8 +170,7 @@ bool TQtPrintDevice::BeginDoc()
         file = AskPdfFileName ? AskPdfFileName()
                               : QFileDialog::getSaveFileName(
                                     QApplication::activeWindow(), PrintText(msgPrintPdfSaveTitle, "Print to PDF file"),
-                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                    QStringLiteral("PDF (*.pdf)"));
+                                    ProposedPdfFileName(), QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return false;
         if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -458,6 +470,7 @@ void TBrimPrinter::DoPrint()
 
     bool begun = false;
     try {
+        device->SetDocumentName(FDocumentName);
         begun = device->BeginDoc();
         if (!begun)
             return; // no file chosen

@@ -89,6 +89,8 @@ public:
     virtual int SetResolution(int ADpi) = 0;
     // The whole sheet in device pixels at the resolution in effect.
     virtual QSize PageSizePixels() = 0;
+    // The name of what is printed (the project's); a file printer proposes it.
+    virtual void SetDocumentName(const QString &AName) { Q_UNUSED(AName) }
     // False when the user cancelled (no file chosen); raises
     // EPrintSpoolerError when the print system cannot take the job.
     virtual bool BeginDoc() = 0;
@@ -121,6 +123,7 @@ public:
     void SetPaper(const TPrintPaperSize &APaper) override;
     int SetResolution(int ADpi) override;
     QSize PageSizePixels() override;
+    void SetDocumentName(const QString &AName) override { FDocumentName = AName; }
     bool BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;
@@ -129,8 +132,10 @@ public:
     void DrawFailedSheet(const QRect &AArea, const QString &ATitle, const QString &ALine) override;
 
     // Asks for the PDF file when that entry prints; empty cancels. The
-    // default shows the save dialog.
+    // default shows the save dialog with ProposedPdfFileName.
     std::function<QString()> AskPdfFileName;
+    // The document's name as a PDF file in the Documents folder.
+    QString ProposedPdfFileName() const;
     // The file of the last PDF print.
     QString PdfFileName() const { return FPdfFileName; }
 
@@ -138,6 +143,7 @@ private:
     struct TState;
     std::unique_ptr<TState> F;
     QString FPdfFileName;
+    QString FDocumentName;
 };
 
 // The process-wide printer (a Qt one unless replaced); null restores it.
@@ -184,6 +190,8 @@ public:
     // The printer used (the process-wide one unless set).
     void SetDevice(IBrimPrintDevice *ADevice) { FDevice = ADevice; }
     IBrimPrintDevice *Device() const;
+    // The name of what is printed; a PDF file is proposed under it.
+    void SetDocumentName(const QString &AName) { FDocumentName = AName; }
     // Called with the dialog before it is shown (modal-form bookkeeping, tests).
     std::function<void(QWidget *)> OnFormCreated;
 
@@ -209,6 +217,7 @@ private:
     QPointer<QWidget> FOwner;
     IBrimPrintDevice *FDevice = nullptr;
     TBrimPage *FPageBefore = nullptr;
+    QString FDocumentName;
 };
 
 // The pages one copy prints, in order: pre-order below the root of the

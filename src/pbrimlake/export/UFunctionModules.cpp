@@ -282,6 +282,7 @@ void TFunctionModules::Print(QWidget *AParent, TPrintType APrintType)
     printer.SetContents(list);
     printer.PrintOption()->FPrintType = APrintType;
     printer.SetProjectDisplay(display);
+    printer.SetDocumentName(project->Name());
     printer.SetOwner(AParent ? AParent->window() : nullptr);
     if (OnPrinter)
         OnPrinter(&printer);
@@ -428,7 +429,8 @@ void TFunctionModules::ExportHtml(QWidget *AParent)
             return;
         options = form.GetExportHtmlOptions();
     }
-    RunWithErrorHandling(QStringLiteral("ExportHtml"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
+    // An HTML package is no demo project: the texts say what was exported.
+    RunWithErrorHandling(QStringLiteral("ExportHtml"), ModuleText(msgExportFail, "Export failed."), [&] {
         std::unique_ptr<TFullScreenAlertWindow> overlay = ShowExportOverlay(AParent, ModuleText(msgExportAppProgress, "Please wait while exporting your project..."));
         TBrimExportHtmlResource resource;
         TExportHtmlParams params;
@@ -439,7 +441,6 @@ void TFunctionModules::ExportHtml(QWidget *AParent)
         if (options.IsOpenFloder)
             brim::platform::RevealInFolder(written);
         else
-            ProjectUI()->Ok(ModuleText(msgExportAppSuccess, "Your demo project has been successfully exported."),
-                            QString());
+            ProjectUI()->Ok(ModuleText(msgExportCompleted, "Export completed."), QString());
     });
 }

@@ -5,6 +5,9 @@
 #include "resources/UURLHelper.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -102,6 +105,25 @@ void TBrimEnterpriseNetManager::GetInvitationLink(QObject *AOwner, TTextProc ASu
                     ASuccess(AReply.value(QStringLiteral("payload")).toString());
             },
             AFail);
+}
+
+void TBrimEnterpriseNetManager::JoinTeam(QObject *AOwner, const QString &ACode, TTextProc ASuccess, TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().MemberJoin(), {NetParam("code", ACode)}, true,
+            msgEnterpriseJoinTeamFailedHint, NetTextReply(ASuccess, msgEnterpriseJoinTeamSucceedHint), AFail);
+}
+
+QString TBrimEnterpriseNetManager::InvitationCode(const QString &ALinkOrCode)
+{
+    static const QRegularExpression code(QStringLiteral("^[0-9A-Fa-f]{24}$"));
+    const QString text = ALinkOrCode.trimmed();
+    if (code.match(text).hasMatch())
+        return text.toLower();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return {};
+    const QString item = QUrlQuery(url).queryItemValue(QStringLiteral("code"));
+    return code.match(item).hasMatch() ? item.toLower() : QString();
 }
 
 void TBrimEnterpriseNetManager::CompanyEditInfo(QObject *AOwner, const TEnterpriseCompanyInfo &AInfo,

@@ -24,6 +24,11 @@ public:
     void GetMemberList(QObject *AOwner, TMembersProc ASuccess, TFailProc AFail);
     void AddMember(QObject *AOwner, const TEnterpriseMember &AInfo, TMemberProc ASuccess, TFailProc AFail);
     void GetInvitationLink(QObject *AOwner, TTextProc ASuccess, TFailProc AFail);
+    // The signed-in account joins the team of an invitation code.
+    void JoinTeam(QObject *AOwner, const QString &ACode, TTextProc ASuccess, TFailProc AFail);
+    // The code of an invitation as the user pastes it: the link the team's
+    // owner sent (its "code" query item) or the bare code; empty when neither.
+    static QString InvitationCode(const QString &ALinkOrCode);
     void CompanyEditInfo(QObject *AOwner, const TEnterpriseCompanyInfo &AInfo, TTextProc ASuccess, TFailProc AFail);
     void RemoveMember(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess, TFailProc AFail);
     void SetMemberInfo(QObject *AOwner, const TEnterpriseMember &AInfo, TTextProc ASuccess, TFailProc AFail);

@@ -13,8 +13,10 @@
 #include <QIODevice>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,6 +51,15 @@ enum TBrimComLinkType { cltPageLink, cltComLink };
 Q_ENUM_NS(TBrimComLinkType)
 } // namespace BrimDocumentEnums
 using namespace BrimDocumentEnums;
+
+// The longest side of a page the editor makes (its page properties and its
+// canvas stop there). Sizes read from files are held to it, so that no
+// damaged or foreign file makes a page the editor cannot hold.
+constexpr int MaxPageSide = 6000;
+inline QSize BoundPageSize(const QSize &ASize)
+{
+    return QSize(std::clamp(ASize.width(), 0, MaxPageSide), std::clamp(ASize.height(), 0, MaxPageSide));
+}
 
 // A team member as the team workspace reports it.
 struct TEnterpriseMemberInfo

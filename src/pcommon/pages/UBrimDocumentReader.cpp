@@ -315,7 +315,7 @@ void TBrimProjectParamWrapper::ReadParams()
         p->Params.PageRatio = ReadAttrFloat(e, QStringLiteral("mobileScreenScale"), 0);
         p->Params.FMobileType = EnumValue<TBrimMobileType>(Attr(e, "mobileType"), MOBILE_TYPE_NAMES);
     }
-    QSize size = StrToSize(Attr(e, "pageSize", QStringLiteral("(0,0)")));
+    QSize size = BoundPageSize(StrToSize(Attr(e, "pageSize", QStringLiteral("(0,0)"))));
     if (size == QSize(0, 0))
         size = PlatformDefaultPageSize(p->Params.BrimPlatform);
     if (size == QSize(0, 0))

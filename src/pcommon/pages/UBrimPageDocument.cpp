@@ -138,7 +138,8 @@ void TBrimPageDocument::SetBrimPlatform(TBrimPlatform Value) { WriteAttrStr(Root
 
 QSize TBrimPageDocument::PageSize() const
 {
-    return QSize(ReadAttrInt(Root(), QStringLiteral("measureW"), 0), ReadAttrInt(Root(), QStringLiteral("measureH"), 0));
+    return BoundPageSize(
+        QSize(ReadAttrInt(Root(), QStringLiteral("measureW"), 0), ReadAttrInt(Root(), QStringLiteral("measureH"), 0)));
 }
 
 void TBrimPageDocument::SetPageSize(const QSize &Value)
@@ -149,7 +150,8 @@ void TBrimPageDocument::SetPageSize(const QSize &Value)
 
 QSize TBrimPageDocument::DefaultPageSize() const
 {
-    return QSize(ReadAttrInt(Root(), QStringLiteral("defaultW"), 0), ReadAttrInt(Root(), QStringLiteral("defaultH"), 0));
+    return BoundPageSize(
+        QSize(ReadAttrInt(Root(), QStringLiteral("defaultW"), 0), ReadAttrInt(Root(), QStringLiteral("defaultH"), 0)));
 }
 
 void TBrimPageDocument::SetDefaultPageSize(const QSize &Value)

@@ -1,5 +1,9 @@
 #include "UProjectTeamLocks.h"
 
+#include "UBrimDocumentNode.h"
+
+#include <QHash>
+
 namespace {
 TProjectTeamLocksMaker &TeamLocksMaker()
 {
@@ -18,4 +22,26 @@ std::unique_ptr<IProjectTeamLocks> ProjectTeamLocks(TProjectManager *AManager)
     if (!AManager || !TeamLocksMaker())
         return nullptr;
     return TeamLocksMaker()(AManager);
+}
+
+void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks)
+{
+    if (!ARoot)
+        return;
+    QHash<QString, TEnterprisePageLockInfo> byPage;
+    for (const TEnterprisePageLockInfo &lock : ALocks)
+        byPage.insert(lock.PageID, lock);
+    for (TBrimAbstractNode *n : ARoot->GetAllVisibleNodes(false)) {
+        const auto lock = byPage.constFind(n->ID());
+        if (lock == byPage.cend()) {
+            n->SetDefaultLockInfo(true);
+        } else {
+            n->SetLockEidtorInfo(*lock);
+            byPage.erase(lock);
+        }
+    }
+    // Records of nodes the tree does not show are kept on them too.
+    for (const TEnterprisePageLockInfo &lock : std::as_const(byPage))
+        if (TBrimAbstractNode *n = ARoot->FindNodeByID(lock.PageID))
+            n->SetLockEidtorInfo(lock);
 }

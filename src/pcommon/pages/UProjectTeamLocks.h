@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class TBrimAbstractNode;
 class TProjectManager;
 
 class IProjectTeamLocks
@@ -37,3 +38,8 @@ using TProjectTeamLocksMaker = std::function<std::unique_ptr<IProjectTeamLocks>(
 void RegisterProjectTeamLocks(TProjectTeamLocksMaker AMaker);
 // Null without a maker or without a manager.
 std::unique_ptr<IProjectTeamLocks> ProjectTeamLocks(TProjectManager *AManager);
+
+// Takes the service's list of page locks for the nodes below ARoot: a node
+// it names gets its record, a visible node it leaves out gets none; each node
+// changes once.
+void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks);

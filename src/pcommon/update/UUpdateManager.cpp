@@ -1,6 +1,7 @@
 #include "pcommon/update/UUpdateManager.h"
 
 #include "dialogs/UAlert.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/update/FormUpdate.h"
@@ -141,6 +142,9 @@ void TUpdateManager::HandleAnswer(const QJsonObject &AReply, bool IsLunchCheck)
     const bool skipped = IsLunchCheck && FUpdateEntity.Version == GetAppOption()->Update.NoneAlertVersion;
     if (order.value_or(0) > 0 && !skipped)
         ShowMajorVersionUpdate();
+    else if (!IsLunchCheck && order)
+        // Asked for, the check says what it found; at start-up it stays quiet.
+        TToast::ShowToast(MessageStrs[msgUpdateIsLatestVersion]);
     emit CheckFinished();
 }
 

@@ -160,13 +160,15 @@ TVxComboColorBox::TVxComboColorBox(QWidget *parent) : TVxColorBox(parent)
 TVxComboColorBox::~TVxComboColorBox()
 {
     Close(false);
-    // Deleting the popup moves the focus; nothing may report into a box
-    // that is going away.
-    FHexEdit->OnColorChanged = nullptr;
-    FHexEdit->OnTestColorChanged = nullptr;
-    FAlpha->Edit()->OnAlphaTextChanged = nullptr;
-    FGradientWorker->AngleEdit()->OnAngleTextChanged = nullptr;
-    delete FPopup;
+    if (FPopup) {
+        // Deleting the popup moves the focus; nothing may report into a box
+        // that is going away.
+        FHexEdit->OnColorChanged = nullptr;
+        FHexEdit->OnTestColorChanged = nullptr;
+        FAlpha->Edit()->OnAlphaTextChanged = nullptr;
+        FGradientWorker->AngleEdit()->OnAngleTextChanged = nullptr;
+        delete FPopup.data();
+    }
     qDeleteAll(FPrevColors);
 }
 
@@ -685,8 +687,10 @@ void TVxComboColorBox::Close(bool IsDispatchEvent)
     if (!FActiveForm)
         return;
     Unhook();
-    FPopup->hide();
-    FPopup->setParent(nullptr);
+    if (FPopup) {
+        FPopup->hide();
+        FPopup->setParent(nullptr);
+    }
     FActiveForm = nullptr;
     FBoxFormRect = QRect();
     if (IsDispatchEvent && OnCloseBox)

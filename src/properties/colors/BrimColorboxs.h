@@ -183,7 +183,8 @@ private:
     bool FHooked = false;
     int FSyncDepth = 0;
 
-    TRectPopup *FPopup = nullptr;
+    // The popup may be shown from, and freed with, another window.
+    QPointer<TRectPopup> FPopup;
     TRecentColorSelector *FRecent = nullptr;
     QLabel *FFillKindLabel = nullptr;
     QComboBox *FFillKindChooser = nullptr;

@@ -4,6 +4,7 @@
 #include "UEnterpriseMemberDialogs.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/access/UAccessManager.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UHttpUtilsEx.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -47,8 +49,65 @@ void TEnterpriseMemberManagerPresenter::GetEnterpriseMemberList()
         Answer([this](const QString &AText) {
             FView->ToastHint(AText);
             FView->SetViewEnable(false);
+            // The toast fades; the reason stays where the members would be.
+            FView->ShowListNotice(AText);
             // The overlay stays until another answer hides it; the window
             // keeps Close usable through its own button above the overlay.
+            CheckTeamMembership();
+        }));
+}
+
+void TEnterpriseMemberManagerPresenter::ReloadUserTeam(std::function<void(bool AInTeam)> AProc)
+{
+    if (!TUserManager::HasInstance() || !TUserManager::I().CurrentUser())
+        return;
+    Started();
+    TUserManager::I().RefreshUserInfo(
+        FModel.get(),
+        [this, AProc] {
+            --FPending;
+            TUserInfo *user = TEnterpriseMemberManagerModel::CurrentUserInfo();
+            const TEnterpriseUserInfo team = user ? user->EnterpriseInfo() : TEnterpriseUserInfo();
+            TAccessManager::I().SetUserRoleInfo(team.FRole);
+            TAccessManager::I().SetUserTeamID(team.FID);
+            AProc(team.FID != 0);
+        },
+        [this](const QString &) { --FPending; });
+}
+
+void TEnterpriseMemberManagerPresenter::CheckTeamMembership()
+{
+    ReloadUserTeam([this](bool AInTeam) {
+        if (!AInTeam)
+            FView->ShowJoinTeam(true);
+    });
+}
+
+void TEnterpriseMemberManagerPresenter::JoinTeam(const QString &ALinkOrCode)
+{
+    const QString code = TBrimEnterpriseNetManager::InvitationCode(ALinkOrCode);
+    if (code.isEmpty()) {
+        FView->ToastHint(MessageStrs[msgEnterpriseJoinTeamCodeError]);
+        return;
+    }
+    FView->ShowProgress();
+    Started();
+    FModel->RequestJoinTeam(
+        code,
+        Answer([this](const QString &AText) {
+            FView->ToastHint(AText);
+            ReloadUserTeam([this](bool AInTeam) {
+                FView->HideProgress();
+                if (!AInTeam)
+                    return;
+                FView->ShowJoinTeam(false);
+                GetEnterpriseMemberList();
+                GroupGetList();
+            });
+        }),
+        Answer([this](const QString &AText) {
+            FView->HideProgress();
+            FView->ToastHint(AText);
         }));
 }
 
@@ -413,6 +472,36 @@ TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget *AParent) : T
     Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
     Lst_Members->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(Lst_Members, 1);
+    Lab_ListNotice = new QLabel(ClientArea());
+    Lab_ListNotice->setObjectName(QStringLiteral("Lab_ListNotice"));
+    Lab_ListNotice->setAlignment(Qt::AlignCenter);
+    Lab_ListNotice->setWordWrap(true);
+    Lab_ListNotice->setStyleSheet(QStringLiteral("color:#8C8C8C;font-size:14px;"));
+    Lab_ListNotice->hide();
+    layout->addWidget(Lab_ListNotice, 1);
+
+    // Shown instead of the list to a user in no team.
+    Lay_Join = new QWidget(ClientArea());
+    Lay_Join->setObjectName(QStringLiteral("Lay_Join"));
+    auto *joinLayout = new QVBoxLayout(Lay_Join);
+    joinLayout->setContentsMargins(0, 40, 0, 0);
+    joinLayout->setSpacing(12);
+    Lab_JoinPrompt = new QLabel(Lay_Join);
+    Lab_JoinPrompt->setObjectName(QStringLiteral("Lab_JoinPrompt"));
+    Lab_JoinPrompt->setWordWrap(true);
+    joinLayout->addWidget(Lab_JoinPrompt);
+    auto *joinRow = new QHBoxLayout;
+    Edt_JoinCode = new QLineEdit(Lay_Join);
+    Edt_JoinCode->setObjectName(QStringLiteral("Edt_JoinCode"));
+    Edt_JoinCode->setMaxLength(1000);
+    Btn_Join = new QPushButton(Lay_Join);
+    Btn_Join->setObjectName(QStringLiteral("Btn_Join"));
+    joinRow->addWidget(Edt_JoinCode, 1);
+    joinRow->addWidget(Btn_Join);
+    joinLayout->addLayout(joinRow);
+    joinLayout->addStretch(1);
+    layout->addWidget(Lay_Join, 1);
+    Lay_Join->hide();
 
     auto *bottom = new QHBoxLayout;
     Lay_Edit = new QWidget(ClientArea());
@@ -453,6 +542,8 @@ TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget *AParent) : T
         dialog.exec();
     });
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(Btn_Join, &QPushButton::clicked, this, [this] { JoinClicked(); });
+    connect(Edt_JoinCode, &QLineEdit::returnPressed, this, [this] { JoinClicked(); });
     connect(Btn_Help, &QPushButton::clicked, this, [this] { OpenHelp(); });
     Lab_EditCompanyInfo->OnClick = [this] { ShowCompanyInfo(); };
     Lab_GroupManager->OnClick = [this] { ShowGroupInfo(); };
@@ -490,6 +581,42 @@ void TFrm_EnterpriseMemberManager::InitStringResource()
     Btn_Help->setToolTip(MessageStrs[msgHelp]);
     Lab_EditCompanyInfo->setText(MessageStrs[msgEnterpriseCompanyInfoLink]);
     Lab_GroupManager->setText(MessageStrs[msgEnterpriseGroupManagement]);
+    Lab_JoinPrompt->setText(MessageStrs[msgEnterpriseJoinTeamPrompt]);
+    Edt_JoinCode->setPlaceholderText(MessageStrs[msgEnterpriseJoinTeamHint]);
+    Btn_Join->setText(MessageStrs[msgEnterpriseJoinTeam]);
+}
+
+void TFrm_EnterpriseMemberManager::JoinClicked()
+{
+    if (IsJoinTeamShown())
+        FPresenter->JoinTeam(Edt_JoinCode->text());
+}
+
+bool TFrm_EnterpriseMemberManager::IsJoinTeamShown() const
+{
+    return !Lay_Join->isHidden();
+}
+
+void TFrm_EnterpriseMemberManager::ShowJoinTeam(bool AShow)
+{
+    if (AShow) {
+        HideProgress();
+        Lst_Members->hide();
+        Lay_Join->show();
+        Edt_JoinCode->setFocus();
+        return;
+    }
+    Lay_Join->hide();
+    Edt_JoinCode->clear();
+    Lst_Members->show();
+    FViewDisabled = false;
+    Lay_CompanyInfo->show();
+    Lay_Action->show();
+    Lab_Company->setText(FPresenter->CompanyInfo().FName);
+    ApplyActionVisibility();
+    // The start page shows the new team's name.
+    if (OnCompanyInfoChange)
+        OnCompanyInfoChange();
 }
 
 void TFrm_EnterpriseMemberManager::Refresh()
@@ -774,6 +901,13 @@ void TFrm_EnterpriseMemberManager::SetViewEnable(bool AEnable)
     Lay_Edit->hide();
     Lay_Action->hide();
     Lay_Group->hide();
+}
+
+void TFrm_EnterpriseMemberManager::ShowListNotice(const QString &AText)
+{
+    Lab_ListNotice->setText(AText.isEmpty() ? MessageStrs[msgEnterpriseMemberGetListFailedHint] : AText);
+    Lst_Members->hide();
+    Lab_ListNotice->show();
 }
 
 void TFrm_EnterpriseMemberManager::ShowCompanyInfo()

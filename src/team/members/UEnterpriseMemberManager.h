@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TAniIndicator;
@@ -34,6 +35,11 @@ public:
     virtual void ShowProgress() = 0;
     virtual void RestoreSelectedItem(const TEnterpriseMember &AMember) = 0;
     virtual void SetViewEnable(bool AEnable) = 0;
+    // The signed-in user is in no team: the window offers to join one with
+    // the invitation link or code (AShow), or leaves that for the team.
+    virtual void ShowJoinTeam(bool AShow) = 0;
+    // Says in the list why it stays empty (the member list could not be loaded).
+    virtual void ShowListNotice(const QString &AText) = 0;
 };
 
 class TEnterpriseMemberManagerPresenter
@@ -58,6 +64,8 @@ public:
     void SetManager(const TEnterpriseMember &AMemberInfo);
     void InviteMember();
     void SetMemberInfo(const TEnterpriseMember &AMember);
+    // Joins the team of the invitation link or code; the window then shows it.
+    void JoinTeam(const QString &ALinkOrCode);
     // Requests started and not answered yet.
     int PendingRequests() const { return FPending; }
 
@@ -72,6 +80,11 @@ private:
         };
     }
     void Started() { FPending += 1; }
+    // After a failed member list: asks the service who the user is, and
+    // offers the way into a team when the user belongs to none.
+    void CheckTeamMembership();
+    // The user's team as the service now tells it goes to the permission checks.
+    void ReloadUserTeam(std::function<void(bool AInTeam)> AProc);
 
     int FPending = 0;
     IEnterpriseMemberManagerView *FView;
@@ -156,6 +169,9 @@ public:
     void ShowProgress() override;
     void RestoreSelectedItem(const TEnterpriseMember &AMember) override;
     void SetViewEnable(bool AEnable) override;
+    void ShowJoinTeam(bool AShow) override;
+    bool IsJoinTeamShown() const;
+    void ShowListNotice(const QString &AText) override;
 
     TEnterpriseMemberManagerPresenter *Presenter() const { return FPresenter.get(); }
     TMemberListBoxItem *Row(int AIndex) const;
@@ -173,11 +189,18 @@ public:
     QWidget *Lay_Group = nullptr;
     QComboBox *Cmb_Group = nullptr;
     QListWidget *Lst_Members = nullptr;
+    // In the list's place when the list could not be loaded: why.
+    QLabel *Lab_ListNotice = nullptr;
     QWidget *Lay_Edit = nullptr;
     QPushButton *Btn_Remove = nullptr;
     QPushButton *Btn_Invite = nullptr;
     QPushButton *Btn_Refresh = nullptr;
     QPushButton *Btn_Close = nullptr;
+    // The way into a team for a user in none.
+    QWidget *Lay_Join = nullptr;
+    QLabel *Lab_JoinPrompt = nullptr;
+    QLineEdit *Edt_JoinCode = nullptr;
+    QPushButton *Btn_Join = nullptr;
     QWidget *Lay_Indicator = nullptr;
     TAniIndicator *AniIndicator_Progress = nullptr;
 
@@ -193,6 +216,7 @@ private:
     void FilterByGroup();
     void OpenHelp();
     void Refresh();
+    void JoinClicked();
 
     std::unique_ptr<TEnterpriseMemberManagerPresenter> FPresenter;
     bool FViewDisabled = false;

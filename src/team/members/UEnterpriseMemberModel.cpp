@@ -126,6 +126,11 @@ void TEnterpriseMemberManagerModel::RequestGetInvitationLink(TTextProc ASuccess,
     TBrimEnterpriseNetManager::I().GetInvitationLink(this, std::move(ASuccess), std::move(AFail));
 }
 
+void TEnterpriseMemberManagerModel::RequestJoinTeam(const QString &ACode, TTextProc ASuccess, TFailProc AFail)
+{
+    TBrimEnterpriseNetManager::I().JoinTeam(this, ACode, std::move(ASuccess), std::move(AFail));
+}
+
 void TEnterpriseMemberManagerModel::RequestMemberAdd(const TEnterpriseMember &AMemberInfo, TMemberProc ASuccess,
                                                      TFailProc AFail)
 {

@@ -58,6 +58,7 @@ public:
     void RequestMemberList(TMembersProc ASuccess, TFailProc AFail);
     void RequestGroups(TGroupsProc ASuccess, TFailProc AFail);
     void RequestGetInvitationLink(TTextProc ASuccess, TFailProc AFail);
+    void RequestJoinTeam(const QString &ACode, TTextProc ASuccess, TFailProc AFail);
     void RequestMemberAdd(const TEnterpriseMember &AMemberInfo, TMemberProc ASuccess, TFailProc AFail);
     void RequestMemberRemove(const TEnterpriseMember &AMemberInfo, TTextProc ASuccess, TFailProc AFail);
     void RequestMemberEditInfo(const TEnterpriseMember &AMemberInfo, TTextProc ASuccess, TFailProc AFail);

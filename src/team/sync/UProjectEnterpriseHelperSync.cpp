@@ -274,6 +274,29 @@ void TProjectHelper::DoSetAuthorToCurrentUser()
     FManager->Save();
 }
 
+// A team file of the team folder carries its project's service ID in its
+// name once it has one: the project list finds it by that ID then, and
+// no longer shows it as a second, never synchronised project.
+namespace {
+void HelperNameTeamFileBySyncID(TProjectManager *AManager, const QString &ASyncID)
+{
+    const QString old = AManager->FileName();
+    TEnterpriseFileManager &files = TEnterpriseFileManager::I();
+    if (QFileInfo(old).absolutePath() != QFileInfo(files.GetFileFolder()).absoluteFilePath())
+        return;
+    const QString named =
+        files.MakeFilePath(AManager->Document()->ProjectParam()->Title, AManager->ID(), ASyncID);
+    if (named == old || QFileInfo::exists(named) || !QFile::rename(old, named)) {
+        if (named != old)
+            HelperLog()->Warn(QStringLiteral("The team file keeps its name: ") + old);
+        return;
+    }
+    AManager->SetTeamFileName(named);
+    TTeamManager::Instance().SetOpenProjectFileName(named);
+    AManager->Events()->DoProjectAfterSaveAs(old);
+}
+} // namespace
+
 void TProjectHelper::EnterprisePush(QObject *AComponent, TPublishProc APublishProc)
 {
     const TEnterpriseSyncDialogAnswer answer =
@@ -311,6 +334,7 @@ void TProjectHelper::EnterprisePush(QObject *AComponent, TPublishProc APublishPr
                 WriteProjectFile(manager->FileName(), copy.data());
                 manager->Document()->EnterpriseParams()->SyncID = ASyncID;
                 TTeamManager::Instance().SetOpenProjectID(ASyncID);
+                HelperNameTeamFileBySyncID(manager, ASyncID);
                 manager->ReloadProjectThrowException(false);
                 self.SetSyncState(psNone);
                 if (APublishProc)
@@ -753,14 +777,8 @@ void TProjectHelper::EnterpriseGetPagesLockInfo(TLockListProc ACallBackProc)
             TBrimDocument *d = manager->Document();
             if (!d)
                 return;
-            TBrimMainModule *root = d->MainModule();
-            for (TBrimAbstractNode *n : root->GetAllVisibleNodes(false))
-                n->SetDefaultLockInfo(true);
-            if (AInfo.Code != 0)
-                return;
-            for (const TEnterprisePageLockInfo &lock : ALocks)
-                if (TBrimAbstractNode *n = root->FindNodeByID(lock.PageID))
-                    n->SetLockEidtorInfo(lock);
+            // A failed request leaves no page held.
+            ApplyPageLocks(d->MainModule(), AInfo.Code == 0 ? ALocks : QList<TEnterprisePageLockInfo>());
         });
 }
 

@@ -93,8 +93,6 @@ protected:
     QString Archive;
 };
 
-} // namespace
-
 TEST_F(AutoFitExtractTest, OnlyAMissingOrOlderPackIsUnpacked)
 {
     ASSERT_TRUE(AutoFitWriteZip(Archive, GoodEntries()));
@@ -165,3 +163,5 @@ TEST_F(AutoFitExtractTest, HostileArchivesKeepTheOldPack)
     EXPECT_EQ(TAutoFitManager::ExtractResource(Archive, Folder), TAutoFitExtractResult::Failed);
     EXPECT_TRUE(Has(QStringLiteral("image/old/marker.png")));
 }
+
+} // namespace

@@ -68,8 +68,6 @@ protected:
     QList<TAutoFitParams> Requests;
 };
 
-} // namespace
-
 TEST_F(AutoFitPanelTest, PopOutsToggleOneAtATimeAndEveryChoiceFires)
 {
     EXPECT_EQ(Text()->PeopleRow()->Text(), QStringLiteral("Name"));
@@ -202,3 +200,5 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     Click(Panel->CloseButton());
     EXPECT_FALSE(Panel->isVisible());
 }
+
+} // namespace

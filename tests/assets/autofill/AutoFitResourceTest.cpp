@@ -76,8 +76,6 @@ class AutoFitPackTest : public AutoFitPackFixture
 {
 };
 
-} // namespace
-
 TEST_F(AutoFitPackTest, BuiltArchiveLoadsInEveryTextLanguage)
 {
     ASSERT_TRUE(QFileInfo(TAutoFitManager::ArchiveFileName()).isFile()) << "the build writes dat/autoFitResource.zip";
@@ -106,8 +104,9 @@ TEST_F(AutoFitPackTest, BuiltArchiveLoadsInEveryTextLanguage)
         TStringResourceChildCategory *people = cats.TextCategory()->GetItem(dtPeopleName);
         ASSERT_NE(people, nullptr);
         EXPECT_EQ(people->GetItem(int(ptMale))->Title(), QString::fromUtf8(c.Male));
-        for (int g : {int(ptMale), int(ptFamale)})
+        for (int g : {int(ptMale), int(ptFamale)}) {
             EXPECT_GE(people->GetItem(g)->Info().split(QLatin1Char(',')).size(), 20);
+        }
         // Every picture kind has pictures, in the order of the file.
         const QList<TImageResourceChildCategory *> kinds = cats.ImageCategory()->Kinds();
         ASSERT_GE(kinds.size(), 4);
@@ -121,8 +120,9 @@ TEST_F(AutoFitPackTest, BuiltArchiveLoadsInEveryTextLanguage)
         EXPECT_TRUE(images.Candidates(QStringLiteral("avatar")).join(QLatin1Char('|')).contains(QLatin1String("avatar_e/")));
         // Addresses only on reserved example domains.
         TAutoFitStringResourceBuilder b;
-        for (const QString &mail : b.GetResources(Text(dtEmail), 20))
+        for (const QString &mail : b.GetResources(Text(dtEmail), 20)) {
             EXPECT_TRUE(mail.contains(QLatin1String("@example.")) || mail.contains(QLatin1String(".example."))) << mail.toStdString();
+        }
     }
 }
 
@@ -204,8 +204,9 @@ TEST_F(AutoFitPackTest, FillerTextLengths)
             ASSERT_FALSE(s.isEmpty());
             ASSERT_LE(s.size(), hi);
             ASSERT_FALSE(s.front().isSpace()) << s.toStdString();
-            if (c.Multi)
+            if (c.Multi) {
                 ASSERT_GE(s.size(), lo) << s.toStdString();
+            }
         }
     }
     // Several paragraphs: each after the first starts with its four-blank indent.
@@ -319,3 +320,5 @@ TEST_F(AutoFitPackTest, RequestsThePackCannotServeGiveNothing)
     EXPECT_EQ(TAutoFitCategorys::I().GetCount(), 0);
     EXPECT_TRUE(b.GetResource(Text(dtPeopleName, int(ptMale))).isNull());
 }
+
+} // namespace

@@ -246,7 +246,7 @@ TEST_F(DesignPluginControlsTest, WebHomeOpensOnlyForWebAddressesAndThePromptCanB
     TAppOption *options = GetAppOption();
     const QString old = options->Service.DesignWebHome;
     options->Design.IsPromptDesignSystemGoHome = false;
-    for (const QString home : {QStringLiteral("https://design.example/home"), QStringLiteral("file:///etc/passwd"),
+    for (const QString &home : {QStringLiteral("https://design.example/home"), QStringLiteral("file:///etc/passwd"),
                                QStringLiteral("javascript:alert(1)"), QString()}) {
         options->Service.DesignWebHome = home;
         TDesignSystemPluginManager::I().GoHome(true);
@@ -307,8 +307,9 @@ TEST_F(DesignPluginControlsTest, SvgTilesReadUtf8AndShowBrokenFilesAsInvalid)
         tile->show();
         const QImage shot = tile->grab().toImage();
         const QRgb middle = shot.pixel(tile->ContentRect().center());
-        if (!c.Invalid)
+        if (!c.Invalid) {
             EXPECT_EQ(middle, qRgb(255, 0, 0)) << c.Name;
+        }
     }
     for (const QString &address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:x"),
                                    QStringLiteral("https://"), QString()})

@@ -49,8 +49,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString &s : FSentinels)
+        for (const QString &s : FSentinels) {
             EXPECT_TRUE(QFile::exists(s)) << s.toStdString();
+        }
         TDesignUtils::SetUserEmailProvider({});
         ASSERT_TRUE(QTest::qWaitFor([] { return TDownloadQueue::I().RunningCount() == 0; }, 10000));
     }

@@ -118,8 +118,9 @@ TEST_F(DesignPackageTest, HostilePackagesWriteNothingOutside)
     for (int i = 0; i < names.size(); ++i) {
         if (names[i] == "ok.png")
             EXPECT_TRUE(urls[i].endsWith("/ok.png") && QFile::exists(urls[i]));
-        else
+        else {
             EXPECT_TRUE(urls[i].isEmpty()) << names[i].toStdString() << " -> " << urls[i].toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(sentinel));
     EXPECT_FALSE(QFile::exists(absolute));

@@ -124,8 +124,9 @@ TEST_F(DesignServiceTest, SignInCases)
         EXPECT_EQ(bool(r.Json), c.Ok) << c.Name;
         if (c.Ok)
             EXPECT_EQ(DesignJson::Str(*r.Json, "token").size(), 64) << c.Name;
-        else
+        else {
             EXPECT_FALSE(r.Failure.value_or(QString()).isEmpty()) << c.Name;
+        }
     }
     // The product password is never what signs in.
     const TDesignCallResult pw =
@@ -334,8 +335,9 @@ TEST_F(DesignServiceTest, PictureSizeBound)
         });
         EXPECT_FALSE(QFile::exists(file)) << c.Size;
         EXPECT_EQ(bool(r.Json), c.Sent) << c.Size;
-        if (!c.Sent)
+        if (!c.Sent) {
             EXPECT_EQ(r.Failure, MessageStrs[msgDesignSystemComImageIsTooMax]);
+        }
         EXPECT_EQ(Service->Log().count("uploadFiles") > logBefore.count("uploadFiles"), c.Sent) << c.Size;
     }
     EXPECT_FALSE(MessageStrs[msgDesignSystemComImageIsTooMax].isEmpty());

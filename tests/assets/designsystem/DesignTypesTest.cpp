@@ -52,14 +52,16 @@ TEST_F(DesignTypesTest, ColourTextsReadUnderCommaLocale)
         {"clskyblue", 0xFFA6CAF0}, {"SkyBlue", 0xFFA6CAF0}, {"CLRED", 0x00000000},      {"nosuchcolour", 0x00000000}, {"", 0x00000000},
         {"#123", 0x00000123},           {"rgb(300,0,0)", 0xFF2C0000},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TDesignUtils::StrToColor(QString::fromLatin1(c.Text)), c.Expected) << c.Text;
+    }
 }
 
 TEST_F(DesignTypesTest, BadColourTextsRaise)
 {
-    for (const char *text : {"#GG0000", "#", "$123456789", "rgba(1,2,3,x)", "rgb(a,b)", "rgba(1,2,3)", "rgb(1,2,3.5)"})
+    for (const char *text : {"#GG0000", "#", "$123456789", "rgba(1,2,3,x)", "rgb(a,b)", "rgba(1,2,3)", "rgb(1,2,3.5)"}) {
         EXPECT_THROW(TDesignUtils::StrToColor(QString::fromLatin1(text)), EConvertError) << text;
+    }
 }
 
 TEST_F(DesignTypesTest, ColourTextsWriteWithPointAndRoundTrip)
@@ -67,11 +69,13 @@ TEST_F(DesignTypesTest, ColourTextsWriteWithPointAndRoundTrip)
     EXPECT_EQ(TDesignUtils::ColorToRGBAText(0x80FF0000), QStringLiteral("rgba(255,0,0,0.50)"));
     EXPECT_EQ(TDesignUtils::ColorToRGBAText(0xFF3366CC), QStringLiteral("rgba(51,102,204,1.00)"));
     EXPECT_EQ(TDesignUtils::ColorToHexText(0x0000FF, QStringLiteral("#")), QStringLiteral("#000000FF"));
-    for (const quint32 c : {0xFF3366CCu, 0x80FF0000u, 0x00000000u, 0x01020304u, 0xFEFEFEFEu})
+    for (const quint32 c : {0xFF3366CCu, 0x80FF0000u, 0x00000000u, 0x01020304u, 0xFEFEFEFEu}) {
         EXPECT_EQ(TDesignUtils::StrToColor(TDesignUtils::ColorToHexText(c, QStringLiteral("#"))), c);
+    }
     // Alphas that two decimals carry exactly read back to the same byte.
-    for (const quint32 c : {0xFF3366CCu, 0x80FF0000u, 0x00010203u, 0x33FEFEFEu})
+    for (const quint32 c : {0xFF3366CCu, 0x80FF0000u, 0x00010203u, 0x33FEFEFEu}) {
         EXPECT_EQ(TDesignUtils::StrToColor(TDesignUtils::ColorToRGBAText(c)), c) << std::hex << c;
+    }
 }
 
 TEST_F(DesignTypesTest, ResourceIDsAndExtensions)
@@ -80,16 +84,18 @@ TEST_F(DesignTypesTest, ResourceIDsAndExtensions)
     for (const char *bad : {"", "..", "/etc/x", "5f000000000000000000001", "5f00000000000000000000012",
                             "5f000000000000000000000g", "../../../../../../../../x"})
         EXPECT_FALSE(TDesignUtils::IsResID(QString::fromLatin1(bad))) << bad;
-    for (const char *good : {".png", ".SVG", ".jpeg", ".a1234567"})
+    for (const char *good : {".png", ".SVG", ".jpeg", ".a1234567"}) {
         EXPECT_TRUE(TDesignUtils::IsSafeExtension(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"", ".", "png", "/../x", ".a12345678", ".p/g", ".p\\g", "..", ".pn g"})
+    }
+    for (const char *bad : {"", ".", "png", "/../x", ".a12345678", ".p/g", ".p\\g", "..", ".pn g"}) {
         EXPECT_FALSE(TDesignUtils::IsSafeExtension(QString::fromLatin1(bad))) << bad;
+    }
 }
 
 TEST_F(DesignTypesTest, UserFolderIsOnePlainName)
 {
     // "??>" gives "/" in the standard alphabet; a long address gives line breaks there.
-    for (const QString email : {QStringLiteral("a??>@example.com"), QString(QStringLiteral("x").repeated(80) + "@example.com")}) {
+    for (const QString &email : {QStringLiteral("a?\?>@example.com"), QString(QStringLiteral("x").repeated(80) + "@example.com")}) {
         TDesignUtils::SetUserEmailProvider([email] { return email; });
         const QString dir = TDesignUtils::GetUserCacheDir();
         const QString name = QDir(dir).dirName();

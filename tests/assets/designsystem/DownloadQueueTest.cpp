@@ -114,8 +114,9 @@ TEST_F(DownloadQueueTest, FailingAddressesStillEndTheirTask)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(FDone, QStringList({"missing missing.png ", "refused refused.png ", "ftp ftp.png ", "file file.png ",
                                   "empty empty.png ", "d d.png "}));
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_FALSE(QFile::exists(File(c.Name))) << c.Name;
+    }
     EXPECT_TRUE(QFile::exists(File("d")));
 }
 

@@ -63,8 +63,6 @@ TFixtureItem IconItem(const QString &AID, const QString &AGroup = QStringLiteral
     return {AID, AGroup, QStringLiteral("箭头"), QStringLiteral("arrow left"), QStringLiteral("jiantou")};
 }
 
-} // namespace
-
 TEST_F(IconLibGroup, LoadsTheListedLibrariesAndTouchesNothingElse)
 {
     Put("free.bki2", FixturePngLibrary("free", "StMostTop", {IconItem("a.png")}));
@@ -205,8 +203,9 @@ TEST_F(IconLibGroup, ADamagedLibraryOrADuplicateIdEmptiesTheGroup)
         EXPECT_EQ(group->FindAsset("a.png"), nullptr);
         EXPECT_EQ(group->GetIconTags(), nullptr);
         // Nothing freed is reachable through the held tag set.
-        for (TIconTagSource *tag : held->GetTags())
+        for (TIconTagSource *tag : held->GetTags()) {
             EXPECT_TRUE(tag->List().isEmpty()) << tag->Title().toStdString();
+        }
     }
 }
 
@@ -262,3 +261,5 @@ TEST_F(IconLibGroup, RecentIconsSurviveReloadsAndRestarts)
     group->LoadLibs(nullptr);
     EXPECT_EQ(group->GetIconTags()->GetRecent()->List().first(), group->FindAsset("b.png"));
 }
+
+} // namespace

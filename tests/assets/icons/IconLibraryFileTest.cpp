@@ -44,8 +44,6 @@ template <typename F> QString IconFileError(F &&ACall)
     return QString();
 }
 
-} // namespace
-
 TEST_F(IconLibraryFile, IndexDocumentCases)
 {
     const QString sym = QStringLiteral("Symbol|0|IconTagSymbol");
@@ -81,8 +79,9 @@ TEST_F(IconLibraryFile, IndexDocumentCases)
         const QString error = IconFileError([&] { doc.LoadFromStream(c.Index); });
         if (c.Error.isEmpty())
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        else
+        else {
             EXPECT_TRUE(error.contains(c.Error)) << error.toStdString();
+        }
     }
 }
 
@@ -176,8 +175,9 @@ TEST_F(IconLibraryFile, PicturesAreExtractedOnDemandAlsoAfterAFailureAndFromOthe
         threads.emplace_back([&reader, &target] { reader.ExtractAssetStream(QStringLiteral("b.png"), target); });
     for (std::thread &t : threads)
         t.join();
-    for (const QByteArray &bytes : fromThreads)
+    for (const QByteArray &bytes : fromThreads) {
         EXPECT_EQ(bytes, FixturePng());
+    }
 }
 
 TEST_F(IconLibraryFile, AssetsOfALibraryWithoutNameReportAnEmptyName)
@@ -196,3 +196,5 @@ TEST_F(IconLibraryFile, AssetsOfALibraryWithoutNameReportAnEmptyName)
     ASSERT_NE(asset->Contents(), nullptr); // the entry of the trimmed id
     EXPECT_EQ(*asset->Contents(), FixtureSvg());
 }
+
+} // namespace

@@ -74,8 +74,6 @@ bool IconSvgPaints(const QByteArray &ASvg)
     return false;
 }
 
-} // namespace
-
 TEST_F(IconManager, EveryBuiltLibraryOpensAndEveryPictureDraws)
 {
     const QStringList families = RegisterShippedFonts();
@@ -113,8 +111,9 @@ TEST_F(IconManager, EveryBuiltLibraryOpensAndEveryPictureDraws)
                 reader.ExtractAssetStream(item->ID, bytes);
                 const bool ok = group.Svg ? IconSvgPaints(bytes) && IconSvgPaints(RemoveSvgSizeAttributes(bytes))
                                           : !QImage::fromData(bytes, "PNG").isNull();
-                if (!ok && ++failures < 5)
+                if (!ok && ++failures < 5) {
                     ADD_FAILURE() << item->ID.toStdString() << " does not draw";
+                }
             }
             EXPECT_EQ(failures, 0);
         }
@@ -179,8 +178,9 @@ TEST_F(IconManager, LooksIconsUpByIdForComponentsAndTheUpgrade)
     ASSERT_TRUE(match.hasMatch()) << page.constData();
     EXPECT_EQ(QImage(match.captured(1)).size(), QSize(64, 64));
     // The avatar's figures are glyphs of the shipped libraries.
-    for (TBrimAvatarStyle style : {Person, User, Profile, Doctor, Secret, Contact})
+    for (TBrimAvatarStyle style : {Person, User, Profile, Doctor, Secret, Contact}) {
         EXPECT_NE(m->FindSvgAsset(TBrimAvatarEx::FigureAssetName(style)), nullptr) << int(style);
+    }
     TIconManager::FreeInstance();
     EXPECT_FALSE(IconAssetFinder().FindPngAsset);
 }
@@ -241,8 +241,9 @@ TEST_F(IconManager, AFailedReloadLeavesNoAssetsOfTheClearedGroup)
     // A copy of the shipped libraries, one of which is then damaged.
     for (const QString &sub : {QStringLiteral("svg"), QStringLiteral("wireframe")}) {
         QDir().mkpath(icons.filePath("icons/" + sub));
-        for (const QString &f : QDir(GetIconsDir() + "/" + sub).entryList(QDir::Files))
+        for (const QString &f : QDir(GetIconsDir() + "/" + sub).entryList(QDir::Files)) {
             ASSERT_TRUE(QFile::copy(GetIconsDir() + "/" + sub + "/" + f, icons.filePath("icons/" + sub + "/" + f)));
+        }
     }
     SetIconsDir(icons.path());
     TIconManager *m = TIconManager::I();
@@ -264,8 +265,9 @@ TEST_F(IconManager, AFailedReloadLeavesNoAssetsOfTheClearedGroup)
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP"))); // the reload fails and is logged
     EXPECT_EQ(m->IconLibrary()->GetIconTags(), nullptr);
     EXPECT_EQ(m->FindPngAsset("glass.png"), nullptr);
-    for (TIconTagSource *tag : held->GetTags())
+    for (TIconTagSource *tag : held->GetTags()) {
         EXPECT_TRUE(tag->List().isEmpty());
+    }
     // A new page stands on the groups as they are: the error in place of the
     // bitmap grid, the glyphs as before.
     ASSERT_EQ(host.findChildren<TFrame_IconPanel *>().size(), 1);
@@ -281,3 +283,5 @@ TEST_F(IconManager, AFailedReloadLeavesNoAssetsOfTheClearedGroup)
     m->CreateLibPanel(nullptr);
     SetIconsDir(QString());
 }
+
+} // namespace

@@ -130,8 +130,6 @@ protected:
     std::unique_ptr<TFrame_IconPanel> Panel;
 };
 
-} // namespace
-
 TEST_F(IconPanel, ANewPanelShowsAllGlyphsOfTheVectorView)
 {
     NewPanel();
@@ -379,3 +377,5 @@ TEST_F(IconPanel, AfterAFailedReloadTheErrorStandsInForTheGridAndStaleNamesDoNot
     EXPECT_FALSE(Vector()->ErrorLabel()->isVisible());
     EXPECT_EQ(Vector()->Lst_AllIconFont->count(), 12);
 }
+
+} // namespace

@@ -95,8 +95,6 @@ protected:
 const QStringList TagBarTitles = {QStringLiteral("Arrows"), QStringLiteral("Office"), QStringLiteral("Nature"),
                                   QStringLiteral("Sport"),  QStringLiteral("Letters"), QStringLiteral("Shapes")};
 
-} // namespace
-
 TEST_F(IconTagBar, OneRowWhenEverythingFitsAndTheAllChipChecked)
 {
     TagBarFixtureSet set(TagBarTitles);
@@ -172,8 +170,9 @@ TEST_F(IconTagBar, EveryTagIsAChipOrAMenuEntryWhateverTheWidth)
             TBrimIconTagPanel *bar = NewBar(width, set.Tags, maxHeight);
             const QStringList chips = ChipTitles(bar);
             EXPECT_EQ(chips + MenuTitles(bar), all) << width << " " << maxHeight;
-            for (TBrimIconTag *tag : bar->TagList())
+            for (TBrimIconTag *tag : bar->TagList()) {
                 EXPECT_GT(tag->width(), 0) << width << " " << maxHeight;
+            }
             delete bar;
         }
     }
@@ -235,3 +234,5 @@ TEST_F(IconTagBar, TheSelectionSurvivesANewTagSetWithTheSameTitles)
     ASSERT_NE(bar->CheckedTag(), nullptr);
     EXPECT_EQ(bar->CheckedTag()->TagSource(), second.Tags->GetAll());
 }
+
+} // namespace

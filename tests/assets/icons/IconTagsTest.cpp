@@ -56,8 +56,6 @@ TIconRecentList RecentEntries(const QString &APrefix, int ACount)
     return list;
 }
 
-} // namespace
-
 TEST_F(IconTags, TagsFollowPriorityThenTitleAndShareDisplayNames)
 {
     std::vector<std::unique_ptr<TTagTestAsset>> assets;
@@ -173,8 +171,9 @@ TEST_F(IconTags, RecentFileReadingCases)
         SCOPED_TRACE(c.Name);
         const QString file = Dir.filePath(QStringLiteral("read.xml"));
         QFile::remove(file);
-        if (!c.Content.isNull())
+        if (!c.Content.isNull()) {
             ASSERT_TRUE(brim::test::WriteFile(file, c.Content));
+        }
         TIconRecentList list = before;
         TIconRecentImp(file).LoadRecent(list);
         EXPECT_EQ(list, c.Expected);
@@ -204,3 +203,5 @@ TEST_F(IconTags, AFailedWriteKeepsTheOldFile)
     TIconRecentImp(file).LoadRecent(read);
     EXPECT_EQ(read, TIconRecentList({{"a", "l"}}));
 }
+
+} // namespace

@@ -42,8 +42,9 @@ TEST_F(Transitions, ReverseSwapsPushAndSlideOnly)
         EXPECT_EQ(TAniUtil::GetReverseAni(a), b);
         EXPECT_EQ(TAniUtil::GetReverseAni(b), a);
     }
-    for (auto same : {AmNone, AmFade, AmIris})
+    for (auto same : {AmNone, AmFade, AmIris}) {
         EXPECT_EQ(TAniUtil::GetReverseAni(same), same);
+    }
 }
 
 TEST_F(Transitions, PushUpOnAPortraitPageTakesHalfAsLongAgain)

@@ -85,8 +85,6 @@ QString StyleCaptureValue(const TComStyleEntry &AEntry, const QString &AKey)
     return AEntry.TryGetValue(AKey, p) ? p.PropValue() : QStringLiteral("<none>");
 }
 
-} // namespace
-
 TEST_F(StyleCaptureTest, KeyTableHoldsItsRegistrations)
 {
     EXPECT_EQ(StyleKeyMap().size(), 144);
@@ -98,8 +96,9 @@ TEST_F(StyleCaptureTest, KeyTableHoldsItsRegistrations)
                 {"HCurlyDirection", "direction"},           {"VCurlyDirection", "direction"},
                 {"AlarmColor", "AlarmColor"},               {"ShowScrollBars", "showScrollBars"},
                 {"TrackColor", "trackColor"},               {"Width", ""}};
-    for (const auto &r : rows)
+    for (const auto &r : rows) {
         EXPECT_EQ(StyleKeyOf(QString::fromLatin1(r.Prop)), QString::fromLatin1(r.Key)) << r.Prop;
+    }
     EXPECT_TRUE(StyleKeyMap().contains(QStringLiteral("RowCount")));
 }
 
@@ -121,8 +120,9 @@ TEST_F(StyleCaptureTest, CaptureTakesOnlyMappedPropertiesThatAllowStyleCopy)
     for (const QString &n : button->PublishedPropertyNames())
         if (!StyleKeyOf(n).isEmpty() && TPropMap::GetIsSupportStyleCopy(n))
             allowed.insert(StyleKeyOf(n));
-    for (const TStyleProp &p : entry.StylePropList())
+    for (const TStyleProp &p : entry.StylePropList()) {
         EXPECT_TRUE(allowed.contains(p.PropName())) << p.PropName().toStdString();
+    }
     EXPECT_EQ(StyleCaptureValue(entry, QStringLiteral("")), QStringLiteral("<none>"));
 }
 
@@ -269,15 +269,17 @@ TEST_F(StyleCaptureTest, ApplyingToThreeComponentsIsOneUndoStepAndOneNotice)
     EXPECT_EQ(Page.Editor.Notified.count(QStringLiteral("TextColor")), 1);
     ASSERT_TRUE(Page.Manager.CanUndo());
     Page.Manager.Undo();
-    for (TBrimComponent *t : targets)
+    for (TBrimComponent *t : targets) {
         EXPECT_EQ(t->GetComponentPropValue(QStringLiteral("TextColor")), before);
+    }
     EXPECT_FALSE(Page.Manager.CanUndo());
 
     // A missing style file changes nothing and raises nothing.
     QFile::remove(current.AllEntries().first()->FileName());
     EXPECT_FALSE(ops.ApplyStyle2Com(targets, *current.AllEntries().first()));
-    for (TBrimComponent *t : targets)
+    for (TBrimComponent *t : targets) {
         EXPECT_EQ(t->GetComponentPropValue(QStringLiteral("TextColor")), before);
+    }
 }
 
 TEST_F(StyleCaptureTest, CaptureWithoutALibraryFolderDoesNothing)
@@ -337,3 +339,5 @@ TEST_F(StyleCaptureTest, FailureOnTheSecondPropertyLeavesEveryComponentAsBefore)
         EXPECT_EQ(Page.Manager.CanUndo(), canUndo) << "no undo step for a failed application";
     }
 }
+
+} // namespace

@@ -102,8 +102,6 @@ protected:
     QString Root;
 };
 
-} // namespace
-
 TEST_F(StyleFilesTest, LibrariesIndexRoundTripAndReadingRules)
 {
     TStyleLibraryIndex index(Root);
@@ -168,8 +166,9 @@ TEST_F(StyleFilesTest, LibrariesIndexRoundTripAndReadingRules)
         }
         EXPECT_EQ(raised, c.Raises);
         ASSERT_EQ(idx.Count(), c.Count);
-        if (c.Count)
+        if (c.Count) {
             EXPECT_EQ(idx.First()->IsModify(), c.FirstModified);
+        }
     }
     // A missing index is an empty one.
     TStyleLibraryIndex none(Dir.filePath(QStringLiteral("nobody")));
@@ -531,3 +530,5 @@ TEST_F(StyleFilesTest, DeletingALibraryStaysInsideTheStyleFolder)
     EXPECT_EQ(index.Count(), 0);
     EXPECT_TRUE(QFileInfo(Root).isDir());
 }
+
+} // namespace

@@ -146,8 +146,6 @@ protected:
     QString Email, Token;
 };
 
-} // namespace
-
 TEST_F(StyleSyncTest, TwoClientsExchangeStylesAndNeverRewriteOneBothHave)
 {
     TStyleClient a(Dir.filePath(QStringLiteral("a")));
@@ -200,8 +198,9 @@ TEST_F(StyleSyncTest, TwoClientsExchangeStylesAndNeverRewriteOneBothHave)
     EXPECT_EQ(a.AllListed(), b.AllListed());
     EXPECT_FALSE(QFile::exists(b.StyleFile(kSyncS1)));
     EXPECT_EQ(StyleSyncRead(a.StyleFile(kSyncS3)), StyleSyncRead(b.StyleFile(kSyncS3)));
-    for (TStyleClient *c : {&a, &b})
+    for (TStyleClient *c : {&a, &b}) {
         EXPECT_EQ(QFileInfo(c->StyleFile(kSyncS2)).lastModified(), old);
+    }
     EXPECT_EQ(StyleSyncRead(b.StyleFile(kSyncS2)), s2InB);
     EXPECT_EQ(a.Index.First()->Version, b.Index.First()->Version);
     EXPECT_FALSE(a.Index.First()->IsModify());
@@ -385,8 +384,9 @@ TEST_F(StyleListFaultTest, NoListOrTransferFaultDeletesAStyleFolder)
         read.Load();
         ASSERT_EQ(read.Count(), 1);
         EXPECT_EQ(read.First()->ID, kSyncLib);
-        if (QString::fromLatin1(r.Name) != QLatin1String("failed sync transfer"))
+        if (QString::fromLatin1(r.Name) != QLatin1String("failed sync transfer")) {
             EXPECT_EQ(StyleSyncRead(index.IndexFileName()), before);
+        }
         // The list shows a library the service no longer has as deleted.
         if (QString::fromLatin1(r.Name).startsWith(QLatin1String("empty list"))) {
             bool listed = false;
@@ -557,3 +557,5 @@ TEST_F(StyleListFaultTest, FreeingTheCloudManagerMidRunCancelsQuietly)
     EXPECT_FALSE(called);
     EXPECT_TRUE(QFile::exists(lib.IndexFile()));
 }
+
+} // namespace

@@ -85,10 +85,11 @@ protected:
         ASSERT_NE(Lib, nullptr);
         QImage thumb(20, 20, QImage::Format_ARGB32);
         thumb.fill(Qt::red);
-        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")})
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
             ASSERT_NE(Lib->Add({name, QStringLiteral("<ComponentLib><control caption=\"%1\"/></ComponentLib>").arg(name),
                                 thumb}),
                       nullptr);
+        }
     }
     void TearDown() override
     {
@@ -102,8 +103,6 @@ protected:
     std::unique_ptr<TBrimUserLibGroup> Group;
     TBrimUserLibAsset *Lib = nullptr;
 };
-
-} // namespace
 
 TEST_F(UserLibCloudTest, HostileArchivesAreRefusedWithNothingWritten)
 {
@@ -389,8 +388,9 @@ TEST(UserLibPublicPreviewTest, OnlyWebAddressesOpen)
         {"javascript:alert(1)", false},      {"/usr/bin/xterm", false},        {"", false},
         {"https://", false},                 {"smb://host/share", false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TFrame_PublicLibItem::IsPreviewAddress(QString::fromLatin1(c.URL)), c.Opens) << c.URL;
+    }
 }
 
 // The share operations: each reply replaces the share list, a failure
@@ -475,3 +475,5 @@ TEST_F(UserLibCloudTest, ShareOperationsReplaceTheShareListEachTime)
     EXPECT_TRUE(result.LibGuid.isEmpty());
     EXPECT_EQ(form(server.Last()).value(QStringLiteral("toUsers")), QStringLiteral("7,8"));
 }
+
+} // namespace

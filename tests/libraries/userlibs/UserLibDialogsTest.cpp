@@ -53,8 +53,6 @@ protected:
     std::unique_ptr<TBrimUserLibGroup> Group;
 };
 
-} // namespace
-
 TEST_F(UserLibDialogsTest, AddToLibraryChoosesOrNamesALibrary)
 {
     // Only a public library: the dialog asks for a new library's name.
@@ -167,3 +165,5 @@ TEST_F(UserLibDialogsTest, LibraryDialogThumbnailAndUnchangedEdit)
     EXPECT_EQ(dlg.result(), int(mrOk));
     EXPECT_EQ(dlg.LibName(), QStringLiteral("x"));
 }
+
+} // namespace

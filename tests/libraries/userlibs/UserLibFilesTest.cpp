@@ -157,8 +157,6 @@ protected:
     std::unique_ptr<TBrimUserLibGroup> Group;
 };
 
-} // namespace
-
 TEST_F(UserLibFilesTest, ExportThenImportGivesTheSameComponentsAndFiles)
 {
     TBrimUserLibAsset *lib = MakeLib();
@@ -180,8 +178,9 @@ TEST_F(UserLibFilesTest, ExportThenImportGivesTheSameComponentsAndFiles)
     EXPECT_EQ(LibFilesSnapshot(copy->GetPath()), LibFilesSnapshot(lib->GetPath()));
     // The picture of the second component resolves inside the new library.
     for (TBrimUserLibComAsset *c : copy->AssetList())
-        if (c->Info().Name == QLatin1String("second"))
+        if (c->Info().Name == QLatin1String("second")) {
             EXPECT_TRUE(c->Data().contains(QStringLiteral(".png")));
+        }
 
     // A second import gives a third library with the same component IDs.
     TBrimUserLibAsset *again = Group->ImportLibFile(file, QStringLiteral(".bkl"), &hint);
@@ -359,8 +358,9 @@ TEST_F(UserLibUpgradeTest, OldCollectionsBecomeLibrariesOnceAndLoseNoFile)
 
     EXPECT_TRUE(Upgrade.ExecUpdateAsset());
     EXPECT_TRUE(QDir(v2 + QStringLiteral("/coms/Buttons Merge1")).exists()) << "the taken name gets a number";
-    for (const QString &folder : {QStringLiteral("/coms/Buttons Merge"), QStringLiteral("/coms/Buttons Merge1")})
+    for (const QString &folder : {QStringLiteral("/coms/Buttons Merge"), QStringLiteral("/coms/Buttons Merge1")}) {
         EXPECT_TRUE(QFile::exists(v2 + folder + QStringLiteral("/compatible.dat"))) << folder.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(v2 + QStringLiteral("/coms/Buttons Merge1/index.xml"))) << "the old folder gets only its marker";
     EXPECT_TRUE(QFile::exists(v2 + QStringLiteral("/coms/Buttons Merge1/Broken.xml"))) << "an unreadable file stays";
     QMap<QString, QByteArray> oldAfter = LibFilesSnapshot(v1);
@@ -406,3 +406,5 @@ TEST_F(UserLibUpgradeTest, TemplateFilesWithoutBrimupAreLeftAsTheyAre)
     EXPECT_EQ(LibFilesRead(dir.filePath(QStringLiteral("a.xml"))), QByteArray("<plain/>"));
     EXPECT_FALSE(TUserAssetsCompatible::DoMakeCompatible_2_2(dir.filePath(QStringLiteral("missing")), QString()));
 }
+
+} // namespace

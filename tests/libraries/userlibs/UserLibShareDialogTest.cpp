@@ -130,8 +130,6 @@ protected:
     int ListRequests = 0;
 };
 
-} // namespace
-
 TEST_F(UserLibShareDialogTest, RemovingTwoTickedRowsSendsOneRequestAndTheCountFollows)
 {
     ServeShared({LibShareUser(1, "ann"), LibShareUser(2, "bob"), LibShareUser(3, "cy")});
@@ -213,3 +211,5 @@ TEST_F(UserLibShareDialogTest, AFailedListEndsTheBusyStateWithItsText)
     EXPECT_TRUE(dlg.Lay_Background->isEnabled());
     EXPECT_EQ(Lib->Info().ShareCount, 0) << "the count stays as it was";
 }
+
+} // namespace

@@ -93,8 +93,6 @@ const QString kUserLibC = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000003")
 const QString kUserComA = QStringLiteral("CCCCCCCC-0000-0000-0000-000000000001");
 const QString kUserComB = QStringLiteral("CCCCCCCC-0000-0000-0000-000000000002");
 
-} // namespace
-
 TEST_F(UserLibStorageTest, CreateAddRenameRemoveWriteTheFilesAndAttributes)
 {
     ASSERT_TRUE(Group->Load());
@@ -387,8 +385,9 @@ TEST_F(UserLibStorageTest, HostileIDsAndImageNamesStayInsideTheLibraryFolder)
     const QString data = com->Data();
     EXPECT_EQ(data.count(QStringLiteral("<URL />")) + data.count(QStringLiteral("<URL></URL>")), 2) << data.toStdString();
     QDirIterator it(GetTempDir(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
+    while (it.hasNext()) {
         EXPECT_NE(UserLibTestRead(it.next()), QByteArray("canary-bytes-1")) << it.filePath().toStdString();
+    }
 
     // Rename and remove touch nothing outside either.
     ASSERT_TRUE(asset->Rename(com, QStringLiteral("renamed")));
@@ -474,3 +473,5 @@ TEST(UserLibNames, FolderAndIDRules)
     EXPECT_EQ(UserLibTimeToText(QDateTime(QDate(2024, 3, 1), QTime(10, 5, 0))), QStringLiteral("2024-03-01 10:05:00 "));
     EXPECT_EQ(UserLibTimeToText(QDateTime(QDate(2024, 3, 1), QTime(0, 0))), QStringLiteral("2024-03-01"));
 }
+
+} // namespace

@@ -161,4 +161,21 @@ TEST_F(BrimToolExportTest, ExportsThePageTreeAsOutlineAndPicture)
     EXPECT_TRUE(log.startsWith(QStringLiteral("brimtool: "))) << log.toStdString();
 }
 
+// The component listing of info shows texts as they were typed, not in the
+// encoded form the page keeps them in.
+TEST_F(BrimToolExportTest, InfoListsTextsAsTyped)
+{
+    MakeProject(MtWeb, QSize(120, 80), QStringLiteral("T"));
+    TBrimPage *page = AddPage(Doc->MainModule(), QStringLiteral("Texts"), Green);
+    workerfixture::FillControls(
+        *page, Controls({Probe("A", 0, 0, 60, 40, Green,
+                               QStringLiteral("<text>Caf%C3%A9+%26+50%25%0D%0Atwo</text>"))}));
+    const QString file = Dir.path() + QStringLiteral("/texts.bl");
+    Project->SaveProjectToFile(file, sstNormal);
+    QString info;
+    ASSERT_EQ(Tool({QStringLiteral("info"), file}, &info), 0) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("[A] at (0,0) size 60x40 text \"Caf\u00e9 & 50%\\ntwo\"")))
+        << info.toStdString();
+}
+
 } // namespace

@@ -309,8 +309,9 @@ TEST_F(ExportAppTest, DialogEnablesOkAsksOnlyForTickedKindsAndRemembersTheScopeA
     TFrmExportApp bare;
     EXPECT_TRUE(bare.Chk_Win->isHidden());
     EXPECT_TRUE(bare.Chk_Mac->isHidden());
-    for (const char *t : {"WindowsApp.zip", "MacApp.zip"})
+    for (const char *t : {"WindowsApp.zip", "MacApp.zip"}) {
         ASSERT_TRUE(brim::test::WriteFile(TBrimExportAppResource::TemplateFolder() + u'/' + QLatin1String(t), "x"));
+    }
 
     TFrmExportApp form;
     form.SetProjectName(QStringLiteral("Shop"));
@@ -332,8 +333,9 @@ TEST_F(ExportAppTest, DialogEnablesOkAsksOnlyForTickedKindsAndRemembersTheScopeA
     }
 
     QDir().mkpath(Out());
-    for (const char *f : {"Shop-Win.zip", "Shop-Mac.zip"})
+    for (const char *f : {"Shop-Win.zip", "Shop-Mac.zip"}) {
         ASSERT_TRUE(brim::test::WriteFile(QDir(Out()).filePath(QLatin1String(f)), "old"));
+    }
     QStringList asked;
     bool answer = false;
     form.AskOverwrite = [&](const QString &AText) {

@@ -73,8 +73,9 @@ TEST_F(ExportImageDialogTest, PlatformRules)
         // A ticked shell (the default) clears the transparent and border boxes where it is shown.
         ASSERT_TRUE(d->Chk_Shell->isChecked());
         EXPECT_EQ(d->Chk_Transparent->isEnabled(), !c.Shell);
-        if (c.Border)
+        if (c.Border) {
             EXPECT_FALSE(d->Chk_Border->isEnabled());
+        }
         const TExportPictureSetting s = d->GetSetting();
         EXPECT_EQ(s.ShowFacade, c.Shell);
         EXPECT_EQ(s.Scale, 1.0f);
@@ -129,7 +130,7 @@ TEST_F(ExportImageDialogTest, PageCountsFollowScopeChildPagesAndHiddenPages)
     QTest::mouseClick(d->Rad_Whole, Qt::LeftButton, {}, QPoint(5, d->Rad_Whole->height() / 2));
     EXPECT_FALSE(Shown(d->Chk_ChildPage)) << "only for the selection";
     EXPECT_EQ(d->PageCount(), 5) << "hidden pages are exported by default";
-    EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 5 pages exported."));
+    EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 5 pages to export"));
     EXPECT_EQ(d->ExportList(), QList<TBrimAbstractNode *>{Doc->MainModule()});
     QTest::mouseClick(d->Chk_HidePage, Qt::LeftButton, {}, QPoint(5, d->Chk_HidePage->height() / 2));
     EXPECT_TRUE(d->Chk_ParentHidden->isEnabled());

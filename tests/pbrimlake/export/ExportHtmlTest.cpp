@@ -219,8 +219,9 @@ TEST_F(ExportHtmlTest, EscapeLeavesNoScriptEndOrCommentAndIsUndoneByTheViewer)
     EXPECT_EQ(HtmlInlineScriptElement(QStringLiteral("%2"), QStringLiteral("%1 %2")),
               QStringLiteral("<script id='%2' type='application/xml'>%1 %2</script>"));
 
-    if (HtmlTestNode().isEmpty())
+    if (HtmlTestNode().isEmpty()) {
         GTEST_SKIP() << "node (Debian package nodejs) is not installed: the viewer's unescape is not run";
+    }
     const QString in = Dir.filePath(QStringLiteral("escaped.json"));
     const QString back = Dir.filePath(QStringLiteral("back.json"));
     ASSERT_TRUE(brim::test::WriteFile(in, QJsonDocument(escaped).toJson()));
@@ -231,8 +232,9 @@ TEST_F(ExportHtmlTest, EscapeLeavesNoScriptEndOrCommentAndIsUndoneByTheViewer)
     ASSERT_TRUE(Node(package, {QStringLiteral("strings"), in, back}, failure)) << failure.toStdString();
     const QJsonArray result = QJsonDocument::fromJson(brim::test::ReadFile(back)).array();
     ASSERT_EQ(result.size(), inputs.size());
-    for (int i = 0; i < inputs.size(); ++i)
+    for (int i = 0; i < inputs.size(); ++i) {
         EXPECT_EQ(result.at(i).toString(), inputs.at(i)) << i;
+    }
 }
 
 TEST_F(ExportHtmlTest, OnlyMembersOfTheExpectedShapeAreCopied)
@@ -378,8 +380,9 @@ TEST_F(ExportHtmlTest, PackageIsReplacedWholeAndErrorsFollowTheSystemError)
         {ENOSPC, "Export failed."},
         {EISDIR, "Export failed."},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(HtmlPackageSaveErrorText(c.Errno), QString::fromUtf8(c.Text)) << c.Errno;
+    }
 
     const QString folder = Out();
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -465,8 +468,9 @@ TEST_F(ExportHtmlTest, ShippedTemplateAndARealProjectGiveTheViewerItsData)
 {
     ASSERT_TRUE(QFileInfo::exists(ShippedTemplate())) << ShippedTemplate().toStdString();
     const QStringList templateNames = HtmlTestNames(brim::test::ReadFile(ShippedTemplate()));
-    for (const char *name : {"index.html", "js/config.js", "js/data.js", "assets/logo.png"})
+    for (const char *name : {"index.html", "js/config.js", "js/data.js", "assets/logo.png"}) {
         EXPECT_TRUE(templateNames.contains(QLatin1String(name))) << name;
+    }
 
     OpenShop();
     const QString pageId = Project->Document()->GetFirstPage()->ID();
@@ -539,8 +543,9 @@ TEST_F(ExportHtmlTest, TrickyPageComesBackByteIdenticalThroughTheViewer)
     const QRegularExpression end(QStringLiteral("</script"), QRegularExpression::CaseInsensitiveOption);
     EXPECT_EQ(html.count(end), QString::fromUtf8(shipped.Read(QStringLiteral("index.html"))).count(end) + 2);
     EXPECT_EQ(html.count(QStringLiteral("<!--")), 0);
-    if (HtmlTestNode().isEmpty())
+    if (HtmlTestNode().isEmpty()) {
         GTEST_SKIP() << "node (Debian package nodejs) is not installed: the viewer's unescape is not run";
+    }
     const QString index = Dir.filePath(QStringLiteral("index.html"));
     const QString back = Dir.filePath(QStringLiteral("p1.xml"));
     ASSERT_TRUE(brim::test::WriteFile(index, html.toUtf8()));

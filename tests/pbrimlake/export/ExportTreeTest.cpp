@@ -59,8 +59,9 @@ TEST_F(TreeOutlineTest, FiveOutlinesOfTheSmallTree)
                 "\t\t<Page Title=\"A1\"/>\r\n\t\t<Page Title=\"A2\"/>\r\n\t</Page>\r\n\t<Page Title=\"B\"/>\r\n"
                 "</Project>"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(Outline(c.Kind).toStdString(), std::string(c.Expected)) << c.Kind;
+    }
 
     const QString html = Outline(etHtml);
     EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "

@@ -72,8 +72,9 @@ TEST_F(FunctionModulesTest, ErrorsBecomeAlertsAndReports)
         FunctionModules()->RunWithErrorHandling(QStringLiteral("ExportTree"), QStringLiteral("Export failed."), c.Raise);
         EXPECT_EQ(UI->Alerts, QStringList{c.Alert});
         EXPECT_EQ(UI->Reports.size(), c.Reported ? 1 : 0);
-        if (c.Reported)
+        if (c.Reported) {
             EXPECT_TRUE(UI->Reports.first().startsWith(QStringLiteral("ExportTree: ")));
+        }
     }
 }
 

@@ -27,8 +27,9 @@ protected:
     void SetUp() override
     {
         Chromium = THeadlessBrowser::FindChromium();
-        if (Chromium.isEmpty())
+        if (Chromium.isEmpty()) {
             GTEST_SKIP() << "chromium is not installed (Debian package chromium): the player is not tried in a browser";
+        }
         ASSERT_TRUE(Dir.isValid());
     }
 

@@ -77,8 +77,9 @@ TEST_F(HtmlPlayerManifestTest, EveryComponentHasItsPictureAndPlace)
     EXPECT_EQ(first[QStringLiteral("h")].toDouble(), 667);
     const QRegularExpression safe(QStringLiteral("^app/img/[A-Za-z0-9_-]+/[A-Za-z0-9_-]+\\.png$"));
     for (auto it = Members.cbegin(); it != Members.cend(); ++it)
-        if (it.key() != QLatin1String("app/manifest.js"))
+        if (it.key() != QLatin1String("app/manifest.js")) {
             EXPECT_TRUE(safe.match(it.key()).hasMatch()) << it.key().toStdString();
+        }
     // Geometry, nesting and pictures.
     const QJsonObject mover = Coms.value(QStringLiteral("MOVER"));
     EXPECT_EQ(mover[QStringLiteral("x")].toDouble(), 100);
@@ -112,8 +113,9 @@ TEST_F(HtmlPlayerManifestTest, ContainersAreDrawnWithoutTheirChildren)
         const QImage pic = Picture(Coms.value(QString::fromLatin1(id))[QStringLiteral("img")].toString());
         ASSERT_FALSE(pic.isNull()) << id;
         for (int y = 0; y < pic.height(); ++y)
-            for (int x = 0; x < pic.width(); ++x)
+            for (int x = 0; x < pic.width(); ++x) {
                 ASSERT_NE(pic.pixel(x, y), 4279592384u) << id << " at " << x << "," << y;
+            }
     }
     const QImage deep = Picture(Coms.value(QStringLiteral("DEEP"))[QStringLiteral("img")].toString());
     ASSERT_FALSE(deep.isNull());
@@ -192,8 +194,9 @@ TEST(HtmlPlayerSafeName, KeepsLettersDigitsDashAndUnderscore)
         {"5B1C0E7A-1D2E", "5B1C0E7A-1D2E"}, {"../etc/passwd", "etcpasswd"}, {"a b\\c", "abc"},
         {"{GUID}", "GUID"},                 {"", ""},                       {"x_y", "x_y"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(THtmlPlayerExport::SafeName(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
+    }
     EXPECT_EQ(THtmlPlayerExport::SafeName(QString(100, u'a')).size(), 64);
 }
 

@@ -270,8 +270,9 @@ TEST(ExportSafeName, TitlesBecomeSingleNames)
         {"a/b", "a_b"},           {"a\\b", "a_b"},        {"end. ", "end"}, {"", "_"},
         {"tab\there", "tab_here"}, {"q?\"<>|*:", "q_______"}, {" lead", "lead"}, {".hidden", "hidden"},
     };
-    for (const auto &[in, out] : cases)
+    for (const auto &[in, out] : cases) {
         EXPECT_EQ(TExportPicture::SafeName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    }
     const QString longName = TExportPicture::SafeName(QString(300, QChar(0x4E2D)));
     EXPECT_LE(longName.toUtf8().size(), 200);
     EXPECT_FALSE(longName.isEmpty());

@@ -169,9 +169,10 @@ TEST_F(PrintTest, WidePicturesAreTurnedOnlyAboveAThousandPixels)
 {
     const std::tuple<QSize, bool> cases[] = {
         {QSize(1001, 800), true}, {QSize(1000, 800), false}, {QSize(1200, 1300), false}, {QSize(0, 0), false}};
-    for (const auto &[size, landscape] : cases)
+    for (const auto &[size, landscape] : cases) {
         EXPECT_EQ(TBrimPrinter::GetOrientationByBitmap(QImage(size, QImage::Format_ARGB32), 1), landscape)
             << size.width() << "x" << size.height();
+    }
     for (const auto &[width, turned] : {std::pair{1001, true}, std::pair{1000, false}}) {
         SCOPED_TRACE(width);
         MakeProject(MtWeb, QSize(width, 800), QStringLiteral("Wide"));

@@ -34,6 +34,19 @@ QString DesignIsoTime(qint64 AMs)
     return QDateTime::fromMSecsSinceEpoch(AMs, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
+// A member whatever the case of its name: the client posts an uploaded
+// picture's payload as it came ("url"), a component's with "URL".
+QJsonValue DesignMember(const QJsonObject &AObject, const QString &AName)
+{
+    const QJsonValue exact = AObject.value(AName);
+    if (!exact.isUndefined())
+        return exact;
+    for (auto it = AObject.begin(); it != AObject.end(); ++it)
+        if (it.key().compare(AName, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 // A short text member, or none when it is too long or not a text.
 std::optional<QString> DesignText(const QJsonObject &AObject, const char *AName, int AMax)
 {
@@ -417,11 +430,11 @@ TServiceResult TDesignService::AddResource(qint64 AAccount, const QString &ALibI
         }
     } else {
         const bool component = AKind == QLatin1String("component");
-        const QString picture = UploadedName(body.value(QStringLiteral("URL")).toString(), AAccount, false);
+        const QString picture = UploadedName(DesignMember(body, QStringLiteral("URL")).toString(), AAccount, false);
         if (picture.isEmpty())
             return TServiceResult::Fail(scFailed, QStringLiteral("Upload the picture to this service first."));
         item.insert(QStringLiteral("fileKey"), picture);
-        const QString thumb = body.value(QStringLiteral("thumbURL")).toString();
+        const QString thumb = DesignMember(body, QStringLiteral("thumbURL")).toString();
         if (!thumb.isEmpty()) {
             const QString thumbName = UploadedName(thumb, AAccount, false);
             if (thumbName.isEmpty())
@@ -430,7 +443,7 @@ TServiceResult TDesignService::AddResource(qint64 AAccount, const QString &ALibI
                 item.insert(QStringLiteral("thumbKey"), thumbName);
         }
         if (component) {
-            const QString package = UploadedName(body.value(QStringLiteral("fileURL")).toString(), AAccount, true);
+            const QString package = UploadedName(DesignMember(body, QStringLiteral("fileURL")).toString(), AAccount, true);
             if (package.isEmpty())
                 return TServiceResult::Fail(scFailed, QStringLiteral("Upload the component package first."));
             item.insert(QStringLiteral("packageKey"), package);

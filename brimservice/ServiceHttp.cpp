@@ -56,8 +56,8 @@ const TPage KPages[] = {
      "pencil next to the name. The administrator of this service manages everything else."},
     {"/redirect/joinqqgroup", "Community", "Talk to the other members of your team about Brimlake."},
     {"/team/join", "Join a team",
-     "You were invited to a team of this Brimlake service. Sign in to Brimlake with your account and join "
-     "the team with this link from the team window."},
+     "You were invited to a team of this Brimlake service. Sign in to Brimlake with your account, open "
+     "\"My team\" from the start page or the main menu, paste this link and press Join."},
 };
 
 QByteArray PageHtml(const TPage &APage)
@@ -73,7 +73,7 @@ QByteArray PageHtml(const TPage &APage)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QObject(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore, FTeams), FTeamProjects(ACore, FTeams, FCloud)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QObject(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore, FTeams), FTeamProjects(ACore, FTeams, FCloud), FArticles(ACore)
 {
 }
 
@@ -267,6 +267,8 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
     } else if (AEndpoint == QLatin1String("/software/checkNewerVersionForBrimupV2")) {
         result = FFeedback.CheckNewerVersion(
             FDataFolder.isEmpty() ? QString() : FDataFolder + QStringLiteral("/release.json"), ARequest);
+    } else if (AEndpoint == QLatin1String("/article/random")) {
+        result = FArticles.Random(token, client);
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
         result = TServiceResult();
     } else if (TTeamService::Handles(AEndpoint)) {
@@ -292,7 +294,7 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
 
 THttpReply TServiceHttpServer::File(const QString &AKey) const
 {
-    static const QRegularExpression pattern(QStringLiteral("^(avatars|notices)/[0-9a-f]{24}(-thumb)?\\.png$"));
+    static const QRegularExpression pattern(QStringLiteral("^(avatars|notices|articles)/[0-9a-f]{24}(-thumb)?\\.png$"));
     static const QRegularExpression templateFile(QStringLiteral("^templates/[0-9a-f]{24}\\.(bl|bx)$"));
     static const QRegularExpression templateThumb(QStringLiteral("^templates/[0-9a-f]{24}-thumb\\.png$"));
     if (templateThumb.match(AKey).hasMatch()) {

@@ -54,8 +54,8 @@ std::optional<TUserLibIndex> ReadUserLibIndex(const QByteArray &AXml)
         return std::nullopt;
     const QXmlStreamAttributes root = r.attributes();
     index.RootId = root.value(QLatin1String("id")).toString();
-    index.Name = root.value(QLatin1String("name")).toString();
-    index.Description = root.value(QLatin1String("description")).toString();
+    index.Name = TServiceStore::Text(root.value(QLatin1String("name")));
+    index.Description = TServiceStore::Text(root.value(QLatin1String("description")));
     index.Version = root.value(QLatin1String("version")).toString();
     QSet<QString> seen;
     while (r.readNextStartElement()) {
@@ -63,9 +63,9 @@ std::optional<TUserLibIndex> ReadUserLibIndex(const QByteArray &AXml)
             const QXmlStreamAttributes a = r.attributes();
             TUserLibComRecord c;
             c.ComId = a.value(QLatin1String("id")).toString();
-            c.Name = a.value(QLatin1String("name")).toString();
+            c.Name = TServiceStore::Text(a.value(QLatin1String("name")));
             c.IsDeleted = UserLibBool(a.value(QLatin1String("isdeleted")).toString());
-            c.CreateTime = a.value(QLatin1String("createtime")).toString();
+            c.CreateTime = TServiceStore::Text(a.value(QLatin1String("createtime")));
             c.Owner = a.value(QLatin1String("owner")).toInt();
             if (!TUserLibService::IsSafeComId(c.ComId))
                 return std::nullopt;

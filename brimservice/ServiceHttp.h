@@ -3,6 +3,7 @@
 // "/v7"), answering with the envelope {"code","payload","message"} (signed
 // with the shared secret), the stored pictures under "/files/", and a few
 // static web pages the desktop client opens in the browser.
+#include "ServiceArticles.h"
 #include "ServiceCloud.h"
 #include "ServiceCore.h"
 #include "ServiceFeedback.h"
@@ -83,6 +84,7 @@ private:
     TStyleService FStyles;
     TUserLibService FUserLibs;
     TTeamProjectService FTeamProjects;
+    TArticleService FArticles;
     QString FPublicBase;
     std::unique_ptr<QTcpServer> FListener;
     std::optional<QSslConfiguration> FSsl;

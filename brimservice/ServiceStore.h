@@ -116,6 +116,9 @@ public:
     static bool Exec(QSqlQuery &AQuery);
     // Runs the statements in order; false at the first that fails (logged).
     bool ExecAll(const QStringList &AStatements) const;
+    // A text read from a client's file, never null: an absent attribute is
+    // stored as empty text, not as NULL.
+    static QString Text(QStringView AText);
 
 private:
     TServiceStore(std::unique_ptr<TSqlDialect> ADialect, QString AConnection);

@@ -1,6 +1,7 @@
 #include "ServiceApp.h"
 
 #include "FileStorage.h"
+#include "ServiceArticles.h"
 #include "ServiceCore.h"
 #include "ServiceFeedback.h"
 #include "ServiceHandoff.h"
@@ -31,9 +32,11 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <sys/socket.h>
 #include <termios.h>
@@ -69,6 +72,9 @@ const char *const KUsage =
     "  notices add --title TEXT [--content TEXT] [--abstract TEXT] [--url URL] [--level 1-4]\n"
     "              [--image PICTURE] [--to EMAIL]\n"
     "  notices remove ID\n"
+    "  articles list                             (the start page's articles: id, time, title, address)\n"
+    "  articles add --title TEXT [--description TEXT] [--url URL] [--image PICTURE]\n"
+    "  articles remove ID\n"
     "  settings show | settings set NAME VALUE\n"
     "  teams list\n"
     "  teams create NAME --owner EMAIL           (the account becomes the team's owner)\n"
@@ -331,17 +337,43 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
     return rc;
 }
 
+// Whether a serve holds the lock of the folder, found by reading the lock
+// file only: a query that took the lock, however briefly, could make a serve
+// that starts at that moment give up.
+bool ServeHoldsLock(const TDataFolder &AData, qint64 *APid)
+{
+    qint64 pid = 0;
+    QString host, app;
+    if (!QLockFile(AData.LockFile()).getLockInfo(&pid, &host, &app) || pid <= 0
+        || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A lock left by a serve that crashed may name a reused process id (a
+    // program rebuilt since it started shows as " (deleted)").
+    QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (exe.endsWith(QLatin1String(" (deleted)")))
+        exe.chop(10);
+    if (!exe.isEmpty() && !app.isEmpty() && QFileInfo(exe).fileName() != app)
+        return false;
+    if (APid)
+        *APid = pid;
+    return true;
+}
+
 QString RunningAddress(const TDataFolder &AData)
 {
-    QLockFile lock(AData.LockFile());
-    if (lock.tryLock(0)) {
-        lock.unlock();
+    qint64 pid = 0;
+    if (!ServeHoldsLock(AData, &pid))
         return {};
-    }
     QFile f(AData.ServiceFile());
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("address")).toString();
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    // The files of the serve that holds the lock, not ones an earlier serve left.
+    if (o.value(QStringLiteral("pid")).toInteger() != pid)
+        return {};
+    return o.value(QStringLiteral("address")).toString();
 }
 
 // ---------------------------------------------------------------- admin
@@ -439,6 +471,39 @@ int Notices(TDataFolder &AData, const TArgs &AArgs)
         picture = f.read(KMaxPictureFileRead);
     }
     const TServiceResult r = core.AddNotice(n, picture);
+    if (r.Code != scOk)
+        return Fail(r.Message);
+    Out() << r.Payload.toObject().value(QStringLiteral("ID")).toString() << Qt::endl;
+    return 0;
+}
+
+int Articles(TDataFolder &AData, const TArgs &AArgs)
+{
+    const QString action = AArgs.Words.value(1);
+    TServiceCore core(*AData.Store, *AData.Files, TServiceSettings::Load(*AData.Store));
+    TArticleService articles(core);
+    if (action == QLatin1String("list")) {
+        for (const TArticleRecord &a : articles.Records())
+            Out() << a.Id << '\t' << TimeText(a.AddedAt) << '\t' << a.Title << '\t'
+                  << (a.Url.isEmpty() ? QStringLiteral("-") : a.Url) << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("remove"))
+        return articles.Remove(AArgs.Words.value(2)) ? 0 : Fail(QStringLiteral("no article %1").arg(AArgs.Words.value(2)));
+    if (action != QLatin1String("add"))
+        return Fail(QStringLiteral("unknown articles command %1").arg(action));
+    TArticleRecord a;
+    a.Title = AArgs.Options.value(QStringLiteral("title"));
+    a.Description = AArgs.Options.value(QStringLiteral("description"));
+    a.Url = AArgs.Options.value(QStringLiteral("url"));
+    QByteArray picture;
+    if (AArgs.Options.contains(QStringLiteral("image"))) {
+        QFile f(AArgs.Options.value(QStringLiteral("image")));
+        if (!f.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("cannot read %1").arg(f.fileName()));
+        picture = f.read(KMaxPictureFileRead);
+    }
+    const TServiceResult r = articles.Add(a, picture);
     if (r.Code != scOk)
         return Fail(r.Message);
     Out() << r.Payload.toObject().value(QStringLiteral("ID")).toString() << Qt::endl;
@@ -647,6 +712,7 @@ int RunCommandLine(const QStringList &AArguments)
                                                  QStringLiteral("address"), QStringLiteral("name"),
                                                  QStringLiteral("title"), QStringLiteral("content"),
                                                  QStringLiteral("abstract"), QStringLiteral("url"),
+                                                 QStringLiteral("description"),
                                                  QStringLiteral("level"), QStringLiteral("image"), QStringLiteral("to"),
                                                  QStringLiteral("owner"), QStringLiteral("parent")});
     if (args.Options.contains(QStringLiteral("help")) || args.Words.isEmpty()) {
@@ -699,6 +765,8 @@ int RunCommandLine(const QStringList &AArguments)
         return Accounts(data, args);
     if (command == QLatin1String("notices"))
         return Notices(data, args);
+    if (command == QLatin1String("articles"))
+        return Articles(data, args);
     if (command == QLatin1String("settings"))
         return Settings(data, args);
     if (command == QLatin1String("teams"))

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int KSchemaVersion = 1;
 
-// An empty text, never SQL NULL (Qt binds a null QString as NULL).
-QVariant Text(const QString &AText)
-{
-    return AText.isNull() ? QVariant(QStringLiteral("")) : QVariant(AText);
-}
-
 QString NextConnectionName()
 {
     static QAtomicInteger<int> counter;
@@ -119,6 +113,11 @@ bool TServiceStore::Exec(QSqlQuery &AQuery)
         return true;
     qWarning("database error: %s", qPrintable(AQuery.lastError().text()));
     return false;
+}
+
+QString TServiceStore::Text(QStringView AText)
+{
+    return AText.isNull() ? QString(QLatin1String("")) : AText.toString();
 }
 
 bool TServiceStore::ExecAll(const QStringList &AStatements) const

@@ -62,16 +62,16 @@ std::optional<TStyleFileLib> ReadStyleLibraryFile(const QByteArray &ABytes)
                 return std::nullopt;
             root = true;
             lib.Id = a.value(QStringLiteral("id")).toString();
-            lib.Name = a.value(QStringLiteral("name")).toString();
-            lib.Description = a.value(QStringLiteral("description")).toString();
+            lib.Name = TServiceStore::Text(a.value(QStringLiteral("name")));
+            lib.Description = TServiceStore::Text(a.value(QStringLiteral("description")));
             continue;
         }
         TStyleFileEntry e;
         e.Id = a.value(QStringLiteral("id")).toString();
-        e.Name = a.value(QStringLiteral("name")).toString();
-        e.Owner = a.value(QStringLiteral("owner")).toString();
-        e.ComTypeId = a.value(QStringLiteral("comTypeID")).toString();
-        e.CreateTime = a.value(QStringLiteral("createtime")).toString();
+        e.Name = TServiceStore::Text(a.value(QStringLiteral("name")));
+        e.Owner = TServiceStore::Text(a.value(QStringLiteral("owner")));
+        e.ComTypeId = TServiceStore::Text(a.value(QStringLiteral("comTypeID")));
+        e.CreateTime = TServiceStore::Text(a.value(QStringLiteral("createtime")));
         e.Deleted = a.value(QStringLiteral("isdeleted")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         if (!IsStyleServiceGuid(e.Id))
             return std::nullopt;

@@ -1,0 +1,448 @@
+// Editing without surprises, through the main window with real input: the
+// keys stay with the canvas after a toolbar click, panels follow what a tool
+// or a panel changed, popups keep to the screen and to the pointer, and Esc
+// in a popup ends only the popup.
+#include "MainWindowFixture.h"
+
+#include "app/FormMain.h"
+#include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
+#include "editor/UUndo.h"
+#include "editor/tools/UBrimLinks.h"
+#include "interactions/UBrimLinksData.h"
+#include "editor/tools/UBrimLinkDragManager.h"
+#include "editor/tools/UComAssistToolbar.h"
+#include "editor/tools/UCropUtil.h"
+#include "pcommon/language/UMessageID.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "options/UBrimLakeOptions.h"
+#include "navigation/UBrimProjectTree.h"
+#include "navigation/UBrimTreeView.h"
+#include "navigation/FrameOutlineTreeView.h"
+#include "navigation/UOutlineTreeItem.h"
+#include "navigation/UPageZoomer.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "properties/UPropPanelContainer.h"
+#include "properties/colors/BrimColorboxs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QScreen>
+#include <QWindow>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+class MainWindowEditingFlowTest : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ShowWindow(1400, 860);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        W = OpenNewProject(QStringLiteral("Flow.bl"));
+        ASSERT_NE(W, nullptr);
+    }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
+    QPoint ViewPointOf(TBrimComponent *ACom) const
+    {
+        return View()->mapFromScene(ACom->LocalToAbsolute(QPointF(ACom->Width() / 2, ACom->Height() / 2)));
+    }
+    TBrimComponent *AddShape(QPointF APos)
+    {
+        return W->ActiveGroup()->CreateNewCom(QStringLiteral("Shape"), APos, true, QString());
+    }
+    void ClickOn(TBrimComponent *ACom, Qt::KeyboardModifiers AMods = {})
+    {
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, AMods, ViewPointOf(ACom));
+    }
+    // A key as the keyboard sends it: to whatever has the focus.
+    static void Key(int AKey, Qt::KeyboardModifiers AMods = {})
+    {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), static_cast<Qt::Key>(AKey), AMods);
+    }
+    int Count() const { return W->ActiveGroup()->Items().size(); }
+    // An image showing a picture of 400 x 240, not selected.
+    TBrimImage *Picture(const QRectF &ABounds)
+    {
+        QImage picture(400, 240, QImage::Format_ARGB32);
+        picture.fill(QColor(0xFE, 0x40, 0x66));
+        return InsertPicture(ABounds, picture);
+    }
+    // The shown button of the assist toolbar with the hint AHint, or none.
+    TToolSpeedButton *AssistButton(int AHint) const
+    {
+        TAssistToolbar *bar = W->AssistToolbar();
+        if (!bar || !bar->Visible())
+            return nullptr;
+        for (TControl *c : bar->ControlList())
+            if (auto *b = dynamic_cast<TToolSpeedButton *>(c); b && b->Visible() && b->Hint() == MessageStrs[AHint])
+                return b;
+        return nullptr;
+    }
+    void ClickAssist(int AHint)
+    {
+        TToolSpeedButton *b = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (b = AssistButton(AHint)) != nullptr; }, 10000)) << "no assist button";
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                          View()->mapFromScene(b->LocalToAbsolute(QPointF(b->Width() / 2, 8))));
+    }
+
+    TBrimPageWorker *W = nullptr;
+};
+
+TEST_F(MainWindowEditingFlowTest, KeysStayWithTheCanvasAfterAToolbarClick)
+{
+    TBrimComponent *a = AddShape(QPointF(100, 100));
+    TBrimComponent *b = AddShape(QPointF(300, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    ClickOn(b, Qt::ShiftModifier);
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+    QWidget *group = Window->Control(QStringLiteral("Btn_Group"));
+    ASSERT_TRUE(QTest::qWaitFor([group] { return group->isVisible() && group->isEnabled(); }, 10000));
+    QTest::mouseClick(group, Qt::LeftButton, {}, group->rect().center());
+    ASSERT_EQ(Count(), 1) << "the two shapes are one group";
+    EXPECT_TRUE(View()->hasFocus() || View()->isAncestorOf(QApplication::focusWidget()))
+        << "the focus went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                                 : std::string("nothing"));
+
+    // Copy and paste take the group, not what the clipboard held before.
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    auto *pasted = dynamic_cast<TBrimGroup *>(W->ActiveGroup()->Items().last());
+    ASSERT_NE(pasted, nullptr) << "the pasted copy is the group";
+    EXPECT_EQ(pasted->Items().size(), 2);
+
+    // Delete takes the pasted copy; after Undo on the toolbar it works again.
+    Key(Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+    QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
+    QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    ASSERT_FALSE(W->ActiveGroup()->SelItems().isEmpty());
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+}
+
+// A text edited in place and ended by a click on the canvas: the keys act
+// on the selection again (the click moved the focus to the canvas while the
+// editor was still open).
+TEST_F(MainWindowEditingFlowTest, KeysWorkAfterAnEditInPlaceEndedByAClick)
+{
+    TBrimComponent *button = W->ActiveGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(100, 100), true, QString());
+    ASSERT_NE(button, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    const QPoint at = ViewPointOf(button);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, at);
+    TBrimTextInputer *inputer = W->TextInputer();
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Next"));
+    // A click on an empty spot of the page, left of the button (the editor
+    // opens rightwards and downwards from the button).
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at - QPoint(button->Width() / 2 + 40, 0));
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+    ASSERT_EQ(button->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Next"));
+
+    ClickOn(button);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000)) << "Ctrl+C, Ctrl+V paste a copy";
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000)) << "Delete takes the copy";
+}
+
+// A caption typed into the property panel shows in the outline at once, and
+// so does the old one after Undo: the row is painted again.
+TEST_F(MainWindowEditingFlowTest, TheOutlineRowFollowsACaptionTypedIntoThePanel)
+{
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
+    ASSERT_NE(outline, nullptr);
+    TOutlineTreeItem *row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(shape)) != nullptr; }, 10000));
+    auto *caption = PropEditor<QLineEdit>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->isVisible(); }, 10000));
+    QCoreApplication::processEvents();
+    // What of the outline is painted from here on.
+    QList<QRectF> painted;
+    QGraphicsScene *rows = outline->ContentScollBox()->scene();
+    const auto watch = QObject::connect(rows, &QGraphicsScene::changed,
+                                        [&painted](const QList<QRectF> &ARects) { painted += ARects; });
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
+    auto paintedRow = [&] {
+        const QRectF title = row->TitleAbsoluteRect();
+        return std::any_of(painted.begin(), painted.end(), [&](const QRectF &r) { return r.intersects(title); });
+    };
+
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caption, QStringLiteral("Card"));
+    QTest::keyClick(caption, Qt::Key_Tab);
+    ASSERT_EQ(shape->Caption(), QStringLiteral("Card"));
+    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 10000)) << "the row still shows the old caption";
+    EXPECT_EQ(row->GetDisplayCaption(), QStringLiteral("Card (Shape)"));
+
+    painted.clear();
+    ClickOn(shape);
+    painted.clear();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([shape] { return shape->Caption() == QStringLiteral("Shape"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 10000)) << "after Undo the row still shows Card";
+}
+
+TEST_F(MainWindowEditingFlowTest, EscapeInTheColourPopupKeepsTheSelection)
+{
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 1);
+    auto *box = PropEditor<TVxComboColorBox>(QStringLiteral("Color"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 10000));
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 10000));
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([box] { return !box->IsPopupShown(); }, 10000)) << "Esc closes the popup";
+    EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shape}) << "and leaves the selection alone";
+    // On the canvas Esc clears the selection as before.
+    ClickOn(shape);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(W->ActiveGroup()->SelItems().isEmpty());
+}
+
+// A component menu taller than the room above and below the pointer slides
+// up just enough to fit, instead of jumping to the top of the screen.
+TEST_F(MainWindowEditingFlowTest, TheCanvasMenuStaysByThePointer)
+{
+    const QRect area = View()->viewport()->screen()->availableGeometry();
+    // A pointer a little below the middle of the screen, on a shape put there.
+    const QPoint global(View()->viewport()->mapToGlobal(QPoint(100, 0)).x(), area.top() + area.height() * 3 / 5);
+    const QPoint at = View()->viewport()->mapFromGlobal(global);
+    ASSERT_TRUE(View()->viewport()->rect().contains(at));
+    AddShape(W->ActiveGroup()->AbsoluteToLocal(View()->mapToScene(at)) - QPointF(20, 20));
+    W->ActiveGroup()->SelNone(true);
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+    ASSERT_NE(menu, nullptr);
+    // As the window system delivers it: press, context menu, release.
+    QWindow *window = Window->windowHandle();
+    QTest::mouseClick(window, Qt::RightButton, {}, window->mapFromGlobal(global));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    const QRect placed = menu->geometry();
+    menu->close();
+    ASSERT_GT(placed.height(), std::max(area.bottom() - global.y(), global.y() - area.top()))
+        << "the menu fits neither below nor above the pointer here";
+    EXPECT_EQ(placed.bottom(), area.bottom()) << "it slides up only as far as it must";
+    EXPECT_LE(placed.top(), global.y());
+    EXPECT_EQ(placed.left(), global.x());
+}
+
+// After a crop the property panel shows the cropped image, whose name the
+// panel's header shows, not the page's style.
+TEST_F(MainWindowEditingFlowTest, AfterACropThePanelShowsTheImage)
+{
+    TBrimImage *image = Picture(QRectF(60, 60, 400, 240));
+    ASSERT_NE(image, nullptr);
+    ClickOn(image);
+    ASSERT_FALSE(ShownPropRows(QStringLiteral("FitMode")).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(ClickAssist(msgCropImage));
+    TImageCropManager *crop = TImageCropManager::Existing();
+    ASSERT_TRUE(crop && crop->IsRuning());
+    QTest::mouseClick(crop->CropBar()->Btn_Crop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([crop] { return !crop->IsRuning(); }, 10000));
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 1);
+    EXPECT_EQ(Window->Tx_SelComName->text(), W->ActiveGroup()->SelItems().first()->DisplayName());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ShownPropRows(QStringLiteral("FitMode")).isEmpty(); }, 10000))
+        << "the image's own rows show";
+    EXPECT_FALSE(Window->PropPanelContainer()->PagePropertyPanel()->isVisible()) << "the page's style is gone";
+}
+
+// A picture imported through the assist toolbar resizes the image: the
+// selection frame and the toolbar follow the new size.
+TEST_F(MainWindowEditingFlowTest, AnImportedPictureResizesTheSelectionFrame)
+{
+    const QString file = Dir.filePath(QStringLiteral("import.png"));
+    QImage picture(300, 180, QImage::Format_ARGB32);
+    picture.fill(QColor(0x41, 0xC7, 0xD6));
+    ASSERT_TRUE(picture.save(file));
+    RegisterImportImageHandler([&](const QSizeF &, bool) { return TImportImageResult{picture, file, true}; });
+    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
+    auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 80, 80));
+    ASSERT_NE(image, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(image);
+    ASSERT_NE(image->Width(), 300);
+    ASSERT_NO_FATAL_FAILURE(ClickAssist(msgInsertImage));
+    ASSERT_TRUE(QTest::qWaitFor([image] { return image->Width() == 300 && image->Height() == 180; }, 10000));
+    TBrimSelectFrame *frame = W->SelectFrame();
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->Width() == 300 && frame->Height() == 180; }, 10000))
+        << "the frame is " << frame->Width() << " x " << frame->Height();
+    TAssistToolbar *bar = W->AssistToolbar();
+    ASSERT_TRUE(bar->Visible());
+    // The toolbar shows the picture's tools now, placed by the new size.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AssistButton(msgCropImage) != nullptr; }, 10000));
+}
+
+// The page popup beside the project tree: hidden while the page is renamed
+// (never left showing the old title), and gone when a link dragged over the
+// tree has been dropped.
+TEST_F(MainWindowEditingFlowTest, ThePagePopupFollowsARenameAndEndsWithALinkDrag)
+{
+    GetAppOption()->Project.IsShowPageThumb = true;
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimPage *page = W->CurrentPage();
+    AddShape(QPointF(60, 60)); // an empty page has no picture to show
+    TPageZoomer *zoomer = tree->PageZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    const auto rowCenter = [&] { return tree->ItemRect(tree->FindTreeViewItem(page)).center(); };
+    // The pointer comes in from the canvas, as the window system moves it.
+    QWindow *window = Window->windowHandle();
+    const auto toWindow = [&](QWidget *AWidget, QPoint APoint) { return window->mapFromGlobal(AWidget->mapToGlobal(APoint)); };
+    QTest::mouseMove(window, toWindow(View()->viewport(), QPoint(40, 40)));
+    QTest::mouseMove(window, toWindow(tree->viewport(), rowCenter() + QPoint(0, 1)));
+    QTest::mouseMove(window, toWindow(tree->viewport(), rowCenter()));
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000));
+    EXPECT_EQ(zoomer->Title(), page->Title());
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowCenter());
+    Key(Qt::Key_F2);
+    QLineEdit *edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) && tree->isAncestorOf(edit); }, 10000));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Renamed"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->Title() == QStringLiteral("Renamed"); }, 10000));
+    EXPECT_TRUE(!zoomer->isVisible() || zoomer->Title() == QStringLiteral("Renamed"))
+        << "the popup shows " << zoomer->Title().toStdString();
+
+    // A button's link point dragged onto the page's row, and dropped there.
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 40, 40);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(); },
+        10000));
+    TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+    const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+    const QPoint over = tree->viewport()->mapTo(Window.get(), rowCenter());
+    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(Window.get(), over + QPoint(0, 2));
+    QTest::mouseMove(Window.get(), over);
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000)) << "shown while the link is over the page";
+    QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, over);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            TBrimLinks *links = button->LinkList();
+            return links && links->Count() > 0 && links->Items[0]->TargetPageID() == page->ID();
+        },
+        10000))
+        << "the link was made";
+    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 10000)) << "the popup went with the drag";
+}
+
+// What cannot run on this project is not offered: the contributors of a
+// personal project, the flowchart of a web project.
+TEST_F(MainWindowEditingFlowTest, CommandsThatCannotRunHereAreNotOffered)
+{
+    QAction *contributors = Window->Action(QStringLiteral("Act_EnterpriseContributors"));
+    ASSERT_NE(contributors, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([contributors] { return !contributors->isEnabled(); }, 10000))
+        << "a personal project has no members";
+    QWidget *flow = Window->Control(QStringLiteral("Btn_ExportFlowChart"));
+    ASSERT_NE(flow, nullptr);
+
+    ASSERT_TRUE(Window->CloseProject(false));
+    W = OpenNewProject(QStringLiteral("Site.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([flow] { return !flow->isVisible(); }, 10000)) << "no flowchart for a web project";
+
+    ASSERT_TRUE(Window->CloseProject(false));
+    W = OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([flow] { return flow->isVisible() && flow->isEnabled(); }, 10000))
+        << "a phone project has its flowchart";
+}
+
+// A window left alone paints nothing: every page of the gallery, with the
+// pointer resting on a component, stops painting within a few seconds and
+// then stays quiet for a whole second.
+TEST_F(MainWindowEditingFlowTest, AnIdlePageIsNotPaintedAgainAndAgain)
+{
+    const QString gallery = Dir.filePath(QStringLiteral("gallery.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), gallery));
+    ASSERT_TRUE(Window->OpenProjectFromFile(gallery, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    class TPaintCounter : public QObject
+    {
+    public:
+        int Count = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *AEvent) override
+        {
+            if (AEvent->type() == QEvent::Paint)
+                ++Count;
+            return false;
+        }
+    } paints;
+    View()->viewport()->installEventFilter(&paints);
+    // True once a whole second passed without a paint of the page view.
+    const auto settles = [&] {
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 30000) {
+            const int before = paints.Count;
+            QTest::qWait(1000);
+            if (paints.Count == before)
+                return true;
+        }
+        return false;
+    };
+    IProjectDisplay *display = Window->ProjectManager()->Display();
+    const QList<TBrimPage *> pages = Window->ProjectManager()->Document()->GetAllPages();
+    ASSERT_GE(pages.size(), 3);
+    for (TBrimPage *page : pages) {
+        SCOPED_TRACE(page->Title().toStdString());
+        display->OpenPage(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->CurrentPage() == page; }, 10000));
+        EXPECT_TRUE(settles()) << "the page is painted for ever";
+        // The pointer rests on each kind of component once: hover frames, arrows, icons.
+        for (TBrimComponent *c : W->RootGroup()->Items()) {
+            QTest::mouseMove(View()->viewport(), ViewPointOf(c));
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(settles()) << "the page is painted for ever under the pointer";
+    }
+}
+
+} // namespace

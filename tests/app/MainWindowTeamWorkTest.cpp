@@ -1,0 +1,853 @@
+// Working together from the main window, against the test program's
+// brimservice: a first upload that rewrites the open project leaves its tree
+// working and the team project listed once; giving one page back keeps the
+// others; a user in no team joins one from "My team" with the invitation
+// link; and two members, each in a program of their own, share a team
+// project, its page locks and a style library.
+#include "AppSignIn.h"
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+
+#include "app/FormMain.h"
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "libraries/styles/FormComStyleLibrarys.h"
+#include "libraries/styles/UComStyleLibraryDatas.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
+#include "libraries/styles/UComStyleLibrarySyncManager.h"
+#include "libraries/styles/UComStyleLibrarysManager.h"
+#include "libraries/styles/UEnterpriseStyleShareDlg.h"
+#include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/access/UAccessManager.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectTeamLocks.h"
+#include "resources/UGlobalTypes.h"
+#include "resources/UHttpUtilsEx.h"
+#include "team/FormTeamProjectList.h"
+#include "team/UEnterpriseFileManager.h"
+#include "team/UTeamProjectServiceRequests.h"
+#include "team/data/UEnterpriseUtils.h"
+#include "team/members/UEnterpriseMemberDialogs.h"
+#include "team/members/UEnterpriseMemberManager.h"
+#include "team/members/UEnterpriseProjectContributors.h"
+#include "team/sync/FormEnterpriseSyncDlg.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace brim::test {
+namespace {
+
+constexpr int KWait = 60000;
+
+// The main window with the team requests pointed at the test service and
+// the lock and upgrade questions answered once for good.
+class TeamWindowFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TProjectHelper::RegisterTeamFilePaths();
+        TProjectHelper::Register();
+        RegisterTeamProjectWindows();
+        GetAppOption()->IsPromptLockPage = false;
+        GetAppOption()->IsPromptUnLockPage = false;
+        GetAppOption()->IsPromptUpdateToTeamFile = false;
+        GetAppOption()->IsPromptUpdateToTeamFileSucceed = false;
+        QDir(TEnterpriseFileManager::I().GetFileFolder()).removeRecursively();
+        AppService().PointClientAtService();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        BrimServiceFixture::RestoreClientSettings();
+        RegisterProjectTeamLocks(nullptr);
+        RegisterCurrentUserProvider(nullptr);
+        RegisterTeamFilePathMaker(nullptr);
+        CurrentProjectType = ptPersonalProject;
+        TAccessManager::I().Reset();
+        QDir(TEnterpriseFileManager::I().GetFileFolder()).removeRecursively();
+    }
+
+    TBrimProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display())
+                                        : nullptr;
+    }
+    TBrimDocument *Doc() const
+    {
+        return Window->ProjectManager() ? Window->ProjectManager()->Document() : nullptr;
+    }
+    TFrame_ProjectPanel *ProjectPanel() const { return Window->findChild<TFrame_ProjectPanel *>(); }
+    QString SyncID() const { return Doc() ? Doc()->EnterpriseParams()->SyncID : QString(); }
+
+    // The row of a node in the project tree, where a user can click it.
+    QRect RowOf(TBrimAbstractNode *ANode) const
+    {
+        TBrimProjectTree *tree = Tree();
+        TBrimTreeViewItem *item = tree && ANode ? tree->FindTreeViewItem(ANode) : nullptr;
+        if (!item || !IsReachable(tree->viewport()))
+            return {};
+        const QRect row = tree->ItemRect(item);
+        return tree->viewport()->rect().contains(row.center()) ? row : QRect();
+    }
+    void ClickInTree(TBrimAbstractNode *ANode)
+    {
+        const QRect row = RowOf(ANode);
+        ASSERT_FALSE(row.isEmpty()) << "the page has no row in the shown tree";
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, row.center() + QPoint(row.width() / 4, 0));
+    }
+    void ClickLockIcon(TBrimAbstractNode *ANode)
+    {
+        ASSERT_FALSE(RowOf(ANode).isEmpty());
+        const QRect icon = Tree()->LockIconRect(Tree()->FindTreeViewItem(ANode));
+        ASSERT_TRUE(icon.isValid());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, icon.center());
+    }
+    // Opens the main menu and clicks the entry of a command (in ASubmenu, or at the top).
+    void ClickMainMenu(const QString &AAction, const QString &ASubmenu = {})
+    {
+        if (!ASubmenu.isEmpty()) {
+            ClickMenuEntry(ASubmenu, AAction);
+            return;
+        }
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, KWait));
+        QAction *entry = Window->Action(AAction);
+        ASSERT_TRUE(entry && entry->isEnabled() && entry->isVisible()) << AAction.toStdString();
+        const QRect r = main->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(main, r.center());
+        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    }
+    // The toolbar's sync button; the sync dialog, when one comes, is answered
+    // with its Sync button. Returns once the sync has ended.
+    void SyncFromToolbar()
+    {
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, &answer, [] {
+            if (auto *dlg = qobject_cast<TFrm_EnterpriseSyncDlg *>(QApplication::activeModalWidget()))
+                if (dlg->isVisible() && IsReachable(dlg->Btn_Sync))
+                    QTest::mouseClick(dlg->Btn_Sync, Qt::LeftButton);
+        });
+        answer.start();
+        QWidget *sync = Window->Control(QStringLiteral("Btn_SyncProject"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, KWait));
+        ASSERT_TRUE(ClickReachable(sync));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, KWait));
+    }
+    // A new personal project opened in the window and upgraded to a team
+    // project from the main menu; one more page made with the panel's button.
+    void NewTeamProject(const QString &AName)
+    {
+        ASSERT_NE(OpenNewProject(AName), nullptr);
+        ClickMainMenu(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
+        ASSERT_TRUE(QTest::qWaitFor([] { return CurrentProjectType == ptTeamProject; }, KWait));
+        ASSERT_TRUE(Doc()->IsTeamProject());
+    }
+    // The new page the panel's New page button makes.
+    TBrimPage *NewPageFromPanel()
+    {
+        const QList<TBrimPage *> before = Doc()->GetAllPages();
+        if (!ClickReachable(ProjectPanel()->Btn_NewPage))
+            return nullptr;
+        TBrimPage *made = nullptr;
+        // The caller checks what was made: none is an answer too.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (TBrimPage *p : Doc()->GetAllPages())
+                    if (!before.contains(p))
+                        made = p;
+                return made != nullptr;
+            },
+            KWait));
+        return made;
+    }
+    // Who holds which page of the project, as the service says.
+    QHash<QString, qint64> ServiceLocks() const
+    {
+        QHash<QString, qint64> out;
+        const QJsonObject reply = AppService().Call(QStringLiteral("/coprojectlock/getlocks"),
+                                                    {{QStringLiteral("id"), SyncID()}}, UHttpUtilsEx::Token());
+        for (const QJsonValue &v : reply.value(QStringLiteral("locks")).toArray())
+            out.insert(v[QStringLiteral("pageID")].toString(), v[QStringLiteral("userID")].toInteger());
+        return out;
+    }
+    static qint64 MyID() { return TUserManager::I().CurrentUser()->ID().toLongLong(); }
+    bool HeldByMe(TBrimAbstractNode *ANode) const { return ANode->IsLockedEditor() && !ANode->IsLockRequest(); }
+    // The component count of the page the editor shows.
+    int ShownComponents() const
+    {
+        TBrimPageWorker *w = Window->PageWorker();
+        return w && w->RootGroup() ? int(w->RootGroup()->Items().size()) : -1;
+    }
+    // The canvas point of the page's (x, y) in the view's viewport.
+    QPoint OnPage(QPointF APoint) const
+    {
+        TBrimPageWorker *w = Window->PageWorker();
+        QGraphicsView *view = w->scene()->views().first();
+        return view->mapFromScene(w->Content()->LocalToAbsolute(APoint));
+    }
+    void ClickOnCanvas(TBrimComponent *ACom)
+    {
+        QGraphicsView *view = Window->PageWorker()->scene()->views().first();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
+    }
+    // A Button dragged from the drawer onto the shown page; none when the
+    // page did not take it.
+    TBrimComponent *DropButton(QPointF AAt, int AWait = KWait)
+    {
+        const int before = ShownComponents();
+        if (!DragFromDrawer(QStringLiteral("Button"), OnPage(AAt))) {
+            ADD_FAILURE() << "the drawer's Button entry is not shown";
+            return nullptr;
+        }
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([&] { return ShownComponents() == before + 1; }, AWait))
+            return nullptr;
+        return Window->PageWorker()->RootGroup()->Items().last();
+    }
+    // A right click on a node's row and a click on an entry of the page menu it pops up.
+    void ChooseFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
+    {
+        const QRect row = RowOf(ANode);
+        ASSERT_FALSE(row.isEmpty());
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
+        ASSERT_TRUE(menu);
+        QWindow *window = Window->windowHandle();
+        QTest::mouseClick(window, Qt::RightButton, {}, window->mapFromGlobal(Tree()->viewport()->mapToGlobal(row.center())));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
+        QAction *entry = Window->MenuEntry(QLatin1String(AEntry));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled()) << AEntry;
+        const QRect e = menu->actionGeometry(entry);
+        ASSERT_TRUE(e.isValid());
+        QTest::mouseMove(menu, e.center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, e.center());
+    }
+    // The ID of the node a page menu entry makes, its name taken as offered; empty when none came.
+    QString NewNodeFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
+    {
+        const QList<TBrimAbstractNode *> before = Doc()->MainModule()->GetAllVisibleNodes(false);
+        ChooseFromPageMenu(ANode, AEntry);
+        TBrimAbstractNode *made = nullptr;
+        // The caller checks what was made: none is an answer too.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (TBrimAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+                    if (!before.contains(n))
+                        made = n;
+                return made != nullptr;
+            },
+            KWait));
+        // The new row's name is being edited: Return keeps it.
+        const auto editor = [this]() -> QLineEdit * {
+            for (QLineEdit *edit : Tree()->viewport()->findChildren<QLineEdit *>())
+                if (edit->isVisible())
+                    return edit;
+            return nullptr;
+        };
+        if (QLineEdit *edit = editor()) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }, KWait));
+        }
+        return made ? made->ID() : QString();
+    }
+    QString NewPageFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
+    {
+        const QString id = NewNodeFromPageMenu(ANode, AEntry);
+        return !id.isEmpty() && Doc()->FindNodeByID(id)->NodeDataType() == ndtPageData ? id : QString();
+    }
+};
+
+// The signed-in tester owns a team.
+class TeamWorkTest : public TeamWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        TeamWindowFixture::SetUp();
+        ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Work team"), AppTestEmail(), {}));
+        // Signed in again, the account carries its team.
+        EnsureSignedOut();
+        ASSERT_TRUE(EnsureSignedIn());
+        ShowWindow(1400, 900);
+    }
+};
+
+TEST_F(TeamWorkTest, AFirstUploadLeavesTheTreeWorkingAndTheProjectListedOnce)
+{
+    NewTeamProject(QStringLiteral("Plan.bl"));
+    TBrimPage *second = NewPageFromPanel();
+    ASSERT_NE(second, nullptr);
+    const QString secondID = second->ID();
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty()) << AppService().Log().right(1500).toStdString();
+
+    // The upload reopened the project: its tree is there, each page opens
+    // with a click and the lock icons answer.
+    ASSERT_TRUE(IsReachable(Tree())) << "the tree of the reopened project is not shown";
+    for (TBrimPage *page : Doc()->GetAllPages()) {
+        ClickInTree(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == page; }, KWait))
+            << page->Title().toStdString();
+    }
+    TBrimAbstractNode *node = Doc()->FindNodeByID(secondID);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(node); }, KWait));
+    ClickLockIcon(node);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->LockEidtorInfo().UserID == 0 && !node->IsLockRequest(); }, KWait));
+    EXPECT_FALSE(ServiceLocks().contains(secondID));
+
+    // The team file is named after its project on the service ...
+    const QString file = Window->ProjectManager()->FileName();
+    EXPECT_EQ(file, TEnterpriseFileManager::I().GetFilePathBySyncID(syncID));
+    EXPECT_TRUE(QFileInfo(file).fileName().endsWith(QLatin1Char('_') + syncID + QStringLiteral(".blt"))) << file.toStdString();
+    // ... so the team project list shows it once, also after Refresh.
+    bool listed = false;
+    auto driver = DriveModal<TFormTeamProjectList>(listed, [&](TFormTeamProjectList *list) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy(); }, KWait));
+        ASSERT_EQ(list->Lst_Project->count(), 1);
+        EXPECT_EQ(list->Row(0)->ProjectInfo()->ID(), syncID);
+        ASSERT_TRUE(ClickReachable(list->Btn_Refresh));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() > 0; }, KWait));
+        EXPECT_EQ(list->Lst_Project->count(), 1);
+        ClickReachable(list->Btn_Close);
+    });
+    ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
+    ASSERT_TRUE(listed);
+}
+
+TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
+{
+    // The first page with a page of its own below it, a page beside it and
+    // a folder with a page in it, all made from the tree's page menu.
+    NewTeamProject(QStringLiteral("Locks.bl"));
+    TBrimPage *first = Doc()->GetAllPages().first();
+    const QString firstID = first->ID();
+    TBrimPage *beside = NewPageFromPanel();
+    ASSERT_NE(beside, nullptr);
+    const QString besideID = beside->ID();
+    ClickInTree(first);
+    const QString childID = NewPageFromPageMenu(first, "Mu_ProjectNewChildPage");
+    ASSERT_FALSE(childID.isEmpty());
+    ASSERT_EQ(Doc()->FindNodeByID(childID)->ParentNode(), first);
+    const QString folderID = NewNodeFromPageMenu(Doc()->FindNodeByID(besideID), "Mu_ProjectNewModule");
+    ASSERT_FALSE(folderID.isEmpty());
+    const QString inFolderID = NewPageFromPageMenu(Doc()->FindNodeByID(folderID), "Mu_ProjectNewPage");
+    ASSERT_FALSE(inFolderID.isEmpty());
+    ASSERT_EQ(Doc()->FindNodeByID(inFolderID)->ParentNode()->ID(), folderID);
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    const QStringList all{firstID, childID, besideID, folderID, inFolderID};
+    const auto node = [this](const QString &AID) { return Doc()->FindNodeByID(AID); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(all.cbegin(), all.cend(), [&](const QString &id) { return HeldByMe(node(id)); }); },
+        KWait));
+    const qint64 me = MyID();
+    const auto stillHeld = [&](const QStringList &AIDs) {
+        const QHash<QString, qint64> held = ServiceLocks();
+        for (const QString &id : AIDs) {
+            EXPECT_EQ(held.value(id), me) << node(id)->Title().toStdString() << " was given back on the service";
+            EXPECT_TRUE(HeldByMe(node(id))) << node(id)->Title().toStdString() << " was given back in the tree";
+        }
+    };
+
+    // The first page is chosen, then the page below it; that page's lock
+    // icon gives back that page alone, not the page chosen before above it.
+    ClickInTree(node(firstID));
+    ClickInTree(node(childID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == node(childID); }, KWait));
+    ClickLockIcon(node(childID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(childID) && !node(childID)->IsLockRequest(); }, KWait));
+    EXPECT_EQ(node(childID)->LockEidtorInfo().UserID, 0);
+    stillHeld({firstID, besideID, folderID, inFolderID});
+
+    // The page menu's "End editing" on the page beside it, the first page chosen before.
+    ClickInTree(node(firstID));
+    ChooseFromPageMenu(node(besideID), "Mu_ProjectUnLockPage");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(besideID) && !node(besideID)->IsLockRequest(); }, KWait));
+    stillHeld({firstID, folderID, inFolderID});
+
+    // A folder is not kept above a page given back: the two go together.
+    ClickLockIcon(node(inFolderID));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QHash<QString, qint64> held = ServiceLocks();
+            return !held.contains(inFolderID) && !held.contains(folderID) && !node(inFolderID)->IsLockRequest();
+        },
+        KWait));
+    EXPECT_EQ(node(folderID)->LockEidtorInfo().UserID, 0);
+    stillHeld({firstID});
+}
+
+// A user in no team, signed in with an account of their own.
+class TeamJoinTest : public TeamWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        TeamWindowFixture::TearDown();
+        // The next case signs the tester in again.
+        EnsureSignedOut();
+    }
+};
+
+TEST_F(TeamJoinTest, MyTeamLetsAUserInNoTeamJoinWithTheInvitationLink)
+{
+    const QString owner = QStringLiteral("team.owner@brimlake.test");
+    const QString joiner = QStringLiteral("new.member@brimlake.test");
+    ASSERT_TRUE(AppService().RegisterAccount(owner, QStringLiteral("owner-secret-1")));
+    ASSERT_TRUE(AppService().RegisterAccount(joiner, QStringLiteral("joiner-secret-1")));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Join team"), owner, {}));
+    const QString ownerToken = AppService().LoginToken(owner, QStringLiteral("owner-secret-1"));
+    const QString link = AppService()
+                             .Call(QStringLiteral("/team/invitationlink"), {}, ownerToken)
+                             .value(QStringLiteral("payload"))
+                             .toString();
+    ASSERT_TRUE(link.contains(QStringLiteral("code="))) << link.toStdString();
+    ASSERT_TRUE(SignInAs(joiner, QStringLiteral("joiner-secret-1")));
+    ShowWindow(1400, 900);
+
+    bool shown = false;
+    auto driver = DriveModal<TFrm_EnterpriseMemberManager>(shown, [&](TFrm_EnterpriseMemberManager *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->IsJoinTeamShown() && !dlg->ProgressVisible(); }, KWait));
+        EXPECT_FALSE(dlg->Lst_Members->isVisible());
+        EXPECT_FALSE(dlg->Lay_Edit->isVisible());
+        // Something that is no invitation is refused before any request.
+        ASSERT_TRUE(ClickReachable(dlg->Edt_JoinCode));
+        QTest::keyClicks(dlg->Edt_JoinCode, QStringLiteral("no code"));
+        ASSERT_TRUE(ClickReachable(dlg->Btn_Join));
+        EXPECT_EQ(LastMemberToast(), MessageStrs[msgEnterpriseJoinTeamCodeError]);
+        dlg->Edt_JoinCode->selectAll();
+        QTest::keyClicks(dlg->Edt_JoinCode, link);
+        QTest::keyClick(dlg->Edt_JoinCode, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !dlg->IsJoinTeamShown() && dlg->Presenter()->PendingRequests() == 0 && !dlg->ProgressVisible()
+                         && dlg->Lst_Members->count() == 2; },
+            KWait))
+            << LastMemberToast().toStdString();
+        EXPECT_TRUE(dlg->Lst_Members->isVisible());
+        EXPECT_EQ(dlg->Lab_Company->text(), QStringLiteral("Join team"));
+        ClickReachable(dlg->Btn_Close);
+    });
+    ClickMainMenu(QStringLiteral("Act_EnterpriseMember"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(TUserManager::I().CurrentUser()->EnterpriseInfo().FRole, erMember);
+    EXPECT_NE(TUserManager::I().CurrentUser()->EnterpriseInfo().FID, 0);
+    // The service counts the new member in the owner's team.
+    const QJsonArray members =
+        AppService().Call(QStringLiteral("/team/members"), {}, ownerToken).value(QStringLiteral("payload")).toArray();
+    QStringList emails;
+    for (const QJsonValue &m : members)
+        emails << m[QStringLiteral("email")].toString();
+    EXPECT_TRUE(emails.contains(joiner)) << emails.join(u',').toStdString();
+}
+
+// ---------------------------------------------------------------- two members
+
+// The notes two programs leave each other in a shared folder: a step's name
+// and what the other side needs to know.
+class TBaton
+{
+public:
+    explicit TBaton(QString AFolder) : FFolder(std::move(AFolder)) {}
+    void Say(const QString &AStep, const QString &AText = QStringLiteral("-")) const
+    {
+        QSaveFile f(FFolder + u'/' + AStep);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(AText.toUtf8());
+            f.commit();
+        }
+    }
+    // The note of a step once the other side has left it; empty when it
+    // never came or when APeer (the other program) ended first.
+    QString Hear(const QString &AStep, const QProcess *APeer = nullptr) const
+    {
+        const QString path = FFolder + u'/' + AStep;
+        // A step never written reads as empty, which the caller checks.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return QFile::exists(path) || (APeer && APeer->state() == QProcess::NotRunning); }, 5 * KWait));
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private:
+    QString FFolder;
+};
+
+const QString KMemberEmail = QStringLiteral("second.member@brimlake.test");
+
+class TeamScenario : public TeamWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        TeamWindowFixture::SetUp();
+        if (TUserManager::HasInstance() && TUserManager::I().CurrentUser())
+            QDir(StyleUserFolder(TUserManager::I().CurrentUser()->Email())).removeRecursively();
+        FComStyleArchive = TComStyleLibraryManager::DefaultArchivePath();
+        TComStyleLibraryManager::DefaultArchivePath() = QDir::temp().filePath(QStringLiteral("no-such-style-archive.zip"));
+        TComStyleLibraryManager::FreeInstance();
+        TComStyleLibraryCloudManager::AlertProc = [](const QString &) {};
+    }
+    void TearDown() override
+    {
+        TeamWindowFixture::TearDown();
+        TComStyleLibraryManager::FreeInstance();
+        TComStyleLibraryManager::DefaultArchivePath() = FComStyleArchive;
+        TComStyleLibraryCloudManager::AlertProc = nullptr;
+    }
+    TFrameComStyleLibrary *StylePanel() const { return Window->findChild<TFrameComStyleLibrary *>(); }
+    void ClickStyleTile(QListWidgetItem *AItem)
+    {
+        QListWidget *list = StylePanel()->Lst_Styles;
+        ASSERT_TRUE(IsReachable(list->viewport()));
+        const QRect r = list->visualItemRect(AItem);
+        ASSERT_TRUE(list->viewport()->rect().contains(r.center()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QString FComStyleArchive;
+};
+
+// The second member's program: started by the test below with its account
+// and the folder of notes; never run on its own.
+TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
+{
+    const TBaton baton(qEnvironmentVariable("BRIM_TEST_BATON"));
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("BRIM_TEST_BATON"));
+    const QString link = baton.Hear(QStringLiteral("invitation"));
+    ASSERT_FALSE(link.isEmpty());
+    ShowWindow(1400, 900);
+
+    // B joins from "My team" with the link A sent.
+    bool joined = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseMemberManager>(joined, [&](TFrm_EnterpriseMemberManager *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->IsJoinTeamShown() && !dlg->ProgressVisible(); }, KWait));
+            ASSERT_TRUE(ClickReachable(dlg->Edt_JoinCode));
+            QTest::keyClicks(dlg->Edt_JoinCode, link);
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Join));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsJoinTeamShown() && dlg->Lst_Members->count() == 2; }, KWait))
+                << LastMemberToast().toStdString();
+            ClickReachable(dlg->Btn_Close);
+        });
+        ClickMainMenu(QStringLiteral("Act_EnterpriseMember"));
+    }
+    ASSERT_TRUE(joined);
+    baton.Say(QStringLiteral("joined"));
+
+    // B opens the project A made from the team project list.
+    const QStringList project = baton.Hear(QStringLiteral("project")).split(u'\n');
+    ASSERT_EQ(project.size(), 2);
+    const QString syncID = project[0], pageA = project[1];
+    bool listed = false;
+    {
+        auto driver = DriveModal<TFormTeamProjectList>(listed, [&](TFormTeamProjectList *list) {
+            int at = -1;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    if (list->IsBusy())
+                        return false;
+                    for (int i = 0; i < list->Lst_Project->count(); ++i)
+                        if (list->Row(i)->ProjectInfo()->ID() == syncID)
+                            at = i;
+                    return at >= 0;
+                },
+                KWait));
+            const QPoint p = list->Lst_Project->visualItemRect(list->Row(at)).topLeft() + QPoint(40, 20);
+            QTest::mouseClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseDClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait));
+        });
+        ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
+    }
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SyncID() == syncID && Doc()->FindNodeByID(pageA); }, KWait));
+
+    // B adds a page of its own, puts a Button on it and syncs.
+    TBrimPage *mine = NewPageFromPanel();
+    ASSERT_NE(mine, nullptr);
+    const QString pageB = mine->ID();
+    ClickInTree(mine);
+    // The page is its maker's once the service has locked it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == mine && HeldByMe(mine); }, KWait));
+    ASSERT_NE(DropButton(QPointF(60, 80)), nullptr);
+    SyncFromToolbar();
+    ASSERT_TRUE(Doc()->FindNodeByID(pageA) && Doc()->FindNodeByID(pageB));
+    baton.Say(QStringLiteral("member-synced"), pageB);
+
+    // A holds its page: B's edits of it are refused.
+    baton.Hear(QStringLiteral("locked"));
+    TBrimAbstractNode *theirs = Doc()->FindNodeByID(pageA);
+    ASSERT_NE(theirs, nullptr);
+    ClickInTree(theirs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == theirs; }, KWait));
+    const int before = ShownComponents();
+    // Checked again below: A's copy of the page keeps its one component.
+    EXPECT_EQ(DropButton(QPointF(200, 200), 0), nullptr) << "a page another member holds takes no component";
+    EXPECT_EQ(ShownComponents(), before);
+    // Taking the page is refused, with the reason.
+    QString refusal;
+    Tree()->OnLockToast = [&refusal](const QString &AText, int) { refusal = AText; };
+    ClickLockIcon(theirs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal.isEmpty() && !theirs->IsLockRequest(); }, KWait));
+    EXPECT_FALSE(theirs->IsLockedEditor()) << "the page stays with its holder: " << refusal.toStdString();
+    EXPECT_NE(theirs->LockEidtorInfo().UserID, 0);
+    baton.Say(QStringLiteral("refused"));
+
+    // B applies a style of the library A shared.
+    const QString libID = baton.Hear(QStringLiteral("style-shared"));
+    ASSERT_FALSE(libID.isEmpty());
+    TBrimAbstractNode *own = Doc()->FindNodeByID(pageB);
+    ClickInTree(own);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == own; }, KWait));
+    TBrimComponent *button = Window->PageWorker()->RootGroup()->Items().last();
+    ClickOnCanvas(button);
+    TFrameComStyleLibrary *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = StylePanel()) && IsReachable(panel); }, KWait));
+    TComStyleLibraryManager &styles = TComStyleLibraryManager::I();
+    ASSERT_TRUE(ClickReachable(panel->Btn_Sync));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !styles.IsSyncing(); }, KWait));
+    int shared = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TLibraryRec *r = FindRecByCloudID(styles.LibraryIndex().LibraryList(), libID);
+            shared = r ? panel->Cmb_Library->findData(r->ID) : -1;
+            return shared >= 0;
+        },
+        KWait));
+    // The library is chosen in the box as a user does: open it, walk the
+    // open list with the arrow keys to the entry and take it with Return (a
+    // click right after the list opens may be taken as the opening click's end).
+    ASSERT_TRUE(ClickReachable(panel->Cmb_Library));
+    QAbstractItemView *choices = panel->Cmb_Library->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int at = choices->currentIndex().row();
+            if (at != shared)
+                QTest::keyClick(choices, at < shared ? Qt::Key_Down : Qt::Key_Up);
+            return choices->currentIndex().row() == shared;
+        },
+        KWait));
+    QTest::keyClick(choices, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Cmb_Library->currentIndex() == shared; }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Lst_Styles->count() >= 2; }, KWait));
+    ClickOnCanvas(button);
+    ClickStyleTile(panel->Lst_Styles->item(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->GetComponentPropValue(QStringLiteral("Radius")).toInt() == 9; },
+                                KWait))
+        << "the shared style reached B's button";
+    baton.Say(QStringLiteral("styled"));
+}
+
+TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
+{
+    QTemporaryDir notes;
+    ASSERT_TRUE(notes.isValid());
+    const TBaton baton(notes.path());
+    // A's team, made by the service's administrator.
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Studio"), AppTestEmail(), {}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+
+    // B's program, with an account of its own, on the same service.
+    QProcess member;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BRIM_TEST_SERVICE_DATA"), AppService().DataDir());
+    env.insert(QStringLiteral("BRIM_TEST_ACCOUNT"), KMemberEmail);
+    env.insert(QStringLiteral("BRIM_TEST_BATON"), notes.path());
+    member.setProcessEnvironment(env);
+    member.setProcessChannelMode(QProcess::ForwardedChannels);
+    member.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=TeamScenario.DISABLED_SecondMemberProgram")});
+    ASSERT_TRUE(member.waitForStarted(KWait));
+    const auto stop = qScopeGuard([&member] {
+        if (member.state() != QProcess::NotRunning) {
+            member.kill();
+            member.waitForFinished(KWait);
+        }
+    });
+
+    // A invites B: "My team", Invite, Copy; the link goes to B.
+    bool managed = false, invited = false;
+    {
+        std::unique_ptr<QTimer> inviteDriver;
+        auto driver = DriveModal<TFrm_EnterpriseMemberManager>(managed, [&](TFrm_EnterpriseMemberManager *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->ProgressVisible() && IsReachable(dlg->Btn_Invite); }, KWait));
+            inviteDriver = DriveModal<TFormInviteMember>(invited, [&](TFormInviteMember *invite) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !invite->ProgressVisible() && !invite->Edt_URL->text().isEmpty(); },
+                                            KWait));
+                ASSERT_TRUE(ClickReachable(invite->Btn_Copy));
+                ClickReachable(invite->Btn_Cancel);
+            });
+            ClickReachable(dlg->Btn_Invite);
+            ClickReachable(dlg->Btn_Close);
+        });
+        ClickMainMenu(QStringLiteral("Act_EnterpriseMember"));
+    }
+    ASSERT_TRUE(managed && invited);
+    const QString link = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(link.contains(QStringLiteral("/team/join?code="))) << link.toStdString();
+    baton.Say(QStringLiteral("invitation"), link);
+    ASSERT_EQ(baton.Hear(QStringLiteral("joined"), &member), QStringLiteral("-")) << "B did not join";
+
+    // A makes the team project, uploads it and names B a contributor.
+    NewTeamProject(QStringLiteral("Studio.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    bool added = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(added, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 1; }, KWait));
+            ASSERT_TRUE(ClickReachable(dlg->Edt_UserEmail));
+            QTest::keyClicks(dlg->Edt_UserEmail, KMemberEmail);
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Add));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            ClickReachable(dlg->Btn_Close);
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors));
+    }
+    ASSERT_TRUE(added);
+
+    // A's own page, with a Button, synchronised.
+    TBrimPage *mine = NewPageFromPanel();
+    ASSERT_NE(mine, nullptr);
+    const QString pageA = mine->ID();
+    ClickInTree(mine);
+    // The page is its maker's once the service has locked it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == mine && HeldByMe(mine); }, KWait));
+    ASSERT_NE(DropButton(QPointF(60, 80)), nullptr);
+    SyncFromToolbar();
+    baton.Say(QStringLiteral("project"), syncID + u'\n' + pageA);
+
+    // B's page comes with A's next sync, into A's tree.
+    const QString pageB = baton.Hear(QStringLiteral("member-synced"), &member);
+    ASSERT_FALSE(pageB.isEmpty()) << "B did not sync";
+    SyncFromToolbar();
+    TBrimAbstractNode *theirs = Doc()->FindNodeByID(pageB);
+    ASSERT_NE(theirs, nullptr) << "B's page reached A";
+    ClickInTree(theirs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == theirs; }, KWait));
+    EXPECT_EQ(ShownComponents(), 1) << "B's Button came along";
+    EXPECT_FALSE(theirs->IsLockedEditor());
+
+    // A's page was A's since it was made; A gives it back and locks it
+    // again with its lock icon.
+    TBrimAbstractNode *held = Doc()->FindNodeByID(pageA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(held); }, KWait));
+    ClickLockIcon(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->LockEidtorInfo().UserID == 0 && !held->IsLockRequest(); }, KWait));
+    ClickLockIcon(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(held); }, KWait));
+    EXPECT_EQ(ServiceLocks().value(pageA), MyID());
+    baton.Say(QStringLiteral("locked"));
+    ASSERT_EQ(baton.Hear(QStringLiteral("refused"), &member), QStringLiteral("-")) << "B's edit was not refused";
+    EXPECT_EQ(ServiceLocks().value(pageA), MyID());
+    // Nothing of B's reached A's page.
+    SyncFromToolbar();
+    ClickInTree(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == held; }, KWait));
+    EXPECT_EQ(ShownComponents(), 1);
+
+    // A captures the Button's look in a style library, uploads it and shares it with B.
+    TBrimComponent *button = Window->PageWorker()->RootGroup()->Items().last();
+    button->SetComponentPropValue(QStringLiteral("Radius"), 9);
+    ClickOnCanvas(button);
+    TFrameComStyleLibrary *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = StylePanel()) && IsReachable(panel); }, KWait))
+        << "the style panel shows with a Button selected";
+    ASSERT_TRUE(panel->AddItem());
+    ClickStyleTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 2);
+    TComStyleLibraryManager &styles = TComStyleLibraryManager::I();
+    ASSERT_TRUE(ClickReachable(panel->Btn_Sync));
+    const TLibraryRec *lib = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !styles.IsSyncing() && (lib = styles.LibraryIndex().First()) && !lib->LibID.isEmpty(); }, KWait));
+    const QString localID = lib->ID, cloudID = lib->LibID;
+    bool listedStyles = false, sharing = false, picked = false;
+    std::unique_ptr<QTimer> shareDriver, pickDriver;
+    {
+        auto driver = DriveModal<TFormComStyleLibrarys>(listedStyles, [&](TFormComStyleLibrarys *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(localID) >= 0; }, KWait));
+            shareDriver = DriveModal<TFrm_EnterpriseStyleShareDlg>(sharing, [&](TFrm_EnterpriseStyleShareDlg *s) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, KWait));
+                pickDriver = DriveModal<TFrm_EnterpriseSelectMemberDlg>(picked, [&](TFrm_EnterpriseSelectMemberDlg *p) {
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, KWait));
+                    int at = -1;
+                    for (int i = 0; i < p->Lst_Members->count(); ++i)
+                        if (static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo().FEmail == KMemberEmail)
+                            at = i;
+                    ASSERT_GE(at, 0);
+                    QTest::mouseClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                                      p->Lst_Members->visualItemRect(p->Lst_Members->item(at)).center());
+                    ClickReachable(p->Btn_OK);
+                });
+                ASSERT_TRUE(ClickReachable(s->Btn_Add));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 1; }, KWait));
+                ClickReachable(s->Btn_Close);
+            });
+            ASSERT_TRUE(ClickReachable(dlg->RowButton(dlg->RowOf(localID), QStringLiteral("share"))));
+            ClickReachable(dlg->Btn_Ok);
+        });
+        // On a busy machine the canvas has been seen to lose the Button's
+        // choice a while after the style sync (its page still held): the
+        // Button is then clicked again, as a user would.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if ((panel = StylePanel()) && IsReachable(panel->Btn_Manager))
+                    return true;
+                auto *root = Window->PageWorker()->RootGroup();
+                if (root->SelItems().isEmpty() && !root->Items().isEmpty() && !styles.IsSyncing())
+                    ClickOnCanvas(root->Items().last());
+                return false;
+            },
+            KWait))
+            << "panel shown " << (panel && panel->isVisible()) << ", chosen "
+            << Window->PageWorker()->RootGroup()->SelItems().size() << ", page held " << HeldByMe(held);
+        ASSERT_TRUE(ClickReachable(panel->Btn_Manager));
+    }
+    ASSERT_TRUE(listedStyles && sharing && picked);
+    baton.Say(QStringLiteral("style-shared"), cloudID);
+
+    ASSERT_EQ(baton.Hear(QStringLiteral("styled"), &member), QStringLiteral("-")) << "B did not apply the style";
+    ASSERT_TRUE(member.waitForFinished(KWait));
+    EXPECT_EQ(member.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(member.exitCode(), 0) << "B's program failed a step";
+}
+
+} // namespace
+} // namespace brim::test

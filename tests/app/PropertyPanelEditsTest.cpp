@@ -1,0 +1,342 @@
+// Values typed or clicked into the property panel reach the component and
+// the saved page: numbers with bounds (a slider's value, opacity, a timer's
+// wait), choices shown as icon buttons (text styles and alignment, a shape's
+// kind, an avatar, keyboard and pointy-button directions), a vertical tab
+// bar's direction, a rectangle's border thickness, and a table's text rows.
+#include "PropertyEditing.h"
+
+#include "components/data/UBrimComExtsTable.h"
+#include "components/data/UTableModels.h"
+#include "components/data/UTableServices.h"
+#include "editor/UUndo.h"
+
+namespace {
+
+using brim::test::SameValue;
+using brim::test::Show;
+
+class PropertyPanelEditsTest : public brim::test::PropertyEditingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PropertyEditingFixture::SetUp();
+        Errors.clear();
+    }
+
+    TBrimComponent *Place(const QString &AType, TBrimPlatform APlatform = MtWeb)
+    {
+        if (!Window->ProjectManager() || !W() || !W()->CurrentPage()) {
+            const QString platform = APlatform == MtMobile ? QStringLiteral("mobile") : QStringLiteral("web");
+            if (!OpenNewProject(QStringLiteral("Edits%1.bl").arg(++Projects), {QStringLiteral("--platform"), platform}))
+                return nullptr;
+            W()->OnError = [this](QObject *, const QString &AText) { Errors << AText; };
+        }
+        return W()->RootGroup()->CreateNewCom(AType, QPointF(40, 40), true, QString());
+    }
+
+    // Saves, opens the file again and answers the component of that ID.
+    TBrimComponent *SaveAndReopen(const QString &AID)
+    {
+        const QString file = Window->ProjectManager()->FileName();
+        Window->Action(QStringLiteral("Act_ProjectSave"))->trigger();
+        if (!Window->CloseProject(false) || !Window->OpenProjectFromFile(file, true) || !W())
+            return nullptr;
+        return ComByID(AID);
+    }
+
+    QStringList Errors;
+    int Projects = 0;
+};
+
+struct TEditCase
+{
+    const char *Type;
+    const char *Prop;
+    TBrimPlatform Platform;
+};
+
+// Numbers with bounds typed into their spin box and left with Tab.
+TEST_F(PropertyPanelEditsTest, RangeValuesTypedIntoThePanelAreKeptAndSaved)
+{
+    const struct
+    {
+        const char *Type;
+        const char *Prop;
+        const char *Typed;
+        float Expected;
+    } cases[] = {{"HSlider", "Progress", "70", 70}, {"Shape", "Alpha100", "60", 60}, {"Timer", "Interval", "2500", 2500},
+                 {"Shape", "Thickness", "2", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + "." + c.Prop);
+        TBrimComponent *com = Place(QLatin1String(c.Type));
+        ASSERT_NE(com, nullptr);
+        const QString id = com->ID();
+        ASSERT_TRUE(ClickToSelect(com));
+        auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QLatin1String(c.Prop)));
+        ASSERT_NE(spin, nullptr);
+        ASSERT_TRUE(spin->isEnabled());
+        BringIntoView(spin);
+        TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(c.Typed), Qt::Key_Tab);
+        const TPropDescription desc = TPropDescription::Of(com, QLatin1String(c.Prop));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), c.Expected); }, 3000))
+            << Show(desc.Read(com));
+        // The component is still there, shown and hit by a click.
+        EXPECT_TRUE(com->IsShow());
+        EXPECT_EQ(W()->RootGroup()->SelItems(), QList<TBrimComponent *>{com});
+        TBrimComponent *back = SaveAndReopen(id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameValue(desc, desc.Read(back), c.Expected)) << Show(desc.Read(back));
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+// A rectangle whose border grows from 1 to 2 stays on the page, drawn.
+TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"));
+    ASSERT_NE(shape, nullptr);
+    shape->SetColor(0xFF2060C0);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Thickness")));
+    ASSERT_NE(spin, nullptr);
+    BringIntoView(spin);
+    TypeInto(spin->findChild<QLineEdit *>(), QStringLiteral("2"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TPropDescription::Of(shape, QStringLiteral("Thickness")).Read(shape).toFloat() == 2; }, 3000));
+    EXPECT_TRUE(W()->RootGroup()->Items().contains(shape));
+    EXPECT_TRUE(shape->isVisible());
+    EXPECT_GT(shape->Width(), 0);
+    EXPECT_GT(shape->Height(), 0);
+    // Its fill and its 2-pixel border are on the screen, with no selection
+    // frame over them: a click on the empty page beside it leaves it.
+    TBrimGroup *root = W()->RootGroup();
+    const QPointF empty = shape->LocalToAbsolute(QPointF(shape->Width() + 40, shape->Height() / 2));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+    ASSERT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 3000));
+    const QColor border = QColor::fromRgba(shape->BorderColor());
+    auto at = [&](const QImage &AShown, qreal AX, qreal AY) {
+        return AShown.pixelColor(View()->mapFromScene(shape->LocalToAbsolute(QPointF(AX, AY))));
+    };
+    auto near = [](const QColor &A, const QColor &B) {
+        return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue()) < 24;
+    };
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = View()->viewport()->grab().toImage();
+            return at(shown, shape->Width() / 2, shape->Height() / 2) == QColor(0x20, 0x60, 0xC0) &&
+                   near(at(shown, 1, shape->Height() / 2), border) &&
+                   near(at(shown, shape->Width() / 2, shape->Height() - 1), border);
+        },
+        3000))
+        << "middle " << at(shown, shape->Width() / 2, shape->Height() / 2).name().toStdString() << ", left edge "
+        << at(shown, 1, shape->Height() / 2).name().toStdString() << ", bottom edge "
+        << at(shown, shape->Width() / 2, shape->Height() - 1).name().toStdString() << ", border "
+        << border.name().toStdString();
+}
+
+// Choices shown as icon buttons: a click on an unpressed button.
+TEST_F(PropertyPanelEditsTest, IconButtonChoicesAreKeptAndSaved)
+{
+    const TEditCase cases[] = {{"Label", "StylesEnum", MtWeb},         {"StickyNote", "StylesEnum", MtWeb},
+                               {"Label", "TextHAlignEnum", MtWeb},     {"Shape", "ShapeTypeEnum", MtWeb},
+                               {"AvatarEx2", "AvatarTypeEnum", MtWeb}, {"Keyboard", "KeyBoardDirection", MtMobile},
+                               {"PointyButton", "PointyDirection", MtWeb}};
+    for (const TEditCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + "." + c.Prop);
+        TBrimComponent *com = Place(QLatin1String(c.Type), c.Platform);
+        ASSERT_NE(com, nullptr);
+        const QString id = com->ID();
+        ASSERT_TRUE(ClickToSelect(com));
+        auto *group = qobject_cast<TIconEnumGroup *>(RowEditor(QLatin1String(c.Prop)));
+        ASSERT_NE(group, nullptr);
+        BringIntoView(group);
+        const TPropDescription desc = TPropDescription::Of(com, QLatin1String(c.Prop));
+        std::string why;
+        const QVariant expected = Edit(com, desc, group, why);
+        ASSERT_TRUE(expected.isValid()) << why;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 3000))
+            << "expected " << Show(expected) << ", holds " << Show(desc.Read(com));
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+        // The pressed buttons show what the component holds after a reload.
+        ASSERT_TRUE(ClickToSelect(com));
+        TBrimComponent *back = SaveAndReopen(id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameValue(desc, desc.Read(back), expected)) << Show(desc.Read(back));
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+// A vertical tab bar lists its direction by name and takes the other one.
+TEST_F(PropertyPanelEditsTest, AVerticalTabBarOffersItsTabDirection)
+{
+    TBrimComponent *tabs = Place(QStringLiteral("VerticalTabBar"));
+    ASSERT_NE(tabs, nullptr);
+    const QString id = tabs->ID();
+    ASSERT_TRUE(ClickToSelect(tabs));
+    auto *combo = qobject_cast<QComboBox *>(RowEditor(QStringLiteral("TabDirection")));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    BringIntoView(combo);
+    const int other = OtherEntry(combo);
+    ASSERT_TRUE(ChooseListEntry(combo, other)) << Errors.join(QLatin1Char('\n')).toStdString();
+    const TPropDescription desc = TPropDescription::Of(tabs, QStringLiteral("TabDirection"));
+    const int expected = desc.Enum.value(combo->itemData(other).toInt());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desc.Read(tabs).toInt() == expected; }, 3000));
+    TBrimComponent *back = SaveAndReopen(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(desc.Read(back).toInt(), expected);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A table selected as a whole (no cell chosen) takes its text rows in every
+// cell, and keeps them when saved.
+TEST_F(PropertyPanelEditsTest, ATableSelectedAsAWholeTakesItsTextRowsInEveryCell)
+{
+    // The panel's row and the name the cells keep it under.
+    const QList<QPair<QString, QString>> rows = {{QStringLiteral("TextColor"), QStringLiteral("TextColor")},
+                                                 {QStringLiteral("TextSize"), QStringLiteral("TextSize")},
+                                                 {QStringLiteral("StylesEnum"), QStringLiteral("TextFontStyles")},
+                                                 {QStringLiteral("TextHAlignEnum"), QStringLiteral("TextAlign")}};
+    auto *table = qobject_cast<TBrimTable *>(Place(QStringLiteral("Table")));
+    ASSERT_NE(table, nullptr);
+    const QString id = table->ID();
+    // Every cell shows what the first one does.
+    auto sameInEveryCell = [](TBrimTable *ATable, const QString &ACellProp) {
+        const QList<TCellWrapper *> cells = ATable->GetPropertyService()->GetAllCells();
+        for (TCellWrapper *cell : cells)
+            if (cell->GetPropertyToShow(ACellProp) != cells.first()->GetPropertyToShow(ACellProp))
+                return false;
+        return cells.size() > 1;
+    };
+    ASSERT_TRUE(ClickToSelect(table));
+    ASSERT_TRUE(table->GetSelectorService()->SelectedCells().isEmpty());
+    QList<QPair<TPropDescription, QVariant>> given;
+    for (const auto &[prop, cellProp] : rows) {
+        SCOPED_TRACE(prop.toStdString());
+        ASSERT_TRUE(PanelsLoad(table));
+        QWidget *editor = RowEditor(prop);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isEnabled());
+        BringIntoView(editor);
+        const TPropDescription desc = TPropDescription::Of(table, prop);
+        std::string why;
+        const QVariant expected = Edit(table, desc, editor, why);
+        ASSERT_TRUE(expected.isValid()) << why;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(table), expected); }, 3000))
+            << "gave " << Show(expected) << ", holds " << Show(desc.Read(table));
+        EXPECT_TRUE(sameInEveryCell(table, cellProp));
+        given.append({desc, expected});
+    }
+    auto *back = qobject_cast<TBrimTable *>(SaveAndReopen(id));
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows.at(i).first.toStdString());
+        EXPECT_TRUE(SameValue(given.at(i).first, given.at(i).first.Read(back), given.at(i).second))
+            << Show(given.at(i).first.Read(back));
+        EXPECT_TRUE(sameInEveryCell(back, rows.at(i).second));
+    }
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A property the map lists twice has one row; two properties never share a title.
+TEST_F(PropertyPanelEditsTest, EachPropertyHasOneRowWithItsOwnTitle)
+{
+    for (const char *type : {"HSlider", "HoverPanel"}) {
+        SCOPED_TRACE(type);
+        TBrimComponent *com = Place(QLatin1String(type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        QStringList titles;
+        for (TBrimPropPanelBase *panel : Panels())
+            for (TPropLayout *row : panel->Rows())
+                if (row->isVisible() && !row->TextControl->text().isEmpty())
+                    titles << row->TextControl->text();
+        QStringList seen;
+        for (const QString &t : titles) {
+            EXPECT_FALSE(seen.contains(t)) << t.toStdString() << " twice";
+            seen << t;
+        }
+        if (QLatin1String(type) == QLatin1String("HSlider")) {
+            EXPECT_EQ(ShownPropRows(QStringLiteral("TrackColor")).size(), 1);
+        }
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+// The text panels above the others: a second component takes a font size
+// and a text colour after the first one was given the same.
+TEST_F(PropertyPanelEditsTest, TextSizeAndColourReachEachComponentInTurn)
+{
+    QList<TBrimComponent *> coms;
+    for (const char *type : {"Button", "Link"}) {
+        SCOPED_TRACE(type);
+        TBrimComponent *com = Place(QLatin1String(type));
+        ASSERT_NE(com, nullptr);
+        com->SetX(40 + 200 * coms.size());
+        coms << com;
+        ASSERT_TRUE(ClickToSelect(com));
+        // The size it has already, typed again: no change.
+        auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+        ASSERT_NE(size, nullptr);
+        TypeInto(size->lineEdit(), size->currentText(), Qt::Key_Return);
+        for (const char *prop : {"TextSize", "TextColor"}) {
+            SCOPED_TRACE(prop);
+            QWidget *editor = RowEditor(QLatin1String(prop));
+            ASSERT_NE(editor, nullptr);
+            const TPropDescription desc = TPropDescription::Of(com, QLatin1String(prop));
+            std::string why;
+            const QVariant expected = Edit(com, desc, editor, why);
+            ASSERT_TRUE(expected.isValid()) << why;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 3000))
+                << "gave " << Show(expected) << ", holds " << Show(desc.Read(com));
+        }
+    }
+}
+
+// Rows a component cannot take now show read-only when it is selected and
+// stay so after another of its rows was edited: a fixed-size icon's size, the
+// size and the rows a master instance takes from its master.
+TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
+{
+    const struct
+    {
+        const char *Type;
+        QStringList ReadOnly;
+    } cases[] = {{"AlarmIcon2", {"Width", "Height"}},
+                 {"Master", {"Width", "Height", "ExternalURL", "IsCommentCom"}}};
+    auto readOnly = [this](const QString &AProp) {
+        const QList<QWidget *> rows = ShownPropRows(AProp);
+        return !rows.isEmpty() && !rows.first()->isEnabled();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        const bool master = QLatin1String(c.Type) == QLatin1String("Master");
+        TBrimComponent *com = Place(master ? QStringLiteral("Shape") : QLatin1String(c.Type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        if (master) {
+            // Made as users make one: the selection turned into a master.
+            Window->Action(QStringLiteral("Act_Master"))->trigger();
+            ASSERT_EQ(W()->RootGroup()->SelItems().size(), 1);
+            com = W()->RootGroup()->SelItems().first();
+            ASSERT_EQ(com->TypeID(), QStringLiteral("Master"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return PanelsShow(com); }, 5000));
+        }
+        for (const QString &prop : c.ReadOnly) {
+            EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable on selection";
+        }
+        // Moved through the panel: every row is put in again.
+        auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
+        ASSERT_NE(x, nullptr);
+        TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 3000)) << com->X();
+        for (const QString &prop : c.ReadOnly) {
+            EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable after the move";
+        }
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+} // namespace
