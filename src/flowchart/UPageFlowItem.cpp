@@ -61,6 +61,35 @@ QStringList TitleLines(const QString &AText, const QFont &AFont, double AWidth, 
 
 } // namespace
 
+QImage FlowShellStylePicture(bool AFilled, bool ASideButtons, QSize ASize, qreal ADpr, quint32 ABackground,
+                             quint32 ABorder, quint32 AScreenBorder)
+{
+    QImage picture(ASize * ADpr, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ADpr);
+    picture.fill(Qt::transparent);
+    TFlowShellPainter shell;
+    shell.SetShellType(stIOS);
+    shell.SetDirection(SmVert);
+    shell.SetShowStatusBar(false);
+    shell.SetScreenBorderStretchMode(bmEqualityMin);
+    shell.SetShellBackground(ABackground);
+    shell.SetShowVolumnButtons(ASideButtons);
+    shell.SetShellStyle(AFilled ? sSimulation : sWireframe);
+    shell.SetShellBorderColor(ABorder);
+    shell.SetScreenBorderColor(AScreenBorder);
+    // The frame as tall as the picture, its width as the phone's.
+    QRectF screen;
+    const QSizeF full = TShellBox::CalculateSizeByContentSize(QSizeF(9, 16), screen, stIOS, SmVert, false, bmEqualityMin);
+    const double k = std::min((ASize.width() - 4) / full.width(), (ASize.height() - 2) / full.height());
+    const QSizeF size(full.width() * k, full.height() * k);
+    shell.SetSize(float(size.width()), float(size.height()));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate((ASize.width() - size.width()) / 2, (ASize.height() - size.height()) / 2);
+    shell.PaintOn(&p);
+    return picture;
+}
+
 // ---------------------------------------------------------------- loading tracker
 
 void TPageFlowLoading::Add(TPageFlowItem *AItem)

@@ -305,8 +305,12 @@ bool THintManager::PlainTipEvent(QWidget *AControl, QEvent *AEvent)
             return true;
         QString text;
         QRect area;
-        if (!PlainToolTip(AControl, static_cast<QHelpEvent *>(AEvent)->pos(), text, area))
+        if (!PlainToolTip(AControl, static_cast<QHelpEvent *>(AEvent)->pos(), text, area)) {
+            // As the system's tip: a place without a tip ends the one shown.
+            if (FTipControl)
+                HideBubble();
             return false;
+        }
         ShowHintAt(AControl, area, text);
         return true;
     }
