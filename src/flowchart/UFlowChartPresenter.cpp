@@ -445,8 +445,11 @@ void TFrm_FlowChartSetting::SetPresenter(TFlowChartPresenter *APresenter)
         t->setFixedSize(86, 86);
         // A picture of the frame in the colours the view draws it with.
         const QSize picture(48, 76);
-        t->setIcon(QIcon(QPixmap::fromImage(FlowShellStylePicture(i == 1, i != 2, picture, UiPictureDpr(),
-                                                                  p->ShellBackgroundColor(), p->ShellBorderColor(),
+        // The filled look in a darker body than the view's light one, so
+        // that the tile tells it from the wireframe at this size.
+        const quint32 body = i == 1 ? 0xFF5A5E5F : p->ShellBackgroundColor();
+        t->setIcon(QIcon(QPixmap::fromImage(FlowShellStylePicture(i == 1, i != 2, picture, UiPictureDpr(), body,
+                                                                  p->ShellBorderColor(),
                                                                   p->ShellScreenBorderColor()))));
         t->setIconSize(picture);
         t->setToolButtonStyle(Qt::ToolButtonIconOnly);

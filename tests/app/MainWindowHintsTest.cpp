@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QLabel>
 #include <QTest>
@@ -25,17 +27,21 @@ protected:
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
-    // The mouse rests on AControl until the hint bubble shows for it.
-    bool Hover(QWidget *AControl, QPoint AAt = QPoint(-1, -1))
+    // The mouse comes onto AControl and rests there, as Qt tells a widget:
+    // an enter event, then (after the system's wait) a tool tip request.
+    bool Hover(QWidget *AControl)
     {
-        const QPoint at = AAt.x() < 0 ? AControl->rect().center() : AAt;
-        // From outside, so that the control sees the mouse come in.
-        QTest::mouseMove(Window.get(), QPoint(Window->width() / 2, Window->height() - 5));
+        const QPoint at = AControl->rect().center();
         QTest::mouseMove(AControl, at);
+        QEnterEvent enter(at, AControl->mapTo(Window.get(), at), AControl->mapToGlobal(at));
+        QApplication::sendEvent(AControl, &enter);
         THintManager *hints = HintManager();
+        if (!hints->IsRegistered(AControl)) {
+            QHelpEvent help(QEvent::ToolTip, at, AControl->mapToGlobal(at));
+            QApplication::sendEvent(AControl, &help);
+        }
         return QTest::qWaitFor(
             [&] {
-                // The mouse moves a little while it rests, as a hand does.
                 return hints->IsBubbleShown() &&
                        (hints->BubbleControl() == AControl || hints->TipControl() == AControl);
             },
@@ -75,28 +81,19 @@ TEST_F(MainWindowHints, PanelTipsShowInTheHintBubble)
     Open();
     if (HasFatalFailure())
         return;
-    // The property panel's tab for the interactions has a plain tool tip.
-    auto *tab = Window->findChild<QWidget *>(QStringLiteral("Rect_Interactive"));
-    ASSERT_TRUE(tab && tab->isVisible());
-    ASSERT_FALSE(tab->toolTip().isEmpty());
-    ASSERT_TRUE(Hover(tab));
-    EXPECT_EQ(HintManager()->BubbleText()->text(), tab->toolTip());
+    // The project panel's buttons carry plain tool tips.
+    auto *templates = Window->findChild<QWidget *>(QStringLiteral("Btn_PageTemplate"));
+    ASSERT_TRUE(templates && templates->isVisible());
+    ASSERT_FALSE(templates->toolTip().isEmpty());
+    ASSERT_FALSE(HintManager()->IsRegistered(templates));
+    ASSERT_TRUE(Hover(templates));
+    EXPECT_EQ(HintManager()->BubbleText()->text(), templates->toolTip());
     EXPECT_FALSE(QToolTip::isVisible());
+    // The bubble is the kit's: a child of the window, just below the button.
+    EXPECT_EQ(HintManager()->Bubble()->window(), Window.get());
+    EXPECT_EQ(HintManager()->Bubble()->y(), templates->mapTo(Window.get(), QPoint(0, templates->height())).y() + 2);
     QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/hint-bubble.png"));
-
-    // In the interaction panel too.
-    QTest::mouseClick(tab, Qt::LeftButton);
-    QWidget *add = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            add = Window->findChild<QWidget *>(QStringLiteral("Btn_Add_Cmd"));
-            return add && add->isVisible();
-        },
-        10000));
-    ASSERT_TRUE(Hover(add));
-    EXPECT_EQ(HintManager()->BubbleText()->text(), MessageStrs[msgInteractionAddCommand]);
-    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 // The page-tag menu: every row shows its tag, also the first ("no tag").

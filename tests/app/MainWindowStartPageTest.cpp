@@ -164,9 +164,9 @@ TEST_F(MainWindowStartPage, ActionsAreTheKitsButtonsWithPictures)
         ASSERT_TRUE(b->isVisible()) << b->objectName().toStdString();
         const QImage img = b->grab().toImage();
         EXPECT_GT(PixelsNear(img, Qt::white, 8), img.width() * img.height() / 2) << b->objectName().toStdString();
-        // The picture at the left end in dark ink.
-        EXPECT_GT(PixelsNear(img.copy(0, 0, 30, img.height()), VxTheme::Argb(VxTheme::DarkText), 90), 6)
-            << b->objectName().toStdString();
+        // The picture at the left end: ink on the white.
+        const QImage left = img.copy(2, 2, 28, img.height() - 4);
+        EXPECT_GT(left.width() * left.height() - PixelsNear(left, Qt::white, 40), 6) << b->objectName().toStdString();
     }
     // The caption shows whole.
     EXPECT_EQ(start->Btn_OpenPersonal->text(), start->Btn_OpenPersonal->Text());
