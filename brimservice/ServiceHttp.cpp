@@ -3,6 +3,7 @@
 
 #include "ServiceSigning.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSslServer>
@@ -308,6 +309,20 @@ THttpReply TServiceHttpServer::File(const QString &AKey) const
         if (!bytes)
             return TextReply(404, "no such file\n");
         return {200, "application/octet-stream", *bytes, {}};
+    }
+    // Published pictures (the HTML package's browser icon): the address the
+    // upload answered with.
+    static const QRegularExpression cloudImage(QStringLiteral("^cloudimages/[0-9a-f]{32}\\.(png|jpg|gif|bmp|ico)$"));
+    if (const QRegularExpressionMatch image = cloudImage.match(AKey); image.hasMatch()) {
+        const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
+        if (!bytes)
+            return TextReply(404, "no such file\n");
+        static const QHash<QString, QByteArray> types{{QStringLiteral("png"), "image/png"},
+                                                      {QStringLiteral("jpg"), "image/jpeg"},
+                                                      {QStringLiteral("gif"), "image/gif"},
+                                                      {QStringLiteral("bmp"), "image/bmp"},
+                                                      {QStringLiteral("ico"), "image/x-icon"}};
+        return {200, types.value(image.captured(1)), *bytes, {{"Cache-Control", "public, max-age=86400"}}};
     }
     if (!pattern.match(AKey).hasMatch())
         return TextReply(404, "no such file\n");

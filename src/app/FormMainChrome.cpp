@@ -723,7 +723,8 @@ void TFrm_Main::ShowEditorChrome(bool Show)
         w->setVisible(Show);
     for (QWidget *w : {Lay_MainLayout, Lay_Toolbar_center, Lay_Libs})
         w->setEnabled(Show);
-    Control(QStringLiteral("Btn_QRCode"))->setVisible(false);
+    // Mobile preview serves phone and tablet projects.
+    Control(QStringLiteral("Btn_QRCode"))->setVisible(Show && FPageWorker && IsMobileParams(FPageWorker->ProjectParams()));
     // The side panels hold nothing without a project: the start page takes
     // the whole width and they come back as they were with the next project.
     Rect_LeftPanel->setVisible(Show && GetAppOption()->IsLeftPanelVisible);

@@ -80,7 +80,7 @@ void TFrm_Main::ConnectProjectActions()
     });
     // Mobile preview and the stand-alone preview package.
     on("Act_Run", [this] {
-        if (FunctionModules()->Adapter())
+        if (FunctionModules()->Adapter() && FPageWorker && IsMobileParams(FPageWorker->ProjectParams()))
             FunctionModules()->StartMobilePreview(this);
     });
     on("Act_ExportApp", [this] {

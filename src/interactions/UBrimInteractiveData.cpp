@@ -265,6 +265,14 @@ void TInteractiveCommandList::InitSetTextCmd(const QString &Text)
     AssignParam(n, kAniInterpolation, InteractiveSmallInt(aiNone));
 }
 
+void TInteractiveCommandList::InitTerminateCmd()
+{
+    // No parameter of its own; it acts directly, after its delay.
+    const QString &n = InteractiveCmdNames::Terminate;
+    doCreateCommandInit(n);
+    AssignParam(n, kAniInterpolation, InteractiveSmallInt(aiNone));
+}
+
 bool TInteractiveCommandList::InitCmdByName(const QString &ACmdName, quint32 AColor, quint32 ATextColor,
                                             const QString &AText)
 {
@@ -285,6 +293,8 @@ bool TInteractiveCommandList::InitCmdByName(const QString &ACmdName, quint32 ACo
         InitSetTextColorCmd(ATextColor);
     else if (ACmdName == SetText)
         InitSetTextCmd(AText);
+    else if (ACmdName == Terminate)
+        InitTerminateCmd();
     else
         return false;
     return true;

@@ -112,6 +112,8 @@ public:
     void InitSetColorCmd(quint32 AColor);
     void InitSetTextColorCmd(quint32 AColor);
     void InitSetTextCmd(const QString &Text);
+    // "Terminate": stops what other sources run on the target.
+    void InitTerminateCmd();
     // Declares a command by its name with the component's values where it
     // needs one ("Set Color", "Set Text Color", "Set Text"); false for a name
     // without a declaration here.

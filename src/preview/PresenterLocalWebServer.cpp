@@ -110,6 +110,15 @@ bool TLocalWebServerPresenter::PreparePreviewFile()
         if (!ok)
             Log()->Error(QStringLiteral("Mobile preview: cannot write ") + FPreviewFilename);
     }
+    if (ok && BuildPlayerPackage) {
+        try {
+            FServerManager->SetPlayerPackage(BuildPlayerPackage());
+        } catch (const std::exception &e) {
+            Log()->Error(QStringLiteral("Mobile preview: the HTML package cannot be built: ") + QString::fromUtf8(e.what()));
+            FServerManager->SetPlayerPackage(QByteArray());
+            ok = false;
+        }
+    }
     if (!ok) {
         FPreviewFilename.clear();
         ShowStatus(lwLaunchError, LwsPresenterText(msgWebServerCreateFileFailed, "Failed to create file."));

@@ -46,6 +46,9 @@ public:
     // Picks the network address: the dialog by default; tests replace it.
     // Answers false when the user cancels.
     std::function<bool(const QStringList &, QString &)> ChooseIP;
+    // Builds the project's HTML package, which the address opens in a
+    // browser; set by whoever starts mobile preview (raises on failure).
+    std::function<QByteArray()> BuildPlayerPackage;
 
     // After a save of the project: the panel offers a refresh.
     void RefreshWebServer();

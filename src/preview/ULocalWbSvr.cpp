@@ -1,6 +1,7 @@
 #include "preview/ULocalWbSvr.h"
 
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UAppUtils.h"
 #include "resources/UGlobalTypes.h"
@@ -218,32 +219,98 @@ void TLocalWebServerManager::SetActive(bool AValue)
     }
 }
 
+void TLocalWebServerManager::SetPlayerPackage(const QByteArray &AZip)
+{
+    FPlayer.reset();
+    if (AZip.isEmpty())
+        return;
+    auto zip = std::make_unique<TBrimZipFile>();
+    try {
+        zip->Open(AZip, false);
+    } catch (const std::exception &e) {
+        Log()->Error(QStringLiteral("Local web server: the HTML package cannot be read: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    FPlayer = std::move(zip);
+}
+
+bool TLocalWebServerManager::HasPlayerPackage() const { return FPlayer != nullptr; }
+
+void TLocalWebServerManager::Refuse(QHttpServerResponder &responder)
+{
+    const QString target = TURLHelper::WebSiteBase() + QStringLiteral("/product/needDownloadApp");
+    responder.write({{QByteArrayLiteral("Location"), target.toUtf8()},
+                     {QByteArrayLiteral("Content-Length"), QByteArrayLiteral("0")}},
+                    QHttpServerResponder::StatusCode::Found);
+}
+
+void TLocalWebServerManager::ServeFile(const QString &AFile, QHttpServerResponder &responder)
+{
+    QFile f(AFile);
+    if (AFile.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        responder.write(QByteArray(LocalWbNotFoundText), "text/plain", QHttpServerResponder::StatusCode::NotFound);
+        return;
+    }
+    responder.write(f.readAll(), LocalWbContentType(AFile));
+}
+
+void TLocalWebServerManager::ServeMember(const QString &AMember, QHttpServerResponder &responder)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*(/[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*)*$"));
+    const QString member = AMember.isEmpty() ? QStringLiteral("index.html") : AMember;
+    if (!FPlayer || !safe.match(member).hasMatch() || !FPlayer->IsExist(member)) {
+        responder.write(QByteArray(LocalWbNotFoundText), "text/plain", QHttpServerResponder::StatusCode::NotFound);
+        return;
+    }
+    QByteArray bytes = FPlayer->Read(member);
+    if (member == QLatin1String("index.html")) {
+        // The package's own addresses are relative: they resolve below the
+        // token, whatever address opened the page.
+        const QByteArray base = "<base href=\"/mobilepreview/" + FToken.toLatin1() + "/\">";
+        const qsizetype head = bytes.indexOf("<head>");
+        if (head >= 0)
+            bytes.insert(head + 6, base);
+    }
+    responder.write(bytes, LocalWbContentType(member));
+}
+
 void TLocalWebServerManager::HandleRequest(const QHttpServerRequest &ARequest, QHttpServerResponder &responder)
 {
     QJsonObject reply{{QStringLiteral("success"), QStringLiteral("ok")},
                       {QStringLiteral("version"), QStringLiteral("3.6.1.6")}};
     const QUrl url = ARequest.url();
     const bool isTeam = CurrentProjectType == ptTeamProject;
-    if (url.path().contains(QLatin1String("mobilepreview"))) {
+    const QString path = url.path(QUrl::FullyDecoded);
+    static const QString below = QStringLiteral("/mobilepreview/");
+    if (path.startsWith(below)) {
+        // "/mobilepreview/<token>/<member>": the package, or the project file.
+        const QString rest = path.mid(below.size());
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash < 0 || !LocalWbSameToken(rest.left(slash), FToken)) {
+            Refuse(responder);
+            return;
+        }
+        const QString member = rest.mid(slash + 1);
+        if (member == QLatin1String("mobilepreview.bl") || member == QLatin1String("mobilepreview.blt"))
+            ServeFile(PreviewFileName(FProjectID, isTeam), responder);
+        else
+            ServeMember(member, responder);
+        return;
+    }
+    if (path.contains(QLatin1String("mobilepreview"))) {
         const QUrlQuery query(url);
         const QString pageVersion = query.queryItemValue(QStringLiteral("pageVersion2"), QUrl::FullyDecoded);
         if (pageVersion.isEmpty()) {
             const QString token = query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
             if (!LocalWbSameToken(token, FToken)) {
-                const QString target = TURLHelper::WebSiteBase() + QStringLiteral("/product/needDownloadApp");
-                responder.write({{QByteArrayLiteral("Location"), target.toUtf8()},
-                                 {QByteArrayLiteral("Content-Length"), QByteArrayLiteral("0")}},
-                                QHttpServerResponder::StatusCode::Found);
+                Refuse(responder);
                 return;
             }
-            const QString file = PreviewFileName(FProjectID, isTeam);
-            QFile f(file);
-            if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-                responder.write(QByteArray(LocalWbNotFoundText), "text/plain",
-                                QHttpServerResponder::StatusCode::NotFound);
-                return;
-            }
-            responder.write(f.readAll(), LocalWbContentType(file));
+            // A browser gets the prototype; without a package, the project file.
+            if (FPlayer)
+                ServeMember(QString(), responder);
+            else
+                ServeFile(PreviewFileName(FProjectID, isTeam), responder);
             return;
         }
         const QString projectVersion = query.queryItemValue(QStringLiteral("projectVersion2"), QUrl::FullyDecoded);

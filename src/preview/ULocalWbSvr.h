@@ -1,9 +1,12 @@
 #pragma once
 // The local web server of mobile preview and the QR-code control. The server
-// hands the served copy of the open project to the mobile viewer on the same
-// network; its address, with a random per-session token, is what the QR code
-// shows. A file request without that token is sent to the page where the
-// viewer can be obtained: nobody else on the network gets the project.
+// hands the open project to a phone on the same network: the address the QR
+// code shows, with its random per-session token, opens the project's HTML
+// package in the phone's browser (its members below
+// "/mobilepreview/<token>/"), and "/mobilepreview/<token>/mobilepreview.bl"
+// is the served copy of the project file for a viewer app. A request without
+// that token is sent to the page where the viewer can be obtained: nobody
+// else on the network gets the project.
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -49,8 +52,13 @@ public:
     void SetProjectID(const QString &AValue) { FProjectID = AValue; }
     QString ProjectName() const { return FProjectName; }
     void SetProjectName(const QString &AValue) { FProjectName = AValue; }
-    // The token every file request must carry ("token" query parameter); new per server.
+    // The token every file request must carry ("token" query parameter, or
+    // the first part of the path below "/mobilepreview/"); new per server.
     QString Token() const { return FToken; }
+    // The HTML package (a ZIP in memory) the address opens; empty: the
+    // address serves the project file as such.
+    void SetPlayerPackage(const QByteArray &AZip);
+    bool HasPlayerPackage() const;
     TLocalWebErrorEvent OnError;
 
     // The served file of a project ID (empty for an ID that is no GUID).
@@ -72,6 +80,9 @@ private:
     friend class TLocalHttpServer;
     void Fail(const QString &AReason);
     void HandleRequest(const class QHttpServerRequest &ARequest, class QHttpServerResponder &AResponder);
+    void ServeFile(const QString &AFile, class QHttpServerResponder &AResponder);
+    void ServeMember(const QString &AMember, class QHttpServerResponder &AResponder);
+    void Refuse(class QHttpServerResponder &AResponder);
 
     std::unique_ptr<TLocalHttpServer> FServer;
     quint16 FPort;
@@ -81,6 +92,7 @@ private:
     QString FProjectID;
     QString FProjectName;
     QString FToken;
+    std::unique_ptr<class TBrimZipFile> FPlayer;
 };
 
 // Draws the QR code of its text; a phone outline while there is none.

@@ -126,7 +126,8 @@ void TPreviewImg::Paint(TCanvas &Canvas)
         return;
     const float k = std::min(FBitmap.width() / Width(), FBitmap.height() / Height());
     const QRectF source(0, 0, Width() * k, Height() * k);
-    Canvas.DrawBitmap(FBitmap, source, LocalRect(), 1.0f);
+    // At the picture's own opacity: the fade animates it.
+    Canvas.DrawBitmap(FBitmap, source, LocalRect(), AbsoluteOpacity());
 }
 
 QImage TPreviewImg::MakeScreenshotWithNotScenceScale()

@@ -250,7 +250,7 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
     QWidget *ctl = nullptr;
     bool client = true;
     if (is("TButton"))
-        ctl = new QPushButton(APropLayout);
+        ctl = new TTextLineButton(APropLayout);
     else if (is("TEdit"))
     {
         auto *edit = new QLineEdit(APropLayout);

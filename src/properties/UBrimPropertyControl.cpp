@@ -7,6 +7,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- TPropLayout
@@ -44,6 +47,25 @@ void TPropLayout::AddEditor(QWidget *AEditor, bool AClientAligned)
     if (!AClientAligned)
         FEditorLayout->addStretch(1);
     AEditor->show();
+}
+
+// ---------------------------------------------------------------- TTextLineButton
+
+QSize TTextLineButton::minimumSizeHint() const
+{
+    QSize size = QPushButton::minimumSizeHint();
+    size.setWidth(std::min(size.width(), 40));
+    return size;
+}
+
+void TTextLineButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(0, room.width() - 8));
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 // ---------------------------------------------------------------- TStateButton

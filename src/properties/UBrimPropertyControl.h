@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -34,6 +35,20 @@ public:
 
 private:
     QHBoxLayout *FEditorLayout = nullptr;
+};
+
+// The button that opens a long text's dialog. It shows the text's first line
+// cut to its own width: a long line must neither widen the row past the
+// panel nor push the button out of reach.
+class TTextLineButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
 };
 
 class TStateButton : public TVXSpeedButton

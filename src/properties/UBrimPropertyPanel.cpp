@@ -316,10 +316,29 @@ bool TBrimPropPanelBase::SetPropVisible(const QString &APropName, bool AValue, b
     TPropLayout *row = RowOf(APropName);
     if (!row)
         return false;
+    const bool changed = row->isHidden() == AValue;
     row->setVisible(AValue);
     if (AIsUpdateAtOnce)
         PositionRows();
+    else if (changed)
+        // A row shown where the last layout left no room would lie outside
+        // its section, cut off or out of reach.
+        QueueRowLayout();
     return true;
+}
+
+void TBrimPropPanelBase::QueueRowLayout()
+{
+    if (FIsRowLayoutQueued)
+        return;
+    FIsRowLayoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FIsRowLayoutQueued = false;
+            PositionRows();
+        },
+        Qt::QueuedConnection);
 }
 
 void TBrimPropPanelBase::ResetPropTitleString()

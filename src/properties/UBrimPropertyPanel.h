@@ -76,6 +76,8 @@ private:
     void RestoreSectionStates();
     void SectionExpandChanged(bool AIsExpand, TVxAccordionItem *AItem);
     void StateButtonClick(TStateButton *AButton);
+    // Lays the rows out once the current batch of shown and hidden rows is done.
+    void QueueRowLayout();
 
     QList<TPropMapEntry *> FPropEntryList;
     QList<QString> FEntryNames; // the names of the entries above (entries are rebuilt per language)
@@ -87,6 +89,7 @@ private:
     QList<TPropLayout *> FRows;
     bool FIsOfferStates = false;
     bool FIsRestoringSections = false;
+    bool FIsRowLayoutQueued = false;
 };
 
 class TCommonPropertyPanel : public TBrimPropPanelBase

@@ -39,6 +39,10 @@ class TPropStylePanelBase : public QWidget
     Q_OBJECT
 public:
     using QWidget::QWidget;
+    // As high as it may be where the column has room, down to nothing where
+    // it has not.
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), maximumHeight()}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
     // AIsSet false: no selection (cleared, or its components deleted).
     virtual void SetComList(const QList<TBrimComponent *> &AList, bool AIsSet) = 0;
     virtual void SetUndoManager(TUndoManager *AUndoManager) = 0;

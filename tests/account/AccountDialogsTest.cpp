@@ -3,6 +3,7 @@
 // abnormal-account dialog, the account view with its nickname dialog and
 // notices tab, and the welcome view.
 #include "AccountFixture.h"
+#include "support/UserInput.h"
 
 #include "dialogs/UAlert.h"
 #include "pcommon/access/FormProxy.h"
@@ -108,20 +109,20 @@ TEST_F(AccountDialogsTest, AShortPasswordNeverReachesTheServiceAndAWrongOneIsSho
         panel->Cbe_Email->setEditText(email);
         panel->Edt_Password->setText(QStringLiteral("12345"));
         loginsBefore = LogLines("/user/login");
-        QTest::mouseClick(panel->Btn_Login, Qt::LeftButton);
+        brim::test::UserClick(panel->Btn_Login, Qt::LeftButton);
         ASSERT_NE(TPromptMessage::Current(), nullptr);
         EXPECT_EQ(TPromptMessage::Current()->TextLabel()->text(), QStringLiteral("The password must be at least 6 characters"));
         EXPECT_EQ(LogLines("/user/login"), loginsBefore);
         // Six characters go out; the service refuses them and says so.
         panel->Edt_Password->setText(QStringLiteral("123456"));
         AnswerAlert(dialog, mrOk, &alert);
-        QTest::mouseClick(panel->Btn_Login, Qt::LeftButton);
+        brim::test::UserClick(panel->Btn_Login, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.isEmpty(); }, 20000));
         EXPECT_TRUE(panel->Btn_Login->isEnabled());
         EXPECT_FALSE(dialog->IsBusy());
         // Closing without a login asks first (Yes here: the dialog ends).
         AnswerAlert(dialog, mrYes);
-        QTest::mouseClick(dialog->BtnCloseWin(), Qt::LeftButton);
+        brim::test::UserClick(dialog->BtnCloseWin(), Qt::LeftButton);
     });
     TDesktopUserDisplay().ShowLogin(stLogin, true, nullptr);
     EXPECT_EQ(alert, QStringLiteral("Wrong e-mail address or password."));
@@ -136,10 +137,10 @@ TEST_F(AccountDialogsTest, ClosingWithoutALoginAsksAndNoKeepsTheDialog)
     vxtest::WhenModal([&](QWidget *w) {
         auto *dialog = qobject_cast<TFrm_EnterpriseLoginRegister *>(w);
         AnswerAlert(dialog, mrNo, &question);
-        QTest::mouseClick(dialog->BtnCloseWin(), Qt::LeftButton);
+        brim::test::UserClick(dialog->BtnCloseWin(), Qt::LeftButton);
         stillOpen = dialog->isVisible();
         AnswerAlert(dialog, mrYes);
-        QTest::mouseClick(dialog->BtnCloseWin(), Qt::LeftButton);
+        brim::test::UserClick(dialog->BtnCloseWin(), Qt::LeftButton);
     });
     TDesktopUserDisplay().ShowLogin(stLogin, true, nullptr);
     EXPECT_EQ(question, QStringLiteral("Abort registration will exit Brimlake. Proceed?"));
@@ -151,7 +152,7 @@ TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndEndsLoggedIn)
     bool isNew = false;
     vxtest::WhenModal([&](QWidget *w) {
         auto *dialog = qobject_cast<TFrm_EnterpriseLoginRegister *>(w);
-        QTest::mouseClick(dialog->LoginPanel()->Lab_Register, Qt::LeftButton);
+        brim::test::UserClick(dialog->LoginPanel()->Lab_Register, Qt::LeftButton);
         TFrame_EnterpriseRegister *panel = dialog->RegisterPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
@@ -165,14 +166,14 @@ TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndEndsLoggedIn)
         // Return does nothing while the agreement is not ticked.
         QTest::keyClick(panel->Edt_ConfirmPassword, Qt::Key_Return);
         EXPECT_EQ(M().CurrentUser(), nullptr);
-        QTest::mouseClick(panel->Chk_Agreement, Qt::LeftButton, {}, QPoint(5, panel->Chk_Agreement->height() / 2));
+        brim::test::UserClick(panel->Chk_Agreement, Qt::LeftButton, {}, QPoint(5, panel->Chk_Agreement->height() / 2));
         EXPECT_TRUE(panel->btn_Register->isEnabled());
-        QTest::mouseClick(panel->Chk_Agreement, Qt::LeftButton, {}, QPoint(5, panel->Chk_Agreement->height() / 2));
+        brim::test::UserClick(panel->Chk_Agreement, Qt::LeftButton, {}, QPoint(5, panel->Chk_Agreement->height() / 2));
         EXPECT_FALSE(panel->btn_Register->isEnabled());
-        QTest::mouseClick(panel->Chk_Agreement, Qt::LeftButton, {}, QPoint(5, panel->Chk_Agreement->height() / 2));
+        brim::test::UserClick(panel->Chk_Agreement, Qt::LeftButton, {}, QPoint(5, panel->Chk_Agreement->height() / 2));
         // A confirmation that differs is shown next to its field.
         panel->Edt_ConfirmPassword->setText(QStringLiteral("secret-8"));
-        QTest::mouseClick(panel->btn_Register, Qt::LeftButton);
+        brim::test::UserClick(panel->btn_Register, Qt::LeftButton);
         ASSERT_NE(TPromptMessage::Current(), nullptr);
         EXPECT_EQ(TPromptMessage::Current()->TextLabel()->text(), QStringLiteral("Passwords do not match"));
         panel->Edt_ConfirmPassword->setText(QStringLiteral("secret-9"));
@@ -202,7 +203,7 @@ TEST_F(AccountDialogsTest, ADisabledAccountIsExplainedInItsOwnDialog)
             shown = abnormal->Text1->text();
             QTest::keyClick(abnormal, Qt::Key_Return);
         });
-        QTest::mouseClick(panel->Btn_Login, Qt::LeftButton);
+        brim::test::UserClick(panel->Btn_Login, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
         EXPECT_TRUE(panel->Btn_Login->isEnabled());
         AnswerAlert(dialog, mrYes);
@@ -232,7 +233,7 @@ TEST_F(AccountDialogsTest, AKnownAddressShowsItsAccountButNeverAStoredPassword)
             EXPECT_NE(qobject_cast<TFrmNetworkProxy *>(AProxy), nullptr);
             qobject_cast<QDialog *>(AProxy)->done(mrCancel);
         });
-        QTest::mouseClick(dialog->BtnAddition(), Qt::LeftButton);
+        brim::test::UserClick(dialog->BtnAddition(), Qt::LeftButton);
         AnswerAlert(dialog, mrYes);
         dialog->done(mrCancel);
     });
@@ -291,7 +292,7 @@ TEST_F(AccountDialogsTest, AccountViewOpensOnUnreadNoticesAndChangesTheNickname)
                 nick->Edt_Name->setText(AText);
                 QTest::keyClick(nick->Edt_Name, Qt::Key_Return);
             });
-            QTest::mouseClick(view->Btn_Edit, Qt::LeftButton);
+            brim::test::UserClick(view->Btn_Edit, Qt::LeftButton);
         };
         const int before = LogLines("/user/setname");
         rename(QStringLiteral("   "));
@@ -308,7 +309,7 @@ TEST_F(AccountDialogsTest, AccountViewOpensOnUnreadNoticesAndChangesTheNickname)
         EXPECT_LE(view->Btn_Edit->mapTo(view, QPoint(view->Btn_Edit->width(), 0)).x(),
                   view->Lay_BaseInfo->mapTo(view, QPoint(view->Lay_BaseInfo->width(), 0)).x());
         done = true;
-        QTest::mouseClick(view->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(view->Btn_Close, Qt::LeftButton);
     });
     M().ShowUserInfo();
     EXPECT_TRUE(done);
@@ -336,12 +337,12 @@ TEST_F(AccountDialogsTest, WelcomeRegistersAndGreetsOrAsksBeforeLeaving)
             panel->Edt_Password->setText(QStringLiteral("secret-9"));
             panel->Edt_ConfirmPassword->setText(QStringLiteral("secret-9"));
             panel->Chk_Agreement->setChecked(true);
-            QTest::mouseClick(panel->btn_Register, Qt::LeftButton);
+            brim::test::UserClick(panel->btn_Register, Qt::LeftButton);
         });
-        QTest::mouseClick(welcome->Btn_Register, Qt::LeftButton);
+        brim::test::UserClick(welcome->Btn_Register, Qt::LeftButton);
         EXPECT_TRUE(welcome->Lay_Start->isVisible());
         greeting = welcome->Lbl_Fourth->text();
-        QTest::mouseClick(welcome->Btn_Start, Qt::LeftButton);
+        brim::test::UserClick(welcome->Btn_Start, Qt::LeftButton);
     });
     TDesktopUserDisplay().ShowWelcome(WtWelcome, nullptr);
     EXPECT_EQ(question, QStringLiteral("You are not logged in. Are you sure to exit Brimlake?"));
@@ -414,7 +415,7 @@ TEST_F(AccountDialogsTest, LoggingInAgainAsTheLoggedInAccountIsRefusedWithoutAny
         panel->Edt_Password->setText(QStringLiteral("secret-1"));
         before = LogLines("/user/login");
         QApplication::setActiveWindow(dialog); // toasts show on the active form
-        QTest::mouseClick(panel->Btn_Login, Qt::LeftButton);
+        brim::test::UserClick(panel->Btn_Login, Qt::LeftButton);
         for (QWidget *t : QApplication::allWidgets())
             if (auto *shown = qobject_cast<TToast *>(t))
                 toast = shown->Label()->text();

@@ -2,6 +2,7 @@
 // rule, the attachment chosen in the file dialog, the size refused before
 // anything is sent, and what reaches the service.
 #include "AccountFixture.h"
+#include "support/UserInput.h"
 
 #include "pcommon/access/FormUserFeedback.h"
 #include "pcommon/language/UMessageID.h"
@@ -67,9 +68,9 @@ protected:
             ASSERT_NE(box, nullptr);
             QPushButton *open = box->button(QDialogButtonBox::Open);
             ASSERT_NE(open, nullptr);
-            QTest::mouseClick(open, Qt::LeftButton);
+            brim::test::UserClick(open, Qt::LeftButton);
         });
-        QTest::mouseClick(Dialog->Btn_FileChoice, Qt::LeftButton);
+        brim::test::UserClick(Dialog->Btn_FileChoice, Qt::LeftButton);
     }
     void TypeDescription(const QString &AText)
     {
@@ -115,10 +116,10 @@ TEST_F(FeedbackDialogTest, FeedbackWithItsAttachmentReachesTheService)
     EXPECT_EQ(Dialog->Lab_FilePath->text(), attachment);
     // Cancelling the file dialog keeps the chosen file.
     vxtest::WhenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
-    QTest::mouseClick(Dialog->Btn_FileChoice, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_FileChoice, Qt::LeftButton);
     EXPECT_EQ(Dialog->Lab_FilePath->text(), attachment);
 
-    QTest::mouseClick(Dialog->Btn_Submit, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Submit, Qt::LeftButton);
     ASSERT_TRUE(Wait([this] { return !Dialog->isVisible(); }));
     EXPECT_EQ(Dialog->result(), mrOk);
     const QStringList rows = Listed();
@@ -141,7 +142,7 @@ TEST_F(FeedbackDialogTest, OversizedAttachmentIsRefusedBeforeSending)
     big.close();
     TypeDescription(QStringLiteral("A report with a large attachment."));
     ChooseAttachment(attachment);
-    QTest::mouseClick(Dialog->Btn_Submit, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Submit, Qt::LeftButton);
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_FALSE(Dialog->IsSending());
     EXPECT_TRUE(Dialog->Lab_Error->isVisible());
@@ -154,7 +155,7 @@ TEST_F(FeedbackDialogTest, RefusedFeedbackKeepsTheDialogAndTheText)
 {
     TypeDescription(QStringLiteral("Sent after the login has ended."));
     Service->Admin({QStringLiteral("accounts"), QStringLiteral("revoke"), M().CurrentUser()->Email()});
-    QTest::mouseClick(Dialog->Btn_Submit, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Submit, Qt::LeftButton);
     ASSERT_TRUE(Wait([this] { return !Dialog->IsSending(); }));
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_TRUE(Dialog->Lab_Error->isVisible());

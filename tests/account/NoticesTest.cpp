@@ -1,6 +1,7 @@
 // Notices: what a reply adds, which notice pops up a panel, the local cache
 // with its rules, read marks, and which links a notice may open.
 #include "pcommon/notices/FrameNotice.h"
+#include "support/UserInput.h"
 #include "pcommon/notices/UNoticesManager.h"
 #include "options/UBrimLakeOptions.h"
 #include "platform/ShellLauncher.h"
@@ -54,6 +55,9 @@ protected:
         QFile::remove(M().LocalCacheFile());
         GetAppOption()->IsPromptNotices = true;
         Host.resize(1200, 800);
+        // Shown, as the main window is: the notice panels lie on it.
+        Host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
         SetMainForm(&Host);
         M().RegisterNotifiction(&Listener, [this] { ++Notified; });
         OpenedAddresses.clear();
@@ -257,7 +261,7 @@ TEST_F(NoticesTest, ClosingAPanelMarksItsNoticeReadAndListSelectionOnlyUnread)
     TFrame_Notice *panel = M().NoticePanels().first();
     EXPECT_EQ(panel->geometry().bottomRight(), QPoint(1200 - 20 - 1, 800 - 20 - 1));
     const int before = Server.Count();
-    QTest::mouseClick(panel->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() > before; }, 20000));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Server.Last().Path, QStringLiteral("/v6/message/setreaded"));

@@ -4,6 +4,7 @@
 // address, and the choices remembered for the next opening. Also the
 // project box on its own.
 #include "AccountFixture.h"
+#include "support/UserInput.h"
 
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
@@ -83,7 +84,7 @@ protected:
     void ClickRow(TProjectComboBoxItem *AItem, bool AOnArrow = false)
     {
         QWidget *target = AOnArrow ? AItem->ArrowButton() : AItem->Title();
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
+        brim::test::UserClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
     }
     QString Digest() const
     {
@@ -131,7 +132,7 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
     EXPECT_EQ(GetAppOption()->PeltisData.GetLastSelectProjectID(team), login);
 
     // The nested set opens with its arrow; its project is chosen with the mouse.
-    QTest::mouseClick(box, Qt::LeftButton);
+    brim::test::UserClick(box, Qt::LeftButton);
     ASSERT_TRUE(Wait([box] { return box->Popup()->isVisible(); }));
     TProjectComboBoxItem *tablet = box->ListItems()[0]->ItemList()[1];
     ASSERT_TRUE(tablet->Data()->IsAppSet);
@@ -153,13 +154,13 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
     EXPECT_EQ(GetAppOption()->PeltisData.GetLastSelectProjectID(team), checkout);
 
     // A new project, named after the open one, goes to the head of the list and is chosen.
-    QTest::mouseClick(Dialog->Btn_AddNewProject, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_AddNewProject, Qt::LeftButton);
     ASSERT_TRUE(Dialog->Lay_CreateProject->isVisible());
     EXPECT_EQ(Dialog->Edt_ProjectName->text(), QStringLiteral("Shop app"));
     EXPECT_FALSE(Dialog->FormCanClose());
     QTest::keyClicks(Dialog->Edt_ProjectName, QStringLiteral(" 2"));
-    QTest::mouseClick(Dialog->Rb_Team, Qt::LeftButton);
-    QTest::mouseClick(Dialog->Btn_Create, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Rb_Team, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Create, Qt::LeftButton);
     WaitIdle();
     EXPECT_FALSE(Dialog->Lay_CreateProject->isVisible());
     EXPECT_TRUE(Dialog->FormCanClose());
@@ -169,7 +170,7 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
     const QString created = box->Selected()->ID;
 
     // The upload: the bar stays at 90 or below until the service confirms.
-    QTest::mouseClick(Dialog->Btn_Upload, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Upload, Qt::LeftButton);
     ASSERT_TRUE(Wait([this] { return Dialog->Pnl_Message->isVisible(); }));
     EXPECT_EQ(Dialog->Lab_Msg->text(), MessageStrs[msgPeltisUploadSuccess]);
     const QList<int> values = Dialog->ProgressValues();
@@ -184,20 +185,20 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
         << listed.toStdString();
 
     // The page opens with a one-time code, never the sign-in token.
-    QTest::mouseClick(Dialog->Btn_CheckProject, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_CheckProject, Qt::LeftButton);
     ASSERT_TRUE(Wait([] { return !PeltisOpened().isEmpty(); }));
     EXPECT_TRUE(PeltisOpened()[0].startsWith(Service->BaseURL() + QStringLiteral("/handoff/gotomyapps?appID=") + created));
     EXPECT_FALSE(PeltisOpened()[0].contains(Dialog->Persenter()->Model()->Token()));
 
     // The same file again: only the toast, no transfer.
-    QTest::mouseClick(Dialog->Btn_CancelCheck, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_CancelCheck, Qt::LeftButton);
     EXPECT_FALSE(Dialog->isVisible());
     Dialog.reset();
     OpenDialog();
     EXPECT_EQ(Dialog->Cmb_Team->currentText(), QStringLiteral("Design")) << "the team is remembered";
     ASSERT_NE(Dialog->ProjectBox()->Selected(), nullptr);
     EXPECT_EQ(Dialog->ProjectBox()->Selected()->ID, created) << "the project is remembered";
-    QTest::mouseClick(Dialog->Btn_Upload, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Upload, Qt::LeftButton);
     WaitIdle();
     ASSERT_TRUE(Wait([this] { return !Dialog->LastToast().isEmpty(); }));
     EXPECT_EQ(Dialog->LastToast(), MessageStrs[msgPeltisProjectNoModify]);
@@ -210,10 +211,10 @@ TEST_F(PeltisUploadTest, MissingFileAndRefusedSignInAreShown)
     File = Files.filePath(QStringLiteral("never-saved.bl"));
     OpenDialog();
     ASSERT_TRUE(Alerts.isEmpty());
-    QTest::mouseClick(Dialog->Btn_AddNewProject, Qt::LeftButton);
-    QTest::mouseClick(Dialog->Btn_Create, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_AddNewProject, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Create, Qt::LeftButton);
     WaitIdle();
-    QTest::mouseClick(Dialog->Btn_Upload, Qt::LeftButton);
+    brim::test::UserClick(Dialog->Btn_Upload, Qt::LeftButton);
     EXPECT_EQ(Alerts, QStringList{MessageStrs[msgPeltisProjectNoExistTips]});
 
     // An ended login cannot sign in to the hand-off service.
@@ -282,10 +283,10 @@ TEST(PeltisProjectBox, EdgeCases)
             int changes = 0;
             box->OnChange = [&changes] { ++changes; };
             box->TogglePopup();
-            QTest::mouseClick(empty->Title(), Qt::LeftButton, {}, QPoint(5, 5));
+            brim::test::UserClick(empty->Title(), Qt::LeftButton, {}, QPoint(5, 5));
             EXPECT_EQ(box->Selected(), nullptr);
             EXPECT_EQ(changes, 0);
-            QTest::mouseClick(box->ListItems()[0]->Title(), Qt::LeftButton, {}, QPoint(5, 5));
+            brim::test::UserClick(box->ListItems()[0]->Title(), Qt::LeftButton, {}, QPoint(5, 5));
             EXPECT_EQ(changes, 1);
             EXPECT_EQ(box->Selected(), items[0]);
         }

@@ -2,6 +2,7 @@
 // stores and puts in force, and the connection test through a proxy to the
 // service, also when the dialog goes while the test runs.
 #include "AccountFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VxNumbers.h"
@@ -31,6 +32,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return TTestProxy::RunningCount() == 0; }, 20000));
         AccountFixture::TearDown();
     }
+    // Shown as the program shows it, so that a click reaches its buttons.
+    static void ShowDialog(QWidget *ADialog)
+    {
+        ADialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
+    }
     // The text of the message box the next test result shows.
     QString RunTest(TFrmNetworkProxy &ADialog)
     {
@@ -41,7 +48,7 @@ protected:
                     text = l->text();
             qobject_cast<QDialog *>(w)->done(1);
         });
-        QTest::mouseClick(ADialog.Btn_Test, Qt::LeftButton);
+        brim::test::UserClick(ADialog.Btn_Test, Qt::LeftButton);
         EXPECT_TRUE(ADialog.IsTesting());
         EXPECT_FALSE(ADialog.Edt_IpAddress->isEnabled());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 20000));
@@ -59,6 +66,7 @@ TEST_F(ProxyDialogTest, NoProxyDisablesTheFieldsAndOkTakesTheProxyAway)
     THttpRequestSetting::I().SetProxyParams(&http);
     GetAppOption()->Proxy.ProxyType = PtHttpProxy;
     TFrmNetworkProxy dialog;
+    ShowDialog(&dialog);
     for (QWidget *w : {static_cast<QWidget *>(dialog.Edt_IpAddress), static_cast<QWidget *>(dialog.Btn_Test)}) {
         EXPECT_TRUE(w->isEnabled());
     }
@@ -67,7 +75,7 @@ TEST_F(ProxyDialogTest, NoProxyDisablesTheFieldsAndOkTakesTheProxyAway)
                        static_cast<QWidget *>(dialog.Edt_UserName), static_cast<QWidget *>(dialog.Edt_Password),
                        static_cast<QWidget *>(dialog.Btn_Test)})
         EXPECT_FALSE(w->isEnabled());
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), int(mrOk));
     EXPECT_FALSE(THttpRequestSetting::I().ProxyParams().has_value());
     EXPECT_EQ(GetAppOption()->Proxy.ProxyType, PtNone);
@@ -77,17 +85,18 @@ TEST_F(ProxyDialogTest, SavedSettingsComeBackAndAreInForce)
 {
     {
         TFrmNetworkProxy dialog;
+        ShowDialog(&dialog);
         dialog.Cmb_ProxyType->setCurrentIndex(2);
         dialog.Edt_IpAddress->setText(QStringLiteral(" 127.0.0.1 "));
         dialog.NbEdt_Prot->SetText(QStringLiteral("70000"));
         dialog.Edt_UserName->setText(QStringLiteral("u"));
         dialog.Edt_Password->setText(QStringLiteral("p"));
         // A port no connection can use is refused next to its field.
-        QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
         EXPECT_NE(dialog.result(), int(mrOk));
         EXPECT_FALSE(THttpRequestSetting::I().ProxyParams().has_value());
         dialog.NbEdt_Prot->SetText(QStringLiteral("1080"));
-        QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
         EXPECT_EQ(dialog.result(), int(mrOk));
     }
     const std::optional<TProxyParams> inForce = THttpRequestSetting::I().ProxyParams();
@@ -108,6 +117,7 @@ TEST_F(ProxyDialogTest, TheTestReachesTheServiceThroughTheProxyOrFails)
     brim::test::Socks5StandIn socks;
     ASSERT_TRUE(socks.Start());
     TFrmNetworkProxy dialog;
+    ShowDialog(&dialog);
     dialog.Cmb_ProxyType->setCurrentIndex(2);
     dialog.Edt_IpAddress->setText(QStringLiteral("127.0.0.1"));
     dialog.NbEdt_Prot->SetText(QString::number(socks.Port()));
@@ -138,10 +148,11 @@ TEST_F(ProxyDialogTest, ADialogClosedDuringTheTestGetsNoCallback)
             held = s;
     });
     auto *dialog = new TFrmNetworkProxy;
+    ShowDialog(dialog);
     dialog->Cmb_ProxyType->setCurrentIndex(1);
     dialog->Edt_IpAddress->setText(QStringLiteral("127.0.0.1"));
     dialog->NbEdt_Prot->SetText(QString::number(silent.serverPort()));
-    QTest::mouseClick(dialog->Btn_Test, Qt::LeftButton);
+    brim::test::UserClick(dialog->Btn_Test, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held != nullptr; }, 20000));
     EXPECT_EQ(TTestProxy::RunningCount(), 1);
     delete dialog;

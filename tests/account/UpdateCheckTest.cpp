@@ -2,6 +2,7 @@
 // dialog, what the dialog shows, and that its buttons only open the download
 // page.
 #include "AccountFixture.h"
+#include "support/UserInput.h"
 
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/update/FormUpdate.h"
@@ -171,10 +172,10 @@ TEST_F(UpdateCheckTest, DialogListsTheNotesAndItsButtonsOnlyOpenThePage)
     EXPECT_EQ(form->lbl_Version->text(), QStringLiteral("Brimlake 3.9.0.1 is ready"));
     EXPECT_EQ(form->Mem_Content->toPlainText(),
               QStringLiteral("Brimlake 3.9.0.1 Update\nRelease date\uFF1A12/03/2026\n\nFaster canvas.\n\n\n"));
-    QTest::mouseClick(form->chk_AutoUpdate, Qt::LeftButton, {}, QPoint(5, form->chk_AutoUpdate->height() / 2));
+    brim::test::UserClick(form->chk_AutoUpdate, Qt::LeftButton, {}, QPoint(5, form->chk_AutoUpdate->height() / 2));
     EXPECT_FALSE(GetAppOption()->Update.IsCheckUpdate);
 
-    QTest::mouseClick(form->btn_UpdateNow, Qt::LeftButton);
+    brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
     EXPECT_EQ(UpdateOpened(), QStringList{QStringLiteral("https://brimlake.example/get")});
     ASSERT_TRUE(Wait([this] { return Manager->UpdateForm() == nullptr; }));
     EXPECT_FALSE(QFileInfo::exists(updateFolder)) << "nothing is downloaded";
@@ -184,7 +185,7 @@ TEST_F(UpdateCheckTest, DialogListsTheNotesAndItsButtonsOnlyOpenThePage)
     RunCheck(false);
     form = Manager->UpdateForm();
     ASSERT_NE(form, nullptr);
-    QTest::mouseClick(form->Btn_SkipThisVersion, Qt::LeftButton);
+    brim::test::UserClick(form->Btn_SkipThisVersion, Qt::LeftButton);
     EXPECT_EQ(GetAppOption()->Update.NoneAlertVersion, QStringLiteral("3.9.0.1"));
     EXPECT_TRUE(UpdateOpened().isEmpty());
 }

@@ -2,6 +2,7 @@
 // account button with its view, a logout and a new login through the real
 // dialogs, and the unread-notice badge.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 #include "app/FrameStartup.h"
 #include "libs/vxcoms/VXControls.h"
@@ -116,9 +117,9 @@ TEST_F(AccountWindowTest, AccountButtonShowsTheUserAndALogoutAsksForANewLogin)
             QTest::keyClicks(panel->Edt_Password, brim::test::AppTestPassword());
             QTest::keyClick(panel->Edt_Password, Qt::Key_Return);
         });
-        QTest::mouseClick(view->Lab_SwitchUser, Qt::LeftButton);
+        brim::test::UserClick(view->Lab_SwitchUser, Qt::LeftButton);
     });
-    QTest::mouseClick(Avatar(), Qt::LeftButton);
+    brim::test::UserClick(Avatar(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 30000));
     EXPECT_TRUE(viewSeen);
     EXPECT_TRUE(loggedOutMeanwhile);

@@ -2,6 +2,7 @@
 // new-project dialog, a button from the component library, its text typed in
 // place, the project saved, and the program started again with the file.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "app/FormNewProject2.h"
@@ -78,7 +79,7 @@ TEST_F(EndToEnd, NewMobileProjectWithAButtonSurvivesARestart)
             return;
         }
         sawDialog = true;
-        QTest::mouseClick(dialog->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(dialog->Btn_OK, Qt::LeftButton);
     });
     Window->CreateNewProject(ptPersonalProject);
     ASSERT_TRUE(sawDialog);

@@ -1,6 +1,7 @@
 // Automatic error reports and the error-feedback dialog against a stand-in of
 // the service.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "app/UBrimErrorFeedBack.h"
 #include "app/UBrimLoggers.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -180,8 +181,8 @@ TEST_F(ErrorReportTest, SubmitSendsOneReportAtATimeAndAllowsARetryAfterAFailure)
     dialog.SetErrorStr(QStringLiteral("Access violation"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::mouseClick(dialog.Btn_submit, Qt::LeftButton);
-    QTest::mouseClick(dialog.Btn_submit, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_submit, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_submit, Qt::LeftButton);
     ASSERT_TRUE(WaitForRequests(1));
     EXPECT_FALSE(dialog.Btn_submit->isEnabled()) << "a second click must not send again";
 
@@ -191,7 +192,7 @@ TEST_F(ErrorReportTest, SubmitSendsOneReportAtATimeAndAllowsARetryAfterAFailure)
     EXPECT_EQ(Server.Count(), 1);
     ASSERT_TRUE(dialog.Btn_submit->isEnabled()) << "after a failure the user may try again";
 
-    QTest::mouseClick(dialog.Btn_submit, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_submit, Qt::LeftButton);
     ASSERT_TRUE(WaitForRequests(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 20000));
     EXPECT_EQ(messages.last(), MessageStrs[msgFeedbackThanks]);

@@ -3,6 +3,7 @@
 // outline following each page, and a master dragged onto the page. Pictures of
 // each step go to the build's screenshots folder.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/FrameLibButtonBar.h"
 #include "app/UOutlinePanel.h"
@@ -52,13 +53,12 @@ protected:
     // A right click delivered through the window at a point of one of its widgets.
     void RightClick(QWidget *AWidget, const QPoint &APos)
     {
-        QWindow *window = Window->windowHandle();
-        QTest::mouseClick(window, Qt::RightButton, {}, window->mapFromGlobal(AWidget->mapToGlobal(APos)));
+        brim::test::UserClickThroughWindow(AWidget, Qt::RightButton, APos);
     }
     static void ClickEntry(QMenu *AMenu, QAction *AEntry)
     {
         ASSERT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 10000));
-        QTest::mouseClick(AMenu, Qt::LeftButton, {}, AMenu->actionGeometry(AEntry).center());
+        brim::test::UserClick(AMenu, Qt::LeftButton, {}, AMenu->actionGeometry(AEntry).center());
     }
     TBrimProjectTree *Tree() const { return dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display()); }
     QPoint RowOf(TBrimAbstractNode *ANode) const { return Tree()->ItemRect(Tree()->FindTreeViewItem(ANode)).center(); }
@@ -89,7 +89,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
     // Three switches; the outline lists the components of each page.
     int step = 2;
     for (TBrimPage *page : {pages[1], pages[2], pages[0]}) {
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, RowOf(page));
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, RowOf(page));
         ASSERT_EQ(worker->CurrentPage(), page);
         const int components = int(worker->RootGroup()->Items().size());
         EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
@@ -107,7 +107,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
 
     // The master list from the library bar, then the master dragged onto an
     // empty part of the page.
-    QTest::mouseClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
     ASSERT_EQ(Window->CurrentLibType(), LtMaster);
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
@@ -117,11 +117,11 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
     const QPoint from = list->visualItemRect(list->item(0)).center();
     const QPoint target = view->viewport()->mapTo(
         Window.get(), view->mapFromScene(worker->RootGroup()->LocalToAbsolute(QPointF(900, 700))));
-    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    brim::test::UserPress(vp, Qt::LeftButton, {}, from);
     QTest::mouseMove(vp, from + QPoint(12, 12));
     QTest::mouseMove(vp, vp->mapFrom(Window.get(), target) - QPoint(6, 6));
     QTest::mouseMove(vp, vp->mapFrom(Window.get(), target));
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, vp->mapFrom(Window.get(), target));
+    brim::test::UserRelease(vp, Qt::LeftButton, {}, vp->mapFrom(Window.get(), target));
     QList<TBrimComponent *> added;
     for (TBrimComponent *c : worker->RootGroup()->Items())
         if (!before.contains(c))

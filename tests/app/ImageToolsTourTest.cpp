@@ -2,6 +2,7 @@
 // toolbar, another sliced, and a word replaced in all pages through the
 // dialog. Pictures of each step go to the build's screenshots folder.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "components/core/UBrimComText.h"
@@ -86,7 +87,7 @@ protected:
         ASSERT_TRUE(bar && bar->Visible());
         for (TControl *c : bar->ControlList())
             if (auto *b = dynamic_cast<TToolSpeedButton *>(c); b && b->Visible() && b->Hint() == MessageStrs[AHint]) {
-                QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, OnCanvas(b, QPointF(b->Width() / 2, 8)));
+                brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, OnCanvas(b, QPointF(b->Width() / 2, 8)));
                 return;
             }
         FAIL() << "no assist button";
@@ -109,12 +110,12 @@ TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
     ASSERT_TRUE(crop && crop->IsRuning());
     TCropFrame *layer = crop->CropLayer();
     const QPoint corner = layer->CropRect().bottomRight().toPoint() + QPoint(3, 3);
-    QTest::mousePress(layer, Qt::LeftButton, {}, corner);
+    brim::test::UserPress(layer, Qt::LeftButton, {}, corner);
     QTest::mouseMove(layer, corner + QPoint(60, 40));
     QTest::mouseMove(layer, corner + QPoint(120, 80));
     Shot(QStringLiteral("1-crop-drag"));
-    QTest::mouseRelease(layer, Qt::LeftButton, {}, corner + QPoint(120, 80));
-    QTest::mouseClick(crop->CropBar()->Btn_Crop, Qt::LeftButton);
+    brim::test::UserRelease(layer, Qt::LeftButton, {}, corner + QPoint(120, 80));
+    brim::test::UserClick(crop->CropBar()->Btn_Crop, Qt::LeftButton);
     EXPECT_FALSE(crop->IsRuning());
     EXPECT_LT(first->Width(), 400);
     Shot(QStringLiteral("2-cropped"));
@@ -126,7 +127,7 @@ TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
     const QPoint cut = crop->ComToLayer(QPointF(150, 100)).toPoint();
     QTest::mouseMove(layer, cut);
     Shot(QStringLiteral("3-slice-guides"));
-    QTest::mouseClick(layer, Qt::LeftButton, {}, cut);
+    brim::test::UserClick(layer, Qt::LeftButton, {}, cut);
     EXPECT_EQ(w->ActiveGroup()->SelItems().size(), 4);
     Shot(QStringLiteral("4-sliced"));
 
@@ -147,11 +148,11 @@ TEST_F(ImageToolsTourUnderX, CropSliceAndReplaceInAllPages)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
         QTest::keyClicks(d->Edt_Find, QStringLiteral("world"));
         QTest::keyClicks(d->Edt_Replace, QStringLiteral("Brimlake"));
-        QTest::mouseClick(d->RadioButton_AllProject, Qt::LeftButton, {}, QPoint(6, d->RadioButton_AllProject->height() / 2));
-        QTest::mouseClick(d->Btn_Replace, Qt::LeftButton);
+        brim::test::UserClick(d->RadioButton_AllProject, Qt::LeftButton, {}, QPoint(6, d->RadioButton_AllProject->height() / 2));
+        brim::test::UserClick(d->Btn_Replace, Qt::LeftButton);
         Shot(QStringLiteral("5-replaced"));
         EXPECT_EQ(d->Txt_ReplacePrompt->text(), QStringLiteral("Made 2 replacement(s) in 2 page(s) or master(s)."));
-        QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
     };
     Window->Action(QStringLiteral("Act_Replace"))->trigger();
     Window->OnShowReplaceDialog = nullptr;

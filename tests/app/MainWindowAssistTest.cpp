@@ -3,6 +3,7 @@
 // the window, one undo step each; the cut-outs keep what the user saw, Copy
 // leaves the page alone, and a cut that has nothing to cut changes nothing.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimComExtsImage.h"
 #include "components/core/UBrimGroup.h"
@@ -88,7 +89,7 @@ protected:
         for (TControl *c : W->AssistToolbar()->ControlList())
             if (auto *b = dynamic_cast<TToolSpeedButton *>(c); b && b->Visible() && b->Hint() == MessageStrs[AHint]) {
                 const QPoint at = View()->mapFromScene(b->LocalToAbsolute(QPointF(b->Width() / 2, b->Height() / 2)));
-                QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
+                brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
                 return;
             }
         FAIL() << "no assist button " << MessageStrs[AHint].toStdString();
@@ -133,13 +134,13 @@ TEST_F(MainWindowAssistTest, CropWithTheMouseFromTheAssistToolbarIsOneUndoStep)
 
     // Moved by the mouse, then cut out with the toolbar's Crop.
     const QPoint from = first.center().toPoint();
-    QTest::mousePress(Layer(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(Layer(), Qt::LeftButton, {}, from);
     QTest::mouseMove(Layer(), from + QPoint(30, 15));
     QTest::mouseMove(Layer(), from + QPoint(60, 30));
-    QTest::mouseRelease(Layer(), Qt::LeftButton, {}, from + QPoint(60, 30));
+    brim::test::UserRelease(Layer(), Qt::LeftButton, {}, from + QPoint(60, 30));
     EXPECT_EQ(Layer()->CropRect().topLeft(), first.topLeft() + QPointF(60, 30));
     const int undoBefore = UndoCount();
-    QTest::mouseClick(Crop()->CropBar()->Btn_Crop, Qt::LeftButton);
+    brim::test::UserClick(Crop()->CropBar()->Btn_Crop, Qt::LeftButton);
     EXPECT_FALSE(Crop()->IsRuning());
     EXPECT_FALSE(Layer()->isVisible());
     EXPECT_FALSE(Window->IsActionListSuspended());
@@ -298,7 +299,7 @@ TEST_F(MainWindowAssistTest, SliceWithTheMouseGivesFourPiecesInOneUndoStep)
     const QPoint at = LayerAt(QPointF(50, 30));
     QTest::mouseMove(Layer(), at);
     EXPECT_EQ(Layer()->BreakPoint(), QPointF(at));
-    QTest::mouseClick(Layer(), Qt::LeftButton, {}, at);
+    brim::test::UserClick(Layer(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(Crop()->IsRuning());
 
     const QList<TBrimComponent *> pieces = W->ActiveGroup()->SelItems();
@@ -386,7 +387,7 @@ TEST_F(MainWindowAssistTest, SliceModesShowTheirGuideLines)
     for (const Case &c : {Case{bar->Btn_H, true, false, 2}, Case{bar->Btn_V, false, true, 1},
                           Case{bar->Btn_HV, true, true, 0}}) {
         SCOPED_TRACE(c.Stored);
-        QTest::mouseClick(c.Button, Qt::LeftButton);
+        brim::test::UserClick(c.Button, Qt::LeftButton);
         EXPECT_TRUE(c.Button->IsChecked());
         EXPECT_EQ(Layer()->VertLine()->isVisible(), c.Vert);
         EXPECT_EQ(Layer()->HoriLine()->isVisible(), c.Hori);
@@ -403,7 +404,7 @@ TEST_F(MainWindowAssistTest, SliceModesShowTheirGuideLines)
         EXPECT_EQ(Layer()->HoriLine()->isVisible(), c.Hori);
     }
     // The toolbar's Cancel ends the tool without a change.
-    QTest::mouseClick(bar->Btn_Cancel, Qt::LeftButton);
+    brim::test::UserClick(bar->Btn_Cancel, Qt::LeftButton);
     EXPECT_FALSE(Crop()->IsRuning());
     EXPECT_TRUE(W->ActiveGroup()->Items().contains(image));
     EXPECT_FALSE(Window->IsActionListSuspended());

@@ -4,6 +4,7 @@
 // and an image are one undo step each. A label in a repeater's seed item
 // fills its match in the other items.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "assets/autofill/UAutoFitComponents.h"
 #include "assets/autofill/UAutoFitManager.h"
@@ -66,7 +67,20 @@ protected:
         return c;
     }
     TFrame_AutoFitSetting *Panel() const { return TAutoFitManager::I()->Panel(); }
-    static void Click(QWidget *AWidget) { QTest::mouseClick(AWidget, Qt::LeftButton, {}, AWidget->rect().center()); }
+    // A point of the page from which a block of ASize view pixels lies in
+    // the view clear of the open panel; null when there is no such room.
+    QPointF ClearOfPanel(QSize ASize) const
+    {
+        const QRect panel(Port()->mapFrom(Window.get(), Panel()->pos()), Panel()->size());
+        const QRect port = Port()->rect();
+        for (const QPoint corner : {QPoint(20, 20), QPoint(panel.right() + 20, 20), QPoint(20, panel.bottom() + 20)}) {
+            const QRect block(corner, ASize);
+            if (port.contains(block) && !block.intersects(panel))
+                return W->ActiveGroup()->AbsoluteToLocal(View->mapToScene(corner));
+        }
+        return {};
+    }
+    static void Click(QWidget *AWidget) { brim::test::UserClick(AWidget, Qt::LeftButton, {}, AWidget->rect().center()); }
     void OpenPanel()
     {
         Window->ActionListUpdate();
@@ -88,22 +102,26 @@ protected:
 
 TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
 {
-    TBrimComponent *label = Add("Label", 60, 60);
-    TBrimComponent *area = Add("TextArea", 60, 160);
-    TBrimComponent *image = Add("Image", 360, 60);
-    ASSERT_TRUE(label && area && image);
-    const QString labelText = Prop(label, "Text"), areaText = Prop(area, "MultilineText"), url = Prop(image, "URL");
-
     // The command's button opens the panel 6 below it.
     OpenPanel();
     QWidget *button = Window->Control(QStringLiteral("Btn_AutoFit"));
     EXPECT_EQ(Panel()->pos(), button->mapTo(Window.get(), QPoint(0, button->height() + 6)));
     EXPECT_FALSE(Panel()->TextFrame()->isEnabled()) << "nothing selected";
 
+    // The panel stands over the canvas: the components go where it leaves
+    // them in sight, as a user would place them.
+    const QPointF at = ClearOfPanel(QSize(440, 240));
+    ASSERT_FALSE(at.isNull()) << "the panel leaves no room in the view";
+    TBrimComponent *label = Add("Label", float(at.x()), float(at.y()));
+    TBrimComponent *area = Add("TextArea", float(at.x()), float(at.y() + 100));
+    TBrimComponent *image = Add("Image", float(at.x() + 300), float(at.y()));
+    ASSERT_TRUE(label && area && image);
+    const QString labelText = Prop(label, "Text"), areaText = Prop(area, "MultilineText"), url = Prop(image, "URL");
+
     // Label, text area and image selected on the canvas: both views can fill.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(label));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(area));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(label));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(area));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 3);
     EXPECT_TRUE(Panel()->TextFrame()->isEnabled());
     EXPECT_TRUE(Panel()->ImageFrame()->isEnabled());
@@ -131,16 +149,17 @@ TEST_F(MainWindowAutoFitTest, TextThenAPictureFillTheSelectionInOneUndoStepEach)
     EXPECT_EQ(Prop(label, "Text"), filledLabel);
     EXPECT_EQ(UndoCount(), before + 2);
 
-    // Undo takes back the picture, then both texts.
-    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    // Ctrl+Z where the focus is (the panel's last click left it there)
+    // takes back the picture, then both texts.
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Prop(image, "URL"), url);
     EXPECT_EQ(Prop(label, "Text"), filledLabel);
-    QTest::keyClick(Port(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Prop(label, "Text"), labelText);
     EXPECT_EQ(Prop(area, "MultilineText"), areaText);
 
     // Only a picture selected: the text view is off.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(image));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(image));
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{image});
     EXPECT_FALSE(Panel()->TextFrame()->isEnabled());
     EXPECT_TRUE(Panel()->ImageFrame()->isEnabled());
@@ -190,7 +209,7 @@ TEST_F(MainWindowAutoFitTest, ALabelInARepeatersSeedFillsItsMatchInTheOtherItems
     TBrimComponent *seed = rep->EditingItem()->Items().first();
 
     // The seed's label picked on the canvas, a male name from the panel.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(seed));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(seed));
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{seed});
     OpenPanel();
     Click(Panel()->TextFrame()->PeopleRow());
@@ -248,8 +267,8 @@ TEST_F(AutoFitUnderX, ThePanelOnBothTabsWithAPopOutOpen)
     TBrimComponent *label = Add("Label", 520, 80);
     TBrimComponent *image = Add("Image", 520, 200);
     ASSERT_TRUE(label && image);
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(label));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(label));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(image));
     OpenPanel();
     Click(Panel()->TabBar()->Items()[0]);
     Click(Panel()->TextFrame()->DatesRow());

@@ -2,6 +2,7 @@
 // project's backups, and with no project every project's backups restored
 // into a file that then opens.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "navigation/FormProjectBackup.h"
 #include "pcommon/pages/UBackupManager.h"
@@ -53,7 +54,7 @@ protected:
     void ChooseBackups(const std::function<void(TFrmProjectHistory *)> &AInDialog)
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
         QAction *entry = Window->Action(QStringLiteral("Act_ProjectHistory"));
         ASSERT_TRUE(entry->isEnabled());
@@ -72,7 +73,7 @@ protected:
             AInDialog(dialog);
         });
         poll.start();
-        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
         ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     }
@@ -89,7 +90,7 @@ TEST_F(MainWindowBackupsTest, TheOpenProjectsBackupsAreListed)
         EXPECT_EQ(dialog->Txt_Name->text(), QStringLiteral("Kept"));
         EXPECT_EQ(dialog->Lst_HistoryRecord->item(0)->text(), QStringLiteral("04/02/2026 09:30:00"));
         EXPECT_FALSE(dialog->Layout4->isVisible());
-        QTest::mouseClick(dialog->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(dialog->Btn_Cancel, Qt::LeftButton);
     });
     EXPECT_TRUE(Window->ProjectManager()) << "cancel leaves the project as it was";
 }
@@ -119,7 +120,7 @@ TEST_F(MainWindowBackupsTest, WithoutAProjectABackupIsRestoredIntoAFileThatOpens
             QTest::keyClicks(edit, QStringLiteral("ok"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        QTest::mouseClick(dialog->Btn_Ok, Qt::LeftButton);
+        brim::test::UserClick(dialog->Btn_Ok, Qt::LeftButton);
     });
     const QString restored = Dir.filePath(QStringLiteral("Restored.bl"));
     ASSERT_TRUE(QFile::exists(restored));

@@ -4,6 +4,7 @@
 // dialogs are driven with clicks and keys, and their pictures go to the
 // screenshots folder.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "cloud/FormCloudProgress.h"
@@ -30,6 +31,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QLabel>
@@ -120,9 +127,9 @@ protected:
             ADialog->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
             if (!ADialog->IsAutoStart()) {
-                QTest::mouseClick(ADialog->Btn_Upload, Qt::LeftButton);
+                brim::test::UserClick(ADialog->Btn_Upload, Qt::LeftButton);
                 EXPECT_TRUE(QTest::qWaitFor([ADialog] { return ADialog->IsCompleted(); }, 10000));
-                QTest::mouseClick(ADialog->Btn_Finish, Qt::LeftButton);
+                brim::test::UserClick(ADialog->Btn_Finish, Qt::LeftButton);
             }
             EXPECT_TRUE(QTest::qWaitFor([ADialog] { return !ADialog->isVisible(); }, 10000));
             return ADialog->result();
@@ -165,7 +172,7 @@ protected:
         QWidget *button = Window->Control(QLatin1String(AName));
         ASSERT_TRUE(button && button->isVisible()) << AName;
         ASSERT_TRUE(button->isEnabled()) << AName;
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     void SyncNow()
     {
@@ -192,7 +199,7 @@ protected:
     {
         QPushButton *b = ARow->Button(AName);
         ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << AName;
-        QTest::mouseClick(b, Qt::LeftButton);
+        brim::test::UserClick(b, Qt::LeftButton);
     }
 
     std::shared_ptr<TCloudPublishRecordingUI> UI;
@@ -218,7 +225,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         EXPECT_EQ(d->Edt_Key->text().size(), 6);
         EXPECT_TRUE(d->Btn_ResetUrl->isEnabled());
         Shot(d, "publish-complete-mobile");
-        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
     });
     steps.Start();
     ClickToolButton("Btn_Share");
@@ -306,7 +313,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
             EXPECT_FALSE(v->Row(1)->Btn_Download->isVisible());
             Shot(v, "revisions");
             v->AskYesNo = [](const QString &) { return true; };
-            QTest::mouseClick(v->Row(0)->Btn_Download, Qt::LeftButton);
+            brim::test::UserClick(v->Row(0)->Btn_Download, Qt::LeftButton);
         });
         revisions.Start();
         ClickRowButton(row, "reversion");
@@ -346,7 +353,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         d->ConfirmByTyping = [](const QString &) { return true; };
         ClickRowButton(row, "remove");
         ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 0; }, 10000));
-        QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
     });
     remove.Start();
     ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_CloudProjectManage"));
@@ -375,13 +382,13 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
             QString toast;
             f->ShowToast = [&toast](const QString &T) { toast = T; };
             f->OptionFrame()->Edt_Pwd->setText(QStringLiteral("x") + QChar(0x3000) + QStringLiteral("y"));
-            QTest::mouseClick(f->ButtonOK(), Qt::LeftButton);
+            brim::test::UserClick(f->ButtonOK(), Qt::LeftButton);
             EXPECT_EQ(toast, MessageStrs[msgPublishPasswordNoSpaces]);
             f->OptionFrame()->Edt_Pwd->setText(QStringLiteral(" web-pw "));
-            QTest::mouseClick(f->ButtonOK(), Qt::LeftButton);
+            brim::test::UserClick(f->ButtonOK(), Qt::LeftButton);
         });
         options.Start();
-        QTest::mouseClick(d->Btn_OptionSetting, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OptionSetting, Qt::LeftButton);
         EXPECT_EQ(options.Pending(), 0);
         // Review invitations: the message names the project, its address and password.
         TCloudPublishModalSteps review;
@@ -398,16 +405,16 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
             f->Mmo_Emails->selectAll();
             QTest::keyClicks(f->Mmo_Emails, AppTestEmail());
             Shot(f, "send-review");
-            QTest::mouseClick(f->Btn_Send, Qt::LeftButton);
+            brim::test::UserClick(f->Btn_Send, Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([f] { return !f->isVisible(); }, 10000));
         });
         review.Start();
-        QTest::mouseClick(d->Btn_Review, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Review, Qt::LeftButton);
         EXPECT_EQ(review.Pending(), 0);
         EXPECT_EQ(sent, MessageStrs[msgEnterpriseReviewNodifySuccess]);
         // A new address replaces the shown one.
         const QString before = d->Edt_HtmlURL->text();
-        QTest::mouseClick(d->Btn_ResetUrl, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_ResetUrl, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([d, before] { return d->Edt_HtmlURL->text() != before; }, 10000));
         QTest::keyClick(d, Qt::Key_Escape);
     });
@@ -432,6 +439,43 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
     EXPECT_TRUE(found);
 }
 
+// The browser icon a publish uploads is served at the address the upload
+// answers, as the picture that was sent (the published page shows it).
+TEST_F(MainWindowCloudPublishTest, APublishedBrowserIconIsServedAtTheAddressTheUploadAnswers)
+{
+    const QString file = QDir(Dir.path()).filePath(QStringLiteral("icon.png"));
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(0xFF3366CC);
+    ASSERT_TRUE(icon.save(file, "PNG"));
+    QFile sent(file);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sent.readAll();
+
+    QString url, failure;
+    bool answered = false;
+    TCloudRequest::UploadImage(
+        nullptr, file,
+        [&](const QJsonObject &AReply) {
+            url = AReply.value(QStringLiteral("URL")).toString();
+            answered = true;
+        },
+        [&](const QString &AText) {
+            failure = AText;
+            answered = true;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_FALSE(url.isEmpty());
+
+    QNetworkAccessManager net;
+    net.setProxy(QNetworkProxy::NoProxy);
+    std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(url))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000)) << url.toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << url.toStdString();
+    EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(reply->readAll(), bytes);
+}
+
 TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
 {
     const QString file = NewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
@@ -441,7 +485,7 @@ TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
     int asked = 0;
     FunctionModules()->OnDownloadAppForm = [&asked](TForm_DownloadApp *AForm) {
         ++asked;
-        QTimer::singleShot(0, AForm, [AForm] { QTest::mouseClick(AForm->Btn_Publish, Qt::LeftButton); });
+        QTimer::singleShot(0, AForm, [AForm] { brim::test::UserClick(AForm->Btn_Publish, Qt::LeftButton); });
     };
     TCloudPublishModalSteps steps;
     QString key;
@@ -449,12 +493,12 @@ TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
         auto *d = qobject_cast<TFrm_ReleaseAlert *>(w);
         ASSERT_TRUE(d);
         key = d->Edt_Key->text();
-        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
     });
     steps.Start();
     auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
     ASSERT_TRUE(qr && qr->isEnabled());
-    QTest::mouseClick(qr, Qt::LeftButton, {}, qr->rect().center());
+    brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
     FunctionModules()->OnDownloadAppForm = nullptr;
     EXPECT_EQ(asked, 1);

@@ -3,6 +3,7 @@
 // folders. The toolbar's sync button is clicked; the sync dialog is driven
 // with clicks on its buttons, and its pictures go to the screenshots folder.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "cloud/FormCloudProgress.h"
@@ -101,7 +102,7 @@ protected:
         const int before = Sync()->RunNumber();
         QWidget *button = Window->Control(QStringLiteral("Btn_SyncProject"));
         ASSERT_TRUE(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
         WaitForRun(before);
     }
     void Open(const QString &APath)
@@ -121,11 +122,11 @@ protected:
     {
         return [AButton, AShot](TForm_CloudProgress *d) {
             Shot(d, AShot);
-            QTest::mouseClick(d->*AButton, Qt::LeftButton);
+            brim::test::UserClick(d->*AButton, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([d] { return d->IsCompleted(); }, 10000));
             EXPECT_FALSE(d->Btn_Cancel->isVisible());
             Shot(d, "completed");
-            QTest::mouseClick(d->Btn_Finish, Qt::LeftButton);
+            brim::test::UserClick(d->Btn_Finish, Qt::LeftButton);
         };
     }
     // A new project in its own folder of Dir, opened and uploaded by the sync
@@ -238,7 +239,7 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
     ClickSync();
     Drive = [](TForm_CloudProgress *d) {
         EXPECT_EQ(d->CheckedState(), csPull);
-        QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
     };
     Open(a);
     const int afterDecline = Dialogs;
@@ -309,7 +310,7 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)
     AddPageAndSave(QStringLiteral("Elsewhere"));
     Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "close-other");
     ClickSync();
-    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton); };
+    Drive = [](TForm_CloudProgress *d) { brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton); };
     Open(file);
     const int shown = Dialogs;
     AddPageAndSave(QStringLiteral("Here"));
@@ -349,11 +350,11 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectAsksToSaveBeforeTheS
         TDocumentPageCount pages{Window->ProjectManager()->Document()};
         QWidget *add = Window->MainProjectPanel()->Btn_NewPage;
         ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 10000));
-        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        brim::test::UserClick(add, Qt::LeftButton, {}, add->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([&pages] { return pages.Grew(); }, 10000));
         // Back on the canvas, then the close key.
         auto *view = qobject_cast<QAbstractScrollArea *>(Window->PageWorkView());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_W, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager(); }, 10000)) ;
     };
@@ -391,7 +392,7 @@ TEST_F(MainWindowCloudSyncTest, AFailedUploadEndsTheRunOnce)
             return s;
         });
         TURLHelper::LoadURLs(mslEnglish);
-        QTest::mouseClick(d->Btn_Upload, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Upload, Qt::LeftButton);
     };
     int calls = 0;
     const int run = Sync()->RunNumber();
@@ -422,7 +423,7 @@ TEST_F(MainWindowCloudSyncTest, ChangesLargerThanTheServiceTakesAreNotSent)
     // Any patch is too large for a service that takes a byte.
     TCloudProjectSyncManager::SetMaxUploadPatchBytes(1);
     const auto restore = qScopeGuard([] { TCloudProjectSyncManager::SetMaxUploadPatchBytes(0); });
-    Drive = [](TForm_CloudProgress *d) { QTest::mouseClick(d->Btn_Upload, Qt::LeftButton); };
+    Drive = [](TForm_CloudProgress *d) { brim::test::UserClick(d->Btn_Upload, Qt::LeftButton); };
     int calls = 0;
     const int run = Sync()->RunNumber();
     Sync()->CheckSyncInfo(stCustom, [&calls] { ++calls; });

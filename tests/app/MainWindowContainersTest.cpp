@@ -4,6 +4,7 @@
 // combo box from the library opens its list for editing on Return, a click
 // picks a row, and the in-place editor writes the rows as one undo step.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimCompositeComs.h"
 #include "components/basic/UBrimStackPanel.h"
@@ -81,7 +82,7 @@ TEST_F(MainWindowContainersTest, ALinkPointOverAStackPanelShowsTheItemUnderItsBu
 
     const QList<QRectF> buttons = panel->ChildLaySniffRects();
     ASSERT_EQ(buttons.size(), 4);
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(point, QPointF(6.5, 6.5)));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(point, QPointF(6.5, 6.5)));
     for (int index : {1, 2}) {
         SCOPED_TRACE(index);
         QTest::mouseMove(Window.get(), WindowPoint(panel, buttons[index].center()));
@@ -91,7 +92,7 @@ TEST_F(MainWindowContainersTest, ALinkPointOverAStackPanelShowsTheItemUnderItsBu
     // Released beside the buttons: the panel shows its own item again.
     const QPoint beside = WindowPoint(panel, QPointF(90, 90));
     QTest::mouseMove(Window.get(), beside);
-    QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, beside);
+    brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, beside);
     EXPECT_FALSE(Window->LinkDragManager()->IsDragging());
     EXPECT_EQ(panel->ItemIndex(), 0);
     EXPECT_FALSE(panel->IsBeginSniffer());
@@ -112,12 +113,12 @@ TEST_F(MainWindowContainersTest, TheAssistToolbarMovesTheShownItemForwardAndBack
     ASSERT_TRUE(vxtest::WaitUntil([&] { return bar->Visible(); }));
     TControl *up = bar->ItemOfKind(asUp);
     ASSERT_TRUE(up && up->Visible());
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, ViewPoint(up, QPointF(up->Width() / 2, up->Height() / 2)));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(up, QPointF(up->Width() / 2, up->Height() / 2)));
     EXPECT_EQ(panel->Items(), (QList<TBrimComponent *>{order[1], order[0], order[2]}));
     EXPECT_EQ(panel->ItemIndex(), 1);
     TControl *down = bar->ItemOfKind(asDown);
     ASSERT_TRUE(down && down->Visible());
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, ViewPoint(down, QPointF(down->Width() / 2, down->Height() / 2)));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(down, QPointF(down->Width() / 2, down->Height() / 2)));
     EXPECT_EQ(panel->Items(), order);
     EXPECT_EQ(panel->ItemIndex(), 0);
     // The moves are undone as any z-order change.
@@ -145,7 +146,7 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
     ASSERT_TRUE(vxtest::WaitUntil([&] { return box->DropDown()->Visible(); }));
     EXPECT_EQ(box->Height(), 24 + box->DropDown()->Height());
     const float row = list->GetItemHeight()->Value();
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, ViewPoint(box->DropDown(), QPointF(40, 2.5f * row)));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(box->DropDown(), QPointF(40, 2.5f * row)));
     EXPECT_EQ(list->GetSelectedIndex(), 2);
     EXPECT_EQ(box->Input()->Text(), rows[2]);
     // Esc first lets go of the list, then ends the box's editing.
@@ -168,7 +169,7 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, QStringLiteral("South"));
     // A click elsewhere on the page commits.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, View()->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(600, 500))));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, View()->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(600, 500))));
     EXPECT_FALSE(inputer->IsShown());
     EXPECT_EQ(list->GetRows(), (QStringList{"North", "South"}));
     Window->Action(QStringLiteral("Act_Undo"))->trigger();

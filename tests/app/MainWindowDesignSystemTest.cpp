@@ -6,6 +6,7 @@
 // to the library from the selected component, and Refresh after a refused
 // library request ends the busy mask.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -130,7 +131,7 @@ protected:
         QWidget *button = Window->Control(QStringLiteral("Btn_Design"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
         Frame = TDesignSystemPluginManager::I().View();
         ASSERT_NE(Frame, nullptr);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -142,7 +143,7 @@ protected:
     }
     void ChooseEntity(TEntityType AType)
     {
-        QTest::mouseClick(Frame->EntityBar(), Qt::LeftButton, {}, Frame->EntityBar()->ItemRect(AType).center());
+        brim::test::UserClick(Frame->EntityBar(), Qt::LeftButton, {}, Frame->EntityBar()->ItemRect(AType).center());
         ASSERT_EQ(Frame->EntityBar()->SelectedType(), AType);
     }
     // The resource controls of the section shown for ASectionID (the
@@ -177,10 +178,10 @@ protected:
     {
         const QPoint from = ARes->rect().center();
         const QPoint target = ARes->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(APagePoint)));
-        QTest::mousePress(ARes, Qt::LeftButton, {}, from);
+        brim::test::UserPress(ARes, Qt::LeftButton, {}, from);
         for (int i = 1; i <= 4; ++i)
             QTest::mouseMove(ARes, from + (target - from) * i / 4);
-        QTest::mouseRelease(ARes, Qt::LeftButton, {}, target);
+        brim::test::UserRelease(ARes, Qt::LeftButton, {}, target);
     }
     void SaveShot(QWidget *AWidget, const QString &AName)
     {
@@ -247,12 +248,12 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     TBrimComponent *rect = NewSelectedRectangle();
     const QVariant before = rect->GetComponentPropValue(QStringLiteral("Color"));
     const int undoBefore = UndoSteps();
-    QTest::mouseClick(swatches[0], Qt::LeftButton, {}, swatches[0]->ContentRect().topLeft() + QPoint(20, 10));
+    brim::test::UserClick(swatches[0], Qt::LeftButton, {}, swatches[0]->ContentRect().topLeft() + QPoint(20, 10));
     EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF009CFFu);
     EXPECT_EQ(UndoSteps(), undoBefore + 1);
     EXPECT_TRUE(W->CurrentPage()->IsModified());
     // Shift applies it as border colour.
-    QTest::mouseClick(swatches[1], Qt::LeftButton, Qt::ShiftModifier, swatches[1]->ContentRect().topLeft() + QPoint(20, 10));
+    brim::test::UserClick(swatches[1], Qt::LeftButton, Qt::ShiftModifier, swatches[1]->ContentRect().topLeft() + QPoint(20, 10));
     EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("BorderColor")).toUInt(), 0xFFFF0000u);
     EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF009CFFu);
     W->UndoManager()->Undo();
@@ -301,9 +302,9 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     EXPECT_EQ(W->RootGroup()->Items().size(), items);
 
     // Closing hides the panel; the button shows it again.
-    QTest::mouseClick(Frame->CloseButton(), Qt::LeftButton);
+    brim::test::UserClick(Frame->CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(Frame->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_TRUE(Frame->isVisible());
     EXPECT_EQ(TDesignSystemPluginManager::I().View(), Frame);
 }
@@ -325,7 +326,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     TSection *brand = ShownSection(colours);
     ASSERT_NE(brand, nullptr);
     ASSERT_TRUE(brand->AddButton()->isVisible());
-    QTest::mouseClick(brand->AddButton(), Qt::LeftButton);
+    brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{MessageStrs[msgDesignSystemNoSelectionCom]});
 
     // Two new colours of three chosen, one already in the section.
@@ -334,7 +335,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
         EXPECT_EQ(ACom, rect);
         return std::vector<TAlphaColor>{0xFF009CFFu, 0xFF112233u, 0xFF445566u};
     };
-    QTest::mouseClick(brand->AddButton(), Qt::LeftButton);
+    brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 3 && !Frame->Mask()->isVisible(); },
                                 10000));
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);
@@ -348,7 +349,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     TSection *partsSection = ShownSection(parts);
     ASSERT_NE(partsSection, nullptr);
     rect->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF112233)));
-    QTest::mouseClick(partsSection->AddButton(), Qt::LeftButton);
+    brim::test::UserClick(partsSection->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, parts] { return Tiles<TComResource>(parts).size() == 1 && !Frame->Mask()->isVisible(); },
                                 10000))
         << errors.join(QLatin1Char('|')).toStdString();
@@ -394,7 +395,7 @@ TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
         TSection *shown = ShownSection(section);
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(shown->AddButton()->isVisible());
-        QTest::mouseClick(shown->AddButton(), Qt::LeftButton);
+        brim::test::UserClick(shown->AddButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (Tiles<TImageResource>(section).size() == 1 && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
             10000));
@@ -416,7 +417,7 @@ TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusy
     const QString token = Frame->Persenter()->Token();
     ASSERT_FALSE(token.isEmpty());
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("design"), QStringLiteral("sign-out"), user->Email()}), 0);
-    QTest::mouseClick(Frame->RefreshButton(), Qt::LeftButton);
+    brim::test::UserClick(Frame->RefreshButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
     EXPECT_FALSE(Frame->BusyIndicator()->IsAnimating()) << "the busy indicator stops with the mask";
     Frame->SetLoaded(false);
@@ -453,14 +454,14 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
         EXPECT_GE(own.size(), 2);
         EXPECT_EQ(own.value(0) ? own[0]->Color() : 0u, 0xFF224466u);
         SaveShot(dlg, QStringLiteral("design-colour-selector.png"));
-        QTest::mouseClick(own[0], Qt::LeftButton);
+        brim::test::UserClick(own[0], Qt::LeftButton);
         for (TCheckColorControl *c : own)
             if (c->Color() == 0xFF886644u)
-                QTest::mouseClick(c, Qt::LeftButton);
+                brim::test::UserClick(c, Qt::LeftButton);
         chosen = dlg->Colors();
-        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        brim::test::UserClick(dlg->OkButton(), Qt::LeftButton);
     });
-    QTest::mouseClick(section->AddButton(), Qt::LeftButton);
+    brim::test::UserClick(section->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(seen);
     EXPECT_EQ(chosen, (std::vector<TAlphaColor>{0xFF224466u, 0xFF886644u}));
     ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 2 && !Frame->Mask()->isVisible(); },
@@ -489,7 +490,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     const int undo = UndoSteps();
     ASSERT_TRUE(tile->isVisible());
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
-    QTest::mouseClick(tile, Qt::LeftButton, Qt::ShiftModifier, tile->ContentRect().topLeft() + QPoint(20, 10));
+    brim::test::UserClick(tile, Qt::LeftButton, Qt::ShiftModifier, tile->ContentRect().topLeft() + QPoint(20, 10));
     EXPECT_EQ(shape->GetComponentPropValue(QStringLiteral("BorderColor")).toUInt(), 0xFF224466u);
     ASSERT_EQ(UndoSteps(), undo + 1);
     auto *cmd = dynamic_cast<TPropertyCmd *>(W->UndoManager()->CurrentPage()->Command(undo));
@@ -530,9 +531,9 @@ TEST_F(MainWindowDesignSystemTest, LibraryMenuSwitchesLibrariesAndTeamGuestsCann
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([this] { return Frame->LibsMenu()->isVisible(); }, 10000));
         QMenu *menu = Frame->LibsMenu();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
     });
-    QTest::mouseClick(Frame->MenuButton(), Qt::LeftButton);
+    brim::test::UserClick(Frame->MenuButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Frame->CurrentLib() && Frame->CurrentLib()->LibID() == second; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
     EXPECT_TRUE(choice->isChecked());
@@ -545,7 +546,7 @@ TEST_F(MainWindowDesignSystemTest, LibraryMenuSwitchesLibrariesAndTeamGuestsCann
     const TEnterpriseUserInfo keep = member->EnterpriseInfo();
     member->EnterpriseInfo().SetID(7);
     member->EnterpriseInfo().SetRole(erGuest);
-    QTest::mouseClick(Frame->RefreshButton(), Qt::LeftButton);
+    brim::test::UserClick(Frame->RefreshButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
     const bool guestEdits = Frame->CurrentLib()->CanEdit();
     const bool guestButton = ShownSection(only) && ShownSection(only)->AddButton()->isVisible();
@@ -627,7 +628,7 @@ TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrar
         return s;
     });
     QWidget *button = Window->Control(QStringLiteral("Btn_Design"));
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
     Frame = TDesignSystemPluginManager::I().View();
     ASSERT_NE(Frame, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));

@@ -3,6 +3,7 @@
 // or a panel changed, popups keep to the screen and to the pointer, and Esc
 // in a popup ends only the popup.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/FormMain.h"
 #include "components/basic/UBrimComExtsImage.h"
@@ -71,7 +72,7 @@ protected:
     }
     void ClickOn(TBrimComponent *ACom, Qt::KeyboardModifiers AMods = {})
     {
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, AMods, ViewPointOf(ACom));
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, AMods, ViewPointOf(ACom));
     }
     // A key as the keyboard sends it: to whatever has the focus.
     static void Key(int AKey, Qt::KeyboardModifiers AMods = {})
@@ -101,7 +102,7 @@ protected:
     {
         TToolSpeedButton *b = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (b = AssistButton(AHint)) != nullptr; }, 10000)) << "no assist button";
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
                           View()->mapFromScene(b->LocalToAbsolute(QPointF(b->Width() / 2, 8))));
     }
 
@@ -118,7 +119,7 @@ TEST_F(MainWindowEditingFlowTest, KeysStayWithTheCanvasAfterAToolbarClick)
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
     QWidget *group = Window->Control(QStringLiteral("Btn_Group"));
     ASSERT_TRUE(QTest::qWaitFor([group] { return group->isVisible() && group->isEnabled(); }, 10000));
-    QTest::mouseClick(group, Qt::LeftButton, {}, group->rect().center());
+    brim::test::UserClick(group, Qt::LeftButton, {}, group->rect().center());
     ASSERT_EQ(Count(), 1) << "the two shapes are one group";
     EXPECT_TRUE(View()->hasFocus() || View()->isAncestorOf(QApplication::focusWidget()))
         << "the focus went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
@@ -137,7 +138,7 @@ TEST_F(MainWindowEditingFlowTest, KeysStayWithTheCanvasAfterAToolbarClick)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
     QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
     ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
-    QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
+    brim::test::UserClick(undo, Qt::LeftButton, {}, undo->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
     ASSERT_FALSE(W->ActiveGroup()->SelItems().isEmpty());
     Key(Qt::Key_Delete);
@@ -153,9 +154,9 @@ TEST_F(MainWindowEditingFlowTest, KeysWorkAfterAnEditInPlaceEndedByAClick)
     ASSERT_NE(button, nullptr);
     W->ActiveGroup()->SelNone(true);
     const QPoint at = ViewPointOf(button);
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserDClick(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, at);
     TBrimTextInputer *inputer = W->TextInputer();
     ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000));
     QWidget *editor = QApplication::focusWidget();
@@ -164,7 +165,7 @@ TEST_F(MainWindowEditingFlowTest, KeysWorkAfterAnEditInPlaceEndedByAClick)
     QTest::keyClicks(editor, QStringLiteral("Next"));
     // A click on an empty spot of the page, left of the button (the editor
     // opens rightwards and downwards from the button).
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at - QPoint(button->Width() / 2 + 40, 0));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at - QPoint(button->Width() / 2 + 40, 0));
     ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
     ASSERT_EQ(button->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Next"));
 
@@ -203,7 +204,7 @@ TEST_F(MainWindowEditingFlowTest, TheOutlineRowFollowsACaptionTypedIntoThePanel)
         return std::any_of(painted.begin(), painted.end(), [&](const QRectF &r) { return r.intersects(title); });
     };
 
-    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    brim::test::UserClick(caption, Qt::LeftButton, {}, caption->rect().center());
     QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(caption, QStringLiteral("Card"));
     QTest::keyClick(caption, Qt::Key_Tab);
@@ -228,7 +229,7 @@ TEST_F(MainWindowEditingFlowTest, EscapeInTheColourPopupKeepsTheSelection)
     auto *box = PropEditor<TVxComboColorBox>(QStringLiteral("Color"));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 10000));
-    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    brim::test::UserClick(box, Qt::LeftButton, {}, box->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 10000));
     Key(Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([box] { return !box->IsPopupShown(); }, 10000)) << "Esc closes the popup";
@@ -253,8 +254,7 @@ TEST_F(MainWindowEditingFlowTest, TheCanvasMenuStaysByThePointer)
     QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
     ASSERT_NE(menu, nullptr);
     // As the window system delivers it: press, context menu, release.
-    QWindow *window = Window->windowHandle();
-    QTest::mouseClick(window, Qt::RightButton, {}, window->mapFromGlobal(global));
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(View()->viewport(), Qt::RightButton, at));
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
     const QRect placed = menu->geometry();
     menu->close();
@@ -276,7 +276,7 @@ TEST_F(MainWindowEditingFlowTest, AfterACropThePanelShowsTheImage)
     ASSERT_NO_FATAL_FAILURE(ClickAssist(msgCropImage));
     TImageCropManager *crop = TImageCropManager::Existing();
     ASSERT_TRUE(crop && crop->IsRuning());
-    QTest::mouseClick(crop->CropBar()->Btn_Crop, Qt::LeftButton);
+    brim::test::UserClick(crop->CropBar()->Btn_Crop, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([crop] { return !crop->IsRuning(); }, 10000));
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 1);
     EXPECT_EQ(Window->Tx_SelComName->text(), W->ActiveGroup()->SelItems().first()->DisplayName());
@@ -333,7 +333,7 @@ TEST_F(MainWindowEditingFlowTest, ThePagePopupFollowsARenameAndEndsWithALinkDrag
     ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000));
     EXPECT_EQ(zoomer->Title(), page->Title());
 
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowCenter());
+    brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, rowCenter());
     Key(Qt::Key_F2);
     QLineEdit *edit = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -354,11 +354,11 @@ TEST_F(MainWindowEditingFlowTest, ThePagePopupFollowsARenameAndEndsWithALinkDrag
     TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
     const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
     const QPoint over = tree->viewport()->mapTo(Window.get(), rowCenter());
-    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
     QTest::mouseMove(Window.get(), over + QPoint(0, 2));
     QTest::mouseMove(Window.get(), over);
     ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000)) << "shown while the link is over the page";
-    QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, over);
+    brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, over);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             TBrimLinks *links = button->LinkList();

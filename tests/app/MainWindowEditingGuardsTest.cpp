@@ -2,6 +2,7 @@
 // component editor first, hand-pan waits for a handle drag, and the project
 // events speak in full sentences.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UMultiInstanceService.h"
 #include "components/basic/UBrimComExtsGraffiti.h"
@@ -81,17 +82,17 @@ TEST_F(MainWindowEditingGuardsTest, SavingClosesTheGraffitiEditorAndKeepsItsStro
 
     // A double click on the selected graffiti opens its drawing editor.
     const QPoint centre = ViewPoint(graffiti, QPointF(graffiti->Width() / 2, graffiti->Height() / 2));
-    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, centre);
+    brim::test::UserDClick(View()->viewport(), Qt::LeftButton, {}, centre);
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, centre);
     auto *editor = dynamic_cast<TGraffitiCanvas *>(w->GetCurrentComEditor());
     ASSERT_NE(editor, nullptr) << "the double click opens the editor";
 
     // One stroke across the drawing surface.
     TGraffitiSurface *surface = editor->Surface();
-    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, ViewPoint(surface, QPointF(20, 20)));
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, ViewPoint(surface, QPointF(20, 20)));
     for (int x = 40; x <= 120; x += 20)
         QTest::mouseMove(View()->viewport(), ViewPoint(surface, QPointF(x, 20 + x / 2)));
-    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, ViewPoint(surface, QPointF(120, 80)));
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, ViewPoint(surface, QPointF(120, 80)));
     ASSERT_GE(editor->Points().size(), 3) << "the stroke reached the editor";
     ASSERT_TRUE(graffiti->PointList().isEmpty()) << "the component has nothing until the editor closes";
 
@@ -99,7 +100,7 @@ TEST_F(MainWindowEditingGuardsTest, SavingClosesTheGraffitiEditorAndKeepsItsStro
     QWidget *save = Window->Control(QStringLiteral("Btn_Save"));
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(save->isEnabled());
-    QTest::mouseClick(save, Qt::LeftButton);
+    brim::test::UserClick(save, Qt::LeftButton);
     EXPECT_EQ(w->GetCurrentComEditor(), nullptr) << "saving ends the drawing";
     EXPECT_FALSE(graffiti->PointList().isEmpty());
 
@@ -132,14 +133,14 @@ TEST_F(MainWindowEditingGuardsTest, HandPanWaitsWhileAnArrowHandleIsDragged)
     View()->setFocus();
     QApplication::processEvents();
 
-    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, end);
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, end);
     ASSERT_EQ(adjuster->DragType(), DgEndPoint);
     QTest::mouseMove(View()->viewport(), end + QPoint(30, 20));
     QTest::keyPress(KeyTarget(), Qt::Key_Space);
     EXPECT_FALSE(w->IsDragging()) << "hand-pan must not take over a handle drag";
     EXPECT_EQ(QApplication::focusWidget(), View());
     QTest::keyRelease(KeyTarget(), Qt::Key_Space);
-    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, end + QPoint(30, 20));
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, end + QPoint(30, 20));
     ASSERT_EQ(adjuster->DragType(), DgNone);
 
     // Without a drag the same key pans.

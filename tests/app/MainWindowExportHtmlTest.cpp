@@ -4,6 +4,7 @@
 // Escape writes nothing. Under a virtual X display a picture of the dialog
 // goes to the screenshots folder.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "support/TestSupport.h"
 
 #include "dialogs/UDialogForm.h"
@@ -61,19 +62,19 @@ protected:
     void ClickExportHtml()
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
         QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
         const QRect subRect = main->actionGeometry(sub->menuAction());
         QTest::mouseMove(main, subRect.center());
-        QTest::mouseClick(main, Qt::LeftButton, {}, subRect.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, subRect.center());
         ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
         QAction *entry = Window->Action(QStringLiteral("Act_ExportHtml"));
         ASSERT_TRUE(entry->isEnabled());
         ASSERT_FALSE(entry->property("unavailable").toBool());
         const QRect r = sub->actionGeometry(entry);
         QTest::mouseMove(sub, r.center());
-        QTest::mouseClick(sub, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(sub, Qt::LeftButton, {}, r.center());
     }
 };
 
@@ -102,13 +103,13 @@ protected:
             auto *d = qobject_cast<TFrm_ExportHtml *>(AWidget);
             ASSERT_NE(d, nullptr);
             dialogSeen = true;
-            QTest::mouseClick(d->Edt_Path, Qt::LeftButton);
+            brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
             QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(d->Edt_Path, AFolder);
             if (d->Chk_OpenFolder->isChecked())
-                QTest::mouseClick(d->Chk_OpenFolder, Qt::LeftButton, {}, QPoint(6, d->Chk_OpenFolder->height() / 2));
+                brim::test::UserClick(d->Chk_OpenFolder, Qt::LeftButton, {}, QPoint(6, d->Chk_OpenFolder->height() / 2));
             QRadioButton *scope = ASelection ? d->Rb_Selected : d->Rb_Whole;
-            QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
+            brim::test::UserClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
             if (AQuestion)
                 vxtest::WhenModal([this](QWidget *AAsked) {
                     auto *q = qobject_cast<TFrmDialogBase *>(AAsked);
@@ -117,9 +118,9 @@ protected:
                     ++Questions;
                     QPushButton *yes = q->ButtonYes() ? q->ButtonYes() : q->ButtonOK();
                     ASSERT_NE(yes, nullptr);
-                    QTest::mouseClick(yes, Qt::LeftButton);
+                    brim::test::UserClick(yes, Qt::LeftButton);
                 });
-            QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+            brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
         });
         ClickExportHtml();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 20000));
@@ -231,18 +232,18 @@ TEST_F(MainWindowExportHtmlShellTest, TheDeviceChosenInTheDialogFramesThePages)
     vxtest::WhenModal([&](QWidget *AWidget) {
         auto *d = qobject_cast<TFrm_ExportHtml *>(AWidget);
         ASSERT_NE(d, nullptr);
-        QTest::mouseClick(d->Edt_Path, Qt::LeftButton);
+        brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
         QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(d->Edt_Path, out);
         if (d->Chk_OpenFolder->isChecked())
-            QTest::mouseClick(d->Chk_OpenFolder, Qt::LeftButton, {}, QPoint(6, d->Chk_OpenFolder->height() / 2));
+            brim::test::UserClick(d->Chk_OpenFolder, Qt::LeftButton, {}, QPoint(6, d->Chk_OpenFolder->height() / 2));
         // The device list offers the phones; the user picks Android in it.
         QComboBox *shell = d->Frm_Options->Cmb_Shell;
         ASSERT_TRUE(shell->isVisible());
         ASSERT_EQ(shell->count(), 2);
         ASSERT_EQ(shell->itemText(1), QStringLiteral("Android"));
         shell->setCurrentIndex(0);
-        QTest::mouseClick(shell, Qt::LeftButton);
+        brim::test::UserClick(shell, Qt::LeftButton);
         QAbstractItemView *list = shell->view();
         ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
         // The list ignores a release that comes at once after it opened:
@@ -251,7 +252,7 @@ TEST_F(MainWindowExportHtmlShellTest, TheDeviceChosenInTheDialogFramesThePages)
         QTest::keyClick(list, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 10000));
         chosen = shell->currentText() == QLatin1String("Android");
-        QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
     });
     ClickExportHtml();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 20000));

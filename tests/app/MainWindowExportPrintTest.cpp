@@ -2,6 +2,7 @@
 // mouse and the keyboard: the dialogs come up, the files are written, and
 // the window is as it was afterwards. Printing goes to a PDF file.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
@@ -60,7 +61,7 @@ int ExportPrintPdfPages(const QString &AFile)
 
 void ExportPrintClick(QWidget *AWidget)
 {
-    QTest::mouseClick(AWidget, Qt::LeftButton, {}, QPoint(6, AWidget->height() / 2));
+    brim::test::UserClick(AWidget, Qt::LeftButton, {}, QPoint(6, AWidget->height() / 2));
 }
 
 class ExportPrintDriver : public brim::test::MainWindowFixture
@@ -80,7 +81,7 @@ protected:
     void ClickMainMenu(const QString &AAction, const QString &ASubmenu = QString())
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 3000));
         QMenu *menu = main;
         if (!ASubmenu.isEmpty()) {
@@ -88,7 +89,7 @@ protected:
             const QRect r = main->actionGeometry(sub->menuAction());
             ASSERT_TRUE(r.isValid());
             QTest::mouseMove(main, r.center());
-            QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+            brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
             ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000));
             menu = sub;
         }
@@ -97,7 +98,7 @@ protected:
         const QRect r = menu->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(menu, r.center());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
     }
 
     TBrimPageWorker *W = nullptr;
@@ -133,7 +134,7 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
         auto *d = qobject_cast<TFrm_ExportImage *>(AWidget);
         ASSERT_NE(d, nullptr);
         dialogSeen = true;
-        QTest::mouseClick(d->Edt_Path, Qt::LeftButton);
+        brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
         QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(d->Edt_Path, out);
         ExportPrintClick(d->Rad_Whole);
@@ -141,7 +142,7 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
             ExportPrintClick(d->Chk_OpenFolder);
         EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 2 pages to export"));
         EXPECT_FALSE(d->PreviewPicture().isNull()) << "the live picture of the open page";
-        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty(); }, 20000));
@@ -181,7 +182,7 @@ TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
         d->edt_Copies->setFocus();
         QTest::keyClick(d->edt_Copies, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(d->edt_Copies, QStringLiteral("2"));
-        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf); }, 20000));
@@ -231,7 +232,7 @@ TEST_F(MainWindowExportPrintTest, PrintToPdfProposesTheProjectsName)
                 proposed = name->text();
             files->reject();
         });
-        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 20000));

@@ -2,6 +2,7 @@
 // the dialog comes up with its preview, the forms and the scope switch
 // rebuild it, and Export writes the chosen file.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/FormMain.h"
 #include "libs/vxcoms/VXControls.h"
@@ -47,13 +48,13 @@ bool ExportTreeOpenHook(const QString &AUrl)
 
 void ExportTreeClick(QWidget *AWidget)
 {
-    QTest::mouseClick(AWidget, Qt::LeftButton, {}, QPoint(6, AWidget->height() / 2));
+    brim::test::UserClick(AWidget, Qt::LeftButton, {}, QPoint(6, AWidget->height() / 2));
 }
 
 void ExportTreeClickRow(QListWidget *AList, int ARow)
 {
     const QRect r = AList->visualItemRect(AList->item(ARow));
-    QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(AList->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 class MainWindowExportTreeTest : public brim::test::MainWindowFixture
@@ -88,18 +89,18 @@ protected:
     void ClickExportTreeEntry()
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
         QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
         const QRect r = main->actionGeometry(sub->menuAction());
         QTest::mouseMove(main, r.center());
-        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
         ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
         QAction *entry = Window->Action(QStringLiteral("Act_ExportTree"));
         ASSERT_TRUE(entry->isEnabled());
         const QRect e = sub->actionGeometry(entry);
         QTest::mouseMove(sub, e.center());
-        QTest::mouseClick(sub, Qt::LeftButton, {}, e.center());
+        brim::test::UserClick(sub, Qt::LeftButton, {}, e.center());
     }
     std::shared_ptr<TExportTreeRecordingUI> UI;
 };
@@ -157,9 +158,9 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
         EXPECT_EQ(d->Scope(), esWhole);
         EXPECT_EQ(d->DemoBuildCount(), before + 2);
 
-        QTest::mouseClick(d->Btn_Export, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Export, Qt::LeftButton);
         EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
-        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
     });
     ClickExportTreeEntry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000));
@@ -191,7 +192,7 @@ TEST_F(MainWindowExportTreeTest, AFailedSaveKeepsTheDialogOpenWithTheReason)
     vxtest::WhenModal([&](QWidget *AWidget) {
         auto *d = qobject_cast<TFrm_ExportTree *>(AWidget);
         ASSERT_NE(d, nullptr);
-        QTest::mouseClick(d->Btn_Export, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Export, Qt::LeftButton);
         stillOpen = d->isVisible();
         QTest::keyClick(d, Qt::Key_Escape);
     });

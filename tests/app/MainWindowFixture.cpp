@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXDrawerGroup.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -23,6 +25,7 @@
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QListWidget>
@@ -73,21 +76,21 @@ void MainWindowFixture::TearDown()
 void MainWindowFixture::ClickMenuEntry(const QString &ASubmenu, const QString &AAction)
 {
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     QMenu *sub = Window->Menu(ASubmenu);
     ASSERT_NE(sub, nullptr) << ASubmenu.toStdString();
     const QRect r = main->actionGeometry(sub->menuAction());
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(main, r.center());
-    QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
     QAction *entry = Window->Action(AAction);
     ASSERT_TRUE(entry->isEnabled()) << AAction.toStdString();
     const QRect e = sub->actionGeometry(entry);
     ASSERT_TRUE(e.isValid());
     QTest::mouseMove(sub, e.center());
-    QTest::mouseClick(sub, Qt::LeftButton, {}, e.center());
+    brim::test::UserClick(sub, Qt::LeftButton, {}, e.center());
 }
 
 void MainWindowFixture::UseProjectUI(std::shared_ptr<IProjectUserInterface> AUI)
@@ -128,6 +131,27 @@ TBrimPageWorker *MainWindowFixture::OpenNewProject(const QString &AName, const Q
     return worker && worker->CurrentPage() ? worker : nullptr;
 }
 
+bool MainWindowFixture::PressCommandKey(const QString &AButton, Qt::Key AKey, Qt::KeyboardModifiers AMods)
+{
+    QWidget *button = Window->Control(AButton);
+    if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 10000)) {
+        ADD_FAILURE() << "the window does not offer " << AButton.toStdString();
+        return false;
+    }
+    // Keys go to the active window. The offscreen platform leaves no window
+    // active once a popup menu has closed, where a desktop gives the focus
+    // back to the window the menu came from.
+    if (QApplication::activeWindow() != Window.get()) {
+        Window->activateWindow();
+        if (!QTest::qWaitForWindowActive(Window.get())) {
+            ADD_FAILURE() << "the window cannot be made the active one";
+            return false;
+        }
+    }
+    QTest::keyClick(static_cast<QWidget *>(nullptr), AKey, AMods);
+    return true;
+}
+
 std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const
 {
     // The strip of basic components above the drawer holds the Button and its kin.
@@ -147,24 +171,33 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
     if (!entry || !view)
         return false;
     // The strip of basic components above the drawer shows what fits in it;
-    // the drawer's callout shows the list of any other entry.
+    // any other entry lies in a section of the drawer, which opens with a
+    // click on its title.
     const bool strip = list == static_cast<QListWidget *>(Window->Lst_BasicComs);
-    if (!strip) {
-        list->window()->show();
-        list->scrollToItem(entry);
-    }
+    if (!strip)
+        for (QWidget *w = list; w; w = w->parentWidget())
+            if (auto *section = qobject_cast<TBrimDrawerItem *>(w)) {
+                if (!section->IsOpen() && !brim::test::UserClick(section->Title()))
+                    return false;
+                break;
+            }
     QWidget *from = list->viewport();
-    const auto shown = [strip, from, list = list, entry = entry] {
-        return from->isVisible() && (!strip || from->rect().contains(list->visualItemRect(entry).center()));
+    // The section opens animated; its list scrolls to the entry once it has room.
+    const auto shown = [from, list = list, entry = entry] {
+        list->scrollToItem(entry);
+        return brim::test::IsUserClickable(from, list->visualItemRect(entry).center());
     };
-    if (!QTest::qWaitFor(shown, 60000))
+    if (!QTest::qWaitFor(shown, 60000)) {
+        ADD_FAILURE() << "the drawer entry " << ATypeID.toStdString() << " cannot be reached: "
+                      << brim::test::WhyUnclickable(from, list->visualItemRect(entry).center()).toStdString();
         return false;
+    }
     const QPoint start = list->visualItemRect(entry).center();
     const QPoint target = from->mapFromGlobal(view->viewport()->mapToGlobal(AViewportPoint));
-    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    brim::test::UserPress(from, Qt::LeftButton, {}, start);
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(from, start + (target - start) * i / 4);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+    brim::test::UserRelease(from, Qt::LeftButton, {}, target);
     return true;
 }
 
@@ -179,6 +212,15 @@ TBrimImage *MainWindowFixture::InsertPicture(const QRectF &ABounds, const QImage
     img->SetPosition(ABounds.topLeft());
     Window->PageWorker()->ActiveGroup()->SelNone(true);
     return img;
+}
+
+void MainWindowFixture::BringIntoView(QWidget *AEditor)
+{
+    for (QWidget *w = AEditor->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(AEditor);
+            break;
+        }
 }
 
 QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) const

@@ -45,6 +45,11 @@ protected:
     // clicks the entry of AAction, which must be enabled.
     void ClickMenuEntry(const QString &ASubmenu, const QString &AAction);
 
+    // Presses the key of a window command where the keyboard focus is, once
+    // the window offers the command: its toolbar button AButton is enabled
+    // (the window takes a change in after the event that made it).
+    bool PressCommandKey(const QString &AButton, Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::ControlModifier);
+
     // The drawer entry of a component type, from any of the drawer's lists.
     std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const;
     // Drags a type's drawer entry with the mouse to a point of the page view's
@@ -54,6 +59,9 @@ protected:
     TBrimImage *InsertPicture(const QRectF &ABounds, const QImage &APicture);
     // The shown rows of a property in the property panels.
     QList<QWidget *> ShownPropRows(const QString &APropName) const;
+    // Scrolls the panel that holds AEditor until it is in sight, as a user
+    // scrolls the property panel to a row below its visible part.
+    static void BringIntoView(QWidget *AEditor);
     // The first editor of type T in a shown row of the property.
     template <class T>
     T *PropEditor(const QString &APropName) const

@@ -2,6 +2,7 @@
 // pages selected and opened by mouse, left with Esc, exported to PNG with
 // the export options applied and the view's own settings restored.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
 #include "flowchart/FlowFixture.h"
@@ -59,7 +60,7 @@ protected:
         EXPECT_NE(button, nullptr);
         if (!button)
             return nullptr;
-        QTest::mouseClick(button, Qt::LeftButton);
+        brim::test::UserClick(button, Qt::LeftButton);
         TFlowChartPresenter *presenter = Window->FlowChartPresenter();
         EXPECT_NE(presenter, nullptr);
         if (!presenter)
@@ -100,10 +101,10 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     TBrimPage *end = PageTitled(QStringLiteral("End"));
     ASSERT_NE(end, nullptr);
     QWidget *board = content->Drawingboard();
-    QTest::mouseClick(board, Qt::LeftButton, {}, BoardPoint(presenter, end));
+    brim::test::UserClick(board, Qt::LeftButton, {}, BoardPoint(presenter, end));
     ASSERT_NE(content->CurrentSelected(), nullptr);
     EXPECT_EQ(content->CurrentSelected()->Page(), end);
-    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ShowPageRemark")), Qt::LeftButton);
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ShowPageRemark")), Qt::LeftButton);
     auto *memo = presenter->View()->findChild<QPlainTextEdit *>(QStringLiteral("Memo_Remark"));
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(memo->isVisible());
@@ -113,7 +114,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 
     // Zoom in by the toolbar button: the layout grows.
     const int before = content->ContentSize().height();
-    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ScaleAdd")), Qt::LeftButton);
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ScaleAdd")), Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > 1 && content->IsPagesLoadDone(); }, 10000));
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.4f);
     EXPECT_GT(content->ContentSize().height(), before);
@@ -129,7 +130,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
         int Runs;
     };
     for (const ZoomCase &z : QList<ZoomCase>{{"250", 1.0f, 3}, {"", 1.0f, 3}, {"5", 0.1f, 4}}) {
-        QTest::mouseClick(scaleText, Qt::LeftButton);
+        brim::test::UserClick(scaleText, Qt::LeftButton);
         ASSERT_TRUE(scaleEdit->isVisible());
         scaleEdit->clear();
         QTest::keyClicks(scaleEdit, QLatin1String(z.Typed));
@@ -142,7 +143,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 
     // A double click leaves the flowchart and opens the page in the editor.
     TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
-    QTest::mouseDClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide));
+    brim::test::UserDClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide));
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
     ASSERT_NE(Window->PageWorker(), nullptr);
     EXPECT_EQ(Window->PageWorker()->CurrentPage(), wide);
@@ -182,7 +183,7 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
             result = R;
             done = true;
         };
-        QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ExportBitmap")),
+        brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ExportBitmap")),
                           Qt::LeftButton);
         ASSERT_TRUE(vxtest::WaitUntil([&] { return done; }, 10000));
         EXPECT_EQ(result, c.Result);
@@ -252,13 +253,13 @@ TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
             return;
         seen = true;
         childEnabledBefore = dialog->ShowHideChildPages()->isEnabled();
-        QTest::mouseClick(dialog->ShowAllPages(), Qt::LeftButton, {}, QPoint(8, dialog->ShowAllPages()->height() / 2));
+        brim::test::UserClick(dialog->ShowAllPages(), Qt::LeftButton, {}, QPoint(8, dialog->ShowAllPages()->height() / 2));
         childEnabledAfter = dialog->ShowHideChildPages()->isEnabled();
         auto *links = dialog->findChild<QCheckBox *>(QStringLiteral("Chk_ExportShowLinks"));
-        QTest::mouseClick(links, Qt::LeftButton, {}, QPoint(8, links->height() / 2));
+        brim::test::UserClick(links, Qt::LeftButton, {}, QPoint(8, links->height() / 2));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
     ASSERT_TRUE(seen);
     EXPECT_FALSE(childEnabledBefore);
     EXPECT_TRUE(childEnabledAfter);
@@ -266,7 +267,7 @@ TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
     ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 10000));
     EXPECT_FALSE(GetAppOption()->FlowChart.ExportImageContainLinkLine);
     // The close button leaves and stores the filter.
-    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
 }

@@ -2,6 +2,7 @@
 // to the widgets that take them: the canvas viewport, the component library
 // list, the project tree and the outline rows.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -71,16 +72,16 @@ protected:
     // system delivers them.
     static void DoubleClick(QWidget *AWidget, QPoint APoint)
     {
-        QTest::mouseClick(AWidget, Qt::LeftButton, {}, APoint);
-        QTest::mouseDClick(AWidget, Qt::LeftButton, {}, APoint);
-        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, APoint);
+        brim::test::UserClick(AWidget, Qt::LeftButton, {}, APoint);
+        brim::test::UserDClick(AWidget, Qt::LeftButton, {}, APoint);
+        brim::test::UserRelease(AWidget, Qt::LeftButton, {}, APoint);
     }
     static void Drag(QWidget *AWidget, QPoint AFrom, QPoint ATo)
     {
-        QTest::mousePress(AWidget, Qt::LeftButton, {}, AFrom);
+        brim::test::UserPress(AWidget, Qt::LeftButton, {}, AFrom);
         for (int i = 1; i <= 4; ++i)
             QTest::mouseMove(AWidget, AFrom + (ATo - AFrom) * i / 4);
-        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, ATo);
+        brim::test::UserRelease(AWidget, Qt::LeftButton, {}, ATo);
     }
     QString ComText(TBrimComponent *ACom) const
     {
@@ -98,7 +99,7 @@ protected:
     void ClickTreeItem(TBrimTreeViewItem *AItem)
     {
         const QRect r = Tree()->visualRect(Tree()->TreeModel()->IndexOf(AItem));
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
     }
     QString Hint(const char *AControl) const
     {
@@ -115,7 +116,7 @@ TEST_F(MainWindowGestures, AClickSelectsAComponentArrowsMoveItAndADragCarriesIt)
     TBrimComponent *other = AddButton(400, 150);
     ASSERT_TRUE(button && other);
     QTest::mouseMove(Port(), CenterOf(button));
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
     ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
 
     QTest::keyClick(Port(), Qt::Key_Right);
@@ -131,7 +132,7 @@ TEST_F(MainWindowGestures, AClickSelectsAComponentArrowsMoveItAndADragCarriesIt)
     EXPECT_EQ(button->Position(), QPointF(202, 151));
 
     // A click on the empty page clears the selection.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
     EXPECT_TRUE(Selection().isEmpty());
 }
 
@@ -183,7 +184,7 @@ TEST_F(MainWindowGestures, ADoubleClickEditsTheTextInPlaceAndAClickOutsideCommit
     EXPECT_EQ(editor->font().pixelSize(), 14);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("Go"));
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(800, 600)));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(800, 600)));
     EXPECT_FALSE(inputer->IsShown());
     EXPECT_EQ(ComText(button), QStringLiteral("Go"));
 
@@ -196,7 +197,7 @@ TEST_F(MainWindowGestures, ADoubleClickEditsTheTextInPlaceAndAClickOutsideCommit
     DoubleClick(Port(), CenterOf(button));
     ASSERT_TRUE(inputer->IsShown());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tree"));
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(60, 8));
+    brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(60, 8));
     EXPECT_FALSE(inputer->IsShown());
     EXPECT_EQ(ComText(button), QStringLiteral("Tree"));
     Worker->RootGroup()->SelOneItem(button);
@@ -298,7 +299,7 @@ TEST_F(MainWindowGestures, KeysInTheProjectTreeActOnPages)
     componentsUntouched();
 
     // Back on the canvas the component keys work again.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(Worker->RootGroup()->Items().first()));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(Worker->RootGroup()->Items().first()));
     QTest::keyClick(Port(), Qt::Key_Right);
     EXPECT_EQ(Worker->RootGroup()->Items().first()->X(), 101);
 }
@@ -306,13 +307,13 @@ TEST_F(MainWindowGestures, KeysInTheProjectTreeActOnPages)
 TEST_F(MainWindowGestures, ClosingTheProjectClearsThePropertyHeaderAndTheCloseButtonQuitsOnTheStartPage)
 {
     TBrimComponent *button = AddButton(100, 100);
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
     EXPECT_EQ(Window->Tx_SelComName->text(), QStringLiteral("Button"));
     EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Close project (Ctrl+W)"));
 
     auto *closer = qobject_cast<QAbstractButton *>(Window->Control(QStringLiteral("Btn_ProjectClose")));
     ASSERT_NE(closer, nullptr);
-    QTest::mouseClick(closer, Qt::LeftButton);
+    brim::test::UserClick(closer, Qt::LeftButton);
     ASSERT_EQ(Window->ProjectManager(), nullptr);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->Tx_SelComName->text(), QString());
@@ -321,7 +322,7 @@ TEST_F(MainWindowGestures, ClosingTheProjectClearsThePropertyHeaderAndTheCloseBu
     ASSERT_TRUE(closer->isVisible() && closer->isEnabled());
     EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Exit"));
     auto quitting = qScopeGuard([] { AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp); });
-    QTest::mouseClick(closer, Qt::LeftButton);
+    brim::test::UserClick(closer, Qt::LeftButton);
     EXPECT_FALSE(Window->isVisible());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asQuitApp);
 }
@@ -341,7 +342,7 @@ TEST_F(MainWindowGestures, ChoosingAnOutlineRowOutOfSightScrollsTheCanvasToIt)
         ASSERT_NE(row, nullptr);
         outline->ScrollToItems({row});
         QWidget *rows = outline->ContentScollBox()->viewport();
-        QTest::mouseClick(rows, Qt::LeftButton, {},
+        brim::test::UserClick(rows, Qt::LeftButton, {},
                           outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
         ASSERT_TRUE(vxtest::WaitUntil([&] { return port.contains(CenterOf(far)); }, 2000));
         EXPECT_EQ(Selection(), QList<TBrimComponent *>{far});

@@ -4,6 +4,7 @@
 // of Recent; a language switch while the page is open; and pictures of both
 // views on a virtual X display.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/FormMain.h"
 #include "assets/icons/FrameClassicIcons.h"
@@ -62,7 +63,7 @@ protected:
     {
         QWidget *button = Window->findChild<QWidget *>(QStringLiteral("Rect_Icons"));
         ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
         QCoreApplication::processEvents();
     }
     TFrame_IconPanel *Panel() const { return Window->Pnl_Icons->findChild<TFrame_IconPanel *>(); }
@@ -78,12 +79,12 @@ protected:
     {
         TBrimIconTag *chip = Chip(AFrame, ATitle);
         ASSERT_NE(chip, nullptr) << ATitle.toStdString();
-        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        brim::test::UserClick(chip, Qt::LeftButton, {}, chip->rect().center());
     }
     // Types into the search box and waits for its results.
     void Search(TVxSearchEdit *AEdit, const QString &AText)
     {
-        QTest::mouseClick(AEdit, Qt::LeftButton, {}, AEdit->rect().center());
+        brim::test::UserClick(AEdit, Qt::LeftButton, {}, AEdit->rect().center());
         QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(AEdit, AText);
         ASSERT_TRUE(QTest::qWaitFor([AEdit] { return !AEdit->Timer()->isActive(); }, 3000));
@@ -149,10 +150,10 @@ TEST_F(MainWindowIconPanel, SearchChooseApplyDragUndoAndRecent)
     const QString dragged = entry->data(IconItemIDRole).toString();
     const QPoint from = list->visualItemRect(entry).center();
     const QPoint target = list->viewport()->mapFromGlobal(View->viewport()->mapToGlobal(OnPage(QPointF(300, 220))));
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(list->viewport(), Qt::LeftButton, {}, from);
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(list->viewport(), from + (target - from) * i / 4);
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, target);
+    brim::test::UserRelease(list->viewport(), Qt::LeftButton, {}, target);
     ASSERT_EQ(Items().size(), 2);
     TBrimComponent *dropped = Items().last();
     EXPECT_EQ(dropped->TypeID(), QStringLiteral("Icon"));
@@ -251,12 +252,12 @@ TEST_F(MainWindowIconPanel, AClickOnAnIconAppliesItToTheSelectedIconOnly)
     const QString id = entry->data(IconItemIDRole).toString();
     Worker->ActiveGroup()->SelOneItem(icon);
     const QPoint at = classic->Lst_Icons->visualItemRect(entry).center();
-    QTest::mouseClick(classic->Lst_Icons->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserClick(classic->Lst_Icons->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(dynamic_cast<TBrimIcon *>(icon)->IconData()->GetID(), id);
     EXPECT_EQ(Items().size(), 2);
     // A click with a button selected changes nothing.
     Worker->ActiveGroup()->SelOneItem(button);
-    QTest::mouseClick(classic->Lst_Icons->viewport(), Qt::LeftButton, {}, classic->Lst_Icons->visualItemRect(classic->Lst_Icons->item(6)).center());
+    brim::test::UserClick(classic->Lst_Icons->viewport(), Qt::LeftButton, {}, classic->Lst_Icons->visualItemRect(classic->Lst_Icons->item(6)).center());
     EXPECT_EQ(dynamic_cast<TBrimIcon *>(icon)->IconData()->GetID(), id);
     EXPECT_EQ(Items().size(), 2);
 }
@@ -340,7 +341,7 @@ protected:
         // 140 pixels; a lower bar shows the menu.
         bar->SetMaxHeight(66);
         ASSERT_TRUE(bar->MoreButton() && bar->MoreButton()->isVisible());
-        QTest::mouseClick(bar->MoreButton(), Qt::LeftButton, {}, bar->MoreButton()->rect().center());
+        brim::test::UserClick(bar->MoreButton(), Qt::LeftButton, {}, bar->MoreButton()->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->MoreMenu()->isVisible(); }, 3000));
     }
 };

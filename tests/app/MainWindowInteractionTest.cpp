@@ -2,6 +2,7 @@
 // component asks for trigger and command, the interaction tab shows the
 // result, and the preview plays it.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimGroup.h"
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include "vx/VxWait.h"
 
@@ -56,18 +58,26 @@ protected:
         Button = Window->InsertComFromLibrary(QStringLiteral("Button"), true, 20, 20);
         ASSERT_NE(Button, nullptr);
         BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
-        // The picker answered with real clicks: "Move", then OK.
-        TInteractiveTargetComSelector::RunDialog = [](TFrm_InteractionSet *ADlg) {
+        // The picker answered with real clicks: the command asked for ("Move"), then OK.
+        TInteractiveTargetComSelector::RunDialog = [this](TFrm_InteractionSet *ADlg) {
             ADlg->show();
             QListWidget *cmds = ADlg->Lst_Command;
-            for (int i = 0; i < cmds->count(); ++i)
-                if (cmds->item(i)->data(Qt::UserRole + 1).toString() == InteractiveCmdNames::Move)
-                    QTest::mouseClick(cmds->viewport(), Qt::LeftButton, {},
-                                      cmds->visualItemRect(cmds->item(i)).center());
-            QTest::mouseClick(ADlg->ButtonOK(), Qt::LeftButton);
+            Offered.clear();
+            for (int i = 0; i < cmds->count(); ++i) {
+                const QString name = cmds->item(i)->data(Qt::UserRole + 1).toString();
+                Offered << name;
+                if (name == Pick) {
+                    cmds->scrollToItem(cmds->item(i));
+                    brim::test::UserClick(cmds->viewport(), Qt::LeftButton, {},
+                                          cmds->visualItemRect(cmds->item(i)).center());
+                }
+            }
+            brim::test::UserClick(ADlg->ButtonOK(), Qt::LeftButton);
             return ADlg->result();
         };
     }
+    QString Pick = InteractiveCmdNames::Move;
+    QStringList Offered;
     void TearDown() override
     {
         TInteractiveTargetComSelector::RunDialog = nullptr;
@@ -89,9 +99,9 @@ protected:
         TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
         const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
         const QPoint drop = View()->viewport()->mapTo(Window.get(), ViewPointOf(ATarget));
-        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
         QTest::mouseMove(Window.get(), drop);
-        QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, drop);
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, drop);
     }
 
     TBrimPageWorker *W = nullptr;
@@ -131,7 +141,7 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     ASSERT_TRUE(Shape && Button);
     ASSERT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr)
         << "the preview shows the page with its new interaction";
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
     for (int i = 0; i < 20 && Shape->Position().x() < startX + 199; ++i) {
         AniClock().Advance(200);
         QApplication::processEvents();
@@ -145,6 +155,38 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     // Undo takes the interaction away again and the tab follows.
     W->UndoManager()->Undo();
     EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+}
+
+// "Terminate" is authored like any other command: the picker offers it for
+// the target, the interaction tab shows it without an editor of its own and
+// without automatic recovery, and the "+" menu offers it for a target.
+TEST_F(MainWindowInteractionTest, TerminateIsOfferedAndAddedLikeAnyOtherCommand)
+{
+    Pick = InteractiveCmdNames::Terminate;
+    DragLinkPointOnto(Shape);
+    EXPECT_TRUE(Offered.contains(InteractiveCmdNames::Terminate)) << Offered.join(u',').toStdString();
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    TFrame_InteractivePanel *panel = props->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->Lst_Commands->count() == 1, 10000);
+    EXPECT_EQ(panel->Lst_Commands->item(0)->text(), TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Terminate));
+    EXPECT_EQ(panel->ParamPanel(), nullptr);
+    EXPECT_FALSE(panel->Btn_AutoRecovery->isEnabled());
+    // It acts directly: its animation setting says so.
+    const TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(event, nullptr);
+    const TInteractiveCommand *cmd = event->BehaviourItems[0]->TargetItems[0]->CommandItems[0];
+    EXPECT_EQ(cmd->CmdName, InteractiveCmdNames::Terminate);
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("AniInterpolation")).toInt(), 0);
+
+    // The "+" menu of the target offers it too.
+    ASSERT_TRUE(brim::test::UserClick(panel->Btn_Add_Cmd));
+    BRIM_WAIT_TRUE(panel->Pop_CmdItems->isVisible(), 10000);
+    QStringList titles;
+    for (QAction *a : panel->Pop_CmdItems->actions())
+        titles << a->text();
+    EXPECT_TRUE(titles.contains(TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Terminate)))
+        << titles.join(u',').toStdString();
+    panel->Pop_CmdItems->hide();
 }
 
 // An edit made in the interaction tab, through its own menu, makes Save and
@@ -168,18 +210,18 @@ TEST_F(MainWindowInteractionTest, AnEditInTheInteractionTabEnablesSaveAndUndo)
     QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
     BRIM_WAIT_TRUE(!save->isEnabled() && !undo->isEnabled(), 10000);
 
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
     TFrame_InteractivePanel *panel = props->InteractivePanel();
     BRIM_WAIT_TRUE(panel->isVisible() && panel->Lst_Commands->count() == 1, 10000);
     QListWidget *cmds = panel->Lst_Commands;
-    QTest::mouseClick(cmds->viewport(), Qt::LeftButton, {}, cmds->visualItemRect(cmds->item(0)).center());
+    brim::test::UserClick(cmds->viewport(), Qt::LeftButton, {}, cmds->visualItemRect(cmds->item(0)).center());
     ASSERT_TRUE(panel->Btn_Cmd_Menu->isEnabled());
-    QTest::mouseClick(panel->Btn_Cmd_Menu, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Cmd_Menu, Qt::LeftButton);
     BRIM_WAIT_TRUE(panel->Pop_Cmd_Drop->isVisible(), 10000);
     ASSERT_TRUE(panel->Mu_DeleteCmd->isEnabled());
     const QPoint entry = panel->Pop_Cmd_Drop->actionGeometry(panel->Mu_DeleteCmd).center();
     QTest::mouseMove(panel->Pop_Cmd_Drop, entry);
-    QTest::mouseClick(panel->Pop_Cmd_Drop, Qt::LeftButton, {}, entry);
+    brim::test::UserClick(panel->Pop_Cmd_Drop, Qt::LeftButton, {}, entry);
     BRIM_WAIT_TRUE(cmds->count() == 0, 10000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return save->isEnabled() && undo->isEnabled(); }, 5000))
         << "save " << save->isEnabled() << ", undo " << undo->isEnabled();
@@ -193,7 +235,7 @@ TEST_F(MainWindowInteractionTest, TheTargetSelectorStaysOnTheScreen)
     TFrame_InteractivePanel *panel = Window->PropPanelContainer()->InteractivePanel();
     BRIM_WAIT_TRUE(panel->isVisible() && panel->Btn_Add_Target->isEnabled(), 10000);
     const QRect area = panel->Btn_Add_Target->screen()->availableGeometry();
-    QTest::mouseClick(panel->Btn_Add_Target, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Add_Target, Qt::LeftButton);
     QWidget *popup = nullptr;
     BRIM_WAIT_TRUE((popup = QApplication::activePopupWidget()) != nullptr && popup->isVisible(), 10000);
     const QRect placed = popup->geometry();

@@ -1,6 +1,7 @@
 // The language menu of the main window: chosen with the mouse, the whole
 // window, its menus and the start page follow the chosen language.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/FrameStartup.h"
 #include "app/UComLibrary.h"
@@ -34,7 +35,7 @@ protected:
         ASSERT_TRUE(AMenu->isVisible());
         const QRect r = AMenu->actionGeometry(AEntry);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(AMenu, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(AMenu, Qt::LeftButton, {}, r.center());
     }
     // Opens the main menu, its language submenu, and clicks the language
     // of that key; waits until the window shows it.
@@ -42,7 +43,7 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         QMenu *languages = Window->Menu(QStringLiteral("Mu_Language"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
         ASSERT_TRUE(languages->menuAction()->isVisible());
         ClickLanguageMenuEntry(main, languages->menuAction());
@@ -156,8 +157,8 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
         EXPECT_EQ(entry->text(), carried->text()) << key;
 
         // The weight box of a selected Button reads in the language.
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, offButton);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onButton);
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, offButton);
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onButton);
         auto *weights = PropEditor<QComboBox>(QStringLiteral("FontWeightStyle"));
         ASSERT_TRUE(weights) << key;
         ASSERT_GT(weights->count(), 0) << key;

@@ -1,6 +1,7 @@
 // Link points in the main window: dragging one onto a page of the project
 // tree sets the link; resting on a linked component shows where it leads.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimGroup.h"
@@ -81,9 +82,9 @@ protected:
     {
         TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
         const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
-        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
         QTest::mouseMove(Window.get(), APoint);
-        QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, APoint);
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, APoint);
     }
     QString LinkTarget() const { return Button->LinkList()->Items[0]->TargetPageID(); }
     void HoverButton()
@@ -143,11 +144,11 @@ TEST_F(MainWindowLinkDragTest, ALinkRowsPointInThePropertyPanelSetsThatLinkWithU
 
     const QPoint row = TreePointOf(Second);
     const QPoint press = host->mapFromScene(btn->LocalToAbsolute(QPointF(10, 10)));
-    QTest::mousePress(host->viewport(), Qt::LeftButton, {}, press);
+    brim::test::UserPress(host->viewport(), Qt::LeftButton, {}, press);
     ASSERT_TRUE(Window->LinkDragManager()->IsDragging());
     EXPECT_EQ(Window->LinkDragManager()->LinkSniffer()->StartPos(), QPointF(host->viewport()->mapTo(Window.get(), press)));
     QTest::mouseMove(Window.get(), row);
-    QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, row);
+    brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, row);
     EXPECT_EQ(LinkTarget(), Second->ID());
     EXPECT_TRUE(W->CurrentPage()->IsModified());
 

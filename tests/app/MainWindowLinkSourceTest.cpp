@@ -2,6 +2,7 @@
 // is made, when the component is pasted or its page is loaded. Trashing a
 // page then clears the links to it, and the saved project keeps the table.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -78,7 +79,7 @@ protected:
     {
         TBrimTreeViewItem *item = Tree->FindTreeViewItem(APage);
         ASSERT_NE(item, nullptr);
-        QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->ItemRect(item).center());
+        brim::test::UserClick(Tree->viewport(), Qt::LeftButton, {}, Tree->ItemRect(item).center());
         QApplication::processEvents();
     }
     // The link point of the selected component dropped on a page of the tree.
@@ -87,9 +88,9 @@ protected:
         TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
         const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
         const QPoint row = TreePointOf(APage);
-        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, press);
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
         QTest::mouseMove(Window.get(), row);
-        QTest::mouseRelease(Window.get(), Qt::LeftButton, {}, row);
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, row);
     }
     static bool HasSource(TBrimPage *ATarget, TBrimPage *ASource, const QString &AComID)
     {
@@ -123,7 +124,7 @@ TEST_F(MainWindowLinkSourceTest, ALinkMadeByDragIsSavedAsSourceAndTrashingItsPag
     // The saved project keeps the table: opened again, the target still knows.
     const QString file = Window->ProjectManager()->FileName();
     const QString homeID = Home->ID(), targetID = Target->ID(), otherID = Other->ID();
-    QTest::mouseClick(Window->Control(QStringLiteral("Btn_Save")), Qt::LeftButton);
+    brim::test::UserClick(Window->Control(QStringLiteral("Btn_Save")), Qt::LeftButton);
     ASSERT_TRUE(Window->CloseProject(false));
     ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
     W = Window->PageWorker();

@@ -7,6 +7,7 @@
 // and pixel density (ctest runs the suite offscreen, under Xvfb and under
 // Xvfb with QT_SCALE_FACTOR=2).
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UComLibrary.h"
 #include "components/core/UBrimComBase.h"
@@ -369,7 +370,7 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         const QPointF centre = button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2));
         const QPoint at = view->mapFromScene(centre);
         ASSERT_TRUE(view->viewport()->rect().contains(at)) << where.toStdString();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(QTest::qWaitFor([worker, button] { return worker->ActiveGroup()->SelItems().contains(button); },
                                     10000));
         QCoreApplication::processEvents();
@@ -382,7 +383,7 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         for (int i = 0; i < items.size(); ++i) {
             // A click on the open section's title would close it.
             if (Drawer()->OpenItemIndex() != i)
-                QTest::mouseClick(items[i]->Title(), Qt::LeftButton, {}, QPoint(40, items[i]->TitleHeight() / 2));
+                brim::test::UserClick(items[i]->Title(), Qt::LeftButton, {}, QPoint(40, items[i]->TitleHeight() / 2));
             SettleDrawer();
             EXPECT_EQ(Drawer()->OpenItemIndex(), i) << where.toStdString();
             // Every title stays in sight, the open section between them.

@@ -2,6 +2,7 @@
 // with real input events: the specs (measurement) and their status-bar
 // switch, the format painter, and the hand of hand-pan.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
@@ -191,7 +192,7 @@ protected:
         const QImage open = AShot(where);
         EXPECT_GT(Match(open, where, Picture("cur_hand2")), 0.95) << "our open hand";
 
-        QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(at));
+        brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(at));
         QCoreApplication::processEvents();
         const QImage closed = AShot(where);
         EXPECT_GT(Match(closed, where, Picture("cur_hand3")), 0.95) << "closed while pressed";
@@ -199,7 +200,7 @@ protected:
         const double scroll = W->ScrollArea()->PosValue().y();
         Move(at - QPointF(0, 30), Qt::NoModifier, Qt::LeftButton);
         EXPECT_GT(W->ScrollArea()->PosValue().y(), scroll);
-        QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(at));
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(at));
         EXPECT_EQ(cursor->Bitmap(), *GetResourceManager().GetPicRes(QStringLiteral("cur_hand2")));
 
         // Outside the canvas the system pointer is back.
@@ -280,12 +281,12 @@ TEST_F(MainWindowMeasureTest, DraggingOnePixelShowsNothingTwoDoAndAltCtrlOrTheWh
     Add(300, 100);
     SelectOnly(a);
     const QPointF press(150, 120);
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(press));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(press));
     Move(press + QPointF(1, 0), Qt::NoModifier, Qt::LeftButton);
     EXPECT_FALSE(Measure()->IsShowing());
     Move(press + QPointF(2, 0), Qt::NoModifier, Qt::LeftButton);
     EXPECT_EQ(Values(), QList<int>{98});
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(press + QPointF(2, 0)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(press + QPointF(2, 0)));
     EXPECT_FALSE(Measure()->IsShowing());
 
     Move(QPointF(350, 120), Qt::ControlModifier);
@@ -311,7 +312,7 @@ TEST_F(MainWindowMeasureTest, SwitchingItOffInTheStatusBarLastsAcrossARestart)
     EXPECT_TRUE(Window->Rect_StatusBar->isAncestorOf(btn));
     EXPECT_TRUE(btn->IsChecked());
     const QString file = Window->ProjectManager()->FileName();
-    QTest::mouseClick(btn, Qt::LeftButton);
+    brim::test::UserClick(btn, Qt::LeftButton);
     EXPECT_FALSE(btn->IsChecked());
     EXPECT_FALSE(W->IsMeasuring());
 
@@ -357,9 +358,9 @@ TEST_F(MainWindowFormatPainterTest, ABandOverThreeButtonsIsOneUndoStepAndEscapeR
     EXPECT_TRUE(Window->Action(QStringLiteral("Act_Undo"))->IsUseShortCut());
 
     const int steps = UndoCount();
-    QTest::mousePress(layer, Qt::LeftButton, {}, LayerPoint({180, 20}));
+    brim::test::UserPress(layer, Qt::LeftButton, {}, LayerPoint({180, 20}));
     QTest::mouseMove(layer, LayerPoint({560, 100}));
-    QTest::mouseRelease(layer, Qt::LeftButton, {}, LayerPoint({560, 100}));
+    brim::test::UserRelease(layer, Qt::LeftButton, {}, LayerPoint({560, 100}));
     for (TBrimComponent *t : targets) {
         EXPECT_EQ(ColorOf(t), 0xFF336699u);
     }
@@ -417,7 +418,7 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     });
     QWidget *brush = Window->Control(QStringLiteral("Btn_formatPainter"));
     ASSERT_NE(brush, nullptr);
-    QTest::mouseClick(brush, Qt::LeftButton);
+    brim::test::UserClick(brush, Qt::LeftButton);
     EXPECT_EQ(note, QStringLiteral("In Brimlake, you can use the format painter to copy formatting so as to work "
                                    "efficiently."));
     EXPECT_EQ(helpText, QStringLiteral("How to use the format painter?"));
@@ -429,15 +430,15 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     EXPECT_FALSE(tree->CanExecuteAction(paNewPage)) << "the tree rests while painting";
 
     const int steps = UndoCount();
-    QTest::mouseClick(layer, Qt::LeftButton, {}, LayerPoint({60, 60}));
+    brim::test::UserClick(layer, Qt::LeftButton, {}, LayerPoint({60, 60}));
     EXPECT_EQ(UndoCount(), steps) << "the source is not painted";
-    QTest::mouseClick(layer, Qt::LeftButton, {}, LayerPoint({250, 60}));
+    brim::test::UserClick(layer, Qt::LeftButton, {}, LayerPoint({250, 60}));
     EXPECT_EQ(ColorOf(target), 0xFF993366u);
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_TRUE(layer->isVisible()) << "the painter stays on";
 
     // Another button ends it; the tree works again and Ctrl+Z undoes.
-    QTest::mouseClick(layer, Qt::RightButton, {}, LayerPoint({400, 300}));
+    brim::test::UserClick(layer, Qt::RightButton, {}, LayerPoint({400, 300}));
     EXPECT_FALSE(layer->isVisible());
     EXPECT_TRUE(tree->CanExecuteAction(paNewPage));
     Window->Action(QStringLiteral("Act_Undo"))->trigger();

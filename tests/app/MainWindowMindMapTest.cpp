@@ -2,6 +2,7 @@
 // panel's button and the menu action, editing with keys, closing back into the
 // editor with the project tree reloaded.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
@@ -56,7 +57,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     TBrimDocument *doc = Window->ProjectManager()->Document();
     const QStringList before = TitlesBelow(doc->MainModule());
     ASSERT_FALSE(before.isEmpty());
-    QTest::mouseClick(button, Qt::LeftButton);
+    brim::test::UserClick(button, Qt::LeftButton);
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
@@ -66,7 +67,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
 
     // Click the first page, add a sibling with Enter and name it.
     TNode *first = map->RootNode()->FItems.first();
-    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
+    brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
     EXPECT_EQ(map->SelectedNode(), first);
     QTest::keyClick(map, Qt::Key_Return);
     for (int i = 0; i < 4; ++i)
@@ -81,7 +82,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     QTest::keyClick(map, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(map->ClipboardType(), CtCopyBranch);
 
-    QTest::mouseClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_EQ(TitlesBelow(doc->MainModule()), before + QStringList{QStringLiteral("Planned")});
     EXPECT_TRUE(doc->IsModified());
@@ -100,8 +101,9 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     action->trigger();
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
     map->setFocus();
-    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::keyClick(map, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(doc->IsModified());
@@ -154,10 +156,10 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
     hidden->SetTitle(QStringLiteral("Draft"));
     TBrimTreeViewItem *row = tree->FindTreeViewItem(hidden);
     ASSERT_NE(row, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
+    brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
     TVXSpeedButton *hide = Window->MainProjectPanel()->Btn_HideNode;
     ASSERT_TRUE(QTest::qWaitFor([hide] { return hide->isVisible() && hide->isEnabled(); }, 10000));
-    QTest::mouseClick(hide, Qt::LeftButton);
+    brim::test::UserClick(hide, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([hidden] { return !hidden->IsShowNode(); }, 10000));
     const auto listed = [&] {
         TBrimTreeViewItem *item = tree->FindTreeViewItem(hidden);
@@ -167,12 +169,12 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
 
     TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
     ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
-    QTest::mouseClick(Window->MainProjectPanel()->Btn_MindMap, Qt::LeftButton);
+    brim::test::UserClick(Window->MainProjectPanel()->Btn_MindMap, Qt::LeftButton);
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
     TNode *first = map->RootNode()->FItems.first();
-    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
+    brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
     QTest::keyClick(map, Qt::Key_Return);
     for (int i = 0; i < 4; ++i)
         map->NewSiblingTimerTick();
@@ -181,7 +183,7 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("Next"));
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::mouseClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     ASSERT_TRUE(doc->IsModified()) << "the map was applied";
 

@@ -3,6 +3,7 @@
 // served copy of the project on a local address; the panel's buttons close it,
 // pick another address and refresh; the export menu writes a package.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "support/TestSupport.h"
 
 #include "dialogs/UDialogForm.h"
@@ -85,12 +86,13 @@ protected:
         TBrimExportAppResource::ExecutablePath().clear();
         MainWindowFixture::TearDown();
     }
+    // The toolbar's button as a user sees and clicks it.
     void ClickQRButton()
     {
         auto *button = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ASSERT_TRUE(brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center()));
     }
     TFrameLocalWebServer *Panel() const
     {
@@ -116,8 +118,8 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
         ASSERT_NE(d, nullptr);
         promptSeen = true;
         EXPECT_TRUE(d->Btn_Publish->isEnabled()); // a personal project can be published instead
-        QTest::mouseClick(d->Chk_NoShow, Qt::LeftButton, {}, QPoint(6, d->Chk_NoShow->height() / 2));
-        QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(d->Chk_NoShow, Qt::LeftButton, {}, QPoint(6, d->Chk_NoShow->height() / 2));
+        brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
     });
     ClickQRButton();
     EXPECT_TRUE(promptSeen);
@@ -140,20 +142,63 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
     EXPECT_EQ(url, presenter->RunURL());
     EXPECT_TRUE(url.startsWith(QLatin1String("http://127.0.0.1:")));
     EXPECT_GT(panel->QRCode()->ModuleCount(), 0);
+    // The address opens the project's HTML package, its members below the
+    // token; the project file is there too, for a viewer app.
     int status = 0;
-    EXPECT_EQ(MobilePreviewGet(url, &status), brim::test::ReadFile(Window->ProjectManager()->FileName()));
+    const QString token = presenter->ServerManager()->Token();
+    const QByteArray page = MobilePreviewGet(url, &status);
     EXPECT_EQ(status, 200);
+    const QByteArray base = QByteArray("<base href=\"/mobilepreview/") + token.toLatin1() + QByteArray("/\">");
+    EXPECT_TRUE(page.contains(base)) << page.left(400).toStdString();
+    EXPECT_TRUE(page.contains("js/player.js"));
+    const QString root = presenter->ServerManager()->Root() + QStringLiteral("/mobilepreview/") + token;
+    EXPECT_TRUE(MobilePreviewGet(root + QStringLiteral("/app/manifest.js"), &status).startsWith("window.brimPlayerData="));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(MobilePreviewGet(root + QStringLiteral("/mobilepreview.bl"), &status),
+              brim::test::ReadFile(Window->ProjectManager()->FileName()));
+    EXPECT_EQ(status, 200);
+    // Without the token, or with another, nothing of the project.
     const QString withoutToken = url.left(url.indexOf(u'?'));
-    MobilePreviewGet(withoutToken, &status);
-    EXPECT_EQ(status, 302);
+    const QString otherToken = presenter->ServerManager()->Root() + QStringLiteral("/mobilepreview/") +
+                               QString(token.size(), u'0') + QStringLiteral("/index.html");
+    for (const QString &refused : {withoutToken, otherToken, url.left(url.size() - 1)}) {
+        MobilePreviewGet(refused, &status);
+        EXPECT_EQ(status, 302) << refused.toStdString();
+    }
+    // Only members of the package, by their plain names.
+    MobilePreviewGet(root + QStringLiteral("/app/../../mobilepreview.bl"), &status);
+    EXPECT_NE(status, 200);
 
     const quint16 port = presenter->ServerManager()->port();
-    QTest::mouseClick(panel->Img_Close, Qt::LeftButton);
+    brim::test::UserClick(panel->Img_Close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return PortsInUse == 0; }, 10000));
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(socket.waitForConnected(10000));
+}
+
+// The button is there for phone and tablet projects only.
+TEST_F(MainWindowMobilePreviewTest, TheQRButtonShowsForPhoneAndTabletProjects)
+{
+    const struct
+    {
+        const char *Platform;
+        bool Shown;
+    } cases[] = {{"mobile", true}, {"pad", true}, {"web", false}, {"desktop", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Platform);
+        Window->CloseProject(false);
+        ASSERT_NE(OpenNewProject(QStringLiteral("Platform-%1.bl").arg(QLatin1String(c.Platform)),
+                                 {QStringLiteral("--platform"), QString::fromLatin1(c.Platform)}),
+                  nullptr);
+        auto *button = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(brim::test::IsUserClickable(button), c.Shown);
+    }
+    // Without a project there is nothing to serve.
+    Window->CloseProject(false);
+    EXPECT_FALSE(Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"))->isVisible());
 }
 
 TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefresh)
@@ -172,7 +217,7 @@ TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefres
     const quint16 port = FunctionModules()->MobilePreview()->ServerManager()->port();
     const QString served = FunctionModules()->MobilePreview()->PreviewFilename();
     QFile::remove(served);
-    QTest::mouseClick(panel->Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_OK, Qt::LeftButton);
     EXPECT_TRUE(QFileInfo::exists(served));
     EXPECT_EQ(FunctionModules()->MobilePreview()->ServerManager()->port(), port);
     EXPECT_TRUE(FunctionModules()->MobilePreview()->Active());
@@ -208,7 +253,7 @@ TEST_F(MainWindowMobilePreviewTest, TwoAddressesOfferTheChoiceThatRestartsTheSer
         AIP = QStringLiteral("127.0.0.2");
         return true;
     };
-    QTest::mouseClick(panel->Img_Set, Qt::LeftButton);
+    brim::test::UserClick(panel->Img_Set, Qt::LeftButton);
     EXPECT_EQ(offered, Addresses);
     EXPECT_TRUE(panel->QRCode()->Text().startsWith(QLatin1String("http://127.0.0.2:")));
     int status = 0;
@@ -257,38 +302,38 @@ void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
         ASSERT_NE(d, nullptr);
         dialogSeen = true;
         // Typed into the folder field (the chooser behind Browse is the desktop's).
-        QTest::mouseClick(d->Edt_Path, Qt::LeftButton);
+        brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
         QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(d->Edt_Path, out);
         EXPECT_EQ(d->Edt_Path->text(), out);
         for (QCheckBox *c : {d->Chk_OpenFolder, d->Chk_Linux})
             if (c->isChecked() != (c == d->Chk_Linux))
-                QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
+                brim::test::UserClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
         QRadioButton *scope = ASelection ? d->Rb_Selected : d->Rb_Whole;
-        QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
+        brim::test::UserClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
         if (ASelection)
             vxtest::WhenModal([this](QWidget *AQuestion) {
                 ScopeAsked = true;
                 auto *q = qobject_cast<TFrmDialogBase *>(AQuestion);
                 ASSERT_NE(q, nullptr);
                 ASSERT_NE(q->ButtonYes(), nullptr);
-                QTest::mouseClick(q->ButtonYes(), Qt::LeftButton);
+                brim::test::UserClick(q->ButtonYes(), Qt::LeftButton);
             });
-        QTest::mouseClick(d->ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
     });
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
     const QRect subRect = main->actionGeometry(sub->menuAction());
     QTest::mouseMove(main, subRect.center());
-    QTest::mouseClick(main, Qt::LeftButton, {}, subRect.center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, subRect.center());
     ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
     QAction *entry = Window->Action(QStringLiteral("Act_ExportApp"));
     ASSERT_TRUE(entry->isEnabled());
     const QRect r = sub->actionGeometry(entry);
     QTest::mouseMove(sub, r.center());
-    QTest::mouseClick(sub, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(sub, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 10000));
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});

@@ -2,6 +2,7 @@
 // onto a phone page with the mouse, selected, and turned off from the
 // property panel's check box; every mobile type has a drawer picture.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimRootGroup.h"
 #include "components/web/UBrimComExtsMobile.h"
@@ -64,16 +65,17 @@ TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
     ASSERT_TRUE(sw->IsOpen());
 
     QWidget *port = View()->viewport();
-    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(300, 500)));
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(300, 500)));
     ASSERT_TRUE(root->SelItems().isEmpty());
-    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(110, 210)));
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(110, 210)));
     ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{sw});
 
     QCheckBox *open = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (open = PropEditor<QCheckBox>(QStringLiteral("IsOpen"))); },
                                 10000));
     EXPECT_TRUE(open->isChecked());
-    QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2));
+    BringIntoView(open);
+    ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2)));
     EXPECT_FALSE(sw->IsOpen());
     // The canvas shows the off half in the off colour.
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 // a component selected with the mouse, and the page image cache following
 // the open project (its adapter) and the window (saved when it goes).
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -51,10 +52,10 @@ TEST_F(MainWindowPicturesTest, CopyAsPictureFromTheComponentMenu)
     const QRectF around = shape->BoundsRect().adjusted(-10, -10, 10, 10);
     const QPoint from = ViewPointOf(W->Content(), around.topLeft());
     const QPoint to = ViewPointOf(W->Content(), around.bottomRight());
-    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, from);
     QTest::mouseMove(View()->viewport(), (from + to) / 2);
     QTest::mouseMove(View()->viewport(), to);
-    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, to);
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, to);
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shape});
 
     QGuiApplication::clipboard()->clear();
@@ -64,7 +65,7 @@ TEST_F(MainWindowPicturesTest, CopyAsPictureFromTheComponentMenu)
     BRIM_WAIT_TRUE(menu->isVisible(), 10000);
     TAcrossAction *copy = Window->Action(QStringLiteral("Act_CopyComToBitmap"));
     ASSERT_TRUE(copy && copy->isEnabled());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+    brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
     BRIM_WAIT_TRUE(!QGuiApplication::clipboard()->image().isNull(), 10000);
     const QImage picture = QGuiApplication::clipboard()->image();
     EXPECT_EQ(picture.size(), QSize(qRound(shape->Width()), qRound(shape->Height())));

@@ -2,6 +2,7 @@
 // input: F5 starts it, a click on a linked button changes the page, Esc
 // ends it; pictures of a mobile and a web project in preview.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimComBase.h"
@@ -145,9 +146,9 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     TBrimComponent *button = ButtonOnPage();
     ASSERT_NE(button, nullptr);
     const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
-    // The link is followed on the next turn; the push plays on the clock.
-    BRIM_WAIT_TRUE(p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target, 10000);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
+    // The link is followed on the next turn of the clock; the push plays on it.
+    BRIM_WAIT_TRUE((AniClock().Advance(10), p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target), 10000);
     AniClock().Advance(600);
     EXPECT_EQ(W->CurrentPage(), Target);
     EXPECT_EQ(p->BackPageIDs(), QStringList{Home->ID()});
@@ -224,7 +225,7 @@ TEST_F(MainWindowPreviewTest, ClickOnALinkedTextInputFollowsTheLink)
         if (c->ID() == inputID)
             shown = c;
     ASSERT_NE(shown, nullptr);
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
                       View()->mapFromScene(shown->LocalToAbsolute(QPointF(10, 10))));
     BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     EXPECT_EQ(Preview()->BackPageIDs(), QStringList{Home->ID()});
@@ -245,9 +246,9 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     // Web links jump at once.
     TBrimComponent *button = ButtonOnPage();
     ASSERT_NE(button, nullptr);
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
                       View()->mapFromScene(button->LocalToAbsolute(QPointF(5, 5))));
-    BRIM_WAIT_TRUE((W->CurrentPage()) == (Target), 10000);
+    BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_EQ(W->CurrentPage(), Home);

@@ -3,6 +3,7 @@
 // the other pages' stored XML replaced, the rest left byte for byte, and each
 // changed page undone on its own stack.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimGroup.h"
@@ -146,10 +147,10 @@ protected:
             d->Edt_Replace->clear();
             QTest::keyClicks(d->Edt_Replace, AReplace);
             if (AAllPages)
-                QTest::mouseClick(d->RadioButton_AllProject, Qt::LeftButton, {}, QPoint(6, d->RadioButton_AllProject->height() / 2));
+                brim::test::UserClick(d->RadioButton_AllProject, Qt::LeftButton, {}, QPoint(6, d->RadioButton_AllProject->height() / 2));
             EXPECT_EQ(d->RadioButton_AllProject->isChecked(), AAllPages);
             ASSERT_TRUE(d->Btn_Replace->isEnabled());
-            QTest::mouseClick(d->Btn_Replace, Qt::LeftButton);
+            brim::test::UserClick(d->Btn_Replace, Qt::LeftButton);
             EXPECT_FALSE(d->Btn_Replace->isEnabled());
             EXPECT_TRUE(d->Txt_ReplacePrompt->isVisible());
             prompt = d->Txt_ReplacePrompt->text();

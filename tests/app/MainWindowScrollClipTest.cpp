@@ -4,6 +4,7 @@
 // when the page grows; pictures of the page and the preview leave the
 // handles out.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UPreviewControllerIntf.h"
 #include "editor/UBrimPageWorker.h"
@@ -57,9 +58,9 @@ protected:
         const QPoint from = View()->mapFromScene(centre);
         const QPoint to = View()->mapFromScene(centre + QPointF(0, ADy * W->ScaleValue()));
         ASSERT_TRUE(View()->viewport()->rect().contains(from));
-        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, from);
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(View()->viewport(), to);
-        QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, to);
+        brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, to);
     }
 
     TBrimPageWorker *W = nullptr;

@@ -1,6 +1,7 @@
 // The main window's service commands with real input: the update check from
 // the main menu and by itself after the first show, and feedback.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -111,7 +112,7 @@ TEST_F(MainWindowServicesTest, CheckForUpdatesFromTheMenuOffersANewerVersionOnly
     WriteRelease(QStringLiteral("3.7.0.0"));
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
-    QTest::mouseClick(updates->UpdateForm()->btn_UpdateNow, Qt::LeftButton);
+    brim::test::UserClick(updates->UpdateForm()->btn_UpdateNow, Qt::LeftButton);
     EXPECT_EQ(ServicesOpened(), QStringList{QStringLiteral("https://brimlake.example/download")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() == nullptr; }, 10000));
     EXPECT_FALSE(QFileInfo::exists(GetUserDataDir() + QStringLiteral("/update")));
@@ -149,7 +150,7 @@ TEST_F(MainWindowServicesTest, FeedbackFromTheMainWindowReachesTheService)
         seen = true;
         d->Mem_Description->setFocus();
         QTest::keyClicks(d->Mem_Description, QStringLiteral("Sent from the main window."));
-        QTest::mouseClick(d->Btn_Submit, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Submit, Qt::LeftButton);
     });
     // The entry is hidden in the product menu; its action opens the dialog.
     Window->Action(QStringLiteral("Act_UserFeedback"))->trigger();
@@ -174,24 +175,24 @@ TEST_F(MainWindowServicesTest, UploadToDesignHandoffFromTheSyncMenu)
         d->AlertProc = [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); };
         ASSERT_TRUE(QTest::qWaitFor([d] { return d->Cmb_Team->count() > 0 && !d->Lay_Wait->isVisible(); }, 10000));
         teamId = d->Cmb_Team->currentData().toString();
-        QTest::mouseClick(d->Btn_AddNewProject, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_AddNewProject, Qt::LeftButton);
         EXPECT_EQ(d->Edt_ProjectName->text(), QStringLiteral("Handoff"));
-        QTest::mouseClick(d->Btn_Create, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Create, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([d] { return d->ProjectBox()->Selected() && !d->Lay_Wait->isVisible(); }, 10000));
-        QTest::mouseClick(d->Btn_Upload, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Upload, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([d] { return d->Pnl_Message->isVisible(); }, 10000));
         done = d->Lab_Msg->text() == MessageStrs[msgPeltisUploadSuccess];
-        QTest::mouseClick(d->Btn_CancelCheck, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_CancelCheck, Qt::LeftButton);
     });
     QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
-    QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
+    brim::test::UserClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
     QAction *entry = Window->MenuEntry(QStringLiteral("Mu_UploadToPeltis"));
     ASSERT_TRUE(entry->isEnabled());
     const QRect r = sync->actionGeometry(entry);
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(sync, r.center());
-    QTest::mouseClick(sync, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(sync, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     QString listed;
@@ -206,14 +207,14 @@ TEST_F(MainWindowServicesTest, TheTeamMenusHelpOpensTheHelpPageSignedIn)
 {
     ShowWindow(1400, 860);
     QMenu *team = Window->Menu(QStringLiteral("Pop_TeamManager"));
-    QTest::mouseClick(Window->Control(QStringLiteral("Btn_Enterprise")), Qt::LeftButton);
+    brim::test::UserClick(Window->Control(QStringLiteral("Btn_Enterprise")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([team] { return team->isVisible(); }, 10000));
     QAction *entry = Window->Action(QStringLiteral("Act_EnterpriseHelp"));
     ASSERT_TRUE(entry->isEnabled());
     const QRect r = team->actionGeometry(entry);
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(team, r.center());
-    QTest::mouseClick(team, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(team, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 10000));
     const QString token = UHttpUtilsEx::Token();
     ASSERT_FALSE(token.isEmpty());

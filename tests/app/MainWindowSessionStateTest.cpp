@@ -1,6 +1,7 @@
 // What the main window keeps between sessions and tells at the next start:
 // the colour history, and the notice after a project was not closed.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UMultiInstanceService.h"
 #include "components/core/UBrimComBase.h"
@@ -61,9 +62,9 @@ TEST_F(MainWindowSessionStateTest, ColourHistoryIsWrittenWhenTheWindowGoesAndRea
     ASSERT_NE(box, nullptr) << "the selected button shows a colour box";
 
     // Red from the palette of the box's popup.
-    QTest::mouseClick(box, Qt::LeftButton);
+    brim::test::UserClick(box, Qt::LeftButton);
     ASSERT_TRUE(box->IsPopupShown());
-    QTest::mouseClick(box->Palette()->Items()[8], Qt::LeftButton);
+    brim::test::UserClick(box->Palette()->Items()[8], Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return !box->IsUpdatePending(); }));
     ASSERT_EQ(RecentCount(0xFFFF0000u), 1);
 

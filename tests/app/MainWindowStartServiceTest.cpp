@@ -2,6 +2,7 @@
 // start page's article from the service's own store, and "New window", which
 // starts the program again on the same service.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "AppSignIn.h"
 #include "app/FrameStartup.h"
@@ -108,7 +109,7 @@ TEST_F(MainWindowStartServiceTest, TheStartPageShowsTheServicesArticle)
     ASSERT_TRUE(QTest::qWaitFor([start] { return start->isVisible() && start->Lay_Blog->isVisible(); }, 60000));
     EXPECT_EQ(start->Txt_BlogTitle->text(), QStringLiteral("Only on this service"));
     EXPECT_EQ(start->Txt_BlogComments->text(), QStringLiteral("Read all about it"));
-    QTest::mouseClick(start->Lay_Blog, Qt::LeftButton);
+    brim::test::UserClick(start->Lay_Blog, Qt::LeftButton);
     EXPECT_EQ(Opened(), QStringList{QStringLiteral("https://example.org/news")});
 }
 
@@ -133,12 +134,12 @@ TEST_F(MainWindowStartServiceTest, NewWindowStartsTheProgramOnTheSameService)
                                         {"BRIMLAKE_SERVICE_CONFIG", QByteArray()},
                                         {"BRIMLAKE_INSTANCE_SCOPE",
                                          QUuid::createUuid().toString(QUuid::Id128).left(16).toUtf8()}});
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
         const QRect r = main->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(main, r.center());
-        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
     }
 
     // The new process reached the service: its start page holds the article

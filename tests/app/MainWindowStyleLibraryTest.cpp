@@ -3,6 +3,7 @@
 // tile, a second button selected and the style clicked onto it (one undo
 // step), a new library made with the panel's button, and the panel's look.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "ModalDriver.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 
@@ -77,12 +78,12 @@ protected:
     QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
     void ClickOn(TBrimComponent *ACom)
     {
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
     }
     void ClickTile(QListWidgetItem *AItem)
     {
         QListWidget *list = Panel()->Lst_Styles;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
     }
     TBrimPageWorker *W = nullptr;
     QString KeepArchive;
@@ -157,7 +158,7 @@ TEST_F(MainWindowStyleLibraryTest, AddTileCapturesAStyleAndAClickAppliesItAsOneU
     // Two buttons: no add tile; clearing the selection empties the list.
     W->ActiveGroup()->SelNone(true);
     ClickOn(a);
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, OnPage(b->BoundsRect().center()));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, OnPage(b->BoundsRect().center()));
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
     EXPECT_TRUE(panel->AddItem()->isHidden());
     EXPECT_NE(panel->ItemOfStyle(styleID), nullptr);
@@ -241,7 +242,7 @@ TEST_F(MainWindowStyleLibraryTest, NewLibraryButtonMakesTheLibraryCurrent)
         ARec.Name = QStringLiteral("Brand");
         return true;
     };
-    QTest::mouseClick(panel->Btn_AddLibrary, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_AddLibrary, Qt::LeftButton);
     TFrameComStyleLibrary::NewLibraryProc = keep;
     TComStyleLibraryManager &m = TComStyleLibraryManager::I();
     ASSERT_EQ(m.LibraryIndex().Count(), 2);
@@ -279,7 +280,7 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     ASSERT_TRUE(panel->Btn_Sync->isVisible());
     const TServiceSettingsProvider previous = CurrentServiceSettingsProvider();
     brim::test::AppService().PointClientAtService();
-    QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Sync, Qt::LeftButton);
     // The requests are asynchronous: the overlay covers the window meanwhile.
     const bool covered = m.SyncOverlay() && m.SyncOverlay()->isVisible();
     const bool synced = QTest::qWaitFor([&] { return !m.IsSyncing(); }, KWait);
@@ -304,7 +305,7 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
         QMouseEvent move(QEvent::MouseMove, r.center(), list->viewport()->mapToGlobal(r.center()), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &move);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TComStyleTileDelegate::DeleteButtonRect(r).center());
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, TComStyleTileDelegate::DeleteButtonRect(r).center());
     };
     QList<TComStyleEntry *> entries;
     for (TComStyleEntry *e : m.CurrentLibrary()->AllEntries())
@@ -351,7 +352,7 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
         ARec.Name = QStringLiteral("Brand");
         return true;
     };
-    QTest::mouseClick(panel->Btn_AddLibrary, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_AddLibrary, Qt::LeftButton);
     TFrameComStyleLibrary::NewLibraryProc = keepNew;
     TComStyleLibraryManager &m = TComStyleLibraryManager::I();
     ASSERT_EQ(m.LibraryIndex().Count(), 2);
@@ -377,7 +378,7 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
             ADD_FAILURE() << "no list dialog";
             return;
         }
-        const auto finish = qScopeGuard([&] { QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton); });
+        const auto finish = qScopeGuard([&] { brim::test::UserClick(dlg->Btn_Ok, Qt::LeftButton); });
         // The account may hold libraries of earlier cases on the service too.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->RowOf(brandID) >= 0; }, KWait));
         const int rows = dlg->Lst_Libs->count();
@@ -386,15 +387,15 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
         EXPECT_TRUE(dlg->RecAt(row)->IsNew);
         QDir().mkpath(BRIM_SCREENSHOT_DIR);
         dlg->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-list.png"));
-        QTest::mouseClick(dlg->RowButton(row, QStringLiteral("edit")), Qt::LeftButton);
+        brim::test::UserClick(dlg->RowButton(row, QStringLiteral("edit")), Qt::LeftButton);
         EXPECT_EQ(m.LibraryIndex().ItemByID(brandID)->Name, QStringLiteral("Brand 2"));
         EXPECT_EQ(dlg->RecAt(row)->Name, QStringLiteral("Brand 2"));
-        QTest::mouseClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
+        brim::test::UserClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, KWait));
         EXPECT_EQ(dlg->Lst_Libs->count(), rows - 1);
         checked = true;
     });
-    QTest::mouseClick(panel->Btn_Manager, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Manager, Qt::LeftButton);
     SetServiceSettingsProvider(previous);
     TURLHelper::LoadURLs(mslEnglish);
     TFormComStyleLibrarys::EditProc = keepEdit;
@@ -447,7 +448,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
     });
     TComStyleLibraryCloudManager::AlertProc = [](const QString &) {};
     AppService().PointClientAtService();
-    QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Sync, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsSyncing(); }, KWait));
     const TLibraryRec *lib = m.LibraryIndex().First();
     ASSERT_TRUE(lib && !lib->LibID.isEmpty());
@@ -495,11 +496,11 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
                     }
                 }
                 ASSERT_GE(at, 0);
-                QTest::mouseClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                brim::test::UserClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
                                   p->Lst_Members->visualItemRect(p->Lst_Members->item(at)).center());
-                QTest::mouseClick(p->Btn_OK, Qt::LeftButton);
+                brim::test::UserClick(p->Btn_OK, Qt::LeftButton);
             });
-            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Add, Qt::LeftButton);
             ASSERT_TRUE(picked);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, KWait));
             EXPECT_EQ(s->LastToast(), QStringLiteral("Shared successfully."));
@@ -510,14 +511,14 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
             QDir().mkpath(BRIM_SCREENSHOT_DIR);
             QCoreApplication::processEvents(); // the list lays its rows out late
             s->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-share.png"));
-            QTest::mouseClick(s->Btn_Close, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Close, Qt::LeftButton);
         });
-        QTest::mouseClick(share, Qt::LeftButton);
+        brim::test::UserClick(share, Qt::LeftButton);
         ASSERT_TRUE(shared);
         EXPECT_EQ(dlg->RecAt(dlg->RowOf(localID))->SharedCount, 1) << "the list reads the new count";
-        QTest::mouseClick(dlg->Btn_Ok, Qt::LeftButton);
+        brim::test::UserClick(dlg->Btn_Ok, Qt::LeftButton);
     });
-    QTest::mouseClick(panel->Btn_Manager, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Manager, Qt::LeftButton);
     ASSERT_TRUE(listed);
     ASSERT_TRUE(shared);
     ASSERT_TRUE(picked);

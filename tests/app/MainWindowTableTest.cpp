@@ -3,6 +3,7 @@
 // selection, the editor's menu alone on a right click), undone with the window's keys, saved and
 // opened again. Typed text never reaches the log.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "support/TestSupport.h"
 
 #include "app/UMainManager.h"
@@ -48,19 +49,9 @@ protected:
     }
     void DoubleClick(QPoint APoint)
     {
-        QTest::mouseClick(Port(), Qt::LeftButton, {}, APoint);
-        QTest::mouseDClick(Port(), Qt::LeftButton, {}, APoint);
-        QTest::mouseRelease(Port(), Qt::LeftButton, {}, APoint);
-    }
-    void Drag(QWidget *AWidget, QPoint AFrom, QPoint ATo)
-    {
-        QTest::mousePress(AWidget, Qt::LeftButton, {}, AFrom);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint p = AFrom + (ATo - AFrom) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, p, AWidget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(AWidget, &move);
-        }
-        QTest::mouseRelease(AWidget, Qt::LeftButton, {}, ATo);
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, APoint);
+        brim::test::UserDClick(Port(), Qt::LeftButton, {}, APoint);
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, APoint);
     }
 
     TBrimPageWorker *W = nullptr;
@@ -77,14 +68,10 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     SetDefaultLevel(TLevel::Debug());
 
     // Dragged from the drawer onto the page.
-    auto [list, entry] = DrawerEntry(QStringLiteral("Table"));
+    QListWidgetItem *entry = DrawerEntry(QStringLiteral("Table")).second;
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->icon().isNull());
-    list->scrollToItem(entry);
-    ASSERT_TRUE(list->isVisible());
-    const QPoint from = list->visualItemRect(entry).center();
-    const QPoint target = list->viewport()->mapFromGlobal(Port()->mapToGlobal(OnPage(QPointF(100, 120))));
-    Drag(list->viewport(), from, target);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Table"), OnPage(QPointF(100, 120))));
     TBrimGroup *root = W->RootGroup();
     ASSERT_EQ(root->Items().size(), 1);
     auto *table = dynamic_cast<TBrimTable *>(root->Items().first());
@@ -112,10 +99,10 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     EXPECT_EQ(table->DataDao()->GetCell(1, 1)->Text(), QString());
 
     // Select two cells with the mouse and merge them through the editor's menu.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, AtCell(table, 1, 0));
-    QTest::mouseClick(Port(), Qt::LeftButton, Qt::ShiftModifier, AtCell(table, 1, 1));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, AtCell(table, 1, 0));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, AtCell(table, 1, 1));
     ASSERT_EQ(table->GetSelectorService()->SelectedCells().size(), 2);
-    QTest::mouseClick(Port(), Qt::RightButton, {}, AtCell(table, 1, 1));
+    brim::test::UserClick(Port(), Qt::RightButton, {}, AtCell(table, 1, 1));
     QMenu *menu = Editor()->PopupMenu();
     ASSERT_NE(menu, nullptr);
     // Only the cells' own menu opens, not the canvas menu over it.
@@ -128,16 +115,16 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
         if (a->text() == QStringLiteral("Merge cells"))
             merge = a;
     ASSERT_TRUE(merge && merge->isEnabled());
-    menu->hide();
-    merge->trigger();
+    ASSERT_TRUE(brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(merge).center()));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
     EXPECT_EQ(W->UndoManager()->CurrentPage()->Count(), afterInsert + 4);
 
     // The window's undo and redo keys take back and bring back the merge.
-    QTest::keyClick(View, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_NE(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0)->Text(), QStringLiteral("Secret plan"));
-    QTest::keyClick(View, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
 
     // Saved and opened again.

@@ -4,6 +4,7 @@
 // every offered type has a drawer entry with its picture and the retired
 // types have none.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimRootGroup.h"
 #include "components/data/UBrimComExtsTree.h"
@@ -65,14 +66,15 @@ TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInT
     EXPECT_FALSE(tree->CheckBoxVisible());
 
     QWidget *port = View()->viewport();
-    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(300, 150)));
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(300, 150)));
     ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{tree});
 
     QCheckBox *box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = PropEditor<QCheckBox>(QStringLiteral("CheckBoxVisible"))); },
                                 10000));
     ASSERT_FALSE(box->isChecked());
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    BringIntoView(box);
+    ASSERT_TRUE(brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)));
     EXPECT_TRUE(tree->CheckBoxVisible());
     QCoreApplication::processEvents();
     // The first row now shows its check box on the canvas.

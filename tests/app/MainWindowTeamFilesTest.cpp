@@ -2,6 +2,7 @@
 // project upgraded into a collaboration project (asked, upgraded, confirmed),
 // and the revisions of a team project.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "dialogs/UDialogForm.h"
 #include "options/UBrimLakeOptions.h"
@@ -61,13 +62,13 @@ protected:
     void ChooseFromMainMenu(const QString &AAction)
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
         QAction *entry = Window->Action(AAction);
         ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
         const QRect r = main->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
     }
 };
 
@@ -93,7 +94,7 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
         QPushButton *button = dialog->ButtonYes() && dialog->ButtonYes()->isVisible() ? dialog->ButtonYes()
                                                                                        : dialog->ButtonOK();
         ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        brim::test::UserClick(button, Qt::LeftButton);
     });
     poll.start();
     ChooseFromMainMenu(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
@@ -123,7 +124,7 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
     EXPECT_TRUE(panel->Btn_Contributors->isVisible());
     EXPECT_FALSE(panel->Btn_MindMap->isVisible());
     // Never synchronised: a toast asks for a sync and no window opens.
-    QTest::mouseClick(panel->Btn_Contributors, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Contributors, Qt::LeftButton);
     QString toast;
     for (TToast *t : Window->findChildren<TToast *>())
         if (t->isVisible())
@@ -143,7 +144,7 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
         dlg->reject();
     });
     contributorsPoll.start();
-    QTest::mouseClick(panel->Btn_Contributors, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_Contributors, Qt::LeftButton);
     contributorsPoll.stop();
     EXPECT_EQ(shown, QStringLiteral("F00D"));
 }
@@ -269,9 +270,9 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
         window->AskSaveFileName = [target](const QString &) { return target; };
         QWidget *viewport = window->Lst_Version->viewport();
         const QRect row = window->Lst_Version->visualItemRect(window->Row(0));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(20, row.height() / 2));
+        brim::test::UserClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(20, row.height() / 2));
         const QRect button = TFrameHistoryItemRender::ElementRect(*window->Row(0), QStringLiteral("Btn_Download"), row);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());
+        brim::test::UserClick(viewport, Qt::LeftButton, {}, button.center());
     });
     poll.start();
     QTimer::singleShot(20000, &poll, [] {
@@ -280,13 +281,13 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
     });
     QWidget *syncMenuButton = Window->Control(QStringLiteral("Btn_SyncMenu"));
     ASSERT_TRUE(syncMenuButton && syncMenuButton->isVisible());
-    QTest::mouseClick(syncMenuButton, Qt::LeftButton);
+    brim::test::UserClick(syncMenuButton, Qt::LeftButton);
     QMenu *menu = Window->Menu(QStringLiteral("Pop_ProjectSync"));
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
     QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ProjectRevision"));
     const QRect r = menu->actionGeometry(entry);
     ASSERT_TRUE(r.isValid());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
 
     EXPECT_TRUE(ran) << "the revisions window was shown";
     EXPECT_EQ(numbers, (QStringList{"3", "2", "1"}));
@@ -329,14 +330,14 @@ TEST_F(MainWindowTeamFilesTest, ExportingATeamProjectGivesAPersonalCopy)
     ASSERT_TRUE(QTest::qWaitFor([exportBL] { return exportBL->isVisible() && exportBL->isEnabled(); }, 10000));
 
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     QMenu *exportMenu = Window->Menu(QStringLiteral("Mu_Export"));
-    QTest::mouseClick(main, Qt::LeftButton, {}, main->actionGeometry(exportMenu->menuAction()).center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, main->actionGeometry(exportMenu->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitFor([exportMenu] { return exportMenu->isVisible(); }, 10000));
     const QRect r = exportMenu->actionGeometry(exportBL);
     ASSERT_TRUE(r.isValid());
-    QTest::mouseClick(exportMenu, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(exportMenu, Qt::LeftButton, {}, r.center());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ui->SaveName); }, 10000));
     EXPECT_EQ(ui->Proposed, QStringList{QStringLiteral("Shop.bl")});

@@ -6,6 +6,7 @@
 // holds each change. Pictures go to the screenshots folder.
 #include "ModalDriver.h"
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "app/FrameStartup.h"
@@ -72,7 +73,7 @@ protected:
         ASSERT_TRUE(Window->StartupFrame());
         TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
         ASSERT_EQ(tabs->ItemCount(), 2);
-        QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
+        brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
         AButton = Window->StartupFrame()->Btn_TeamManager;
         ASSERT_TRUE(QTest::qWaitFor([AButton] { return AButton->isVisible(); }, 10000));
     }
@@ -101,9 +102,9 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
         EXPECT_FALSE(m->Lst_Members->isVisible());
         EXPECT_TRUE(m->Btn_Close->isVisible());
         Shot(m, "no-team");
-        QTest::mouseClick(m->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
     });
-    QTest::mouseClick(myTeam, Qt::LeftButton);
+    brim::test::UserClick(myTeam, Qt::LeftButton);
     ASSERT_TRUE(shown);
     EXPECT_FALSE(QApplication::activeModalWidget());
 }
@@ -134,10 +135,10 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
         auto invite = DriveDialog<TFormInviteMember>(invited, [](TFormInviteMember *d) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !d->Edt_URL->text().isEmpty(); }, 10000));
             Shot(d, "invitation-link");
-            QTest::mouseClick(d->Btn_Copy, Qt::LeftButton);
-            QTest::mouseClick(d->Btn_Cancel, Qt::LeftButton);
+            brim::test::UserClick(d->Btn_Copy, Qt::LeftButton);
+            brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
         });
-        QTest::mouseClick(m->Btn_Invite, Qt::LeftButton);
+        brim::test::UserClick(m->Btn_Invite, Qt::LeftButton);
         ASSERT_TRUE(invited);
         const QString link = QApplication::clipboard()->text();
         const QString code = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("code"));
@@ -148,14 +149,14 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
                       .toInt(-1),
                   0);
 
-        QTest::mouseClick(m->Btn_Refresh, Qt::LeftButton);
+        brim::test::UserClick(m->Btn_Refresh, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 2 && !m->ProgressVisible(); }, 10000));
         int row = -1;
         for (int i = 0; i < m->Lst_Members->count(); ++i)
             if (m->Row(i)->MemberInfo().FEmail == joiner)
                 row = i;
         ASSERT_GE(row, 0);
-        QTest::mouseClick(m->Lst_Members->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(m->Lst_Members->viewport(), Qt::LeftButton, {},
                           m->Lst_Members->visualItemRect(m->Lst_Members->item(row)).center());
         QComboBox *role = m->RowWidget(row)->ComboRole;
         ASSERT_TRUE(role->isVisible());
@@ -172,14 +173,14 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
             QTest::keyClick(d->Edt_CompanyName, Qt::Key_End);
             QTest::keyClicks(d->Edt_CompanyName, QStringLiteral(" Ltd"));
             Shot(d, "company-info");
-            QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+            brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
         });
-        QTest::mouseClick(m->Lab_EditCompanyInfo, Qt::LeftButton);
+        brim::test::UserClick(m->Lab_EditCompanyInfo, Qt::LeftButton);
         ASSERT_TRUE(named);
         ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_Company->text() == QStringLiteral("Main Team Ltd"); }, 10000));
-        QTest::mouseClick(m->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
     });
-    QTest::mouseClick(myTeam, Qt::LeftButton);
+    brim::test::UserClick(myTeam, Qt::LeftButton);
     ASSERT_TRUE(managed);
     EXPECT_FALSE(QApplication::activeModalWidget());
     const QJsonObject info =

@@ -5,6 +5,7 @@
 // after it; a double-click downloads it into the team folder and the main
 // window opens it. The window's picture goes to the screenshots folder.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "app/FrameStartup.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     ShowWindow();
     ASSERT_TRUE(Window->StartupFrame());
     TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
-    QTest::mouseClick(tabs->Items().at(1), Qt::LeftButton);
+    brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
     QAbstractButton *open = Window->StartupFrame()->Btn_OpenCollaboration;
     ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 10000));
 
@@ -124,16 +125,16 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
             list->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/team-project-list.png"));
             QListWidget *rows = list->Lst_Project;
             const QPoint p = rows->visualItemRect(list->Row(1)).topLeft() + QPoint(40, 20);
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, p);
-            QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, p);
-            QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, p);
+            brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, p);
+            brim::test::UserDClick(rows->viewport(), Qt::LeftButton, {}, p);
+            brim::test::UserRelease(rows->viewport(), Qt::LeftButton, {}, p);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 10000));
         }();
         if (guard && guard->isVisible())
             guard->done(mrCancel);
     });
     timer.start();
-    QTest::mouseClick(open, Qt::LeftButton);
+    brim::test::UserClick(open, Qt::LeftButton);
     ASSERT_TRUE(driven);
     downloaded = TEnterpriseFileManager::I().GetFilePathBySyncID(projectId);
     ASSERT_FALSE(downloaded.isEmpty());

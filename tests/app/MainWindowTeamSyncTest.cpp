@@ -4,6 +4,7 @@
 // sync runs, and clicks on a page's lock icon in the project tree give the
 // page back and take it again, against the test service.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "dialogs/UDialogForm.h"
@@ -79,7 +80,7 @@ protected:
             ASeen << texts.join(' ');
             for (QPushButton *b : dialog->findChildren<QPushButton *>())
                 if (b->isVisible() && b->isEnabled()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
+                    brim::test::UserClick(b, Qt::LeftButton);
                     return;
                 }
         });
@@ -105,7 +106,7 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
             return;
         sawDialog = true;
         syncOffWhileRunning = manager->SyncOperationState() == psoSync;
-        QTest::mouseClick(dlg->Btn_Sync, Qt::LeftButton);
+        brim::test::UserClick(dlg->Btn_Sync, Qt::LeftButton);
     });
     dialogPoll.start();
     QStringList boxes;
@@ -119,7 +120,7 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     };
     QWidget *syncButton = Window->Control(QStringLiteral("Btn_SyncProject"));
     ASSERT_TRUE(syncButton && syncButton->isVisible());
-    QTest::mouseClick(syncButton, Qt::LeftButton);
+    brim::test::UserClick(syncButton, Qt::LeftButton);
     ASSERT_TRUE(sawDialog);
     EXPECT_TRUE(syncOffWhileRunning);
     // While the upload runs, the sync command is off and a second click does nothing.
@@ -141,19 +142,23 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
         [&] {
             TBrimAbstractPage *page = Window->ProjectManager()->Document()->GetFirstPage();
             item = Tree() ? Tree()->FindTreeViewItem(page) : nullptr;
-            return item && page->IsLockedEditor() && !page->IsLockRequest();
+            return item && page->IsLockedEditor() && !page->IsLockRequest()
+                   && brim::test::IsUserClickable(Tree()->viewport(), Tree()->LockIconRect(item).center());
         },
-        10000));
+        10000))
+        << "the page's lock icon is not shown: "
+        << (item ? brim::test::WhyUnclickable(Tree()->viewport(), Tree()->LockIconRect(item).center()).toStdString()
+                 : std::string("no row"));
     QRect lockRect = Tree()->LockIconRect(item);
     ASSERT_TRUE(lockRect.isValid());
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
+    brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
     TBrimAbstractNode *node = item->DataSource();
     ASSERT_TRUE(QTest::qWaitFor([&] { return node->LockEidtorInfo().UserID == 0 && !node->IsLockRequest(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.join('\n').contains("You have ended editing now."); }, 10000))
         << boxes.join('\n').toStdString();
     // A second click takes it again.
     lockRect = Tree()->LockIconRect(item);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
+    brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return node->IsLockedEditor() && !node->IsLockRequest(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.join('\n').contains("You have got the editing permission now."); },
                                 10000));

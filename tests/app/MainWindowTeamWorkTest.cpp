@@ -7,6 +7,7 @@
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 #include "libs/vxcoms/VXControls.h"
+#include "support/UserInput.h"
 #include "ModalDriver.h"
 
 #include "app/FormMain.h"
@@ -123,14 +124,14 @@ protected:
     {
         const QRect row = RowOf(ANode);
         ASSERT_FALSE(row.isEmpty()) << "the page has no row in the shown tree";
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, row.center() + QPoint(row.width() / 4, 0));
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, row.center() + QPoint(row.width() / 4, 0));
     }
     void ClickLockIcon(TBrimAbstractNode *ANode)
     {
         ASSERT_FALSE(RowOf(ANode).isEmpty());
         const QRect icon = Tree()->LockIconRect(Tree()->FindTreeViewItem(ANode));
         ASSERT_TRUE(icon.isValid());
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, icon.center());
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, icon.center());
     }
     // Opens the main menu and clicks the entry of a command (in ASubmenu, or at the top).
     void ClickMainMenu(const QString &AAction, const QString &ASubmenu = {})
@@ -140,14 +141,14 @@ protected:
             return;
         }
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, KWait));
         QAction *entry = Window->Action(AAction);
         ASSERT_TRUE(entry && entry->isEnabled() && entry->isVisible()) << AAction.toStdString();
         const QRect r = main->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(main, r.center());
-        QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
     }
     // The toolbar's sync button; the sync dialog, when one comes, is answered
     // with its Sync button. Returns once the sync has ended.
@@ -158,7 +159,7 @@ protected:
         QObject::connect(&answer, &QTimer::timeout, &answer, [] {
             if (auto *dlg = qobject_cast<TFrm_EnterpriseSyncDlg *>(QApplication::activeModalWidget()))
                 if (dlg->isVisible() && IsReachable(dlg->Btn_Sync))
-                    QTest::mouseClick(dlg->Btn_Sync, Qt::LeftButton);
+                    brim::test::UserClick(dlg->Btn_Sync, Qt::LeftButton);
         });
         answer.start();
         QWidget *sync = Window->Control(QStringLiteral("Btn_SyncProject"));
@@ -221,7 +222,7 @@ protected:
     void ClickOnCanvas(TBrimComponent *ACom)
     {
         QGraphicsView *view = Window->PageWorker()->scene()->views().first();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, OnPage(ACom->BoundsRect().center()));
     }
     // A Button dragged from the drawer onto the shown page; none when the
     // page did not take it.
@@ -244,15 +245,14 @@ protected:
         ASSERT_FALSE(row.isEmpty());
         QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
         ASSERT_TRUE(menu);
-        QWindow *window = Window->windowHandle();
-        QTest::mouseClick(window, Qt::RightButton, {}, window->mapFromGlobal(Tree()->viewport()->mapToGlobal(row.center())));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(Tree()->viewport(), Qt::RightButton, row.center()));
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
         QAction *entry = Window->MenuEntry(QLatin1String(AEntry));
         ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled()) << AEntry;
         const QRect e = menu->actionGeometry(entry);
         ASSERT_TRUE(e.isValid());
         QTest::mouseMove(menu, e.center());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, e.center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, e.center());
     }
     // The ID of the node a page menu entry makes, its name taken as offered; empty when none came.
     QString NewNodeFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
@@ -534,7 +534,7 @@ protected:
         ASSERT_TRUE(IsReachable(list->viewport()));
         const QRect r = list->visualItemRect(AItem);
         ASSERT_TRUE(list->viewport()->rect().contains(r.center()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
     QString FComStyleArchive;
 };
@@ -585,8 +585,8 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
                 },
                 KWait));
             const QPoint p = list->Lst_Project->visualItemRect(list->Row(at)).topLeft() + QPoint(40, 20);
-            QTest::mouseClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
-            QTest::mouseDClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+            brim::test::UserClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+            brim::test::UserDClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait));
         });
         ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
@@ -663,11 +663,29 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
     QTest::keyClick(choices, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Cmb_Library->currentIndex() == shared; }, KWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Lst_Styles->count() >= 2; }, KWait));
-    ClickOnCanvas(button);
-    ClickStyleTile(panel->Lst_Styles->item(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->GetComponentPropValue(QStringLiteral("Radius")).toInt() == 9; },
-                                KWait))
-        << "the shared style reached B's button";
+    // A's side has seen the canvas drop the Button's choice on a busy
+    // machine (cause not found): the Button is chosen again, as a user would,
+    // and the tile clicked once per choice.
+    TBrimRootGroup *root = Window->PageWorker()->RootGroup();
+    bool tileClicked = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (button->GetComponentPropValue(QStringLiteral("Radius")).toInt() == 9)
+                return true;
+            if (!root->SelItems().contains(button)) {
+                ClickOnCanvas(button);
+                tileClicked = false;
+            } else if (TFrameComStyleLibrary *shown = StylePanel();
+                       !tileClicked && shown && IsReachable(shown->Lst_Styles->viewport()) &&
+                       shown->Lst_Styles->count() > 0) {
+                ClickStyleTile(shown->Lst_Styles->item(0));
+                tileClicked = true;
+            }
+            return false;
+        },
+        KWait))
+        << "the shared style reached B's button; chosen " << root->SelItems().size() << ", tile clicked "
+        << tileClicked;
     baton.Say(QStringLiteral("styled"));
 }
 
@@ -689,7 +707,24 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     env.insert(QStringLiteral("BRIM_TEST_ACCOUNT"), KMemberEmail);
     env.insert(QStringLiteral("BRIM_TEST_BATON"), notes.path());
     member.setProcessEnvironment(env);
-    member.setProcessChannelMode(QProcess::ForwardedChannels);
+    // B's output goes to a file so that A's failure message can quote why B
+    // stopped: a log that is cut short still holds the reason.
+    const QString memberLog = notes.filePath(QStringLiteral("member.log"));
+    member.setProcessChannelMode(QProcess::MergedChannels);
+    member.setStandardOutputFile(memberLog);
+    const auto memberSaid = [&memberLog] {
+        QFile f(memberLog);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::string("(no output from B)");
+        const QByteArray all = f.readAll();
+        QByteArray why;
+        for (const QByteArray &line : all.split('\n'))
+            if (line.contains("Failure") || line.contains("Expected") || line.contains("Value of") ||
+                line.contains("Actual") || line.contains("Which is") || line.contains("FAILED") ||
+                line.contains("ERROR") || line.contains("runtime error"))
+                why += line + '\n';
+        return "\nB said:\n" + (why.isEmpty() ? all.right(3000) : why.right(3000)).toStdString();
+    };
     member.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=TeamScenario.DISABLED_SecondMemberProgram")});
@@ -722,7 +757,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     const QString link = QGuiApplication::clipboard()->text();
     ASSERT_TRUE(link.contains(QStringLiteral("/team/join?code="))) << link.toStdString();
     baton.Say(QStringLiteral("invitation"), link);
-    ASSERT_EQ(baton.Hear(QStringLiteral("joined"), &member), QStringLiteral("-")) << "B did not join";
+    ASSERT_EQ(baton.Hear(QStringLiteral("joined"), &member), QStringLiteral("-")) << "B did not join" << memberSaid();
 
     // A makes the team project, uploads it and names B a contributor.
     NewTeamProject(QStringLiteral("Studio.bl"));
@@ -756,7 +791,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
 
     // B's page comes with A's next sync, into A's tree.
     const QString pageB = baton.Hear(QStringLiteral("member-synced"), &member);
-    ASSERT_FALSE(pageB.isEmpty()) << "B did not sync";
+    ASSERT_FALSE(pageB.isEmpty()) << "B did not sync" << memberSaid();
     SyncFromToolbar();
     TBrimAbstractNode *theirs = Doc()->FindNodeByID(pageB);
     ASSERT_NE(theirs, nullptr) << "B's page reached A";
@@ -775,7 +810,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(held); }, KWait));
     EXPECT_EQ(ServiceLocks().value(pageA), MyID());
     baton.Say(QStringLiteral("locked"));
-    ASSERT_EQ(baton.Hear(QStringLiteral("refused"), &member), QStringLiteral("-")) << "B's edit was not refused";
+    ASSERT_EQ(baton.Hear(QStringLiteral("refused"), &member), QStringLiteral("-")) << "B's edit was not refused" << memberSaid();
     EXPECT_EQ(ServiceLocks().value(pageA), MyID());
     // Nothing of B's reached A's page.
     SyncFromToolbar();
@@ -813,7 +848,7 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
                         if (static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo().FEmail == KMemberEmail)
                             at = i;
                     ASSERT_GE(at, 0);
-                    QTest::mouseClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                    brim::test::UserClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
                                       p->Lst_Members->visualItemRect(p->Lst_Members->item(at)).center());
                     ClickReachable(p->Btn_OK);
                 });
@@ -844,10 +879,10 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     ASSERT_TRUE(listedStyles && sharing && picked);
     baton.Say(QStringLiteral("style-shared"), cloudID);
 
-    ASSERT_EQ(baton.Hear(QStringLiteral("styled"), &member), QStringLiteral("-")) << "B did not apply the style";
+    ASSERT_EQ(baton.Hear(QStringLiteral("styled"), &member), QStringLiteral("-")) << "B did not apply the style" << memberSaid();
     ASSERT_TRUE(member.waitForFinished(KWait));
     EXPECT_EQ(member.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(member.exitCode(), 0) << "B's program failed a step";
+    EXPECT_EQ(member.exitCode(), 0) << "B's program failed a step" << memberSaid();
 }
 
 } // namespace

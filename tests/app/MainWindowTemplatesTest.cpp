@@ -2,6 +2,7 @@
 // test program's brimservice lists is picked in the project panel's dialog,
 // downloaded and imported as a new page of the open project.
 #include "AppSignIn.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
 #include "app/FormNewProject2.h"
@@ -138,12 +139,12 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
         QListWidgetItem *item = dialog->Lst_Template->item(row);
         dialog->Lst_Template->scrollToItem(item);
         const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
-        QTest::mouseClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
         ASSERT_EQ(dialog->Lst_Template->currentRow(), row);
-        QTest::mouseDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
     });
     poll.start();
-    QTest::mouseClick(panel->Btn_PageTemplate, Qt::LeftButton);
+    brim::test::UserClick(panel->Btn_PageTemplate, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000));
     EXPECT_EQ(PageCount(manager), pagesBefore + 1) << "the template's page was imported";
@@ -185,7 +186,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     UseProjectUI(ui);
     ASSERT_TRUE(OpenNewProject(QStringLiteral("Shared.bl"), {"--platform", "MtPad", "--size", "768x1024"}));
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     QAction *entry = Window->Action(QStringLiteral("Act_ProjectExampleUpload"));
     ASSERT_TRUE(entry->isVisible());
@@ -216,10 +217,10 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
         EXPECT_EQ(o.Title, QStringLiteral("Tablet shop"));
         EXPECT_EQ(o.ProjectCategory.toInt(),
                   TTemplateManager::I().GetTemplateTypeIDByTitle(tcSample, dialog->Cmb_Type->currentText()));
-        QTest::mouseClick(dialog->Btn_Upload, Qt::LeftButton);
+        brim::test::UserClick(dialog->Btn_Upload, Qt::LeftButton);
     });
     poll.start();
-    QTest::mouseClick(main, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 20000));
     ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
@@ -296,7 +297,7 @@ TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
         dlg->SetProjectPlatform(MtWeb);
         QTimer::singleShot(0, dlg, [&looked, dlg] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
             ASSERT_TRUE(dlg->TemplatesShown());
             QListWidgetItem *item = nullptr;
             ASSERT_TRUE(QTest::qWaitFor(
@@ -316,7 +317,7 @@ TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
         });
         return dlg->exec();
     };
-    QTest::mouseClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
+    brim::test::UserClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
     ASSERT_TRUE(looked);
 }
 
@@ -369,7 +370,7 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
         dlg->SetProjectPlatform(MtWeb);
         QTimer::singleShot(0, dlg, [&drove, dlg] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
             ASSERT_TRUE(dlg->TemplatesShown());
             int row = -1;
             ASSERT_TRUE(QTest::qWaitFor(
@@ -381,14 +382,14 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
                 },
                 20000));
             QListWidgetItem *item = dlg->Lst_Template->item(row);
-            QTest::mouseClick(dlg->Lst_Template->viewport(), Qt::LeftButton, {},
+            brim::test::UserClick(dlg->Lst_Template->viewport(), Qt::LeftButton, {},
                               dlg->Lst_Template->visualItemRect(item).center());
-            QTest::mouseClick(dlg->Btn_OK, Qt::LeftButton);
+            brim::test::UserClick(dlg->Btn_OK, Qt::LeftButton);
             drove = true;
         });
         return dlg->exec();
     };
-    QTest::mouseClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
+    brim::test::UserClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
     ASSERT_TRUE(drove);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
     TBrimDocument *doc = Window->ProjectManager()->Document();
@@ -427,7 +428,7 @@ TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
 
     TFrameStartup *start = Window->StartupFrame();
     ASSERT_TRUE(start && start->isVisible());
-    QTest::mouseClick(start->Rect_Open, Qt::LeftButton);
+    brim::test::UserClick(start->Rect_Open, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([start] { return start->Pop_OpenProject->isVisible(); }, 10000));
     ASSERT_TRUE(start->Mu_Samples->isVisible());
     const QRect r = start->Pop_OpenProject->actionGeometry(start->Mu_Samples);
@@ -441,17 +442,17 @@ TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
         poll.stop();
         ran = true;
         TPlatformItem *web = dialog->PlatformGroup()->Item(2);
-        QTest::mouseClick(web, Qt::LeftButton, {}, web->rect().center());
+        brim::test::UserClick(web, Qt::LeftButton, {}, web->rect().center());
         const int row = TemplateRowTitled(dialog, QStringLiteral("Play example"));
         ASSERT_GE(row, 0);
         QListWidgetItem *item = dialog->Lst_Template->item(row);
         dialog->Lst_Template->scrollToItem(item);
         const QPoint at = dialog->Lst_Template->visualItemRect(item).center();
-        QTest::mouseClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserDClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {}, at);
     });
     poll.start();
-    QTest::mouseClick(start->Pop_OpenProject, Qt::LeftButton, {}, r.center());
+    brim::test::UserClick(start->Pop_OpenProject, Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
     EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the example stays as it is";

@@ -2,6 +2,7 @@
 // phone project a click on a tile gives the selected component's links that
 // transition and marks the page changed.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimComBase.h"
 #include "editor/UBrimPageWorker.h"
@@ -34,14 +35,14 @@ TEST_F(MainWindowTransitionTest, APickedTransitionGoesToTheSelectedComponentsLin
     TBrimPropPanelContainer *props = Window->findChild<TBrimPropPanelContainer *>();
     ASSERT_NE(props, nullptr);
     BRIM_WAIT_TRUE(props->isVisible(), 10000);
-    QTest::mouseClick(props->SwitchBar()->Rect_PageLink, Qt::LeftButton);
+    brim::test::UserClick(props->SwitchBar()->Rect_PageLink, Qt::LeftButton);
     TAniSelector *picker = props->PageLinkPanel()->AniSelector();
     BRIM_WAIT_TRUE(picker->isVisible(), 10000);
     ASSERT_EQ(picker->Items().size(), 10);
     EXPECT_EQ(picker->SelItem() ? picker->SelItem()->AniType() : AmIris, button->LinkList()->Animate());
 
     w->CurrentPage()->SetIsModified(false);
-    QTest::mouseClick(picker->ItemOf(AmPushUp), Qt::LeftButton);
+    brim::test::UserClick(picker->ItemOf(AmPushUp), Qt::LeftButton);
     EXPECT_EQ(button->LinkList()->Animate(), AmPushUp);
     EXPECT_EQ(GetAppOption()->Worker.LastLinkAnimateType, AmPushUp);
     EXPECT_TRUE(w->CurrentPage()->IsModified());

@@ -7,6 +7,7 @@
 // converted behind the full-window notice when the user signs in.
 #include "ModalDriver.h"
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -140,14 +141,14 @@ protected:
         auto driver = LibFilesDrive<TFrm_UserLibManagerDlg>(done, [&](TFrm_UserLibManagerDlg *dlg) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, AGuid); }, 10000));
             ADrive(dlg, RowOf(dlg, AGuid));
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
         });
-        QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+        brim::test::UserClick(Panel()->Btn_Manage, Qt::LeftButton);
         ASSERT_TRUE(done);
     }
     void ClickSync()
     {
-        QTest::mouseClick(Panel()->Btn_Sync, Qt::LeftButton);
+        brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
     }
     // The window's user becomes the account (its libraries load as after a login).
@@ -193,7 +194,7 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
         exportShown = row->Btn_Export->isVisible();
         EXPECT_FALSE(row->Btn_Share->isVisible()) << "not published: nothing to share";
         LibFilesClearToasts();
-        QTest::mouseClick(row->Btn_Export, Qt::LeftButton);
+        brim::test::UserClick(row->Btn_Export, Qt::LeftButton);
         toast = LibFilesLastToast(Window.get());
     });
     EXPECT_TRUE(exportShown);
@@ -204,10 +205,10 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     // The panel's menu imports the file as a new library and opens its drawer.
     TBrimUserLibGroup::AskLibFile = [&](QWidget *) { return file; };
     LibFilesClearToasts();
-    QTest::mouseClick(Panel()->Btn_Menu, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 10000));
     ASSERT_TRUE(Panel()->MenuItem_ImportExistLibs->isEnabled());
-    QTest::mouseClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
+    brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
                       Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportExistLibs).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return LibNamed(QStringLiteral("Exported kit")) != nullptr; }, 10000));
     TBrimUserLibAsset *copy = LibNamed(QStringLiteral("Exported kit"));
@@ -226,9 +227,9 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     TBrimUserLibGroup::AskLibFile = [&](QWidget *) { return bad; };
     const int before = int(Group()->UserLibList().size());
     LibFilesClearToasts();
-    QTest::mouseClick(Panel()->Btn_Menu, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 10000));
-    QTest::mouseClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
+    brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
                       Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportExistLibs).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !LibFilesLastToast(Window.get()).isEmpty(); }, 10000));
     EXPECT_EQ(LibFilesLastToast(Window.get()), QStringLiteral("File corrupted, failed to import."));
@@ -284,7 +285,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             EXPECT_TRUE(s->Lab_NoMember->isVisible());
             // A typed address that is no e-mail goes nowhere.
             QTest::keyClicks(s->Edt_UserEmail, QStringLiteral("not-an-address"));
-            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Add, Qt::LeftButton);
             EXPECT_FALSE(s->IsBusy());
             EXPECT_EQ(s->LastToast(), QStringLiteral("Please enter a correct email account."));
             s->Edt_UserEmail->clear();
@@ -295,12 +296,12 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
                     const TEnterpriseMember &m = static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo();
                     offered << m.FEmail;
                     if (m.FEmail == bEmail || m.FEmail == cEmail)
-                        QTest::mouseClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                        brim::test::UserClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
                                           p->Lst_Members->visualItemRect(p->Lst_Members->item(i)).center());
                 }
-                QTest::mouseClick(p->Btn_OK, Qt::LeftButton);
+                brim::test::UserClick(p->Btn_OK, Qt::LeftButton);
             });
-            QTest::mouseClick(s->Btn_RecentAdd, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_RecentAdd, Qt::LeftButton);
             ASSERT_TRUE(picked);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 10000));
             toastShown = s->LastToast();
@@ -315,9 +316,9 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             shot.save(QStringLiteral(BRIM_SCREENSHOT_DIR) + (QGuiApplication::platformName() == QLatin1String("xcb")
                                                                  ? QStringLiteral("/user-lib-share.png")
                                                                  : QStringLiteral("/user-lib-share-offscreen.png")));
-            QTest::mouseClick(s->Btn_Close, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Close, Qt::LeftButton);
         });
-        QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
+        brim::test::UserClick(row->Btn_Share, Qt::LeftButton);
         ASSERT_TRUE(shared);
         rowCount = row->Lab_Sharecount->text();
     });
@@ -378,17 +379,17 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             EXPECT_FALSE(s->Btn_Remove->isEnabled());
             for (int i = 0; i < s->Lst_User->count(); ++i)
                 if (static_cast<TMemberListBoxItem *>(s->Lst_User->item(i))->MemberInfo().FEmail == bEmail)
-                    QTest::mouseClick(s->Lst_User->viewport(), Qt::LeftButton, {},
+                    brim::test::UserClick(s->Lst_User->viewport(), Qt::LeftButton, {},
                                       s->Lst_User->visualItemRect(s->Lst_User->item(i)).center());
             ASSERT_TRUE(s->Btn_Remove->isEnabled());
-            QTest::mouseClick(s->Btn_Remove, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Remove, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 10000));
             EXPECT_EQ(s->LastToast(), QStringLiteral("Deleted successfully."));
             EXPECT_FALSE(s->Btn_Remove->isEnabled());
             countAfterRemove = s->Lab_ShareCount->text();
             QTest::keyClick(s, Qt::Key_Escape);
         });
-        QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
+        brim::test::UserClick(row->Btn_Share, Qt::LeftButton);
         ASSERT_TRUE(shared);
         rowCountAfter = row->Lab_Sharecount->text();
     });
@@ -429,16 +430,16 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
         auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
             ASSERT_EQ(s->Lst_User->count(), 1);
-            QTest::mouseClick(s->Edt_UserEmail, Qt::LeftButton);
+            brim::test::UserClick(s->Edt_UserEmail, Qt::LeftButton);
             QTest::keyClicks(s->Edt_UserEmail, bEmail);
-            QTest::mouseClick(s->Btn_Add, Qt::LeftButton);
+            brim::test::UserClick(s->Btn_Add, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 2; }, 10000));
             typedAfter = s->Edt_UserEmail->text();
             promptAfter = s->Lab_Prompt->isVisible();
             countAgain = s->Lab_ShareCount->text();
             QTest::keyClick(s, Qt::Key_Escape);
         });
-        QTest::mouseClick(row->Btn_Share, Qt::LeftButton);
+        brim::test::UserClick(row->Btn_Share, Qt::LeftButton);
         ASSERT_TRUE(shared);
     });
     EXPECT_EQ(typedAfter, QString()) << "the shared address stays in the box";
@@ -489,7 +490,7 @@ TEST_F(MainWindowUserLibFilesTest, OldCollectionsAreConvertedBehindTheNoticeWhen
     // The account button asks for a login; the test's account views sign in.
     QWidget *avatar = Window->Control(QStringLiteral("Btn_UserAvatar"));
     ASSERT_NE(avatar, nullptr);
-    QTest::mouseClick(avatar, Qt::LeftButton);
+    brim::test::UserClick(avatar, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return TBrimUserLibManager::I()->CurrentEmail() == brim::test::AppTestEmail(); },
                                 20000));
     watch.stop();

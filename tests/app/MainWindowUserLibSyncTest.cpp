@@ -5,6 +5,7 @@
 // one and adds one and syncs; the first client's Sync shows both changes,
 // and the versions agree on both clients and the service.
 #include "platform/ShellLauncher.h"
+#include "support/UserInput.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "support/TestSupport.h"
@@ -107,7 +108,7 @@ protected:
     }
     void ClickSync()
     {
-        QTest::mouseClick(Panel()->Btn_Sync, Qt::LeftButton);
+        brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
         ASSERT_TRUE(Panel()->IsSyncing() || !Panel()->Lab_SyncOverlay);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
     }
@@ -182,7 +183,7 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
             uploadShown = row->Btn_Publish->isVisible() && row->Btn_Publish->text() == QStringLiteral("Upload");
             syncHiddenBefore = !row->Btn_Sync->isVisible();
             stage = 1;
-            QTest::mouseClick(row->Btn_Publish, Qt::LeftButton);
+            brim::test::UserClick(row->Btn_Publish, Qt::LeftButton);
         } else if (stage == 1) {
             syncShownAfter = row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible();
             if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
@@ -191,12 +192,12 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
                     .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-manager.png"));
             stage = 2;
             timer->stop();
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
             closed = true;
         }
     });
     timer->start();
-    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Manage, Qt::LeftButton);
     ASSERT_TRUE(closed) << "the dialog closed after the upload, stage " << stage;
     delete timer;
     EXPECT_TRUE(uploadShown);
@@ -297,9 +298,9 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryWithoutADescriptionUploads)
         ASSERT_TRUE(brim::test::ClickReachable(row->Btn_Publish));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib) && RowOf(dlg, lib)->Btn_Sync->isVisible(); },
                                     20000));
-        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
     });
-    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Manage, Qt::LeftButton);
     ASSERT_TRUE(managed);
     const QString cloudID = lib->Info().LibID;
     ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(2000).toStdString();
@@ -344,11 +345,11 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheMan
                 ->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(), dlg->frameGeometry().width(),
                              dlg->frameGeometry().height())
                 .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/user-lib-manager-deleted.png"));
-        QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+        brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
         closed = true;
     });
     timer->start();
-    QTest::mouseClick(Panel()->Btn_Manage, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Manage, Qt::LeftButton);
     ASSERT_TRUE(closed);
     delete timer;
     EXPECT_TRUE(struck);
@@ -440,7 +441,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
                 return;
             previewShown = item->Lab_Preview->isVisible();
             if (previewShown)
-                QTest::mouseClick(item->Lab_Preview, Qt::LeftButton);
+                brim::test::UserClick(item->Lab_Preview, Qt::LeftButton);
             items = int(dlg->Items().size());
             linkBefore = item->Lab_Subscrib->text();
             markBefore = item->Img_IsDownload->isVisible();
@@ -451,19 +452,19 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
                                  dlg->frameGeometry().height())
                     .save(QStringLiteral(BRIM_SCREENSHOT_DIR "/public-lib-dialog.png"));
             stage = 1;
-            QTest::mouseClick(item->Lab_Subscrib, Qt::LeftButton);
+            brim::test::UserClick(item->Lab_Subscrib, Qt::LeftButton);
             // The reply may come before the next tick: look at once too.
             shaded = shaded || (dlg->Rect_SyncHint->isVisible() && !dlg->Lay_Listbox->isEnabled());
         } else if (stage == 1) {
             linkAfter = item->Lab_Subscrib->text();
             markAfter = item->Img_IsDownload->isVisible();
             timer->stop();
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
             closed = true;
         }
     });
     timer->start();
-    QTest::mouseClick(Panel()->Btn_Subscribe, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Subscribe, Qt::LeftButton);
     ASSERT_TRUE(closed) << "stage " << stage;
     delete timer;
     brim::platform::SetOpenHookForTests(nullptr);
@@ -497,7 +498,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     TVXListBox *list = Panel()->CurrentListBox();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     ASSERT_EQ(list->selectedItems().size(), 1);
     QTest::keyClick(list, Qt::Key_Delete);
     QTest::keyClick(list, Qt::Key_F2);
@@ -549,16 +550,16 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
         if (stage == 0) {
             linkBefore = item->Lab_Subscrib->text();
             stage = 1;
-            QTest::mouseClick(item->Lab_Subscrib, Qt::LeftButton);
+            brim::test::UserClick(item->Lab_Subscrib, Qt::LeftButton);
         } else {
             linkAfter = item->Lab_Subscrib->text();
             timer->stop();
-            QTest::mouseClick(dlg->Btn_Cancel, Qt::LeftButton);
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
             closed = true;
         }
     });
     timer->start();
-    QTest::mouseClick(Panel()->Btn_Subscribe, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Subscribe, Qt::LeftButton);
     ASSERT_TRUE(closed);
     delete timer;
     EXPECT_EQ(linkBefore, QStringLiteral("Unsubscribe"));

@@ -6,6 +6,7 @@
 // with F2 and deleted with Delete, and in Chinese a search by initials that
 // inserts the found component.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -67,10 +68,10 @@ protected:
     {
         const QPoint from = OnPage(AArea.topLeft());
         const QPoint to = OnPage(AArea.bottomRight());
-        QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, from);
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(View()->viewport(), (from + to) / 2);
         QTest::mouseMove(View()->viewport(), to);
-        QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, to);
+        brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, to);
     }
     // Typed text; Chinese comes in as the input method commits it.
     static void TypeText(QWidget *AEdit, const QString &AText)
@@ -110,7 +111,7 @@ protected:
             ProposedName = dlg->Edt_Name->text();
             QTest::keyClick(dlg->Edt_Name, Qt::Key_A, Qt::ControlModifier);
             TypeText(dlg->Edt_Name, AComName);
-            QTest::mouseClick(dlg->Btn_Yes, Qt::LeftButton);
+            brim::test::UserClick(dlg->Btn_Yes, Qt::LeftButton);
         });
         timer->start();
     }
@@ -122,7 +123,7 @@ protected:
         QTRY_VERIFY(menu->isVisible());
         QAction *entry = Window->Action(AAction);
         ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     }
     TVXListBox *OpenList() const { return Panel() ? Panel()->CurrentListBox() : nullptr; }
     QPoint TileCenter(TVXListBox *AList, int AIndex) const { return AList->visualItemRect(AList->item(AIndex)).center(); }
@@ -170,7 +171,7 @@ TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubl
 
     // A double click on the tile puts both shapes at (12, 12), selected, one undo step.
     W->ActiveGroup()->SelNone(true);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
+    brim::test::UserDClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
     ASSERT_EQ(Items().size(), 4);
     const QList<TBrimComponent *> inserted = W->ActiveGroup()->SelItems();
     ASSERT_EQ(inserted.size(), 2);
@@ -187,16 +188,16 @@ TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubl
     // Dragged onto the page, the tile's components land at the drop point.
     const QPoint from = TileCenter(list, 0);
     const QPoint target = list->viewport()->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(QPointF(400, 300))));
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(list->viewport(), Qt::LeftButton, {}, from);
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(list->viewport(), from + (target - from) * i / 4);
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, target);
+    brim::test::UserRelease(list->viewport(), Qt::LeftButton, {}, target);
     ASSERT_EQ(Items().size(), 4);
     EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(400, 300));
     EXPECT_FALSE(list->IsDragging());
 
     // F2 renames the selected tile; Delete removes it.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
     ASSERT_EQ(list->selectedItems().size(), 1);
     QTest::keyClick(list, Qt::Key_F2);
     QLineEdit *edit = Panel()->Tile(list, 0)->EditControl();
@@ -206,7 +207,7 @@ TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubl
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().size() == 1 && lib->AssetList().first()->Info().Name == "Pair"; }, 10000));
     ASSERT_EQ(OpenList()->count(), 1);
-    QTest::mouseClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
+    brim::test::UserClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
     QTest::keyClick(OpenList(), Qt::Key_Delete);
     EXPECT_EQ(lib->AssetList().size(), 0);
     EXPECT_EQ(OpenList()->count(), 0);
@@ -243,7 +244,7 @@ TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     ASSERT_TRUE(search->isVisible());
-    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
     QTest::keyClicks(search, QStringLiteral("zw"));
     ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
     ASSERT_EQ(search->SearchResult().size(), 1) << search->text().toStdString();
@@ -315,11 +316,11 @@ protected:
                 loginSeen = true;
                 QTest::keyClick(panel->Edt_Password, Qt::Key_Return);
             });
-            QTest::mouseClick(view->Lab_SwitchUser, Qt::LeftButton);
+            brim::test::UserClick(view->Lab_SwitchUser, Qt::LeftButton);
         });
         auto *avatar = qobject_cast<QWidget *>(Window->Control(QStringLiteral("Btn_UserAvatar")));
         ASSERT_NE(avatar, nullptr);
-        QTest::mouseClick(avatar, Qt::LeftButton);
+        brim::test::UserClick(avatar, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 30000));
     }
     bool LibsClearedMeanwhile = false;
@@ -355,14 +356,14 @@ TEST_F(UserLibsUnderX, NewUserAddsTwoComponentsInsertsThemAndFindsThemByPinyin)
     Shot(QStringLiteral("tile"));
 
     W->ActiveGroup()->SelNone(true);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
+    brim::test::UserDClick(list->viewport(), Qt::LeftButton, {}, TileCenter(list, 0));
     ASSERT_EQ(Items().size(), 4);
     EXPECT_EQ(W->ActiveGroup()->GetAvailableComsRect(W->ActiveGroup()->SelItems()).topLeft(), QPointF(12, 12));
     Shot(QStringLiteral("inserted"));
 
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
     TVxSearchEdit *search = Panel()->Edt_SearchComs;
-    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
     QTest::keyClicks(search, QStringLiteral("zw"));
     ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
     ASSERT_EQ(search->SearchResult().size(), 1);
@@ -392,10 +393,10 @@ TEST_F(MainWindowUserLibsTest, PicturesImportedFromTheLibraryMenuBecomeImageComp
     const int undoBefore = int(W->RootGroup()->Items().size());
 
     // The menu button, then "Import image..." of its menu.
-    QTest::mouseClick(Panel()->Btn_Menu, Qt::LeftButton);
+    brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
     QTRY_VERIFY(Panel()->Pop_UserLib->isVisible());
     ASSERT_TRUE(Panel()->MenuItem_ImportImages->isEnabled());
-    QTest::mouseClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
+    brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
                       Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportImages).center());
     TBrimUserLibAsset::AskPictureFiles = previous;
 
@@ -415,7 +416,7 @@ TEST_F(MainWindowUserLibsTest, PicturesImportedFromTheLibraryMenuBecomeImageComp
     EXPECT_EQ(int(W->RootGroup()->Items().size()), undoBefore);
 
     // A double click puts the picture on the page.
-    QTest::mouseDClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
+    brim::test::UserDClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
     ASSERT_EQ(Items().size(), 1);
     EXPECT_EQ(Items().first()->TypeID(), QStringLiteral("Image"));
     EXPECT_EQ(Items().first()->Width(), 60);

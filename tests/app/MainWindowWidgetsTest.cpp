@@ -4,6 +4,7 @@
 // choices read as the alert's own buttons; every new type has a drawer entry
 // with its picture.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimRootGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
@@ -74,9 +75,9 @@ TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFro
 
     // A click on the empty page, then on the alert's title, selects it.
     QWidget *port = View()->viewport();
-    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(900, 600)));
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(900, 600)));
     ASSERT_TRUE(root->SelItems().isEmpty());
-    QTest::mouseClick(port, Qt::LeftButton, {}, OnPage(QPointF(400, 215)));
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(400, 215)));
     ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{alert});
 
     // The panel names the choices by the alert's buttons.
@@ -92,12 +93,13 @@ TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFro
     // Its list opened with a click, the right button picked with another;
     // the canvas outlines that button in the dark grey.
     ASSERT_TRUE(choice->isEnabled());
-    QTest::mouseClick(choice, Qt::LeftButton);
+    BringIntoView(choice);
+    ASSERT_TRUE(brim::test::UserClick(choice, Qt::LeftButton));
     QAbstractItemView *popup = choice->view();
     ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000));
     const QRect item = popup->visualRect(popup->model()->index(1, 0));
     QTest::mouseMove(popup->viewport(), item.center());
-    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
+    brim::test::UserClick(popup->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(choice->currentIndex(), 1) << choice->currentText().toStdString();
     EXPECT_EQ(alert->BtnSelection(), MBYes);
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 // on the page, the status bar's zoom box, the right column's outline area,
 // the idle pause of backups, the preview layout and the start page's folder.
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 #include "preview/UBrimPreviewController.h"
 #include "app/FormMain.h"
 #include "app/FrameLibButtonBar.h"
@@ -118,15 +119,13 @@ protected:
         ASSERT_NE(item, nullptr);
         const QRect r = Tree()->ItemRect(item);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
     }
     // A right click as the window system delivers it (press, context menu,
     // release) at a point of a widget of the window.
     void RightClick(QWidget *AWidget, const QPoint &APos)
     {
-        QWindow *window = Window->windowHandle();
-        const QPoint at = window->mapFromGlobal(AWidget->mapToGlobal(APos));
-        QTest::mouseClick(window, Qt::RightButton, {}, at);
+        brim::test::UserClickThroughWindow(AWidget, Qt::RightButton, APos);
     }
     // Clicks an entry of a shown menu.
     static void ClickEntry(QMenu *AMenu, QAction *AEntry)
@@ -134,7 +133,7 @@ protected:
         ASSERT_TRUE(AMenu->isVisible());
         const QRect r = AMenu->actionGeometry(AEntry);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(AMenu, Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(AMenu, Qt::LeftButton, {}, r.center());
     }
 };
 
@@ -218,13 +217,13 @@ TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
         return rows;
     };
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-    QTest::mouseClick(Window->Btn_Brimlake, Qt::LeftButton);
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
     EXPECT_GT(checkRows(main), 10);
     main->close();
     // The menu beside the preview and sync buttons.
     QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
-    QTest::mouseClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
+    brim::test::UserClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
     EXPECT_GT(checkRows(sync), 0);
     for (QAction *a : sync->actions())
@@ -369,7 +368,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     // The master dragged out of the master list lands where it is dropped.
     ASSERT_EQ(root->Items().size(), 2);
     const QList<TBrimComponent *> before = root->Items();
-    QTest::mouseClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
     ASSERT_EQ(Window->CurrentLibType(), LtMaster);
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
@@ -380,11 +379,11 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     // Press on the master, move out of the list and over the page, release.
     const QPoint target = View()->viewport()->mapTo(Window.get(), ViewPointOf(Shape) + QPoint(60, 40));
     QWidget *vp = list->viewport();
-    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    brim::test::UserPress(vp, Qt::LeftButton, {}, from);
     QTest::mouseMove(vp, from + QPoint(10, 10));
     QTest::mouseMove(vp, vp->mapFrom(Window.get(), target) - QPoint(5, 5));
     QTest::mouseMove(vp, vp->mapFrom(Window.get(), target));
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, vp->mapFrom(Window.get(), target));
+    brim::test::UserRelease(vp, Qt::LeftButton, {}, vp->mapFrom(Window.get(), target));
     ASSERT_EQ(root->Items().size(), 3);
     TBrimComponent *instance = nullptr;
     for (TBrimComponent *c : root->Items())
@@ -400,7 +399,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     TVxSearchEdit *search = masters->Edt_Search;
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
     QTest::keyClicks(search, master->Title().left(3));
     ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
     ASSERT_EQ(search->SearchResult().size(), 1) << master->Title().toStdString();
@@ -501,7 +500,7 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
     QLineEdit *edit = box->lineEdit();
-    QTest::mouseClick(edit, Qt::LeftButton);
+    brim::test::UserClick(edit, Qt::LeftButton);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("200"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -524,10 +523,10 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
     auto at = [&](QWidget *AOn, const QPoint &AFrom, const QPoint &AMove) {
         return AOn->mapFrom(Window.get(), AFrom + AMove);
     };
-    QTest::mousePress(splitter, Qt::LeftButton, {}, at(splitter, grip, {}));
+    brim::test::UserPress(splitter, Qt::LeftButton, {}, at(splitter, grip, {}));
     QTest::mouseMove(splitter, at(splitter, grip, QPoint(0, -40)));
     QTest::mouseMove(splitter, at(splitter, grip, QPoint(0, -80)));
-    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at(splitter, grip, QPoint(0, -80)));
+    brim::test::UserRelease(splitter, Qt::LeftButton, {}, at(splitter, grip, QPoint(0, -80)));
     const int dragged = Window->Lay_Outline->height();
     EXPECT_EQ(dragged, before + 80);
     EXPECT_NEAR(layout.OutlinePanelHeightRadio, double(dragged) / column->height(), 1e-6);
@@ -535,13 +534,13 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
     // The property title's switch shrinks the outline away and brings it
     // back at its share.
     QWidget *expand = Window->Rect_LayoutRight;
-    QTest::mouseClick(expand, Qt::LeftButton);
+    brim::test::UserClick(expand, Qt::LeftButton);
     EXPECT_EQ(Window->Lay_Outline->height(), 0);
     EXPECT_EQ(layout.OutlinePanelExpandState, esMin);
     QWidget *restore = Window->Control(QStringLiteral("Img_Restore"));
     ASSERT_NE(restore, nullptr);
     EXPECT_TRUE(restore->isVisibleTo(expand));
-    QTest::mouseClick(expand, Qt::LeftButton);
+    brim::test::UserClick(expand, Qt::LeftButton);
     EXPECT_EQ(layout.OutlinePanelExpandState, esNormal);
     EXPECT_EQ(Window->Lay_Outline->height(), qRound(column->height() * layout.OutlinePanelHeightRadio));
 
@@ -573,10 +572,10 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
     TVXSplitter *right = Window->Splitter_Right;
     const int wide = column->width();
     const QPoint handle = right->mapTo(Window.get(), QPoint(right->width() / 2, right->height() / 3));
-    QTest::mousePress(right, Qt::LeftButton, {}, at(right, handle, {}));
+    brim::test::UserPress(right, Qt::LeftButton, {}, at(right, handle, {}));
     QTest::mouseMove(right, at(right, handle, QPoint(-20, 0)));
     QTest::mouseMove(right, at(right, handle, QPoint(-40, 0)));
-    QTest::mouseRelease(right, Qt::LeftButton, {}, at(right, handle, QPoint(-40, 0)));
+    brim::test::UserRelease(right, Qt::LeftButton, {}, at(right, handle, QPoint(-40, 0)));
     EXPECT_EQ(column->width(), wide + 40);
     const int panelWidth = Window->Pnl_Right->width();
     GetAppOption()->RightPanelExpandWidth = 1;

@@ -3,6 +3,7 @@
 // a type once it is shown and runs the test's steps on it, while the click
 // that opened it waits in the dialog's own event loop.
 #include "dialogs/UDialogForm.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,23 +39,18 @@ std::unique_ptr<QTimer> DriveModal(bool &ADone, std::function<void(T *)> ADrive)
     return timer;
 }
 
-// Whether a user can see AWidget and reach it: shown, enabled, of some size
-// and not cut away by its window.
+// Whether a user can reach AWidget now: enabled, and clickable by the checks
+// of UserClick.
 inline bool IsReachable(QWidget *AWidget)
 {
-    if (!AWidget || !AWidget->isVisible() || !AWidget->isEnabled() || AWidget->width() < 2 || AWidget->height() < 2)
-        return false;
-    const QRect inWindow(AWidget->mapTo(AWidget->window(), QPoint(0, 0)), AWidget->size());
-    return AWidget->window()->rect().contains(inWindow.center());
+    return AWidget && AWidget->isEnabled() && IsUserClickable(AWidget);
 }
 
-// A click with the mouse on a widget a user can reach; false otherwise.
+// A click with the mouse on a widget a user can reach; false, with nothing
+// sent and no failure, otherwise (for closing what may already be gone).
 inline bool ClickReachable(QWidget *AWidget, QPoint AAt = {})
 {
-    if (!IsReachable(AWidget))
-        return false;
-    QTest::mouseClick(AWidget, Qt::LeftButton, {}, AAt.isNull() ? AWidget->rect().center() : AAt);
-    return true;
+    return IsReachable(AWidget) && UserClick(AWidget, Qt::LeftButton, {}, AAt);
 }
 
 } // namespace brim::test

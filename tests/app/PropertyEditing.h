@@ -4,11 +4,14 @@
 // the new value (typing with Enter or Tab, a click on an icon button or a
 // check box, a list entry, a colour typed into the colour popup).
 #include "MainWindowFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "app/UWorkArea.h"
+#include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -139,6 +142,57 @@ protected:
         return shown > 0;
     }
 
+    // The part of the page view that shows the page: inside the rulers and
+    // the scroll bars.
+    QRectF ShownArea() const
+    {
+        const QRectF area = PageWorkContainerOf(View())->ScrollArea()->AbsoluteRect();
+        return area.adjusted(0, 0, -ScrollBarSize, -ScrollBarSize);
+    }
+
+    // A spot of the shown page that no component covers: a corner of the
+    // part of the page the view shows (a tall page's own corner may lie out
+    // of sight).
+    QPointF EmptySpot() const
+    {
+        TBrimGroup *root = W()->RootGroup();
+        const QRectF page(root->LocalToAbsolute(QPointF(0, 0)), root->LocalToAbsolute(QPointF(root->Width(), root->Height())));
+        const QRectF shown = ShownArea().intersected(page);
+        const auto &items = root->Items();
+        for (const QPointF &corner : {shown.bottomRight() + QPointF(-8, -8), shown.bottomLeft() + QPointF(8, -8),
+                                      shown.topRight() + QPointF(-8, 8)}) {
+            if (std::none_of(items.begin(), items.end(),
+                             [&corner](TBrimComponent *c) { return c->AbsoluteRect().adjusted(-4, -4, 4, 4).contains(corner); })) {
+                return corner;
+            }
+        }
+        return shown.bottomRight() - QPointF(8, 8);
+    }
+
+    // Turns the wheel over an empty spot of the page until the component's
+    // point lies in the shown area, as a user scrolls to a component (Shift
+    // turns it sideways).
+    bool ScrollToShow(TBrimComponent *ACom, const QPointF &ALocal)
+    {
+        const QRectF inner = ShownArea().adjusted(20, 20, -20, -20);
+        for (int turn = 0; turn < 5000; ++turn) {
+            const QPointF at = ACom->LocalToAbsolute(ALocal);
+            if (inner.contains(at))
+                return true;
+            const bool sideways = at.y() >= inner.top() && at.y() <= inner.bottom();
+            const qreal off = sideways ? (at.x() < inner.left() ? 1 : -1) : (at.y() < inner.top() ? 1 : -1);
+            const QPoint spot = View()->mapFromScene(EmptySpot());
+            if (!brim::test::UserWheel(View()->viewport(), spot, QPoint(0, int(off * 120)),
+                                       sideways ? Qt::ShiftModifier : Qt::NoModifier))
+                return false;
+            if (!QTest::qWaitFor([&] { return ACom->LocalToAbsolute(ALocal) != at; }, 2000)) {
+                ADD_FAILURE() << "the wheel does not scroll the page towards " << ACom->TypeID().toStdString();
+                return false;
+            }
+        }
+        return false;
+    }
+
     // A click where the component shows, as a user selects it.
     bool ClickToSelect(TBrimComponent *ACom)
     {
@@ -148,19 +202,17 @@ protected:
         TBrimGroup *root = W()->RootGroup();
         // A click on the empty page first, so that another component's
         // selection frame does not take the click.
-        const QPointF empty = root->LocalToAbsolute(QPointF(root->Width() - 4, root->Height() - 4));
-        View()->ensureVisible(QRectF(empty, QSizeF(1, 1)), 20, 20);
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
-        // Best effort: the corner may lie beyond what the view can show, and
-        // the clicks below select the component either way.
-        static_cast<void>(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000));
+        const QPointF empty = EmptySpot();
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+        EXPECT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000)) << "a click on empty canvas selects nothing";
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
                                        QPointF(r.right() - 3, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3)};
         for (const QPointF &p : points) {
+            if (!ScrollToShow(ACom, p))
+                continue;
             const QPointF scene = ACom->LocalToAbsolute(p);
-            View()->ensureVisible(QRectF(scene, QSizeF(1, 1)), 20, 20);
-            QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
+            brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(scene));
             if (QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000))
                 return PanelsLoad(ACom);
         }
@@ -182,36 +234,52 @@ protected:
         if (!QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(ACom)) != nullptr; }, 3000))
             return false;
         outline->ScrollToItems({row});
-        QTest::mouseClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(outline->ContentScollBox()->viewport(), Qt::LeftButton, {},
                           outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
         return QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{ACom}; }, 2000) &&
                PanelsLoad(ACom);
     }
 
-    // Scrolls a row's editor into view, as a user scrolls the panel.
-    static void BringIntoView(QWidget *AEditor)
+    // A click as soon as a user could give it: a panel that has just loaded
+    // lays its rows out on its next turn.
+    static bool ClickWhenReady(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton,
+                               Qt::KeyboardModifiers AModifiers = {}, QPoint APos = QPoint())
     {
-        for (QWidget *w = AEditor->parentWidget(); w; w = w->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                area->ensureWidgetVisible(AEditor);
-                break;
-            }
+        static_cast<void>(QTest::qWaitFor([&] { return brim::test::IsUserClickable(AWidget, APos); }, 3000));
+        return brim::test::UserClick(AWidget, AButton, AModifiers, APos);
     }
 
-    static void TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
+    // Nothing is typed when the click that gives the editor the focus is refused.
+    static bool TypeInto(QWidget *AEditor, const QString &AText, Qt::Key AEnd)
     {
-        QTest::mouseClick(AEditor, Qt::LeftButton);
+        if (!ClickWhenReady(AEditor, Qt::LeftButton))
+            return false;
         AEditor->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(AEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(AEditor, AText);
         QTest::keyClick(AEditor, AEnd);
+        return true;
+    }
+
+    // Closes what an edit that went wrong left open, as a user does, so that
+    // one fault does not spoil the edits after it: Escape to the open list.
+    static void DismissPopups()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            QWidget *focus = popup->focusWidget();
+            QTest::keyClick(focus ? focus : popup, Qt::Key_Escape);
+            static_cast<void>(QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 3000));
+        }
     }
 
     // Opens the list with a click and moves to the entry with the arrow keys,
     // Return choosing it.
     static bool ChooseListEntry(QComboBox *ACombo, int AIndex)
     {
-        QTest::mouseClick(ACombo, Qt::LeftButton);
+        ClickWhenReady(ACombo, Qt::LeftButton);
         QAbstractItemView *popup = ACombo->view();
         if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000))
             return false;
@@ -244,7 +312,7 @@ protected:
         switch (ADesc.Kind) {
         case TPropValueKind::Boolean: {
             auto *box = qobject_cast<QCheckBox *>(AEditor);
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+            ClickWhenReady(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
             return !old.toBool();
         }
         case TPropValueKind::Enumeration:
@@ -273,7 +341,7 @@ protected:
                 TVXSpeedButton *b = group->Items()[v];
                 if (b->IsChecked() || !b->isVisible())
                     continue;
-                QTest::mouseClick(b, Qt::LeftButton);
+                ClickWhenReady(b, Qt::LeftButton);
                 if (group->DataTypeKind() == tkSet)
                     return int(SetTextToValue(group->SetType(), group->CheckedSetText()));
                 return group->DataPropInfo().isValid() ? group->DataPropInfo().enumerator().value(v) : v;
@@ -287,7 +355,7 @@ protected:
             for (const bool checked : {false, true})
                 for (const QString &member : panel->TypeInfo().Members)
                     if (TVxCheckBox *box = panel->Box(member); box && box->isVisible() && box->isChecked() == checked) {
-                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                        ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                         return panel->Value();
                     }
             AWhy = "the set shows no member";
@@ -295,15 +363,15 @@ protected:
         }
         case TPropValueKind::BorderSides: {
             auto *sel = qobject_cast<TRectangleBorderModeSelector *>(AEditor);
-            QTest::mouseClick(sel, Qt::LeftButton);
+            ClickWhenReady(sel, Qt::LeftButton);
             if (!QTest::qWaitFor([sel] { return sel->PopupFrame()->isVisible(); }, 3000)) {
                 AWhy = "the sides popup did not open";
                 return {};
             }
             TRectangleBorderShower *left = sel->Panel()->FLeftBorder;
-            QTest::mouseClick(left, Qt::LeftButton, {}, left->rect().center());
+            ClickWhenReady(left, Qt::LeftButton, {}, left->rect().center());
             // A click outside closes the popup.
-            QTest::mouseClick(sel, Qt::LeftButton);
+            ClickWhenReady(sel, Qt::LeftButton);
             if (sel->PopupFrame()->isVisible())
                 sel->PopupFrame()->hide();
             TShapeBorderModes modes;
@@ -330,27 +398,36 @@ protected:
                 return {};
             }
             QLineEdit *edit = spin->findChild<QLineEdit *>();
-            TypeInto(edit, spin->locale().toString(v, 'f', spin->decimals()), Qt::Key_Return);
+            if (!TypeInto(edit, spin->locale().toString(v, 'f', spin->decimals()), Qt::Key_Return)) {
+                AWhy = "the spin box could not be clicked";
+                return {};
+            }
             return v;
         }
         case TPropValueKind::FontSize: {
             auto *combo = qobject_cast<TNumberComboEdit *>(AEditor);
             const int v = old.toInt() == 18 ? 20 : 18;
-            TypeInto(combo->lineEdit(), QString::number(v), Qt::Key_Return);
+            if (!TypeInto(combo->lineEdit(), QString::number(v), Qt::Key_Return)) {
+                AWhy = "the size could not be clicked";
+                return {};
+            }
             return v;
         }
         case TPropValueKind::Text: {
             const QString text = ADesc.Name == QLatin1String("ExternalURL")
                                      ? QStringLiteral("https://walk.example/page")
                                      : QStringLiteral("Walk ") + ADesc.Name;
-            TypeInto(AEditor, text, Qt::Key_Return);
+            if (!TypeInto(AEditor, text, Qt::Key_Return)) {
+                AWhy = "the text could not be clicked";
+                return {};
+            }
             return text;
         }
         case TPropValueKind::LongText: {
             // A chart takes data lines (a value and a colour); a text without
             // a value gives its default data back.
             TypedLongText = ACom->inherits("TBrimChartBase") ? QStringLiteral("30,#3A7B5C\r\n50\r\n20") : QString();
-            QTest::mouseClick(AEditor, Qt::LeftButton);
+            ClickWhenReady(AEditor, Qt::LeftButton);
             const QString typed = TypedLongText;
             TypedLongText.clear();
             if (!typed.isEmpty())
@@ -361,7 +438,8 @@ protected:
         }
         case TPropValueKind::FontFamily: {
             auto *font = qobject_cast<TFontSelector *>(AEditor);
-            QTest::mouseClick(font->Face(), Qt::LeftButton);
+            // The face gives way to the list once the list has been opened.
+            ClickWhenReady(font->Face()->isVisible() ? font->Face() : static_cast<QWidget *>(font->Combobox()));
             TVxComboBox *combo = font->Combobox();
             if (!QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 3000)) {
                 AWhy = "the font list did not open";
@@ -377,7 +455,7 @@ protected:
         }
         case TPropValueKind::Color: {
             auto *box = qobject_cast<TVxComboColorBox *>(AEditor);
-            QTest::mouseClick(box, Qt::LeftButton);
+            ClickWhenReady(box, Qt::LeftButton);
             if (!QTest::qWaitFor([box] { return box->IsPopupShown(); }, 3000)) {
                 QWidget *top = Window->childAt(box->mapTo(Window.get(), box->rect().center()));
                 AWhy = std::string("the colour popup did not open; at the box: ") +
@@ -391,9 +469,13 @@ protected:
                 return {};
             }
             const QString hex = (old.toUInt() & 0xFFFFFF) == 0x3A7B5C ? QStringLiteral("5C3A7B") : QStringLiteral("3A7B5C");
-            TypeInto(box->HexEdit(), hex, Qt::Key_Return);
+            const bool typed = TypeInto(box->HexEdit(), hex, Qt::Key_Return);
             const quint32 shown = box->Color();
             box->Close(true);
+            if (!typed) {
+                AWhy = "the colour's hex field could not be clicked";
+                return {};
+            }
             return QVariant::fromValue<quint32>(shown);
         }
         case TPropValueKind::TextEnumeration:

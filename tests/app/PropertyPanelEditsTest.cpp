@@ -77,7 +77,7 @@ TEST_F(PropertyPanelEditsTest, RangeValuesTypedIntoThePanelAreKeptAndSaved)
         ASSERT_NE(spin, nullptr);
         ASSERT_TRUE(spin->isEnabled());
         BringIntoView(spin);
-        TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(c.Typed), Qt::Key_Tab);
+        ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(c.Typed), Qt::Key_Tab));
         const TPropDescription desc = TPropDescription::Of(com, QLatin1String(c.Prop));
         EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), c.Expected); }, 3000))
             << Show(desc.Read(com));
@@ -102,7 +102,7 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
     auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Thickness")));
     ASSERT_NE(spin, nullptr);
     BringIntoView(spin);
-    TypeInto(spin->findChild<QLineEdit *>(), QStringLiteral("2"), Qt::Key_Return);
+    ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QStringLiteral("2"), Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return TPropDescription::Of(shape, QStringLiteral("Thickness")).Read(shape).toFloat() == 2; }, 3000));
     EXPECT_TRUE(W()->RootGroup()->Items().contains(shape));
     EXPECT_TRUE(shape->isVisible());
@@ -112,7 +112,7 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
     // frame over them: a click on the empty page beside it leaves it.
     TBrimGroup *root = W()->RootGroup();
     const QPointF empty = shape->LocalToAbsolute(QPointF(shape->Width() + 40, shape->Height() / 2));
-    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
     ASSERT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 3000));
     const QColor border = QColor::fromRgba(shape->BorderColor());
     auto at = [&](const QImage &AShown, qreal AX, qreal AY) {
@@ -280,7 +280,7 @@ TEST_F(PropertyPanelEditsTest, TextSizeAndColourReachEachComponentInTurn)
         // The size it has already, typed again: no change.
         auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
         ASSERT_NE(size, nullptr);
-        TypeInto(size->lineEdit(), size->currentText(), Qt::Key_Return);
+        ASSERT_TRUE(TypeInto(size->lineEdit(), size->currentText(), Qt::Key_Return));
         for (const char *prop : {"TextSize", "TextColor"}) {
             SCOPED_TRACE(prop);
             QWidget *editor = RowEditor(QLatin1String(prop));
@@ -330,10 +330,82 @@ TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
         // Moved through the panel: every row is put in again.
         auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
         ASSERT_NE(x, nullptr);
-        TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
+        ASSERT_TRUE(TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return));
         ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 3000)) << com->X();
         for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable after the move";
+        }
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+// Every row the panel shows can be reached: a row shown by an edit of
+// another (an icon button's alarm), a set's stacked check boxes (an arrow's
+// ends) and the button of a long first text line (a text area) lie inside
+// their section, where a user can click them.
+TEST_F(PropertyPanelEditsTest, EveryShownRowLiesWhereAUserCanClickIt)
+{
+    const struct
+    {
+        const char *Type;
+        const char *Toggled; // a check box row clicked first, or none
+        QStringList Reached;
+    } cases[] = {{"IconButton2", "ShowAlarm", {"AlarmColor", "AlarmText"}},
+                 {"Arrow", nullptr, {"ArrowPointShowModes"}},
+                 {"TextArea", nullptr, {"MultilineText"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        TBrimComponent *com = Place(QLatin1String(c.Type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        if (c.Toggled) {
+            // The section is closed and opened again with its title's button:
+            // laid out anew while the rows to reach are hidden.
+            TPropLayout *row = nullptr;
+            for (TBrimPropPanelBase *panel : Panels())
+                if (TPropLayout *r = panel->RowOf(c.Reached.first()); r && panel->isVisible())
+                    row = r;
+            ASSERT_NE(row, nullptr);
+            ASSERT_TRUE(row->isHidden());
+            auto *section = qobject_cast<TVxAccordionItem *>(row->parentWidget()->parentWidget());
+            ASSERT_NE(section, nullptr);
+            for (const bool open : {false, true}) {
+                BringIntoView(section->Bar());
+                section->Bar()->grab(); // painted, as on the screen: the button's place is known
+                ASSERT_TRUE(ClickWhenReady(section->Bar(), Qt::LeftButton, {},
+                                           section->Bar()->ButtonRect().center().toPoint()));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return section->IsExpand() == open; }, 3000));
+            }
+        }
+        // Shown, hidden and shown again by the toggled row.
+        for (int round = 0; round < (c.Toggled ? 3 : 1); ++round) {
+            if (c.Toggled) {
+                auto *box = qobject_cast<QCheckBox *>(RowEditor(QLatin1String(c.Toggled)));
+                ASSERT_NE(box, nullptr);
+                BringIntoView(box);
+                const bool was = box->isChecked();
+                ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return box->isChecked() != was; }, 3000));
+                if (was)
+                    continue;
+            }
+            for (const QString &prop : c.Reached) {
+                SCOPED_TRACE(prop.toStdString());
+                QWidget *editor = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = RowEditor(prop)) != nullptr; }, 3000));
+                QList<QWidget *> targets{editor};
+                if (auto *set = qobject_cast<TSetPropPanel *>(editor)) {
+                    targets.clear();
+                    for (const QString &member : set->TypeInfo().Members)
+                        targets << set->Box(member);
+                }
+                for (QWidget *target : std::as_const(targets)) {
+                    BringIntoView(target);
+                    EXPECT_TRUE(QTest::qWaitFor([target] { return brim::test::IsUserClickable(target); }, 3000))
+                        << target->metaObject()->className() << ": "
+                        << brim::test::WhyUnclickable(target).toStdString();
+                }
+            }
         }
         ASSERT_TRUE(Window->CloseProject(false));
     }

@@ -88,12 +88,15 @@ protected:
                 const QVariant expected = Edit(ACom, desc, editor, why);
                 if (!expected.isValid()) {
                     ADD_FAILURE() << "not edited: " << why;
+                    DismissPopups();
                     continue;
                 }
                 // The edit reaches the component at once.
                 const bool reached = QTest::qWaitFor([&] { return SameValue(desc, desc.Read(ACom), expected); }, 3000);
                 EXPECT_TRUE(reached) << "panel gave " << Show(expected) << ", the component holds "
                                      << Show(desc.Read(ACom));
+                if (!reached)
+                    DismissPopups();
                 if (reached)
                     ACases.append({type, id, prop, desc, expected});
                 // An edit that moved the selection away ends the walk of this component.

@@ -1,6 +1,7 @@
 // The options dialog: every control writes its option at once, applies it to
 // the open editor, and "Restore to default settings" brings back every default.
 #include "app/FormAppSetting.h"
+#include "support/UserInput.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
@@ -272,9 +273,9 @@ TEST_F(SettingsDialogTest, ClearNowOpensTheBackupCleanUp)
         // The list is read, then the dialog is closed by its Close button.
         ASSERT_TRUE(QTest::qWaitFor([clean] { return !clean->Layout_Prompt->isVisible(); }, 10000));
         seen = true;
-        QTest::mouseClick(clean->ButtonCancel(), Qt::LeftButton);
+        brim::test::UserClick(clean->ButtonCancel(), Qt::LeftButton);
     });
-    QTest::mouseClick(dlg.Btn_SystemBackupClean, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_SystemBackupClean, Qt::LeftButton);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(QApplication::activeModalWidget());
 }

@@ -1,6 +1,7 @@
 // The start page: recent projects, the project-type tab, and the news
 // teaser with its cache and the web service's reply.
 #include "app/FrameStartup.h"
+#include "support/UserInput.h"
 #include "libs/vxcoms/VxTabButtons.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -122,7 +123,7 @@ TEST_F(StartPageTest, ClickingARowOpensItsProject)
     frame.OnOpenFile = [&opened](const QString &p) { opened = p; };
     frame.RefreshHistoryProjectList();
     ASSERT_EQ(frame.HistoryRows().size(), 1);
-    QTest::mouseClick(frame.HistoryRows().first(), Qt::LeftButton);
+    brim::test::UserClick(frame.HistoryRows().first(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, file);
 }

@@ -8,7 +8,9 @@
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QFile>
 #include <QUrl>
 #include <QJsonArray>
@@ -253,6 +255,43 @@ TEST_F(ServiceCloudTest, PatchAddressesAnswerTopLevelAndExpire)
     ASSERT_EQ(patch.Status, 200);
     EXPECT_TRUE(patch.Body.startsWith("PK"));
     Now += TCloudService::PatchLifetimeMs + 1;
+    EXPECT_EQ(server.Answer(get).Status, 404);
+}
+
+
+TEST_F(ServiceCloudTest, APublishedPictureIsServedAtTheAddressTheUploadAnswers)
+{
+    TServiceHttpServer server(*Core);
+    QByteArray png;
+    {
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(0xFF3366CC);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    TServiceRequest upload;
+    upload.Method = "POST";
+    upload.Path = QStringLiteral("/v6/upload/image");
+    upload.Headers = {{"Host", "127.0.0.1:8931"}, {"Authorization", "Bearer " + Token.toUtf8()}};
+    upload.Files.insert(QStringLiteral("file"), png);
+    const THttpReply reply = server.Answer(upload);
+    const QJsonObject envelope = QJsonDocument::fromJson(reply.Body).object();
+    ASSERT_EQ(envelope.value("code").toInt(), 0) << reply.Body.toStdString();
+    const QUrl url(envelope.value("URL").toString());
+    ASSERT_TRUE(url.path().startsWith(QLatin1String("/files/cloudimages/"))) << url.toString().toStdString();
+
+    TServiceRequest get;
+    get.Method = "GET";
+    get.Path = url.path();
+    const THttpReply picture = server.Answer(get);
+    ASSERT_EQ(picture.Status, 200) << get.Path.toStdString();
+    EXPECT_EQ(picture.ContentType, QByteArray("image/png"));
+    EXPECT_EQ(picture.Body, png);
+    // Only the stored picture itself: another name in its folder is not.
+    get.Path = QStringLiteral("/files/cloudimages/../db");
+    EXPECT_EQ(server.Answer(get).Status, 404);
+    get.Path = url.path().replace(QLatin1String(".png"), QLatin1String(".txt"));
     EXPECT_EQ(server.Answer(get).Status, 404);
 }
 

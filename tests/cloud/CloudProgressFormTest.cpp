@@ -2,6 +2,7 @@
 // shows, the details row, the comment placeholder, and the completed and
 // failed states.
 #include "cloud/FormCloudProgress.h"
+#include "support/UserInput.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -69,7 +70,7 @@ TEST_F(CloudProgressFormTest, DetailsTransferAndEndStates)
     EXPECT_EQ(d.Mmo_Comment->placeholderText(), QStringLiteral("Comments"));
     EXPECT_FALSE(d.Lay_CompareInfo->isVisible());
     const int before = d.height();
-    QTest::mouseClick(d.Lab_CheckDetail, Qt::LeftButton);
+    brim::test::UserClick(d.Lab_CheckDetail, Qt::LeftButton);
     EXPECT_TRUE(d.Lay_CompareInfo->isVisible());
     EXPECT_GT(d.height(), before);
     EXPECT_EQ(d.Txt_CloudInfo->text(), QStringLiteral("Cloud data\r\n\r\n\r\nNone"));
@@ -77,7 +78,7 @@ TEST_F(CloudProgressFormTest, DetailsTransferAndEndStates)
               QStringLiteral("Local data\r\n\r\nModified: 05/18/2026 09:30:00\r\nNumber of pages : 3"));
 
     QTest::keyClicks(d.Mmo_Comment, QStringLiteral("why"));
-    QTest::mouseClick(d.Btn_Upload, Qt::LeftButton);
+    brim::test::UserClick(d.Btn_Upload, Qt::LeftButton);
     EXPECT_EQ(pushes, 1);
     EXPECT_EQ(comment, QStringLiteral("why"));
     EXPECT_FALSE(d.Btn_Upload->isEnabled());
@@ -88,13 +89,13 @@ TEST_F(CloudProgressFormTest, DetailsTransferAndEndStates)
     d.Failed();
     EXPECT_TRUE(d.Btn_Upload->isEnabled());
     EXPECT_TRUE(d.FormCanClose());
-    QTest::mouseClick(d.Btn_Upload, Qt::LeftButton);
+    brim::test::UserClick(d.Btn_Upload, Qt::LeftButton);
     EXPECT_EQ(pushes, 2) << "a failed upload may be tried again";
     d.Complete();
     EXPECT_TRUE(d.Btn_Finish->isVisible());
     EXPECT_FALSE(d.Btn_Upload->isVisible());
     EXPECT_EQ(d.Txt_SyncMsg->text(), QStringLiteral("Upload completed."));
-    QTest::mouseClick(d.Btn_Finish, Qt::LeftButton);
+    brim::test::UserClick(d.Btn_Finish, Qt::LeftButton);
     EXPECT_EQ(d.result(), int(mrOk));
 }
 

@@ -3,6 +3,7 @@
 // against a real brimservice on 127.0.0.1 (with the share page read by a
 // plain HTTP client).
 #include "cloud/FormCloudProjectInfoDlg.h"
+#include "support/UserInput.h"
 #include "cloud/FormCloudProjects.h"
 #include "cloud/FormSendReview.h"
 #include "cloud/UCloudStateManager.h"
@@ -554,7 +555,7 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
 
     // A click selects the last row.
     QListWidget *list = dialog.Lst_Project;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     ASSERT_EQ(dialog.SelectedIndex(), 1);
 
     // The too-old question: Cancel stops, a newer page version publishes at once.
@@ -566,11 +567,11 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     };
     row->CloudProjectInfo.Version = QStringLiteral("1.5");
     row->CloudProjectInfo.PageVersion = QStringLiteral("4.0");
-    QTest::mouseClick(row->Button("btn"), Qt::LeftButton);
+    brim::test::UserClick(row->Button("btn"), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(row->CloudProjectInfo.PublishedState);
     row->CloudProjectInfo.PageVersion = QStringLiteral("4.2");
-    QTest::mouseClick(row->Button("btn"), Qt::LeftButton);
+    brim::test::UserClick(row->Button("btn"), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(QTest::qWaitFor([row] { return row->CloudProjectInfo.PublishedState; }, 10000));
     EXPECT_FALSE(row->Button("url")->text().isEmpty());
@@ -578,7 +579,7 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
 
     // Removing the last row selects the new last row.
     dialog.ConfirmByTyping = [](const QString &) { return true; };
-    QTest::mouseClick(row->Button("remove"), Qt::LeftButton);
+    brim::test::UserClick(row->Button("remove"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 1; }, 10000));
     EXPECT_EQ(dialog.SelectedIndex(), 0);
     EXPECT_TRUE(dialog.Row(0)->IsSelected());

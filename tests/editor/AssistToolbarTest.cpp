@@ -2,6 +2,7 @@
 // self-sizing row, when it shows, where it sits beside the component, and how
 // its items hand actions to the component.
 #include "SelectFrameTestFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimFactory.h"
@@ -427,11 +428,11 @@ TEST_F(AssistToolbar, HiddenWhileTheSelectionIsDraggedAndBackAfterwards)
     SelectNow({"I2"});
     ASSERT_TRUE(Bar()->Visible());
     const QPointF start = Com("I2")->Position() + QPointF(60, 60);
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(start));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(start));
     MoveTo(start + QPointF(20, 10), {});
     MoveTo(start + QPointF(40, 20), {});
     EXPECT_FALSE(Bar()->Visible());
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(start + QPointF(40, 20)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(start + QPointF(40, 20)));
     ASSERT_TRUE(Bar()->Visible());
     EXPECT_DOUBLE_EQ(BarAbs().bottom(), ComAbs("I2").top() - 4);
     EXPECT_DOUBLE_EQ(BarAbs().left(), ComAbs("I2").left());
@@ -451,7 +452,7 @@ TEST_F(AssistToolbar, ClickingAButtonHandsTheActionToTheComponentThenReportsIt)
         EXPECT_EQ(TStubAssistCom::Calls.size(), 1);
         reported.append({S, C, static_cast<int>(K)});
     };
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, ItemViewPoint(asRotation));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ItemViewPoint(asRotation));
     ASSERT_EQ(TStubAssistCom::Calls.size(), 1);
     EXPECT_EQ(TStubAssistCom::Calls[0].first, asRotation);
     EXPECT_FALSE(TStubAssistCom::Calls[0].second.isValid());
@@ -476,7 +477,7 @@ TEST_F(AssistToolbar, AFailingActionIsNotReportedAndLeavesTheButtonUsable)
     form->show();
     form->activateWindow();
     BRIM_WAIT_TRUE(QApplication::activeWindow() == form, 10000);
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, ItemViewPoint(asRotation));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ItemViewPoint(asRotation));
     EXPECT_EQ(TStubAssistCom::Calls.size(), 2);
     EXPECT_EQ(reported, 0);
     EXPECT_TRUE(Bar()->ItemOfKind(asRotation)->isEnabled());
@@ -578,7 +579,7 @@ TEST(EditComboBox, PopupListsTheEntriesAndChangesOnlyOnAnotherRow)
     combo.OpenPopup();
     QListWidget *list = combo.PopupList();
     const QRect row = list->visualItemRect(list->item(4));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(combo.ItemIndex(), 4);
     EXPECT_EQ(combo.Text(), QStringLiteral("e"));

@@ -1,6 +1,7 @@
 // The picture pointer and hand-pan: our open hand follows the mouse over the
 // canvas, closed while the left button is held.
 #include "SelectFrameTestFixture.h"
+#include "support/UserInput.h"
 
 #include "editor/tools/UAppCustomCursor.h"
 #include "editor/tools/UEditorToolRes.h"
@@ -114,11 +115,11 @@ TEST_F(HandPanCursor, OurOpenHandFollowsAndClosesWhilePressed)
     EXPECT_EQ(W->cursor().shape(), Qt::BlankCursor) << "the system pointer is hidden over the canvas";
 
     const double before = W->ScrollArea()->PosValue().y();
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(at));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(at));
     EXPECT_EQ(c->Bitmap(), closed);
     MoveTo(at - QPointF(0, 100), {});
     EXPECT_GT(W->ScrollArea()->PosValue().y(), before) << "the page follows the hand";
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(at - QPointF(0, 100)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(at - QPointF(0, 100)));
     EXPECT_EQ(c->Bitmap(), open);
 
     W->SetIsDragging(false);

@@ -2,6 +2,7 @@
 // the page (a click on the dimmed part ends the edit) and the scroll-view
 // controller with its bars and its shorten / lengthen buttons.
 #include "PageWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "editor/UBrimEditGroupMaskLayer.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -101,7 +102,7 @@ TEST_F(EditGroupMaskTest, MaskLeavesAHoleForTheGroupAndAClickBesideItEndsTheEdit
     EXPECT_EQ(PixelAt(shot, inHole), PixelAt(before, inHole)) << "the group shows through the hole";
     EXPECT_LT(qGray(PixelAt(shot, outside)), qGray(PixelAt(before, outside))) << "the page around it is dimmed";
 
-    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, ViewPoint(outside));
+    brim::test::UserClick(View->viewport(), Qt::LeftButton, {}, ViewPoint(outside));
     EXPECT_EQ(W->ActiveGroup(), static_cast<TBrimGroup *>(W->RootGroup()));
     EXPECT_FALSE(mask->Visible());
     EXPECT_TRUE(mask->IsHollowEmpty());
@@ -142,12 +143,12 @@ protected:
     }
     void Press(TControl *AButton, Qt::KeyboardModifiers AMods = {})
     {
-        QTest::mousePress(View->viewport(), Qt::LeftButton, AMods,
+        brim::test::UserPress(View->viewport(), Qt::LeftButton, AMods,
                           View->mapFromScene(AButton->LocalToAbsolute(QPointF(7, 7))));
     }
     void Release(TControl *AButton)
     {
-        QTest::mouseRelease(View->viewport(), Qt::LeftButton, {},
+        brim::test::UserRelease(View->viewport(), Qt::LeftButton, {},
                             View->mapFromScene(AButton->LocalToAbsolute(QPointF(7, 7))));
     }
 

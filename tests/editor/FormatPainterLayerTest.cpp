@@ -2,6 +2,7 @@
 // bands painted through the worker's style copy, one undo step per stroke,
 // the band rule, what closes the painter and what closing restores.
 #include "SelectionStandInsTest.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimGroupExts.h"
 #include "editor/tools/UFormatPainterLayer.h"
@@ -84,10 +85,10 @@ protected:
     }
     void Band(const QPointF &AFrom, const QPointF &ATo, Qt::KeyboardModifiers AReleaseMods = {})
     {
-        QTest::mousePress(Layer, Qt::LeftButton, {}, At(AFrom));
+        brim::test::UserPress(Layer, Qt::LeftButton, {}, At(AFrom));
         QTest::mouseMove(Layer, At((AFrom + ATo) / 2));
         QTest::mouseMove(Layer, At(ATo));
-        QTest::mouseRelease(Layer, Qt::LeftButton, AReleaseMods, At(ATo));
+        brim::test::UserRelease(Layer, Qt::LeftButton, AReleaseMods, At(ATo));
     }
     bool Painted(const char *AID) const { return Shape(AID)->GetColor() == PainterSourceColor; }
 
@@ -101,7 +102,7 @@ TEST_F(FormatPainterLayer, WithoutASingleSourceClicksAndBandsChangeNothing)
         SCOPED_TRACE(sel.join(',').toStdString());
         Open(sel);
         const int steps = UndoCount();
-        QTest::mouseClick(Layer, Qt::LeftButton, {}, At({240, 60}));
+        brim::test::UserClick(Layer, Qt::LeftButton, {}, At({240, 60}));
         Band({150, 20}, {600, 120});
         EXPECT_FALSE(Painted("S1"));
         EXPECT_FALSE(Painted("S2"));
@@ -117,13 +118,13 @@ TEST_F(FormatPainterLayer, ABandOverThreeComponentsIsOneUndoStep)
     Open({"S0"});
     const quint32 before = Shape("S1")->GetColor();
     const int steps = UndoCount();
-    QTest::mousePress(Layer, Qt::LeftButton, {}, At({150, 20}));
+    brim::test::UserPress(Layer, Qt::LeftButton, {}, At({150, 20}));
     QTest::mouseMove(Layer, At({600, 120}));
     EXPECT_TRUE(Com("S3")->IsInMultiSelectScope()) << "marked while the band is drawn";
     EXPECT_FALSE(Com("T1")->IsInMultiSelectScope());
     ASSERT_NE(dynamic_cast<TPainterDrawerStandIn *>(Com("DR")), nullptr);
     EXPECT_FALSE(Com("DR")->IsInMultiSelectScope()) << "drawers are never caught";
-    QTest::mouseRelease(Layer, Qt::LeftButton, {}, At({600, 120}));
+    brim::test::UserRelease(Layer, Qt::LeftButton, {}, At({600, 120}));
     for (const char *id : {"S1", "S2", "S3"}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Painted(id));
@@ -144,9 +145,9 @@ TEST_F(FormatPainterLayer, ClicksPaintOneTargetButNeverTheSourceOrALockedOne)
     Com("LK")->SetIsLocked(true, false);
     Open({"S0"});
     const int steps = UndoCount();
-    QTest::mouseClick(Layer, Qt::LeftButton, {}, At({80, 60}));
+    brim::test::UserClick(Layer, Qt::LeftButton, {}, At({80, 60}));
     EXPECT_EQ(UndoCount(), steps) << "a click on the source";
-    QTest::mouseClick(Layer, Qt::LeftButton, {}, At({240, 60}));
+    brim::test::UserClick(Layer, Qt::LeftButton, {}, At({240, 60}));
     EXPECT_TRUE(Painted("S1"));
     EXPECT_FALSE(Painted("S2"));
     EXPECT_EQ(UndoCount(), steps + 1);
@@ -190,7 +191,7 @@ TEST_F(FormatPainterLayer, ATargetLackingAPropertyKeepsItsOwn)
     ASSERT_NE(text, nullptr);
     const quint32 own = text->GetColor();
     const int steps = UndoCount();
-    QTest::mouseClick(Layer, Qt::LeftButton, {}, At({260, 215}));
+    brim::test::UserClick(Layer, Qt::LeftButton, {}, At({260, 215}));
     EXPECT_EQ(text->GetColor(), own);
     EXPECT_EQ(UndoCount(), steps) << "nothing changed, nothing to undo";
     // In a band with a shape only the shape changes, in one step.
@@ -208,12 +209,12 @@ TEST_F(FormatPainterLayer, OtherButtonsPressesOutsideAndResizingClose)
         std::function<void()> Act;
     };
     const TCase cases[] = {
-        {"right button", [this] { QTest::mouseClick(Layer, Qt::RightButton, {}, At({600, 400})); }},
+        {"right button", [this] { brim::test::UserClick(Layer, Qt::RightButton, {}, At({600, 400})); }},
         {"outside the canvas",
          [this] {
              // On the rulers' corner.
              C->SetIsShowRuler(true);
-             QTest::mouseClick(Layer, Qt::LeftButton, {}, QPoint(2, 2));
+             brim::test::UserClick(Layer, Qt::LeftButton, {}, QPoint(2, 2));
          }},
         {"window resized", [this] { FView->resize(800, 600); }},
         {"window closed", [this] { FView->close(); }},
@@ -247,7 +248,7 @@ TEST_F(FormatPainterLayer, ScrollingUnderThePainterStaysAfterItCloses)
     Layer->VScrollBar()->setValue(150);
     EXPECT_EQ(area->PosValue().y(), 150);
     // A click lands where the page now shows.
-    QTest::mouseClick(Layer, Qt::LeftButton, {}, At({80, 720}));
+    brim::test::UserClick(Layer, Qt::LeftButton, {}, At({80, 720}));
     EXPECT_TRUE(Painted("FAR"));
     Layer->SetIsOpen(false);
     EXPECT_EQ(area->PosValue().y(), 150);
@@ -256,7 +257,7 @@ TEST_F(FormatPainterLayer, ScrollingUnderThePainterStaysAfterItCloses)
 TEST_F(FormatPainterLayer, AWorkerThatGoesAwayClosesThePainter)
 {
     Open({"S0"});
-    QTest::mousePress(Layer, Qt::LeftButton, {}, At({150, 20}));
+    brim::test::UserPress(Layer, Qt::LeftButton, {}, At({150, 20}));
     QTest::mouseMove(Layer, At({600, 120}));
     C->SetWorker(nullptr);
     delete W;
@@ -264,7 +265,8 @@ TEST_F(FormatPainterLayer, AWorkerThatGoesAwayClosesThePainter)
     EXPECT_FALSE(Layer->IsOpen());
     EXPECT_EQ(Closes, 1);
     EXPECT_FALSE(Layer->isVisible());
-    // Input that still arrives is dropped.
+    // Input that still arrives is dropped (an event sent straight to the
+    // closed layer, as the event loop may still deliver one).
     QTest::mouseRelease(Layer, Qt::LeftButton, {}, QPoint(300, 300));
     Layer->SetIsOpen(false);
     EXPECT_EQ(Closes, 2) << "closing always tells";

@@ -2,6 +2,7 @@
 // A window with a project tree stand-in beside the canvas, a manager of
 // link-point drags hooked to it, and a page of components to link.
 #include "SelectionStandInsTest.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -172,13 +173,13 @@ protected:
     {
         ASSERT_TRUE(ABtn && ABtn->isVisible());
         const QPoint press = FView->mapFromScene(ABtn->LocalToAbsolute(QPointF(6.5, 6.5)));
-        QTest::mousePress(FView->viewport(), AButton, {}, press);
+        brim::test::UserPress(FView->viewport(), AButton, {}, press);
         QPoint last = FView->viewport()->mapTo(Form.get(), press);
         for (const QPoint &p : APoints) {
             QTest::mouseMove(Form.get(), p);
             last = p;
         }
-        QTest::mouseRelease(Form.get(), AButton, {}, last);
+        brim::test::UserRelease(Form.get(), AButton, {}, last);
     }
     QString Target(const QString &AID) const { return Com(AID)->LinkList()->Items[0]->TargetPageID(); }
     QPoint TreeRow(int ARow) const { return QPoint(100, ARow * 30 + 15); }

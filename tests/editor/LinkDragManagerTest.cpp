@@ -1,6 +1,7 @@
 // Dragging a link point with the mouse: onto a page of the project tree,
 // onto a component of the canvas, onto nothing.
 #include "LinkDragFixture.h"
+#include "support/UserInput.h"
 
 #include "options/UAppRuntimeOptions.h"
 #include "options/UBrimLakeOptions.h"
@@ -44,7 +45,7 @@ TEST_F(LinkDragManager, LineColourShowsWhetherATargetIsUnderThePointer)
 {
     TBrimLinkDragButton *btn = SelectAndHook(QStringLiteral("T1"));
     const QPoint press = FView->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
-    QTest::mousePress(FView->viewport(), Qt::LeftButton, {}, press);
+    brim::test::UserPress(FView->viewport(), Qt::LeftButton, {}, press);
     ASSERT_TRUE(Manager.IsDragging());
     TPageLinkSniffer *sniffer = Manager.LinkSniffer();
     EXPECT_EQ(sniffer->StartPos(), QPointF(FView->viewport()->mapTo(Form.get(), press)));
@@ -58,7 +59,7 @@ TEST_F(LinkDragManager, LineColourShowsWhetherATargetIsUnderThePointer)
     QTest::mouseMove(Form.get(), FormPointOfCom(QStringLiteral("T2"), QPointF(60, 30)));
     EXPECT_EQ(sniffer->ActiveCom(), Com(QStringLiteral("T2")));
     EXPECT_EQ(sniffer->LineColor(), 0xCCFE4066u);
-    QTest::mouseRelease(Form.get(), Qt::LeftButton, {}, FormPointOfCom(QStringLiteral("T2"), QPointF(60, 30)));
+    brim::test::UserRelease(Form.get(), Qt::LeftButton, {}, FormPointOfCom(QStringLiteral("T2"), QPointF(60, 30)));
 }
 
 TEST_F(LinkDragManager, DropOnAComponentMakesItAnInteractionTarget)

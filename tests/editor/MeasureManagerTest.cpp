@@ -2,6 +2,7 @@
 // hovering, dragging the selection, what clears the marks, the status-bar
 // switch, and a worker that goes away.
 #include "SelectFrameTestFixture.h"
+#include "support/UserInput.h"
 
 #include "editor/tools/UMeasureMentManager.h"
 #include "libs/vxcoms/VXControls.h"
@@ -113,7 +114,7 @@ TEST_F(MeasureManager, AOnePixelDragShowsNothingTwoPixelsDo)
     M->SetPageWorker(W);
     Select({"S1"});
     const QPointF press(140, 120);
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint(press));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(press));
     M->MouseDown(WindowPoint(press));
     MoveTo(press + QPointF(1, 0), {});
     M->MouseMove(Qt::NoModifier, WindowPoint(press + QPointF(1, 0)));
@@ -127,7 +128,7 @@ TEST_F(MeasureManager, AOnePixelDragShowsNothingTwoPixelsDo)
     EXPECT_EQ(M->ComBounds(), (QList<QRectF>{Com("B1")->BoundsRect(), Com("S2")->BoundsRect()}));
     EXPECT_EQ(Values(), (QList<int>{38, 160})) << "from the frame moved by two";
 
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint(press + QPointF(2, 0)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(press + QPointF(2, 0)));
     M->MouseUp();
     EXPECT_FALSE(M->IsShowing());
     EXPECT_EQ(M->DownPoint(), QPointF(0, 0));
@@ -139,7 +140,7 @@ TEST_F(MeasureManager, DraggingACopyMeasuresItAgainstTheCopiedComponentsAndOutli
     M->SetPageWorker(W);
     Select({"S1"});
     const QPointF press(140, 120);
-    QTest::mousePress(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint(press));
+    brim::test::UserPress(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint(press));
     M->MouseDown(WindowPoint(press));
     for (const QPointF &to : {press + QPointF(0, 40), press + QPointF(0, 80)}) {
         MoveTo(to, Qt::AltModifier);
@@ -161,7 +162,7 @@ TEST_F(MeasureManager, DraggingACopyMeasuresItAgainstTheCopiedComponentsAndOutli
     EXPECT_TRUE(outlines.Control(1)->Visible());
     EXPECT_EQ(outlines.Control(1)->Size(), QSizeF(80, 40) * W->ScaleValue());
 
-    QTest::mouseRelease(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint(press + QPointF(0, 80)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint(press + QPointF(0, 80)));
     M->MouseUp();
     EXPECT_FALSE(M->IsShowing());
     EXPECT_FALSE(outlines.Control(0)->Visible());
@@ -231,7 +232,7 @@ TEST_F(MeasureManager, TheStatusBarSwitchTurnsItOffAndRemembersIt)
     CtrlHover(QPointF(330, 420));
     ASSERT_TRUE(M->IsShowing());
     bar.show();
-    QTest::mouseClick(btn, Qt::LeftButton);
+    brim::test::UserClick(btn, Qt::LeftButton);
     EXPECT_FALSE(btn->IsChecked());
     EXPECT_FALSE(M->IsOpenMeasureMent());
     EXPECT_FALSE(M->IsShowing()) << "switching off clears";

@@ -3,10 +3,13 @@
 // screen while a handle is dragged with the mouse, the report on release, and
 // the soundness of odd input (no device size, no width, a band upside down).
 #include "PageWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "editor/tools/UBrimScrollClip.h"
 
 #include <QGraphicsView>
+
+#include <algorithm>
 #include <QTest>
 
 using namespace workerfixture;
@@ -42,17 +45,19 @@ protected:
     // the host's scene.
     void DragHandle(TClipScrollControlPoint *AHandle, float ADy)
     {
+        // The whole scene in view: the handle is pressed where a user sees it.
         QGraphicsView view(Host->RenderScene());
-        view.resize(1300, 900);
-        view.setSceneRect(Host->RenderScene()->itemsBoundingRect());
+        const QRectF scene = Host->RenderScene()->itemsBoundingRect();
+        view.resize(1300, std::max(900, static_cast<int>(scene.height()) + 60));
+        view.setSceneRect(scene);
         view.show();
         const QPointF centre = AHandle->LocalToAbsolute(QPointF(10, AHandle->Height() / 2));
         const QPoint from = view.mapFromScene(centre);
         const QPoint to = view.mapFromScene(centre + QPointF(0, ADy * Worker->ScaleValue()));
-        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+        brim::test::UserPress(view.viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(view.viewport(), (from + to) / 2);
         QTest::mouseMove(view.viewport(), to);
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+        brim::test::UserRelease(view.viewport(), Qt::LeftButton, {}, to);
     }
 
     std::unique_ptr<TScrollClipManager> Manager;

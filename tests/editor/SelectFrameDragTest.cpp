@@ -2,6 +2,7 @@
 // snapping and axis locking, copies by Alt-drag, sizing by the grips, and the
 // one undo step each gesture leaves.
 #include "SelectFrameTestFixture.h"
+#include "support/UserInput.h"
 
 #include "editor/UUndo.h"
 
@@ -57,12 +58,12 @@ TEST_F(FrameTest, ComponentsStayWhileTheDragRuns)
 {
     Build();
     Select({"S1"});
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint({120, 120}));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint({120, 120}));
     MoveTo({150, 140}, {});
     EXPECT_EQ(F->Position(), QPointF(130, 120));
     EXPECT_TRUE(F->Moving());
     EXPECT_EQ(Com("S1")->Position(), QPointF(100, 100));
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint({150, 140}));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint({150, 140}));
     EXPECT_FALSE(F->Moving());
     EXPECT_EQ(Com("S1")->Position(), QPointF(130, 120));
 }
@@ -187,11 +188,11 @@ TEST_F(FrameTest, CtrlDragMovesFreelyWithoutGridOrRounding)
     W->Params()->SetSnapGridSize(10);
     W->Params()->SetIsSnapToGrid(true);
     const QPoint from = ViewPoint({120, 120});
-    QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, from + QPoint(3, 0), Port()->mapToGlobal(from + QPoint(3, 0)), Qt::NoButton,
                      Qt::LeftButton, Qt::ControlModifier);
     QCoreApplication::sendEvent(Port(), &move);
-    QTest::mouseRelease(Port(), Qt::LeftButton, Qt::ControlModifier, from + QPoint(3, 0));
+    brim::test::UserRelease(Port(), Qt::LeftButton, Qt::ControlModifier, from + QPoint(3, 0));
     EXPECT_DOUBLE_EQ(Com("S1")->X(), 103.75);
     EXPECT_DOUBLE_EQ(Com("S1")->Y(), 100);
 }
@@ -237,12 +238,12 @@ TEST_F(FrameTest, ReleasingAltDuringTheDragMovesInstead)
     Build();
     Select({"S1"});
     const int before = Group()->Items().size();
-    QTest::mousePress(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint({120, 120}));
+    brim::test::UserPress(Port(), Qt::LeftButton, Qt::AltModifier, ViewPoint({120, 120}));
     MoveTo({140, 130}, Qt::AltModifier);
     EXPECT_TRUE(F->Cloning());
     MoveTo({150, 140}, {});
     EXPECT_FALSE(F->Cloning());
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint({150, 140}));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint({150, 140}));
     EXPECT_EQ(Group()->Items().size(), before);
     EXPECT_EQ(Com("S1")->Position(), QPointF(130, 120));
 }

@@ -2,6 +2,7 @@
 // and their visibility, the fill while pressed, the size label, and nothing in
 // preview.
 #include "SelectFrameTestFixture.h"
+#include "support/UserInput.h"
 
 #include <QImage>
 #include <QPainter>
@@ -149,9 +150,9 @@ TEST_F(FrameTest, ComponentThatCannotMoveHasInvisibleGripsAndNoFillWhilePressed)
     const QRectF r = F->GripRect(G::GripRB);
     EXPECT_TRUE(IsWhite(At(img, {r.right() - 0.5, r.center().y()})));
 
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
     img = PaintFrame(F);
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
     EXPECT_TRUE(IsWhite(At(img, {40, 20})));
 }
 
@@ -159,9 +160,9 @@ TEST_F(FrameTest, PressedSelectionIsFilledAndShowsNoGrips)
 {
     Build();
     Select({"S1"});
-    QTest::mousePress(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
     const QImage img = PaintFrame(F);
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint({140, 120}));
     const QColor fill = At(img, {40, 20});
     EXPECT_TRUE(!IsWhite(fill) && fill.red() < fill.green() && fill.red() < fill.blue())
         << "a light tint of the accent colour: " << fill.name().toStdString();

@@ -2,6 +2,7 @@
 // A page worker in its work view (offscreen) showing a page with a few
 // components, for the selection frame and the keyboard moves.
 #include "PageWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -104,13 +105,13 @@ protected:
               Qt::KeyboardModifiers AMoveMods = {}, Qt::KeyboardModifiers AReleaseMods = {})
     {
         auto it = APoints.begin();
-        QTest::mousePress(Port(), Qt::LeftButton, APressMods, ViewPoint(*it));
+        brim::test::UserPress(Port(), Qt::LeftButton, APressMods, ViewPoint(*it));
         QPointF last = *it;
         for (++it; it != APoints.end(); ++it) {
             MoveTo(*it, AMoveMods);
             last = *it;
         }
-        QTest::mouseRelease(Port(), Qt::LeftButton, AReleaseMods, ViewPoint(last));
+        brim::test::UserRelease(Port(), Qt::LeftButton, AReleaseMods, ViewPoint(last));
     }
     // A move with the left button held.
     void MoveTo(const QPointF &AContent, Qt::KeyboardModifiers AMods)

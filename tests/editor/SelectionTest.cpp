@@ -1,4 +1,5 @@
 #include "SelectionStandInsTest.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -145,11 +146,11 @@ TEST_F(Selection, RubberBandTakesWhollyContainedComponentsUnlessAltIsHeld)
          {std::pair{Qt::KeyboardModifiers(), QStringList{"T1"}},
           std::pair{Qt::KeyboardModifiers(Qt::AltModifier), QStringList{"T1", "T2"}}}) {
         W->ActiveGroup()->SelNone(true);
-        QTest::mousePress(Port(), Qt::LeftButton, mods, from);
+        brim::test::UserPress(Port(), Qt::LeftButton, mods, from);
         EXPECT_TRUE(W->TopLayer()->Visible());
         QTest::mouseMove(Port(), (from + to) / 2);
         QTest::mouseMove(Port(), to);
-        QTest::mouseRelease(Port(), Qt::LeftButton, mods, to);
+        brim::test::UserRelease(Port(), Qt::LeftButton, mods, to);
         EXPECT_EQ(SelectedIDs(), expected) << "modifiers " << int(mods);
         EXPECT_FALSE(W->TopLayer()->Visible());
     }

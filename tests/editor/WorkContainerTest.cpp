@@ -1,4 +1,5 @@
 #include "editor/UBrimPageWorkContainer.h"
+#include "support/UserInput.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/URootUI.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -61,13 +62,13 @@ protected:
     void Drag(std::initializer_list<QPoint> APoints)
     {
         auto it = APoints.begin();
-        QTest::mousePress(Port(), Qt::LeftButton, {}, *it);
+        brim::test::UserPress(Port(), Qt::LeftButton, {}, *it);
         QPoint last = *it;
         for (++it; it != APoints.end(); ++it) {
             QTest::mouseMove(Port(), *it);
             last = *it;
         }
-        QTest::mouseRelease(Port(), Qt::LeftButton, {}, last);
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, last);
     }
 
     void Wheel(const QPoint &APos, int ADelta, Qt::KeyboardModifiers AMods = {}, bool AHorizontal = false)
@@ -332,12 +333,12 @@ TEST_F(WorkContainerTest, LabelAndValueAtHalfZoomInPagePixels)
     Build(MtBlank, QSizeF(1000, 2000));
     W->ApplyScale(0.5f);
     // From the left ruler: a vertical line 50 view units right of the page edge.
-    QTest::mousePress(Port(), Qt::LeftButton, {}, QPoint(10, 300));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, QPoint(10, 300));
     QTest::mouseMove(Port(), QPoint(14, 300));
     QTest::mouseMove(Port(), QPoint(70, 300));
     EXPECT_TRUE(C->GuideLineValueShower()->Visible());
     EXPECT_EQ(C->GuideLineValueShower()->Text(), "100");
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, QPoint(70, 300));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, QPoint(70, 300));
     ASSERT_EQ(C->Buttons().size(), 1);
     EXPECT_TRUE(C->Buttons().first()->IsHori());
     EXPECT_EQ(Stored().first().Value, 100);
@@ -353,11 +354,11 @@ TEST_F(WorkContainerTest, PercentModeShowsNoValueLabel)
 {
     Build(MtBlank, QSizeF(1000, 2000));
     C->RulerManager()->SetRulerMode(rmPercent);
-    QTest::mousePress(Port(), Qt::LeftButton, {}, QPoint(300, 10));
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, QPoint(300, 10));
     QTest::mouseMove(Port(), QPoint(300, 14));
     QTest::mouseMove(Port(), QPoint(300, 200));
     EXPECT_FALSE(C->GuideLineValueShower()->Visible());
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, QPoint(300, 200));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, QPoint(300, 200));
     EXPECT_EQ(C->Buttons().size(), 1);
 }
 

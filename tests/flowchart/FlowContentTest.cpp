@@ -2,6 +2,7 @@
 // routing of the fixture's links, thumbnails through the cache, page
 // filters and input on the drawing board.
 #include "FlowFixture.h"
+#include "support/UserInput.h"
 
 #include "flowchart/UBrimQuickPreviewWorkerLayer.h"
 #include "flowchart/UPageFlowChartContent.h"
@@ -194,11 +195,11 @@ TEST_F(FlowContentTest, HiddenPagesAndInput)
     QWidget *board = content->Drawingboard();
     TPageFlowItem *end = content->FindChartItemByPage(Pages.End);
     const QPoint inside = end->GetContentBoundRect().center();
-    QTest::mouseClick(board, Qt::LeftButton, {}, inside);
+    brim::test::UserClick(board, Qt::LeftButton, {}, inside);
     EXPECT_EQ(selected, Pages.End);
-    QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(2, 2));
+    brim::test::UserClick(board, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(selected, nullptr);
-    QTest::mouseDClick(board, Qt::LeftButton, {}, inside);
+    brim::test::UserDClick(board, Qt::LeftButton, {}, inside);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 10000));
     EXPECT_EQ(opened, Pages.End);
     // Leaving disables the content: Esc does nothing more.
@@ -222,7 +223,7 @@ TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
     ASSERT_EQ(content->LoadingState(), wsWorking);
     ASSERT_GT(content->Loading()->Count(), 0);
     TPageFlowItem *end = content->FindChartItemByPage(Pages.End);
-    QTest::mouseDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
+    brim::test::UserDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
     EXPECT_EQ(opened, nullptr);
     EXPECT_TRUE(content->Enable());
     // Leaving stops every render at once; nothing half-made reaches the cache.
@@ -236,7 +237,7 @@ TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
     }
     EXPECT_TRUE(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).isEmpty());
     // Idle now: the same double click opens the page.
-    QTest::mouseDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
+    brim::test::UserDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 10000));
     EXPECT_EQ(opened, Pages.End);
 }

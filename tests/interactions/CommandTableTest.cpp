@@ -102,7 +102,10 @@ TEST(CommandDeclarations, GeometryDefaults)
     for (const char *n : {"Change Visibility", "Resize", "Rotate", "Scale"}) {
         EXPECT_TRUE(cmds.InitCmdByName(QString::fromLatin1(n)));
     }
-    EXPECT_FALSE(cmds.InitCmdByName(QStringLiteral("Terminate")));
+    // "Terminate" acts directly and has no parameter of its own.
+    EXPECT_TRUE(cmds.InitCmdByName(QStringLiteral("Terminate")));
+    EXPECT_EQ(cmds.GetCmdParamValue("Terminate", "AniInterpolation").toInt(), 0);
+    EXPECT_EQ(cmds.GetCmdParamValue("Terminate", "Delay").toInt(), 0);
     EXPECT_EQ(cmds.GetCmdParamValue("Change Visibility", "Value").toInt(), vbToggle);
     EXPECT_EQ(cmds.GetCmdParamValue("Resize", "ResizeDirection").toInt(), rdTopLeft);
     EXPECT_EQ(cmds.GetCmdParamValue("Rotate", "CenterMode").toInt(), 4);

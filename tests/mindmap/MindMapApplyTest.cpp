@@ -2,6 +2,7 @@
 // map, the trash, deleted folders, pasted copies, pages brought back from the
 // bin, and a failure half-way that must leave the project as it was.
 #include "MindMapFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "talvik/TalvikError.h"
@@ -32,8 +33,8 @@ TEST_F(MindMapApplyTest, UnchangedMapLeavesTheProjectUntouched)
     // Looking around changes nothing.
     Select("A1");
     QTest::keyClick(Worker(), Qt::Key_Down);
-    QTest::mouseClick(Presenter->Frame()->Btn_ScaleAdd, Qt::LeftButton);
-    QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(Presenter->Frame()->Btn_ScaleAdd, Qt::LeftButton);
+    brim::test::UserClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
     EXPECT_EQ(Closed, QStringList({"unchanged"}));
     EXPECT_FALSE(Manager->Document()->IsModified());
     EXPECT_FALSE(Manager->CanSave());
@@ -52,7 +53,7 @@ TEST_F(MindMapApplyTest, TrashListShowsAPlaceholderWithoutStoringIt)
     EXPECT_TRUE(page->Thumb().isNull());
     EXPECT_FALSE(Manager->Document()->IsModified());
     // Showing the bin through its button.
-    QTest::mouseClick(Presenter->Frame()->Btn_Trash, Qt::LeftButton);
+    brim::test::UserClick(Presenter->Frame()->Btn_Trash, Qt::LeftButton);
     EXPECT_TRUE(Presenter->Frame()->Rect_Trash->isVisible());
 }
 
@@ -94,7 +95,7 @@ TEST_F(MindMapApplyTest, EditsLandInTheProjectAndItsFile)
     QTest::keyClick(Worker()->SelectedNode()->Editor(), Qt::Key_Return);
     EXPECT_EQ(MapLines(), QStringList({"Home", "  T", "A", "  A2", "    Fresh", "B", "  P1", "  P1"}));
 
-    QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
     ASSERT_EQ(Closed, QStringList({"applied"})) << Errors.join('\n').toStdString();
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ProjectLines(doc->MainModule()), QStringList({"Home", "  T", "A", "  A2", "    Fresh", "B", "  P1", "  P1"}));
@@ -156,7 +157,7 @@ TEST_F(MindMapApplyTest, FailureHalfWayLeavesTheProjectAsItWas)
             if (QLatin1String(AStep) == QLatin1String(c.Step) && ++seen == c.Nth)
                 throw ETalvikError(QStringLiteral("disk gone"));
         };
-        QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
         EXPECT_TRUE(Closed.isEmpty());
         EXPECT_EQ(Errors, QStringList({"disk gone"}));
         EXPECT_TRUE(Worker()->IsEnable());
@@ -168,7 +169,7 @@ TEST_F(MindMapApplyTest, FailureHalfWayLeavesTheProjectAsItWas)
         EXPECT_EQ(MindMapFileBytes(Manager->FileName()), bytes);
         // With the failure gone, the same map applies.
         Presenter->ApplyProbe = nullptr;
-        QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
         EXPECT_EQ(Closed, QStringList({"applied"}));
         EXPECT_EQ(ProjectLines(doc->MainModule()),
                   QStringList({"Home", "A", "F", "  P1", "  A2", "B", "  P1", "  Folder"}));
@@ -193,7 +194,7 @@ TEST_F(MindMapApplyTest, APageMissingFromTheProjectStopsTheApply)
     doc->MainModule()->RemoveNode(b, true);
     doc->SetIsModified(false);
     const QStringList tree = ProjectLines(doc->MainModule());
-    QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
     EXPECT_TRUE(Closed.isEmpty());
     EXPECT_EQ(Errors, QStringList({"UnKnown Error."}));
     EXPECT_EQ(ProjectLines(doc->MainModule()), tree);
@@ -206,7 +207,7 @@ TEST_F(MindMapApplyTest, DoubleClickAppliesThenNamesThePage)
     Select("A1");
     QTest::keyClick(Worker(), Qt::Key_Insert);
     QTest::keyClick(Worker()->SelectedNode()->Editor(), Qt::Key_Return);
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Worker()->SelectedNode()));
+    brim::test::UserDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Worker()->SelectedNode()));
     // The new page had no ID in the map: nothing to open, but the map applied.
     EXPECT_EQ(Closed, QStringList({"applied:"}));
     EXPECT_EQ(ProjectLines(Manager->Document()->MainModule()),
@@ -242,7 +243,7 @@ TEST_F(MindMapApplyTest, LargeMapsShowTheGeneratingOverlayWhileApplying)
                     prompt = overlay->InfoTitle()->text();
                 }
         };
-        QTest::mouseClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
+        brim::test::UserClick(Presenter->Frame()->Btn_Close, Qt::LeftButton);
         EXPECT_EQ(Closed, QStringList({"applied"}));
         EXPECT_EQ(shown, c.Overlay);
         if (c.Overlay) {

@@ -1,6 +1,7 @@
 // Themes, node sizes and shapes, the layout's gaps, zoom limits and the
 // export tiles.
 #include "MindMapFixture.h"
+#include "support/UserInput.h"
 
 #include "talvik/TalvikError.h"
 
@@ -167,11 +168,11 @@ TEST_F(MindMapLayoutTest, ZoomButtonsStopAtTenthAndThreefold)
     Open();
     TFrame_MindMap *frame = Presenter->Frame();
     for (int i = 0; i < 12; ++i)
-        QTest::mouseClick(frame->Btn_ScaleSubstract, Qt::LeftButton);
+        brim::test::UserClick(frame->Btn_ScaleSubstract, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(Worker()->ContentScale(), 0.1);
     EXPECT_EQ(frame->Txt_ScaleDisplay->text(), QStringLiteral("10%"));
     for (int i = 0; i < 35; ++i)
-        QTest::mouseClick(frame->Btn_ScaleAdd, Qt::LeftButton);
+        brim::test::UserClick(frame->Btn_ScaleAdd, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(Worker()->ContentScale(), 3.0);
     EXPECT_EQ(frame->Txt_ScaleDisplay->text(), QStringLiteral("300%"));
     Worker()->SetContentScale(0.1005);
@@ -187,12 +188,12 @@ TEST_F(MindMapLayoutTest, ThemeBoxRecoloursEveryNodeAndGradientFollows)
     EXPECT_EQ(Node("F")->Style().ModulFontColor, 0xFFFFFFFFu);
     EXPECT_EQ(Node("A1")->Style().PageColor, 0xFFE6E6E6u);
     EXPECT_EQ(Worker()->BackgroundColor(), 0xFFFFFFFFu);
-    QTest::mouseClick(frame->Chk_Gradient, Qt::LeftButton);
+    brim::test::UserClick(frame->Chk_Gradient, Qt::LeftButton);
     EXPECT_TRUE(Node("A1")->Style().IsGradient);
-    QTest::mouseClick(frame->Chk_Gradient, Qt::LeftButton);
+    brim::test::UserClick(frame->Chk_Gradient, Qt::LeftButton);
     EXPECT_FALSE(Node("A1")->Style().IsGradient);
     // Closing stores the choice in the options.
-    QTest::mouseClick(frame->Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(frame->Btn_Close, Qt::LeftButton);
     EXPECT_EQ(GetAppOption()->MindMap.Theme, QStringLiteral("wtBlack"));
 }
 

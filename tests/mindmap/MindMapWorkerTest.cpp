@@ -2,6 +2,7 @@
 // table, dragging to reorder and reparent, renaming by a second click and by
 // typing, the clipboard and deleting.
 #include "MindMapFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
@@ -229,18 +230,18 @@ TEST_F(MindMapMouseTest, DragReordersAndReparents)
     // A2 dropped just above A1, on no node: A2 goes before A1.
     const QPoint above = Worker()->mapFromScene(Node("A1")->Bounds().center() - QPointF(0, 16));
     ASSERT_EQ(Worker()->NodeAt(Worker()->mapToScene(above)), nullptr);
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(Node("A2")));
+    brim::test::UserPress(Viewport(), Qt::LeftButton, {}, CentreOf(Node("A2")));
     QTest::mouseMove(Viewport(), above);
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, above);
+    brim::test::UserRelease(Viewport(), Qt::LeftButton, {}, above);
     EXPECT_EQ(MapLines(), QStringList({"Home", "A", "  A2", "  A1", "F", "  P1", "B"}));
     EXPECT_TRUE(Worker()->IsModified());
 
     // A1 dropped on the folder F becomes its last child.
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(Node("A1")));
+    brim::test::UserPress(Viewport(), Qt::LeftButton, {}, CentreOf(Node("A1")));
     const QPoint onF = CentreOf(Node("F"));
     QTest::mouseMove(Viewport(), onF);
     EXPECT_TRUE(Node("F")->IsTarget());
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, onF);
+    brim::test::UserRelease(Viewport(), Qt::LeftButton, {}, onF);
     EXPECT_EQ(MapLines(), QStringList({"Home", "A", "  A2", "F", "  P1", "  A1", "B"}));
     EXPECT_FALSE(Node("F")->IsTarget());
     EXPECT_TRUE(Node("A1")->IsModified());
@@ -258,11 +259,11 @@ TEST_F(MindMapMouseTest, DropOntoItselfOrADescendantChangesNothing)
     Worker()->Clock = [] { return qint64(0); };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Dragged << " onto " << c.Target);
-        QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(Node(QLatin1String(c.Dragged))));
+        brim::test::UserPress(Viewport(), Qt::LeftButton, {}, CentreOf(Node(QLatin1String(c.Dragged))));
         const QPoint to = CentreOf(Node(QLatin1String(c.Target))) + QPoint(1, 1);
         QTest::mouseMove(Viewport(), to + QPoint(20, 20));
         QTest::mouseMove(Viewport(), to);
-        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, to);
+        brim::test::UserRelease(Viewport(), Qt::LeftButton, {}, to);
         EXPECT_EQ(MapLines(), MindMapKeyStart);
         EXPECT_FALSE(Worker()->IsModified());
     }
@@ -294,7 +295,7 @@ TEST_F(MindMapMouseTest, DoubleClickOnAPageClosesWithItsID)
 {
     Open();
     const QString id = Node("A2")->FPageID;
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Node("A2")));
+    brim::test::UserDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Node("A2")));
     EXPECT_EQ(Closed, QStringList({"unchanged:" + id}));
     EXPECT_FALSE(Worker()->IsEnable());
 }
@@ -302,8 +303,8 @@ TEST_F(MindMapMouseTest, DoubleClickOnAPageClosesWithItsID)
 TEST_F(MindMapMouseTest, DoubleClickOnAFolderOrTheRootDoesNothing)
 {
     Open();
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Node("F")));
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Worker()->RootNode()));
+    brim::test::UserDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Node("F")));
+    brim::test::UserDClick(Viewport(), Qt::LeftButton, {}, CentreOf(Worker()->RootNode()));
     EXPECT_TRUE(Closed.isEmpty());
     EXPECT_TRUE(Worker()->IsEnable());
 }
@@ -338,7 +339,7 @@ TEST_F(MindMapMouseTest, DragNearTheEdgeScrollsAndTheTimerStopsWithThePresenter)
     const int start = Worker()->verticalScrollBar()->value();
     const QPoint from = CentreOf(Node("Home"));
     ASSERT_TRUE(Viewport()->rect().contains(from));
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(Viewport(), Qt::LeftButton, {}, from);
     const QPoint nearBottom(from.x(), Viewport()->height() - 10);
     QTest::mouseMove(Viewport(), nearBottom);
     ASSERT_NE(Worker()->AutoScrollTimer(), nullptr);

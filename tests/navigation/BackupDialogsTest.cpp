@@ -1,6 +1,7 @@
 // The backups dialog, the clean-up dialog, the size prompt and the start-up
 // size check, over real backup files in the private backup folder.
 #include "pages/ProjectManagerFixture.h"
+#include "support/UserInput.h"
 
 #include "navigation/FormCheckAlert.h"
 #include "navigation/FormProjectBackup.h"
@@ -122,9 +123,9 @@ TEST_F(BackupDialogsTest, DoNotPromptAgainHoldsWhicheverButtonCloses)
         EXPECT_FALSE(prompt.Chk_NoAlert->isChecked());
         EXPECT_FALSE(prompt.Image_Help->pixmap().isNull()) << "the help picture beside the link";
         prompt.show();
-        QTest::mouseClick(prompt.Chk_NoAlert, Qt::LeftButton, {}, QPoint(6, prompt.Chk_NoAlert->height() / 2));
+        brim::test::UserClick(prompt.Chk_NoAlert, Qt::LeftButton, {}, QPoint(6, prompt.Chk_NoAlert->height() / 2));
         EXPECT_FALSE(GetAppOption()->Project.IsCleanBackupMoreThanSettingSize);
-        QTest::mouseClick(yes ? prompt.Btn_Yes : prompt.Btn_No, Qt::LeftButton);
+        brim::test::UserClick(yes ? prompt.Btn_Yes : prompt.Btn_No, Qt::LeftButton);
         EXPECT_EQ(prompt.result(), yes ? int(mrYes) : int(mrNo));
         EXPECT_FALSE(GetAppOption()->Project.IsCleanBackupMoreThanSettingSize);
     }
@@ -153,19 +154,19 @@ TEST_F(BackupDialogsTest, CleanUpOffersOtherProjectsTicksOldOnesAndDeletesAfterY
 
     // A click on a row toggles it; select all ticks every row.
     QListWidget *list = dialog.Lst_Projects;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(Rows(list), (QStringList{"Recent+", "Old+"}));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(Rows(list), (QStringList{"Recent-", "Old+"}));
 
     // No: nothing goes.
     UI->Answers.enqueue(BrimResultNo);
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(oldFile));
     EXPECT_EQ(UI->Questions.size(), 1);
     // Yes: the ticked project's backups go, its row too, the dialog stays.
     UI->Answers.enqueue(BrimResultYes);
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(oldFile));
     EXPECT_TRUE(QFile::exists(recentFile));
     EXPECT_EQ(Rows(list), (QStringList{"Recent-"}));
@@ -173,7 +174,7 @@ TEST_F(BackupDialogsTest, CleanUpOffersOtherProjectsTicksOldOnesAndDeletesAfterY
     EXPECT_TRUE(dialog.ButtonOK()->isEnabled());
 
     // Nothing ticked: no question at all.
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     EXPECT_EQ(UI->Questions.size(), 2);
 }
 
@@ -193,7 +194,7 @@ TEST_F(BackupDialogsTest, AFileThatCannotBeDeletedKeepsItsRowAndIsReportedOnce)
     ASSERT_TRUE(QDir().mkpath(bFile + "/inside"));
     dialog.Chk_SelectAll->setChecked(true);
     UI->Answers.enqueue(BrimResultYes);
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(aFile)) << "the failure did not stop the other row";
     EXPECT_EQ(Rows(dialog.Lst_Projects), (QStringList{"Beta+"}));
     ASSERT_EQ(UI->Messages.size(), 1);
@@ -244,7 +245,7 @@ TEST_F(BackupDialogsTest, EveryProjectIsListedTeamOnesInBracesGoingToTheSaveDial
         ASSERT_EQ(dialog.Lst_HistoryRecord->count(), 1);
         ASSERT_EQ(dialog.CurrentHistoryEntry()->ProjectName(), "Crew");
         UI->SaveNames.enqueue(Path(n.Typed));
-        QTest::mouseClick(dialog.Btn_Ok, Qt::LeftButton);
+        brim::test::UserClick(dialog.Btn_Ok, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), int(mrOk)) << "no typed confirmation for a team copy";
         EXPECT_EQ(dialog.CurrentHistoryEntry()->ProjectPath(), Path(n.Expected));
     }
@@ -273,7 +274,7 @@ TEST_F(BackupDialogsTest, RestoringIsConfirmedByTypingOkInCapitals)
         QTest::keyClick(edit, Qt::Key_Return);
         typed = true;
     });
-    QTest::mouseClick(dialog.Btn_Ok, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_Ok, Qt::LeftButton);
     EXPECT_TRUE(typed);
     EXPECT_EQ(dialog.result(), int(mrOk));
 }
@@ -292,7 +293,7 @@ TEST_F(BackupDialogsTest, ADamagedBackupSaysSoAndKeepsTheChosenEntry)
     // The older one is damaged on disk.
     ASSERT_TRUE(brim::test::WriteFile(dialog.ShownEntries()[1]->BackupFilename(), "not a backup"));
     QListWidget *rows = dialog.Lst_HistoryRecord;
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(1)).center());
+    brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(1)).center());
     ASSERT_EQ(UI->Messages.size(), 1);
     EXPECT_EQ(UI->Messages[0], MessageStrs[msgBackupFileHasBeenDamaged]);
     EXPECT_EQ(dialog.CurrentHistoryEntry(), chosen);

@@ -1,5 +1,6 @@
 // The master panel and the Recycle Bin on a small project.
 #include "ProjectTreeFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -187,16 +188,16 @@ TEST_F(MasterPanelTest, DoubleClickAndSearchUseTheMasterAndMouseEventsAreRaised)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
     QListWidget *list = Panel->Lst_Master;
     const QPoint centre = list->visualItemRect(list->item(1)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::qWait(10);
     EXPECT_EQ(Events.Mouse, (QList<TMasterMouseEvent>{evtMouseDown, evtMouseUp}));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    brim::test::UserDClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::qWait(10);
     ASSERT_EQ(Events.Created.size(), 1);
     EXPECT_EQ(Events.Created.first(), Panel->ItemRender(1)->MasterPage());
 
     // A double click on empty space uses nothing.
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() - 2,
+    brim::test::UserDClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() - 2,
                                                                      list->viewport()->height() - 2));
     QTest::qWait(10);
     EXPECT_EQ(Events.Created.size(), 1);
@@ -328,12 +329,12 @@ TEST_F(TrashPanelTest, SplitterAppliesHeightsFrom150To500AndKeepsTheBottom)
     for (const auto &c : cases) {
         Panel->setGeometry(0, 700 - 275, 300, 275);
         const QPoint start(20, 2);
-        QTest::mousePress(splitter, Qt::LeftButton, {}, start);
+        brim::test::UserPress(splitter, Qt::LeftButton, {}, start);
         QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), start.y() - c.Drag),
                          splitter->mapToGlobal(QPointF(start.x(), start.y() - c.Drag)), Qt::NoButton, Qt::LeftButton,
                          {});
         QApplication::sendEvent(splitter, &move);
-        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(start.x(), start.y() - c.Drag));
+        brim::test::UserRelease(splitter, Qt::LeftButton, {}, QPoint(start.x(), start.y() - c.Drag));
         EXPECT_EQ(Panel->height(), c.Height) << c.Drag;
         EXPECT_EQ(Panel->geometry().bottom(), 699) << c.Drag;
     }

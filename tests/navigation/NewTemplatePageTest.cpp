@@ -1,6 +1,7 @@
 // The page template dialog: which templates fit the open project, the
 // categories offered, searching, the remembered category and the hover card.
 #include "pages/ProjectManagerFixture.h"
+#include "support/UserInput.h"
 
 #include "navigation/FormNewTemplatePage.h"
 #include "navigation/UBrimProjectTemplate.h"
@@ -190,7 +191,7 @@ TEST_F(NewTemplatePageTest, ListsFittingTemplatesByCategoryAndSearch)
     EXPECT_EQ(Titles(*d), (QStringList{"login tall", "Login Blue"})) << "the search ignores case and category";
 
     QTest::keyClicks(d->Edt_Search, "zzz");
-    QTest::mouseClick(d->Btn_Search, Qt::LeftButton);
+    brim::test::UserClick(d->Btn_Search, Qt::LeftButton);
     EXPECT_TRUE(Titles(*d).isEmpty());
     EXPECT_TRUE(d->Txt_NoTemplate->isVisible());
     EXPECT_FALSE(d->Btn_OK->isEnabled());
@@ -209,7 +210,7 @@ TEST_F(NewTemplatePageTest, ADownloadedTemplateReturnsAtOnceAndItsCategoryIsReme
         f.write("fragment");
         f.close();
         const int before = Server.Count();
-        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
         EXPECT_EQ(d->result(), int(mrOk));
         EXPECT_EQ(d->FilePath(), t->LocalFilePath());
         EXPECT_EQ(Server.Count(), before);
@@ -258,7 +259,7 @@ TEST_F(NewTemplatePageTest, ATemplateNotHereIsDownloadedOrTheRefusalShown)
                 alert += l->text();
             static_cast<QDialog *>(w)->done(0);
         });
-        QTest::mouseClick(d->Btn_OK, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d->result() == int(mrOk) || !alert.isEmpty(); }, 10000));
         if (c.Refused) {
             EXPECT_TRUE(alert.contains("That template was withdrawn.")) << alert.toStdString();

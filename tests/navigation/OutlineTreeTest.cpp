@@ -1,6 +1,7 @@
 // The outline panel over a real page worker: rows in z-order, selection both
 // ways, dragging rows, renaming, visibility and lock icons, groups.
 #include "editor/PageWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimComBase.h"
 #include "navigation/FrameOutlineTreeView.h"
@@ -159,7 +160,7 @@ protected:
 
     void ClickRow(TOutlineTreeItem *ARow, Qt::KeyboardModifiers AMods = {}, QPointF APoint = QPointF(120, 12))
     {
-        QTest::mouseClick(Port(), Qt::LeftButton, AMods, At(ARow, APoint));
+        brim::test::UserClick(Port(), Qt::LeftButton, AMods, At(ARow, APoint));
         Flush();
     }
 
@@ -252,14 +253,14 @@ TEST_F(OutlineTreeTest, DraggingARowWithTheMouseReordersIt)
     Open(ThreeLabels);
     const QPoint from = At(Row("L0"));
     const QPoint to = At(Row("L2"), QPointF(120, 4));
-    QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+    brim::test::UserPress(Port(), Qt::LeftButton, {}, from);
     // Moves with the button held, as a drag does.
     for (const QPoint &p : {from + QPoint(0, -6), QPoint(to.x(), (from.y() + to.y()) / 2), to}) {
         QMouseEvent move(QEvent::MouseMove, p, Port()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Port(), &move);
     }
     EXPECT_NE(View->DropPoint(), QPointF(0, 0)) << "no drop marker while over a row";
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, to);
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, to);
     Flush();
     EXPECT_EQ(Rows(), (QStringList{"Zero", "Two", "One"}));
     EXPECT_EQ(View->DropPoint(), QPointF(0, 0));
@@ -296,7 +297,7 @@ TEST_F(OutlineTreeTest, SelectingInTheOutlineSelectsOnTheCanvasAndBack)
 
     // A press on empty space below the rows clears both sides.
     Root()->SelOneItem(Com("L0"));
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, QPoint(150, 380));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, QPoint(150, Port()->height() - 10));
     Flush();
     EXPECT_TRUE(Selected().isEmpty());
     EXPECT_TRUE(OutlineSelected().isEmpty());
@@ -420,7 +421,7 @@ TEST_F(OutlineTreeTest, LockedRowIgnoresClicksAndItsPadlockUnlocksWithUndo)
     EXPECT_TRUE(Com("L1")->IsShow()) << "a locked row's eye does nothing";
 
     const QPoint padlock = View->ContentScollBox()->mapFromScene(row->LockIcon()->AbsoluteRect().center());
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, padlock);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, padlock);
     Flush();
     EXPECT_FALSE(Com("L1")->Locked());
     EXPECT_FALSE(row->IsLocked());
@@ -442,9 +443,9 @@ TEST_F(OutlineTreeTest, GroupRowsExpandWhenTheGroupIsEntered)
     EXPECT_FALSE(group->IsLoaded());
 
     // A double click as the system delivers it: click, double-click press, release.
-    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(group));
-    QTest::mouseDClick(Port(), Qt::LeftButton, {}, At(group));
-    QTest::mouseRelease(Port(), Qt::LeftButton, {}, At(group));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, At(group));
+    brim::test::UserDClick(Port(), Qt::LeftButton, {}, At(group));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, At(group));
     Flush();
     ASSERT_EQ(Worker->ActiveGroup(), Com("G1"));
     EXPECT_TRUE(group->IsExpanded());

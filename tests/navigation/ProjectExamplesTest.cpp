@@ -1,6 +1,7 @@
 // The example projects dialog: platform tiles, page sizes, categories, which
 // examples are listed, and the popup of a listed example.
 #include "navigation/FormProjectExamples.h"
+#include "support/UserInput.h"
 #include "navigation/UBrimPlatformTiles.h"
 #include "navigation/UBrimProjectTemplate.h"
 #include "resources/UAppUtils.h"
@@ -133,7 +134,7 @@ TEST_F(ProjectExamplesTest, ThePhoneTileListsBySizeAndTheWebTileByPlatformAlone)
     // A click on the web tile hides the sizes and lists web examples of every size.
     TPlatformItem *web = d.PlatformGroup()->Item(2);
     ASSERT_TRUE(web && web->isVisible());
-    QTest::mouseClick(web, Qt::LeftButton, {}, web->rect().center());
+    brim::test::UserClick(web, Qt::LeftButton, {}, web->rect().center());
     EXPECT_EQ(d.Platform(), MtWeb);
     EXPECT_TRUE(web->Selected());
     EXPECT_EQ(web->Fill(), 0xFF41C7D6u);
@@ -144,7 +145,7 @@ TEST_F(ProjectExamplesTest, ThePhoneTileListsBySizeAndTheWebTileByPlatformAlone)
 
     // A tablet without examples shows its empty text.
     TPlatformItem *pad = d.PlatformGroup()->Item(1);
-    QTest::mouseClick(pad, Qt::LeftButton, {}, pad->rect().center());
+    brim::test::UserClick(pad, Qt::LeftButton, {}, pad->rect().center());
     EXPECT_EQ(d.Cmb_PageSize->count(), 3);
     EXPECT_EQ(d.Cmb_PageSize->itemText(1), "iPad Pro | 1024  x 1366");
     EXPECT_TRUE(Ids(d).isEmpty());
@@ -168,7 +169,7 @@ TEST_F(ProjectExamplesTest, ADownloadedExampleOpensAtOnceAndThePopupSaysSo)
     f.close();
     d.UpdatePopup();
     EXPECT_EQ(d.Mu_Open->text(), "Open");
-    QTest::mouseClick(d.Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(d.Btn_OK, Qt::LeftButton);
     EXPECT_EQ(d.result(), int(mrOk));
     EXPECT_EQ(d.FilePath(), t->LocalFilePath());
 }

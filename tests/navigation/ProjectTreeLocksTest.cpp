@@ -2,6 +2,7 @@
 // presses on the tree's viewport), the lock commands and the locks asked for
 // created, pasted and cloned nodes, against a recording lock service.
 #include "ProjectTreeFixture.h"
+#include "support/UserInput.h"
 
 #include "pcommon/pages/UProjectTeamLocks.h"
 
@@ -115,7 +116,7 @@ public:
         TBrimTreeViewItem *item = Item(title);
         const QRect r = Tree()->LockIconRect(item);
         ASSERT_TRUE(r.isValid()) << title.toStdString();
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     TTreeLocksRecorder Rec;

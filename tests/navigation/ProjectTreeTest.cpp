@@ -1,6 +1,7 @@
 // The editor tree on a small project: page actions, their rules, and the
 // saved order after each of them.
 #include "ProjectTreeFixture.h"
+#include "support/UserInput.h"
 
 #include "navigation/FormProjectPaste.h"
 #include "libs/vxcoms/VXControls.h"
@@ -356,11 +357,11 @@ TEST_F(ProjectTreeTest, DraggedItemsGoAfterTheMarkerOrIntoAFolder)
     auto drag = [&](const QStringList &titles) {
         Select(titles);
         const QPoint p = Tree()->ItemRect(Item(titles.first())).center();
-        QTest::mousePress(Tree()->viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserPress(Tree()->viewport(), Qt::LeftButton, {}, p);
         QMouseEvent move(QEvent::MouseMove, p + QPoint(8, 0), Tree()->viewport()->mapToGlobal(p + QPoint(8, 0)),
                          Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(Tree()->viewport(), &move);
-        QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, p + QPoint(8, 0));
+        brim::test::UserRelease(Tree()->viewport(), Qt::LeftButton, {}, p + QPoint(8, 0));
     };
     // into a collapsed folder: appended
     drag({"Home", "A"});

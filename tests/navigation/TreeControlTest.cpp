@@ -1,5 +1,6 @@
 // The tree control, the page history and the rename dialog on their own.
 #include "navigation/FormProjectRenameDlg.h"
+#include "support/UserInput.h"
 #include "navigation/UBrimProjectPageNavigation.h"
 #include "navigation/UBrimTreeView.h"
 #include "navigation/UPageZoomer.h"
@@ -119,12 +120,12 @@ TEST(TreeDrag, NeedsToLeaveTheFourPixelSquare)
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.Offset.x()).arg(c.Offset.y()).toStdString());
         TTreeFixture f(3);
         const QPoint p = f.Centre(1);
-        QTest::mousePress(f.Tree.viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserPress(f.Tree.viewport(), Qt::LeftButton, {}, p);
         QMouseEvent move(QEvent::MouseMove, p + c.Offset, f.Tree.viewport()->mapToGlobal(p + c.Offset),
                          Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(f.Tree.viewport(), &move);
         EXPECT_EQ(f.Drags, c.Drags ? 1 : 0);
-        QTest::mouseRelease(f.Tree.viewport(), Qt::LeftButton, {}, p + c.Offset);
+        brim::test::UserRelease(f.Tree.viewport(), Qt::LeftButton, {}, p + c.Offset);
     }
 }
 
@@ -135,7 +136,7 @@ TEST(TreeDrag, AtMostAHundredItems)
         TTreeFixture f(count);
         f.Tree.SelectItems(f.Root->Items());
         const QPoint p = f.Centre(0);
-        QTest::mousePress(f.Tree.viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserPress(f.Tree.viewport(), Qt::LeftButton, {}, p);
         QMouseEvent move(QEvent::MouseMove, p + QPoint(10, 0), f.Tree.viewport()->mapToGlobal(p + QPoint(10, 0)),
                          Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(f.Tree.viewport(), &move);
@@ -143,7 +144,7 @@ TEST(TreeDrag, AtMostAHundredItems)
         if (count <= 100) {
             EXPECT_EQ(f.DragCount, count);
         }
-        QTest::mouseRelease(f.Tree.viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserRelease(f.Tree.viewport(), Qt::LeftButton, {}, p);
     }
 }
 

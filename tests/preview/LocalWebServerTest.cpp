@@ -2,6 +2,7 @@
 // token that guards the project file, what it listens on and when, and the
 // QR-code control.
 #include "preview/FormWebPreviewSetting.h"
+#include "support/UserInput.h"
 #include "preview/PresenterLocalWebServer.h"
 #include "preview/ULocalWbSvr.h"
 #include "resources/UAppUtils.h"
@@ -136,11 +137,15 @@ TEST_F(LocalWebServerTest, MissingFileIsPlainNotFoundThatEchoesNothing)
     QFile::remove(TLocalWebServerManager::PreviewFileName(LwsTestID, false));
     Server->SetActive(true);
     ASSERT_TRUE(Server->Active());
-    const LwsReply r = LwsGet(Url(QStringLiteral("/mobilepreview/%3Cscript%3E?token=") + Server->Token()));
+    const LwsReply r = LwsGet(Url(QStringLiteral("/mobilepreview?token=") + Server->Token() + QStringLiteral("&page=%3Cscript%3E")));
     EXPECT_EQ(r.Status, 404);
     EXPECT_TRUE(r.ContentType.startsWith("text/plain")) << r.ContentType.toStdString();
     EXPECT_FALSE(r.Body.contains("script"));
     EXPECT_FALSE(r.Body.isEmpty());
+    // Below the address a path segment that is not the token is refused, and not echoed either.
+    const LwsReply below = LwsGet(Url(QStringLiteral("/mobilepreview/%3Cscript%3E/index.html")));
+    EXPECT_EQ(below.Status, 302);
+    EXPECT_FALSE(below.Body.contains("script"));
 
     // A project ID that is no GUID never names a file.
     Server->SetProjectID(QStringLiteral("../../etc"));
@@ -290,7 +295,7 @@ TEST(WebPreviewSettingDialog, OkNeedsASelectedAddress)
     two.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&two, 10000));
     const QRect second = two.Lst_IPList->visualItemRect(two.Lst_IPList->item(1));
-    QTest::mouseClick(two.Lst_IPList->viewport(), Qt::LeftButton, {}, second.center());
+    brim::test::UserClick(two.Lst_IPList->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(two.IP(), QStringLiteral("192.168.1.7"));
     EXPECT_EQ(two.Lab_IP->text(), QStringLiteral("192.168.1.7"));
     EXPECT_TRUE(two.ButtonOK()->isEnabled());

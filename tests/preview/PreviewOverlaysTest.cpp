@@ -1,6 +1,7 @@
 // The transition player, the remark tooltip, the markup layer and the
 // preview panels.
 #include "PreviewFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "preview/FramePageRemark.h"
@@ -108,6 +109,22 @@ TEST_F(PageViewTest, StoppedTransitionReportsNothingLater)
     EXPECT_EQ(Ends, 0);
 }
 
+// A fade is seen as one: halfway, the old page shows through the new one;
+// at its end only the new page.
+TEST_F(PageViewTest, AFadeDrawsBothPicturesAtTheirOpacity)
+{
+    View->Skip(AmFade, 100, 0);
+    AniClock().Advance(50);
+    const QImage half = View->MakeScreenshotWithNotScenceScale();
+    ASSERT_FALSE(half.isNull());
+    const QColor mid(half.pixel(half.width() / 2, half.height() / 2));
+    EXPECT_GT(mid.red(), 40) << "the old page is still seen";
+    EXPECT_GT(mid.blue(), 40) << "the new page comes in";
+    EXPECT_LT(mid.blue(), 230);
+    AniClock().Advance(60);
+    EXPECT_EQ(Ends, 1);
+}
+
 TEST_F(PageViewTest, PictureIsDrawnScaledIntoTheImage)
 {
     // The current picture fills the view: red at the centre.
@@ -213,19 +230,19 @@ TEST_F(PreviewPanelsTest, BarDragIsClampedAndCollapseKeepsTheRightEdge)
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->IsExpanded());
     const QPoint grip(20, 6);
-    QTest::mousePress(bar->Rect_Titlebar, Qt::LeftButton, {}, grip);
+    brim::test::UserPress(bar->Rect_Titlebar, Qt::LeftButton, {}, grip);
     QTest::mouseMove(bar->Rect_Titlebar, grip + QPoint(-3000, -3000));
-    QTest::mouseRelease(bar->Rect_Titlebar, Qt::LeftButton, {}, grip + QPoint(-3000, -3000));
+    brim::test::UserRelease(bar->Rect_Titlebar, Qt::LeftButton, {}, grip + QPoint(-3000, -3000));
     EXPECT_EQ(bar->pos(), QPoint(0, 0));
     EXPECT_EQ(GetAppOption()->Preview.ControllerQuickToolBarPos, QPoint(0, 0));
     bar->move(500, 200);
     const int right = bar->x() + bar->width();
-    QTest::mouseClick(bar->Btn_Sys, Qt::LeftButton);
+    brim::test::UserClick(bar->Btn_Sys, Qt::LeftButton);
     EXPECT_FALSE(bar->IsExpanded());
     EXPECT_EQ(bar->x() + bar->width(), right);
     EXPECT_LT(bar->width(), TFrame_navigateBar::ExpandedWidth);
     EXPECT_FALSE(GetAppOption()->Preview.IsControllerQuickToolbarExpanded);
-    QTest::mouseClick(bar->Btn_Sys, Qt::LeftButton);
+    brim::test::UserClick(bar->Btn_Sys, Qt::LeftButton);
     EXPECT_EQ(bar->width(), TFrame_navigateBar::ExpandedWidth);
     EXPECT_EQ(bar->x() + bar->width(), right);
     EXPECT_TRUE(bar->Btn_home->toolTip().endsWith(" ( Home )"));

@@ -2,6 +2,7 @@
 // share-options dialog's password rules and answers, and the publish-result
 // dialog's layout per platform.
 #include "options/UBrimLakeOptions.h"
+#include "support/UserInput.h"
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
 #include "preview/FrameHtmlOptions.h"
@@ -142,13 +143,13 @@ TEST_F(PublishDialogsTest, ShareOptionsRefuseSpacesAndShowTheAnswer)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 10000));
     QLineEdit *edit = dialog.OptionFrame()->Edt_Pwd;
     QTest::keyClicks(edit, QStringLiteral(" ab cd "));
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("The password cannot contain spaces.")});
 
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("  abcd  "));
-    QTest::mouseClick(dialog.ButtonOK(), Qt::LeftButton);
+    brim::test::UserClick(dialog.ButtonOK(), Qt::LeftButton);
     ASSERT_EQ(calls, 1);
     EXPECT_EQ(sentPassword, QStringLiteral("abcd"));
     EXPECT_EQ(sentID, QStringLiteral("P1"));
@@ -197,9 +198,9 @@ TEST_F(PublishDialogsTest, ResultDialogShowsTheCodeOnlyForDevicesAndHidesDemoSet
     dialog.ShowToast = [&toasts](const QString &AText) { toasts << AText; };
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 10000));
-    QTest::mouseClick(dialog.Btn_CopyKey, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_CopyKey, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("K9"));
-    QTest::mouseClick(dialog.Btn_CopyHtmlURL, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_CopyHtmlURL, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://a/u"));
     EXPECT_EQ(toasts, (QStringList{QStringLiteral("Copied to clipboard."), QStringLiteral("Copied to clipboard.")}));
 
@@ -212,7 +213,7 @@ TEST_F(PublishDialogsTest, ResultDialogShowsTheCodeOnlyForDevicesAndHidesDemoSet
     });
     for (const char *url : {"https://a/u", "file:///etc/passwd", "mailto:x@y.z", "javascript:alert(1)", "http://b/v"}) {
         dialog.SetShareURL(QLatin1String(url));
-        QTest::mouseClick(dialog.Btn_CheckHtml, Qt::LeftButton);
+        brim::test::UserClick(dialog.Btn_CheckHtml, Qt::LeftButton);
     }
     brim::platform::SetOpenHookForTests(nullptr);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://a/u"), QStringLiteral("http://b/v")}));

@@ -1,5 +1,6 @@
 // Typing into text components in the preview.
 #include "PreviewFixture.h"
+#include "support/UserInput.h"
 
 #include "components/basic/UBrimComExtsLabels.h"
 #include "components/core/UBrimComStates.h"
@@ -46,7 +47,7 @@ protected:
         const QPoint p = FormPointOf(AID, ALocal);
         TTextInputManager::ExecMouseDown(Qt::LeftButton, {}, Worker->RootGroup(), p.x(), p.y());
         if (!TTextInputManager::IsFocusedInInput())
-            QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, View->viewport()->mapFrom(Form.get(), p));
+            brim::test::UserClick(View->viewport(), Qt::LeftButton, {}, View->viewport()->mapFrom(Form.get(), p));
         QApplication::processEvents();
     }
     void ClickAt(QPoint AFormPoint)

@@ -1,6 +1,7 @@
 // The colour box: its value model and events, where its popup opens, and
 // how the popup's parts report colours.
 #include "libs/vxcoms/VXControls.h"
+#include "support/UserInput.h"
 #include "libs/vxlib/USysUtils.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "properties/colors/UBrimColorEditors.h"
@@ -8,6 +9,7 @@
 #include "vx/VxWait.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTest>
@@ -36,7 +38,7 @@ protected:
 
     void Click(QWidget *w, Qt::MouseButton b = Qt::LeftButton, QPoint at = QPoint(-1, -1))
     {
-        QTest::mouseClick(w, b, Qt::NoModifier, at.x() < 0 ? w->rect().center() : at);
+        brim::test::UserClick(w, b, Qt::NoModifier, at.x() < 0 ? w->rect().center() : at);
     }
     void DrainDeferred() { QTest::qWait(30); }
 
@@ -148,6 +150,31 @@ TEST_F(ColorBoxTest, TheFirstClickOpensThePaletteAlsoWithoutAnActiveWindow)
     EXPECT_FALSE(Box->IsPopupShown());
 }
 
+// A list chosen from just before leaves its own hidden window counted as
+// the active one on some window systems: the palette still opens on the
+// form the box stands on.
+TEST_F(ColorBoxTest, ThePaletteOpensOnTheBoxsFormAfterAListWasChosenFrom)
+{
+    auto *combo = new QComboBox(Form.get());
+    combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    combo->setGeometry(200, 20, 120, 24);
+    combo->show();
+    Click(combo);
+    QWidget *list = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 3000));
+    ASSERT_EQ(combo->currentIndex(), 1);
+    if (QApplication::activeWindow() != list)
+        QApplication::setActiveWindow(list);
+    ASSERT_EQ(QApplication::activeWindow(), list);
+    Click(Box);
+    ASSERT_TRUE(Box->IsPopupShown());
+    EXPECT_EQ(Box->PopupPanel()->parentWidget(), Form.get());
+    EXPECT_TRUE(brim::test::IsUserClickable(Box->HexEdit()));
+}
+
 TEST_F(ColorBoxTest, OutsideClickResizeAndHistoryCloseAllCloseThePopup)
 {
     int closes = 0;
@@ -226,7 +253,7 @@ TEST_F(ColorBoxTest, PopupSectionsFollowTheExpandModesAndTheFavouritesFlag)
     Click(Box->MoreButton());
     EXPECT_TRUE(Box->ExpandModes().Contains(emAdvance));
     EXPECT_FALSE(Box->AdvancedPanel()->isHidden());
-    QTest::mouseClick(Box->GlobalHeaderLabel(), Qt::LeftButton);
+    brim::test::UserClick(Box->GlobalHeaderLabel(), Qt::LeftButton);
     EXPECT_TRUE(Box->ExpandModes().Contains(emGlobalFavorite));
     EXPECT_EQ(modeEvents, 2);
     // Project favourites below the advanced panel, global favourites below them.
@@ -264,7 +291,7 @@ TEST_F(ColorBoxTest, FillKindChooserSwitchesToAGradientAndTheStopPointEditsOnlyI
     g.ColorRatio1 = 0.8f;
     Box->SetGradient(g);
     const quint32 start = Box->Gradient().Color;
-    QTest::mousePress(gw->Tracker()->StopPoint(), Qt::LeftButton);
+    brim::test::UserPress(gw->Tracker()->StopPoint(), Qt::LeftButton);
     EXPECT_TRUE(gw->IsStopPointSelected());
     Box->HexEdit()->setFocus();
     Box->HexEdit()->setText(QStringLiteral("00FF00"));
@@ -285,11 +312,11 @@ TEST_F(ColorBoxTest, NoColourAndCopyButtons)
 {
     Box->SetColor(0xFF123456);
     Click(Box);
-    QTest::mousePress(Box->CopyButton(), Qt::LeftButton);
-    QTest::mouseRelease(Box->CopyButton(), Qt::LeftButton);
+    brim::test::UserPress(Box->CopyButton(), Qt::LeftButton);
+    brim::test::UserRelease(Box->CopyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123456"));
-    QTest::mousePress(Box->NullColorButton(), Qt::LeftButton);
-    QTest::mouseRelease(Box->NullColorButton(), Qt::LeftButton);
+    brim::test::UserPress(Box->NullColorButton(), Qt::LeftButton);
+    brim::test::UserRelease(Box->NullColorButton(), Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return !Box->IsUpdatePending(); }));
     EXPECT_EQ(Box->Color(), 0x00123456u);
     Box->SetIsUseAlpha(false);

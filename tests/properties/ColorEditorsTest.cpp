@@ -1,5 +1,6 @@
 // The selectors and small editors of the colour popup, each on its own.
 #include "properties/colors/BrimColorboxs.h"
+#include "support/UserInput.h"
 #include "properties/colors/UBrimColorEditors.h"
 #include "properties/colors/UBrimColorSelectors.h"
 #include "support/TestSupport.h"
@@ -187,13 +188,13 @@ TEST_F(SelectorTest, FavouritesAddUpToTwentyFourAndRemoveThroughTheMenu)
     fav.show();
     EXPECT_EQ(fav.AddButton()->pos(), QPoint(0, 0));
     for (int i = 0; i < 23; ++i)
-        QTest::mouseClick(fav.AddButton(), Qt::LeftButton);
+        brim::test::UserClick(fav.AddButton(), Qt::LeftButton);
     EXPECT_EQ(List.size(), 23);
     EXPECT_EQ(List.first()->Color, 0x80FF0000u);
     EXPECT_FALSE(fav.AddButton()->isHidden());
     // Right of the last block in the second row.
     EXPECT_EQ(fav.AddButton()->pos(), QPoint(22 * 10 + 23, 2 + 19 + 1));
-    QTest::mouseClick(fav.AddButton(), Qt::LeftButton);
+    brim::test::UserClick(fav.AddButton(), Qt::LeftButton);
     EXPECT_EQ(List.size(), 24);
     EXPECT_TRUE(fav.AddButton()->isHidden());
     TColorValue more;
@@ -231,7 +232,7 @@ TEST_F(SelectorTest, PaletteHasTheStandardBlocksAndKeepsItsSelectionForUnknownCo
         reported.append(ColorToAlphaColor(c, 1) & 0xFFFFFFu);
     };
     palette.show();
-    QTest::mouseClick(palette.Items()[8], Qt::LeftButton);
+    brim::test::UserClick(palette.Items()[8], Qt::LeftButton);
     ASSERT_EQ(reported, QList<quint32>{0xFF0000u});
     EXPECT_TRUE(palette.Items()[8]->Selected());
     palette.SetColor(AlphaColorToColor(0xFF123457));

@@ -1,5 +1,6 @@
 // Taking a colour from the frozen main window.
 #include "libs/vxlib/USysUtils.h"
+#include "support/UserInput.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "properties/colors/UBrimColorPicker.h"
 #include "vx/VxWait.h"
@@ -59,7 +60,7 @@ TEST_F(ColorPickerTest, LeftClickTakesTheColourOfTheFrozenPicture)
     QTest::mouseMove(panel, QPoint(120, 120));
     EXPECT_EQ(panel->ColorLabel()->text(), QStringLiteral("#FF0000"));
     EXPECT_EQ(panel->PositionLabel()->text(), QStringLiteral("x,y=(120,120)"));
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    brim::test::UserClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(picked, 0xFF112233u);
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
@@ -75,7 +76,7 @@ TEST_F(ColorPickerTest, EscapeAndRightClickCancel)
     EXPECT_EQ(Picker->PickPanel(), nullptr);
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
     Picker->Start();
-    QTest::mouseClick(Picker->PickPanel(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+    brim::test::UserClick(Picker->PickPanel(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_EQ(Picker->PickPanel(), nullptr);
     EXPECT_EQ(reports, 0);
     QTest::qWait(10); // the panels are freed later

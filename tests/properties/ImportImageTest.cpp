@@ -1,6 +1,7 @@
 // The import image dialog against a loopback stand-in of the web and of the
 // image-search service, and the file routines beside it.
 #include "libs/vxcoms/VXControls.h"
+#include "support/UserInput.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
@@ -72,6 +73,9 @@ protected:
         Server.On(QStringLiteral("/big.png"),
                   [](const TRecordedRequest &) { return Reply(QByteArray(64 * 1024, 'x'), "image/png"); });
         Dlg = std::make_unique<TFrm_ImportImage>();
+        // Shown, as the program shows it: its buttons are clicked.
+        Dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg.get()));
     }
     void TearDown() override
     {
@@ -149,7 +153,7 @@ TEST_F(ImportImageTest, WebPictureThroughTheButtonChecksTheTypeFirst)
 {
     Dlg->SelectMethod(1);
     Dlg->Edt_Web->setText(Url(QStringLiteral("/pic.png")));
-    QTest::mouseClick(Dlg->Btn_Web_Download, Qt::LeftButton);
+    brim::test::UserClick(Dlg->Btn_Web_Download, Qt::LeftButton);
     EXPECT_TRUE(Dlg->IsWebLoading());
     ASSERT_TRUE(WaitWeb());
     EXPECT_EQ(Dlg->Img_Web->Bitmap().size(), QSize(40, 30));
@@ -190,7 +194,7 @@ TEST_F(ImportImageTest, WrongTypesAndOversizedRepliesAreRefusedOnEveryPath)
             Dlg->Edt_Web->setFocus();
             QTest::keyClick(Dlg->Edt_Web, Qt::Key_Return);
         } else {
-            QTest::mouseClick(Dlg->Btn_Web_Download, Qt::LeftButton);
+            brim::test::UserClick(Dlg->Btn_Web_Download, Qt::LeftButton);
         }
         ASSERT_TRUE(WaitWeb());
         EXPECT_EQ(!Dlg->Img_Web->Bitmap().isNull(), c.accepted);
@@ -255,8 +259,10 @@ TEST_F(ImportImageTest, SearchRequestsPagesAndFillsTheGrid)
     EXPECT_FALSE(Dlg->Btn_Flickr_PrePage->isEnabled());
 
     ASSERT_EQ(Dlg->ImageGrid->Items().size(), 6);
-    // Two columns of 3 and rows of 2 with padding and spacing 10.
-    EXPECT_EQ(Dlg->ImageGrid->Items()[4]->geometry(), QRect(10 + 190 + 10, 10 + 185 + 10, 190, 185));
+    // Three columns and two rows filling the grid, with padding and spacing 10.
+    const QSizeF grid = Dlg->ImageGrid->size();
+    const qreal cw = (grid.width() - 40) / 3, ch = (grid.height() - 30) / 2;
+    EXPECT_EQ(Dlg->ImageGrid->Items()[4]->geometry(), QRectF(10 + cw + 10, 10 + ch + 10, cw, ch).toRect());
     TBrimImageGridItem *first = Dlg->ImageGrid->Items()[0];
     TBrimImageGridItem *second = Dlg->ImageGrid->Items()[1];
     EXPECT_TRUE(first->Selected());
@@ -268,14 +274,14 @@ TEST_F(ImportImageTest, SearchRequestsPagesAndFillsTheGrid)
     EXPECT_EQ(second->HintText(), QStringLiteral("Failed to download image."));
     EXPECT_EQ(Dlg->GetImageBitmap().size(), QSize(60, 20));
     EXPECT_EQ(Dlg->GetImageURL(), first->URL());
-    QTest::mouseClick(second, Qt::LeftButton);
+    brim::test::UserClick(second, Qt::LeftButton);
     EXPECT_TRUE(second->Selected());
     EXPECT_FALSE(first->Selected());
     EXPECT_TRUE(Dlg->GetImageBitmap().isNull());
 
     // Next page, then a reply that is no JSONP shows the status line.
     reply = QStringLiteral("{\"photos\":{}}");
-    QTest::mouseClick(Dlg->Btn_Flickr_NextPage, Qt::LeftButton);
+    brim::test::UserClick(Dlg->Btn_Flickr_NextPage, Qt::LeftButton);
     ASSERT_TRUE(WaitSearch());
     EXPECT_EQ(Server.Last().QueryValue(QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_FALSE(Dlg->Lab_Flickr_Info->isHidden());

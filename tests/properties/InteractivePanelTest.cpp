@@ -2,6 +2,7 @@
 // button driving three shapes, reordered, deleted, toggled and edited with
 // real input, each change one undo step that undoes exactly.
 #include "PropsWorkerFixture.h"
+#include "support/UserInput.h"
 #include "components/basic/UBrimStackPanel.h"
 #include "editor/UUndo.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"
@@ -84,13 +85,13 @@ protected:
     void DragRow(QListWidget *AList, int AFrom, int ATo)
     {
         QWidget *vp = AList->viewport();
-        QTest::mousePress(vp, Qt::LeftButton, {}, RowCenter(AList, AFrom));
+        brim::test::UserPress(vp, Qt::LeftButton, {}, RowCenter(AList, AFrom));
         QTest::mouseMove(vp, RowCenter(AList, ATo));
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, RowCenter(AList, ATo));
+        brim::test::UserRelease(vp, Qt::LeftButton, {}, RowCenter(AList, ATo));
     }
     void ClickRow(QListWidget *AList, int ARow)
     {
-        QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, RowCenter(AList, ARow));
+        brim::test::UserClick(AList->viewport(), Qt::LeftButton, {}, RowCenter(AList, ARow));
     }
 
     TBrimPage *Page = nullptr;
@@ -168,14 +169,14 @@ TEST_F(InteractivePanelTest, DeletingTheOnlyCommandRemovesItsTarget)
 TEST_F(InteractivePanelTest, TogglesAndCheckBoxesAreOneStepEach)
 {
     const std::string before = PageXml();
-    QTest::mouseClick(Panel->Btn_Cmd_Parallel, Qt::LeftButton);
+    brim::test::UserClick(Panel->Btn_Cmd_Parallel, Qt::LeftButton);
     EXPECT_EQ(Entry->Data.FindTarget(QStringLiteral("atClick"), QStringLiteral("s1"))->ExecMode, emParallel);
-    QTest::mouseClick(Panel->Btn_AutoRecovery, Qt::LeftButton);
+    brim::test::UserClick(Panel->Btn_AutoRecovery, Qt::LeftButton);
     EXPECT_TRUE(Entry->Data.FindTarget(QStringLiteral("atClick"), QStringLiteral("s1"))->IsAutoRecovery);
     // The check box of the second command.
     QListWidgetItem *item = Panel->Lst_Commands->item(1);
     const QRect r = Panel->Lst_Commands->visualItemRect(item);
-    QTest::mouseClick(Panel->Lst_Commands->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    brim::test::UserClick(Panel->Lst_Commands->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
     EXPECT_FALSE(Entry->Data.FindTarget(QStringLiteral("atClick"), QStringLiteral("s1"))->CommandItems[1]->IsChecked);
     EXPECT_EQ(UndoCount(), 3);
     for (int i = 0; i < 3; ++i)
@@ -295,11 +296,11 @@ TEST_F(InteractiveCmdFrameTest, LoadAndWriteCases)
         auto cmd = Proto(InteractiveCmdNames::Resize, Com("s1"));
         cmd->SetValue(QStringLiteral("ValueMode"), 1);
         auto f = Open<TFrame_CmdResize>(cmd.get(), &Target);
-        QTest::mouseClick(f->Chk_ValueMode, Qt::LeftButton, {}, QPoint(5, f->Chk_ValueMode->height() / 2));
+        brim::test::UserClick(f->Chk_ValueMode, Qt::LeftButton, {}, QPoint(5, f->Chk_ValueMode->height() / 2));
         EXPECT_EQ(cmd->GetValue(QStringLiteral("ValueMode")).toInt(), 0);
         EXPECT_EQ(cmd->GetValue(QStringLiteral("ToWidth")).toDouble(), 0.0);
         EXPECT_EQ(cmd->GetValue(QStringLiteral("ToHeight")).toDouble(), 0.0);
-        QTest::mouseClick(f->Chk_ValueMode, Qt::LeftButton, {}, QPoint(5, f->Chk_ValueMode->height() / 2));
+        brim::test::UserClick(f->Chk_ValueMode, Qt::LeftButton, {}, QPoint(5, f->Chk_ValueMode->height() / 2));
         EXPECT_EQ(cmd->GetValue(QStringLiteral("ToWidth")).toDouble(), 120.0);
         EXPECT_EQ(cmd->GetValue(QStringLiteral("ToHeight")).toDouble(), 80.0);
     }
@@ -399,9 +400,9 @@ TEST(InteractivePointPanel, ClickingAnotherPointFiresOnce)
     p.show();
     int fired = 0;
     p.OnChange = [&](QObject *) { ++fired; };
-    QTest::mouseClick(p.Button(ptCenter), Qt::LeftButton, {}, QPoint(8, 8));
+    brim::test::UserClick(p.Button(ptCenter), Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(fired, 0);
-    QTest::mouseClick(p.Button(ptBottom), Qt::LeftButton, {}, QPoint(8, 8));
+    brim::test::UserClick(p.Button(ptBottom), Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(p.SelPointType(), ptBottom);
 }
@@ -453,9 +454,9 @@ TEST_F(InteractionPickerTest, DoneAddsTheChosenCommandAndPreselectsItNextTime)
         ADlg->show();
         for (int i = 0; i < ADlg->Lst_Command->count(); ++i)
             if (ADlg->Lst_Command->item(i)->data(Qt::UserRole + 1).toString() == InteractiveCmdNames::Move)
-                QTest::mouseClick(ADlg->Lst_Command->viewport(), Qt::LeftButton, {},
+                brim::test::UserClick(ADlg->Lst_Command->viewport(), Qt::LeftButton, {},
                                   ADlg->Lst_Command->visualItemRect(ADlg->Lst_Command->item(i)).center());
-        QTest::mouseClick(ADlg->ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(ADlg->ButtonOK(), Qt::LeftButton);
         return ADlg->result();
     };
     TInteractiveRecord rec;
@@ -528,7 +529,7 @@ TEST_F(InteractionPickerTest, TheTreeLeavesOutBorders)
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     QTreeWidgetItem *item = tree.ItemOf(Com("s1"));
-    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    brim::test::UserDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
     EXPECT_EQ(picked, Com("s1"));
 }
 

@@ -1,6 +1,7 @@
 // The layout buttons: which apply to a selection, and that each click is one
 // undoable step of the active group.
 #include "PropsWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UBrimHints.h"
@@ -121,7 +122,7 @@ TEST_F(LayoutPanelTest, AlignAndDistributeAreOneUndoStepEach)
         Panel->Update(Select(ids));
         TUndoPage *undo = Worker->UndoManager()->CurrentPage();
         const int steps = undo ? undo->Header() : 0;
-        QTest::mouseClick(Panel.get()->*c.Button, Qt::LeftButton);
+        brim::test::UserClick(Panel.get()->*c.Button, Qt::LeftButton);
         EXPECT_EQ(Xs(ids), c.After) << c.Name;
         ASSERT_TRUE(Worker->UndoManager()->CurrentPage());
         EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), steps + 1) << c.Name;
@@ -134,9 +135,9 @@ TEST_F(LayoutPanelTest, SizeButtonsMatchTheLargestOrSmallest)
 {
     LoadRow();
     Panel->Update(Select({"A", "B", "C"}));
-    QTest::mouseClick(Panel->Spd_HoriGrow, Qt::LeftButton);
+    brim::test::UserClick(Panel->Spd_HoriGrow, Qt::LeftButton);
     EXPECT_EQ((QList<float>{Com("A")->Width(), Com("B")->Width(), Com("C")->Width()}), (QList<float>{60, 60, 60}));
-    QTest::mouseClick(Panel->Spd_VertShrink, Qt::LeftButton);
+    brim::test::UserClick(Panel->Spd_VertShrink, Qt::LeftButton);
     EXPECT_EQ((QList<float>{Com("A")->Height(), Com("B")->Height(), Com("C")->Height()}),
               (QList<float>{20, 20, 20}));
 }
@@ -146,7 +147,7 @@ TEST_F(LayoutPanelTest, BringToFrontRefreshesTheZOrderButtons)
     LoadRow();
     Panel->Update(Select({"B"}));
     ASSERT_TRUE(Panel->Spd_BringtoFront->isEnabled());
-    QTest::mouseClick(Panel->Spd_BringtoFront, Qt::LeftButton);
+    brim::test::UserClick(Panel->Spd_BringtoFront, Qt::LeftButton);
     EXPECT_EQ(Com("B")->ZOrder(), 4);
     EXPECT_EQ(Enabled(), Only({kBack, kBackward}));
     Worker->UndoManager()->Undo();
@@ -158,7 +159,7 @@ TEST_F(LayoutPanelTest, WithoutAWorkerAClickChangesNothing)
     LoadRow();
     Panel->SetPageWorker(nullptr);
     Panel->Update(Select({"A", "B"}));
-    QTest::mouseClick(Panel->Spd_Left, Qt::LeftButton);
+    brim::test::UserClick(Panel->Spd_Left, Qt::LeftButton);
     EXPECT_EQ(Com("B")->X(), 100);
 }
 

@@ -1,6 +1,7 @@
 // The page links of a component in the property area: the rows of the link
 // list, the target field, the page picker and the toolbar's events.
 #include "PropsWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "components/core/UBrimComText.h"
 #include "interactions/UBrimLinksData.h"
@@ -214,12 +215,12 @@ TEST_F(PageLinkPanelTest, ToolbarButtonsRaiseTheirEvents)
         log << QStringLiteral("skip:%1").arg(APageID == Second->ID());
     };
     TPageLinkToolbar *bar = Panel->Toolbar();
-    QTest::mouseClick(bar->FBtn_NewPage, Qt::LeftButton);
-    QTest::mouseClick(bar->FBtn_Back, Qt::LeftButton);
-    QTest::mouseClick(bar->FBtn_Skip, Qt::LeftButton);
+    brim::test::UserClick(bar->FBtn_NewPage, Qt::LeftButton);
+    brim::test::UserClick(bar->FBtn_Back, Qt::LeftButton);
+    brim::test::UserClick(bar->FBtn_Skip, Qt::LeftButton);
     EXPECT_EQ(log, (QStringList{"new:1:1", "back:1"})) << "skipping waits until the click is over";
     QCoreApplication::processEvents();
-    QTest::mouseClick(bar->FBtn_Remove, Qt::LeftButton);
+    brim::test::UserClick(bar->FBtn_Remove, Qt::LeftButton);
     EXPECT_EQ(log, (QStringList{"new:1:1", "back:1", "skip:1", "target:1:none"}));
     EXPECT_EQ(Panel->LinkSetBar()->TargetText(), "None");
 }
@@ -275,7 +276,7 @@ TEST_F(PageLinkPanelTest, TransitionPickerShowsTheSelectionsTransitionInMobilePr
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->SelItem()->AniType(), AmSlideUp);
     EXPECT_TRUE(raised.isEmpty()) << "showing the selection's transition raises nothing";
-    QTest::mouseClick(picker->ItemOf(AmFade), Qt::LeftButton);
+    brim::test::UserClick(picker->ItemOf(AmFade), Qt::LeftButton);
     EXPECT_EQ(raised, QList<TBrimLinkAnimateType>({AmFade}));
 
     // Elsewhere only "none" is offered, and the picker is hidden.

@@ -1,6 +1,7 @@
 // The page face: what it reads from a page, when Apply is offered, what an
 // apply hands to the main window, and the remark saved on leaving it.
 #include "PropsWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -194,7 +195,7 @@ TEST_F(PagePropertyTest, ApplyHandsTheTickedValuesToTheHandlerAndRemembersTheCho
         (c.All ? Frame->Rb_AllPages : Frame->Rb_CurrentPage)->setChecked(true);
         Frame->Sb_FontSize->setValue(30);
         ASSERT_TRUE(Frame->Btn_Apply->isEnabled()) << c.Name;
-        QTest::mouseClick(Frame->Btn_Apply, Qt::LeftButton);
+        brim::test::UserClick(Frame->Btn_Apply, Qt::LeftButton);
         EXPECT_EQ(calls, 1) << c.Name;
         EXPECT_EQ(gotProps, c.Props) << c.Name;
         EXPECT_EQ(gotAll, c.All) << c.Name;
@@ -210,7 +211,7 @@ TEST_F(PagePropertyTest, UntickedBoxesAreRememberedForTheNextFrame)
     Frame->FOnApply = [](const TPageProperties &, TPageProps, bool, bool &) {};
     Frame->Chk_BgColor->setChecked(false);
     Frame->Spn_W->setValue(1200);
-    QTest::mouseClick(Frame->Btn_Apply, Qt::LeftButton);
+    brim::test::UserClick(Frame->Btn_Apply, Qt::LeftButton);
     EXPECT_FALSE(GetAppOption()->PagePropertyData.ApplyPageColor);
     TFrame_PageProperty next;
     EXPECT_FALSE(next.Chk_BgColor->isChecked());

@@ -2,6 +2,7 @@
 // side selector, the set check list, the zoom combo, the proportion lock, the
 // state button flag and the tab bar.
 #include "components/core/UBrimComText.h"
+#include "support/UserInput.h"
 #include "libs/vxlib/kit/VxTypes.h"
 #include "properties/FramePropNavigateBar.h"
 #include "properties/UBrimControls.h"
@@ -140,12 +141,17 @@ TEST(BorderModeSelectorTest, SidesReadAsBitsAndDrawOnlyWhenSelected)
 TEST(BorderModeSelectorTest, ClickingASideTogglesIt)
 {
     TRectangleBorderModeSelector sel;
+    sel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
     sel.SetBorder(1);
+    // The sides are in the pop-up the face opens.
+    ASSERT_TRUE(brim::test::UserClick(&sel, Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sel.PopupFrame()));
     TRectangleBorderShower *bottom = sel.Panel()->FBottomBorder;
-    QTest::mouseClick(bottom, Qt::LeftButton);
+    brim::test::UserClick(bottom, Qt::LeftButton);
     EXPECT_EQ(sel.Border(), 9);
     EXPECT_EQ(bottom->StrokePen().style(), Qt::DashLine);
-    QTest::mouseClick(bottom, Qt::LeftButton);
+    brim::test::UserClick(bottom, Qt::LeftButton);
     EXPECT_EQ(sel.Border(), 1);
     EXPECT_EQ(bottom->StrokePen().style(), Qt::NoPen);
     sel.setEnabled(false);
@@ -231,9 +237,9 @@ TEST(ProportionLockerTest, PressesToggleAndReportCodeDoesNot)
     EXPECT_EQ(lock->size(), QSize(16, 40));
     int changes = 0;
     lock->OnChange = [&](QObject *) { ++changes; };
-    QTest::mouseClick(lock, Qt::LeftButton);
+    brim::test::UserClick(lock, Qt::LeftButton);
     EXPECT_TRUE(lock->IsSelected());
-    QTest::mouseClick(lock, Qt::LeftButton);
+    brim::test::UserClick(lock, Qt::LeftButton);
     EXPECT_FALSE(lock->IsSelected());
     EXPECT_EQ(changes, 2);
     lock->SetIsSelected(true);
@@ -268,10 +274,10 @@ TEST(NavigateBarTest, ClickingTabsRaisesItemClickAndChangeOnlyForANewTab)
     bar->OnItemClick = [&](QObject *) { ++clicks; };
     bar->OnChanged = [&](QObject *) { ++changes; };
     EXPECT_EQ(bar->PropType(), PtProperty);
-    QTest::mouseClick(bar->Rect_Property, Qt::LeftButton);
+    brim::test::UserClick(bar->Rect_Property, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(changes, 0);
-    QTest::mouseClick(bar->Rect_PageLink, Qt::LeftButton);
+    brim::test::UserClick(bar->Rect_PageLink, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(bar->PropType(), PtLink);

@@ -2,6 +2,7 @@
 // travelling to the worker as one undo step, remembered sections, the
 // text block and the tabs.
 #include "PropsWorkerFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxAccordion.h"
@@ -180,10 +181,19 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
 {
     Show({"S1"});
     TCommonPropertyPanel *common = Box->CommonPropPanel();
-    ASSERT_GE(common->Items.size(), 2);
-    TVxAccordionItem *second = common->Items[1];
+    // The second section the shape shows (sections it has no rows for are folded away).
+    QList<TVxAccordionItem *> shown;
+    for (TVxAccordionItem *s : common->Items)
+        if (s->height() > 0)
+            shown << s;
+    ASSERT_GE(shown.size(), 2);
+    TVxAccordionItem *second = shown[1];
     const QString id = second->ID;
-    QTest::mouseClick(second->Bar(), Qt::LeftButton, {}, QPoint(6, second->Bar()->height() / 2));
+    // As a user does: once the section's title is in view.
+    const QPoint onBar(6, second->Bar()->height() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(second->Bar(), onBar); }, 10000))
+        << brim::test::WhyUnclickable(second->Bar(), onBar).toStdString();
+    brim::test::UserClick(second->Bar(), Qt::LeftButton, {}, onBar);
     ASSERT_FALSE(second->IsExpand());
 
     // a restart: the options are read back from their file
@@ -198,7 +208,7 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
         EXPECT_TRUE(s->IsExpand()) << s->ID.toStdString();
     }
     TVxAccordionItem *first = Box->CommonPropPanel()->Items[0];
-    QTest::mouseClick(first->Bar(), Qt::LeftButton, {}, QPoint(6, first->Bar()->height() / 2));
+    brim::test::UserClick(first->Bar(), Qt::LeftButton, {}, QPoint(6, first->Bar()->height() / 2));
     Show({"S2"});
     EXPECT_TRUE(Box->CommonPropPanel()->SectionOf(first->ID)->IsExpand());
 }
@@ -264,7 +274,7 @@ TEST_F(PropPanelsTest, TheLayoutButtonsFollowTheLoadedSelection)
     for (TVXSpeedButton *b : Box->LayoutPanel()->Buttons()) {
         EXPECT_TRUE(b->isEnabled());
     }
-    QTest::mouseClick(Box->LayoutPanel()->Spd_Left, Qt::LeftButton);
+    brim::test::UserClick(Box->LayoutPanel()->Spd_Left, Qt::LeftButton);
     EXPECT_EQ(Com("S2")->X(), 10);
 }
 

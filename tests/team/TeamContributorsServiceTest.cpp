@@ -3,6 +3,7 @@
 // address, hands the project to B and so loses the input row; the service
 // refuses C's own request to remove A.
 #include "pcommon/access/UAccessManager.h"
+#include "support/UserInput.h"
 #include "pcommon/access/UUserManager.h"
 #include "resources/UHttpUtilsEx.h"
 #include "support/BrimServiceFixture.h"
@@ -134,10 +135,10 @@ TEST_F(TeamContributorsServiceTest, APlainMemberAddsAContributorAndHandsTheProje
         if (window.Row(i)->MemberInfo().FEmail == b)
             row = i;
     ASSERT_GE(row, 0);
-    QTest::mouseClick(window.Lst_Members->viewport(), Qt::LeftButton, {},
+    brim::test::UserClick(window.Lst_Members->viewport(), Qt::LeftButton, {},
                       window.Lst_Members->visualItemRect(window.Lst_Members->item(row)).center());
     ASSERT_TRUE(window.Btn_ChangeOwner->isEnabled());
-    QTest::mouseClick(window.Btn_ChangeOwner, Qt::LeftButton);
+    brim::test::UserClick(window.Btn_ChangeOwner, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy() && !owners.isEmpty() && owners.last() == ids.value(b); },
                                 10000))
         << LastMemberToast().toStdString();

@@ -3,6 +3,7 @@
 // dialog's recent contacts, and the project contributors window's
 // permission check, row styles, control update and ownership transfer.
 #include "TeamProjectFakeRequests.h"
+#include "support/UserInput.h"
 
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
@@ -70,7 +71,7 @@ protected:
     }
     void ClickRow(QListWidget *AList, int ARow)
     {
-        QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, AList->visualItemRect(AList->item(ARow)).center());
+        brim::test::UserClick(AList->viewport(), Qt::LeftButton, {}, AList->visualItemRect(AList->item(ARow)).center());
     }
 
     std::shared_ptr<TeamProjectFakeRequests> Requests;
@@ -113,14 +114,14 @@ TEST_F(TeamContributorsTest, CreatorManagesContributorsButNotHimself)
         AName.Edt_NickName->setText(QStringLiteral("   "));
         EXPECT_FALSE(AName.Btn_Ok->isEnabled());
         AName.Edt_NickName->setText(QStringLiteral(" Bea "));
-        QTest::mouseClick(AName.Btn_Ok, Qt::LeftButton);
+        brim::test::UserClick(AName.Btn_Ok, Qt::LeftButton);
         return AName.result();
     };
-    QTest::mouseClick(dlg.Btn_Edit, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Edit, Qt::LeftButton);
     EXPECT_TRUE(Requests->Calls.contains(QStringLiteral("SetContributorName:b@team.test,Bea")));
     EXPECT_EQ(dlg.Item(1)->text(), QStringLiteral("Bea"));
 
-    QTest::mouseClick(dlg.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
     EXPECT_TRUE(Requests->Calls.contains(QStringLiteral("RemoveProjectContributor:p1,b@team.test")));
     EXPECT_EQ(dlg.Lst_Members->count(), 1);
     EXPECT_TRUE(dlg.Txt_ProjectInfo->text().contains(QLatin1Char('1')));
@@ -161,7 +162,7 @@ TEST_F(TeamContributorsTest, AddDialogOffersOnlyNewContactsAndStaysOnAFailure)
     for (int i = 0; i < 3; ++i)
         ClickRow(dlg.Lst_Members, i);
     ASSERT_TRUE(dlg.Btn_Add->isEnabled());
-    QTest::mouseClick(dlg.Btn_Add, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Add, Qt::LeftButton);
     EXPECT_EQ(dlg.Lst_Members->count(), 1);
     EXPECT_EQ(dlg.Item(0)->MemberInfo().FEmail, QStringLiteral("c@team.test"));
     EXPECT_TRUE(dlg.isVisible());
@@ -233,7 +234,7 @@ TEST_F(TeamContributorsTest, ProjectContributorsTicksAndTransfer)
     ClickRow(window.Lst_Members, 3);
     EXPECT_TRUE(window.Btn_Remove->isEnabled());
     EXPECT_FALSE(window.Btn_ChangeOwner->isEnabled());
-    QTest::mouseClick(window.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(window.Btn_Remove, Qt::LeftButton);
     EXPECT_TRUE(Requests->Calls.contains(QStringLiteral("ProjectRemoveMember:p1,d@team.test,c@team.test")));
     ASSERT_EQ(window.Lst_Members->count(), 2);
     EXPECT_FALSE(window.IsBusy());
@@ -241,7 +242,7 @@ TEST_F(TeamContributorsTest, ProjectContributorsTicksAndTransfer)
     // Handing the project to b: the input row goes for a user without team rights.
     ClickRow(window.Lst_Members, 1);
     ASSERT_TRUE(window.Btn_ChangeOwner->isEnabled());
-    QTest::mouseClick(window.Btn_ChangeOwner, Qt::LeftButton);
+    brim::test::UserClick(window.Btn_ChangeOwner, Qt::LeftButton);
     EXPECT_TRUE(Requests->Calls.contains(QStringLiteral("ProjectChangeOwner:p1,2")));
     EXPECT_EQ(owners.last(), 2);
     EXPECT_TRUE(window.Lay_Input->isHidden());
@@ -267,7 +268,7 @@ TEST_F(TeamContributorsTest, ProjectContributorsRefusesABadAddressWithoutAReques
     }
     EXPECT_TRUE(Requests->Calls.filter(QStringLiteral("ProjectAddContributor")).isEmpty());
     window.Edt_UserEmail->setText(QStringLiteral("c@team.test"));
-    QTest::mouseClick(window.Btn_Add, Qt::LeftButton);
+    brim::test::UserClick(window.Btn_Add, Qt::LeftButton);
     EXPECT_TRUE(Requests->Calls.contains(QStringLiteral("ProjectAddContributor:p1,c@team.test")));
     EXPECT_EQ(Requests->Calls.filter(QStringLiteral("GetProjectMembers")).size(), 2);
 }

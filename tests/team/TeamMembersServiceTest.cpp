@@ -4,6 +4,7 @@
 // admin's tools; groups made by one client reach the other's filter; moving
 // a member to another group under a filter drops the row once stored.
 #include "pcommon/access/UAccessManager.h"
+#include "support/UserInput.h"
 #include "pcommon/access/UBrimEnterpriseNetManager.h"
 #include "pcommon/access/UUserManager.h"
 #include "resources/UHttpUtilsEx.h"
@@ -86,7 +87,7 @@ protected:
     }
     static void Refresh(TFrm_EnterpriseMemberManager &AWindow)
     {
-        QTest::mouseClick(AWindow.Btn_Refresh, Qt::LeftButton);
+        brim::test::UserClick(AWindow.Btn_Refresh, Qt::LeftButton);
         WaitIdle(AWindow);
         // Both answers in: the list holds the model's members.
         ASSERT_TRUE(QTest::qWaitFor([&] { return AWindow.Lst_Members->count() > 0; }, 10000));
@@ -101,7 +102,7 @@ protected:
     static void ClickRow(TFrm_EnterpriseMemberManager &AWindow, int ARow)
     {
         ASSERT_GE(ARow, 0);
-        QTest::mouseClick(AWindow.Lst_Members->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(AWindow.Lst_Members->viewport(), Qt::LeftButton, {},
                           AWindow.Lst_Members->visualItemRect(AWindow.Lst_Members->item(ARow)).center());
     }
     // Picks the entry by keys, as a user does without the popup.
@@ -195,16 +196,16 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBusy(); }, 10000));
                 dialog->Edt_Add->setFocus();
                 QTest::keyClicks(dialog->Edt_Add, QStringLiteral("Design"));
-                QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
+                brim::test::UserClick(dialog->Btn_Add, Qt::LeftButton);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBusy(); }, 10000));
                 EXPECT_EQ(dialog->Lst_Members->count(), 1);
                 EXPECT_TRUE(dialog->Edt_Add->text().isEmpty());
                 Shot(dialog, "groups");
             }();
-            QTest::mouseClick(dialog->Btn_Close, Qt::LeftButton);
+            brim::test::UserClick(dialog->Btn_Close, Qt::LeftButton);
         });
         poll.start();
-        QTest::mouseClick(window.Lab_GroupManager, Qt::LeftButton);
+        brim::test::UserClick(window.Lab_GroupManager, Qt::LeftButton);
         EXPECT_TRUE(added);
         WaitIdle(window);
     }

@@ -4,6 +4,7 @@
 // the failures (a failing list, a malformed entry, a refused role change, a
 // failing invitation link) and the company and picker dialogs.
 #include "pcommon/access/UAccessManager.h"
+#include "support/UserInput.h"
 #include "pcommon/access/UUserManager.h"
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
@@ -103,7 +104,7 @@ protected:
     static void ClickRow(TFrm_EnterpriseMemberManager &AWindow, int ARow)
     {
         QListWidgetItem *item = AWindow.Lst_Members->item(ARow);
-        QTest::mouseClick(AWindow.Lst_Members->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(AWindow.Lst_Members->viewport(), Qt::LeftButton, {},
                           AWindow.Lst_Members->visualItemRect(item).center());
     }
     static QStringList Entries(const QComboBox *ABox)
@@ -227,7 +228,7 @@ TEST_F(TeamMembersTest, AFailingListLeavesOnlyTheListAndClose)
     window.InitMemberList({});
     EXPECT_TRUE(window.Lay_Edit->isHidden());
     EXPECT_TRUE(window.Btn_Close->isVisible());
-    QTest::mouseClick(window.Btn_Close, Qt::LeftButton);
+    brim::test::UserClick(window.Btn_Close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), int(mrCancel));
 }
@@ -285,7 +286,7 @@ TEST_F(TeamMembersTest, AFailingInvitationLinkLeavesCopyEnabled)
     EXPECT_TRUE(dialog.Btn_Copy->isEnabled());
     EXPECT_TRUE(dialog.Edt_URL->text().isEmpty());
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mouseClick(dialog.Btn_Copy, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_Copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QString());
     EXPECT_TRUE(dialog.isVisible());
 }
@@ -314,7 +315,7 @@ TEST_F(TeamMembersTest, TheCompanyDialogKeepsAName)
     EXPECT_EQ(name->text().size(), 20) << "at most 20 characters";
     EXPECT_TRUE(dialog.Btn_OK->isEnabled());
     dialog.Edt_Website->setText(QStringLiteral(" https://beta.test\t"));
-    QTest::mouseClick(dialog.Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_OK, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), int(mrOk));
     const TEnterpriseCompanyInfo info = dialog.Info();
@@ -352,7 +353,7 @@ TEST_F(TeamMembersTest, ThePickerOffersOnlyNewMembersAndReturnsTheTickedLastFirs
         EXPECT_EQ(offered, r.Offered) << r.Name;
         EXPECT_FALSE(dialog.Btn_OK->isEnabled());
         auto click = [&](int ARow) {
-            QTest::mouseClick(dialog.Lst_Members->viewport(), Qt::LeftButton, {},
+            brim::test::UserClick(dialog.Lst_Members->viewport(), Qt::LeftButton, {},
                               dialog.Lst_Members->visualItemRect(dialog.Lst_Members->item(ARow)).center());
         };
         const int n = dialog.Lst_Members->count();
@@ -405,7 +406,7 @@ TEST_F(TeamMembersTest, HelpOpensTheTeamPageWithTheToken)
     TFrm_EnterpriseMemberManager window;
     window.show();
     WaitLoaded(window, 2, Server);
-    QTest::mouseClick(window.Btn_Help, Qt::LeftButton);
+    brim::test::UserClick(window.Btn_Help, Qt::LeftButton);
     TFrm_EnterpriseMemberManager::OpenHelpHook = nullptr;
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("http"))) << opened[0].toStdString();
@@ -450,10 +451,10 @@ TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
     EXPECT_TRUE(dialog.Edt_Add->text().isEmpty());
     EXPECT_EQ(changes, 1);
 
-    QTest::mouseClick(dialog.Lst_Members->viewport(), Qt::LeftButton, {},
+    brim::test::UserClick(dialog.Lst_Members->viewport(), Qt::LeftButton, {},
                       dialog.Lst_Members->visualItemRect(dialog.Lst_Members->item(0)).center());
     ASSERT_TRUE(dialog.Btn_Remove->isEnabled());
-    QTest::mouseClick(dialog.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 2 && !dialog.IsBusy(); }, 10000));
     const brim::test::TRecordedRequest &removal = Server.Last();
     EXPECT_EQ(removal.Path, QStringLiteral("/v6/group/removegroup"));
@@ -471,7 +472,7 @@ TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
     // A refused addition changes nothing and says why.
     Server.OnEnvelope(QStringLiteral("/v6/group/addgroup"), QJsonValue(), 1010, QStringLiteral("Not yours."));
     QTest::keyClicks(dialog.Edt_Add, QStringLiteral("Ops"));
-    QTest::mouseClick(dialog.Btn_Add, Qt::LeftButton);
+    brim::test::UserClick(dialog.Btn_Add, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Not yours."); }, 10000));
     EXPECT_FALSE(dialog.IsBusy());
     EXPECT_EQ(names(), (QStringList{"Sales", "Research"}));

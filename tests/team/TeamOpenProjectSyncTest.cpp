@@ -3,6 +3,7 @@
 // project manager, editor tree and file. Requests carry the acting client's
 // login, and the node tree's signed-in member follows it.
 #include "pages/ProjectManagerFixture.h"
+#include "support/UserInput.h"
 
 #include "navigation/UBrimProjectTree.h"
 #include "pcommon/access/UAccessManager.h"
@@ -179,7 +180,7 @@ protected:
         ASSERT_TRUE(item);
         const QRect r = tree->LockIconRect(item);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     // A and B in one team, B its admin.
@@ -385,8 +386,8 @@ TEST_F(TeamOpenProjectSyncTest, ConflictTheirsKeepsMineInTheForcedBackup)
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
         QTimer::singleShot(0, &dlg, [&dlg] {
             dlg.grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/team-sync-conflict.png"));
-            QTest::mouseClick(dlg.Radio_Theris, Qt::LeftButton, {}, QPoint(6, dlg.Radio_Theris->height() / 2));
-            QTest::mouseClick(dlg.Btn_Sync, Qt::LeftButton);
+            brim::test::UserClick(dlg.Radio_Theris, Qt::LeftButton, {}, QPoint(6, dlg.Radio_Theris->height() / 2));
+            brim::test::UserClick(dlg.Btn_Sync, Qt::LeftButton);
         });
         answer.Accepted = dlg.exec() == mrOk;
         answer.UseMine = dlg.IsUseMine();

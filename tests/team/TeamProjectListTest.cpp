@@ -4,6 +4,7 @@
 // removal, search, the share address, and the share-password and review
 // dialogs. Rows are clicked on the list's viewport.
 #include "TeamProjectFakeRequests.h"
+#include "support/UserInput.h"
 
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/access/UAccessManager.h"
@@ -134,20 +135,23 @@ protected:
     }
     void ClickPart(int ARow, const char *APart)
     {
-        QTest::mouseClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, PartCentre(ARow, APart));
+        brim::test::UserClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, PartCentre(ARow, APart));
     }
     // A real double-click: press and release, then the second press.
     void DoubleClickPart(int ARow, const char *APart)
     {
         const QPoint p = PartCentre(ARow, APart);
-        QTest::mouseClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserDClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        // The double click may have closed the window: the release then
+        // reaches nothing of it.
+        if (Window->Lst_Project->viewport()->isVisible())
+            brim::test::UserRelease(Window->Lst_Project->viewport(), Qt::LeftButton, {}, p);
     }
     void SelectRow(int ARow)
     {
         const QRect rect = Window->Lst_Project->visualItemRect(Window->Row(ARow));
-        QTest::mouseClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
+        brim::test::UserClick(Window->Lst_Project->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
     }
 
     QTemporaryDir Dir;
@@ -384,14 +388,14 @@ TEST_F(TeamProjectListTest, SharePasswordOfFiftyCharactersShowsInTheRow)
         EXPECT_EQ(dlg.Edt_Pwd->text(), QStringLiteral("pw"));
         // A space anywhere is refused before any request.
         dlg.Edt_Pwd->setText(QStringLiteral("a b"));
-        QTest::mouseClick(dlg.Btn_Ok, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Ok, Qt::LeftButton);
         EXPECT_NE(TPromptMessage::Current(), nullptr);
         EXPECT_FALSE(Requests->Calls.join(QLatin1Char(' ')).contains(QStringLiteral("ChangeSharePassword")));
         dlg.Edt_Pwd->setText(fifty + QLatin1Char('y'));
         QTest::keyClick(dlg.Edt_Pwd, Qt::Key_Return);
         EXPECT_FALSE(Requests->Calls.join(QLatin1Char(' ')).contains(QStringLiteral("ChangeSharePassword")));
         dlg.Edt_Pwd->setText(fifty);
-        QTest::mouseClick(dlg.Btn_Ok, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Ok, Qt::LeftButton);
         return dlg.result();
     };
     ClickPart(0, "Btn_Setting");
@@ -420,7 +424,7 @@ TEST_F(TeamProjectListTest, ReviewSendsOnlyTheValidAddresses)
         QTest::keyClick(dlg.Memo_Email, Qt::Key_Return);
         // Enter inside a memo does not send.
         EXPECT_FALSE(Requests->Calls.join(QLatin1Char(' ')).contains(QStringLiteral("NotifyReview")));
-        QTest::mouseClick(dlg.Btn_Send, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Send, Qt::LeftButton);
         return dlg.result();
     };
     ClickPart(0, "Btn_Review");

@@ -3,6 +3,7 @@
 // comment callout, copying a preview address, and saving a revision as a
 // personal project with a new ID (downloaded through the request layer).
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "support/UserInput.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -148,7 +149,7 @@ protected:
     }
     void ClickRow(TFormTeamProjectRevisions &AWindow, int ARow)
     {
-        QTest::mouseClick(AWindow.Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(AWindow, ARow, "Lab_Version"));
+        brim::test::UserClick(AWindow.Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(AWindow, ARow, "Lab_Version"));
     }
     int RequestsTo(const QString &APath) const
     {
@@ -220,19 +221,19 @@ TEST_F(TeamRevisionsWindowTest, OnlyTheSelectedRowShowsItsButtons)
         EXPECT_EQ(window->Row(c.Row)->IsCopyVisible(), c.Copy) << "no copy button for the address \"-\"";
     }
     // An empty preview address shows the button, which then does nothing.
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 2, "Btn_Copy"));
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 2, "Btn_Copy"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(Toasts.isEmpty());
     // A click where a hidden button would be does nothing but select.
     const QPoint hidden = ElementCenter(*window, 2, "Btn_Download") +
                           QPoint(0, window->Lst_Version->visualItemRect(window->Row(0)).top() -
                                         window->Lst_Version->visualItemRect(window->Row(2)).top());
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, hidden);
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, hidden);
     EXPECT_TRUE(window->Row(0)->IsDownloadVisible());
     EXPECT_TRUE(Proposed.isEmpty()) << "no save dialog from a button that was not shown";
 
     ClickRow(*window, 0);
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Copy"));
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Copy"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://share.test/r/3"));
     EXPECT_EQ(Toasts, QStringList{QStringLiteral("Copied to clipboard.")});
     EXPECT_EQ(TFrameHistoryItemRender::DownloadHint(), QStringLiteral("Export to BL file"));
@@ -265,7 +266,7 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
 
     // A cancelled save dialog starts no download.
     ClickRow(*window, 0);
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
     EXPECT_EQ(Proposed, QStringList{QStringLiteral("Shop")});
     EXPECT_EQ(RequestsTo(QStringLiteral("/files/rev3.blt")), 0);
     EXPECT_TRUE(window->isVisible());
@@ -273,7 +274,7 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
     // A failed download: an alert, the window stays, the file is untouched.
     SaveName = target;
     ClickRow(*window, 1);
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 1, "Btn_Download"));
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 1, "Btn_Download"));
     EXPECT_TRUE(window->Pb_Progress->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty(); }, 10000));
     EXPECT_EQ(Alerts, QStringList{QStringLiteral("File download failed")});
@@ -282,7 +283,7 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
     EXPECT_EQ(brim::test::ReadFile(target), QByteArray("an older file"));
 
     ClickRow(*window, 0);
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Downloaded.isEmpty(); }, 10000));
     EXPECT_EQ(Downloaded, QStringList{target});
     EXPECT_FALSE(window->isVisible());
@@ -310,7 +311,7 @@ TEST_F(TeamRevisionsWindowTest, OnlyWebAddressesAreFetched)
     auto window = OpenWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 1; }, 10000));
     ClickRow(*window, 0);
-    QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
+    brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty() || !Downloaded.isEmpty(); }, 10000));
     EXPECT_EQ(Alerts, QStringList{QStringLiteral("File download failed")});
     EXPECT_TRUE(Downloaded.isEmpty());
@@ -344,11 +345,11 @@ TEST_F(TeamRevisionsWindowTest, TheRequestManagerOpensTheWindowAndHandsOverTheFi
         EXPECT_EQ(window->ProjectID, QStringLiteral("sync-1"));
         window->AskSaveFileName = [target](const QString &) { return target; };
         window->ShowAlert = [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); };
-        QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {},
+        brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {},
                           window->Lst_Version->visualItemRect(window->Row(0)).topLeft() + QPoint(20, 10));
         const QRect r = TFrameHistoryItemRender::ElementRect(*window->Row(0), QStringLiteral("Btn_Download"),
                                                              window->Lst_Version->visualItemRect(window->Row(0)));
-        QTest::mouseClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, r.center());
+        brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, r.center());
     });
     poll.start();
     // Never left hanging: the window is closed after a generous while.

@@ -3,6 +3,7 @@
 // the latest revision (web addresses only), the description, and pictures of
 // the first upload and of two conflicts.
 #include "dialogs/FormMemStrInput.h"
+#include "support/UserInput.h"
 #include "platform/ShellLauncher.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikError.h"
@@ -160,7 +161,7 @@ TEST_F(TeamSyncDialogTest, TheConfirmationWord)
         dlg.SetSyncCheckInfo(SyncDlgCheckInfo({QStringLiteral("Page \"Home\" was changed by Ann")}, {}, QString()));
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        QTest::mouseClick(c.Mine ? dlg.Radio_Mine : dlg.Radio_Theris, Qt::LeftButton, {},
+        brim::test::UserClick(c.Mine ? dlg.Radio_Mine : dlg.Radio_Theris, Qt::LeftButton, {},
                           QPoint(8, dlg.Radio_Mine->height() / 2));
         ASSERT_EQ(dlg.IsUseMine(), c.Mine);
         QString label;
@@ -174,9 +175,9 @@ TEST_F(TeamSyncDialogTest, TheConfirmationWord)
             QPushButton *press = !c.PressCancel && input->ButtonOK()->isEnabled() ? input->ButtonOK()
                                                                                    : input->ButtonCancel();
             answered = true;
-            QTest::mouseClick(press, Qt::LeftButton);
+            brim::test::UserClick(press, Qt::LeftButton);
         });
-        QTest::mouseClick(dlg.Btn_Sync, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Sync, Qt::LeftButton);
         EXPECT_TRUE(answered) << "the input dialog was shown";
         EXPECT_TRUE(label.contains(c.Mine ? QStringLiteral("modifications by others will be ignored")
                                           : QStringLiteral("your modifications will be ignored")))
@@ -200,7 +201,7 @@ TEST_F(TeamSyncDialogTest, WithoutConflictSyncClosesAtOnceAndEscapeCancels)
         };
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        QTest::mouseClick(dlg.Btn_Sync, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Sync, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(mrOk));
         EXPECT_FALSE(dlg.isVisible());
     }
@@ -213,7 +214,7 @@ TEST_F(TeamSyncDialogTest, WithoutConflictSyncClosesAtOnceAndEscapeCancels)
     EXPECT_EQ(dlg.result(), int(mrCancel));
     EXPECT_FALSE(dlg.isVisible());
     dlg.show();
-    QTest::mouseClick(dlg.Btn_Cancel, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Cancel, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), int(mrCancel));
 }
 
@@ -239,7 +240,7 @@ TEST_F(TeamSyncDialogTest, TheRevisionLinkOpensOnlyWebAddresses)
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         ASSERT_TRUE(dlg.Lab_Preview->isVisible());
-        QTest::mouseClick(dlg.Lab_Preview, Qt::LeftButton);
+        brim::test::UserClick(dlg.Lab_Preview, Qt::LeftButton);
         EXPECT_EQ(SyncDlgOpened().size(), opens ? 1 : 0);
         if (opens && !SyncDlgOpened().isEmpty()) {
             EXPECT_EQ(SyncDlgOpened().first().toLower(), QString::fromLatin1(address).toLower());

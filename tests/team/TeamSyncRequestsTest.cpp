@@ -2,6 +2,7 @@
 // service: what each request sends, how replies and faults reach the
 // callbacks, and that hostile or broken downloads never reach a project file.
 #include "cloud/UPublishManager.h"
+#include "support/UserInput.h"
 #include "pcommon/pages/UBrimZipFile.h"
 #include "preview/FormReleaseAlert.h"
 #include "resources/UHttpUtilsEx.h"
@@ -570,7 +571,7 @@ TEST_F(TeamSyncRequestsTest, ReleaseAlertResetsATeamProjectsShareAddress)
         EXPECT_EQ(dialog.Btn_ResetUrl->isEnabled(), team);
         if (!team)
             continue;
-        QTest::mouseClick(dialog.Btn_ResetUrl, Qt::LeftButton);
+        brim::test::UserClick(dialog.Btn_ResetUrl, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Key() == QStringLiteral("NEWKEY"); }, 10000));
         EXPECT_EQ(dialog.Edt_HtmlURL->text(), QStringLiteral("https://share.example/new"));
         EXPECT_EQ(Server.Last().Path, Api("/coprojectsync/resetshareinfo"));

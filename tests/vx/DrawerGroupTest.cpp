@@ -1,10 +1,12 @@
 // The drawer group: which drawer is open, where the drawers end up after the
 // animation, the events, and content replacement.
 #include "VxWait.h"
+#include "support/UserInput.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "libs/vxcoms/VXControlsList.h"
 
 #include <QListWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,34 @@ TEST(DrawerGroup, UnequalTitleHeightsStackFromBothEnds)
     EXPECT_EQ(g.G(1), QRect(0, 220, 200, 30));
     EXPECT_EQ(g.G(2), QRect(0, 250, 200, 50));
     EXPECT_EQ(g.G(0), QRect(0, 0, 200, 220));
+}
+
+TEST(DrawerGroup, ALayoutLeavesRoomForEveryTitle)
+{
+    // Seven sections in a laid-out panel made as short as the layout allows:
+    // the title of each closed section is still there to click.
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *group = new TBrimDrawerGroup;
+    layout->addWidget(group);
+    for (int i = 0; i < 7; ++i)
+        group->AddItem(QStringLiteral("Drawer %1").arg(i), new TVXListBox)->SetTitleHeight(25);
+    group->SetOpenItemIndex(0);
+    host.resize(200, 60);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(vxtest::WaitUntil([group] { return group->RunningAnimations() == 0; }));
+    EXPECT_GE(group->height(), 7 * 25);
+    for (int i = 1; i < 7; ++i) {
+        TBrimDrawerTitle *title = group->Items()[i]->Title();
+        EXPECT_TRUE(brim::test::IsUserClickable(title, QPoint(40, 12)))
+            << "section " << i << ": " << brim::test::WhyUnclickable(title, QPoint(40, 12)).toStdString();
+    }
+    // A user opens the last one with a click on its title.
+    ASSERT_TRUE(brim::test::UserClick(group->Items()[6]->Title(), Qt::LeftButton, {}, QPoint(40, 12)));
+    ASSERT_TRUE(vxtest::WaitUntil([group] { return group->RunningAnimations() == 0; }));
+    EXPECT_EQ(group->OpenItemIndex(), 6);
 }
 
 TEST(DrawerGroup, ClickingTitlesOpensAndClosesWithEvents)

@@ -127,7 +127,8 @@
               commands: [], shouldRecover: false
             };
             childElements(tg, 'command').forEach(function (cm) {
-              t.commands.push({ name: cm.getAttribute('name') || '', checked: boolAttr(cm, 'isChecked', false), p: readParams(cm), rec: null });
+              t.commands.push({ name: cm.getAttribute('name') || '', checked: boolAttr(cm, 'isChecked', false), p: readParams(cm),
+                                rec: null, usedDelay: 0 });
             });
             b.targets.push(t);
           });
@@ -145,6 +146,7 @@
       event: ln.getAttribute('eventType') || 'AtClick',
       animate: ln.getAttribute('animate') || 'AmNone',
       duration: Number(ln.getAttribute('animateDuration') || 500),
+      delay: Number(ln.getAttribute('animateAutoDelay') || 0),
       items: []
     };
     childElements(ln, 'link').forEach(function (l) {
@@ -157,9 +159,231 @@
     return links.items.length ? links : null;
   }
 
+  // ------------------------------------------------------------ clock
+  // The one clock that delays, deferred starts, animations and page
+  // transitions read, as in the program. It runs on real time; a test may
+  // switch it to virtual time (brimPlayer.useVirtualClock) and move it
+  // forward itself (brimPlayer.advance): due calls and animation frames then
+  // run in time order, and nothing waits.
+  var FRAME_MS = 16;
+  var clock = { virtual: false, vnow: 0, base: 0, calls: [], anis: [], nextId: 1, serving: false, timer: 0, raf: 0 };
+  function realNow() { return window.performance ? performance.now() : Date.now(); }
+  clock.base = realNow();
+  function now() { return clock.virtual ? clock.vnow : Math.floor(realNow() - clock.base); }
+  function guarded(proc) {
+    try { proc(); } catch (e) { fail(String(e && e.message ? e.message : e)); }
+  }
+  // Runs the procedure once after the time; dropped when its context (a
+  // page, a component) is gone by then.
+  function callAfter(ms, proc, ctx) {
+    var c = { id: clock.nextId++, due: now() + Math.max(0, Math.floor(Number(ms) || 0)), proc: proc, ctx: ctx || null };
+    var i = clock.calls.length;
+    while (i > 0 && clock.calls[i - 1].due > c.due) i--;
+    clock.calls.splice(i, 0, c);
+    if (!clock.serving) reschedule();
+    return c.id;
+  }
+  function cancelCall(id) {
+    for (var i = 0; i < clock.calls.length; i++) if (clock.calls[i].id === id) { clock.calls.splice(i, 1); return; }
+  }
+  function isPending(id) {
+    return !!id && clock.calls.some(function (c) { return c.id === id; });
+  }
+  function addAni(a) {
+    if (clock.anis.indexOf(a) < 0) clock.anis.push(a);
+    if (!clock.serving) reschedule();
+  }
+  function removeAni(a) {
+    var i = clock.anis.indexOf(a);
+    if (i >= 0) clock.anis.splice(i, 1);
+  }
+  function service() {
+    if (clock.serving) return;
+    clock.serving = true;
+    var served = 0;
+    for (;;) {
+      var t = now();
+      while (clock.calls.length && clock.calls[0].due <= t && served < 100000) {
+        var c = clock.calls.shift();
+        served++;
+        if (c.ctx && c.ctx.dead) continue;
+        guarded(c.proc);
+      }
+      // Animations started by the calls above begin at this time.
+      clock.anis.slice().forEach(function (a) {
+        if (clock.anis.indexOf(a) >= 0 && a.running) guarded(function () { a.tick(now()); });
+      });
+      if (!(clock.calls.length && clock.calls[0].due <= now()) || served >= 100000) break;
+    }
+    clock.serving = false;
+  }
+  function nextEventTime(limit) {
+    var next = limit, t = now();
+    if (clock.calls.length) next = Math.min(next, clock.calls[0].due);
+    clock.anis.forEach(function (a) {
+      if (!a.running) return;
+      next = Math.min(next, t + FRAME_MS);
+      var end = a.endTime();
+      if (end >= 0) next = Math.min(next, end);
+    });
+    return Math.max(next, t);
+  }
+  function reschedule() {
+    if (clock.virtual) return;
+    if (clock.timer) { clearTimeout(clock.timer); clock.timer = 0; }
+    if (clock.calls.length)
+      clock.timer = setTimeout(function () { clock.timer = 0; service(); reschedule(); }, Math.max(0, clock.calls[0].due - now()));
+    if (!clock.raf && clock.anis.some(function (a) { return a.running; }))
+      clock.raf = requestAnimationFrame(function () { clock.raf = 0; service(); reschedule(); });
+  }
+  function advance(ms) {
+    if (!clock.virtual || !(Number(ms) >= 0)) return;
+    var target = clock.vnow + Math.floor(Number(ms));
+    for (;;) {
+      service();
+      if (clock.vnow >= target) break;
+      var next = nextEventTime(target);
+      if (next <= clock.vnow) next = Math.min(target, clock.vnow + 1);
+      clock.vnow = next;
+    }
+  }
+  function setVirtual(on) {
+    on = !!on;
+    if (on === clock.virtual) return;
+    var before = now();
+    clock.virtual = on;
+    if (on) {
+      if (clock.timer) { clearTimeout(clock.timer); clock.timer = 0; }
+      clock.vnow = 0;
+    } else {
+      clock.base = realNow() - clock.vnow;
+    }
+    // Pending calls and running animations keep their remaining time.
+    var delta = now() - before;
+    clock.calls.forEach(function (c) { c.due += delta; });
+    clock.anis.forEach(function (a) { a.startTime += delta; });
+    reschedule();
+  }
+
+  // The animation curves of the program: linear, accelerating (circular),
+  // back, elastic and bounce, eased in or out.
+  function bounceOut(t) {
+    if (t === 1) return 1;
+    if (t < 4 / 11) return 7.5625 * t * t;
+    if (t < 8 / 11) { t -= 6 / 11; return 7.5625 * t * t + 0.75; }
+    if (t < 10 / 11) { t -= 9 / 11; return 7.5625 * t * t + 0.9375; }
+    t -= 21 / 22;
+    return 7.5625 * t * t + 0.984375;
+  }
+  var ELASTIC_P = 0.3, ELASTIC_S = 0.3 / (2 * Math.PI) * Math.asin(1);
+  var easeIn = {
+    1: function (t) { return t; },
+    2: function (t) { return -(Math.sqrt(1 - t * t) - 1); },
+    3: function (t) { var s = 1.70158; return t * t * ((s + 1) * t - s); },
+    4: function (t) {
+      if (t === 0 || t === 1) return t;
+      t -= 1;
+      return -(Math.pow(2, 10 * t) * Math.sin((t - ELASTIC_S) * (2 * Math.PI) / ELASTIC_P));
+    },
+    5: function (t) { return 1 - bounceOut(1 - t); }
+  };
+  var easeOut = {
+    1: function (t) { return t; },
+    2: function (t) { t -= 1; return Math.sqrt(1 - t * t); },
+    3: function (t) { var s = 1.70158; t -= 1; return t * t * ((s + 1) * t + s) + 1; },
+    4: function (t) {
+      if (t === 0 || t === 1) return t;
+      return Math.pow(2, -10 * t) * Math.sin((t - ELASTIC_S) * (2 * Math.PI) / ELASTIC_P) + 1;
+    },
+    5: bounceOut
+  };
+  function ease(curve, out, t) {
+    t = Math.min(Math.max(t, 0), 1);
+    var f = (out ? easeOut : easeIn)[curve] || easeIn[1];
+    return f(t);
+  }
+
+  // One property of a component animated on the clock, as the program's
+  // float animation: from its start (or current) value to its stop value,
+  // with a curve, auto-reverse and loop; whole milliseconds.
+  function FloatAni(com, prop) {
+    this.com = com; this.prop = prop;
+    this.duration = 0.2; this.startValue = 0; this.stopValue = 0; this.fromCurrent = false;
+    this.curve = 1; this.out = false; this.autoReverse = false; this.loop = false;
+    this.running = false; this.startTime = 0; this.from = 0; this.byTerminate = false; this.onFinish = null;
+  }
+  FloatAni.prototype.durationMs = function () {
+    var d = this.duration;
+    if (!isFinite(d) || d <= 0) return 1;
+    return Math.max(1, Math.round(Math.min(d, 1e7) * 1000));
+  };
+  FloatAni.prototype.endTime = function () {
+    if (!this.running || this.loop) return -1;
+    return this.startTime + this.durationMs() * (this.autoReverse ? 2 : 1);
+  };
+  FloatAni.prototype.write = function (v) {
+    if (!isFinite(v) || !this.com) return;
+    this.com.s[this.prop] = v;
+    applyState(this.com);
+  };
+  FloatAni.prototype.finish = function () { if (this.onFinish) this.onFinish(this); };
+  // Whether what it animates is still there.
+  FloatAni.prototype.isAlive = function () { return alive(this.com); };
+  FloatAni.prototype.start = function () {
+    if (this.running) return;
+    this.byTerminate = false;
+    if (!this.isAlive()) { this.finish(); return; }
+    this.from = this.fromCurrent ? Number(this.com.s[this.prop]) : this.startValue;
+    this.startTime = now();
+    this.running = true;
+    this.write(this.from);
+    addAni(this);
+  };
+  FloatAni.prototype.tick = function (t) {
+    if (!this.running) return;
+    if (!this.isAlive()) {
+      this.running = false;
+      removeAni(this);
+      this.byTerminate = true;
+      this.finish();
+      return;
+    }
+    var span = this.durationMs(), total = span * (this.autoReverse ? 2 : 1);
+    var elapsed = Math.max(0, t - this.startTime), ended = false;
+    if (this.loop) elapsed %= total;
+    else if (elapsed >= total) { elapsed = total; ended = true; }
+    var within = this.autoReverse && elapsed > span ? total - elapsed : elapsed;
+    this.write(this.from + (this.stopValue - this.from) * ease(this.curve, this.out, within / span));
+    if (!ended) return;
+    this.running = false;
+    removeAni(this);
+    this.finish();
+  };
+  FloatAni.prototype.stop = function (jumpToEnd) {
+    if (!this.running) return;
+    this.running = false;
+    removeAni(this);
+    if (jumpToEnd) this.write(this.autoReverse ? this.from : this.stopValue);
+    this.finish();
+  };
+  // Stops where it is now, reporting the end as a termination.
+  FloatAni.prototype.terminate = function () {
+    this.byTerminate = true;
+    if (this.running) {
+      var end = this.endTime();
+      if (end < 0 || now() < end) this.tick(now());
+      this.running = false;
+      removeAni(this);
+    }
+    this.finish();
+  };
+  // A component of the page shown now (its page and the component itself
+  // are still there).
+  function alive(com) { return !!com && !com.dead && state.coms[com.m.id] === com; }
+
   // ------------------------------------------------------------ views
   var ui = {};
-  var state = { page: null, history: [], coms: {}, busy: {}, anims: [] };
+  var state = { page: null, history: [], coms: {}, current: null, ctx: null, transition: null };
 
   function buildChrome() {
     var body = doc.body;
@@ -182,14 +406,14 @@
       li.style.paddingLeft = (8 + p.depth * 14) + 'px';
       li.textContent = p.name;
       li.setAttribute('data-page-id', p.id);
-      if (!p.folder) li.addEventListener('click', function () { showPage(p.id, 'AmNone', 0, true); });
+      if (!p.folder) li.addEventListener('click', function () { showPage(p.id, null, true); });
     });
     ui.main = el('div', 'brim-main', ui.root);
     ui.tools = el('div', 'brim-tools', ui.main);
     ui.tools.id = 'brim-tools';
     if (!cfg.isShowPreviewTools) ui.tools.hidden = true;
     [['back', '\u2190', function () { goBack(); }],
-     ['home', '\u2302', function () { var f = firstPage(); if (f) showPage(f, 'AmNone', 0, true); }],
+     ['home', '\u2302', function () { var f = firstPage(); if (f) showPage(f, null, true); }],
      ['prev', '\u2039', function () { stepPage(-1); }],
      ['next', '\u203a', function () { stepPage(1); }]].forEach(function (b) {
       var btn = el('button', 'tool-' + b[0], ui.tools);
@@ -254,7 +478,7 @@
     var v = visiblePages();
     var i = v.map(function (p) { return p.id; }).indexOf(state.page);
     var n = v[i + d];
-    if (n) showPage(n.id, 'AmNone', 0, true);
+    if (n) showPage(n.id, null, true);
   }
 
   // A visible stand-in for what cannot be shown.
@@ -274,7 +498,7 @@
       view.style.height = '200px';
       placeholder(view, 'This page cannot be shown: ' + (info ? info.name : pageId));
       fail('no page data for "' + pageId + '"');
-      return { view: view, coms: {} };
+      return { view: view, coms: {}, order: [] };
     }
     view.style.width = man.w + 'px';
     view.style.height = man.h + 'px';
@@ -283,6 +507,7 @@
     if (!xml) fail('the page document "' + pageId + '" is missing');
     var ctrls = xml ? readControls(xml) : {};
     var coms = {};
+    state.building = coms;
     (man.coms || []).forEach(function (m) {
       var parent = m.p && coms[m.p] ? coms[m.p].inner : view;
       var c = makeCom(m, parent, ctrls[m.id]);
@@ -296,16 +521,26 @@
       var c = coms[id];
       if (c.m.kind === 'content') applyContent(c, coms);
     });
-    return { view: view, coms: coms };
+    state.building = null;
+    // Page order: each component before its children, as the page lists them.
+    var order = [];
+    var boxes = view.querySelectorAll('.com');
+    for (var i = 0; i < boxes.length; i++) {
+      var oc = coms[boxes[i].getAttribute('data-com-id')];
+      if (oc && order.indexOf(oc) < 0) order.push(oc);
+    }
+    return { view: view, coms: coms, order: order };
   }
 
   // A component that includes another page shows that page's components
-  // inside itself and runs their interactions. Every inclusion gets its own
-  // copies, named after the including component, and the interactions of a
-  // copy act on the copies; a page on the way down is not included again.
+  // inside itself, within its own bounds, and runs their interactions. Every
+  // inclusion gets its own copies, named after the including component, and
+  // the interactions of a copy act on the copies; a page on the way down is
+  // not included again.
   function includePage(host, coms, view, visited) {
     var pid = host.m.inc;
     if (visited.indexOf(pid) >= 0) return;
+    host.box.classList.add('includes');
     var man = data.pages && data.pages[pid];
     if (!man) {
       var info = project.byId[pid];
@@ -329,6 +564,7 @@
       if (m0.p) m.p = copyId(m0.p);
       if (m0.items) m.items = m0.items.map(copyId);
       if (m0.content) m.content = copyId(m0.content);
+      if (m0.sc) m.sc = copyId(m0.sc);
       // Popup and hover panels open over the whole page, as on their own page.
       var parent = m0.p ? (coms[m.p] ? coms[m.p].inner : host.inner)
                         : (m.kind === 'popup' || m.kind === 'hover' ? view : host.inner);
@@ -345,8 +581,8 @@
     });
     // A scrolling host scrolls over the included page too.
     if (host.m.kind === 'scroll') {
-      host.inner.style.width = Math.max(host.m.cw || host.m.w, right) + 'px';
-      host.inner.style.height = Math.max(host.m.ch || host.m.h, bottom) + 'px';
+      host.m.ch = Math.max(host.m.ch || host.m.h, bottom);
+      host.m.cw = Math.max(host.m.cw || host.m.w, right);
     }
     added.forEach(function (c) { if (c.m.inc) includePage(c, coms, view, visited.concat([pid])); });
   }
@@ -357,9 +593,10 @@
     box.setAttribute('data-type', m.type || '');
     if (m.comment) box.classList.add('comment');
     var c = {
-      m: m, box: box, inner: box, img: null,
+      m: m, box: box, inner: box, img: null, dead: false,
       s: { x: m.x, y: m.y, w: m.w, h: m.h, sx: m.sx || 1, sy: m.sy || 1, r: m.r || 0, o: m.o === undefined ? 1 : m.o,
-           shown: m.show !== false, text: m.text, color: m.color, textColor: m.textColor, sel: m.sel || 0 },
+           shown: m.show !== false, vis: true, text: m.text, color: m.color, textColor: m.textColor, sel: m.sel || 0,
+           rcx: m.rcx === undefined ? 0.5 : m.rcx, rcy: m.rcy === undefined ? 0.5 : m.rcy, scrollY: 0 },
       entries: ctrl ? readEntries(ctrl) : [], links: ctrl ? readLinks(ctrl) : null
     };
     c.initOpacity = c.s.o;
@@ -392,13 +629,17 @@
       inp.addEventListener('input', function () { c.s.text = inp.value; });
       c.field = inp;
     }
-    // Items slide in and out of a stack or content panel within its bounds.
+    // Items slide in and out of a stack or content panel within its bounds;
+    // a scroll view shows its content through its own frame, which does not
+    // move, without the browser's scroll bars.
     if (m.kind === 'content') box.style.overflow = 'hidden';
     if (m.kind === 'scroll') {
-      c.inner = el('div', 'scroll-content', box);
       box.classList.add('scroll');
-      c.inner.style.width = (m.cw || m.w) + 'px';
-      c.inner.style.height = (m.ch || m.h) + 'px';
+      box.addEventListener('wheel', function (ev) {
+        if (!scrollBy(c, ev.deltaY * (ev.deltaMode === 1 ? 16 : ev.deltaMode === 2 ? c.s.h : 1))) return;
+        ev.preventDefault();
+        ev.stopPropagation();
+      }, { passive: false });
     }
     if (m.remark) {
       box.setAttribute('data-remark', '');
@@ -449,41 +690,75 @@
     return c;
   }
 
+  // The scroll view's content panel, moved up by the scroll position.
+  function scrollContentOf(c) {
+    return c.m.sc ? state.coms[c.m.sc] || (state.building && state.building[c.m.sc]) : null;
+  }
+  function scrollMax(c) {
+    if (c.m.canV === false) return 0;
+    return Math.max(0, (c.m.ch || c.m.h) - (c.m.vh || c.m.h));
+  }
+  function setScroll(c, y) {
+    c.s.scrollY = Math.min(Math.max(0, y), scrollMax(c));
+    var content = scrollContentOf(c);
+    if (content) applyState(content);
+  }
+  function scrollBy(c, dy) {
+    var before = c.s.scrollY;
+    setScroll(c, before + dy);
+    return c.s.scrollY !== before;
+  }
+
+  // The picture of a component's look: its own, the one of the looks its
+  // commands give it (every combination the project can reach is pictured),
+  // or, for text without a picture of its own, the picture without text in
+  // that colour with the browser's text over it.
   function lookOf(c) {
     var looks = c.m.looks || {};
-    var s = c.s;
-    var key = [];
-    if (s.color !== c.m.color) key.push('color=' + s.color);
-    if (s.textColor !== c.m.textColor) key.push('textColor=' + s.textColor);
-    if (s.text !== c.m.text) key.push('text=' + s.text);
-    var k = key.join('&');
-    if (!k) return { src: c.m.img, html: false };
+    var s = c.s, m = c.m;
+    // A text field shows its text itself: its pictures are without text.
+    var textChanged = !c.field && s.text !== m.text;
+    var parts = [];
+    if (s.color !== m.color) parts.push('color=' + s.color);
+    if (s.textColor !== m.textColor) parts.push('textColor=' + s.textColor);
+    if (textChanged) parts.push('text=' + s.text);
+    if (!parts.length) return { src: m.img, html: false };
+    var k = parts.join('&');
     if (looks[k]) return { src: looks[k], html: false };
-    // Text without a picture of its own: the bare picture with the text on it.
-    if (s.text !== c.m.text && looks.bare) return { src: looks.bare, html: true };
-    return { src: c.m.img, html: false };
+    if (textChanged) {
+      var bare = s.color !== m.color ? looks['bare&color=' + s.color] : looks.bare;
+      if (bare) return { src: bare, html: true };
+    }
+    if (s.color !== m.color && looks['color=' + s.color]) return { src: looks['color=' + s.color], html: false };
+    return { src: m.img, html: false };
   }
 
   function applyState(c) {
     var s = c.s, b = c.box, m = c.m;
+    var y = s.y;
+    // The content panel of a scroll view moves with the view's scroll position.
+    if (m.p && m.sv) {
+      var view = state.coms[m.p] || (state.building && state.building[m.p]);
+      if (view) y -= view.s.scrollY;
+    }
     b.style.left = s.x + 'px';
-    b.style.top = s.y + 'px';
+    b.style.top = y + 'px';
     b.style.width = s.w + 'px';
     b.style.height = s.h + 'px';
     // Scaling grows the box from its top-left corner (the position already
     // holds the scale's anchor); a rotation turns the scaled box about its
     // rotation centre, as the program's own runtime does.
-    var cx = (m.rcx === undefined ? 0.5 : m.rcx) * s.w * s.sx, cy = (m.rcy === undefined ? 0.5 : m.rcy) * s.h * s.sy;
+    var cx = s.rcx * s.w * s.sx, cy = s.rcy * s.h * s.sy;
     b.style.transformOrigin = '0 0';
     var tf = '';
     if (s.r) tf += 'translate(' + cx + 'px,' + cy + 'px) rotate(' + s.r + 'deg) translate(' + (-cx) + 'px,' + (-cy) + 'px) ';
     if (s.sx !== 1 || s.sy !== 1) tf += 'scale(' + s.sx + ',' + s.sy + ')';
     b.style.transform = tf;
-    b.style.opacity = String(s.o);
-    b.style.visibility = s.shown ? '' : 'hidden';
+    b.style.opacity = String(Math.min(Math.max(s.o, 0), 1));
+    b.style.visibility = s.shown && s.vis ? '' : 'hidden';
     if (c.img) {
       var look = lookOf(c);
-      if (c.img.getAttribute('src') !== look.src) c.img.src = look.src;
+      if (look.src && c.img.getAttribute('src') !== look.src) c.img.src = look.src;
       // The picture keeps its drawn size while the box is resized.
       var fx = m.w ? s.w / m.w : 1, fy = m.h ? s.h / m.h : 1;
       c.img.style.left = (m.ix || 0) * fx + 'px';
@@ -503,31 +778,40 @@
   }
 
   // Switches a stack or content panel to another item with its animation
-  // (none, push, slide, fade), as the program's own switch does.
+  // (none, push, slide, fade), as the program's own switch does: on the
+  // panel's own interaction, which starts like any other.
   function switchContent(com, idx) {
     var items = com.m.items || [], old = com.s.sel, ani = Number(com.m.ani) || 0;
     var nk = state.coms[items[idx]], ok = state.coms[items[old]];
     com.s.sel = idx;
-    if (com.switchRun) com.switchRun.anims.forEach(function (a) { a.stop(); });
+    if (com.switchAnis) com.switchAnis.forEach(function (a) { a.stop(false); });
+    com.switchAnis = [];
     items.forEach(function (id) { var k = state.coms[id]; if (k) { k.s.x = k.m.x; k.s.y = k.m.y; k.s.o = k.initOpacity; } });
-    if (!ani || !nk || !ok || old === idx) { applyContent(com, state.coms); return Promise.resolve(); }
-    var run = com.switchRun = { anims: [] }, p = { AniInterpolation: 1, AniDuration: 200 };
-    nk.s.shown = true;
-    var jobs = [];
-    if (ani === 3) {
-      nk.s.o = 0;
-      jobs.push(animate(run, nk, p, { o: nk.initOpacity }), animate(run, ok, p, { o: 0 }));
-    } else {
-      nk.s.x = nk.m.x + nk.m.w;
-      jobs.push(animate(run, nk, p, { x: nk.m.x }));
-      if (ani === 1) jobs.push(animate(run, ok, p, { x: ok.m.x - ok.m.w }));
+    if (!ani || !nk || !ok || old === idx) { applyContent(com, state.coms); return; }
+    var anis = com.switchAnis, left = 0;
+    function run(target, prop, from, to) {
+      var a = new FloatAni(target, prop);
+      a.startValue = from;
+      a.stopValue = to;
+      a.duration = 0.2;
+      a.onFinish = function () {
+        if (--left > 0 || com.switchAnis !== anis || com.dead) return;
+        ok.s.x = ok.m.x; ok.s.o = ok.initOpacity;
+        applyContent(com, state.coms);
+      };
+      anis.push(a);
+      left++;
     }
+    nk.s.shown = true;
     applyState(nk);
-    return Promise.all(jobs).then(function () {
-      if (com.switchRun !== run) return;
-      ok.s.x = ok.m.x; ok.s.o = ok.initOpacity;
-      applyContent(com, state.coms);
-    });
+    if (ani === 3) {
+      run(nk, 'o', 0, nk.initOpacity);
+      run(ok, 'o', ok.s.o, 0);
+    } else {
+      run(nk, 'x', nk.m.x + nk.m.w, nk.m.x);
+      if (ani === 1) run(ok, 'x', ok.m.x, ok.m.x - ok.m.w);
+    }
+    callAfter(START_DEFERRAL, function () { anis.slice().forEach(function (a) { a.start(); }); }, com);
   }
 
   function applyContent(c, coms) {
@@ -539,12 +823,23 @@
   }
 
   // ------------------------------------------------------------ page switching
-  var durations = { AmNone: 0, AmPushUp: 180, AmPushDown: 180, AmSlideUp: 180, AmSlideDown: 180, AmFade: 120,
-                    AmPushLeft: 280, AmPushRight: 280, AmSlideLeft: 280, AmSlideRight: 280, AmIris: 280 };
-  var reverse = { AmPushLeft: 'AmPushRight', AmPushRight: 'AmPushLeft', AmPushUp: 'AmPushDown', AmPushDown: 'AmPushUp',
-                  AmSlideLeft: 'AmSlideRight', AmSlideRight: 'AmSlideLeft', AmSlideUp: 'AmSlideDown', AmSlideDown: 'AmSlideUp' };
+  // Link transitions play as in the program's preview: only on phone and
+  // tablet projects, between pages of one orientation, with the link's
+  // duration and delay (the old page stays for the delay); the next page's
+  // load interactions start when the transition has ended. Going back (the
+  // player's button, a back link, the browser's buttons) and the page tree
+  // never play one.
+  function sameOrientation(a, b) {
+    var ma = data.pages && data.pages[a], mb = data.pages && data.pages[b];
+    if (!ma || !mb) return false;
+    return (ma.orient || 0) === (mb.orient || 0);
+  }
+  function isTouchProject() {
+    var man = data.pages && data.pages[state.page];
+    return !!(man && man.touch);
+  }
 
-  function showPage(pageId, ani, ms, remember, isBack) {
+  function showPage(pageId, link, remember) {
     if (!project.byId[pageId] && !(data.pages && data.pages[pageId])) {
       fail('the page "' + pageId + '" does not exist');
       var miss = placeholder(ui.stage, 'The page cannot be found.');
@@ -552,23 +847,28 @@
       setTimeout(function () { if (miss.parentNode) miss.parentNode.removeChild(miss); }, 3000);
       return;
     }
-    stopAll();
-    var old = state.current;
+    var old = state.current, oldPage = state.page;
+    var transition = !!(link && old && link.animate && link.animate !== 'AmNone' && isTouchProject() &&
+                        sameOrientation(oldPage, pageId));
     var pushed = remember && state.page && state.page !== pageId;
-    if (pushed) state.history.push({ id: state.page, ani: ani });
+    if (pushed) state.history.push({ id: state.page });
+    stopTransition();
+    leavePage();
     var built = buildPage(pageId);
+    var ctx = { dead: false };
     state.page = pageId;
     state.coms = built.coms;
-    state.busy = {};
     state.current = built;
+    state.ctx = ctx;
     placeDevice(data.pages && data.pages[pageId]);
+    if (old && old.view.parentNode) old.view.parentNode.removeChild(old.view);
     ui.screen.appendChild(built.view);
     var info = project.byId[pageId];
     ui.pageName.textContent = info ? info.name : '';
     doc.title = (info ? info.name + ' - ' : '') + project.name;
     // The browser's history follows the player's (its back button goes back
     // here too), and a reload comes back to the same page.
-    var entry = { brimDepth: state.history.length, page: pageId, ani: ani || 'AmNone' };
+    var entry = { brimDepth: state.history.length, page: pageId };
     try {
       if (pushed) history.pushState(entry, '', '#p=' + encodeURIComponent(pageId));
       else history.replaceState(entry, '', '#p=' + encodeURIComponent(pageId));
@@ -576,32 +876,76 @@
     var items = ui.tree.querySelectorAll('li');
     for (var i = 0; i < items.length; i++)
       items[i].classList.toggle('current', items[i].getAttribute('data-page-id') === pageId);
-    playTransition(old ? old.view : null, built.view, ani || 'AmNone', ms);
-    fireLoad(built.coms);
+    if (transition) playTransition(old.view, built, link, ctx);
+    else fireLoad(built);
   }
 
-  function playTransition(cur, tgt, ani, ms) {
-    var T = (ms === undefined || ms === null ? durations[ani] || 0 : ms);
-    var W = cur ? cur.offsetWidth : 0, H = cur ? cur.offsetHeight : 0;
-    var landscape = H < W;
-    if (ani === 'AmSlideUp' || ani === 'AmSlideDown' || ani === 'AmPushUp' || ani === 'AmPushDown') if (!landscape) T *= 1.5;
-    if (ani === 'AmFade') { var area = W * H; T *= area <= 10000 ? 1 : area <= 250000 ? 1.5 : 2; }
-    function done() { if (cur && cur.parentNode) cur.parentNode.removeChild(cur); tgt.style.transition = ''; tgt.style.transform = ''; tgt.style.opacity = ''; }
-    if (!cur || !T || ani === 'AmNone' || ani === 'AmIris') { done(); return; }
-    var start = { AmSlideLeft: [W, 0], AmPushLeft: [W, 0], AmSlideRight: [-W, 0], AmPushRight: [-W, 0],
-                  AmSlideUp: [0, H], AmPushUp: [0, H], AmSlideDown: [0, -H], AmPushDown: [0, -H] }[ani];
-    tgt.classList.add('entering');
-    if (ani === 'AmFade') tgt.style.opacity = '0';
-    else if (start) tgt.style.transform = 'translate(' + start[0] + 'px,' + start[1] + 'px)';
-    void tgt.offsetWidth;
-    tgt.style.transition = 'transform ' + T + 'ms linear, opacity ' + T + 'ms linear';
-    tgt.style.transform = '';
-    tgt.style.opacity = '';
-    if (ani.indexOf('AmPush') === 0 && start) {
-      cur.style.transition = 'transform ' + T + 'ms linear';
-      cur.style.transform = 'translate(' + (-start[0]) + 'px,' + (-start[1]) + 'px)';
+  // The interactions of the page that goes end as if its components went.
+  function leavePage() {
+    if (state.ctx) state.ctx.dead = true;
+    Object.keys(state.coms).forEach(function (id) { state.coms[id].dead = true; });
+    manager.active.slice().forEach(function (w) { w.terminate(); });
+  }
+
+  // The old page's picture and the new one's, laid over the page, animated
+  // as the program's transition player animates its two pictures; the new
+  // page itself lies under them.
+  function playTransition(oldView, built, link, ctx) {
+    var W = built.view.offsetWidth, H = built.view.offsetHeight;
+    var pv = el('div', 'brim-pageview', ui.screen);
+    pv.style.width = W + 'px';
+    pv.style.height = H + 'px';
+    var cur = { m: { id: '' }, box: el('div', 'brim-pageview-img', pv), s: { x: 0, y: 0, o: 1 } };
+    cur.box.appendChild(oldView);
+    var next = { m: { id: '' }, box: el('div', 'brim-pageview-img', pv), s: { x: 0, y: 0, o: 1 } };
+    next.box.appendChild(built.view.cloneNode(true));
+    next.box.hidden = true;
+    function place(p) {
+      p.box.style.transform = 'translate(' + p.s.x + 'px,' + p.s.y + 'px)';
+      p.box.style.opacity = String(p.s.o);
     }
-    setTimeout(function () { tgt.classList.remove('entering'); done(); }, T + 20);
+    [cur, next].forEach(place);
+    var run = state.transition = { pv: pv, anis: [], delayId: 0, ended: 0 };
+    var table = {
+      AmPushLeft: ['x', [0, -W], [W, 0]], AmPushRight: ['x', [0, W], [-W, 0]],
+      AmPushUp: ['y', [0, -H], [H, 0]], AmPushDown: ['y', [0, H], [-H, 0]],
+      AmSlideLeft: ['x', null, [W, 0]], AmSlideRight: ['x', null, [-W, 0]],
+      AmSlideUp: ['y', null, [H, 0]], AmSlideDown: ['y', null, [-H, 0]],
+      AmFade: ['o', [1, 0], [0, 1]]
+    }[link.animate];
+    function ended() {
+      if (state.transition !== run || ++run.ended < 2) return;
+      stopTransition();
+      if (!ctx.dead) fireLoad(built);
+    }
+    function startImg(p, spec) {
+      if (!table || !spec) { ended(); return; }
+      var a = new FloatAni(p, table[0]);
+      a.isAlive = function () { return state.transition === run; };
+      a.write = function (v) { if (isFinite(v)) { p.s[table[0]] = v; place(p); } };
+      a.startValue = spec[0];
+      a.stopValue = spec[1];
+      a.duration = Math.max(0, Number(link.duration) || 0) / 1000;
+      a.onFinish = ended;
+      run.anis.push(a);
+      a.start();
+    }
+    function go() {
+      if (state.transition !== run) return;
+      next.box.hidden = false;
+      startImg(cur, table && table[1]);
+      if (state.transition === run) startImg(next, table && table[2]);
+    }
+    if (Number(link.delay) > 0) run.delayId = callAfter(Number(link.delay), go, ctx);
+    else go();
+  }
+  function stopTransition() {
+    var run = state.transition;
+    if (!run) return;
+    state.transition = null;
+    if (run.delayId) cancelCall(run.delayId);
+    run.anis.forEach(function (a) { a.onFinish = null; a.stop(false); });
+    if (run.pv.parentNode) run.pv.parentNode.removeChild(run.pv);
   }
 
   function goBack() {
@@ -616,7 +960,7 @@
   function backTo(depth) {
     var last = null;
     while (state.history.length > depth) last = state.history.pop();
-    if (last) showPage(last.id, reverse[last.ani] || last.ani, undefined, false, true);
+    if (last) showPage(last.id, null, false);
   }
   // The browser's back and forward buttons.
   function onPopState(ev) {
@@ -624,18 +968,13 @@
     if (!st || typeof st.brimDepth !== 'number' || !st.page) return;
     if (st.brimDepth < state.history.length) { backTo(st.brimDepth); return; }
     if (st.page === state.page) return;
-    if (st.brimDepth > state.history.length) {
-      state.history.push({ id: state.page, ani: st.ani });
-      showPage(st.page, st.ani, undefined, false);
-    } else {
-      showPage(st.page, 'AmNone', 0, false);
-    }
+    if (st.brimDepth > state.history.length) state.history.push({ id: state.page });
+    showPage(st.page, null, false);
   }
 
   function followLink(c, link) {
-    var ani = c.links.animate;
     if (link.target === 'command:back') { goBack(); return; }
-    showPage(link.target, ani, ani === 'AmNone' ? 0 : undefined, true);
+    showPage(link.target, { animate: c.links.animate, duration: c.links.duration, delay: c.links.delay }, true);
   }
 
   // ------------------------------------------------------------ events
@@ -652,16 +991,18 @@
   function inArea(a, p) { return a && p.x >= a.l && p.x < a.r && p.y >= a.t && p.y < a.b; }
 
   function onComEvent(c, kind, ev) {
-    // A page on its way out during a transition takes no input.
-    if (ev.__brimHandled || state.coms[c.m.id] !== c) return;
+    // A page on its way out takes no input.
+    if (ev.__brimHandled || !alive(c)) return;
     var hoverKind = kind === 'mouseenter' || kind === 'mouseleave' || kind === 'hovered';
     var p = hoverKind ? null : ev.brimPoint || localPoint(c, ev);
-    if (c.links && domToLink[kind] === c.links.event && p) {
+    if (c.links && domToLink[kind] === c.links.event && p && !c.m.inc) {
       for (var i = 0; i < c.links.items.length; i++) {
         if (inArea(c.links.items[i].area, p)) {
           ev.__brimHandled = true;
           if (kind === 'contextmenu') ev.preventDefault();
-          followLink(c, c.links.items[i]);
+          var link = c.links.items[i];
+          // A link is followed on the next turn, as in the program.
+          callAfter(START_DEFERRAL, function () { followLink(c, link); }, c);
           return;
         }
       }
@@ -676,7 +1017,7 @@
       if (!event) continue;
       if (!hoverKind) ev.__brimHandled = true;
       if (kind === 'contextmenu') ev.preventDefault();
-      startBehaviour(c, event.behaviours[0], type);
+      startInteraction(c, event.behaviours[0], type);
       return;
     }
     if (kind === 'mouseleave') closeHoversOf(c);
@@ -695,291 +1036,583 @@
     ui.stage.classList.add('links-hint');
     setTimeout(function () { ui.stage.classList.remove('links-hint'); }, 600);
   }
-  function fireLoad(coms) {
-    Object.keys(coms).forEach(function (id) {
-      var c = coms[id];
-      c.entries.forEach(function (entry) {
-        entry.events.forEach(function (ev) {
-          if (ev.checked && ev.type === 'atLoad') startBehaviour(c, ev.behaviours[0], 'atLoad');
-        });
-      });
+  // The page's load interactions, component by component in page order.
+  function fireLoad(built) {
+    built.order.forEach(function (c) {
+      if (!alive(c)) return;
+      for (var e = 0; e < c.entries.length; e++) {
+        var events = c.entries[e].events;
+        for (var k = 0; k < events.length; k++)
+          if (events[k].checked && events[k].type === 'atLoad') { startInteraction(c, events[k].behaviours[0], 'atLoad'); return; }
+        return; // the first entry only
+      }
     });
   }
 
   // ------------------------------------------------------------ runtime
-  function isBusy(id) { return !!state.busy[id]; }
+  // Plays a behaviour as the program's interaction runtime does: one worker
+  // per behaviour, per checked target and per checked command; targets and
+  // commands in sequence or in parallel, each command after its delay;
+  // automatic recovery plays a target's commands backwards on every second
+  // run, each taking the delay of the one after it; a start waits 10 ms and
+  // is refused while its source or a target is busy; "Terminate" stops what
+  // other sources run on its target, and a stopped part of a sequence ends
+  // the rest of it.
+  var START_DEFERRAL = 10;
+  var manager = { active: [], finished: [], running: false, loading: [], isTerminate: false };
+  var RUNNING = 1, IDLE = 0;
+  var FIRE_COMMANDS = { 'Popup State Change': true, 'Switch Stack Panel': true };
 
-  function startBehaviour(src, beh, type) {
-    if (!beh || isBusy(src.m.id)) return;
-    var targets = beh.targets.filter(function (t) { return t.checked && state.coms[t.id]; });
-    if (targets.length !== beh.targets.filter(function (t) { return t.checked; }).length) {
-      fail('a target of the interaction of "' + src.m.id + '" is not on the page');
-      return;
-    }
-    for (var i = 0; i < targets.length; i++)
-      if (isBusy(targets[i].id) && !hasTerminate(src, targets[i].id)) return;
-    state.busy[src.m.id] = (state.busy[src.m.id] || 0) + 1;
-    var run = { src: src, stopped: false, anims: [] };
-    var jobs = targets.map(function (t) { return function () { return runTarget(run, t); }; });
-    var all = beh.mode === 'emParallel' ? Promise.all(jobs.map(function (j) { return j(); })) : sequence(jobs);
-    all.then(function () { release(src.m.id); }, function (e) { fail(String(e)); release(src.m.id); });
+  function isComBusy(com) {
+    if (!com) return false;
+    return manager.active.some(function (w) {
+      if (w.state !== RUNNING) return false;
+      if (w.source === com) return true;
+      return w.items.some(function (t) { return t.state === RUNNING && t.com === com; });
+    });
   }
-  function release(id) { if (state.busy[id] && --state.busy[id] <= 0) delete state.busy[id]; }
   function hasTerminate(src, targetId) {
     return src.entries.some(function (en) { return en.events.some(function (ev) { return ev.behaviours.some(function (b) {
       return b.targets.some(function (t) { return t.id === targetId && t.commands.some(function (c) { return c.name === 'Terminate'; }); });
     }); }); });
   }
-  function sequence(jobs) {
-    return jobs.reduce(function (p, j) { return p.then(j); }, Promise.resolve());
+
+  // The component's side of a start: every target must be on the page;
+  // each command's delay is taken afresh.
+  function startInteraction(src, beh, type, rootSource) {
+    if (!beh) return;
+    for (var i = 0; i < beh.targets.length; i++) {
+      var com = state.coms[beh.targets[i].id];
+      if (!com) { fail('a target of the interaction of "' + src.m.id + '" is not on the page'); return; }
+    }
+    beh.targets.forEach(function (t) {
+      t.com = state.coms[t.id];
+      t.source = src;
+      t.commands.forEach(function (c) { c.usedDelay = Number(c.p.Delay) || 0; });
+    });
+    managerStart(type, src, beh, rootSource);
   }
 
-  function runTarget(run, t) {
-    var com = state.coms[t.id];
-    state.busy[t.id] = (state.busy[t.id] || 0) + 1;
-    com.runBy = run;
-    var recovery = t.recovery && t.shouldRecover;
-    var cmds = t.commands.filter(function (c) { return c.checked; });
-    var delays = cmds.map(function (c) { return Number(c.p.Delay) || 0; });
-    var order = cmds.map(function (c, i) { return i; });
-    // A recovery run in sequence plays backwards, each command taking the
-    // delay of the one after it.
-    var backwards = recovery && t.mode === 'emSequence';
-    if (backwards) order.reverse();
-    var jobs = order.map(function (i) {
-      var delay = backwards ? delays[(i + 1) % delays.length] : delays[i];
-      return function () { return runCommand(run, com, cmds[i], recovery, delay); };
+  function managerStart(type, src, beh) {
+    if (!beh || !src || isComBusy(src)) return;
+    var first = null;
+    for (var i = beh.targets.length - 1; i >= 0; i--) {
+      var t = beh.targets[i];
+      first = t;
+      if (t.com && isComBusy(t.com) && !hasTerminate(src, t.com.m.id)) return;
+    }
+    if (type === 'atLoad' && first) {
+      var id = first.com ? first.com.m.id : first.id;
+      if (manager.loading.indexOf(id) >= 0) return;
+      manager.loading.push(id);
+    }
+    manager.isTerminate = false;
+    var firstCom = first ? first.com : null;
+    callAfter(START_DEFERRAL, function () { deferredStart(src, beh, firstCom); }, state.ctx);
+  }
+  function deferredStart(src, beh, firstCom) {
+    function dropped() {
+      if (manager.active.some(function (w) { return w.state === RUNNING; })) return;
+      manager.running = false;
+      manager.finished = [];
+      manager.loading = [];
+    }
+    if (!alive(src)) { dropped(); return; }
+    var targetBusy = firstCom && isComBusy(firstCom) && !hasTerminate(src, firstCom.m.id);
+    if (targetBusy || isComBusy(src)) { dropped(); return; }
+    manager.active = manager.active.filter(function (w) { return w.state !== IDLE; });
+    manager.finished = [];
+    if (manager.isTerminate || !beh) { dropped(); return; }
+    var w = new BehaviourWorker(src);
+    manager.active.push(w);
+    manager.running = true;
+    w.onFinish = workerFinished;
+    w.start(beh);
+  }
+  function workerFinished(w, byTerminate) {
+    if (!manager.running || manager.finished.indexOf(w) >= 0) return;
+    manager.finished.push(w);
+    afterInteraction(w.source, byTerminate);
+    for (var i = 0; i < manager.active.length; i++)
+      if (manager.finished.indexOf(manager.active[i]) < 0) return;
+    manager.running = false;
+    manager.finished = [];
+    manager.loading = [];
+  }
+  function terminateByTarget(src, com) {
+    if (!manager.running || !com) return;
+    var found = [];
+    manager.active.forEach(function (w) {
+      w.items.forEach(function (t) { if (t.t.id === com.m.id && t.source !== src && found.indexOf(t) < 0) found.push(t); });
     });
-    var all = t.mode === 'emParallel' ? Promise.all(jobs.map(function (j) { return j(); })) : sequence(jobs);
-    return all.then(function () {
-      if (t.recovery) t.shouldRecover = !t.shouldRecover;
-      release(t.id);
-    });
+    found.forEach(function (t) { t.terminate(); });
   }
 
-  function wait(ms, run) {
-    return new Promise(function (resolve) {
-      if (!(ms > 0)) { resolve(); return; }
-      var id = setTimeout(resolve, ms);
-      run.anims.push({ stop: function () { clearTimeout(id); resolve(); } });
-    });
+  function BehaviourWorker(source) {
+    this.source = source; this.items = []; this.state = IDLE; this.finished = []; this.terminating = false;
+    this.mode = 'emSequence'; this.beh = null; this.onFinish = null;
   }
-
-  var curves = {
-    1: function (t) { return t; },
-    2: function (t) { return 1 - Math.sqrt(1 - t * t); },
-    3: function (t) { var s = 1.70158; return t * t * ((s + 1) * t - s); },
-    4: function (t) { return t === 0 || t === 1 ? t : -Math.pow(2, 10 * (t - 1)) * Math.sin((t - 1.1) * 5 * Math.PI); },
-    5: function (t) { return 1 - bounceOut(1 - t); }
+  BehaviourWorker.prototype.reset = function () { this.state = IDLE; this.terminating = false; this.finished = []; };
+  BehaviourWorker.prototype.start = function (beh) {
+    this.beh = beh;
+    if (!beh || this.state === RUNNING) return;
+    this.reset();
+    this.items = [];
+    var self = this;
+    try {
+      this.mode = beh.mode;
+      beh.targets.forEach(function (t) {
+        if (!t.checked) return;
+        var w = new TargetWorker(t);
+        w.onFinish = function (x, term) { self.targetFinished(x, term); };
+        self.items.push(w);
+      });
+      // A command that cannot act on its target keeps the whole behaviour from running.
+      this.items.forEach(function (w) { w.t.commands.forEach(function (c) { if (c.checked) checkTarget(c.name, w.com); }); });
+      if (!this.items.length) { this.finish(false); return; }
+      this.state = RUNNING;
+      if (this.mode === 'emParallel') this.items.slice().forEach(function (w) { if (self.state === RUNNING) w.start(); });
+      else this.items[0].start();
+    } catch (e) {
+      fail(String(e && e.message ? e.message : e));
+      this.finish(false);
+    }
   };
-  function bounceOut(t) {
-    if (t < 1 / 2.75) return 7.5625 * t * t;
-    if (t < 2 / 2.75) { t -= 1.5 / 2.75; return 7.5625 * t * t + 0.75; }
-    if (t < 2.5 / 2.75) { t -= 2.25 / 2.75; return 7.5625 * t * t + 0.9375; }
-    t -= 2.625 / 2.75; return 7.5625 * t * t + 0.984375;
+  BehaviourWorker.prototype.targetFinished = function (w, term) {
+    if (this.state !== RUNNING || this.finished.indexOf(w) >= 0) return;
+    this.finished.push(w);
+    var n = this.items.length, done = this.finished.length;
+    if (done >= n) { if (this.beh) this.beh.isLoop = false; this.finish(term); return; }
+    if (this.mode !== 'emSequence' || this.terminating) return;
+    if (term) { this.terminate(); return; }
+    this.items[done].start();
+  };
+  BehaviourWorker.prototype.finish = function (term) { this.reset(); if (this.onFinish) this.onFinish(this, term); };
+  BehaviourWorker.prototype.terminate = function () {
+    if (this.state !== RUNNING) { this.finish(true); return; }
+    this.terminating = true;
+    var self = this;
+    this.items.slice().forEach(function (w) { if (self.state === RUNNING) w.terminate(); });
+  };
+
+  function TargetWorker(t) {
+    this.t = t; this.com = t.com; this.source = t.source; this.items = []; this.state = IDLE; this.finished = [];
+    this.terminating = false; this.mode = t.mode; this.recovery = false; this.onFinish = null;
   }
-  // Animates state properties of a component; resolves when done or stopped.
-  function animate(run, com, p, to) {
-    var curve = curves[p.AniInterpolation] || curves[1];
-    var ease = p.AniInterpolationTypeOut ? function (t) { return 1 - curve(1 - t); } : curve;
-    var dur = Math.max(Number(p.AniDuration) || 0, 1);
-    var from = {};
-    Object.keys(to).forEach(function (k) { from[k] = com.s[k]; });
-    return new Promise(function (resolve) {
-      var t0 = performance.now(), stopped = false, reversing = false;
-      var handle = { stop: function () { stopped = true; resolve(); }, com: com, run: run };
-      run.anims.push(handle);
-      state.anims.push(handle);
-      function frame(now) {
-        if (stopped || state.current.coms !== state.coms || state.coms[com.m.id] !== com) { resolve(); return; }
-        var f = Math.min(Math.max((now - t0) / dur, 0), 1);
-        var e = ease(reversing ? 1 - f : f);
-        Object.keys(to).forEach(function (k) { com.s[k] = from[k] + (to[k] - from[k]) * e; });
-        applyState(com);
-        if (f < 1) { requestAnimationFrame(frame); return; }
-        if (p.AniAutoReverse && !reversing) { reversing = true; t0 = now; requestAnimationFrame(frame); return; }
-        if (p.AniLoop) { reversing = false; t0 = now; requestAnimationFrame(frame); return; }
-        resolve();
+  TargetWorker.prototype.rotateDelays = function (toFront) {
+    var cmds = this.t.commands, n = cmds.length, i;
+    if (n < 2) return;
+    if (toFront) {
+      var first = cmds[0].usedDelay;
+      for (i = 0; i < n - 1; i++) cmds[i].usedDelay = cmds[i + 1].usedDelay;
+      cmds[n - 1].usedDelay = first;
+    } else {
+      var last = cmds[n - 1].usedDelay;
+      for (i = n - 1; i > 0; i--) cmds[i].usedDelay = cmds[i - 1].usedDelay;
+      cmds[0].usedDelay = last;
+    }
+  };
+  TargetWorker.prototype.start = function () {
+    if (this.state === RUNNING) return;
+    var self = this, t = this.t;
+    this.state = IDLE; this.terminating = false; this.finished = []; this.items = [];
+    this.mode = t.mode;
+    this.recovery = t.recovery && t.shouldRecover;
+    if (this.recovery && this.mode === 'emSequence') this.rotateDelays(true);
+    t.commands.forEach(function (c) {
+      if (!c.checked || !PARSERS[c.name]) return;
+      var w = new CommandWorker(c, self.com, self.recovery, self.source);
+      w.onFinish = function (x, term) { self.commandFinished(x, term); };
+      self.items.push(w);
+    });
+    if (!this.items.length) { this.finish(false); return; }
+    this.state = RUNNING;
+    if (this.mode === 'emParallel') this.items.slice().forEach(function (w) { if (self.state === RUNNING) w.start(); });
+    else (this.recovery ? this.items[this.items.length - 1] : this.items[0]).start();
+  };
+  TargetWorker.prototype.commandFinished = function (w, term) {
+    if (this.state !== RUNNING || this.finished.indexOf(w) >= 0) return;
+    this.finished.push(w);
+    var n = this.items.length, done = this.finished.length, t = this.t;
+    if (done >= n) {
+      t.isLoop = false;
+      if (t.recovery) {
+        if (this.recovery && this.mode === 'emSequence') this.rotateDelays(false);
+        t.shouldRecover = !t.shouldRecover;
       }
-      requestAnimationFrame(frame);
+      this.finish(term);
+      return;
+    }
+    if (this.mode !== 'emSequence' || this.terminating) return;
+    if (term) { this.terminate(); return; }
+    var next = this.recovery ? n - done - 1 : done;
+    if (next >= 0 && next < n) this.items[next].start();
+  };
+  TargetWorker.prototype.finish = function (term) {
+    this.state = IDLE; this.terminating = false; this.finished = [];
+    if (this.onFinish) this.onFinish(this, term);
+  };
+  TargetWorker.prototype.terminate = function () {
+    if (this.state !== RUNNING) { this.finish(true); return; }
+    this.terminating = true;
+    var self = this;
+    this.items.slice().forEach(function (w) { if (self.state === RUNNING) w.terminate(); });
+  };
+
+  function CommandWorker(cmd, com, recovery, source) {
+    this.cmd = cmd; this.com = com; this.recovery = recovery; this.source = source; this.state = IDLE;
+    this.anis = []; this.done = []; this.anyTerm = false; this.delayId = 0; this.plan = null; this.animated = false;
+    this.onFinish = null;
+  }
+  CommandWorker.prototype.start = function () {
+    if (this.state === RUNNING) return;
+    this.anis = []; this.done = []; this.anyTerm = false; this.state = IDLE;
+    var parsed = true, self = this;
+    this.plan = { anis: [], direct: null, begin: null, end: null };
+    try {
+      PARSERS[this.cmd.name](this.cmd, this.com, this.recovery, this.plan, this.source);
+    } catch (e) {
+      // A command that cannot be parsed ends at once without effect.
+      fail(String(e && e.message ? e.message : e));
+      parsed = false;
+    }
+    this.anis = this.plan.anis;
+    this.state = RUNNING;
+    this.animated = needsAnimation(this.cmd);
+    if (!parsed || (this.animated && !this.anis.length)) { this.anis = []; this.finish(false); return; }
+    var delay = this.cmd.usedDelay;
+    var act = function () { self.delayId = 0; if (self.animated) self.runAnis(); else self.actDirectly(); };
+    if (delay < 1) act();
+    else this.delayId = callAfter(delay, act, state.ctx);
+  };
+  CommandWorker.prototype.runAnis = function () {
+    if (this.state !== RUNNING) return;
+    if (!alive(this.com)) { this.anis = []; this.finish(true); return; }
+    if (this.plan.begin) guarded(this.plan.begin);
+    var self = this;
+    this.anis.forEach(function (a) {
+      if (a.duration === 0) a.duration = 0.001;
+      a.onFinish = function (x) { self.aniFinished(x); };
+    });
+    this.anis.slice().forEach(function (a) { if (self.state === RUNNING) a.start(); });
+  };
+  CommandWorker.prototype.actDirectly = function () {
+    if (this.state !== RUNNING) return;
+    if (!alive(this.com)) { this.finish(true); return; }
+    var proc = this.plan.direct;
+    if (FIRE_COMMANDS[this.cmd.name]) {
+      // The component plays its own interaction: this command is done.
+      this.finish(false);
+      if (proc && alive(this.com)) guarded(proc);
+      return;
+    }
+    if (proc) guarded(proc);
+    this.finish(false);
+  };
+  CommandWorker.prototype.aniFinished = function (a) {
+    if (this.state !== RUNNING || this.done.indexOf(a) >= 0) return;
+    this.done.push(a);
+    if (a.byTerminate) this.anyTerm = true;
+    if (this.done.length < this.anis.length) return;
+    var term = this.anyTerm, end = this.plan.end;
+    this.anis = []; this.done = [];
+    this.state = IDLE;
+    if (!term && alive(this.com) && this.animated && end) guarded(end);
+    this.finish(term);
+  };
+  CommandWorker.prototype.finish = function (term) { this.state = IDLE; if (this.onFinish) this.onFinish(this, term); };
+  CommandWorker.prototype.terminate = function () {
+    if (this.state !== RUNNING) { this.finish(true); return; }
+    if (this.delayId && isPending(this.delayId)) {
+      cancelCall(this.delayId);
+      this.delayId = 0;
+      this.anis = [];
+      this.finish(true);
+      return;
+    }
+    var self = this;
+    this.anis.slice().forEach(function (a) { if (self.state === RUNNING && a.running) a.terminate(); });
+    if (this.state === RUNNING) { this.anis = []; this.finish(true); }
+  };
+
+  function num(v) { var n = Number(v); return isFinite(n) ? n : 0; }
+  function int(v) { return Math.round(num(v)); }
+  function needsAnimation(cmd) { return int(cmd.p.AniInterpolation) !== 0; }
+  // The animations of a command, one per property that changes, as the
+  // program makes them.
+  function floatAnis(plan, cmd, com, props, tos, froms) {
+    var p = cmd.p;
+    props.forEach(function (prop, i) {
+      var a = new FloatAni(com, prop);
+      a.duration = num(p.AniDuration) / 1000;
+      a.fromCurrent = p.ValueFromCurrent === true;
+      a.startValue = froms[i];
+      a.stopValue = tos[i];
+      a.out = p.AniInterpolationTypeOut === true;
+      a.curve = int(p.AniInterpolation);
+      if (!easeIn[a.curve]) a.curve = 1;
+      a.autoReverse = p.AniAutoReverse === true;
+      a.loop = p.AniLoop === true;
+      plan.anis.push(a);
     });
   }
-  function stopAll() {
-    state.anims.forEach(function (a) { a.stop(); });
-    state.anims = [];
+  // Position and a pair of properties (size or scale): animated where they
+  // change, else set at once.
+  function moveAndPair(plan, cmd, com, moves, fromPos, toPos, names, from, to) {
+    if (needsAnimation(cmd)) {
+      var props = [], tos = [], froms = [];
+      var add = function (n, f, t) { if (f === t) return; props.push(n); froms.push(f); tos.push(t); };
+      if (moves) { add('x', fromPos.x, toPos.x); add('y', fromPos.y, toPos.y); }
+      add(names[0], from.x, to.x);
+      add(names[1], from.y, to.y);
+      floatAnis(plan, cmd, com, props, tos, froms);
+      return;
+    }
+    plan.direct = function () {
+      if (moves) { com.s.x = toPos.x; com.s.y = toPos.y; }
+      com.s[names[0]] = to.x;
+      com.s[names[1]] = to.y;
+      applyState(com);
+    };
   }
 
   var anchors = [[0, 0], [1, 0], [0, 1], [1, 1], [0.5, 0.5], [0, 0.5], [1, 0.5], [0.5, 0], [0.5, 1]];
   var scaleAnchors = [[0.5, 0.5], [0, 0], [1, 0], [0, 1], [1, 1], [0, 0.5], [1, 0.5], [0.5, 0], [0.5, 1]];
 
-  function runCommand(run, com, cmd, recovery, delay) {
-    var p = cmd.p;
-    var animated = Number(p.AniInterpolation) !== 0;
-    var s = com.s;
-    var plan = null; // { to: {...}, begin, end, direct }
-    var rec = cmd.rec;
-    switch (cmd.name) {
-    case 'Move': {
-      var from = recovery && rec ? rec.from : (p.ValueFromCurrent === false ? { x: Number(p.FromX), y: Number(p.FromY) } : { x: s.x, y: s.y });
-      var to;
-      if (recovery && rec) to = rec.to;
-      else {
-        var mode = Number(p.MoveMode);
-        if (mode === 0) to = { x: from.x + Number(p.ByX || 0), y: from.y + Number(p.ByY || 0) };
-        else if (mode === 1) to = { x: Number(p.ToX), y: Number(p.ToY) };
-        else if (mode === 2) to = { x: Number(p.MovePlaceHori) === 0 ? s.x - s.w : s.x + s.w, y: s.y };
-        else to = { x: s.x, y: Number(p.MovePlaceVert) === 2 ? s.y - s.h : s.y + s.h };
-        cmd.rec = { from: to, to: from };
-      }
-      s.x = from.x; s.y = from.y;
-      plan = { to: { x: to.x, y: to.y } };
-      break;
-    }
-    case 'Resize': {
-      var d = Number(p.ResizeDirection) || 0, a = anchors[d] || anchors[0];
-      var fw, fh, tw, th, fp, tp;
-      if (recovery && rec) { fw = rec.fw; fh = rec.fh; tw = rec.tw; th = rec.th; fp = rec.fp; tp = rec.tp; }
-      else {
-        fw = p.ValueFromCurrent === false ? Number(p.FromWidth) : s.w;
-        fh = p.ValueFromCurrent === false ? Number(p.FromHeight) : s.h;
-        if (Number(p.ValueMode) === 1) { tw = Number(p.ToWidth); th = Number(p.ToHeight); }
-        else { tw = fw + Number(p.ToWidth || 0); th = fh + Number(p.ToHeight || 0); }
-        tw = Math.max(tw, com.m.minW || 0); th = Math.max(th, com.m.minH || 0);
-        var P = { x: s.x + s.w * a[0], y: s.y + s.h * a[1] };
-        fp = p.ValueFromCurrent === false ? { x: P.x - fw * a[0], y: P.y - fh * a[1] } : { x: s.x, y: s.y };
-        tp = { x: P.x - tw * a[0], y: P.y - th * a[1] };
-        cmd.rec = { fw: tw, fh: th, tw: fw, th: fh, fp: tp, tp: fp };
-      }
-      s.w = fw; s.h = fh;
-      plan = { to: { w: tw, h: th } };
-      if (d !== 0) { s.x = fp.x; s.y = fp.y; plan.to.x = tp.x; plan.to.y = tp.y; }
-      break;
-    }
-    case 'Scale': {
-      var sd = Number(p.ScaleDirection) || 0, sa = scaleAnchors[sd] || scaleAnchors[0];
-      var fsx, fsy, tsx, tsy, sfp, stp;
-      if (recovery && rec) { fsx = rec.fsx; fsy = rec.fsy; tsx = rec.tsx; tsy = rec.tsy; sfp = rec.fp; stp = rec.tp; }
-      else {
-        fsx = p.ValueFromCurrent === false ? Number(p.FromScaleX) : s.sx;
-        fsy = p.ValueFromCurrent === false ? Number(p.FromScaleY) : s.sy;
-        if (Number(p.ValueMode) === 1) { tsx = Number(p.ToScaleX); tsy = Number(p.ToScaleY); }
-        else { tsx = fsx * Number(p.ToScaleX); tsy = fsy * Number(p.ToScaleY); }
-        if (p.ValueFromCurrent === false) {
-          stp = { x: s.x, y: s.y };
-          sfp = sd === 9 ? { x: Number(p.FromX), y: Number(p.FromY) } : { x: s.x + (s.sx - fsx) * s.w * sa[0], y: s.y + (s.sy - fsy) * s.h * sa[1] };
-        } else {
-          sfp = { x: s.x, y: s.y };
-          stp = sd === 9 ? { x: Number(p.ToX), y: Number(p.ToY) } : { x: s.x + (s.sx - tsx) * s.w * sa[0], y: s.y + (s.sy - tsy) * s.h * sa[1] };
-        }
-        cmd.rec = { fsx: tsx, fsy: tsy, tsx: fsx, tsy: fsy, fp: stp, tp: sfp };
-      }
-      s.sx = fsx; s.sy = fsy;
-      plan = { to: { sx: tsx, sy: tsy } };
-      if (sd !== 1) { s.x = sfp.x; s.y = sfp.y; plan.to.x = stp.x; plan.to.y = stp.y; }
-      break;
-    }
-    case 'Rotate': {
-      var fa, ta;
-      if (recovery && rec) { fa = rec.fa; ta = rec.ta; }
-      else {
-        fa = p.ValueFromCurrent === false ? Number(p.FromAngle) : s.r;
-        var A = Number(p.ToAngle);
-        ta = Number(p.ValueMode) !== 0 ? A : (Number(p.RotateDirection) === 1 ? fa - A : fa + A);
-        cmd.rec = { fa: ta, ta: fa };
-      }
-      var cm = Number(p.CenterMode);
-      var centre = cm === 9 ? [s.w ? Number(p.RotateCenterX) / s.w : 0.5, s.h ? Number(p.RotateCenterY) / s.h : 0.5] : (anchors[cm] || anchors[4]);
-      com.m.rcx = centre[0]; com.m.rcy = centre[1];
-      s.r = fa;
-      plan = { to: { r: ta } };
-      break;
-    }
-    case 'Change Visibility': {
-      var v = recovery && rec ? rec.v : Number(p.Value);
-      if (!(recovery && rec)) cmd.rec = { v: v === 0 ? 1 : v === 1 ? 0 : 2 };
-      var init = com.initOpacity;
-      var apply = function () {
-        if (v === 2) s.shown = animated ? s.o !== 0 : !s.shown;
-        else if (v === 1) s.shown = false;
-        else { s.shown = true; s.o = init; }
-        applyState(com);
-      };
-      if (!animated) { plan = { direct: apply }; break; }
-      var O;
-      if (v === 2) { if (s.shown) O = 0; else { s.o = 0; O = init; } }
-      else if (v === 1) { if (p.ForceFromInitValue) s.shown = true; O = 0; }
-      else { if (p.ForceFromInitValue) s.shown = false; if (!s.shown) s.o = 0; O = init; }
-      plan = { to: { o: O }, begin: function () { if ((v === 0 || v === 2) && !s.shown) s.shown = true; }, end: apply };
-      break;
-    }
-    case 'Set Color':
-    case 'Set Text Color':
-    case 'Set Text': {
-      var key = cmd.name === 'Set Color' ? 'color' : cmd.name === 'Set Text Color' ? 'textColor' : 'text';
-      if (s[key] === undefined || s[key] === null) return Promise.resolve();
-      var nv;
-      if (recovery && rec) nv = rec.v;
-      else { nv = key === 'text' ? String(p.ToValue === undefined || p.ToValue === null ? '' : p.ToValue) : Number(p.ToValue) >>> 0; cmd.rec = { v: s[key] }; }
-      plan = { direct: function () {
-        s[key] = nv;
-        if (key === 'text' && com.field) com.field.value = nv;
-        applyState(com);
-      } };
-      animated = false;
-      break;
-    }
-    case 'Switch Stack Panel': {
-      var items = com.m.items || [];
-      var idx = recovery && rec ? rec.v : Number(p.SelecedIndex);
-      if (!(recovery && rec)) cmd.rec = { v: s.sel };
-      plan = { direct: function () {
-        if (!(idx >= 0 && idx < items.length)) { toast('The target layer does not exist.'); return; }
-        if (idx === s.sel) return;
-        return switchContent(com, idx);
-      } };
-      animated = false;
-      break;
-    }
-    case 'Scroll Position': {
-      if (com.m.kind !== 'scroll') return Promise.resolve();
-      var box = com.box, max = box.scrollHeight - box.clientHeight;
-      if (max <= 0) return Promise.resolve();
-      var pos = recovery && rec ? rec.v : (Number(p.ScrollTo) === 1 ? Math.round(max / 2) : Number(p.ScrollTo) === 2 ? max : 0);
-      if (!(recovery && rec)) cmd.rec = { v: box.scrollTop };
-      box.scrollTop = pos;
-      return Promise.resolve();
-    }
-    case 'Popup State Change':
-    case 'Hover': {
-      var pv = recovery && rec ? rec.v : Number(p.Value);
-      if (!(recovery && rec) && cmd.name !== 'Hover') cmd.rec = { v: pv === 0 ? 1 : pv === 1 ? 0 : 2 };
-      var wantOpen = pv === 0 ? true : pv === 1 ? false : !s.shown;
-      if (cmd.name === 'Hover' && wantOpen) com.hoverSource = run.src;
-      plan = { direct: function () { setOpen(com, wantOpen, run.src); } };
-      animated = false;
-      break;
-    }
-    case 'Terminate':
-      plan = { direct: function () {
-        state.anims.forEach(function (a) { if (a.com === com && a.run !== run) a.stop(); });
-      } };
-      animated = false;
-      break;
-    default:
-      return Promise.resolve();
-    }
-    return wait(delay, run).then(function () {
-      if (!animated) return plan.direct ? plan.direct() : undefined;
-      if (!plan.to) return;
-      if (plan.begin) plan.begin();
-      applyState(com);
-      return animate(run, com, p, plan.to).then(function () { if (plan.end) plan.end(); applyState(com); });
-    });
+  // Commands that need a target of a kind: checked when a behaviour starts.
+  function checkTarget(name, com) {
+    var kind = com && com.m.kind;
+    if (name === 'Popup State Change' && kind !== 'popup' && kind !== 'hover')
+      throw new Error("This command''s target component must be a TBrimPopupPanelBase type.");
+    if (name === 'Hover' && kind !== 'hover')
+      throw new Error("This command''s target component must be a TBrimHoverPanel type.");
+    if (name === 'Scroll Position' && kind !== 'scroll')
+      throw new Error("This command''s target component must be a TBrimScrollView type.");
   }
 
-  // Opens a popup or hover panel with its animation type (fade, zoom, move
-  // up/down/left/right to the page's edge, expand down/right), as the
-  // program plays it; it closes at once.
+  var PARSERS = {
+    'Move': function (cmd, com, recovery, plan) {
+      var p = cmd.p, s = com.s, from, to;
+      if (recovery) {
+        if (!cmd.rec) return;
+        from = cmd.rec.from; to = cmd.rec.to;
+      } else {
+        from = p.ValueFromCurrent === true ? { x: s.x, y: s.y } : { x: num(p.FromX), y: num(p.FromY) };
+        var mode = int(p.MoveMode);
+        if (mode === 0) to = { x: from.x + num(p.ByX), y: from.y + num(p.ByY) };
+        else if (mode === 1) to = { x: num(p.ToX), y: num(p.ToY) };
+        else if (mode === 2) to = { x: int(p.MovePlaceHori) === 0 ? s.x - s.w : s.x + s.w, y: s.y };
+        else to = { x: s.x, y: int(p.MovePlaceVert) === 2 ? s.y - s.h : s.y + s.h };
+        cmd.rec = { from: to, to: from };
+      }
+      if (needsAnimation(cmd)) { floatAnis(plan, cmd, com, ['x', 'y'], [to.x, to.y], [from.x, from.y]); return; }
+      plan.direct = function () { s.x = to.x; s.y = to.y; applyState(com); };
+    },
+    'Change Visibility': function (cmd, com, recovery, plan) {
+      var p = cmd.p, s = com.s, v;
+      var forceFromInit = p.ForceFromInitValue === true, forceSetVisible = p.ForceSetVisible === true;
+      if (recovery) {
+        if (!cmd.rec) return;
+        v = cmd.rec.v;
+      } else {
+        v = int(p.Value);
+        cmd.rec = { v: v === 0 ? 1 : v === 1 ? 0 : 2 };
+      }
+      var init = com.initOpacity, animated = needsAnimation(cmd);
+      var apply = function () {
+        if (v === 1) s.shown = false;
+        else if (v === 0) { s.shown = true; s.o = init; }
+        else s.shown = animated ? s.o !== 0 : !s.shown;
+        if (forceSetVisible) s.vis = s.shown;
+        applyState(com);
+      };
+      if (!animated) { plan.direct = apply; return; }
+      var O = 0;
+      if (v === 1) { if (forceFromInit) s.shown = true; }
+      else if (v === 0) { if (forceFromInit) s.shown = false; if (!s.shown) s.o = 0; O = init; }
+      else if (!s.shown) { s.o = 0; O = init; }
+      applyState(com);
+      if (v !== 1) plan.begin = function () { if (!s.shown) { s.vis = true; s.shown = true; applyState(com); } };
+      plan.end = apply;
+      floatAnis(plan, cmd, com, ['o'], [O], [s.o]);
+    },
+    'Rotate': function (cmd, com, recovery, plan) {
+      var p = cmd.p, s = com.s, from, to;
+      if (recovery) {
+        if (!cmd.rec) return;
+        from = cmd.rec.fa; to = cmd.rec.ta;
+      } else {
+        from = p.ValueFromCurrent === true ? s.r : num(p.FromAngle);
+        s.r = from;
+        var a = num(p.ToAngle);
+        to = int(p.ValueMode) !== 0 ? a : int(p.RotateDirection) === 1 ? from - a : from + a;
+        var cm = int(p.CenterMode);
+        var centre = cm === 9 ? [s.w > 0 ? num(p.RotateCenterX) / s.w : 0.5, s.h > 0 ? num(p.RotateCenterY) / s.h : 0.5]
+                              : (cm >= 0 && cm <= 8 ? anchors[cm] : anchors[4]);
+        s.rcx = centre[0]; s.rcy = centre[1];
+        applyState(com);
+        cmd.rec = { fa: to, ta: from };
+      }
+      if (needsAnimation(cmd)) { floatAnis(plan, cmd, com, ['r'], [to], [from]); return; }
+      plan.direct = function () { s.r = to; applyState(com); };
+    },
+    'Resize': function (cmd, com, recovery, plan) {
+      var p = cmd.p, s = com.s, d = int(p.ResizeDirection), fp, tp, fs, ts;
+      if (recovery) {
+        if (!cmd.rec) return;
+        fp = cmd.rec.fp; tp = cmd.rec.tp; fs = cmd.rec.fs; ts = cmd.rec.ts;
+      } else {
+        var fromCurrent = p.ValueFromCurrent === true, w = s.w, h = s.h;
+        fs = fromCurrent ? { x: w, y: h } : { x: num(p.FromWidth), y: num(p.FromHeight) };
+        var val = { x: num(p.ToWidth), y: num(p.ToHeight) };
+        ts = int(p.ValueMode) === 1 ? val : { x: fs.x + val.x, y: fs.y + val.y };
+        ts = { x: Math.max(ts.x, com.m.minW || 0), y: Math.max(ts.y, com.m.minH || 0) };
+        var a = d >= 0 && d <= 8 ? anchors[d] : anchors[4];
+        var P = { x: s.x + w * a[0], y: s.y + h * a[1] };
+        fp = fromCurrent ? { x: s.x, y: s.y } : { x: P.x - fs.x * a[0], y: P.y - fs.y * a[1] };
+        tp = { x: P.x - ts.x * a[0], y: P.y - ts.y * a[1] };
+        cmd.rec = { fp: tp, tp: fp, fs: ts, ts: fs };
+      }
+      moveAndPair(plan, cmd, com, d !== 0, fp, tp, ['w', 'h'], fs, ts);
+    },
+    'Scale': function (cmd, com, recovery, plan) {
+      var p = cmd.p, s = com.s, d = int(p.ScaleDirection), fp, tp, fs, ts;
+      if (recovery) {
+        if (!cmd.rec) return;
+        fp = cmd.rec.fp; tp = cmd.rec.tp; fs = cmd.rec.fs; ts = cmd.rec.ts;
+      } else {
+        var fromCurrent = p.ValueFromCurrent === true, cur = { x: s.sx, y: s.sy };
+        fs = fromCurrent ? cur : { x: num(p.FromScaleX), y: num(p.FromScaleY) };
+        var val = { x: num(p.ToScaleX), y: num(p.ToScaleY) };
+        ts = int(p.ValueMode) === 1 ? val : { x: fs.x * val.x, y: fs.y * val.y };
+        var a = d >= 0 && d <= 8 ? scaleAnchors[d] : scaleAnchors[0], custom = d === 9, here = { x: s.x, y: s.y };
+        if (fromCurrent) {
+          fp = here;
+          tp = custom ? { x: num(p.ToX), y: num(p.ToY) }
+                      : { x: here.x + (cur.x - ts.x) * s.w * a[0], y: here.y + (cur.y - ts.y) * s.h * a[1] };
+        } else {
+          tp = here;
+          fp = custom ? { x: num(p.FromX), y: num(p.FromY) }
+                      : { x: here.x + (cur.x - fs.x) * s.w * a[0], y: here.y + (cur.y - fs.y) * s.h * a[1] };
+        }
+        cmd.rec = { fp: tp, tp: fp, fs: ts, ts: fs };
+      }
+      moveAndPair(plan, cmd, com, d !== 1, fp, tp, ['sx', 'sy'], fs, ts);
+    },
+    'Terminate': function (cmd, com, recovery, plan, source) {
+      plan.direct = function () { terminateByTarget(source, com); };
+    },
+    'Popup State Change': function (cmd, com, recovery, plan, source) {
+      checkTarget(cmd.name, com);
+      plan.direct = function () {
+        var v;
+        if (recovery) {
+          if (!cmd.rec) return;
+          v = cmd.rec.v;
+        } else {
+          v = int(cmd.p.Value);
+          cmd.rec = { v: v === 0 ? 1 : v === 1 ? 0 : 2 };
+        }
+        runPanel(com, v, source);
+      };
+    },
+    'Hover': function (cmd, com, recovery, plan, source) {
+      checkTarget(cmd.name, com);
+      var v = int(cmd.p.Value);
+      // The panel is this command's own target, busy until the command ends:
+      // it opens all the same, as in the program.
+      plan.direct = function () { runPanel(com, v, source, true); };
+    },
+    'Switch Stack Panel': function (cmd, com, recovery, plan) {
+      if (com.m.kind !== 'content') return;
+      var idx;
+      if (recovery) {
+        if (!cmd.rec) return;
+        idx = cmd.rec.v;
+      } else {
+        cmd.rec = { v: com.s.sel };
+        idx = int(cmd.p.SelecedIndex);
+      }
+      plan.direct = function () {
+        var items = com.m.items || [];
+        if (!(idx >= 0 && idx < items.length)) { toast('The target layer does not exist.'); return; }
+        if (idx === com.s.sel) return;
+        switchContent(com, idx);
+      };
+    },
+    'Scroll Position': function (cmd, com, recovery) {
+      checkTarget(cmd.name, com);
+      if (com.m.canV === false) return;
+      var pos;
+      if (recovery) {
+        if (!cmd.rec) return;
+        pos = cmd.rec.v;
+      } else {
+        cmd.rec = { v: com.s.scrollY };
+        var range = (com.m.ch || com.m.h) - (com.m.vh || com.m.h), to = int(cmd.p.ScrollTo);
+        pos = to === 1 ? roundHalfEven(range / 2) : to === 2 ? range : 0;
+      }
+      // The scroll happens while the command is parsed, before its delay.
+      setScroll(com, Math.max(0, pos));
+    },
+    'Set Color': function (cmd, com, recovery, plan) { lookCommand('color', cmd, com, recovery, plan); },
+    'Set Text Color': function (cmd, com, recovery, plan) { lookCommand('textColor', cmd, com, recovery, plan); },
+    'Set Text': function (cmd, com, recovery, plan) { lookCommand('text', cmd, com, recovery, plan); }
+  };
+  function roundHalfEven(v) {
+    var f = Math.floor(v), d = v - f;
+    if (d > 0.5) return f + 1;
+    if (d < 0.5) return f;
+    return f % 2 === 0 ? f : f + 1;
+  }
+  function lookCommand(key, cmd, com, recovery, plan) {
+    var s = com.s;
+    if (s[key] === undefined || s[key] === null) return;
+    var nv;
+    if (recovery) {
+      if (!cmd.rec) return;
+      nv = cmd.rec.v;
+    } else {
+      var to = cmd.p.ToValue;
+      nv = key === 'text' ? String(to === undefined || to === null ? '' : to) : num(to) >>> 0;
+      cmd.rec = { v: s[key] };
+    }
+    plan.direct = function () {
+      s[key] = nv;
+      if (key === 'text' && com.field) com.field.value = nv;
+      applyState(com);
+    };
+  }
+
+  // What ends with an interaction: a popup or hover panel whose own
+  // interaction ends closes unless it was opened to stay.
+  function afterInteraction(src, byTerminate) {
+    if (!src || (src.m.kind !== 'popup' && src.m.kind !== 'hover') || !src.panelRun) return;
+    var run = src.panelRun;
+    src.panelRun = null;
+    if (byTerminate || !run.open) setOpen(src, false);
+  }
+
+  // ------------------------------------------------------------ popup and hover panels
+  // A popup or hover panel opens or closes on its own interaction, which
+  // starts like any other (10 ms later); its content is placed by the
+  // position policy and comes in with the panel's animation (fade, zoom,
+  // move up/down/left/right to the page's edge, expand down/right); it
+  // closes at once.
+  function runPanel(com, v, source, ownTarget) {
+    var open = v === 0 ? true : v === 1 ? false : !com.toggled;
+    com.toggled = open;
+    if (source && source !== com) com.interactiveSource = source;
+    if (com.m.kind === 'hover' && open) com.hoverSource = source;
+    if (!ownTarget && isComBusy(com)) return;
+    com.panelRun = { open: open };
+    callAfter(START_DEFERRAL, function () {
+      if (!alive(com)) return;
+      if (open) setOpen(com, true, com.interactiveSource);
+      else setOpen(com, false);
+      com.panelRun = null;
+    }, com);
+  }
   // The content's page position as the popup's position policy puts it.
   function popupPlace(com, ct, src, pw, ph) {
     var pl = com.m.place || {}, x = ct.m.x, y = ct.m.y, w = ct.m.w, h = ct.m.h, mg = Number(pl.margin) || 0;
@@ -1000,44 +1633,57 @@
   }
   function setOpen(com, open, src) {
     var s = com.s;
-    if (open === s.shown) return;
-    if (com.openRun) com.openRun.anims.forEach(function (a) { a.stop(); });
-    var run = com.openRun = { anims: [] };
+    if (com.openAnis) com.openAnis.forEach(function (a) { a.onFinish = null; a.stop(false); });
+    com.openAnis = [];
     var ct = com.m.content ? state.coms[com.m.content] : null;
     var man = (data.pages && data.pages[state.page]) || {}, pw = man.w || 0, ph = man.h || 0;
     var at = ct ? (open ? popupPlace(com, ct, src, pw, ph) : { x: ct.m.x, y: ct.m.y }) : null;
+    var cs = ct ? ct.s : null;
     if (ct) {
-      var cs = ct.s;
       cs.x = at.x; cs.y = at.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
+      cs.o = ct.initOpacity;
       cs.shown = open;
       applyState(ct);
     }
     s.shown = open;
     s.o = com.initOpacity || 1;
     applyState(com);
-    if (!open) return;
+    if (!open) { com.toggled = false; return; }
     var kind = com.m.ani === undefined ? 1 : Number(com.m.ani);
-    var p = { AniInterpolation: 1, AniDuration: Math.max(Number(com.m.aniMs) || 200, 1) };
-    if (kind === 0) return;
-    if (kind === 1 || !ct) {
-      s.o = 0;
-      applyState(com);
-      animate(run, com, p, { o: com.initOpacity || 1 });
+    var wait = Math.max(0, Number(com.m.aniDelay) || 0);
+    if (kind === 0 && !wait) return;
+    if (wait && ct) {
+      // The content comes after the panel's delay.
+      cs.shown = false;
+      applyState(ct);
+      callAfter(wait, function () { if (com.toggled) { cs.shown = true; applyState(ct); comeIn(); } }, com);
       return;
     }
-    var to;
-    switch (kind) {
-    case 2: cs.sx = 0; cs.sy = 0; cs.x = at.x + ct.m.w / 2; cs.y = at.y + ct.m.h / 2;
-      to = { sx: 1, sy: 1, x: at.x, y: at.y }; break;
-    case 3: cs.y = ph; to = { y: ph - ct.m.h }; break;
-    case 4: cs.y = -ct.m.h; to = { y: 0 }; break;
-    case 5: cs.x = pw; to = { x: pw - ct.m.w }; break;
-    case 6: cs.x = -ct.m.w; to = { x: 0 }; break;
-    case 7: cs.h = ct.m.minH || 0; to = { h: ct.m.h }; break;
-    default: cs.w = ct.m.minW || 0; to = { w: ct.m.w }; break;
+    comeIn();
+    function comeIn() {
+    if (kind === 0) return;
+    function ani(target, prop, from, to) {
+      var a = new FloatAni(target, prop);
+      a.startValue = from;
+      a.stopValue = to;
+      a.duration = Math.max(Number(com.m.aniMs) || 200, 1) / 1000;
+      com.openAnis.push(a);
+      a.start();
     }
-    applyState(ct);
-    animate(run, ct, p, to);
+    if (kind === 1 || !ct) { ani(ct || com, 'o', 0, (ct || com).initOpacity || 1); return; }
+    switch (kind) {
+    case 2:
+      cs.sx = 0; cs.sy = 0; cs.x = at.x + ct.m.w / 2; cs.y = at.y + ct.m.h / 2;
+      ani(ct, 'sx', 0, 1); ani(ct, 'sy', 0, 1); ani(ct, 'x', at.x + ct.m.w / 2, at.x); ani(ct, 'y', at.y + ct.m.h / 2, at.y);
+      break;
+    case 3: ani(ct, 'y', ph, ph - ct.m.h); break;
+    case 4: ani(ct, 'y', -ct.m.h, 0); break;
+    case 5: ani(ct, 'x', pw, pw - ct.m.w); break;
+    case 6: ani(ct, 'x', -ct.m.w, 0); break;
+    case 7: ani(ct, 'h', ct.m.minH || 0, ct.m.h); break;
+    default: ani(ct, 'w', ct.m.minW || 0, ct.m.w); break;
+    }
+    }
   }
   function closeHoversOf(src) {
     Object.keys(state.coms).forEach(function (id) {
@@ -1062,7 +1708,7 @@
     if (!first) first = firstPage();
     showIosGuide();
     window.addEventListener('popstate', onPopState);
-    if (first) showPage(first, 'AmNone', 0, false);
+    if (first) showPage(first, null, false);
     else placeholder(ui.stage, 'The project has no pages.');
   }
 
@@ -1083,15 +1729,30 @@
     close.addEventListener('click', function () { if (box.parentNode) box.parentNode.removeChild(box); });
   }
 
-  // What tests and embedding pages may look at.
+  // What tests and embedding pages may look at, and the clock a test may
+  // drive itself.
   window.brimPlayer = {
     currentPage: function () { return state.page; },
     historyDepth: function () { return state.history.length; },
     screenOffset: function () { return [ui.screen.offsetLeft, ui.screen.offsetTop]; },
     state: function (id) { var c = state.coms[id]; return c ? JSON.parse(JSON.stringify(c.s)) : null; },
-    busy: function () { return Object.keys(state.busy).length > 0; },
-    showPage: function (id) { showPage(id, 'AmNone', 0, true); },
-    back: goBack
+    busy: function () {
+      return manager.active.some(function (w) { return w.state === RUNNING; }) || clock.calls.length > 0 ||
+             clock.anis.some(function (a) { return a.running; }) || !!state.transition;
+    },
+    transitioning: function () { return !!state.transition; },
+    showPage: function (id) { showPage(id, null, true); },
+    back: goBack,
+    useVirtualClock: function (on) { setVirtual(on !== false); return now(); },
+    advance: function (ms) { advance(ms); return now(); },
+    now: now,
+    // Every picture of the page is loaded (a test waits for it before a screenshot).
+    picturesReady: function () {
+      var imgs = ui.screen.querySelectorAll('img');
+      for (var i = 0; i < imgs.length; i++)
+        if (!imgs[i].hidden && !imgs[i].complete) return false;
+      return !ui.frame.hidden ? ui.frame.complete : true;
+    }
   };
 
   if (doc.readyState === 'loading') doc.addEventListener('DOMContentLoaded', start);

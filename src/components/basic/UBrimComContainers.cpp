@@ -185,7 +185,7 @@ void TBrimPanel::SetIsHoverShowTip(bool AValue)
 
 QString TBrimPanel::CurrentHint()
 {
-    if (!FIsShowTip || IsPreview())
+    if (!FIsShowTip || !IsDrawingEditingAids())
         return QString();
     const bool empty = Items().isEmpty() || (Items().size() == 1 && Items().first() == FBorderLayer);
     if (!empty)
@@ -458,7 +458,7 @@ void TBrimScrollArea::DoSetIsShowInParent(bool AValue)
 void TBrimScrollArea::DrawCom(TCanvas &Canvas)
 {
     TBrimPanelGroupBase::DrawCom(Canvas);
-    if (IsPreview())
+    if (!IsDrawingEditingAids())
         return;
     if (!TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
         DrawContainerHint(Canvas, LocalRect().adjusted(10, 10, -10, -10), FPromptTextWhenEmpty, GetColor(),
@@ -565,7 +565,7 @@ void TBrimScrollViewPanelContent::AdjustChildRect()
 
 QString TBrimScrollViewPanelContent::CurrentHint()
 {
-    if (IsPreview() || !Items().isEmpty())
+    if (!IsDrawingEditingAids() || !Items().isEmpty())
         return QString();
     return IsEditing() ? MessageStrs[msgComInteractiveDragComForEdit] : MessageStrs[msgComInteractiveInfoDbClickToEdit];
 }

@@ -926,7 +926,7 @@ void TBrimPopupPanelContent::InitializeCom()
 void TBrimPopupPanelContent::DrawCom(TCanvas &Canvas)
 {
     TBrimCanEmptyGroup::DrawCom(Canvas);
-    if (IsPreview() || !Items().isEmpty())
+    if (!IsDrawingEditingAids() || !Items().isEmpty())
         return;
     TTextLayoutParams text;
     text.Font.setPixelSize(12);

@@ -3,6 +3,7 @@
 #include "components/core/UBrimComText.h"
 
 #include "editor/messages/UBrimDispatchMessage.h"
+#include "interactions/UBrimInteractiveCmdFactory.h"
 #include "libs/vxlib/USysUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimStrArrays.h"
@@ -181,6 +182,11 @@ void TBrimComponent::InitializeCom()
     FLinks = CreateComLinks(this, WorkerLinkAnimateName(!FParentGroup || IsMobilePlatform()));
     FInteractiveEntries = CreateComInteractiveEntries(this);
     InitInteractiveCmdsSupported();
+    // What other sources run on a component (its moves, turns, fades) can be
+    // stopped: every component that takes the geometry commands also takes
+    // "Terminate", last. Panels that offer only their own command keep it so.
+    if (InputState().InteractiveCmdsSupported.FindByName(InteractiveCmdNames::Move))
+        InputState().InteractiveCmdsSupported.InitTerminateCmd();
 
     // States.
     FStatesSupported = {{StateMouseOver, MessageStrs[msgStateMouseOver]},

@@ -84,6 +84,19 @@ inline TAlphaColor ColorOfInt(qint64 v)
     return static_cast<TAlphaColor>(static_cast<quint64>(v) & 0xFFFFFFFFu);
 }
 
+// While a picture meant for an output is drawn (exported images, the HTML
+// package, printing), what the editor shows only to help editing (hints in
+// empty containers, their dashed frames) stays out of it, as in preview.
+class TBrimOutputPaintScope
+{
+public:
+    TBrimOutputPaintScope();
+    ~TBrimOutputPaintScope();
+    TBrimOutputPaintScope(const TBrimOutputPaintScope &) = delete;
+    TBrimOutputPaintScope &operator=(const TBrimOutputPaintScope &) = delete;
+    static bool IsActive();
+};
+
 class TBrimComponent : public TBrimDispatcherControl
 {
     Q_OBJECT
@@ -277,6 +290,8 @@ public:
 
     // --- state flags set by subclasses and the editor
     bool IsPreview() const { return FIsPreview; }
+    // The editor's helps are drawn: not in preview, not into an output.
+    bool IsDrawingEditingAids() const { return !FIsPreview && !TBrimOutputPaintScope::IsActive(); }
     bool IsSelected() const { return FIsSelected; }
     void SetIsSelected(bool AValue) { FIsSelected = AValue; }
     bool IsDisableState() const { return FIsDisableState; }

@@ -73,6 +73,18 @@ void DrawComModelSkin(TCanvas &ACanvas, const QImage &ABitmap, const QRectF ASki
 
 // ====================================================================== painting
 
+namespace {
+int &OutputPaintDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+} // namespace
+
+TBrimOutputPaintScope::TBrimOutputPaintScope() { ++OutputPaintDepth(); }
+TBrimOutputPaintScope::~TBrimOutputPaintScope() { --OutputPaintDepth(); }
+bool TBrimOutputPaintScope::IsActive() { return OutputPaintDepth() > 0; }
+
 void TBrimComponent::Paint(TCanvas &Canvas)
 {
     if (!IsDrawingEnabled())

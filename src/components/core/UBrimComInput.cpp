@@ -3,6 +3,7 @@
 // hovering in preview, which follow page links or start interactions.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "interactions/UBrimAniClock.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"
 
 #include "pcommon/language/UMessageID.h"
@@ -505,8 +506,9 @@ bool TBrimComponent::TriggerInteraction(const QString &AEventType, const TTrigge
     bool result = false;
     if (matches && !dynamic_cast<IIncludePage *>(this)) {
         TBrimLink *link = ATrigger.Link;
-        CallByTimeOut(
-            ComLinkFollowDelay,
+        // On the animation clock, as every other deferred start of preview.
+        AniClock().CallAfter(
+            ComLinkFollowDelay, this,
             [this, link] {
                 // The link may have gone with a new link list meanwhile.
                 const TBrimLinks *links = LinkList();
@@ -514,8 +516,7 @@ bool TBrimComponent::TriggerInteraction(const QString &AEventType, const TTrigge
                     return;
                 if (const TComLinkEvent &ev = InputState().OnTriggerLinkEvent)
                     ev(this, link);
-            },
-            this);
+            });
         result = true;
     }
     if (AEventType == ComEventTypes::MouseEnter || AEventType == ComEventTypes::MouseLeave)

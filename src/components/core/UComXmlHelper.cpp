@@ -190,8 +190,8 @@ void TComXmlHelper::RenewControlIDs(pugi::xml_node ANode)
 
 namespace {
 
-// For every control below the copies that includes a page not on the
-// visited list: a copy of that page's controls with new IDs is handed to
+// For every copy, and every control below it, that includes a page not on
+// the visited list: a copy of that page's controls with new IDs is handed to
 // AAppend with the control's children element. The page stays on the list
 // while it is being inlined, which ends cycles; sibling controls that
 // include the same page each get their own copy.
@@ -199,7 +199,11 @@ void InlineIncludedPages(IBrimComXmlProject &AProject, const QList<pugi::xml_nod
                          const std::function<void(pugi::xml_node, pugi::xml_node)> &AAppend)
 {
     for (const pugi::xml_node &copy : ACopies) {
-        for (pugi::xml_node control : DescendantControls(copy)) {
+        // The copy itself may include a page (a panel lying on the page), and
+        // so may any control below it.
+        QList<pugi::xml_node> controls{copy};
+        controls += DescendantControls(copy);
+        for (pugi::xml_node control : controls) {
             const QString pageID = TComXmlHelper::IncludedPageID(control);
             if (pageID.isEmpty() || AVisited.contains(pageID))
                 continue;

@@ -561,12 +561,17 @@ void TParser_CmdTerminate::doParseCommand(TBrimAniList &AAniItems)
     };
 }
 
+void TParser_CmdPopupState::CheckTarget() const
+{
+    if (!dynamic_cast<TBrimPopupPanelBase *>(TargetCom.data()))
+        RaiseError(QStringLiteral("This command''s target component must be a TBrimPopupPanelBase type."));
+}
+
 void TParser_CmdPopupState::doParseCommand(TBrimAniList &AAniItems)
 {
     Q_UNUSED(AAniItems)
+    CheckTarget();
     auto *popup = dynamic_cast<TBrimPopupPanelBase *>(TargetCom.data());
-    if (!popup)
-        RaiseError(QStringLiteral("This command''s target component must be a TBrimPopupPanelBase type."));
     SaveInitialPropValues(popup, {});
     QPointer<TBrimPopupPanelBase> target = popup;
     TInteractiveCommand *cmd = Command;
@@ -590,12 +595,17 @@ void TParser_CmdPopupState::doParseCommand(TBrimAniList &AAniItems)
     };
 }
 
+void TParser_CmdHover::CheckTarget() const
+{
+    if (!dynamic_cast<TBrimHoverPanel *>(TargetCom.data()))
+        RaiseError(QStringLiteral("This command''s target component must be a TBrimHoverPanel type."));
+}
+
 void TParser_CmdHover::doParseCommand(TBrimAniList &AAniItems)
 {
     Q_UNUSED(AAniItems)
+    CheckTarget();
     auto *hover = dynamic_cast<TBrimHoverPanel *>(TargetCom.data());
-    if (!hover)
-        RaiseError(QStringLiteral("This command''s target component must be a TBrimHoverPanel type."));
     SaveInitialPropValues(hover, {});
     QPointer<TBrimHoverPanel> target = hover;
     QPointer<TBrimComponent> source = Command->SourceCom;
@@ -663,12 +673,17 @@ void TParser_CmdStackState::doParseCommand(TBrimAniList &AAniItems)
     };
 }
 
+void TParser_CmdScroll::CheckTarget() const
+{
+    if (!dynamic_cast<TBrimScrollView *>(TargetCom.data()))
+        RaiseError(QStringLiteral("This command''s target component must be a TBrimScrollView type."));
+}
+
 void TParser_CmdScroll::doParseCommand(TBrimAniList &AAniItems)
 {
     Q_UNUSED(AAniItems)
+    CheckTarget();
     auto *view = dynamic_cast<TBrimScrollView *>(TargetCom.data());
-    if (!view)
-        RaiseError(QStringLiteral("This command''s target component must be a TBrimScrollView type."));
     if (!view->CanVertScroll())
         return;
     SaveInitialPropValues(view, {QStringLiteral("VertPosition")});

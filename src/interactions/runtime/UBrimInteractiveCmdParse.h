@@ -38,6 +38,9 @@ public:
     // Fills the list with the animations of the run (their parent is the
     // target) or installs the direct procedure.
     void ParseCommand(TBrimAniList &AAniItems);
+    // Raises the parser's error when the target is not of the kind the
+    // command needs (a popup, hover panel or scroll view); nothing else.
+    virtual void CheckTarget() const {}
     // Whether the command animates: its "AniInterpolation" is not 0. A
     // missing parameter (a "Terminate" read from a file) counts as 0.
     bool IsNeedAniWork() const;
@@ -119,12 +122,18 @@ protected:
 
 class TParser_CmdPopupState : public TBrimInteractiveCmdParser
 {
+public:
+    void CheckTarget() const override;
+
 protected:
     void doParseCommand(TBrimAniList &AAniItems) override;
 };
 
 class TParser_CmdHover : public TBrimInteractiveCmdParser
 {
+public:
+    void CheckTarget() const override;
+
 protected:
     void doParseCommand(TBrimAniList &AAniItems) override;
 };
@@ -137,6 +146,9 @@ protected:
 
 class TParser_CmdScroll : public TBrimInteractiveCmdParser
 {
+public:
+    void CheckTarget() const override;
+
 protected:
     void doParseCommand(TBrimAniList &AAniItems) override;
 };

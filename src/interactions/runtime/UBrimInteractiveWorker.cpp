@@ -370,6 +370,23 @@ void TInteractiveTargetWorker::Terminate()
     }
 }
 
+void TInteractiveTargetWorker::CheckTargets() const
+{
+    TInteractiveTarget *t = FTarget.Get();
+    if (!t)
+        return;
+    for (const auto &c : t->CommandItems) {
+        if (!c->IsChecked)
+            continue;
+        if (const TBrimInteractiveCmdParserClass cls = TInteractiveCommandFactory::GetParserClass(c->CmdName)) {
+            const std::unique_ptr<TBrimInteractiveCmdParser> parser = cls();
+            parser->Command = c.get();
+            parser->TargetCom = FTargetCom;
+            parser->CheckTarget();
+        }
+    }
+}
+
 TInteractiveCommandWorker *TInteractiveTargetWorker::FindCommand(const QString &ACmdName) const
 {
     for (const auto &w : FItems)
@@ -428,6 +445,10 @@ void TInteractiveWorker::Start(TInteractiveBehaviour *ABehaviour)
             Finish(false);
             return;
         }
+        // A command that cannot act on its target keeps the whole behaviour
+        // from running, before anything of it has run.
+        for (const auto &w : FItems)
+            w->CheckTargets();
         FState = wsRunning;
         if (FExecMode == emParallel) {
             std::vector<TInteractiveTargetWorker *> items;

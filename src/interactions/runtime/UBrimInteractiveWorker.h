@@ -98,6 +98,8 @@ public:
     void Start();
     void Terminate();
     TInteractiveCommandWorker *FindCommand(const QString &ACmdName) const;
+    // Raises the error of a checked command that cannot act on the target.
+    void CheckTargets() const;
 
     TInteractionFinishEvent OnFinish;
     TInteractiveTarget *Target() const { return FTarget.Get(); }

@@ -161,6 +161,9 @@ void TBrimDrawerItem::SetTitleHeight(int h)
     resize(width(), h);
     LayoutParts();
     update();
+    // The group's room for all titles changes with it.
+    if (parentWidget())
+        parentWidget()->updateGeometry();
 }
 void TBrimDrawerItem::SetTitleBgColor(QColor c)
 {
@@ -228,6 +231,7 @@ TBrimDrawerItem *TBrimDrawerGroup::AddItem(const QString &ATitle, QWidget *ACont
     item->SetTitleHeight(30);
     item->show();
     FDrawerList.append(item);
+    updateGeometry();
     LayoutPass();
     update();
     return item;
@@ -240,6 +244,7 @@ void TBrimDrawerGroup::AddItem(TBrimDrawerItem *Item)
     Item->SetTitleClick([this](QObject *s) { OnItemClick(s); });
     Item->show();
     FDrawerList.append(Item);
+    updateGeometry();
     LayoutPass();
     update();
 }
@@ -275,6 +280,11 @@ void TBrimDrawerGroup::SetOpenItemIndex(int V)
     for (int i = 0; i < FDrawerList.size(); ++i)
         FDrawerList[i]->SetIsOpen(i == V);
     LayoutPass();
+}
+
+QSize TBrimDrawerGroup::minimumSizeHint() const
+{
+    return QSize(0, TitleSum(int(FDrawerList.size())));
 }
 
 int TBrimDrawerGroup::TitleSum(int upTo) const

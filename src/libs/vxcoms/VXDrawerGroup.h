@@ -128,6 +128,9 @@ public:
     QImage MakeScreenshotWithNotScenceScale();
     QImage MakeScreenshotScaleSize(QSizeF ASize);
 
+    // Room for every title: a layout never squeezes one out of sight.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *) override;
 

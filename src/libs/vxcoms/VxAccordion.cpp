@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 using VxTheme::Argb;
@@ -153,11 +155,28 @@ void TVxAccordionItemContent::ReCalcLayout()
         if (!c || c->isWindow() || c->isHidden())
             continue;
         any = true;
-        c->move(c->x(), s);
+        // Each control spans the body: one left at the width its contents ask
+        // for runs past the body's edge or ends short of it.
+        c->setGeometry(contentsMargins().left(), s, ControlWidth(), c->height());
         s += c->height() + PaddingTB(c);
     }
     // Without a visible control the body has no height.
     resize(width(), any ? contentsMargins().top() + s + contentsMargins().bottom() : 0);
+}
+
+int TVxAccordionItemContent::ControlWidth() const
+{
+    return std::max(0, width() - contentsMargins().left() - contentsMargins().right());
+}
+
+void TVxAccordionItemContent::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (e->oldSize().width() == width())
+        return;
+    for (QObject *o : children())
+        if (auto *c = qobject_cast<QWidget *>(o); c && !c->isWindow())
+            c->resize(ControlWidth(), c->height());
 }
 
 // ---------------------------------------------------------------------------

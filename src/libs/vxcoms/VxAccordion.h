@@ -54,6 +54,13 @@ class TVxAccordionItemContent : public QWidget
 public:
     explicit TVxAccordionItemContent(QWidget *parent = nullptr);
     void ReCalcLayout();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    // The width every control of the body gets.
+    int ControlWidth() const;
 };
 
 class TVxAccordionItem : public QWidget

@@ -3,6 +3,8 @@
 // components, and puts it all back when it goes out of scope, whatever way
 // the routine leaves. Each component is remembered once, before its first
 // switch, so that a routine may switch it several times.
+#include "components/core/UBrimComBase.h"
+
 #include <QPointer>
 #include <QSet>
 
@@ -46,4 +48,6 @@ private:
     QSet<const TBrimComponent *> FKnown;
     std::unique_ptr<TWorkerRecord> FWorker;
     bool FRestored = false;
+    // The picture is an output: no editing helps in it.
+    TBrimOutputPaintScope FOutput;
 };

@@ -372,11 +372,11 @@ QString HtmlPackageName(TProjectManager *AProjectManager) { return AppPackageSaf
 
 // ---------------------------------------------------------------- the writer
 
-QString TBrimExportHtml::ExportSource(TProjectManager *AProjectManager, const TExportHtmlParams &AParams)
+QByteArray BuildProjectHtmlPackage(TProjectManager *AProjectManager, const THtmlOptions &ARunCfg,
+                                   bool AOnlySelected)
 {
-    const TExportHtmlOptions &o = AParams.HtmlOptions;
-    if (!AProjectManager || o.TargetFloder.isEmpty())
-        throw EAssertionFailed(QStringLiteral("A project and a target folder are needed."));
+    if (!AProjectManager)
+        throw EAssertionFailed(QStringLiteral("A project is needed."));
     if (AProjectManager->CanSaveAs() || (AProjectManager->CanSave() && !AProjectManager->Save()))
         throw EIngoreInfoError(
             ExportHtmlText(msgExportAppBeforeSave, "Please save the project before exporting."));
@@ -387,14 +387,21 @@ QString TBrimExportHtml::ExportSource(TProjectManager *AProjectManager, const TE
                                           "Template file cannot be found. Please reinstall Brimlake and try again."));
     const QByteArray templateBytes = templFile.readAll();
     QTemporaryFile selection;
-    const QByteArray project = ExportHtmlProjectBytes(AProjectManager, o.IsOnlyExportSelected, selection);
+    const QByteArray project = ExportHtmlProjectBytes(AProjectManager, AOnlySelected, selection);
     // The player shows every component as our renderer draws it.
     // Pages sit in the device the settings name, drawn as the preview draws it.
     const THtmlPlayerMembers player = THtmlPlayerExport::BuildFromProject(
         project, AProjectManager->Name(),
-        THtmlPlayerExport::ShellOf(o.RunCfg.ShellOS, GetAppOption()->Preview.PreviewShellDrawMode));
-    const QByteArray package =
-        BuildHtmlPackage(templateBytes, project, o.RunCfg.ToJSONString(), o.RunCfg.BrowserIcon, player);
+        THtmlPlayerExport::ShellOf(ARunCfg.ShellOS, GetAppOption()->Preview.PreviewShellDrawMode));
+    return BuildHtmlPackage(templateBytes, project, ARunCfg.ToJSONString(), ARunCfg.BrowserIcon, player);
+}
+
+QString TBrimExportHtml::ExportSource(TProjectManager *AProjectManager, const TExportHtmlParams &AParams)
+{
+    const TExportHtmlOptions &o = AParams.HtmlOptions;
+    if (!AProjectManager || o.TargetFloder.isEmpty())
+        throw EAssertionFailed(QStringLiteral("A project and a target folder are needed."));
+    const QByteArray package = BuildProjectHtmlPackage(AProjectManager, o.RunCfg, o.IsOnlyExportSelected);
 
     // Nothing is written to the target folder before this point.
     const QString name = HtmlPackageName(AProjectManager);

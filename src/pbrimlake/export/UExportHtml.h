@@ -71,6 +71,11 @@ private:
 // project name made into one safe file name.
 QString HtmlPackageName(TProjectManager *AProjectManager);
 
+// The package of the open project in memory, with these viewer settings
+// (saved first; the same errors as ExportSource).
+QByteArray BuildProjectHtmlPackage(TProjectManager *AProjectManager, const THtmlOptions &ARunCfg,
+                                   bool AOnlySelected = false);
+
 // The package built in memory from the template's bytes and the project
 // file's bytes; raises on a broken template or a damaged project file. An
 // icon that is no readable picture leaves the template's logo. AExtra are

@@ -13,6 +13,7 @@
 #include "components/core/UComXmlHelper.h"
 #include "editor/UBrimPageWorker.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "pbrimlake/caches/UBrimSnapshotGuard.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -39,6 +40,9 @@ struct THtmlLookChange
     QString Key;   // "color", "textColor" or "text"
     QString Value; // the colour as a decimal ARGB number, or the text
 };
+
+// Pictures of combined looks per component, at most.
+constexpr qint64 HtmlMaxLookPictures = 64;
 
 double HtmlRound(double v)
 {
@@ -143,6 +147,9 @@ public:
         // Touch pages: a long press takes the place of the click.
         const TBrimPlatform platform = FWorker->ProjectParams().BrimPlatform;
         page[QStringLiteral("touch")] = platform == MtMobile || platform == MtPad;
+        // Transitions play between pages of one orientation only.
+        if (pageDoc)
+            page[QStringLiteral("orient")] = static_cast<int>(pageDoc->ScreenOrientation());
         if (TBrimRootGroup *root = FWorker->RootGroup()) {
             WriteFrame(page);
             WriteChildren(root, QString());
@@ -207,9 +214,20 @@ private:
         return QStringLiteral("app/img/") + FFolder + QLatin1Char('/') + name + QStringLiteral(".png");
     }
 
-    // The component alone: its child components are hidden while it is drawn.
+    // The component alone, as it looks when shown: one that starts hidden
+    // (or lies in a hidden group) appears with this picture when a command
+    // shows it. Its child components are hidden while it is drawn.
     QImage Snap(TBrimComponent *ACom, TBrimGroup *AGroup)
     {
+        TBrimSnapshotGuard guard;
+        QList<TBrimComponent *> chain;
+        for (TBrimComponent *c = ACom; c; c = c->ParentGroupCom())
+            chain.prepend(c);
+        for (TBrimComponent *c : chain)
+            guard.KeepCom(c);
+        for (TBrimComponent *c : chain)
+            if (!c->IsShow())
+                c->SetIsShow(true);
         QList<TBrimComponent *> hidden;
         if (AGroup)
             for (TBrimComponent *child : AGroup->Items())
@@ -232,47 +250,93 @@ private:
         return name;
     }
 
+    // One picture per combination of looks the page's commands can give the
+    // component (colour, text colour, text), so that any order of commands
+    // finds its picture; past HtmlMaxLookPictures only the single changes
+    // are pictured, and text the player then draws itself over the picture
+    // without text in the colour reached. Text inputs and text areas are
+    // pictured without their text, which is a browser field.
     void WriteLooks(TBrimComponent *ACom, TBrimGroup *AGroup, QJsonObject &AEntry)
     {
         const QList<THtmlLookChange> changes = FLooks.value(ACom->ID());
         auto *text = dynamic_cast<TBrimTextComponent *>(ACom);
         const bool isInput = dynamic_cast<TBrimTextInput *>(ACom) || dynamic_cast<TBrimTextArea *>(ACom);
-        const bool textChanges = std::any_of(changes.cbegin(), changes.cend(),
-                                             [](const THtmlLookChange &c) { return c.Key == QLatin1String("text"); });
+        QStringList values[3]; // reachable values besides the component's own: colour, text colour, text
+        static const QString keys[3] = {QStringLiteral("color"), QStringLiteral("textColor"), QStringLiteral("text")};
+        for (const THtmlLookChange &change : changes)
+            for (int k = 0; k < 3; ++k)
+                if (change.Key == keys[k] && !values[k].contains(change.Value))
+                    values[k] << change.Value;
+        if (!text) {
+            values[1].clear();
+            values[2].clear();
+        }
+        if (isInput)
+            values[2].clear();
+        const TAlphaColor ownColor = ACom->GetColor();
+        const TAlphaColor ownTextColor = text ? text->TextColor() : 0;
+        const QString ownText = text ? text->Text() : QString();
+        values[0].removeAll(QString::number(ownColor));
+        if (text)
+            values[1].removeAll(QString::number(ownTextColor));
+        // A look is drawn with the values given (-1: the component's own);
+        // without text, the text is drawn transparent.
+        const auto picture = [&](const int AIndex[3], bool AWithoutText) {
+            if (AIndex[0] >= 0)
+                ACom->SetColor(values[0][AIndex[0]].toUInt());
+            if (text && AIndex[1] >= 0)
+                text->SetTextColor(values[1][AIndex[1]].toUInt());
+            if (text && AIndex[2] >= 0)
+                text->SetText(values[2][AIndex[2]]);
+            if (text && AWithoutText)
+                text->SetTextColor(text->TextColor() & 0x00FFFFFFu);
+            const QImage image = Snap(ACom, AGroup);
+            ACom->SetColor(ownColor);
+            if (text) {
+                text->SetTextColor(ownTextColor);
+                if (AIndex[2] >= 0)
+                    text->SetText(ownText);
+            }
+            return image;
+        };
+        const auto keyOf = [&](const int AIndex[3], bool AWithoutText) {
+            QStringList parts;
+            if (AWithoutText)
+                parts << QStringLiteral("bare");
+            for (int k = 0; k < 3; ++k)
+                if (AIndex[k] >= 0)
+                    parts << keys[k] + QLatin1Char('=') + values[k][AIndex[k]];
+            return parts.join(QLatin1Char('&'));
+        };
+        const qint64 combinations =
+            qint64(values[0].size() + 1) * (values[1].size() + 1) * (values[2].size() + 1) - 1;
+        const bool every = combinations <= HtmlMaxLookPictures;
         QJsonObject looks;
         int n = 0;
-        for (const THtmlLookChange &change : changes) {
-            QImage image;
-            if (change.Key == QLatin1String("color")) {
-                const TAlphaColor before = ACom->GetColor();
-                ACom->SetColor(change.Value.toUInt());
-                image = Snap(ACom, AGroup);
-                ACom->SetColor(before);
-            } else if (text && change.Key == QLatin1String("textColor")) {
-                const TAlphaColor before = text->TextColor();
-                text->SetTextColor(change.Value.toUInt());
-                image = Snap(ACom, AGroup);
-                text->SetTextColor(before);
-            } else if (text && change.Key == QLatin1String("text") && !isInput) {
-                const QString before = text->Text();
-                text->SetText(change.Value);
-                image = Snap(ACom, AGroup);
-                text->SetText(before);
-            }
-            const QString name = AddPicture(image, ACom->ID(), QStringLiteral("-") + QString::number(++n));
-            if (!name.isEmpty())
-                looks[change.Key + QLatin1Char('=') + change.Value] = name;
-        }
-        // Text that is typed or set without a look of its own is drawn by the
-        // browser over the component without its text.
-        if (text && (isInput || textChanges)) {
-            const QString before = text->Text();
-            text->SetText(QString());
-            const QString name = AddPicture(Snap(ACom, AGroup), ACom->ID(), QStringLiteral("-bare"));
-            text->SetText(before);
-            if (!name.isEmpty()) {
-                looks[QStringLiteral("bare")] = name;
-                if (isInput)
+        for (int c = -1; c < values[0].size(); ++c)
+            for (int t = -1; t < values[1].size(); ++t)
+                for (int x = -1; x < values[2].size(); ++x) {
+                    const int index[3] = {c, t, x};
+                    const int changed = (c >= 0) + (t >= 0) + (x >= 0);
+                    if (changed == 0 || (!every && changed > 1))
+                        continue;
+                    const QString name =
+                        AddPicture(picture(index, isInput), ACom->ID(), QStringLiteral("-") + QString::number(++n));
+                    if (!name.isEmpty())
+                        looks[keyOf(index, false)] = name;
+                }
+        // Text that is typed, or set without a picture of its own, is drawn
+        // by the browser over the component without its text, in each colour
+        // the component can take.
+        if (text && (isInput || (!every && !values[2].isEmpty()))) {
+            for (int c = -1; c < values[0].size(); ++c) {
+                const int index[3] = {c, -1, -1};
+                const QString name = AddPicture(picture(index, true), ACom->ID(),
+                                                c < 0 ? QStringLiteral("-bare") : QStringLiteral("-bare%1").arg(c + 1));
+                if (name.isEmpty())
+                    continue;
+                looks[keyOf(index, true)] = name;
+                if (isInput && c < 0)
                     AEntry[QStringLiteral("img")] = name;
             }
         }
@@ -344,6 +408,8 @@ private:
                     : desktopKinds[std::clamp(static_cast<int>(popup->AniType()), 0, 2)];
             if (popup->AniDuration())
                 e[QStringLiteral("aniMs")] = static_cast<int>(std::lround(popup->AniDuration()->Value()));
+            if (popup->DelayBeforePopup() && popup->DelayBeforePopup()->Value() > 0)
+                e[QStringLiteral("aniDelay")] = static_cast<int>(std::lround(popup->DelayBeforePopup()->Value()));
             if (popup->Content())
                 e[QStringLiteral("content")] = popup->Content()->ID();
             // Where the content opens: its own place, fixed on the screen
@@ -400,13 +466,21 @@ private:
             if (ani.isValid())
                 e[QStringLiteral("ani")] = ani.toInt();
         }
-        if (group && dynamic_cast<TBrimScrollView *>(ACom)) {
-            QRectF extent(0, 0, ACom->Width(), ACom->Height());
-            for (TBrimComponent *child : group->Items())
-                extent |= child->mapRectToParent(child->boundingRect() | child->childrenBoundingRect());
-            e[QStringLiteral("cw")] = HtmlRound(extent.right());
-            e[QStringLiteral("ch")] = HtmlRound(extent.bottom());
+        // A scroll view moves its content panel by its scroll position, inside
+        // its own frame.
+        if (auto *view = dynamic_cast<TBrimScrollView *>(ACom)) {
+            const QSizeF content = view->MaxValue();
+            e[QStringLiteral("cw")] = HtmlRound(std::max<double>(content.width(), ACom->Width()));
+            e[QStringLiteral("ch")] = HtmlRound(std::max<double>(content.height(), ACom->Height()));
+            e[QStringLiteral("vh")] = HtmlRound(view->ViewPortSize().height());
+            e[QStringLiteral("canV")] = view->CanVertScroll();
+            if (TBrimGroup *panel = view->GetContentPanel()) {
+                e[QStringLiteral("sc")] = panel->ID();
+                FScrollContents.insert(panel->ID());
+            }
         }
+        if (FScrollContents.contains(ACom->ID()))
+            e[QStringLiteral("sv")] = true;
         FComs.append(e);
         if (group)
             WriteChildren(group, ACom->ID());
@@ -419,6 +493,7 @@ private:
     QHash<QString, QList<THtmlLookChange>> FLooks;
     QHash<QString, QString> FIncludes;
     QSet<QString> FUsedNames;
+    QSet<QString> FScrollContents;
     QJsonArray FComs;
 };
 

@@ -380,11 +380,9 @@ float TExportPicture::PageScale(TBrimPage *APage) const
         area.setWidth(area.width() + std::round(pad.Left + pad.Right));
         area.setHeight(area.height() + std::round(pad.Top + pad.Bottom));
     }
-    if (FSetting.IncludOutComs) {
-        const QRectF used = doc->GetValidRectWithXML();
-        if (used.isValid())
-            area = area.united(used);
-    }
+    // Only the page with its shell: components beyond it are not in the
+    // picture of a phone or tablet page, and what the picture does hold
+    // beyond it (markups) lowers the scale where the picture is drawn.
     const double w = area.width(), h = area.height();
     if (w > 0 && h > 0 && (w * scale > double(BrimMaxPictureSide) || h * scale > double(BrimMaxPictureSide)))
         scale = static_cast<float>(std::min(double(BrimMaxPictureSide) / w, double(BrimMaxPictureSide) / h));

@@ -328,6 +328,13 @@ void TFunctionModules::StartMobilePreview(QWidget *AParent)
         if (!presenter->Released())
             presenter->Release();
     };
+    // The address opens the project's HTML package in the phone's browser.
+    presenter->BuildPlayerPackage = [project] {
+        THtmlOptions cfg;
+        const TBrimPlatform platform = project->Document()->ProjectParam()->Params.BrimPlatform;
+        cfg.Init(project->Document()->PreviewParam()->ShellOS(), platform);
+        return BuildProjectHtmlPackage(project, cfg);
+    };
     if (OnMobilePreview)
         OnMobilePreview(presenter);
     presenter->SetProjectManager(project);

@@ -634,11 +634,9 @@ bool TVxComboColorBox::IsPopupShown() const
 
 void TVxComboColorBox::Popup()
 {
-    // The form the box stands on, also while the window system has given no
-    // window the keyboard: the click itself is what the user wants answered.
-    QWidget *form = QApplication::activeWindow();
-    if (!form)
-        form = window();
+    // The form the box stands on, whichever window the window system counts
+    // as active: a list that has just closed may still be named so.
+    QWidget *form = window();
     FBoxFormRect = QRect(form->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
     FActiveForm = form;
     FPopup->setParent(form);

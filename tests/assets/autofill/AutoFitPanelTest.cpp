@@ -3,6 +3,7 @@
 // boxes fill at once and are remembered, a view is disabled for a selection
 // it cannot fill, and the title bar moves the panel inside its window.
 #include "assets/autofill/UAutoFitComponents.h"
+#include "support/UserInput.h"
 #include "assets/autofill/UAutoFitManager.h"
 #include "assets/autofill/UAutoFitResource.h"
 #include "libs/vxcoms/VXControls.h"
@@ -55,8 +56,10 @@ protected:
     TFrame_AutoFitText *Text() const { return Panel->TextFrame(); }
     static void Click(QWidget *AWidget, QPoint AAt = QPoint(-1, -1))
     {
-        QTest::mouseClick(AWidget, Qt::LeftButton, {}, AAt.x() < 0 ? AWidget->rect().center() : AAt);
+        brim::test::UserClick(AWidget, Qt::LeftButton, {}, AAt.x() < 0 ? AWidget->rect().center() : AAt);
     }
+    // An open pop-out covers the rows below it but their right ends.
+    static void ClickRightEnd(QWidget *ARow) { Click(ARow, QPoint(ARow->width() - 4, ARow->height() / 2)); }
     QList<bool> Open() const
     {
         return {Text()->PeopleCallout()->isVisible(), Text()->DatesCallout()->isVisible(),
@@ -79,12 +82,12 @@ TEST_F(AutoFitPanelTest, PopOutsToggleOneAtATimeAndEveryChoiceFires)
     Click(Text()->DatesRow());
     EXPECT_EQ(Open(), (QList<bool>{false, false, false})) << "a second click closes it";
     Click(Text()->PeopleRow());
-    Click(Text()->TextRow());
+    ClickRightEnd(Text()->TextRow());
     EXPECT_EQ(Open(), (QList<bool>{false, false, true}));
     EXPECT_TRUE(Requests.isEmpty());
 
     // E-mail fills at once and closes every pop-out.
-    Click(Text()->EmailRow());
+    ClickRightEnd(Text()->EmailRow());
     EXPECT_EQ(Open(), (QList<bool>{false, false, false}));
     ASSERT_EQ(Requests.size(), 1);
     EXPECT_EQ(Requests[0].FitType, ftText);
@@ -169,8 +172,8 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     QWidget *title = Panel->TitleBar();
     const QPoint grip(100, 10);
     // Released where it was pressed: no custom place.
-    QTest::mousePress(title, Qt::LeftButton, {}, grip);
-    QTest::mouseRelease(title, Qt::LeftButton, {}, grip);
+    brim::test::UserPress(title, Qt::LeftButton, {}, grip);
+    brim::test::UserRelease(title, Qt::LeftButton, {}, grip);
     EXPECT_FALSE(GetAppOption()->AutoFitData.IsCustomPositon);
     EXPECT_EQ(Panel->pos(), QPoint(100, 100));
 
@@ -185,9 +188,14 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
                           {{0, -2000}, {minX, 0}},
                           {{5000, 5000}, {Host.rect().right() - 20, Host.rect().bottom() - 20}}};
     for (const Case &c : cases) {
-        QTest::mousePress(title, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(title, grip + c.By);
-        QTest::mouseRelease(title, Qt::LeftButton, {}, grip + c.By);
+        // Taken where the title bar shows: a panel pushed out to the left
+        // keeps only its right end in the window.
+        QPoint at = grip;
+        for (int x = title->width() - 5; x > 0 && !brim::test::IsUserClickable(title, at); x -= 5)
+            at = QPoint(x, grip.y());
+        brim::test::UserPress(title, Qt::LeftButton, {}, at);
+        QTest::mouseMove(title, at + c.By);
+        brim::test::UserRelease(title, Qt::LeftButton, {}, at + c.By);
         EXPECT_EQ(Panel->pos(), c.Expected) << c.By.x() << "," << c.By.y();
     }
     EXPECT_TRUE(GetAppOption()->AutoFitData.IsCustomPositon);
@@ -197,6 +205,10 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     const QPoint pulled(579, 379);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Panel->pos() == pulled; }, 10000)) << Panel->pos().x() << "," << Panel->pos().y();
 
+    // Its close button is in reach again once the window grows.
+    Host.resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(Panel->CloseButton()); }, 10000))
+        << brim::test::WhyUnclickable(Panel->CloseButton()).toStdString();
     Click(Panel->CloseButton());
     EXPECT_FALSE(Panel->isVisible());
 }

@@ -3,6 +3,7 @@
 // selector's swatches, the new-section dialog, the panel's title-bar clamp
 // and search delay, and the scaling of resource pictures.
 #include "assets/designplugin/FormDesignDialogs.h"
+#include "support/UserInput.h"
 #include "assets/designplugin/UDesignPluginComponents.h"
 #include "assets/designplugin/UDesignSystemPluginManager.h"
 #include "assets/designplugin/ViewDesign.h"
@@ -130,13 +131,13 @@ TEST_F(DesignPluginControlsTest, ColourTileNamesItsValueAndAppliesThePropertyCli
     QStringList applied;
     tile->OnApplyRes = [&applied](TResDataBase *, const QString &AProp) { applied << AProp; };
     const QPoint swatch = tile->ContentRect().topLeft() + QPoint(30, 10);
-    QTest::mouseClick(tile, Qt::LeftButton, {}, swatch);
-    QTest::mouseClick(tile, Qt::LeftButton, Qt::ShiftModifier, swatch);
+    brim::test::UserClick(tile, Qt::LeftButton, {}, swatch);
+    brim::test::UserClick(tile, Qt::LeftButton, Qt::ShiftModifier, swatch);
     // The buttons over the swatch show while the mouse is on it.
     QTest::mouseMove(tile, swatch);
     ASSERT_TRUE(tile->IsMaskVisible());
-    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->ButtonRect(1).center());
-    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->ButtonRect(0).center());
+    brim::test::UserClick(tile, Qt::LeftButton, {}, tile->ButtonRect(1).center());
+    brim::test::UserClick(tile, Qt::LeftButton, {}, tile->ButtonRect(0).center());
     EXPECT_EQ(applied, (QStringList{QStringLiteral("Color"), QStringLiteral("BorderColor"), QStringLiteral("TextColor"),
                                     QStringLiteral("BorderColor")}));
     EXPECT_EQ(DesignResOfDragSource(tile), nullptr) << "colours are not dragged";
@@ -158,12 +159,12 @@ TEST_F(DesignPluginControlsTest, ColourSelectorLaysSwatchesOutAndReturnsTheCheck
     EXPECT_EQ(swatches[2]->Color(), 0xFFFF0000u) << "swatches are opaque";
     EXPECT_FALSE(dlg.OkButton()->isEnabled());
     dlg.show();
-    QTest::mouseClick(swatches[1], Qt::LeftButton);
-    QTest::mouseClick(swatches[0], Qt::LeftButton);
+    brim::test::UserClick(swatches[1], Qt::LeftButton);
+    brim::test::UserClick(swatches[0], Qt::LeftButton);
     EXPECT_TRUE(dlg.OkButton()->isEnabled());
     EXPECT_EQ(dlg.Colors(), (std::vector<TAlphaColor>{0xFFFFFFFFu, 0xFF000000u}));
-    QTest::mouseClick(swatches[0], Qt::LeftButton);
-    QTest::mouseClick(swatches[1], Qt::LeftButton);
+    brim::test::UserClick(swatches[0], Qt::LeftButton);
+    brim::test::UserClick(swatches[1], Qt::LeftButton);
     EXPECT_FALSE(dlg.OkButton()->isEnabled());
 
     // Ticks: black on light colours, white on dark ones; white is outlined.
@@ -223,12 +224,12 @@ TEST_F(DesignPluginControlsTest, PanelTitleBarStaysReachableAndSearchRebuildsOnc
     ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Mask()->isVisible(); }, 10000)) << "the failed sign-in ends";
     QWidget *bar = frame->TitleBar();
     const QPoint grip(60, 10);
-    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    brim::test::UserPress(bar, Qt::LeftButton, {}, grip);
     QTest::mouseMove(bar, grip + QPoint(-2000, -2000));
     EXPECT_EQ(frame->pos(), QPoint(20 + 20 - 320, 0)) << "the close button and 20 pixels stay inside";
     QTest::mouseMove(bar, bar->mapFromGlobal(main.mapToGlobal(QPoint(5000, 5000))) );
     EXPECT_EQ(frame->pos(), QPoint(main.rect().right() - 20, main.rect().bottom() - 20));
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip);
+    brim::test::UserRelease(bar, Qt::LeftButton, {}, grip);
 
     const int before = frame->RebuildCount();
     QTest::keyClicks(frame->SearchEdit(), QStringLiteral("blue"));
@@ -251,10 +252,10 @@ TEST_F(DesignPluginControlsTest, PressesOnTheEntityBarBringThePanelToTheFront)
     ASSERT_EQ(main.children().last(), cover);
     int changes = 0;
     frame->EntityBar()->OnChanged = [&changes] { ++changes; };
-    QTest::mouseClick(frame->EntityBar(), Qt::LeftButton, {}, frame->EntityBar()->ItemRect(rtImage).center());
+    brim::test::UserClick(frame->EntityBar(), Qt::LeftButton, {}, frame->EntityBar()->ItemRect(rtImage).center());
     EXPECT_EQ(frame->EntityBar()->SelectedType(), rtImage);
     EXPECT_EQ(main.children().last(), frame) << "the press reached the frame";
-    QTest::mouseClick(frame->EntityBar(), Qt::LeftButton, {}, frame->EntityBar()->ItemRect(rtImage).center());
+    brim::test::UserClick(frame->EntityBar(), Qt::LeftButton, {}, frame->EntityBar()->ItemRect(rtImage).center());
     EXPECT_EQ(changes, 1) << "choosing the current entity changes nothing";
 }
 

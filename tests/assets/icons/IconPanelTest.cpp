@@ -2,6 +2,7 @@
 // from a drag by the release point, the view menu, the lists of the vector
 // view, search results, the hover preview and what a failed load leaves.
 #include "IconFixtures.h"
+#include "support/UserInput.h"
 
 #include "assets/icons/FrameClassicIcons.h"
 #include "assets/icons/FrameIconPanel.h"
@@ -184,8 +185,8 @@ TEST_F(IconPanel, AReleaseNearThePressNamesTheIconAndOneFurtherAwayNone)
     for (const Case &c : cases) {
         Started.clear();
         Ended.clear();
-        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, press);
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, press + c.Offset);
+        brim::test::UserPress(list->viewport(), Qt::LeftButton, {}, press);
+        brim::test::UserRelease(list->viewport(), Qt::LeftButton, {}, press + c.Offset);
         EXPECT_EQ(Started, QList<TBrimBaseIconAsset *>{asset});
         EXPECT_EQ(Ended, QList<TBrimBaseIconAsset *>{c.Names ? asset : nullptr})
             << c.Offset.x() << "," << c.Offset.y();
@@ -198,7 +199,7 @@ TEST_F(IconPanel, AReleaseNearThePressNamesTheIconAndOneFurtherAwayNone)
     Started.clear();
     const QPoint empty(list->viewport()->width() - 2, list->viewport()->height() - 2);
     ASSERT_EQ(list->itemAt(empty), nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, empty);
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, empty);
     EXPECT_EQ(Started, QList<TBrimBaseIconAsset *>{nullptr});
 }
 

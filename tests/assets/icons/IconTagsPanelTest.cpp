@@ -2,6 +2,7 @@
 // button and its menu when the rows run out, the selection of a tag by a
 // chip or a menu item, and its survival across layouts.
 #include "IconFixtures.h"
+#include "support/UserInput.h"
 
 #include "assets/icons/UIconTagsPanel.h"
 #include "libs/vxcoms/VXControls.h"
@@ -189,7 +190,7 @@ TEST_F(IconTagBar, AClickedChipIsAnnouncedAndAMenuChoiceUnchecksEveryChip)
     EXPECT_EQ(Announced.last(), QStringLiteral("All"));
     TBrimIconTag *recent = bar->TagList().value(1);
     ASSERT_TRUE(recent && recent->TagSource() == set.Tags->GetRecent());
-    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->rect().center());
+    brim::test::UserClick(recent, Qt::LeftButton, {}, recent->rect().center());
     EXPECT_EQ(Announced.last(), QStringLiteral("Recent"));
     EXPECT_EQ(bar->CheckedTag(), recent);
     EXPECT_FALSE(bar->TagList().first()->IsChecked());

@@ -184,19 +184,43 @@ TEST_F(ParserRules, RotateCustomCentreOnAnEmptySideIsTheMiddle)
     EXPECT_EQ(TParser_CmdRotateState::RotationCentre(3, 0, 0, 100, 40), QPointF(1, 1));
 }
 
-TEST_F(ParserRules, ParserThatRejectsItsTargetEndsTheCommandWithoutEffect)
+// A command whose parser rejects its target (only a damaged file says so)
+// keeps the whole behaviour from running: neither the other commands of its
+// target nor the other targets run, whatever their order.
+TEST_F(ParserRules, ParserThatRejectsItsTargetKeepsTheWholeBehaviourFromRunning)
 {
-    TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
-    TBrimComponent *shape = New(QStringLiteral("Shape"), QRectF(0, 0, 100, 40));
-    // A popup command aimed at a shape (only a damaged file says so).
-    AddCmd(source, shape, QStringLiteral("Popup State Change"), {{"AniInterpolation", 0}});
-    AddCmd(source, shape, QStringLiteral("Move"), {{"AniInterpolation", 0}});
-    SetPreview(true);
-    Fire(source);
-    Advance(100);
-    EXPECT_EQ(shape->X(), 200) << "the next command still runs";
-    EXPECT_EQ(Manager().State(), wsNone) << "the run ends instead of keeping the source busy";
-    EXPECT_EQ(RunEnds, QList<bool>({false}));
+    const struct
+    {
+        const char *Name;
+        const char *Command;
+        bool BadFirst;
+        TInteractiveExecuteMode Mode;
+    } cases[] = {{"popup first, in sequence", "Popup State Change", true, emSequence},
+                 {"popup last, in parallel", "Popup State Change", false, emParallel},
+                 {"hover last, in sequence", "Hover", false, emSequence},
+                 {"scroll last, in parallel", "Scroll Position", false, emParallel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
+        TBrimComponent *shape = New(QStringLiteral("Shape"), QRectF(0, 0, 100, 40));
+        TBrimComponent *other = New(QStringLiteral("Shape"), QRectF(0, 100, 100, 40));
+        if (c.BadFirst)
+            AddCmd(source, shape, QString::fromLatin1(c.Command), {{"AniInterpolation", 0}});
+        AddCmd(source, shape, QStringLiteral("Move"), {{"AniInterpolation", 0}});
+        AddCmd(source, other, QStringLiteral("Move"), {{"AniInterpolation", 0}});
+        if (!c.BadFirst)
+            AddCmd(source, shape, QString::fromLatin1(c.Command), {{"AniInterpolation", 0}});
+        source->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"))->BehaviourItems[0]->ExecMode = c.Mode;
+        RunEnds.clear();
+        SetPreview(true);
+        Fire(source);
+        Advance(100);
+        EXPECT_EQ(shape->X(), 0);
+        EXPECT_EQ(other->X(), 0);
+        EXPECT_EQ(Manager().State(), wsNone) << "the run ends instead of keeping the source busy";
+        EXPECT_EQ(RunEnds, QList<bool>({false}));
+        SetPreview(false);
+    }
 }
 
 TEST_F(ParserRules, SetColorFollowsTheComponentAndRecovers)

@@ -73,11 +73,12 @@ TEST_F(Runtime, TerminateStopsAnotherSourcesAnimationButNotItsOwn)
     TBrimComponent *b = Button(500);
     TBrimComponent *target = Shape();
     AddCmd(a, target, QStringLiteral("Move"), {{"AniDuration", 1000}});
-    // B turns the target and stops everything else on it. No component
-    // declares "Terminate": the command has no "AniInterpolation" at all.
+    // B turns the target and stops everything else on it. Every component
+    // declares "Terminate" to act directly.
     AddCmd(b, target, QStringLiteral("Rotate"), {{"AniDuration", 1000}});
     TInteractiveCommand *stop = AddCmd(b, target, QStringLiteral("Terminate"));
-    ASSERT_FALSE(stop->Params.HasParam(QStringLiteral("AniInterpolation")));
+    ASSERT_TRUE(stop->Params.HasParam(QStringLiteral("AniInterpolation")));
+    EXPECT_EQ(stop->GetValue(QStringLiteral("AniInterpolation")).toInt(), 0);
     TargetOf(b, target)->ExecMode = emParallel;
     SetPreview(true);
 

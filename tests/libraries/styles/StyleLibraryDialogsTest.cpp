@@ -1,6 +1,7 @@
 // The style library dialogs on their own: the list rows' state colours and
 // enabled actions, and the info dialog refusing an empty name.
 #include "libraries/styles/FormComStyleLibraryInfo.h"
+#include "support/UserInput.h"
 #include "libraries/styles/FormComStyleLibrarys.h"
 #include "pcommon/language/UMessageID.h"
 
@@ -92,13 +93,13 @@ TEST(StyleLibraryDialogsTest, InfoDialogRefusesAnEmptyNameAndTrimsIt)
     TFormComStyleLibraryInfo dlg(true);
     dlg.show();
     QTest::keyClicks(dlg.Edt_Name, QStringLiteral("   "));
-    QTest::mouseClick(dlg.Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_OK, Qt::LeftButton);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.Lab_Prompt->isVisible());
     EXPECT_EQ(dlg.Lab_Prompt->text(), MessageStrs[msgComStyleLibraryNameIsNotEmpty]);
     QTest::keyClicks(dlg.Edt_Name, QStringLiteral("Brand  "));
     QTest::keyClicks(dlg.Mmo_Description, QStringLiteral("Buttons"));
-    QTest::mouseClick(dlg.Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_OK, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), int(mrOk));
     TLibraryRec rec;
     dlg.GetRecord(rec);

@@ -3,6 +3,7 @@
 // ticked members sends one request and updates the count, and the member
 // list keeps one entry per member.
 #include "libraries/styles/UComStyleLibrarySyncManager.h"
+#include "support/UserInput.h"
 #include "libraries/styles/UEnterpriseStyleShareDlg.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
@@ -115,7 +116,7 @@ protected:
     void ClickRow(TFrm_EnterpriseStyleShareDlg &ADlg, int ARow)
     {
         QListWidget *list = ADlg.Lst_User;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(ARow)).center());
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(ARow)).center());
     }
 
     brim::test::ServiceStandIn Server;
@@ -194,7 +195,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     EXPECT_FALSE(dlg.Btn_Remove->isEnabled()) << "unticking the only ticked row";
     ClickRow(dlg, 0);
     ClickRow(dlg, 2);
-    QTest::mouseClick(dlg.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 10000));
     EXPECT_EQ(unshares, 1);
     EXPECT_EQ(emails, QByteArray("cy@team.test,ann@team.test"));
@@ -208,7 +209,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     Server.On(QStringLiteral("/v6/style/unshare"),
               [](const auto &) { return StyleShareJson({{"code", 1}, {"message", "Refused."}}); });
     ClickRow(dlg, 0);
-    QTest::mouseClick(dlg.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 10000));
     EXPECT_EQ(dlg.Lst_User->count(), 1);
     EXPECT_EQ(dlg.ShareCount(), 1);
@@ -216,7 +217,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
 
     // Removing the last one shows the empty hint.
     Server.On(QStringLiteral("/v6/style/unshare"), [](const auto &) { return StyleShareJson({{"code", 0}}); });
-    QTest::mouseClick(dlg.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy() && dlg.Lst_User->count() == 0; }, 10000));
     EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("0 shares"));
     EXPECT_TRUE(dlg.Lab_NoMember->isVisible());

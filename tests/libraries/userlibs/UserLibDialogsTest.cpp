@@ -3,6 +3,7 @@
 // callout, the library chosen last, and the library dialog's thumbnail and
 // "nothing changed" answer.
 #include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "support/UserInput.h"
 #include "libraries/userlibs/UBrimUserLibAsset.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "options/UBrimLakeOptions.h"
@@ -101,7 +102,7 @@ TEST_F(UserLibDialogsTest, AddToLibraryChoosesOrNamesALibrary)
         EXPECT_EQ(dlg.Combo_UserLibs->count(), 2) << "the public library is not offered";
         EXPECT_EQ(dlg.UserLibID(), a);
         dlg.Combo_UserLibs->setCurrentIndex(1);
-        QTest::mouseClick(dlg.Btn_Yes, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Yes, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(mrOk));
         EXPECT_EQ(GetAppOption()->UserLibAddComLibGuid, b);
     }
@@ -128,7 +129,7 @@ TEST_F(UserLibDialogsTest, LibraryDialogThumbnailAndUnchangedEdit)
         EXPECT_EQ(dlg.Edt_Name->text(), QStringLiteral("Kit"));
         EXPECT_TRUE(dlg.Btn_Yes->isEnabled());
         // Nothing changed: the dialog answers Cancel, so nothing is stored.
-        QTest::mouseClick(dlg.Btn_Yes, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Yes, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(mrCancel));
     }
     {
@@ -137,7 +138,7 @@ TEST_F(UserLibDialogsTest, LibraryDialogThumbnailAndUnchangedEdit)
         dlg.show();
         QTest::keyClick(dlg.Memo_Description, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(dlg.Memo_Description, QStringLiteral(" and lists"));
-        QTest::mouseClick(dlg.Btn_Yes, Qt::LeftButton);
+        brim::test::UserClick(dlg.Btn_Yes, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(mrOk));
         EXPECT_EQ(dlg.LibDescription(), QStringLiteral("Forms and lists"));
         EXPECT_FALSE(dlg.IsThumbMotified());

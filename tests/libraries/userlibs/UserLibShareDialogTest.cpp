@@ -4,6 +4,7 @@
 // field) reloads the whole list; the share count lands in the library's
 // record; a failed list ends the busy state with its text.
 #include "libraries/userlibs/FormEnterpriseLibShareDlg.h"
+#include "support/UserInput.h"
 #include "libraries/userlibs/UBrimUserLibAsset.h"
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
@@ -116,7 +117,7 @@ protected:
     static void ClickRow(TFrm_EnterpriseLibShareDlg &ADlg, int ARow)
     {
         QListWidget *list = ADlg.Lst_User;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(ARow)).center());
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(ARow)).center());
     }
     static bool Settled(TFrm_EnterpriseLibShareDlg &ADlg)
     {
@@ -148,7 +149,7 @@ TEST_F(UserLibShareDialogTest, RemovingTwoTickedRowsSendsOneRequestAndTheCountFo
     ClickRow(dlg, 0);
     ClickRow(dlg, 2);
     ASSERT_TRUE(dlg.Btn_Remove->isEnabled());
-    QTest::mouseClick(dlg.Btn_Remove, Qt::LeftButton);
+    brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(Settled(dlg));
     EXPECT_EQ(Server.Last().Path, QStringLiteral("/v6/lib/unshare"));
     EXPECT_EQ(Form(Server.Last()).value(QStringLiteral("emails")), QStringLiteral("cy@team.test,ann@team.test"));

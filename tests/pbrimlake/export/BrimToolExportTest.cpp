@@ -161,6 +161,33 @@ TEST_F(BrimToolExportTest, ExportsThePageTreeAsOutlineAndPicture)
     EXPECT_TRUE(log.startsWith(QStringLiteral("brimtool: "))) << log.toStdString();
 }
 
+// What the editor shows only to help editing stays out of an exported
+// picture: the empty items of a stack panel carry no "Double click here to
+// edit" (the page's only dark pixels there would be that text).
+TEST_F(BrimToolExportTest, ExportedPicturesCarryNoEditingHint)
+{
+    const QString out = Dir.path() + QStringLiteral("/hints");
+    QString log;
+    ASSERT_EQ(Tool({QStringLiteral("export"), QStringLiteral("images"),
+                    QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/parity.bl"),
+                    QStringLiteral("--out"), out},
+                   &log),
+              0)
+        << log.toStdString();
+    const QImage page(out + QStringLiteral("/parity/Start.png"));
+    ASSERT_FALSE(page.isNull()) << Files(out).join(u' ').toStdString();
+    // The page lies in the phone's screen at (24, 106); the stack panel at
+    // (10, 200), 120 by 50: inside its border there is nothing dark.
+    ASSERT_EQ(page.size(), QSize(420, 879));
+    const QPoint origin(24, 106);
+    int dark = 0;
+    for (int y = 204; y < 246; ++y)
+        for (int x = 14; x < 126; ++x)
+            if (qGray(page.pixel(origin.x() + x, origin.y() + y)) < 160)
+                ++dark;
+    EXPECT_EQ(dark, 0);
+}
+
 // The component listing of info shows texts as they were typed, not in the
 // encoded form the page keeps them in.
 TEST_F(BrimToolExportTest, InfoListsTextsAsTyped)

@@ -1,6 +1,7 @@
 // The image export dialog and the print dialog on their own: platform rules,
 // page counts, typed values, labels and what they store.
 #include "ExportFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -32,6 +33,9 @@ protected:
         auto d = std::make_unique<TFrm_ExportImage>();
         d->SetPageWorker(Worker);
         d->SetProjectManager(Project.get());
+        // Shown, as the program shows it: its controls are clicked.
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
         return d;
     }
     static bool Shown(QWidget *AWidget) { return !AWidget->isHidden(); }
@@ -90,10 +94,10 @@ TEST_F(ExportImageDialogTest, JpegShowsTheQualityAndClearsTransparency)
 {
     MakeProject(MtWeb, QSize(320, 480), QStringLiteral("P"));
     auto d = Dialog();
-    QTest::mouseClick(d->Chk_Transparent, Qt::LeftButton, {}, QPoint(5, d->Chk_Transparent->height() / 2));
+    brim::test::UserClick(d->Chk_Transparent, Qt::LeftButton, {}, QPoint(5, d->Chk_Transparent->height() / 2));
     ASSERT_TRUE(d->Chk_Transparent->isChecked());
     EXPECT_FALSE(Shown(d->Lay_Quality));
-    QTest::mouseClick(d->Rad_JPG, Qt::LeftButton, {}, QPoint(5, d->Rad_JPG->height() / 2));
+    brim::test::UserClick(d->Rad_JPG, Qt::LeftButton, {}, QPoint(5, d->Rad_JPG->height() / 2));
     EXPECT_TRUE(d->Rad_JPG->isChecked());
     EXPECT_FALSE(d->Rad_PNG->isChecked());
     EXPECT_TRUE(Shown(d->Lay_Quality));
@@ -123,24 +127,24 @@ TEST_F(ExportImageDialogTest, PageCountsFollowScopeChildPagesAndHiddenPages)
     auto d = Dialog();
     EXPECT_EQ(d->PageCount(), 2) << "B and its child";
     EXPECT_TRUE(Shown(d->Chk_ChildPage));
-    QTest::mouseClick(d->Chk_ChildPage, Qt::LeftButton, {}, QPoint(5, d->Chk_ChildPage->height() / 2));
+    brim::test::UserClick(d->Chk_ChildPage, Qt::LeftButton, {}, QPoint(5, d->Chk_ChildPage->height() / 2));
     EXPECT_EQ(d->PageCount(), 1);
     EXPECT_EQ(d->ExportList(), QList<TBrimAbstractNode *>{b});
 
-    QTest::mouseClick(d->Rad_Whole, Qt::LeftButton, {}, QPoint(5, d->Rad_Whole->height() / 2));
+    brim::test::UserClick(d->Rad_Whole, Qt::LeftButton, {}, QPoint(5, d->Rad_Whole->height() / 2));
     EXPECT_FALSE(Shown(d->Chk_ChildPage)) << "only for the selection";
     EXPECT_EQ(d->PageCount(), 5) << "hidden pages are exported by default";
     EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 5 pages to export"));
     EXPECT_EQ(d->ExportList(), QList<TBrimAbstractNode *>{Doc->MainModule()});
-    QTest::mouseClick(d->Chk_HidePage, Qt::LeftButton, {}, QPoint(5, d->Chk_HidePage->height() / 2));
+    brim::test::UserClick(d->Chk_HidePage, Qt::LeftButton, {}, QPoint(5, d->Chk_HidePage->height() / 2));
     EXPECT_TRUE(d->Chk_ParentHidden->isEnabled());
     EXPECT_EQ(d->PageCount(), 3);
-    QTest::mouseClick(d->Chk_ParentHidden, Qt::LeftButton, {}, QPoint(5, d->Chk_ParentHidden->height() / 2));
+    brim::test::UserClick(d->Chk_ParentHidden, Qt::LeftButton, {}, QPoint(5, d->Chk_ParentHidden->height() / 2));
     EXPECT_EQ(d->PageCount(), 4);
 
     // The selection scope is refused while nothing is selected.
     display->SetSelectedNodes({});
-    QTest::mouseClick(d->Rad_Selection, Qt::LeftButton, {}, QPoint(5, d->Rad_Selection->height() / 2));
+    brim::test::UserClick(d->Rad_Selection, Qt::LeftButton, {}, QPoint(5, d->Rad_Selection->height() / 2));
     EXPECT_TRUE(d->Rad_Whole->isChecked());
     EXPECT_FALSE(d->Rad_Selection->isChecked());
 }
@@ -185,6 +189,9 @@ protected:
         Option.FPrintType = AType;
         auto f = std::make_unique<TPrintForm>(Worker, &Option, Device.get());
         f->SetContents({AType == PtCurrentPage ? static_cast<TBrimAbstractNode *>(First) : Doc->MainModule()});
+        // Shown, as the program shows it: its controls are clicked.
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         return f;
     }
     static void Retype(QAbstractSpinBox *ABox, const QString &AText)
@@ -208,7 +215,7 @@ TEST_F(PrintDialogTest, PageCountLabelsAreSingularForOnePageAndPluralOtherwise)
     auto project = Form(PtProject);
     EXPECT_EQ(project->Lbl_PageCount->text(), QStringLiteral("12 pages"));
     EXPECT_TRUE(project->Rad_Scope_Project->isChecked());
-    QTest::mouseClick(project->Rad_Scope_Page, Qt::LeftButton, {}, QPoint(5, project->Rad_Scope_Page->height() / 2));
+    brim::test::UserClick(project->Rad_Scope_Page, Qt::LeftButton, {}, QPoint(5, project->Rad_Scope_Page->height() / 2));
     EXPECT_EQ(Option.FPrintType, PtCurrentPage);
     EXPECT_EQ(project->Lbl_PageCount->text(), QStringLiteral("1 page"));
     EXPECT_EQ(project->cmb_Printer->currentText(), PdfPrinterName());
@@ -221,10 +228,10 @@ TEST_F(PrintDialogTest, AnOrientationClickTurnsTheCentringBoxIntoMiddle)
     auto f = Form(PtProject);
     EXPECT_EQ(f->chk_Align->text(), QStringLiteral("Center"));
     EXPECT_FALSE(f->rb_landscape->isEnabled()) << "off while rotation is automatic";
-    QTest::mouseClick(f->chb_AutoRotate, Qt::LeftButton, {}, QPoint(5, f->chb_AutoRotate->height() / 2));
+    brim::test::UserClick(f->chb_AutoRotate, Qt::LeftButton, {}, QPoint(5, f->chb_AutoRotate->height() / 2));
     EXPECT_FALSE(Option.FAutoRotate);
     ASSERT_TRUE(f->rb_landscape->isEnabled());
-    QTest::mouseClick(f->rb_landscape, Qt::LeftButton, {}, QPoint(5, f->rb_landscape->height() / 2));
+    brim::test::UserClick(f->rb_landscape, Qt::LeftButton, {}, QPoint(5, f->rb_landscape->height() / 2));
     EXPECT_EQ(Option.FOrientation, 1);
     EXPECT_EQ(f->chk_Align->text(), QStringLiteral("Middle"));
     EXPECT_GT(f->Preview()->SheetUnits().width(), f->Preview()->SheetUnits().height()) << "the sheet lies on its side";
@@ -253,9 +260,9 @@ TEST_F(PrintDialogTest, TypedCopiesAndMarginsAreCheckedAndStored)
     Retype(f->edt_Bottom, QStringLiteral("105"));
     EXPECT_FLOAT_EQ(Option.FMarginBottom, 10.0f) << "nothing above the maximum is taken";
 
-    QTest::mouseClick(f->RadioBtn_ThreeScale, Qt::LeftButton, {}, QPoint(5, f->RadioBtn_ThreeScale->height() / 2));
+    brim::test::UserClick(f->RadioBtn_ThreeScale, Qt::LeftButton, {}, QPoint(5, f->RadioBtn_ThreeScale->height() / 2));
     EXPECT_FLOAT_EQ(Option.FImageScale, 3.0f);
-    QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(f->Btn_OK, Qt::LeftButton);
     EXPECT_EQ(f->result(), 1);
     const TPrintData &stored = GetAppOption()->Print;
     EXPECT_EQ(stored.ImgScale, 3);
@@ -273,7 +280,7 @@ TEST_F(PrintDialogTest, MarginsWithoutRoomAreRefusedOnOk)
     EXPECT_EQ(f->cmb_PaperSize->currentText(), QStringLiteral("A6"));
     Retype(f->edt_Left, QStringLiteral("10"));
     Retype(f->edt_Right, QStringLiteral("10"));
-    QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    brim::test::UserClick(f->Btn_OK, Qt::LeftButton);
     EXPECT_EQ(f->result(), 0) << "the dialog stays open";
     ASSERT_EQ(UI->Alerts.size(), 1);
     EXPECT_TRUE(UI->Alerts.first().contains(QStringLiteral("margins")));

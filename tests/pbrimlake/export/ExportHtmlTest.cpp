@@ -5,6 +5,7 @@
 // real project with the shipped template, the dialog's questions and
 // brimtool export html.
 #include "pbrimlake/export/ExportFixture.h"
+#include "support/UserInput.h"
 
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/export/FormExportHtml.h"
@@ -624,13 +625,13 @@ TEST_F(ExportHtmlTest, DialogAsksOnceBeforeReplacingAndKeepsTheChoices)
         EXPECT_FALSE(form.ButtonOK()->isEnabled());
         if (c.ViaBrowse) {
             form.Edt_Path->setText(Dir.path());
-            QTest::mouseClick(form.Btn_Browse, Qt::LeftButton);
+            brim::test::UserClick(form.Btn_Browse, Qt::LeftButton);
         } else {
             QTest::keyClicks(form.Edt_Path, folder);
         }
         const QString expected = c.InFolder ? folder : Dir.path();
         EXPECT_EQ(form.Edt_Path->text(), expected);
-        QTest::mouseClick(form.ButtonOK(), Qt::LeftButton);
+        brim::test::UserClick(form.ButtonOK(), Qt::LeftButton);
         ASSERT_EQ(asked.size(), 1) << "asked once";
         EXPECT_EQ(asked.value(0).trimmed(), QStringLiteral("A file named \"Shop.zip\" already exists."));
         EXPECT_EQ(form.result() == mrOk, c.Accepted);

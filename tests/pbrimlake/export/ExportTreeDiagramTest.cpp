@@ -1,6 +1,7 @@
 // The page-tree diagram: both layouts, the gaps by node count, the picture
 // written in tiles, background, themes, and editing in a writable worker.
 #include "pages/PagesFixture.h"
+#include "support/UserInput.h"
 
 #include "pbrimlake/export/UBrimDiagram.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -214,7 +215,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
     }
     QPoint At(TNode *ANode) const { return W->mapFromScene(ANode->Bounds().center()); }
-    void Click(TNode *ANode) { QTest::mouseClick(W->viewport(), Qt::LeftButton, {}, At(ANode)); }
+    void Click(TNode *ANode) { brim::test::UserClick(W->viewport(), Qt::LeftButton, {}, At(ANode)); }
     void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = {}) { QTest::keyClick(W.get(), AKey, AMods); }
     QString Sel() const { return W->SelNode() ? W->SelNode()->Title() : QStringLiteral("-"); }
     std::unique_ptr<TDiagramWorker> W;
@@ -259,16 +260,16 @@ TEST_F(DiagramEditingTest, KeysSelectAndAddNodes)
     EXPECT_TRUE(W->SelNodeItems().isEmpty());
     // A press on the empty content selects nothing.
     Click(Find(W.get(), QStringLiteral("B")));
-    QTest::mouseClick(W->viewport(), Qt::LeftButton, {}, W->mapFromScene(QPointF(2, 2)));
+    brim::test::UserClick(W->viewport(), Qt::LeftButton, {}, W->mapFromScene(QPointF(2, 2)));
     EXPECT_TRUE(W->SelNodeItems().isEmpty());
 }
 
 TEST_F(DiagramEditingTest, DropsMoveANodeButNeverIntoItsOwnSubtree)
 {
     auto drag = [this](TNode *AFrom, TNode *ATo) {
-        QTest::mousePress(W->viewport(), Qt::LeftButton, {}, At(AFrom));
+        brim::test::UserPress(W->viewport(), Qt::LeftButton, {}, At(AFrom));
         QTest::mouseMove(W->viewport(), At(ATo));
-        QTest::mouseRelease(W->viewport(), Qt::LeftButton, {}, At(ATo));
+        brim::test::UserRelease(W->viewport(), Qt::LeftButton, {}, At(ATo));
     };
     TNode *a = Find(W.get(), QStringLiteral("A"));
     TNode *a1 = Find(W.get(), QStringLiteral("A1"));

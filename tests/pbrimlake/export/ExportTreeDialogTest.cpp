@@ -1,6 +1,7 @@
 // The page-tree export dialog on its own: options read and kept, the size
 // label of a large picture, and a scope without an entry page.
 #include "ExportFixture.h"
+#include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
 #include "options/UBrimLakeOptions.h"
@@ -75,7 +76,7 @@ TEST_F(ExportTreeDialogTest, ALargePictureIsMarkedButStillWritten)
     EXPECT_TRUE(d->Lab_DemoInfo->text().contains(QStringLiteral(" * %1)").arg(qRound(tree->Content()->Height()))));
     const QString file = Dir.filePath(QStringLiteral("big.png"));
     d->ChooseSaveFile = [file](const QString &, const QString &) { return file; };
-    QTest::mouseClick(d->Btn_Export, Qt::LeftButton);
+    brim::test::UserClick(d->Btn_Export, Qt::LeftButton);
     EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
     EXPECT_EQ(QImage(file).height(), qFloor(tree->Content()->Height()));
     // A text form has no size and no mark.

@@ -1,7 +1,7 @@
 // The HTML package in a real browser: brimtool exports the player fixture,
 // headless chromium opens it from file:// with the network off, and the test
 // clicks through it with real mouse and key events.
-#include "HeadlessBrowser.h"
+#include "support/HeadlessBrowser.h"
 
 #include "support/ImageCompare.h"
 
@@ -223,7 +223,15 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     EXPECT_EQ(B.Eval(QStringLiteral("getComputedStyle(document.querySelector('[data-com-id=\"ITEMA\"]')).visibility"))
                   .toString(),
               QStringLiteral("visible"));
-    EXPECT_GT(B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"SV\"]').scrollTop")).toDouble(), 100);
+    // It scrolls its content panel inside its own frame, without the
+    // browser's scroll bars.
+    EXPECT_GT(State(QStringLiteral("SV"))[QStringLiteral("scrollY")].toDouble(), 100);
+    EXPECT_NEAR(Rect(QStringLiteral("SVC"))[QStringLiteral("y")].toDouble() - Rect(QStringLiteral("SV"))[QStringLiteral("y")].toDouble(),
+                -State(QStringLiteral("SV"))[QStringLiteral("scrollY")].toDouble(), 0.5);
+    EXPECT_EQ(B.Eval(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('.brim-page *'), function (e) {"
+                                    "var o = getComputedStyle(e); return /auto|scroll/.test(o.overflowX + o.overflowY); }).length"))
+                  .toInt(),
+              0);
     // The stack item slid in from the right.
     EXPECT_TRUE(B.Eval(QStringLiteral("__brimSamples.item.some(function (x) { return x > 1 && x < 159; })")).toBool());
     EXPECT_EQ(State(QStringLiteral("ITEMA"))[QStringLiteral("x")].toDouble(), 0);
@@ -298,7 +306,8 @@ TEST_F(HtmlPlayerBrowserTest, ClicksThroughTheFixtureOffline)
     // The hover panel opens over its source and closes when the mouse leaves.
     const QJsonObject hov = Rect(QStringLiteral("HOV"));
     B.MoveMouse(hov[QStringLiteral("x")].toDouble() + 5, hov[QStringLiteral("y")].toDouble() + 5);
-    EXPECT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('HP').shown && brimPlayer.state('HP').o > 0.99")));
+    EXPECT_TRUE(B.WaitFor(QStringLiteral("brimPlayer.state('HP').shown && brimPlayer.state('HPC').shown && "
+                                         "brimPlayer.state('HPC').o > 0.99")));
     B.MoveMouse(5, 995);
     EXPECT_TRUE(B.WaitFor(QStringLiteral("!brimPlayer.state('HP').shown")));
 
@@ -437,6 +446,36 @@ TEST_F(HtmlPlayerBrowserTest, TheNotchPhoneShowsItsDeviceAroundThePageAndTheNotc
     RenderedProject = project;
     ExpectPageMatchesRender(1, QRect());
     EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
+    EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
+}
+
+// Link transitions play on phone and tablet pages only, as in the
+// program's preview: a web page's pushing link changes the page at once (on
+// the next turn), and the new page's load interaction starts right away.
+TEST_F(HtmlPlayerBrowserTest, AWebPagesLinkPlaysNoTransition)
+{
+    const QString out = Dir.path() + QStringLiteral("/web");
+    QString log;
+    ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"),
+                                                 QStringLiteral(BRIM_TESTS_DIR) +
+                                                     QStringLiteral("/pbrimlake/export/fixtures/parity-web.bl"),
+                                                 QStringLiteral("--out"), out, QStringLiteral("--folder")},
+                  &log),
+              0)
+        << log.toStdString();
+    ASSERT_TRUE(B.Start(Chromium, 1400, 1000)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(out + QStringLiteral("/parity-web/index.html")).toString()))
+        << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && !!brimPlayer.currentPage()"))) << B.Error.toStdString();
+    B.Eval(QStringLiteral("brimPlayer.useVirtualClock(true)"));
+    ClickCom(QStringLiteral("WGO"));
+    B.Eval(QStringLiteral("brimPlayer.advance(10)"));
+    EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(),
+              QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000012"));
+    EXPECT_FALSE(B.Eval(QStringLiteral("brimPlayer.transitioning()")).toBool());
+    EXPECT_EQ(B.Eval(QStringLiteral("document.querySelectorAll('.brim-page').length")).toInt(), 1);
+    B.Eval(QStringLiteral("brimPlayer.advance(160)"));
+    EXPECT_NEAR(State(QStringLiteral("WARRIVE"))[QStringLiteral("x")].toDouble(), 20 + 75, 0.5);
     EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -35,9 +36,9 @@ protected:
     }
     void TearDown() override { TProjectManagerFactory::ReleaseInstance(); }
 
-    void BuildFixture()
+    void BuildFixture(const QString &AFixture = PlayerFixturePath(), const QString &AFirstPage = PlayerFirstPage)
     {
-        const QByteArray project = ReadProjectFile(PlayerFixturePath());
+        const QByteArray project = ReadProjectFile(AFixture);
         const THtmlPlayerMembers members = THtmlPlayerExport::BuildFromProject(project, QStringLiteral("player"));
         for (const auto &m : members)
             Members.insert(m.first, m.second);
@@ -48,7 +49,7 @@ protected:
         QJsonParseError error;
         Manifest = QJsonDocument::fromJson(json, &error).object();
         ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-        for (const QJsonValue &v : Manifest[QStringLiteral("pages")][PlayerFirstPage][QStringLiteral("coms")].toArray())
+        for (const QJsonValue &v : Manifest[QStringLiteral("pages")][AFirstPage][QStringLiteral("coms")].toArray())
             Coms.insert(v[QStringLiteral("id")].toString(), v.toObject());
         // A debugging aid: the members as files.
         const QString dump = qEnvironmentVariable("BRIM_DUMP_PLAYER_MEMBERS");
@@ -133,13 +134,12 @@ TEST_F(HtmlPlayerManifestTest, CommandsGetTheirLooks)
     EXPECT_EQ(redPic.pixel(redPic.width() / 2, redPic.height() / 2), 0xFFFF0000u);
     const QImage before = Picture(paint[QStringLiteral("img")].toString());
     EXPECT_EQ(before.pixel(before.width() / 2, before.height() / 2), 4281236786u);
-    // Set Text: the look with the new text, and the bare look for other texts.
+    // Set Text: the look with the new text.
     const QJsonObject text = Coms.value(QStringLiteral("TXT"));
     EXPECT_EQ(text[QStringLiteral("text")].toString(), QStringLiteral("Hello"));
     const QString bye = text[QStringLiteral("looks")][QStringLiteral("text=Bye <b>now</b>")].toString();
     ASSERT_FALSE(bye.isEmpty());
     EXPECT_NE(Members.value(bye), Members.value(text[QStringLiteral("img")].toString()));
-    EXPECT_FALSE(text[QStringLiteral("looks")][QStringLiteral("bare")].toString().isEmpty());
     // A text input is drawn bare: the browser's own field shows its text.
     const QJsonObject input = Coms.value(QStringLiteral("INPUT"));
     EXPECT_EQ(input[QStringLiteral("kind")].toString(), QStringLiteral("input"));
@@ -182,6 +182,85 @@ TEST_F(HtmlPlayerManifestTest, PicturesKeepTheSizeLimit)
     EXPECT_LE(pic.width(), 6000);
     // The manifest keeps the size in page units, so the browser stretches it back.
     EXPECT_GE(wide[QStringLiteral("iw")].toDouble(), 7000);
+}
+
+const QString ParityFirstPage = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000001");
+
+QString ParityFixturePath()
+{
+    return QStringLiteral(BRIM_TESTS_DIR) + QStringLiteral("/pbrimlake/export/fixtures/parity.bl");
+}
+
+// A component that starts hidden is pictured as it looks when a command
+// shows it, not as the editor marks a hidden component.
+TEST_F(HtmlPlayerManifestTest, HiddenComponentsArePicturedAsShown)
+{
+    BuildFixture(ParityFixturePath(), ParityFirstPage);
+    const QJsonObject hidden = Coms.value(QStringLiteral("HID"));
+    EXPECT_FALSE(hidden[QStringLiteral("show")].toBool());
+    const QImage pic = Picture(hidden[QStringLiteral("img")].toString());
+    ASSERT_FALSE(pic.isNull());
+    EXPECT_EQ(pic.pixel(pic.width() / 2, pic.height() / 2), 4283215696u);
+}
+
+// Three looks one component can take in any order: every combination has
+// its picture, each different, the last one with all three.
+TEST_F(HtmlPlayerManifestTest, EveryCombinationOfLooksIsPictured)
+{
+    BuildFixture(ParityFixturePath(), ParityFirstPage);
+    const QJsonObject label = Coms.value(QStringLiteral("LBL"));
+    const QJsonObject looks = label[QStringLiteral("looks")].toObject();
+    const QString color = QStringLiteral("color=4294944000"), textColor = QStringLiteral("textColor=4280391411"),
+                  text = QStringLiteral("text=After");
+    const QStringList keys{color, textColor, text, color + u'&' + textColor, color + u'&' + text,
+                           textColor + u'&' + text, color + u'&' + textColor + u'&' + text};
+    EXPECT_EQ(looks.keys().size(), keys.size()) << QJsonDocument(looks).toJson().toStdString();
+    QSet<QByteArray> pictures{Members.value(label[QStringLiteral("img")].toString())};
+    for (const QString &key : keys) {
+        const QString name = looks[key].toString();
+        ASSERT_FALSE(name.isEmpty()) << key.toStdString();
+        pictures.insert(Members.value(name));
+    }
+    EXPECT_EQ(pictures.size(), keys.size() + 1) << "each look is a picture of its own";
+    // All three: the orange label, its text in blue.
+    const QImage all = Picture(looks[keys.last()].toString());
+    ASSERT_FALSE(all.isNull());
+    EXPECT_EQ(all.pixel(2, 2), 4294944000u);
+    bool blue = false;
+    for (int y = 0; y < all.height() && !blue; ++y)
+        for (int x = 0; x < all.width() && !blue; ++x)
+            blue = qBlue(all.pixel(x, y)) > 200 && qRed(all.pixel(x, y)) < 80;
+    EXPECT_TRUE(blue) << "the text in its new colour";
+}
+
+// What the editor shows only to help editing is not in the pictures: an
+// empty stack panel item has no "Double click here to edit".
+TEST_F(HtmlPlayerManifestTest, EmptyContainersCarryNoEditingHint)
+{
+    BuildFixture(ParityFixturePath(), ParityFirstPage);
+    for (const char *id : {"ITEMA", "ITEMAC", "ITEMB", "ITEMBC"}) {
+        const QImage pic = Picture(Coms.value(QString::fromLatin1(id))[QStringLiteral("img")].toString());
+        ASSERT_FALSE(pic.isNull()) << id;
+        int dark = 0;
+        for (int y = 3; y < pic.height() - 3; ++y)
+            for (int x = 3; x < pic.width() - 3; ++x)
+                if (qAlpha(pic.pixel(x, y)) > 128 && qGray(pic.pixel(x, y)) < 160)
+                    ++dark;
+        EXPECT_EQ(dark, 0) << id;
+    }
+}
+
+// A scroll view names the content panel it moves and how far it can go.
+TEST_F(HtmlPlayerManifestTest, ScrollViewsNameTheirContent)
+{
+    BuildFixture(ParityFixturePath(), ParityFirstPage);
+    const QJsonObject view = Coms.value(QStringLiteral("SV"));
+    EXPECT_EQ(view[QStringLiteral("sc")].toString(), QStringLiteral("SVC"));
+    EXPECT_GE(view[QStringLiteral("ch")].toDouble(), 210);
+    EXPECT_EQ(view[QStringLiteral("vh")].toDouble(), 100);
+    EXPECT_TRUE(view[QStringLiteral("canV")].toBool());
+    EXPECT_TRUE(Coms.value(QStringLiteral("SVC"))[QStringLiteral("sv")].toBool());
+    EXPECT_FALSE(Coms.value(QStringLiteral("SVB")).contains(QStringLiteral("sv")));
 }
 
 TEST(HtmlPlayerSafeName, KeepsLettersDigitsDashAndUnderscore)

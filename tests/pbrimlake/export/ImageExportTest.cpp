@@ -182,6 +182,35 @@ TEST_F(ImageExportTest, TheDeviceChosenFramesThePage)
     }
 }
 
+// A component far wider than a picture may be lies mostly outside the
+// phone's page, which is all the picture holds: the page keeps its scale,
+// with or without the choice of components outside the canvas.
+TEST_F(ImageExportTest, AVeryWideComponentLeavesThePhonePageItsScale)
+{
+    MakeProject(MtMobile, QSize(375, 667), QStringLiteral("Wide"));
+    workerfixture::FillControls(*First, Controls({Probe("A", 0, 0, 375, 667, Red), Probe("W", 0, 300, 7000, 20, Blue)}));
+    ASSERT_TRUE(Worker->LoadPage(First, false, false));
+    QSize sizes[2];
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "with components outside" : "without");
+        TExportPictureSetting s = Setting();
+        s.FilePath = Out + (outside ? QStringLiteral("/outside") : QStringLiteral("/inside"));
+        s.ShowFacade = true;
+        s.ShellOS = SoIOS;
+        s.ShellDrawMode = SmNormal;
+        s.IncludOutComs = outside;
+        ASSERT_EQ(Run({First}, s), QStringLiteral("ok"));
+        const QImage picture(s.FilePath + QStringLiteral("/Wide.png"));
+        sizes[outside] = picture.size();
+        ASSERT_EQ(picture.size(), QSize(420, 879));
+        // The page fills the device's screen; the device's corners are its own.
+        EXPECT_EQ(picture.pixel(24 + 1, 106 + 1), Red);
+        EXPECT_EQ(picture.pixel(24 + 374, 106 + 665), Red);
+        EXPECT_EQ(picture.pixel(24 + 200, 106 + 310), Blue);
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
+}
+
 TEST_F(ImageExportTest, HiddenPagesFollowTheirSwitches)
 {
     MakeProject(MtWeb, QSize(100, 100), QStringLiteral("Shown"));

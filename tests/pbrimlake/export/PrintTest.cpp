@@ -2,6 +2,7 @@
 // cannot be drawn, rotation, placement against the printable area, refused
 // options, and a real PDF file.
 #include "ExportFixture.h"
+#include "support/UserInput.h"
 
 #include "pbrimlake/export/FormPrinter.h"
 #include "pbrimlake/export/UBrimPrinter.h"
@@ -284,7 +285,7 @@ TEST_F(PrintTest, OkInTheDialogPrintsOrSaysThePrintServiceIsDown)
         vxtest::WhenModal([](QWidget *AWidget) {
             auto *form = qobject_cast<TPrintForm *>(AWidget);
             ASSERT_NE(form, nullptr);
-            QTest::mouseClick(form->Btn_OK, Qt::LeftButton);
+            brim::test::UserClick(form->Btn_OK, Qt::LeftButton);
         });
         auto printer = Printer(PtProject);
         printer->ShowPrintForm();

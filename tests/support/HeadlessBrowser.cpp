@@ -1,11 +1,13 @@
-#include "HeadlessBrowser.h"
+#include "support/HeadlessBrowser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,7 +41,7 @@ THeadlessBrowser::~THeadlessBrowser()
     }
 }
 
-bool THeadlessBrowser::Start(const QString &AChromium, int AWidth, int AHeight)
+bool THeadlessBrowser::Start(const QString &AChromium, int AWidth, int AHeight, bool AOnline)
 {
     int toBrowser[2];
     int fromBrowser[2];
@@ -113,7 +115,7 @@ bool THeadlessBrowser::Start(const QString &AChromium, int AWidth, int AHeight)
                      {QStringLiteral("mobile"), false}});
     // The package must work with the network off.
     Call(QStringLiteral("Network.emulateNetworkConditions"),
-         QJsonObject{{QStringLiteral("offline"), true},
+         QJsonObject{{QStringLiteral("offline"), !AOnline},
                      {QStringLiteral("latency"), 0},
                      {QStringLiteral("downloadThroughput"), -1},
                      {QStringLiteral("uploadThroughput"), -1}});
@@ -205,6 +207,18 @@ QImage THeadlessBrowser::Screenshot(double AX, double AY, double AW, double AH)
     return QImage::fromData(QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1()), "PNG");
 }
 
+QImage THeadlessBrowser::ScreenshotOf(const QString &ASelector)
+{
+    const QJsonObject r = Eval(QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return null;"
+                                              "var r=e.getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()")
+                                   .arg(QString::fromUtf8(QJsonDocument(QJsonArray{ASelector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)))
+                              .toObject();
+    if (r.isEmpty())
+        return QImage();
+    return Screenshot(r.value(QStringLiteral("x")).toDouble(), r.value(QStringLiteral("y")).toDouble(),
+                      r.value(QStringLiteral("w")).toDouble(), r.value(QStringLiteral("h")).toDouble());
+}
+
 QJsonObject THeadlessBrowser::Call(const QString &AMethod, const QJsonObject &AParams, bool ASession, int ATimeoutMs)
 {
     if (FToBrowser < 0)
@@ -259,11 +273,16 @@ bool THeadlessBrowser::ReadMessage(QJsonObject &AMessage, int ATimeoutMs)
         const int left = ATimeoutMs - static_cast<int>(timer.elapsed());
         if (left <= 0)
             return false;
+        // The test's own event loop keeps running meanwhile: the page may ask
+        // a server that lives in the test program.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         pollfd pfd{FFromBrowser, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, left);
+        const int ready = ::poll(&pfd, 1, std::min(left, 10));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready == 0)
+            continue;
+        if (ready < 0)
             return false;
         char chunk[65536];
         const ssize_t n = ::read(FFromBrowser, chunk, sizeof chunk);

@@ -25,8 +25,10 @@ public:
     THeadlessBrowser(const THeadlessBrowser &) = delete;
     THeadlessBrowser &operator=(const THeadlessBrowser &) = delete;
 
-    // Starts the browser with one page of the given size; false with Error set.
-    bool Start(const QString &AChromium, int AWidth, int AHeight);
+    // Starts the browser with one page of the given size; false with Error
+    // set. The network is off unless AOnline (then only what the page asks
+    // for is fetched, and still recorded).
+    bool Start(const QString &AChromium, int AWidth, int AHeight, bool AOnline = false);
     // Opens the URL and waits for its load event.
     bool Open(const QString &AUrl);
     // The value of a script expression (promises awaited); Null on error.
@@ -41,6 +43,8 @@ public:
     void Press(double AX, double AY, bool ADown);
     void Type(const QString &AText);
     QImage Screenshot(double AX, double AY, double AW, double AH);
+    // The screenshot of the element the selector finds first (null when none).
+    QImage ScreenshotOf(const QString &ASelector);
 
     QStringList NetworkRequests; // anything not file:// or data:
     QStringList ConsoleErrors;

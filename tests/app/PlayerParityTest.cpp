@@ -1,0 +1,350 @@
+// One prototype, one behaviour: the fixture parity.bl played in the
+// program's preview (the main window, real clicks on the page view, the
+// animation clock on virtual time) and in its HTML package in headless
+// chromium (real mouse events, the player's clock on virtual time), click
+// for click; at the same times after each click the two pages must look the
+// same. The stand-alone preview package opens on the same first frame.
+#include "MainWindowFixture.h"
+#include "PlayerParity.h"
+#include "support/HeadlessBrowser.h"
+#include "support/TestSupport.h"
+#include "support/UserInput.h"
+
+#include "app/UPreviewControllerIntf.h"
+#include "app/UStartup.h"
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "interactions/UBrimAniClock.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "options/UBrimLakeOptions.h"
+#include "pbrimlake/export/UExportApp.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UBrimZipFile.h"
+#include "libs/vxcoms/VXControls.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "preview/PresenterLocalWebServer.h"
+#include "preview/UBrimPreviewController.h"
+#include "preview/ViewLocalWebServer.h"
+#include "resources/UAppUtils.h"
+#include "resources/UBrimTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGraphicsView>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+using namespace brim::test;
+
+const QString ParityStart = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000001");
+const QString ParityNext = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000002");
+
+class PlayerParityTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Chromium = THeadlessBrowser::FindChromium();
+        if (Chromium.isEmpty())
+            GTEST_SKIP() << "chromium is not installed (Debian package chromium): the player is not compared";
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+        // As the start-up does: the preview plays interactions through it.
+        InstallInteractionRuntime();
+        TPreviewData &p = GetAppOption()->Preview;
+        p.IsShowControllerPanel = false;
+        p.IsPreviewDisplayPageRemark = false;
+        p.IsPreviewDisplayLinkArea = false;
+        p.IsPreviewLinkAreaWhenHover = false;
+        p.IsHintLinksWhenClick = false;
+        p.IsShowRemarkFlag = false;
+        p.PreviewScale = 1;
+        AniClock().SetVirtual(true);
+        Project = Dir.filePath(QStringLiteral("Parity.bl"));
+        ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("pbrimlake/export/fixtures/parity.bl")), Project));
+        QFile(Project).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void TearDown() override
+    {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        MainWindowFixture::TearDown();
+        RegisterPreviewControllerFactory({});
+        RegisterInteractionStarter({});
+        AniClock().SetVirtual(false);
+        GetAppOption()->RestoreDefaultOption(opRestoreDefault);
+    }
+
+    // The package in the browser, its clock on virtual time, on its first page.
+    void OpenPlayer()
+    {
+        QString log;
+        const QString index = ExportHtmlFolder(Project, Dir.filePath(QStringLiteral("html")), &log);
+        ASSERT_FALSE(index.isEmpty()) << log.toStdString();
+        ASSERT_TRUE(B.Start(Chromium, 1400, 1000)) << B.Error.toStdString();
+        ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
+        ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(ParityStart)))
+            << B.ConsoleErrors.join(u'\n').toStdString();
+        B.Eval(QStringLiteral("brimPlayer.useVirtualClock(true)"));
+    }
+    // The project in the main window, in preview as F5 starts it.
+    void OpenPreview()
+    {
+        OpenProject();
+        StartPreview();
+    }
+    void OpenProject()
+    {
+        ShowWindow(1400, 1000);
+        ASSERT_TRUE(Window->OpenProjectFromFile(Project, true));
+        W = Window->PageWorker();
+        ASSERT_NE(W, nullptr);
+    }
+    void StartPreview()
+    {
+        QGraphicsView *view = PreviewView(W);
+        ASSERT_NE(view, nullptr);
+        QTest::keyClick(view, Qt::Key_F5);
+        ASSERT_NE(Preview(), nullptr);
+        AniClock().Advance(1000);
+        Preview()->ContinueAndShow();
+        QApplication::processEvents();
+        ASSERT_EQ(W->CurrentPage()->ID(), ParityStart);
+    }
+    TBrimPreviewController *Preview() const
+    {
+        return dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
+    }
+
+    // The same click on both pages, at a page point.
+    void Click(QPointF APagePoint)
+    {
+        ASSERT_TRUE(UserClick(PreviewView(W)->viewport(), Qt::LeftButton, {}, PreviewViewportPoint(W, APagePoint)));
+        const QPointF at = PlayerWindowPoint(B, APagePoint);
+        B.Click(at.x(), at.y());
+        Elapsed = 0;
+    }
+    // Both clocks to the time after the last click.
+    void At(int AMs)
+    {
+        ASSERT_GE(AMs, Elapsed);
+        AniClock().Advance(AMs - Elapsed);
+        QApplication::processEvents();
+        B.Eval(QStringLiteral("brimPlayer.advance(%1)").arg(AMs - Elapsed));
+        Elapsed = AMs;
+    }
+    void ExpectSame(const QString &AName)
+    {
+        const QImage preview = PreviewPageFrame(W);
+        const QImage player = PlayerPageFrame(B);
+        QString message;
+        EXPECT_TRUE(SameFrame(preview, player, AName, &message)) << message.toStdString();
+        ++Frames;
+    }
+    QString PlayerPage() { return B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(); }
+    TBrimComponent *PreviewCom(const QString &AID) const { return W->RootGroup()->GetComByID(AID, true); }
+    QJsonObject PlayerState(const QString &AID)
+    {
+        return B.Eval(QStringLiteral("brimPlayer.state('%1')").arg(AID)).toObject();
+    }
+
+    QString Chromium;
+    QString Project;
+    THeadlessBrowser B;
+    TBrimPageWorker *W = nullptr;
+    int Elapsed = 0;
+    int Frames = 0;
+};
+
+TEST_F(PlayerParityTest, PreviewAndPlayerShowTheSameFramesClickForClick)
+{
+    OpenPlayer();
+    OpenPreview();
+    ExpectSame(QStringLiteral("first"));
+
+    // Every transition of a link, with its own duration and delay; the next
+    // page's load interaction starts when the transition has ended. Back
+    // plays none, whatever the back link's transition.
+    struct TLinkCase
+    {
+        const char *Name;
+        int Duration, Delay;
+    };
+    const TLinkCase links[] = {{"push-left", 300, 0},  {"push-right", 200, 0}, {"push-up", 250, 0},
+                               {"push-down", 300, 100}, {"slide-left", 300, 0}, {"slide-right", 200, 0},
+                               {"slide-up", 400, 0},    {"slide-down", 300, 0}, {"fade", 400, 0},
+                               {"none", 0, 0}};
+    for (int i = 0; i < 10; ++i) {
+        const TLinkCase &c = links[i];
+        SCOPED_TRACE(c.Name);
+        Click(QPointF(43 + (i % 5) * 72, 578 + (i / 5) * 44));
+        const QString name = QString::fromLatin1(c.Name);
+        const int start = 10 + c.Delay;
+        if (c.Delay > 0) {
+            At(10 + c.Delay / 2);
+            ExpectSame(name + QStringLiteral("-delay"));
+        }
+        if (c.Duration > 0) {
+            At(start + c.Duration / 2);
+            ExpectSame(name + QStringLiteral("-middle"));
+        }
+        const int loaded = start + c.Duration + (c.Duration > 0 ? 1 : 0);
+        At(loaded);
+        EXPECT_EQ(W->CurrentPage()->ID(), ParityNext);
+        EXPECT_EQ(PlayerPage(), ParityNext);
+        At(loaded + 10 + 150);
+        ExpectSame(name + QStringLiteral("-arriving"));
+        At(loaded + 10 + 320);
+        ExpectSame(name + QStringLiteral("-arrived"));
+        Click(QPointF(65, 88));
+        At(10);
+        EXPECT_EQ(W->CurrentPage()->ID(), ParityStart);
+        EXPECT_EQ(PlayerPage(), ParityStart);
+        ExpectSame(name + QStringLiteral("-back"));
+    }
+
+    // One click: a hidden shape fades in as it looks when shown, shapes move,
+    // resize, scale and turn with every curve, a label takes three looks one
+    // after the other, a scroll view scrolls inside its border, a stack
+    // panel switches.
+    Click(QPointF(55, 28));
+    for (const int t : {60, 160, 260, 420}) {
+        At(t);
+        ExpectSame(QStringLiteral("go-%1ms").arg(t));
+    }
+    EXPECT_TRUE(PreviewCom(QStringLiteral("HID"))->IsShow());
+    EXPECT_TRUE(PlayerState(QStringLiteral("HID"))[QStringLiteral("shown")].toBool());
+
+    // A behaviour whose second target cannot take its command does not run
+    // at all, on neither side.
+    const double badX = PreviewCom(QStringLiteral("BADMOVE"))->X();
+    Click(QPointF(125, 338));
+    At(200);
+    EXPECT_EQ(PreviewCom(QStringLiteral("BADMOVE"))->X(), badX);
+    EXPECT_EQ(PlayerState(QStringLiteral("BADMOVE"))[QStringLiteral("x")].toDouble(), badX);
+    ExpectSame(QStringLiteral("bad"));
+
+    // A looping bouncing move, terminated: it stops where it is, and the
+    // colour change after it in the sequence never comes.
+    Click(QPointF(45, 288));
+    At(100);
+    ExpectSame(QStringLiteral("loop-100ms"));
+    At(250);
+    ExpectSame(QStringLiteral("loop-250ms"));
+    Click(QPointF(125, 288));
+    At(60);
+    const double stoppedAt = PreviewCom(QStringLiteral("LOOPER"))->X();
+    At(700);
+    EXPECT_EQ(PreviewCom(QStringLiteral("LOOPER"))->X(), stoppedAt);
+    EXPECT_NE(PreviewCom(QStringLiteral("LOOPER"))->GetColor(), 4294198070u);
+    EXPECT_NE(PlayerState(QStringLiteral("LOOPER"))[QStringLiteral("color")].toDouble(), 4294198070.0);
+    ExpectSame(QStringLiteral("terminated"));
+
+    // The included page's button hides its shape, inside the panel's bounds.
+    Click(QPointF(60, 408));
+    At(60);
+    ExpectSame(QStringLiteral("included-hidden"));
+
+    // The popup zooms in, in the screen's centre.
+    Click(QPointF(45, 338));
+    At(300);
+    ExpectSame(QStringLiteral("popup"));
+
+    EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
+    RecordProperty("frames", Frames);
+}
+
+// The stand-alone preview package of the same project: the program restored
+// from the package opens straight into preview, on the player's first frame.
+TEST_F(PlayerParityTest, TheStandAlonePackageOpensOnTheSameFirstFrame)
+{
+    OpenPlayer();
+    const QImage first = PlayerPageFrame(B);
+    const QString program = Dir.filePath(QStringLiteral("Parity-program"));
+    ASSERT_TRUE(WriteFile(program, QByteArray("ELF-program")));
+    TBrimZipFile icons;
+    icons.Open(QByteArray(), true);
+    icons.Write(QStringLiteral("lib/a.svg"), QByteArray("<svg/>"));
+    AppendAppPackage(program, icons.Close(), QStringLiteral("Parity"), QStringLiteral("bl"), Project);
+    TBrimExportAppResource::ExecutablePath() = program;
+    ASSERT_TRUE(CheckPreviewApp());
+    const auto restore = qScopeGuard([] {
+        const QString folder = PreviewAppRestoreParams().PreviewDir;
+        IsPreviewAppMode = false;
+        PreviewAppRestoreParams() = {};
+        SetTempDir(QString());
+        SetIconsDir(QString());
+        TBrimExportAppResource::ExecutablePath().clear();
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+    });
+    ShowWindow(1400, 1000);
+    ASSERT_TRUE(Window->OpenProjectFromFile(PreviewAppRestoreParams().ProjectPath, true));
+    Window->StartPreview();
+    W = Window->PageWorker();
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(Preview()->IsStarted());
+    AniClock().Advance(1000);
+    QApplication::processEvents();
+    ASSERT_EQ(W->CurrentPage()->ID(), ParityStart);
+    QString message;
+    EXPECT_TRUE(SameFrame(PreviewPageFrame(W), first, QStringLiteral("package-first"), &message)) << message.toStdString();
+}
+
+// Mobile preview as a user starts it: the visible toolbar button of the
+// phone project opens the panel, whose address (with its token) a phone's
+// browser opens; the page it gets plays the same first frame as the preview.
+TEST_F(PlayerParityTest, MobilePreviewServesThePrototypeToAPhoneBrowser)
+{
+    GetAppOption()->IsShowDownloadAppForm = false;
+    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    TWebPortProvider ports;
+    ports.GetAvailablePort = [] { return 0; }; // any free port
+    ports.SetUsePort = [](int) {};
+    ports.ReleasePort = [](int) {};
+    RegisterWebPortProvider(ports);
+    const auto restore = qScopeGuard([] {
+        FunctionModules()->StopMobilePreview();
+        RegisterWebPortProvider({});
+        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
+    });
+    OpenProject();
+    auto *button = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(UserClick(button));
+    TLocalWebServerPresenter *presenter = FunctionModules()->MobilePreview();
+    ASSERT_NE(presenter, nullptr);
+    auto *panel = qobject_cast<TFrameLocalWebServer *>(presenter->ViewWidget());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Lay_QRCode->isVisible());
+    const QString url = panel->QRCode()->Text();
+    ASSERT_TRUE(url.startsWith(QLatin1String("http://127.0.0.1:"))) << url.toStdString();
+
+    ASSERT_TRUE(B.Start(Chromium, 1400, 1000, true)) << B.Error.toStdString();
+    // Without the token the browser is sent away, and gets no prototype.
+    ASSERT_TRUE(B.Open(url.left(url.indexOf(u'?')))) << B.Error.toStdString();
+    EXPECT_FALSE(B.Eval(QStringLiteral("!!window.brimPlayer")).toBool());
+    B.NetworkRequests.clear();
+    ASSERT_TRUE(B.Open(url)) << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(ParityStart)))
+        << B.ConsoleErrors.join(u'\n').toStdString();
+    B.Eval(QStringLiteral("brimPlayer.useVirtualClock(true)"));
+    const QImage served = PlayerPageFrame(B);
+    EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
+    for (const QString &request : B.NetworkRequests)
+        EXPECT_TRUE(request.startsWith(presenter->ServerManager()->Root() + u'/')) << request.toStdString();
+
+    ASSERT_TRUE(UserClick(panel->Img_Close));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
+    StartPreview();
+    QString message;
+    EXPECT_TRUE(SameFrame(PreviewPageFrame(W), served, QStringLiteral("mobile-first"), &message)) << message.toStdString();
+}
+
+} // namespace
