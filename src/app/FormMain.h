@@ -640,6 +640,8 @@ private:
     // The component lists offer what the worker's platform has.
     void UpdateComLibraryPlatform();
     void DoNormalCloseProject();
+    // Stores the first page's picture for the start page's recent list.
+    void KeepRecentProjectThumb();
     void FreeProjectManager();
     void ResetAfterCloseProject();
     // handlers

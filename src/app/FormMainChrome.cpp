@@ -725,8 +725,12 @@ void TFrm_Main::ShowEditorChrome(bool Show)
         w->setEnabled(Show);
     // Mobile preview serves phone and tablet projects.
     Control(QStringLiteral("Btn_QRCode"))->setVisible(Show && FPageWorker && IsMobileParams(FPageWorker->ProjectParams()));
-    Rect_LeftPanel->setVisible(GetAppOption()->IsLeftPanelVisible);
-    Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
+    // The side panels hold nothing without a project: the start page takes
+    // the whole width and they come back as they were with the next project.
+    Rect_LeftPanel->setVisible(Show && GetAppOption()->IsLeftPanelVisible);
+    Lay_RightPanel->setVisible(Show && GetAppOption()->IsRightPanelVisible);
+    Splitter_Left->setVisible(Show);
+    Splitter_Right->setVisible(Show);
     if (FPageWorker)
         InitZoomComboBox();
     Lab_GroupChain->setText(QStringLiteral(" "));

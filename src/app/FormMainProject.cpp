@@ -2,6 +2,7 @@
 // the project tree and the page worker made for each project and wired to
 // the rest of the window.
 #include "FormMain.h"
+#include "FrameStartup.h"
 #include "team/projects/UEnterpriseTeamManager.h"
 #include "assets/designplugin/UDesignPluginComponents.h"
 #include "assets/designplugin/UDesignSystemPluginManager.h"
@@ -512,6 +513,7 @@ void TFrm_Main::DoNormalCloseProject()
         Btn_Brimlake->setFocus();
     HideLinkTargetIndicator();
     TBrimPageWorkContainer *container = PageWorkContainer();
+    KeepRecentProjectThumb();
     if (!IsPreviewAppMode)
         OutlinePanelProjectClosed(FOutlineTree);
     if (FPageWorker) {
@@ -533,6 +535,19 @@ void TFrm_Main::DoNormalCloseProject()
     // Finished interaction runs of the closed project are freed now.
     InteractiveManager().ClearTrashPool();
     ResetAfterCloseProject();
+}
+
+void TFrm_Main::KeepRecentProjectThumb()
+{
+    // Only a project whose file is as shown: a picture of changes the user
+    // did not keep would not match the file.
+    if (IsPreviewAppMode || !FPageWorker || !FProjectManager || FProjectManager->FileName().isEmpty())
+        return;
+    TBrimDocument *doc = FProjectManager->Document();
+    if (!doc || doc->IsModified() || !QFileInfo::exists(FProjectManager->FileName()))
+        return;
+    if (auto *page = dynamic_cast<TBrimPage *>(doc->GetFirstPage()))
+        SaveRecentProjectThumb(FProjectManager->FileName(), CachedPageImage(page));
 }
 
 void TFrm_Main::FreeProjectManager()

@@ -264,6 +264,9 @@ void TFrm_Main::InitHints()
     hint("Btn_TransToRepeater", Action(QStringLiteral("Act_TranstoRepeater"))->text());
     hint("Btn_Enterprise", MessageStrs[msgEnterpriseTeamManagerHint]);
     hint("Btn_Help", MessageStrs[msgHelp]);
+    hint("Btn_SyncProject", MessageStrs[msgCloudProjectSync]);
+    hint("Btn_SyncMenu", MessageStrs[msgPreviewSwitchMoreOption]);
+    hint("Btn_Share", MessageStrs[msgCloudRelease]);
     UpdateAvatarHint(TUserManager::I().CurrentUser());
     UpdateLayExpandButton();
 }

@@ -7,6 +7,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxTabButtons.h"
 #include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/VxTheme.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
@@ -21,6 +22,7 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,7 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,8 +40,11 @@
 #include <pugixml.hpp>
 
 namespace {
-constexpr int kRowHeight = 26;
+constexpr int kRowHeight = 36;
 constexpr int kMaxRows = 10;
+// The thumbnail of a recent project, in logical pixels; stored at twice that.
+constexpr int kThumbWidth = 48;
+constexpr int kThumbHeight = 30;
 const char *const kPathProperty = "TagString";
 
 QString ClientVersion() { return GetServiceSettings().ClientVersion; }
@@ -61,6 +66,35 @@ QPixmap BuiltInBlogPicture()
     return logo;
 }
 
+// A kit button of the start page: the primary one filled in the link colour,
+// the others outlined; a picture of the set before the caption.
+TVxIconButton *StartButton(QWidget *AParent, const char *AName, const char *APicture, bool APrimary)
+{
+    auto *b = new TVxIconButton(AParent);
+    b->setObjectName(QLatin1String(AName));
+    b->SetRadius(4);
+    const QColor ink = APrimary ? QColor(Qt::white) : VxTheme::Argb(VxTheme::DarkText);
+    b->SetFill(APrimary ? VxTheme::Argb(VxTheme::LinkRed) : QColor(Qt::white));
+    b->SetHoverColor(APrimary ? VxTheme::Argb(VxTheme::LinkRed).darker(110) : VxTheme::Argb(VxTheme::HoverGrey));
+    b->SetStroke(APrimary ? QColor(Qt::transparent) : VxTheme::Argb(0xFFD0D0D0));
+    b->SetFontColor(ink);
+    b->SetIconVisible(true);
+    b->SetBitmap(UiPicture(QLatin1String(APicture), 16, ink));
+    b->SetBitmapSize(16);
+    b->SetText(QString());
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Sets the caption (also as the button's text) and a width that shows it whole.
+void SetStartButtonText(TVxIconButton *AButton, const QString &AText, int AMinWidth)
+{
+    AButton->SetText(AText);
+    AButton->setText(AText);
+    const int need = AButton->fontMetrics().horizontalAdvance(AText) + 16 + 3 + 2 * 6 + 16;
+    AButton->setFixedSize(qMax(AMinWidth, need), 32);
+}
+
 QPixmap CenterSquare(const QImage &AImage)
 {
     const int side = qMin(AImage.width(), AImage.height());
@@ -69,6 +103,33 @@ QPixmap CenterSquare(const QImage &AImage)
     return QPixmap::fromImage(AImage.copy(x, y, side, side));
 }
 } // namespace
+
+// ---------------------------------------------------------------- recent thumbnails
+
+QString RecentProjectThumbFile(const QString &AProjectFile)
+{
+    const QByteArray key = QFileInfo(AProjectFile).absoluteFilePath().toUtf8();
+    return GetRecentThumbDir() + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral(".png");
+}
+
+bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture)
+{
+    if (AProjectFile.isEmpty() || APagePicture.isNull())
+        return false;
+    // The top of the page, as wide as the thumbnail.
+    const QSize size(kThumbWidth * 2, kThumbHeight * 2);
+    QImage thumb = APagePicture.scaledToWidth(size.width(), Qt::SmoothTransformation);
+    if (thumb.height() > size.height())
+        thumb = thumb.copy(0, 0, size.width(), size.height());
+    if (!QDir().mkpath(GetRecentThumbDir()))
+        return false;
+    QSaveFile file(RecentProjectThumbFile(AProjectFile));
+    if (!file.open(QIODevice::WriteOnly) || !thumb.save(&file, "PNG"))
+        return false;
+    return file.commit();
+}
 
 // ---------------------------------------------------------------- blog cache
 
@@ -169,7 +230,7 @@ void TFrameStartup::BuildLayout()
     Rect_main->setStyleSheet(QStringLiteral("#Rect_main { background: white; }"));
     // Centred, 960 by 560 where there is room and narrower where there is not.
     Rect_main->setMinimumSize(640, 520);
-    Rect_main->setMaximumSize(960, 560);
+    Rect_main->setMaximumSize(960, 640);
     Rect_main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *centred = new QHBoxLayout;
     centred->addStretch(1);
@@ -199,21 +260,19 @@ void TFrameStartup::BuildLayout()
     main->addWidget(Tab_Collaboration);
     Lay_PersonalProject = new QWidget(Rect_main);
     auto *pl = new QHBoxLayout(Lay_PersonalProject);
-    Btn_NewPersonal = new QPushButton(Lay_PersonalProject);
-    Btn_NewPersonal->setObjectName(QStringLiteral("Btn_NewPersonal"));
-    Btn_OpenPersonal = new QPushButton(Lay_PersonalProject);
-    Btn_OpenPersonal->setObjectName(QStringLiteral("Btn_OpenPersonal"));
-    Rect_Open = new QPushButton(QStringLiteral("\u25BE"), Lay_PersonalProject);
-    Rect_Open->setFixedWidth(24);
+    Btn_NewPersonal = StartButton(Lay_PersonalProject, "Btn_NewPersonal", "start_new", true);
+    Btn_OpenPersonal = StartButton(Lay_PersonalProject, "Btn_OpenPersonal", "start_open", false);
+    Rect_Open = StartButton(Lay_PersonalProject, "Rect_Open", "menu_down", false);
+    Rect_Open->setFixedSize(32, 32);
     pl->addWidget(Btn_NewPersonal);
     pl->addWidget(Btn_OpenPersonal);
     pl->addWidget(Rect_Open);
     pl->addStretch(1);
     Lay_CollaborationProject = new QWidget(Rect_main);
     auto *cl = new QHBoxLayout(Lay_CollaborationProject);
-    Btn_NewCollaboration = new QPushButton(Lay_CollaborationProject);
-    Btn_OpenCollaboration = new QPushButton(Lay_CollaborationProject);
-    Btn_TeamManager = new QPushButton(Lay_CollaborationProject);
+    Btn_NewCollaboration = StartButton(Lay_CollaborationProject, "Btn_NewCollaboration", "team_new", true);
+    Btn_OpenCollaboration = StartButton(Lay_CollaborationProject, "Btn_OpenCollaboration", "team_projects", false);
+    Btn_TeamManager = StartButton(Lay_CollaborationProject, "Btn_TeamManager", "team_members", false);
     cl->addWidget(Btn_NewCollaboration);
     cl->addWidget(Btn_OpenCollaboration);
     cl->addWidget(Btn_TeamManager);
@@ -320,27 +379,27 @@ void TFrameStartup::BuildLayout()
             OnOpenExamples();
     });
 
-    connect(Btn_NewPersonal, &QPushButton::clicked, this, [this] {
+    connect(Btn_NewPersonal, &QAbstractButton::clicked, this, [this] {
         if (OnNewProject)
             OnNewProject(ptPersonalProject);
     });
-    connect(Btn_NewCollaboration, &QPushButton::clicked, this, [this] {
+    connect(Btn_NewCollaboration, &QAbstractButton::clicked, this, [this] {
         if (OnNewProject)
             OnNewProject(ptTeamProject);
     });
-    connect(Btn_OpenPersonal, &QPushButton::clicked, this, [this] {
+    connect(Btn_OpenPersonal, &QAbstractButton::clicked, this, [this] {
         if (OnOpenFileDialog)
             OnOpenFileDialog();
     });
-    connect(Btn_OpenCollaboration, &QPushButton::clicked, this, [this] {
+    connect(Btn_OpenCollaboration, &QAbstractButton::clicked, this, [this] {
         if (OnRunAction)
             OnRunAction(QStringLiteral("Act_EnterpriseProjects"));
     });
-    connect(Btn_TeamManager, &QPushButton::clicked, this, [this] {
+    connect(Btn_TeamManager, &QAbstractButton::clicked, this, [this] {
         if (OnRunAction)
             OnRunAction(QStringLiteral("Act_EnterpriseMember"));
     });
-    connect(Rect_Open, &QPushButton::clicked, this, [this] {
+    connect(Rect_Open, &QAbstractButton::clicked, this, [this] {
         Pop_OpenProject->popup(Btn_OpenPersonal->mapToGlobal(QPoint(0, Btn_OpenPersonal->height())));
     });
     connect(Txt_OpenDemo, &TVxlabel::clicked, this, [this] { OpenDemo(); });
@@ -355,11 +414,12 @@ void TFrameStartup::InitStringResource()
     Mem_CleanAll->setText(MessageStrs[msgStartupMenuClearAll]);
     Lab_recent->setText(MessageStrs[msgMainRecentProject]);
     Txt_OpenDemo->setText(MessageStrs[msgStartupOpenDemo]);
-    Btn_NewCollaboration->setText(MessageStrs[msgMainNewProject]);
-    Btn_NewPersonal->setText(MessageStrs[msgMainNewProject]);
-    Btn_TeamManager->setText(MessageStrs[msgEnterpriseTeamManagerHint]);
-    Btn_OpenCollaboration->setText(MessageStrs[msgMainOpenProject]);
-    Btn_OpenPersonal->setText(MessageStrs[msgMainOpenProject]);
+    const int buttonWidth = LanguageManager->CurrentLocale() == mslEnglish ? 160 : 130;
+    SetStartButtonText(Btn_NewCollaboration, MessageStrs[msgMainNewProject], buttonWidth);
+    SetStartButtonText(Btn_NewPersonal, MessageStrs[msgMainNewProject], buttonWidth);
+    SetStartButtonText(Btn_TeamManager, MessageStrs[msgEnterpriseTeamManagerHint], 0);
+    SetStartButtonText(Btn_OpenCollaboration, MessageStrs[msgMainOpenProject], 0);
+    SetStartButtonText(Btn_OpenPersonal, MessageStrs[msgMainOpenProject], 0);
     Mu_Local->setText(MessageStrs[msgStartupOpenProjectFromLocal] + QStringLiteral("..."));
     Mu_Samples->setText(MessageStrs[msgStartupOpenProjectFromExamples] + QStringLiteral("..."));
     Mu_Cloud->setText(MessageStrs[msgStartupOpenCloudProject] + QStringLiteral("..."));
@@ -378,9 +438,6 @@ void TFrameStartup::InitStringResource()
         label->setProperty(kPathProperty, entry.second);
     }
     Lab_SampleProjects->setText(MessageStrs[msgStartupSampleProjets]);
-    const int buttonWidth = LanguageManager->CurrentLocale() == mslEnglish ? 160 : 130;
-    Btn_NewCollaboration->setFixedWidth(buttonWidth);
-    Btn_NewPersonal->setFixedWidth(buttonWidth);
     Btn_TeamManager->setVisible(true);
     Txt_Active->hide();
     Lay_Video->setVisible(true);
@@ -445,6 +502,11 @@ void TFrameStartup::DoUserLogin()
 
 // ---------------------------------------------------------------- recent projects
 
+QLabel *TFrameStartup::RowThumb(QLabel *ARow)
+{
+    return ARow ? ARow->findChild<QLabel *>(QStringLiteral("Img_Thumb"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 QList<QLabel *> TFrameStartup::HistoryRows() const
 {
     QList<QLabel *> rows = Lay_History->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
@@ -481,7 +543,23 @@ void TFrameStartup::RefreshHistoryProjectList()
         row->setGeometry(0, kRowHeight * index, Lay_History->width(), kRowHeight);
         row->setWordWrap(false);
         row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        row->setText(row->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, Lay_History->width())));
+        constexpr int textLeft = kThumbWidth + 12;
+        row->setContentsMargins(textLeft, 0, 0, 0);
+        row->setText(row->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, Lay_History->width() - textLeft)));
+        auto *thumb = new QLabel(row);
+        thumb->setObjectName(QStringLiteral("Img_Thumb"));
+        thumb->setGeometry(2, (kRowHeight - kThumbHeight) / 2, kThumbWidth, kThumbHeight);
+        thumb->setAlignment(Qt::AlignCenter);
+        thumb->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; border: 1px solid #E0E0E0; }"));
+        QImage picture(RecentProjectThumbFile(path));
+        if (picture.isNull()) {
+            // No picture yet: the file's own sign on a blank page.
+            picture = UiPicture(QStringLiteral("start_open"), 16, QColor(0xB0, 0xB0, 0xB0));
+        } else {
+            picture.setDevicePixelRatio(2);
+            thumb->setProperty("pagePicture", true);
+        }
+        thumb->setPixmap(QPixmap::fromImage(picture));
         row->setToolTip(path);
         row->setProperty(kPathProperty, path);
         row->setProperty("FullText", text);

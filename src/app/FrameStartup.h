@@ -2,6 +2,7 @@
 // The start page shown while no project is open: recent projects, new and
 // open buttons for personal and team projects, help links, the version line
 // and the news teaser read from the product's web service (cached on disk).
+#include "libs/vxcoms/VXControls.h"
 #include "resources/UGlobalTypes.h"
 #include "talvik/TalvikTypes.h"
 
@@ -15,7 +16,6 @@ class QMenu;
 class TVXSpeedButton;
 class TVxTabButtonBar;
 class TVxlabel;
-class QPushButton;
 
 struct TBlogInfoItem
 {
@@ -47,6 +47,14 @@ private:
     TBlogInfoItem FLastServerItem;
 };
 
+// The picture beside a recent project on the start page: the top of its
+// first page as it was when the project was last closed unchanged, taken from
+// the page image cache and kept small in the "cache/Recent" folder.
+QString RecentProjectThumbFile(const QString &AProjectFile);
+// Writes the thumbnail of APagePicture for AProjectFile (through a temporary
+// file); false when there is no picture or it cannot be written.
+bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture);
+
 class TFrameStartup : public QWidget, public IObserver
 {
     Q_OBJECT
@@ -66,6 +74,8 @@ public:
     TBlogInfoManager *BlogInfoManager() const { return FBlogInfoManager.get(); }
     // The recent-project rows in display order.
     QList<QLabel *> HistoryRows() const;
+    // The thumbnail shown in a row (a child label of the row).
+    static QLabel *RowThumb(QLabel *ARow);
     // Opens the recent-project menu for a row (with APopup false it is only prepared).
     void PrepareRowMenu(QLabel *ARow);
     QString MenuRowPath() const { return FMenuRowPath; }
@@ -118,12 +128,12 @@ public:
     TVxlabel *Lab_SampleProjects = nullptr;
     QWidget *Lay_CollaborationProject = nullptr;
     QWidget *Lay_PersonalProject = nullptr;
-    QPushButton *Btn_NewCollaboration = nullptr;
-    QPushButton *Btn_OpenCollaboration = nullptr;
-    QPushButton *Btn_TeamManager = nullptr;
-    QPushButton *Btn_NewPersonal = nullptr;
-    QPushButton *Btn_OpenPersonal = nullptr;
-    QPushButton *Rect_Open = nullptr;
+    TVxIconButton *Btn_NewCollaboration = nullptr;
+    TVxIconButton *Btn_OpenCollaboration = nullptr;
+    TVxIconButton *Btn_TeamManager = nullptr;
+    TVxIconButton *Btn_NewPersonal = nullptr;
+    TVxIconButton *Btn_OpenPersonal = nullptr;
+    TVxIconButton *Rect_Open = nullptr;
     TVxTabButtonBar *Tab_Collaboration = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *Mem_OpenProject = nullptr;

@@ -32,7 +32,8 @@ QString CloudProjectsText(TBrimMessageID AID, const char *AEnglish)
 }
 
 // name, type, date, URL, view code, password, state, published, action
-const QList<int> KCloudProjectsColWidths = {160, 70, 125, 230, 80, 80, 90, 110, 110};
+// The publish column holds its button's longest caption ("Publish and share").
+const QList<int> KCloudProjectsColWidths = {160, 70, 125, 230, 80, 80, 90, 140, 110};
 
 QWidget *CloudProjectsCell(QWidget *AParent, const char *AName, int AWidth)
 {
@@ -253,7 +254,7 @@ TFrm_CloudProjects::TFrm_CloudProjects(QWidget *AParent) : TFrm_Dialog(AParent),
     Tmr_Search = new QTimer(this);
     Tmr_Search->setSingleShot(true);
     Tmr_Search->setInterval(300);
-    SetFormSize(1170, 600);
+    SetFormSize(1200, 600);
 
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(Edt_Search, &QLineEdit::textChanged, this, [this] { Tmr_Search->start(); });

@@ -2,12 +2,16 @@
 
 #include "dialogs/UAlert.h"
 #include "flowchart/UPageFlowChartContent.h"
+#include "flowchart/UPageFlowItem.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/VxTheme.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "resources/UUiPictures.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QAction>
@@ -34,15 +38,28 @@
 
 namespace {
 
-QToolButton *PanelButton(QWidget *AParent, const char *AName, const QString &AText, const QString &AHint)
+// A tool button of the view's bar with a picture of the program's set.
+QToolButton *PanelButton(QWidget *AParent, const char *AName, const char *APicture, const QString &AHint)
 {
     auto *b = new QToolButton(AParent);
     b->setObjectName(QLatin1String(AName));
-    b->setText(AText);
+    b->setIcon(UiIcon(QLatin1String(APicture), 16));
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setToolTip(AHint);
     b->setFixedSize(32, 32);
     b->setAutoRaise(true);
     return b;
+}
+
+// A check box of the kit's look.
+QCheckBox *PanelCheckBox(QWidget *AParent, const char *AName, const QString &AText)
+{
+    auto *c = new TVxCheckBox(AParent);
+    c->setObjectName(QLatin1String(AName));
+    c->setStyleSheet(VxTheme::CheckStyleSheet());
+    c->SetText(AText);
+    return c;
 }
 
 QString PanelScaleText(float AScale) { return QString::number(qRound(AScale * 100)) + QLatin1Char('%'); }
@@ -63,7 +80,7 @@ TFrameFlowChartPageRemark::TFrameFlowChartPageRemark(QWidget *AParent) : QWidget
     auto *label = new QLabel(MessageStrs[msgPagePropertyRemark], this);
     label->setObjectName(QStringLiteral("Txt_PageRemark_Title"));
     title->addWidget(label, 1);
-    auto *close = PanelButton(this, "Btn_Close", QStringLiteral("✕"), MessageStrs[msgClose]);
+    auto *close = PanelButton(this, "Btn_Close", "close", MessageStrs[msgClose]);
     close->setFixedSize(16, 16);
     title->addWidget(close);
     layout->addLayout(title);
@@ -105,7 +122,7 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
     top->setStyleSheet(QStringLiteral("#Rect_Top { background: #D9D9D9; border-bottom: 1px solid #BBBBBB; }"));
     auto *bar = new QHBoxLayout(top);
     bar->setContentsMargins(4, 2, 4, 2);
-    Btn_Setting = PanelButton(top, "Btn_Setting", QStringLiteral("⚙"), MessageStrs[msgOption]);
+    Btn_Setting = PanelButton(top, "Btn_Setting", "settings", MessageStrs[msgOption]);
     auto *lineTitle = new QLabel(MessageStrs[msgFlowChartConnectLineTitle], top);
     lineTitle->setObjectName(QStringLiteral("Txt_ConnectLineTitle"));
     ComboBox_ShowLinkMode = new QComboBox(top);
@@ -113,17 +130,15 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
     ComboBox_ShowLinkMode->addItems({MessageStrs[msgFlowChartShowAllLinkLine],
                                      MessageStrs[msgFlowChartShowCurrentPageLinkLine],
                                      MessageStrs[msgFlowChartNotShowLinkLink]});
-    Chk_ShowDeviceShell = new QCheckBox(MessageStrs[msgFlowChartShowDeviceShell], top);
-    Chk_ShowDeviceShell->setObjectName(QStringLiteral("Chk_ShowDeviceShell"));
-    Chk_LineWrap = new QCheckBox(MessageStrs[msgFlowChartLinePageWrap], top);
-    Chk_LineWrap->setObjectName(QStringLiteral("Chk_LineWrap"));
+    Chk_ShowDeviceShell = PanelCheckBox(top, "Chk_ShowDeviceShell", MessageStrs[msgFlowChartShowDeviceShell]);
+    Chk_LineWrap = PanelCheckBox(top, "Chk_LineWrap", MessageStrs[msgFlowChartLinePageWrap]);
     Edt_FixedRowPageCount = new QLineEdit(top);
     Edt_FixedRowPageCount->setObjectName(QStringLiteral("Edt_FixedRowPageCount"));
     Edt_FixedRowPageCount->setMaxLength(2);
     Edt_FixedRowPageCount->setValidator(new QIntValidator(0, 99, Edt_FixedRowPageCount));
     Edt_FixedRowPageCount->setFixedWidth(32);
     Edt_FixedRowPageCount->setToolTip(MessageStrs[msgFlowChartLinePageCount]);
-    Btn_ScaleSubstract = PanelButton(top, "Btn_ScaleSubstract", QStringLiteral("−"),
+    Btn_ScaleSubstract = PanelButton(top, "Btn_ScaleSubstract", "zoom_out",
                                      MessageStrs[msgFlowChartScaleZoomOut] + QStringLiteral(" (Ctrl + -)"));
     Txt_ScaleDisplay = new QLabel(top);
     Txt_ScaleDisplay->setObjectName(QStringLiteral("Txt_ScaleDisplay"));
@@ -137,11 +152,11 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
     Edt_ScaleDisplay->setAlignment(Qt::AlignCenter);
     Edt_ScaleDisplay->hide();
     Edt_ScaleDisplay->installEventFilter(this);
-    Btn_ScaleAdd = PanelButton(top, "Btn_ScaleAdd", QStringLiteral("+"),
+    Btn_ScaleAdd = PanelButton(top, "Btn_ScaleAdd", "zoom_in",
                                MessageStrs[msgFlowChartScaleZoomIn] + QStringLiteral(" (Ctrl + +)"));
-    Btn_ShowPageRemark = PanelButton(top, "Btn_ShowPageRemark", QStringLiteral("✎"), MessageStrs[msgPagePropertyRemark]);
-    Btn_ExportBitmap = PanelButton(top, "Btn_ExportBitmap", QStringLiteral("⤓"), MessageStrs[msgFlowChartExportImageTitle]);
-    Btn_Close = PanelButton(top, "Btn_Close", QStringLiteral("✕"), MessageStrs[msgClose] + QStringLiteral(" (Esc)"));
+    Btn_ShowPageRemark = PanelButton(top, "Btn_ShowPageRemark", "remark", MessageStrs[msgPagePropertyRemark]);
+    Btn_ExportBitmap = PanelButton(top, "Btn_ExportBitmap", "export_images", MessageStrs[msgFlowChartExportImageTitle]);
+    Btn_Close = PanelButton(top, "Btn_Close", "close", MessageStrs[msgClose] + QStringLiteral(" (Esc)"));
     for (QWidget *w : std::initializer_list<QWidget *>{Btn_Setting, lineTitle, ComboBox_ShowLinkMode, Chk_ShowDeviceShell,
                                                       Chk_LineWrap, Edt_FixedRowPageCount, Btn_ScaleSubstract,
                                                       Txt_ScaleDisplay, Btn_ScaleAdd, Btn_ShowPageRemark,
@@ -428,7 +443,16 @@ void TFrm_FlowChartSetting::SetPresenter(TFlowChartPresenter *APresenter)
         auto *t = new QToolButton(this);
         t->setObjectName(names[i]);
         t->setFixedSize(86, 86);
-        t->setText(QString::number(i + 1));
+        // A picture of the frame in the colours the view draws it with.
+        const QSize picture(48, 76);
+        // The filled look in a darker body than the view's light one, so
+        // that the tile tells it from the wireframe at this size.
+        const quint32 body = i == 1 ? 0xFF5A5E5F : p->ShellBackgroundColor();
+        t->setIcon(QIcon(QPixmap::fromImage(FlowShellStylePicture(i == 1, i != 2, picture, UiPictureDpr(), body,
+                                                                  p->ShellBorderColor(),
+                                                                  p->ShellScreenBorderColor()))));
+        t->setIconSize(picture);
+        t->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(t, &QToolButton::clicked, this, [p, i, outline] {
             p->SetShellStyle(i == 1 ? sSimulation : sWireframe);
             p->SetShellIsShowVolumnButtons(i != 2);

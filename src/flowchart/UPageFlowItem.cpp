@@ -61,6 +61,47 @@ QStringList TitleLines(const QString &AText, const QFont &AFont, double AWidth, 
 
 } // namespace
 
+QImage FlowShellStylePicture(bool AFilled, bool ASideButtons, QSize ASize, qreal ADpr, quint32 ABackground,
+                             quint32 ABorder, quint32 AScreenBorder)
+{
+    QImage picture(ASize * ADpr, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ADpr);
+    picture.fill(Qt::transparent);
+    TFlowShellPainter shell;
+    shell.SetShellType(stIOS);
+    shell.SetDirection(SmVert);
+    shell.SetShowStatusBar(false);
+    shell.SetScreenBorderStretchMode(bmEqualityMin);
+    shell.SetShellBackground(ABackground);
+    shell.SetShowVolumnButtons(ASideButtons);
+    shell.SetShellStyle(AFilled ? sSimulation : sWireframe);
+    shell.SetShellBorderColor(ABorder);
+    shell.SetScreenBorderColor(AScreenBorder);
+    // The frame as tall as the picture, its width as the phone's.
+    QRectF screen;
+    const QSizeF full = TShellBox::CalculateSizeByContentSize(QSizeF(9, 16), screen, stIOS, SmVert, false, bmEqualityMin);
+    // Room at the sides for the buttons, which stand out of the body.
+    const double k = std::min((ASize.width() - 14) / full.width(), (ASize.height() - 2) / full.height());
+    const QSizeF size(full.width() * k, full.height() * k);
+    shell.SetSize(float(size.width()), float(size.height()));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate((ASize.width() - size.width()) / 2, (ASize.height() - size.height()) / 2);
+    shell.PaintOn(&p);
+    if (ASideButtons) {
+        // At this size the shell's own side buttons are thinner than a
+        // pixel: the tile draws them as the view shows them on a large page.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(ABorder));
+        const double h = size.height();
+        const double w = 2;
+        p.drawRoundedRect(QRectF(size.width(), h * 0.22, w, h * 0.1), 1, 1);
+        for (const double top : {0.14, 0.24, 0.34})
+            p.drawRoundedRect(QRectF(-w, h * top, w, h * 0.07), 1, 1);
+    }
+    return picture;
+}
+
 // ---------------------------------------------------------------- loading tracker
 
 void TPageFlowLoading::Add(TPageFlowItem *AItem)

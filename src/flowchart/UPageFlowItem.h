@@ -25,6 +25,12 @@ class TPageFlowItem;
 
 enum TNodeLoadState { wsNoneLoad, wsLoading, wsLoaded, wsCancelLoading };
 
+// A phone frame of one of the view's looks (filled or wireframe, with or
+// without side buttons) around a blank screen, ASize logical pixels at ADpr,
+// in the given colours: the setting dialog's tiles show the looks with it.
+QImage FlowShellStylePicture(bool AFilled, bool ASideButtons, QSize ASize, qreal ADpr, quint32 ABackground,
+                             quint32 ABorder, quint32 AScreenBorder);
+
 // Counts the items whose picture is being loaded; done when no load pass is
 // open and the list is empty.
 class TPageFlowLoading

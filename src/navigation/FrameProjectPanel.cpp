@@ -18,6 +18,35 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// A tag's swatch for its menu row: a framed colour, and for "no tag" a framed
+// white crossed out, so that no row looks empty.
+QIcon PageStatusSwatch(const QColor &AColour, bool ANone)
+{
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0}) {
+        QPixmap swatch(QSize(16, 16) * dpr);
+        swatch.setDevicePixelRatio(dpr);
+        swatch.fill(Qt::transparent);
+        QPainter p(&swatch);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
+        p.setBrush(AColour);
+        const QRectF box(1.5, 1.5, 13, 13);
+        p.drawRoundedRect(box, 2, 2);
+        if (ANone) {
+            p.setPen(QPen(QColor(0xE8, 0x5C, 0x00), 1.5));
+            p.drawLine(box.bottomLeft() + QPointF(2, -2), box.topRight() + QPointF(-2, 2));
+        }
+        p.end();
+        icon.addPixmap(swatch);
+    }
+    return icon;
+}
+
+} // namespace
+
 void TProjectSearchAdapter::Refresh(TProjectManager *AManager)
 {
     FList.clear();
@@ -87,9 +116,8 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     FPopup_ChangePageStatus = new QMenu(this);
     static const QRgb colours[] = {0xFFFFFFFF, 0xFF0E98D3, 0xFF41C7D6, 0xFFE85C00, 0xFFE4BA0E, 0xFF999999};
     for (int i = 0; i < 6; ++i) {
-        QPixmap swatch(84, 20);
-        swatch.fill(QColor::fromRgba(colours[i]));
-        FPopup_ChangePageStatus->addAction(QIcon(swatch), QString(), this, [this, i] {
+        FPopup_ChangePageStatus->addAction(PageStatusSwatch(QColor::fromRgba(colours[i]), i == 0), QString(), this,
+                                           [this, i] {
             TBrimPageStatus status = TBrimPageStatus(i);
             if (FManager)
                 Run(paChangePageStatus, &status);

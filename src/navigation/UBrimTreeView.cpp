@@ -1,11 +1,11 @@
 #include "UBrimTreeView.h"
 
 #include <QHelpEvent>
-#include <QToolTip>
 
 #include "pcommon/pages/UBrimDocumentNode.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -792,11 +792,10 @@ bool TBrimTreeView::viewportEvent(QEvent *e)
         TItemLockType type = ltUnlock;
         QString hint;
         if (item && LockIconRect(item).contains(help->pos()) && ItemLockInfo(item, type, hint)) {
-            QToolTip::showText(help->globalPos(), QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                               viewport(), LockIconRect(item));
+            HintManager()->ShowHintAt(viewport(), LockIconRect(item),
+                                      QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             return true;
         }
-        QToolTip::hideText();
         e->ignore();
         return true;
     }

@@ -49,6 +49,7 @@ QString GetAutoFitResourceDir() { return userData("autoFitResource"); }
 QString GetAutoFitResource2Dir() { return userData("autoFitResource2"); }
 QString GetImageCacheDir() { return userData("cache/Image"); }
 QString GetFlowCacheDir() { return userData("cache/UIFlow"); }
+QString GetRecentThumbDir() { return userData("cache/Recent"); }
 QString GetConfigDir() { return userData("config"); }
 QString GetSyncDir() { return userData("sync"); }
 QString GetSyncRecordFile() { return join(GetSyncDir(), "syncRecord.xml"); }

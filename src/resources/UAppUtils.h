@@ -22,6 +22,7 @@ QString GetAutoFitResourceDir();
 QString GetAutoFitResource2Dir();
 QString GetImageCacheDir();     // <user data>/cache/Image
 QString GetFlowCacheDir();      // <user data>/cache/UIFlow
+QString GetRecentThumbDir();    // <user data>/cache/Recent
 QString GetConfigDir();
 QString GetSyncDir();
 QString GetSyncRecordFile();    // <user data>/sync/syncRecord.xml

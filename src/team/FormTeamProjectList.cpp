@@ -18,6 +18,7 @@
 #include "talvik/TalvikSystemUtils.h"
 #include "team/members/UEnterpriseMemberModel.h"
 #include "team/members/UEnterpriseProjectContributors.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,7 +37,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -415,7 +415,7 @@ bool TProjectItemDelegate::helpEvent(QHelpEvent *AEvent, QAbstractItemView *AVie
     if (item && AEvent->type() == QEvent::ToolTip)
         for (const TFrameProjectItemRender::TPart &part : item->ItemRender()->Parts(AOption.rect))
             if (!part.Hint.isEmpty() && part.Rect.contains(AEvent->pos())) {
-                QToolTip::showText(AEvent->globalPos(), part.Hint, AView);
+                HintManager()->ShowHintAt(AView->viewport(), part.Rect, part.Hint);
                 return true;
             }
     return QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);

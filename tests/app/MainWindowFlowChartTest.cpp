@@ -8,6 +8,7 @@
 #include "flowchart/FlowFixture.h"
 #include "flowchart/UFlowChartPresenter.h"
 #include "flowchart/UPageFlowChartContent.h"
+#include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
@@ -269,6 +270,63 @@ TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
     brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
+}
+
+// Pixels of a picture that are not (nearly) transparent.
+int FlowInkedPixels(const QImage &AImage)
+{
+    const QImage img = AImage.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 64)
+                ++n;
+    return n;
+}
+
+TEST_F(MainWindowFlowChartTest, ToolBarAndFrameTilesShowPictures)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    QWidget *bar = presenter->View()->findChild<QWidget *>(QStringLiteral("Rect_Top"));
+    ASSERT_NE(bar, nullptr);
+    const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+    ASSERT_GE(buttons.size(), 6);
+    for (QToolButton *b : buttons) {
+        // A picture of the program's set, never a character standing in for one.
+        EXPECT_TRUE(b->text().isEmpty()) << b->objectName().toStdString() << ": " << b->text().toStdString();
+        EXPECT_GT(FlowInkedPixels(b->icon().pixmap(QSize(16, 16)).toImage()), 6) << b->objectName().toStdString();
+        EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+    }
+    for (QCheckBox *c : bar->findChildren<QCheckBox *>())
+        EXPECT_NE(qobject_cast<TVxCheckBox *>(c), nullptr) << c->objectName().toStdString();
+    QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    bar->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/flowchart-toolbar.png"));
+
+    // The setting dialog's frame tiles show the three looks of the frame.
+    QList<QImage> tiles;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFrm_FlowChartSetting *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        for (const char *name : {"Rect_PhoneStyleOne", "Rect_PhoneStyleTwo", "Rect_PhoneStyleThree"})
+            if (auto *t = dialog->findChild<QToolButton *>(QLatin1String(name))) {
+                EXPECT_TRUE(t->text().isEmpty()) << name;
+                tiles << t->icon().pixmap(t->iconSize()).toImage();
+            }
+        dialog->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/flowchart-setting.png"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(tiles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(FlowInkedPixels(tiles[i]), tiles[i].width() * tiles[i].height() / 4) << i;
+        for (int j = i + 1; j < 3; ++j)
+            EXPECT_NE(tiles[i], tiles[j]) << i << " and " << j;
+    }
 }
 
 namespace {

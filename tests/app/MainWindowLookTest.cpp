@@ -25,6 +25,13 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UUiPictures.h"
+#include "libs/vxlib/kit/VxAction.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "navigation/FrameProjectPanel.h"
+#include "mindmap/PresenterMindMap.h"
+#include "mindmap/UMindMapContent.h"
+#include "flowchart/UPageFlowChartContent.h"
+#include "flowchart/UFlowChartPresenter.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -34,6 +41,11 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QDialog>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QTimer>
 
 namespace {
 
@@ -387,6 +399,129 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
     }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A tour of the program as a designer meets it, in English and in Chinese at
+// both common sizes: the start page, the editor with the gallery, each drawer
+// section, the property panel of ten component types, the flowchart, the mind
+// map and three dialogs (look-<size>@<density>-<language>-<view>.png).
+TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
+{
+    // Pictures of a real display; offscreen the other tests of the look suffice.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "pictures are taken under an X display";
+    const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QSize available = QGuiApplication::primaryScreen()->availableSize();
+    auto restore = qScopeGuard([] { LanguageManager->SwitchLanguage(QStringLiteral("en-US")); });
+    int pictures = 0;
+    for (const char *language : {"en-US", "zh-CN"}) {
+        ASSERT_TRUE(LanguageManager->SwitchLanguage(QLatin1String(language)));
+        const QString lang = QLatin1String(language);
+        for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                (size.width() > available.width() || size.height() > available.height()))
+                continue;
+            ShowAt(size.width(), size.height());
+            if (HasFatalFailure())
+                return;
+            auto shot = [&](const QString &AWhat) {
+                Shot(lang + QLatin1Char('-') + AWhat);
+                ++pictures;
+            };
+            shot(QStringLiteral("start-page"));
+            ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+            TBrimPageWorker *worker = Window->PageWorker();
+            ASSERT_NE(worker, nullptr);
+            QCoreApplication::processEvents();
+            shot(QStringLiteral("editor"));
+
+            const QList<TBrimDrawerItem *> sections = Drawer()->Items();
+            for (int i = 0; i < sections.size(); ++i) {
+                if (Drawer()->OpenItemIndex() != i)
+                    QTest::mouseClick(sections[i]->Title(), Qt::LeftButton, {}, QPoint(40, sections[i]->TitleHeight() / 2));
+                SettleDrawer();
+                shot(QStringLiteral("drawer-%1").arg(i));
+            }
+
+            // The property panel of the first ten component types of the gallery.
+            QStringList types;
+            IProjectDisplay *display = Window->ProjectManager()->Display();
+            for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages()) {
+                if (types.size() >= 10)
+                    break;
+                display->OpenPage(page);
+                worker = Window->PageWorker();
+                const QList<TBrimComponent *> coms = worker->RootGroup()->Items();
+                for (TBrimComponent *com : coms) {
+                    if (types.size() >= 10 || types.contains(com->TypeID()))
+                        continue;
+                    types << com->TypeID();
+                    worker->ActiveGroup()->SelOneItem(com);
+                    worker->UpdateSelection(true);
+                    QCoreApplication::processEvents();
+                    shot(QStringLiteral("properties-") + com->TypeID());
+                }
+            }
+            EXPECT_EQ(types.size(), 10);
+
+            // The flowchart and the mind map, opened by their buttons.
+            if (auto *flow = Window->findChild<QWidget *>(QStringLiteral("Btn_ExportFlowChart")); flow && flow->isVisible()) {
+                QTest::mouseClick(flow, Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [this] {
+                        TFlowChartPresenter *p = Window->FlowChartPresenter();
+                        return p && p->Content()->IsPagesLoadDone();
+                    },
+                    60000));
+                shot(QStringLiteral("flowchart"));
+                QTest::mouseClick(Window->FlowChartPresenter()->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")),
+                                  Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+            }
+            TVXSpeedButton *mindMap = Window->MainProjectPanel()->Btn_MindMap;
+            if (QTest::qWaitFor([mindMap] { return mindMap->isVisible() && mindMap->isEnabled(); }, 10000)) {
+                QTest::mouseClick(mindMap, Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() != nullptr; }, 10000));
+                QCoreApplication::processEvents();
+                shot(QStringLiteral("mind-map"));
+                QTest::keyClick(Window->MindMapPresenter()->MindMapContent(), Qt::Key_Escape);
+                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+            }
+
+            // Three dialogs, each pictured as it opens and closed again.
+            for (const char *action : {"Act_Display_Setting", "Act_ExportImages", "Act_ExportTree"}) {
+                TAcrossAction *a = Window->Action(QLatin1String(action));
+                if (!a || !a->isEnabled())
+                    continue;
+                bool seen = false;
+                QTimer::singleShot(0, Window.get(), [&] {
+                    QWidget *dialog = QApplication::activeModalWidget();
+                    if (!dialog)
+                        return;
+                    seen = QTest::qWaitForWindowExposed(dialog);
+                    QCoreApplication::processEvents();
+                    const QString name = QStringLiteral(BRIM_SCREENSHOT_DIR "/look-%1x%2@%3x-%4-dialog-%5.png")
+                                             .arg(Window->width())
+                                             .arg(Window->height())
+                                             .arg(Window->devicePixelRatio())
+                                             .arg(lang, QLatin1String(action).mid(4));
+                    EXPECT_TRUE(dialog->grab().save(name));
+                    ++pictures;
+                    dialog->close();
+                    if (auto *d = qobject_cast<QDialog *>(dialog))
+                        d->reject();
+                });
+                a->trigger();
+                EXPECT_TRUE(seen) << action;
+            }
+
+            Window->CloseProject(false);
+            Window.reset();
+        }
+    }
+    EXPECT_GE(pictures, 2 * 2 * (2 + 7 + 10 + 3));
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
 
@@ -106,6 +108,39 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+// The map's tool bar speaks words: no caption is a program name such as
+// "BackColor" (capitals inside one word).
+TEST_F(MainWindowMindMapTest, ToolBarCaptionsAreWordsNotNames)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap3.bl")), nullptr);
+    TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 10000));
+    QWidget *frame = Window->MindMapPresenter()->Frame();
+    const QRegularExpression name(QStringLiteral("\\b[A-Za-z][a-z]+[A-Z][A-Za-z]*\\b"));
+    QStringList names;
+    int captions = 0;
+    for (QWidget *w : frame->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        if (text.isEmpty())
+            continue;
+        ++captions;
+        if (name.match(text).hasMatch())
+            names << w->objectName() + QStringLiteral(": ") + text;
+    }
+    EXPECT_GE(captions, 3);
+    EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(MapWorker(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
 }
 
 // A page hidden with the panel's button stays listed (greyed) in the project

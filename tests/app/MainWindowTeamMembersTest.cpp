@@ -68,7 +68,7 @@ protected:
         return {};
     }
     // The start page's team tab, clicked: it holds "My team".
-    void ShowMyTeamButton(QPushButton *&AButton)
+    void ShowMyTeamButton(QAbstractButton *&AButton)
     {
         ASSERT_TRUE(Window->StartupFrame());
         TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
@@ -93,7 +93,7 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
               0)
         << "the account must be in no team yet";
     ShowWindow();
-    QPushButton *myTeam = nullptr;
+    QAbstractButton *myTeam = nullptr;
     ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
     bool shown = false;
     auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(shown, [](TFrm_EnterpriseMemberManager *m) {
@@ -118,7 +118,7 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     ASSERT_TRUE(action);
     EXPECT_TRUE(action->isEnabled());
     EXPECT_NE(action->toolTip(), MainFeatureNotAvailableHint());
-    QPushButton *myTeam = nullptr;
+    QAbstractButton *myTeam = nullptr;
     ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
 
     const QString joiner = QStringLiteral("joiner@brimlake.test");

@@ -101,7 +101,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     ASSERT_TRUE(Window->StartupFrame());
     TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
     brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
-    QPushButton *open = Window->StartupFrame()->Btn_OpenCollaboration;
+    QAbstractButton *open = Window->StartupFrame()->Btn_OpenCollaboration;
     ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 10000));
 
     bool driven = false;

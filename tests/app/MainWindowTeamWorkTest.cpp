@@ -6,6 +6,7 @@
 // project, its page locks and a style library.
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
+#include "libs/vxcoms/VXControls.h"
 #include "support/UserInput.h"
 #include "ModalDriver.h"
 

@@ -157,11 +157,9 @@ TEST_F(MainWindowTest, PictureOfTheWindowShowsTheChrome)
     EXPECT_EQ(picture.pixelColor(toolbar).rgb(), QColor(0x40, 0x40, 0x40).rgb());
     const QPoint menu = Window->Rect_MainMenu->mapTo(Window.get(), QPoint(2, 2));
     EXPECT_EQ(picture.pixelColor(menu).rgb(), QColor(0xFE, 0x40, 0x66).rgb());
-    ASSERT_TRUE(Window->Rect_LeftPanel->isVisible());
-    ASSERT_TRUE(Window->Lay_RightPanel->isVisible());
-    EXPECT_TRUE(Window->LibsButtonBar()->isVisible());
-    EXPECT_TRUE(Window->MainProjectPanel()->isVisible());
-    // Without a project the editing parts stay hidden.
+    // Without a project the side panels and the editing parts stay hidden.
+    EXPECT_FALSE(Window->Rect_LeftPanel->isVisible());
+    EXPECT_FALSE(Window->Lay_RightPanel->isVisible());
     EXPECT_FALSE(Window->Lay_WorkMain->isVisible());
     EXPECT_FALSE(Window->Lay_Left_Toolbar->isVisible());
     EXPECT_FALSE(Window->Action(QStringLiteral("Act_CopyCom"))->isEnabled());
@@ -197,8 +195,9 @@ TEST_F(MainWindowTest, SidePanelsRememberTheirWidthButNotBelow210)
     Window->SetRightPanelHidden(false);
     Window->SetLeftPanelHidden(false);
     EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_LayExpand"))), MessageStrs[msgMainHideSidebar]);
-    // A double click on a splitter toggles its panel.
+    // A double click on a splitter toggles its panel (shown with a project).
     Window->show();
+    ASSERT_TRUE(Window->OpenProjectFromFile(NewProject(QStringLiteral("panels.bl")), true));
     Window->Splitter_Left->OnDblClick(Window->Splitter_Left);
     EXPECT_FALSE(Window->Rect_LeftPanel->isVisible());
     EXPECT_FALSE(GetAppOption()->IsLeftPanelVisible);

@@ -69,8 +69,8 @@ TEST_F(StartPageTest, ListsTheFirstTenExistingRecentProjects)
     const int expected[] = {0, 2, 3, 5, 7, 8, 9, 10, 11, 12};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(rows[i]->property("TagString").toString(), order[expected[i]]) << i;
-        EXPECT_EQ(rows[i]->y(), 26 * i);
-        EXPECT_EQ(rows[i]->height(), 26);
+        EXPECT_EQ(rows[i]->y(), 36 * i);
+        EXPECT_EQ(rows[i]->height(), 36);
         // A personal project shows its name without the extension.
         EXPECT_EQ(rows[i]->property("FullText").toString(), QStringLiteral("p%1").arg(expected[i], 2, 10, QLatin1Char('0')));
     }

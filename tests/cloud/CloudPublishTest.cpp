@@ -548,6 +548,10 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     EXPECT_EQ(dialog.SelectedIndex(), 0);
     EXPECT_TRUE(dialog.Row(0)->Button("btn")->isVisible());
     EXPECT_FALSE(dialog.Row(1)->Action()->isVisible()) << "actions show on the selected row only";
+    // The publish button shows its whole caption.
+    QPushButton *publish = dialog.Row(0)->Button("btn");
+    EXPECT_GE(publish->width(), publish->sizeHint().width()) << publish->text().toStdString();
+    EXPECT_TRUE(dialog.rect().contains(QRect(publish->mapTo(&dialog, QPoint(0, 0)), publish->size())));
 
     // A click selects the last row.
     QListWidget *list = dialog.Lst_Project;

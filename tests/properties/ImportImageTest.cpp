@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,20 @@ protected:
     std::unique_ptr<TFrm_ImportImage> Dlg;
     QTemporaryDir Tmp;
 };
+
+TEST_F(ImportImageTest, TheMethodListShowsWholeWithoutAScrollBar)
+{
+    Dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg.get()));
+    QListWidget *list = Dlg->ListBox1;
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_LE(list->visualItemRect(list->item(i)).right(), list->viewport()->rect().right()) << i;
+    // A click on an entry shows its page.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(list->currentRow(), 1);
+}
 
 TEST_F(ImportImageTest, LocalPictureLoadsAndAnUnreadableOneShowsTheMessage)
 {

@@ -5,7 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolTip>
 #include <QTest>
 #include <gtest/gtest.h>
 #include "VxWait.h"
@@ -151,6 +155,85 @@ TEST(Hints, CancelAndFreeUnregister)
     delete f.control;
     EXPECT_FALSE(m.IsBubbleShown());
     EXPECT_FALSE(m.Timer().isActive());
+}
+
+// What Qt sends a widget when the mouse rested on it.
+bool AskToolTip(QWidget *w, QPoint at)
+{
+    QHelpEvent e(QEvent::ToolTip, at, w->mapToGlobal(at));
+    return QApplication::sendEvent(w, &e);
+}
+
+TEST(Hints, PlainToolTipsShowInTheBubble)
+{
+    THintManager m;
+    m.TakeOverToolTips();
+    Form f;
+    f.control->setToolTip(QStringLiteral("Plain tip"));
+    EXPECT_TRUE(AskToolTip(f.control, QPoint(5, 5)));
+    // At once: the system's wait has passed already.
+    ASSERT_TRUE(m.IsBubbleShown());
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(m.BubbleText()->text(), QStringLiteral("Plain tip"));
+    EXPECT_EQ(m.TipControl(), f.control);
+    EXPECT_EQ(m.Bubble()->parentWidget(), &f.form);
+    EXPECT_EQ(m.Bubble()->y(), 20 + 24 + 2);
+    // Moving within the control keeps it; moving off ends it.
+    QTest::mouseMove(&f.form, QPoint(30, 30));
+    EXPECT_TRUE(m.IsBubbleShown());
+    QTest::mouseMove(&f.form, QPoint(300, 200));
+    BRIM_WAIT_TRUE(!m.IsBubbleShown(), 10000);
+
+    // A control without a tip asks nothing.
+    auto *bare = new QWidget(&f.form);
+    bare->setGeometry(100, 100, 40, 20);
+    bare->show();
+    AskToolTip(bare, QPoint(5, 5));
+    EXPECT_FALSE(m.IsBubbleShown());
+}
+
+TEST(Hints, ListEntriesAndMenuEntriesShowTheirTipsInTheBubble)
+{
+    THintManager m;
+    m.TakeOverToolTips();
+    Form f;
+    auto *list = new QListWidget(&f.form);
+    list->setGeometry(100, 20, 200, 120);
+    list->addItem(QStringLiteral("first"));
+    list->addItem(QStringLiteral("second"));
+    list->item(1)->setToolTip(QStringLiteral("The second entry"));
+    list->show();
+    const QRect second = list->visualItemRect(list->item(1));
+    EXPECT_TRUE(AskToolTip(list->viewport(), second.center()));
+    ASSERT_TRUE(m.IsBubbleShown());
+    EXPECT_EQ(m.BubbleText()->text(), QStringLiteral("The second entry"));
+    // Below the entry, not below the whole list.
+    EXPECT_EQ(m.Bubble()->y(), list->viewport()->mapTo(&f.form, second.bottomLeft()).y() + 3);
+    // The first entry has none: the bubble goes, as the system's tip would.
+    AskToolTip(list->viewport(), list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(m.IsBubbleShown());
+
+    QMenu menu;
+    menu.setToolTipsVisible(true);
+    QAction *open = menu.addAction(QStringLiteral("Open"));
+    open->setToolTip(QStringLiteral("Opens a project file"));
+    QAction *plain = menu.addAction(QStringLiteral("Plain"));
+    menu.popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_TRUE(AskToolTip(&menu, menu.actionGeometry(open).center()));
+    ASSERT_TRUE(m.IsBubbleShown());
+    EXPECT_EQ(m.BubbleText()->text(), QStringLiteral("Opens a project file"));
+    // In a window of its own, so that it may reach beyond the menu.
+    EXPECT_EQ(m.Bubble()->parentWidget(), nullptr);
+    EXPECT_TRUE(m.Bubble()->windowFlags().testFlag(Qt::ToolTip));
+    // An entry whose tip is only its text shows no bubble of it.
+    AskToolTip(&menu, menu.actionGeometry(plain).center());
+    EXPECT_FALSE(m.IsBubbleShown());
+    // Closing the menu ends its entry's bubble.
+    EXPECT_TRUE(AskToolTip(&menu, menu.actionGeometry(open).center()));
+    ASSERT_TRUE(m.IsBubbleShown());
+    menu.close();
+    BRIM_WAIT_TRUE(!m.IsBubbleShown(), 10000);
 }
 
 TEST(Hints, ApplicationManagerIsShared)

@@ -213,8 +213,10 @@ TForm_NewSection::TForm_NewSection(QWidget *AOwner) : TFrm_Dialog(AOwner)
     SetFormSize(410, 140);
     auto *content = new QHBoxLayout(ClientArea());
     content->setContentsMargins(20, 20, 20, 20);
+    // The label as wide as its text in every language, clear of the field.
+    content->setSpacing(12);
     auto *name = new QLabel(MessageStrs[msgDesignSystemSectionName], ClientArea());
-    name->setFixedWidth(80);
+    name->setObjectName(QStringLiteral("Lab_SectionName"));
     content->addWidget(name);
     Edt_SectionName = new QLineEdit(ClientArea());
     Edt_SectionName->setObjectName(QStringLiteral("Edt_SectionName"));

@@ -132,7 +132,7 @@ void TFrm_ExportTree::BuildControls()
     diagram->setSpacing(10);
     Chk_ShowBackground = check(TreeFormText(msgShowBackground, "Show background"), "Chk_ShowBackground",
                                Lay_Options_Diagram);
-    Lab_BackgroundColor = label(TreeFormText(msgBackColor, "BackColor"), "Lab_BackgroundColor", Lay_Options_Diagram);
+    Lab_BackgroundColor = label(TreeFormText(msgBackColor, "Background color"), "Lab_BackgroundColor", Lay_Options_Diagram);
     Color_background = new TVxColorBox(Lay_Options_Diagram);
     Color_background->setObjectName(QStringLiteral("Color_background"));
     Color_background->setFixedSize(40, 22);

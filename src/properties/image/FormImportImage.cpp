@@ -381,9 +381,11 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget *parent) : TFrm_Dialog(parent)
     main->addLayout(body, 1);
     ListBox1 = new QListWidget(ClientArea());
     ListBox1->setFixedWidth(129);
+    // The three entries fill the list's width: nothing to scroll sideways.
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < 3; ++i) {
         auto *item = new QListWidgetItem(ListBox1);
-        item->setSizeHint(QSize(129, 80));
+        item->setSizeHint(QSize(129 - 2 * ListBox1->frameWidth(), 80));
         item->setTextAlignment(Qt::AlignCenter);
     }
     body->addWidget(ListBox1);

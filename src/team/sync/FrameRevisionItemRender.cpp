@@ -2,12 +2,12 @@
 
 #include "pcommon/language/UMessageID.h"
 #include "resources/UUiPictures.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace {
 
@@ -224,16 +224,12 @@ bool TFrameHistoryItemRender::helpEvent(QHelpEvent *AEvent, QAbstractItemView *A
     const THistoryVersionListBoxItem *item = ItemOf(AIndex);
     if (item && AEvent->type() == QEvent::ToolTip) {
         const QPoint p = AEvent->pos();
-        QString hint;
-        if (ElementRect(*item, QStringLiteral("Btn_Download"), AOption.rect).contains(p))
-            hint = DownloadHint();
-        else if (ElementRect(*item, QStringLiteral("Btn_Copy"), AOption.rect).contains(p))
-            hint = CopyHint();
-        if (!hint.isEmpty()) {
-            QToolTip::showText(AEvent->globalPos(), hint, AView);
-            return true;
-        }
-        QToolTip::hideText();
+        const QRect download = ElementRect(*item, QStringLiteral("Btn_Download"), AOption.rect);
+        const QRect copy = ElementRect(*item, QStringLiteral("Btn_Copy"), AOption.rect);
+        if (download.contains(p))
+            HintManager()->ShowHintAt(AView->viewport(), download, DownloadHint());
+        else if (copy.contains(p))
+            HintManager()->ShowHintAt(AView->viewport(), copy, CopyHint());
         return true;
     }
     return QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -192,6 +193,24 @@ TEST_F(DesignPluginControlsTest, NewSectionNeedsANameAndTrimsIt)
     EXPECT_EQ(rec.SectionName, QStringLiteral("Brand"));
     EXPECT_EQ(rec.Desc, QStringLiteral("kept"));
     EXPECT_EQ(dlg.NameEdit()->maxLength(), 20);
+}
+
+TEST_F(DesignPluginControlsTest, NewSectionLabelStandsClearOfItsField)
+{
+    TForm_NewSection dlg(nullptr);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto *label = dlg.findChild<QLabel *>(QStringLiteral("Lab_SectionName"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->text().isEmpty());
+    // Where the label's text ends and the field begins, in the dialog.
+    const QRect text = label->contentsRect();
+    const int textEnd = label->mapTo(&dlg, text.topLeft()).x() +
+                        (label->alignment() & Qt::AlignRight ? text.width()
+                                                             : label->fontMetrics().horizontalAdvance(label->text()));
+    const int fieldStart = dlg.NameEdit()->mapTo(&dlg, QPoint(0, 0)).x();
+    EXPECT_GE(fieldStart - textEnd, 8) << "text ends at " << textEnd << ", the field starts at " << fieldStart;
+    EXPECT_GE(text.width(), label->fontMetrics().horizontalAdvance(label->text()));
 }
 
 TEST_F(DesignPluginControlsTest, PanelTitleBarStaysReachableAndSearchRebuildsOnce)

@@ -2,11 +2,20 @@
 
 #include "VxCallout.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QToolTip>
 #include <QWidget>
 #include <cmath>
 
@@ -100,6 +109,12 @@ void THintManager::ControlFreed(QObject *o)
         HideBubble();
 }
 
+void THintManager::TipControlFreed(QObject *o)
+{
+    if (FTipControl.isNull() || FTipControl == o)
+        HideBubble();
+}
+
 void THintManager::EnsureBubble()
 {
     if (FCallHint)
@@ -143,57 +158,230 @@ void THintManager::HideBubble()
     FCallHint->hide();
     FCallHint->setParent(nullptr);
     FBubbleControl = nullptr;
+    FTipControl = nullptr;
 }
 
 void THintManager::MouseEnter(QWidget *c)
 {
     const TOldEvents entry = FEntries.value(c);
     EnsureBubble();
+    FText->setTextFormat(Qt::PlainText);
+    PlaceBubble(c, c->rect(), entry.Hint, !entry.HelpID.isEmpty());
+    FTimer.start(entry.Delay);
+}
+
+void THintManager::PlaceBubble(QWidget *AControl, const QRect &AArea, const QString &AText, bool AHasHelp)
+{
+    EnsureBubble();
     if (FCallHint->isVisible())
         HideBubble();
-    QWidget *form = c->window();
-    FCallHint->setParent(form);
+    QWidget *form = AControl->window();
+    // Inside a menu or another popup the bubble is a window of its own, so
+    // that it may reach beyond the popup; elsewhere it lives in the form.
+    const bool popup = form->windowType() == Qt::Popup || form->windowType() == Qt::ToolTip;
+    QRect bounds;
+    QRect r;
+    if (popup) {
+        FCallHint->setParent(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        bounds = form->screen() ? form->screen()->availableGeometry() : form->geometry();
+        r = QRect(AControl->mapToGlobal(AArea.topLeft()), AArea.size());
+    } else {
+        FCallHint->setParent(form);
+        FCallHint->clearMask();
+        bounds = form->rect();
+        r = QRect(AControl->mapTo(form, AArea.topLeft()), AArea.size());
+    }
     FCallHint->hide();
-    FBubbleControl = c;
+    FBubbleControl = AControl;
     FCallHint->SetFill(FFillColor);
     FCallHint->SetStroke(FStrokeColor);
 
     QPalette pal = FText->palette();
     pal.setColor(QPalette::WindowText, FFontColor);
+    pal.setColor(QPalette::Text, FFontColor);
     FText->setPalette(pal);
-    FText->setText(entry.Hint);
+    FText->setText(AText);
     const QSize ts = FText->sizeHint();
-    const bool hasHelp = !entry.HelpID.isEmpty();
     int w = ts.width(), h = ts.height();
-    if (hasHelp)
+    if (AHasHelp)
         w += FHelpButton->width();
     w = qMin(w, kMaxTextWidth);
     const int marginL = 6, marginR = 6;
-    int bw = marginL + w + marginR + (hasHelp ? 6 : 0);
+    int bw = marginL + w + marginR + (AHasHelp ? 6 : 0);
     int bh = kCalloutLength + 2 + h + 2;
 
-    const QRect r(c->mapTo(form, QPoint(0, 0)), c->size());
     int x = r.left();
     int y = r.bottom() + 1 + 2;
-    if (x + bw > form->width())
-        x = form->width() - bw - 5;
+    if (x + bw > bounds.right() + 1)
+        x = bounds.right() + 1 - bw - 5;
     double offset = qMax<double>(12, r.left() - x);
     if (x + offset + kCalloutWidth / 2.0 > r.right() + 1)
         x = int(std::lrint(r.center().x() + 0.5 - kCalloutWidth / 2.0 - offset));
     bool above = false;
-    if (y + bh > form->height()) {
+    if (y + bh > bounds.bottom() + 1) {
         y = y - bh - 25;
         above = true;
     }
     FCallHint->SetCalloutOffset(offset);
     FCallHint->SetCalloutPosition(above ? TCalloutPosition::Bottom : TCalloutPosition::Top);
     const int textTop = above ? 2 : kCalloutLength + 2;
-    const int textLeft = marginL + (hasHelp ? FHelpButton->width() + 6 : 0);
+    const int textLeft = marginL + (AHasHelp ? FHelpButton->width() + 6 : 0);
     FText->setGeometry(textLeft, textTop, bw - textLeft - marginR, h);
     FHelpButton->move(marginL, textTop);
     FCallHint->setGeometry(x, y, bw, bh);
+    // A window of its own has no see-through parts without a compositor.
+    if (popup)
+        FCallHint->setMask(QRegion(FCallHint->Shape().toFillPolygon().toPolygon()));
     FCallHint->update();
-    FTimer.start(entry.Delay);
+}
+
+void THintManager::ShowHintAt(QWidget *AControl, const QRect &AArea, const QString &AText)
+{
+    if (!AControl || AText.isEmpty())
+        return;
+    // The same tip asked for again while it shows stays as it is.
+    if (IsBubbleShown() && FTipControl == AControl && FTipArea == AArea && FText->text() == AText)
+        return;
+    EnsureBubble();
+    FText->setTextFormat(Qt::AutoText);
+    PlaceBubble(AControl, AArea, AText, false);
+    FTipControl = AControl;
+    FTipArea = AArea;
+    connect(AControl, &QObject::destroyed, this, &THintManager::TipControlFreed, Qt::UniqueConnection);
+    // The system's own wait before a tool tip has already passed.
+    OnTimer();
+}
+
+bool THintManager::PlainToolTip(QWidget *AControl, const QPoint &APos, QString &AText, QRect &AArea) const
+{
+    QWidget *owner = AControl->parentWidget();
+    if (auto *view = qobject_cast<QAbstractItemView *>(owner); view && view->viewport() == AControl) {
+        const QModelIndex index = view->indexAt(APos);
+        if (!index.isValid())
+            return false;
+        AText = index.data(Qt::ToolTipRole).toString();
+        AArea = view->visualRect(index);
+        return !AText.isEmpty();
+    }
+    if (auto *view = qobject_cast<QGraphicsView *>(owner); view && view->viewport() == AControl) {
+        for (QGraphicsItem *item : view->items(APos))
+            if (!item->toolTip().isEmpty()) {
+                AText = item->toolTip();
+                AArea = view->mapFromScene(item->sceneBoundingRect()).boundingRect().intersected(AControl->rect());
+                return true;
+            }
+        return false;
+    }
+    if (auto *tabs = qobject_cast<QTabBar *>(AControl)) {
+        const int tab = tabs->tabAt(APos);
+        if (tab >= 0 && !tabs->tabToolTip(tab).isEmpty()) {
+            AText = tabs->tabToolTip(tab);
+            AArea = tabs->tabRect(tab);
+            return true;
+        }
+    }
+    if (auto *menu = qobject_cast<QMenu *>(AControl)) {
+        QAction *action = menu->actionAt(APos);
+        if (!menu->toolTipsVisible() || !action)
+            return false;
+        // An entry without a tip of its own answers its text, which the menu shows already.
+        QString shown = action->text();
+        shown.remove(QStringLiteral("..."));
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        AText = action->toolTip();
+        AArea = menu->actionGeometry(action);
+        return !AText.isEmpty() && AText != shown.trimmed() && AText != action->text();
+    }
+    AText = AControl->toolTip();
+    AArea = AControl->rect();
+    return !AText.isEmpty();
+}
+
+bool THintManager::PlainTipEvent(QWidget *AControl, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::ToolTip) {
+        // A registered control has its own bubble.
+        if (FEntries.contains(AControl))
+            return true;
+        QString text;
+        QRect area;
+        if (!PlainToolTip(AControl, static_cast<QHelpEvent *>(AEvent)->pos(), text, area)) {
+            // As the system's tip: a place without a tip ends the one shown.
+            if (FTipControl)
+                HideBubble();
+            return false;
+        }
+        ShowHintAt(AControl, area, text);
+        return true;
+    }
+    if (!FTipControl || !IsBubbleShown())
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::MouseMove: {
+        // Moving off the area the bubble points at ends it.
+        const QPoint at = FTipControl->mapFromGlobal(static_cast<QMouseEvent *>(AEvent)->globalPosition().toPoint());
+        if (!FTipArea.contains(at))
+            HideBubble();
+        break;
+    }
+    case QEvent::Leave:
+    case QEvent::Hide:
+        if (AControl == FTipControl || AControl == FTipControl->window())
+            HideBubble();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        HideBubble();
+        break;
+    default: break;
+    }
+    return false;
+}
+
+// Sees every event of the application before its receiver does.
+class THintManager::TPlainTips : public QObject
+{
+public:
+    explicit TPlainTips(THintManager *AManager) : QObject(AManager), FManager(AManager) {}
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        switch (AEvent->type()) {
+        case QEvent::ToolTip: break;
+        case QEvent::MouseMove:
+        case QEvent::Leave:
+        case QEvent::Hide:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            if (!FManager->FTipControl)
+                return false;
+            break;
+        default: return false;
+        }
+        auto *w = qobject_cast<QWidget *>(AObject);
+        return w && FManager->PlainTipEvent(w, AEvent);
+    }
+
+private:
+    THintManager *FManager;
+};
+
+void THintManager::TakeOverToolTips()
+{
+    if (FTakeOverToolTips || !qApp)
+        return;
+    FTakeOverToolTips = true;
+    qApp->installEventFilter(new TPlainTips(this));
+    // Whatever still reaches the system's tool tip wears the bubble's colours.
+    QPalette pal = QToolTip::palette();
+    pal.setColor(QPalette::ToolTipBase, FFillColor);
+    pal.setColor(QPalette::ToolTipText, FFontColor);
+    QToolTip::setPalette(pal);
 }
 
 void THintManager::MouseLeave(QWidget *c)
@@ -222,7 +410,7 @@ void THintManager::OnTimer()
     if (!FCallHint)
         return;
     if (!FCallHint->isVisible()) {
-        if (!FCallHint->parentWidget())
+        if (!FBubbleControl)
             return;
         FCallHint->show();
         FCallHint->raise();
@@ -262,7 +450,9 @@ bool THintManager::eventFilter(QObject *obj, QEvent *e)
 THintManager *HintManager()
 {
     static QPointer<THintManager> manager;
-    if (!manager)
+    if (!manager) {
         manager = new THintManager(qApp);
+        manager->TakeOverToolTips();
+    }
     return manager;
 }

@@ -42,6 +42,16 @@ public:
     QWidget *BubbleControl() const { return FBubbleControl; }
     const QTimer &Timer() const { return FTimer; }
 
+    // Plain tool tips of every widget (also of list entries, scene items, tabs
+    // and menu entries) show in this manager's bubble instead of the system's.
+    void TakeOverToolTips();
+    bool TakesOverToolTips() const { return FTakeOverToolTips; }
+    // Shows AText in the bubble at once, below AArea of AControl (in its
+    // coordinates), until the mouse leaves that area or the show time passed.
+    void ShowHintAt(QWidget *AControl, const QRect &AArea, const QString &AText);
+    // The control and area of the bubble shown for a plain tool tip.
+    QWidget *TipControl() const { return FTipControl; }
+
     static void SetHelpButtonBitmap(const QImage &img);
     static void SetHelpButtonHoverBitmap(const QImage &img);
     static void SetHelpButtonDownBitmap(const QImage &img);
@@ -50,6 +60,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
+    class TPlainTips;
     struct TOldEvents
     {
         QString Hint;
@@ -57,11 +68,17 @@ private:
         int Delay = 400;
     };
     void MouseEnter(QWidget *c);
+    // Places the bubble for AText below (or above) AArea of AControl.
+    void PlaceBubble(QWidget *AControl, const QRect &AArea, const QString &AText, bool AHasHelp);
+    // The text and area of AControl's plain tool tip at APos; false when it has none.
+    bool PlainToolTip(QWidget *AControl, const QPoint &APos, QString &AText, QRect &AArea) const;
+    bool PlainTipEvent(QWidget *AControl, QEvent *AEvent);
     void MouseLeave(QWidget *c);
     void HideBubble();
     void OnTimer();
     void EnsureBubble();
     void ControlFreed(QObject *o);
+    void TipControlFreed(QObject *o);
 
     QPointer<TCalloutRectangle> FCallHint;
     QLabel *FText = nullptr;
@@ -76,6 +93,10 @@ private:
     QLabel *FHelpButton = nullptr;
     QPointer<QWidget> FBubbleControl;
     bool FKeepWhileInBubble = false;
+    bool FTakeOverToolTips = false;
+    // The bubble of a plain tool tip: its control and the area it points at.
+    QPointer<QWidget> FTipControl;
+    QRect FTipArea;
 };
 
 // The application's hint manager, created on first use.

@@ -23,10 +23,8 @@ double TCalloutRectangle::TipStart() const
     return FOffset == 0 ? (side - FWidth) / 2 : FOffset;
 }
 
-void TCalloutRectangle::paintEvent(QPaintEvent *)
+QPainterPath TCalloutRectangle::Shape() const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double t = TipStart();
     QPolygonF tip;
@@ -53,7 +51,14 @@ void TCalloutRectangle::paintEvent(QPaintEvent *)
     QPainterPath tipPath;
     tipPath.addPolygon(tip);
     tipPath.closeSubpath();
-    path = path.united(tipPath);
+    return path.united(tipPath);
+}
+
+void TCalloutRectangle::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = Shape();
     p.setBrush(FFill);
     p.setPen(FStroke.alpha() ? QPen(FStroke, 1) : Qt::NoPen);
     p.drawPath(path);

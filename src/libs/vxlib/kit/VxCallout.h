@@ -3,6 +3,7 @@
 // prompts and callout panels. The tip starts CalloutOffset pixels from the
 // left (or top) end of its side; an offset of 0 centres it.
 #include <QColor>
+#include <QPainterPath>
 #include <QWidget>
 
 enum class TCalloutPosition { Top, Left, Bottom, Right };
@@ -30,6 +31,8 @@ public:
 
     // The x (or y) of the tip's start on its side, after centring.
     double TipStart() const;
+    // The outline that is filled: body and tip.
+    QPainterPath Shape() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

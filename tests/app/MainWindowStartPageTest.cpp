@@ -1,0 +1,191 @@
+// The start page in the main window: the recent projects with the picture
+// of their first page, the kit's own buttons, and the side panels that wait
+// for a project.
+#include "MainWindowFixture.h"
+#include "app/FrameStartup.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VxSearchEdit.h"
+#include "navigation/FrameProjectPanel.h"
+#include "libs/vxlib/kit/VxTheme.h"
+#include "pbrimlake/caches/UBrimCacheAdapter.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UHistoryProjectManager.h"
+#include "pcommon/pages/UProjectManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// Pixels of AImage within ATolerance of AColour in every channel.
+int PixelsNear(const QImage &AImage, QColor AColour, int ATolerance = 24)
+{
+    const QImage img = AImage.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - AColour.red()) <= ATolerance && std::abs(c.green() - AColour.green()) <= ATolerance &&
+                std::abs(c.blue() - AColour.blue()) <= ATolerance)
+                ++n;
+        }
+    return n;
+}
+
+// The mean difference per channel of two pictures of the same size.
+double MeanDifference(const QImage &A, const QImage &B)
+{
+    const QImage a = A.convertToFormat(QImage::Format_RGB32);
+    const QImage b = B.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+class MainWindowStartPage : public brim::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        THistoryProjectManager::Instance()->CleanAll();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        THistoryProjectManager::Instance()->CleanAll();
+    }
+    QString Gallery()
+    {
+        const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return file;
+    }
+    bool StartPageShown() const { return Window->StartupFrame() && Window->StartupFrame()->isVisible(); }
+};
+
+TEST_F(MainWindowStartPage, RecentProjectsShowTheirFirstPageAndTheSidePanelsWaitForAProject)
+{
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    QWidget *left = Window->Control(QStringLiteral("Rect_LeftPanel"));
+    QWidget *right = Window->Control(QStringLiteral("Lay_RightPanel"));
+    ASSERT_TRUE(left && right);
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    // Nothing to show in them yet: the start page has the width.
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_FALSE(right->isVisible());
+
+    const QString file = Gallery();
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    EXPECT_FALSE(StartPageShown());
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_TRUE(right->isVisible());
+    // The first page as the page image cache has it, at the thumbnail's size.
+    auto *first = dynamic_cast<TBrimPage *>(Window->ProjectManager()->Document()->GetFirstPage());
+    ASSERT_NE(first, nullptr);
+    const QImage page = CachedPageImage(first);
+    ASSERT_FALSE(page.isNull());
+    QImage expected = page.scaledToWidth(96, Qt::SmoothTransformation);
+    expected = expected.copy(0, 0, 96, std::min(60, expected.height()));
+
+    // The tree's search box open when the project closes.
+    TVXSpeedButton *search = Window->MainProjectPanel()->Btn_Search;
+    ASSERT_TRUE(search->isVisible());
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Window->MainProjectPanel()->Edt_Search->isVisible(), 10000);
+
+    ASSERT_TRUE(Window->CloseProject(true));
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_FALSE(right->isVisible());
+    // Nothing of the closed project stays on the start page.
+    const QRect shownPage(Window->StartupFrame()->mapTo(Window.get(), QPoint(0, 0)), Window->StartupFrame()->size());
+    for (TVxSearchEdit *box : Window->findChildren<TVxSearchEdit *>())
+        EXPECT_FALSE(box->isVisible() && shownPage.intersects(QRect(box->mapTo(Window.get(), QPoint(0, 0)), box->size())))
+            << box->objectName().toStdString();
+    const QList<QLabel *> rows = Window->StartupFrame()->HistoryRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->property("TagString").toString(), file);
+    QLabel *thumb = TFrameStartup::RowThumb(rows.first());
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_TRUE(thumb->isVisible());
+    EXPECT_TRUE(thumb->property("pagePicture").toBool());
+    const QImage shown = thumb->pixmap().toImage();
+    EXPECT_LT(MeanDifference(shown, expected), 6.0);
+    // The picture is on screen beside the project's name, not blank.
+    const QImage row = rows.first()->grab().toImage();
+    const QRect area = thumb->geometry();
+    EXPECT_LT(PixelsNear(row.copy(area), Qt::white, 8), area.width() * area.height() * 9 / 10);
+    EXPECT_GE(rows.first()->contentsRect().left(), area.right());
+
+    // A project without a picture yet shows the file's sign, never an empty box.
+    THistoryProjectManager::Instance()->AddProject(NewProject(QStringLiteral("fresh.bl")));
+    QTRY_COMPARE_WITH_TIMEOUT(Window->StartupFrame()->HistoryRows().size(), 2, 20000);
+    QLabel *fresh = TFrameStartup::RowThumb(Window->StartupFrame()->HistoryRows().first());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->property("pagePicture").toBool());
+    EXPECT_FALSE(fresh->pixmap().isNull());
+
+    // A click on the row opens the project with its panels.
+    QTest::mouseClick(Window->StartupFrame()->HistoryRows().last(), Qt::LeftButton, {}, QPoint(80, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(Window->ProjectManager() && Window->ProjectManager()->FileName() == file, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(left->isVisible() && right->isVisible() && !StartPageShown(), 20000);
+}
+
+TEST_F(MainWindowStartPage, ActionsAreTheKitsButtonsWithPictures)
+{
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    TFrameStartup *start = Window->StartupFrame();
+    start->SelectTab(0);
+    QCoreApplication::processEvents();
+    // The primary button is filled in the link colour with a white caption
+    // and picture; the others are white with a picture in dark ink.
+    const QImage primary = start->Btn_NewPersonal->grab().toImage();
+    const int area = primary.width() * primary.height();
+    EXPECT_GT(PixelsNear(primary, VxTheme::Argb(VxTheme::LinkRed)), area / 2);
+    EXPECT_GT(PixelsNear(primary, Qt::white, 40), 20);
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(start->Btn_OpenPersonal),
+                               static_cast<QAbstractButton *>(start->Rect_Open)}) {
+        ASSERT_TRUE(b->isVisible()) << b->objectName().toStdString();
+        const QImage img = b->grab().toImage();
+        EXPECT_GT(PixelsNear(img, Qt::white, 8), img.width() * img.height() / 2) << b->objectName().toStdString();
+        // The picture at the left end: ink on the white.
+        const QImage left = img.copy(2, 2, 28, img.height() - 4);
+        EXPECT_GT(left.width() * left.height() - PixelsNear(left, Qt::white, 40), 6) << b->objectName().toStdString();
+    }
+    // The caption shows whole.
+    EXPECT_EQ(start->Btn_OpenPersonal->text(), start->Btn_OpenPersonal->Text());
+    EXPECT_GE(start->Btn_OpenPersonal->width(),
+              start->Btn_OpenPersonal->fontMetrics().horizontalAdvance(start->Btn_OpenPersonal->Text()) + 16 + 12);
+
+    // The menu button opens the open menu below the open button.
+    QTest::mouseClick(start->Rect_Open, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->Pop_OpenProject->isVisible(), 10000);
+    start->Pop_OpenProject->close();
+
+    start->SelectTab(1);
+    QCoreApplication::processEvents();
+    for (TVxIconButton *b : {start->Btn_NewCollaboration, start->Btn_OpenCollaboration, start->Btn_TeamManager}) {
+        ASSERT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->Bitmap().isNull()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+    }
+    start->SelectTab(0);
+}
+
+} // namespace
