@@ -6,6 +6,7 @@
 #include "platform/PlatformControl.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,9 @@ TEST(AniClockRealTime, ADueCallRunsFromTheEventLoop)
     int runs = 0;
     ::AniClock().CallAfter(0, nullptr, [&] { ++runs; });
     EXPECT_EQ(runs, 0) << "never inside the call that schedules it";
-    QCoreApplication::processEvents();
+    // One pass of the event loop may serve only the posted events ahead of
+    // the timer, so the loop is run until the call has come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(::AniClock().PendingCount(), 0);
 }
