@@ -319,7 +319,7 @@ TEST_F(MainWindowFlowChartTest, ToolBarAndFrameTilesShowPictures)
         dialog->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/flowchart-setting.png"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    QTest::mouseClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
     ASSERT_TRUE(seen);
     ASSERT_EQ(tiles.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -6,6 +6,7 @@
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "navigation/FrameProjectPanel.h"
 #include "pcommon/language/UMessageID.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,7 +106,7 @@ TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
         return;
     TVXSpeedButton *tags = Window->MainProjectPanel()->Btn_ChangePageStatus;
     ASSERT_TRUE(QTest::qWaitFor([tags] { return tags->isVisible() && tags->isEnabled(); }, 10000));
-    QTest::mouseClick(tags, Qt::LeftButton);
+    brim::test::UserClick(tags, Qt::LeftButton);
     QMenu *menu = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

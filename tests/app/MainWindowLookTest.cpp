@@ -440,7 +440,7 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
             const QList<TBrimDrawerItem *> sections = Drawer()->Items();
             for (int i = 0; i < sections.size(); ++i) {
                 if (Drawer()->OpenItemIndex() != i)
-                    QTest::mouseClick(sections[i]->Title(), Qt::LeftButton, {}, QPoint(40, sections[i]->TitleHeight() / 2));
+                    brim::test::UserClick(sections[i]->Title(), Qt::LeftButton, {}, QPoint(40, sections[i]->TitleHeight() / 2));
                 SettleDrawer();
                 shot(QStringLiteral("drawer-%1").arg(i));
             }
@@ -468,7 +468,7 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
 
             // The flowchart and the mind map, opened by their buttons.
             if (auto *flow = Window->findChild<QWidget *>(QStringLiteral("Btn_ExportFlowChart")); flow && flow->isVisible()) {
-                QTest::mouseClick(flow, Qt::LeftButton);
+                brim::test::UserClick(flow, Qt::LeftButton);
                 ASSERT_TRUE(QTest::qWaitFor(
                     [this] {
                         TFlowChartPresenter *p = Window->FlowChartPresenter();
@@ -476,13 +476,13 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
                     },
                     60000));
                 shot(QStringLiteral("flowchart"));
-                QTest::mouseClick(Window->FlowChartPresenter()->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")),
+                brim::test::UserClick(Window->FlowChartPresenter()->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")),
                                   Qt::LeftButton);
                 ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
             }
             TVXSpeedButton *mindMap = Window->MainProjectPanel()->Btn_MindMap;
             if (QTest::qWaitFor([mindMap] { return mindMap->isVisible() && mindMap->isEnabled(); }, 10000)) {
-                QTest::mouseClick(mindMap, Qt::LeftButton);
+                brim::test::UserClick(mindMap, Qt::LeftButton);
                 ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() != nullptr; }, 10000));
                 QCoreApplication::processEvents();
                 shot(QStringLiteral("mind-map"));

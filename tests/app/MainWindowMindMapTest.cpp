@@ -117,7 +117,7 @@ TEST_F(MainWindowMindMapTest, ToolBarCaptionsAreWordsNotNames)
     ASSERT_NE(OpenNewProject(QStringLiteral("mindmap3.bl")), nullptr);
     TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
     ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
-    QTest::mouseClick(button, Qt::LeftButton);
+    brim::test::UserClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 10000));
     QWidget *frame = Window->MindMapPresenter()->Frame();
     const QRegularExpression name(QStringLiteral("\\b[A-Za-z][a-z]+[A-Z][A-Za-z]*\\b"));

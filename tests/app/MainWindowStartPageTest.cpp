@@ -12,6 +12,7 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ TEST_F(MainWindowStartPage, RecentProjectsShowTheirFirstPageAndTheSidePanelsWait
     // The tree's search box open when the project closes.
     TVXSpeedButton *search = Window->MainProjectPanel()->Btn_Search;
     ASSERT_TRUE(search->isVisible());
-    QTest::mouseClick(search, Qt::LeftButton);
+    brim::test::UserClick(search, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Window->MainProjectPanel()->Edt_Search->isVisible(), 10000);
 
     ASSERT_TRUE(Window->CloseProject(true));
@@ -139,7 +140,7 @@ TEST_F(MainWindowStartPage, RecentProjectsShowTheirFirstPageAndTheSidePanelsWait
     EXPECT_FALSE(fresh->pixmap().isNull());
 
     // A click on the row opens the project with its panels.
-    QTest::mouseClick(Window->StartupFrame()->HistoryRows().last(), Qt::LeftButton, {}, QPoint(80, 10));
+    brim::test::UserClick(Window->StartupFrame()->HistoryRows().last(), Qt::LeftButton, {}, QPoint(80, 10));
     QTRY_VERIFY_WITH_TIMEOUT(Window->ProjectManager() && Window->ProjectManager()->FileName() == file, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(left->isVisible() && right->isVisible() && !StartPageShown(), 20000);
 }
@@ -174,7 +175,7 @@ TEST_F(MainWindowStartPage, ActionsAreTheKitsButtonsWithPictures)
               start->Btn_OpenPersonal->fontMetrics().horizontalAdvance(start->Btn_OpenPersonal->Text()) + 16 + 12);
 
     // The menu button opens the open menu below the open button.
-    QTest::mouseClick(start->Rect_Open, Qt::LeftButton);
+    brim::test::UserClick(start->Rect_Open, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(start->Pop_OpenProject->isVisible(), 10000);
     start->Pop_OpenProject->close();
 

@@ -110,7 +110,7 @@ TEST_F(ImportImageTest, TheMethodListShowsWholeWithoutAScrollBar)
     for (int i = 0; i < list->count(); ++i)
         EXPECT_LE(list->visualItemRect(list->item(i)).right(), list->viewport()->rect().right()) << i;
     // A click on an entry shows its page.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(list->currentRow(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include "VxWait.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(Hints, ClickHidesAndControlStillGetsIt)
     m.SetHint(f.control, QStringLiteral("y")); // twice: one filter only
     Enter(f.control);
     BRIM_WAIT_TRUE(m.IsBubbleShown(), 10000);
-    QTest::mouseClick(f.control, Qt::LeftButton);
+    brim::test::UserClick(f.control, Qt::LeftButton);
     EXPECT_FALSE(m.IsBubbleShown());
     EXPECT_EQ(m.BubbleText()->text(), QStringLiteral("y"));
 }
