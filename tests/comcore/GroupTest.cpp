@@ -371,6 +371,107 @@ TEST_F(GroupTest, MasterInstanceTakesTheMastersChildrenWithFreshIds)
     EXPECT_EQ(instance->Items()[1]->X(), 9);
 }
 
+// The components of one page keep their elements in one shared document:
+// each must go on writing its own, whatever happens to its siblings.
+QString WrittenWithoutZOrder(TBrimComponent *ACom)
+{
+    pugi::xml_document doc;
+    doc.append_copy(ACom->GetXmlNode()).remove_attribute("zOrder");
+    return QString::fromStdString(RawXml(doc.first_child()));
+}
+
+TEST_F(GroupTest, ComponentsKeepTheirOwnElementsWhileSiblingsComeAndGo)
+{
+    // "Contexual ActionBar" is kept as read, unknown attributes and children
+    // included.
+    const QString keptInner = "<futureChild a=\"b\">text<deeper/></futureChild><alias>bar</alias>";
+    Load(Ctl("K1", "Contexual ActionBar", 1, 2, 30, 40, 0, keptInner).replace("zOrder=\"0\">", "zOrder=\"0\" future=\"1\">")
+         + Ctl("S1", "Shape", 0, 0, 10, 10, 1)
+         + Grp("G1", 100, 100, 2, Ctl("S2", "Shape", 0, 0, 10, 10, 0) + Ctl("S3", "Shape", 20, 0, 12, 14, 1))
+         + Ctl("S4", "Shape", 50, 50, 10, 10, 3)
+         + Ctl("K2", "Contexual ActionBar", 5, 6, 70, 80, 4, "<other>x</other>"));
+    ById("S3")->SetColor(0xFF112233);
+    ById("S3")->SetSizeLocked(true);
+    QHash<QString, QString> before;
+    for (const char *id : {"K1", "G1", "S2", "S3", "K2"})
+        before[id] = WrittenWithoutZOrder(ById(id));
+    ASSERT_TRUE(before["K1"].contains("future=\"1\""));
+    ASSERT_TRUE(before["K1"].contains("<futureChild a=\"b\">text<deeper/></futureChild>"));
+
+    // Siblings deleted (their elements freed in the shared document), new
+    // ones made and pasted, and one element read from a sibling's.
+    QPointer<TBrimComponent> s1(ById("S1")), s4(ById("S4"));
+    Root->DeleteCom2(ById("S1"), false, false, false);
+    TBrimComponent *made = Root->CreateNewCom("Shape", QPointF(7, 8), false, {});
+    ASSERT_NE(made, nullptr);
+    made->GetXmlNode();
+    Root->DeleteCom2(ById("S4"), false, false, false);
+    Load(Ctl("K3", "Contexual ActionBar", 9, 9, 9, 9, 0, "<third q=\"r\"/>") + Ctl("S5", "Shape", 3, 3, 3, 3, 1));
+    TBrimComponent *s2 = ById("S2");
+    s2->SetXmlNode(ById("S3")->GetXmlNode());
+    Root->DestroyDelayedFreeComs();
+    Root->DelayFreeQueue()->Clear();
+    EXPECT_FALSE(s1);
+    EXPECT_FALSE(s4);
+
+    for (const char *id : {"K1", "S3", "K2"})
+        EXPECT_EQ(WrittenWithoutZOrder(ById(id)), before[id]) << id;
+    // S2 took S3's values under its own ID, and its group writes that.
+    const QString s2Now = QString(before["S3"]).replace("controlID=\"S3\"", "controlID=\"S2\"");
+    EXPECT_EQ(WrittenWithoutZOrder(s2), s2Now);
+    const QString g1 = WrittenWithoutZOrder(ById("G1"));
+    EXPECT_EQ(g1.count("x=\"20\" y=\"0\" w=\"12\" h=\"14\""), 2) << g1.toStdString();
+    EXPECT_TRUE(WrittenWithoutZOrder(ById("K3")).contains("<third q=\"r\"/>"));
+    EXPECT_EQ(made->X(), 7);
+
+    // The page as written holds every component once, in order, with the
+    // kept elements' unknown parts.
+    pugi::xml_document out;
+    pugi::xml_node controls = out.append_child("controls");
+    Root->SaveControls(controls);
+    QStringList written;
+    for (pugi::xml_node n : controls.children())
+        written << ReadAttrStr(n, "controlID");
+    EXPECT_EQ(written, QStringList({"K3", "S5", "K1", "G1", "K2", made->ID()}));
+    const QString page = QString::fromStdString(RawXml(controls));
+    EXPECT_EQ(page.count("<futureChild"), 1);
+    EXPECT_EQ(page.count("<other>x</other>"), 1);
+    EXPECT_EQ(page.count("controlID=\"S2\""), 1);
+}
+
+TEST_F(GroupTest, ComponentsPastedIntoAnotherPageOutliveTheFirstPage)
+{
+    const QString kept = "<futureChild a=\"b\"/>";
+    Load(Ctl("K1", "Contexual ActionBar", 1, 2, 30, 40, 0, kept)
+         + Grp("G1", 100, 100, 1, Ctl("S2", "Shape", 0, 0, 10, 10, 0) + Ctl("S3", "Shape", 20, 0, 12, 14, 1)));
+    const QString copied = Root->GetComsXmlDataSheet(Root->Items());
+    ASSERT_FALSE(copied.isEmpty());
+
+    TGroupWorker other;
+    std::unique_ptr<TBrimRootGroup> page2(TBrimRootGroup::CreateRoot(nullptr, &other));
+    page2->SetSize(1000, 800);
+    other.Root = page2.get();
+    QList<TBrimComponent *> pasted;
+    page2->ImportCom(copied, &pasted, QPointF());
+    ASSERT_EQ(pasted.size(), 2);
+    // The first page goes, with the document its components shared.
+    Worker.Root = nullptr;
+    Root.reset();
+
+    pugi::xml_document out;
+    pugi::xml_node controls = out.append_child("controls");
+    page2->SaveControls(controls);
+    const QString page = QString::fromStdString(RawXml(controls));
+    EXPECT_TRUE(page.contains(kept)) << page.toStdString();
+    EXPECT_EQ(page.count("controlTypeID=\"Shape\""), 2);
+    EXPECT_FALSE(page.contains("controlID=\"K1\""));
+    EXPECT_EQ(page2->GetTotalComsCount(), 4);
+    // And a further paste within the second page reads the pasted elements.
+    QList<TBrimComponent *> again;
+    page2->ImportCom(page2->GetComsXmlDataSheet(pasted), &again, QPointF());
+    EXPECT_EQ(page2->GetTotalComsCount(), 8);
+}
+
 // ---------------------------------------------------------------- arranging
 
 TEST_F(GroupTest, AlignmentSpacingAndSizingFollowTheRoundingRules)

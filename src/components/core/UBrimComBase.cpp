@@ -86,7 +86,6 @@ TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComT
     FSizeModes = TDirections{SmHori, SmVert};
     FNormalSizeMode = FSizeModes;
     FStatus = MsEnabled;
-    FXmlNode = FXmlDocument.append_child("control");
     FStates = std::make_unique<TBrimComStateList>(this);
 
     FVerticalProgress = NewRange(10, 0, 100, 0);
@@ -218,6 +217,24 @@ TBrimComponent::~TBrimComponent()
         FParentGroup->GetComItems().removeOne(this);
     if (FStates)
         FStates->DisposeAll();
+    // Frees the element's memory in the shared document for the page's
+    // other components.
+    if (FXmlNode)
+        FXmlDocument->remove_child(FXmlNode);
+}
+
+const std::shared_ptr<pugi::xml_document> &TBrimComponent::SharedXmlDocument()
+{
+    if (!FXmlDocument)
+        FXmlDocument = FParentGroupCom ? FParentGroupCom->SharedXmlDocument() : std::make_shared<pugi::xml_document>();
+    return FXmlDocument;
+}
+
+pugi::xml_node TBrimComponent::EnsureXmlNode()
+{
+    if (!FXmlNode)
+        FXmlNode = SharedXmlDocument()->append_child("control");
+    return FXmlNode;
 }
 
 void TBrimComponent::RemoveFromParentGroup()
@@ -1275,7 +1292,7 @@ void TBrimComponent::XMLToProperty(pugi::xml_node AComNode)
 
 pugi::xml_node TBrimComponent::GetXmlNode()
 {
-    PropertyToXML(FXmlNode);
+    PropertyToXML(EnsureXmlNode());
     return FXmlNode;
 }
 
@@ -1283,8 +1300,9 @@ void TBrimComponent::SetXmlNode(const pugi::xml_node &AValue)
 {
     if (ReadAttrStr(AValue, QStringLiteral("controlTypeID")) != FTypeID)
         RaiseError(QStringLiteral("Type different, cannot set this value to component xml data."));
-    // CopyXmlNode copies aside only a source within our own document.
-    CopyXmlNode(FXmlNode, AValue);
+    // CopyXmlNode copies aside a source within the shared document (another
+    // component's element, or our own).
+    CopyXmlNode(EnsureXmlNode(), AValue);
     WriteAttrStr(FXmlNode, QStringLiteral("controlID"), FID);
     WriteAttrStr(FXmlNode, QStringLiteral("controlTypeID"), FTypeID);
     BeginUpdate();

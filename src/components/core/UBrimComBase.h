@@ -454,11 +454,17 @@ protected:
 
     QString FXmlReaderTypeID() const { return FTypeID; }
     IBrimComXmlReader *XmlReader() const { return FXmlReader.get(); }
+    // The copy of the element the component was read from (empty until it
+    // was read or written).
     pugi::xml_node OwnXmlNode() const { return FXmlNode; }
 
 private:
     void RunConstruction();
     void AfterConstruction();
+    // The document that holds the elements of this component and of the
+    // others under the same root group, made on first use.
+    const std::shared_ptr<pugi::xml_document> &SharedXmlDocument();
+    pugi::xml_node EnsureXmlNode();
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node &AStatesNode);
     std::unique_ptr<TRange> NewRange(float AFrequency, float AMin, float AMax, float AValue);
@@ -473,7 +479,10 @@ private:
     IPageWorkerLayer *FPageLayer;
     std::vector<TBrimComPropertyChangeEvent> FPropertyChangeEventList;
     bool FIsShowInView = true;
-    pugi::xml_document FXmlDocument;
+    // A document of its own for each component costs a 32 kB memory page:
+    // the components of one page (one root group, one thread) share one, and
+    // each keeps only its own "control" element in it.
+    std::shared_ptr<pugi::xml_document> FXmlDocument;
     pugi::xml_node FXmlNode;
     QSizeF FMinSize{4, 4};
     QPointF FMousePos;

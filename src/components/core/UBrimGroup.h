@@ -338,6 +338,9 @@ private:
     void DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimComponent *> *L, const QPointF &O,
                           TCreateComFromXMLZOrderMode M, bool F, bool AIsPreview);
     void KeepSkippedElement(pugi::xml_node AElement, int AAnchorIndex, const QString &AReason);
+    // Once the children are made, the copy of their elements in our own is
+    // not read again (writing rebuilds it from the children): freed.
+    void DropChildrenXmlCopy();
     int ItemIndex(const TBrimComponent *ACom) const;
     void RenumberZOrdersFrom(int AFrom);
     void DockNewMobileCom(TBrimComponent *ACom);

@@ -300,6 +300,8 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
             }
             group->doAfterNewComCreated();
         }
+        if (group && group->ImmediatelyResolveChildNodes())
+            group->DropChildrenXmlCopy();
         if (auto *include = dynamic_cast<IIncludePage *>(com))
             include->RefreshIncludeContent();
         ++count;
@@ -345,6 +347,14 @@ void TBrimGroup::ResolveChildNodes()
     }
     DispatchEvent(new TScrollAreaThreadLoadedMessage(), true);
     FImmediatelyResolveChildNodes = true;
+    DropChildrenXmlCopy();
+}
+
+void TBrimGroup::DropChildrenXmlCopy()
+{
+    if (pugi::xml_node own = OwnXmlNode())
+        if (const pugi::xml_node children = GetChildNode(own, GroupChildrenName))
+            own.remove_child(children);
 }
 
 // ---------------------------------------------------------------- new components
