@@ -6,9 +6,15 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <atomic>
+
 // ====================================================================== one link
 
-TBrimLink::TBrimLink() : Title(MessageStrs[msgLink]) {}
+namespace {
+std::atomic<quint64> LinkSerials{0};
+}
+
+TBrimLink::TBrimLink() : Title(MessageStrs[msgLink]), Serial(++LinkSerials) {}
 
 void TBrimLink::SetTargetPageID(const QString &AValue)
 {

@@ -42,6 +42,9 @@ public:
     int AnimateAutoDelay = 0;
     TBrimLinkType LinkType = ltPageLink;
     bool IsApplyIncludePage = false;
+    // Unique for the process: a link made later at a freed one's address
+    // is not taken for it.
+    const quint64 Serial;
 
     const QString &TargetPageID() const { return FTargetPageID; }
     void SetTargetPageID(const QString &AValue);

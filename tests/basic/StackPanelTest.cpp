@@ -247,6 +247,9 @@ TEST_F(StackPanelTest, RemovingShowsThePreviousItemAndKeepsOne)
 {
     TBrimStackPanel *panel = NewPanel(3);
     const QList<TBrimComponent *> order = panel->Items();
+    QStringList orderIds;
+    for (TBrimComponent *c : order)
+        orderIds << c->ID();
     panel->SetItemIndex(0);
     panel->RemoveCurrentItem();
     ASSERT_EQ(panel->Items().size(), 2);
@@ -259,7 +262,8 @@ TEST_F(StackPanelTest, RemovingShowsThePreviousItemAndKeepsOne)
     panel->RemoveCurrentItem();
     ASSERT_EQ(panel->Items().size(), 1);
     EXPECT_EQ(panel->ItemCount(), 1);
-    EXPECT_FALSE(order.contains(panel->Items().first()));
+    // A new item (compared by ID: a new one may take a freed one's address).
+    EXPECT_FALSE(orderIds.contains(panel->Items().first()->ID()));
 }
 
 // ---------------------------------------------------------------- switch commands

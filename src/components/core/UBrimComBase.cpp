@@ -1316,4 +1316,11 @@ void TBrimComponent::SetXmlNode(const pugi::xml_node &AValue)
     }
     ResumeDrawing();
     EndUpdate();
+    // Most components never read their element again (writing builds a new
+    // one): its memory goes back to the shared document at once.
+    if (!KeepsXmlAfterReading()) {
+        FXmlReader->SetComXmlNode(pugi::xml_node());
+        FXmlDocument->remove_child(FXmlNode);
+        FXmlNode = pugi::xml_node();
+    }
 }

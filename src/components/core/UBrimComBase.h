@@ -454,9 +454,12 @@ protected:
 
     QString FXmlReaderTypeID() const { return FTypeID; }
     IBrimComXmlReader *XmlReader() const { return FXmlReader.get(); }
-    // The copy of the element the component was read from (empty until it
-    // was read or written).
+    // The copy of the element the component was read from (see
+    // KeepsXmlAfterReading) or last written.
     pugi::xml_node OwnXmlNode() const { return FXmlNode; }
+    // Whether the element read stays for later look-ups (groups: the master
+    // and the children made later).
+    virtual bool KeepsXmlAfterReading() const { return false; }
 
 private:
     void RunConstruction();

@@ -505,14 +505,19 @@ bool TBrimComponent::TriggerInteraction(const QString &AEventType, const TTrigge
                          || (AEventType == ComEventTypes::DoubleClick && linkEvent == AtDoubleClick);
     bool result = false;
     if (matches && !dynamic_cast<IIncludePage *>(this)) {
-        TBrimLink *link = ATrigger.Link;
+        const quint64 serial = ATrigger.Link->Serial;
         // On the animation clock, as every other deferred start of preview.
         AniClock().CallAfter(
             ComLinkFollowDelay, this,
-            [this, link] {
-                // The link may have gone with a new link list meanwhile.
+            [this, serial] {
+                // The link may have gone with a new link list meanwhile (a
+                // new one may sit at its address): found by its serial.
                 const TBrimLinks *links = LinkList();
-                if (!links || links->Items.IndexOf(link) < 0)
+                TBrimLink *link = nullptr;
+                for (int i = 0; links && i < links->Items.Count() && !link; ++i)
+                    if (links->Items[i]->Serial == serial)
+                        link = links->Items[i];
+                if (!link)
                     return;
                 if (const TComLinkEvent &ev = InputState().OnTriggerLinkEvent)
                     ev(this, link);

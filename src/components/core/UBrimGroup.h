@@ -314,6 +314,7 @@ public:
     void ApplyLinkAreaOpacity() { DoSetLinkAreaOpacity(); }
 
 protected:
+    bool KeepsXmlAfterReading() const override { return true; }
     void InitializeCom() override;
     QString GetDisplayName() const override;
     void DoSetIsShowInParent(bool AValue) override;
