@@ -91,10 +91,7 @@ TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComT
     FVerticalProgress = NewRange(10, 0, 100, 0);
     FHorizontalProgress = NewRange(10, 0, 100, 0);
     FAlpha = NewRange(0.1f, 0, 1, 1);
-    FAlpha100 = NewRange(10, 0, 100, 100);
     FRotation = NewRange(1, -360, 360, 0);
-    FLinkAniDuration = NewRange(100, 0, 1000000, 400);
-    FLinkAniAutoDelay = NewRange(100, 0, 1000000, 0);
     FShadowOffset = NewRange(1, 0, 10, 3);
     FShadowAngle = NewRange(45, 0, 360, 45);
     FShadowBlur = NewRange(0.1f, 0, 1, 0.5f);
@@ -631,6 +628,9 @@ void TBrimComponent::SetAlpha(TRange *AValue)
 
 TRange *TBrimComponent::GetAlpha100()
 {
+    // Only the property panel asks: made then, not with every component.
+    if (!FAlpha100)
+        FAlpha100 = NewRange(10, 0, 100, 100);
     FAlpha100->SetValue(FAlpha->Value() * 100);
     FAlpha100->SetMin(FAlpha->Min() * 100);
     FAlpha100->SetMax(FAlpha->Max() * 100);
@@ -717,6 +717,9 @@ void TBrimComponent::SetLinkEvent(const QString &AValue)
 
 TRange *TBrimComponent::GetLinkAniDuration()
 {
+    // Only the property panels ask: made then, not with every component.
+    if (!FLinkAniDuration)
+        FLinkAniDuration = NewRange(100, 0, 1000000, 400);
     if (FLinks)
         FLinkAniDuration->SetValue(static_cast<float>(FLinks->GetAnimateDuration()));
     return FLinkAniDuration.get();
@@ -728,7 +731,7 @@ void TBrimComponent::SetLinkAniDuration(TRange *AValue)
         return;
     if (FLinks)
         FLinks->SetAnimateDuration(static_cast<int>(std::lround(AValue->Value())));
-    CopyRange(FLinkAniDuration.get(), AValue);
+    CopyRange(GetLinkAniDuration(), AValue);
 }
 
 QString TBrimComponent::GetLinkContent() const
