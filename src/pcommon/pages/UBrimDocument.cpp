@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <cstring>
 
 namespace {
 
@@ -44,8 +45,20 @@ QList<pugi::xml_node> UrlNodes(TBrimAbstractPageDocument *ADocument)
     const pugi::xml_node controls = ADocument->ControlsData();
     if (!controls)
         return nodes;
-    for (const pugi::xpath_node &xn : controls.select_nodes(".//URL"))
-        nodes << xn.node();
+    // Every "URL" element below the controls, in document order (an XPath
+    // query costs more than the walk on every page that is loaded).
+    pugi::xml_node node = controls.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && std::strcmp(node.name(), "URL") == 0)
+            nodes << node;
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node && node != controls && !node.next_sibling())
+            node = node.parent();
+        node = node == controls ? pugi::xml_node() : node.next_sibling();
+    }
     return nodes;
 }
 
@@ -313,14 +326,21 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
 
     // 11. raw entries into the store; reading every entry also checks it
     auto *store = dynamic_cast<TProjectDefaultDocumentDataStore *>(FDocumentDataStore.get());
-    for (const QString &path : FDocumentStrategy->GetFileNames()) {
-        if (path.startsWith(BrimImageFolder) || path.endsWith(u'/'))
-            continue;
-        const QByteArray bytes = StrategyRead(path);
+    QStringList paths;
+    for (const QString &path : FDocumentStrategy->GetFileNames())
+        if (!path.startsWith(BrimImageFolder) && !path.endsWith(u'/'))
+            paths << path;
+    QList<QByteArray> contents;
+    if (auto *zip = dynamic_cast<TProjectDefaultDocumentStrategy *>(FDocumentStrategy.get()))
+        contents = zip->LoadMany(paths);
+    else
+        for (const QString &path : paths)
+            contents << StrategyRead(path);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         if (store)
-            store->AddBytes(path, bytes);
+            store->AddBytes(paths.at(i), contents.at(i));
         else
-            DataStoreWrite(*FDocumentDataStore, path, bytes);
+            DataStoreWrite(*FDocumentDataStore, paths.at(i), contents.at(i));
     }
 
     // 12.-15.
