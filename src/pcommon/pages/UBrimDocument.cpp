@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-#include <cstring>
 
 namespace {
 
@@ -45,20 +44,10 @@ QList<pugi::xml_node> UrlNodes(TBrimAbstractPageDocument *ADocument)
     const pugi::xml_node controls = ADocument->ControlsData();
     if (!controls)
         return nodes;
-    // Every "URL" element below the controls, in document order (an XPath
-    // query costs more than the walk on every page that is loaded).
-    pugi::xml_node node = controls.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element && std::strcmp(node.name(), "URL") == 0)
-            nodes << node;
-        if (pugi::xml_node child = node.first_child()) {
-            node = child;
-            continue;
-        }
-        while (node && node != controls && !node.next_sibling())
-            node = node.parent();
-        node = node == controls ? pugi::xml_node() : node.next_sibling();
-    }
+    // Compiled once per thread: compiling the query cost more than running it.
+    thread_local const pugi::xpath_query query(".//URL");
+    for (const pugi::xpath_node &xn : query.evaluate_node_set(controls))
+        nodes << xn.node();
     return nodes;
 }
 
