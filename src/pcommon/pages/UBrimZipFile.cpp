@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <zip.h>
 #include <zlib.h>
@@ -110,18 +111,30 @@ zip_int64_t DeflatedSource(void *AState, void *AData, zip_uint64_t ALength, zip_
     }
 }
 
-// Runs the jobs on up to as many threads as the machine has cores.
-template <typename Job> void RunInParallel(int ACount, Job AJob)
+// Runs the jobs on up to as many threads as the machine has cores, one
+// thread for each AShare bytes of work: waking a thread costs more than a
+// little work on a busy machine. The calling thread works too.
+template <typename Job> void RunInParallel(int ACount, qint64 ABytes, qint64 AShare, Job AJob)
 {
-    const int threads = std::min(ACount, std::max(1, QThread::idealThreadCount()));
-    std::atomic<int> next{0};
+    const int wanted = int(std::min<qint64>(ACount, std::max<qint64>(1, ABytes / AShare)));
+    const int threads = std::min(wanted, std::max(1, QThread::idealThreadCount()));
+    if (ACount <= 0)
+        return;
+    // The first (largest) job is the calling thread's; the rest go to whoever is free.
+    std::atomic<int> next{1};
     auto work = [&] {
         for (int i = next++; i < ACount; i = next++)
             AJob(i);
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: the ones running do the rest
+        }
+    }
+    AJob(0);
     work();
     for (std::thread &thread : pool)
         thread.join();
@@ -346,7 +359,10 @@ void TBrimZipFile::DeflatePendingEntries()
             }
         }
     }
-    RunInParallel(int(jobs.size()), [&jobs](int i) {
+    qint64 work = 0;
+    for (const auto &job : jobs)
+        work += job->Done ? 0 : job->Plain->size();
+    RunInParallel(int(jobs.size()), work, 256 << 10, [&jobs](int i) {
         TBrimZipDeflated &job = *jobs[size_t(i)];
         if (job.Done)
             return;
@@ -460,7 +476,10 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         job.Size = result[i].size();
         jobs.push_back(std::move(job));
     }
-    RunInParallel(int(jobs.size()), [&](int i) {
+    qint64 work = 0;
+    for (const TJob &job : jobs)
+        work += job.Size;
+    RunInParallel(int(jobs.size()), work, 2 << 20, [&](int i) {
         TJob &job = jobs[size_t(i)];
         z_stream z;
         std::memset(&z, 0, sizeof z);
