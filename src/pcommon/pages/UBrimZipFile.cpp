@@ -321,9 +321,10 @@ void TBrimZipFile::DeflatePendingEntries()
 {
     std::vector<std::unique_ptr<TBrimZipDeflated>> jobs;
     for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
-        // An empty entry is stored, not deflated: the library keeps that case.
+        // An empty entry is stored, not deflated, and one beyond what zlib
+        // takes in one call is streamed: the library keeps both cases.
         const qint64 index = FIndex.value(it.key(), -1);
-        if (it->isEmpty() || index < 0)
+        if (it->isEmpty() || it->size() > (qsizetype(1) << 30) || index < 0)
             continue;
         zip_stat_t st;
         zip_stat_init(&st);
