@@ -578,17 +578,30 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
                 shot(QStringLiteral("drawer-%1").arg(i));
             }
 
-            // The property panel of the first ten component types of the gallery.
+            // The property panel of ten component types of different kinds;
+            // the gallery has no picture or icon, so the first page gets them.
+            const QStringList wanted{QStringLiteral("Button"),   QStringLiteral("Image"),
+                                     QStringLiteral("Icon"),     QStringLiteral("Shape"),
+                                     QStringLiteral("Label"),    QStringLiteral("TextInput"),
+                                     QStringLiteral("RadioButtonGroup"), QStringLiteral("DataGrid"),
+                                     QStringLiteral("PieChart"), QStringLiteral("Table")};
+            {
+                QList<TBrimComponent *> added;
+                worker->RootGroup()->CreateComItemsByXMLStr(
+                    QStringLiteral("<controls><control controlID=\"TourImage\" controlTypeID=\"Image\" x=\"40\" "
+                                   "y=\"620\" w=\"160\" h=\"100\" zOrder=\"0\"/><control controlID=\"TourIcon\" "
+                                   "controlTypeID=\"Icon\" x=\"240\" y=\"620\" w=\"48\" h=\"48\" zOrder=\"0\"/></controls>"),
+                    &added, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmAuto, false);
+                ASSERT_EQ(added.size(), 2);
+            }
             QStringList types;
             IProjectDisplay *display = Window->ProjectManager()->Display();
             for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages()) {
-                if (types.size() >= 10)
-                    break;
                 display->OpenPage(page);
                 worker = Window->PageWorker();
                 const QList<TBrimComponent *> coms = worker->RootGroup()->Items();
                 for (TBrimComponent *com : coms) {
-                    if (types.size() >= 10 || types.contains(com->TypeID()))
+                    if (!wanted.contains(com->TypeID()) || types.contains(com->TypeID()))
                         continue;
                     types << com->TypeID();
                     worker->ActiveGroup()->SelOneItem(com);
@@ -597,7 +610,10 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
                     shot(QStringLiteral("properties-") + com->TypeID());
                 }
             }
-            EXPECT_EQ(types.size(), 10);
+            types.sort();
+            QStringList all = wanted;
+            all.sort();
+            EXPECT_EQ(types, all);
 
             // The mind map, opened by its button.
             TVXSpeedButton *mindMap = Window->MainProjectPanel()->Btn_MindMap;
