@@ -3,6 +3,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UBrimZipFile.h"
+#include "talvik/TalvikTimeZone.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -148,6 +150,20 @@ void BM_CopyWholeFile(benchmark::State &state)
     }
 }
 
+// The time of one raw copy of the file, the least of many.
+double RawCopySeconds()
+{
+    const QByteArray &bytes = GeneratedProject();
+    double best = 1e9;
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        QByteArray copy(bytes.constData(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_SaveIncrementalOnePage(benchmark::State &state)
 {
     QBuffer buffer;
@@ -156,10 +172,16 @@ void BM_SaveIncrementalOnePage(benchmark::State &state)
     TBrimDocument doc;
     doc.Open(buffer, omReadWrite, QStringLiteral("Bench"));
     TBrimPage *page = doc.GetAllPages().at(PageCount / 2);
+    const double copy = RawCopySeconds();
+    double spent = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         page->SetIsModified(true);
         doc.Write(buffer, false, true);
+        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    // How many raw copies of the file one save costs.
+    state.counters["raw_copies"] = spent / double(std::max<benchmark::IterationCount>(1, state.iterations())) / copy;
 }
 
 } // namespace
@@ -173,6 +195,7 @@ BENCHMARK(BM_SaveIncrementalOnePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    PinLocalTimeZone();
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);

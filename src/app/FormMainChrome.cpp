@@ -904,7 +904,10 @@ void TFrm_Main::InitComDrawer()
         list->setObjectName(QStringLiteral("Lst_Coms%1").arg(c));
         list->setViewMode(QListView::IconMode);
         list->setResizeMode(QListView::Adjust);
-        list->setGridSize(QSize(90, 74));
+        // Pictures at their drawn size, where their one-pixel lines stay
+        // crisp; names on up to two lines below.
+        list->setIconSize(QSize(48, 48));
+        list->setGridSize(QSize(90, 92));
         // The columns share the list's width (see the window's event filter).
         list->setProperty("comDrawerList", true);
         list->installEventFilter(this);
@@ -943,8 +946,9 @@ void TFrm_Main::FillComLibraryLists()
         TVXListBox *list = model.Classify == BcBasic ? Lst_BasicComs : lists.value(model.Classify);
         if (!list)
             continue;
-        auto *entry = new QListWidgetItem(QIcon(QPixmap::fromImage(model.Thumb)),
-                                          list == Lst_BasicComs ? QString() : model.Name, list);
+        const bool drawer = list != Lst_BasicComs;
+        auto *entry = new QListWidgetItem(QIcon(QPixmap::fromImage(drawer ? ComDrawerThumb(model.Thumb) : model.Thumb)),
+                                          drawer ? model.Name : QString(), list);
         entry->setData(Qt::UserRole, model.TypeID);
         entry->setData(Qt::UserRole + 1, model.Thumb.text(QLatin1String(UiPictureTextKey)));
         entry->setToolTip(model.Name);

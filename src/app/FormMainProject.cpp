@@ -56,13 +56,14 @@
 
 namespace {
 // Children made inside an area with a layout (the project tree, the master
-// panel) are laid out by that area.
+// panel) are laid out by that area. The recycle bin is not: it lies over the
+// tree's bottom and shows only when its button asks.
 void AdoptChildren(QWidget *AArea)
 {
     if (!AArea || !AArea->layout())
         return;
     for (QWidget *w : AArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (AArea->layout()->indexOf(w) < 0) {
+        if (AArea->layout()->indexOf(w) < 0 && !dynamic_cast<ITrashDisplay *>(w)) {
             AArea->layout()->addWidget(w);
             w->show();
         }

@@ -6,11 +6,13 @@
 #include "resources/UUiPictures.h"
 #include "talvik/TalvikLogger.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFontMetrics>
+#include <QApplication>
 #include <QListView>
-#include <QStyle>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -66,6 +68,27 @@ QList<TComLibraryEntry> ComLibraryEntries()
                             ComLibraryThumb(model->TypeID(), model->ThumbBmp()), int(*c)});
     }
     return entries;
+}
+
+QImage ComDrawerThumb(const QImage &AThumb)
+{
+    QImage img = AThumb.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = line[x];
+            const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+            // Greys only (a small spread between channels), not the light fills.
+            if (qAlpha(c) == 0 || hi - lo > 24 || hi > 192)
+                continue;
+            line[x] = qRgba(qRed(c) * 3 / 5, qGreen(c) * 3 / 5, qBlue(c) * 3 / 5, qAlpha(c));
+        }
+    }
+    img.setDevicePixelRatio(AThumb.devicePixelRatio());
+    for (const QString &key : AThumb.textKeys())
+        img.setText(key, AThumb.text(key));
+    return img;
 }
 
 ISearchDataAdapterPtr ComSearchAdapter()
@@ -152,21 +175,37 @@ TComDrawerDelegate::TComDrawerDelegate(QListView *AView, QStringList AWords)
 
 int TComDrawerDelegate::TextWidth(const QListView *AView)
 {
+    // The style keeps a margin on both sides of the text, and the cell a pixel.
     const int margin = AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AView) + 1;
-    return AView->gridSize().width() - 2 * margin;
+    return AView->gridSize().width() - 2 * margin - 2;
+}
+
+QSize TComDrawerDelegate::sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+{
+    const QSize own = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    if (!FView || !FView->gridSize().isValid())
+        return own;
+    return FView->gridSize() - QSize(1, 1);
 }
 
 void TComDrawerDelegate::initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const
 {
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
-    if (!FView || AOption->text.contains(u'\n'))
+    if (!FView)
         return;
-    // One word wider than the cell: a slightly smaller type, down to three
-    // quarters of the list's, rather than a break inside the word.
+    // A line wider than the cell (one long word, or the longer half of a
+    // name): a slightly smaller type, down to three quarters of the list's,
+    // rather than a break inside a word.
     const int width = TextWidth(FView);
     QFont font = AOption->font;
     const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
-    for (qreal scale = 0.95; scale >= 0.75 && QFontMetrics(font).horizontalAdvance(AOption->text) > width; scale -= 0.05) {
+    auto widest = [&AOption](const QFont &AFont) {
+        int w = 0;
+        for (const QString &line : AOption->text.split(u'\n'))
+            w = std::max(w, QFontMetrics(AFont).horizontalAdvance(line));
+        return w;
+    };
+    for (qreal scale = 0.95; scale >= 0.75 && widest(font) > width; scale -= 0.05) {
         if (font.pointSizeF() > 0)
             font.setPointSizeF(size * scale);
         else
@@ -174,6 +213,30 @@ void TComDrawerDelegate::initStyleOption(QStyleOptionViewItem *AOption, const QM
     }
     AOption->font = font;
     AOption->fontMetrics = QFontMetrics(font);
+}
+
+void TComDrawerDelegate::paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+{
+    QStyleOptionViewItem opt = AOption;
+    initStyleOption(&opt, AIndex);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *view = opt.widget;
+    QStyle *style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, APainter, view);
+    if (text.isEmpty())
+        return;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect picture = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, view);
+    QRect area = opt.rect.adjusted(margin, 0, -margin, 0);
+    area.setTop(picture.bottom() + 1 + margin);
+    const bool selected = opt.state & QStyle::State_Selected;
+    APainter->save();
+    APainter->setFont(opt.font);
+    APainter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                       selected ? QPalette::HighlightedText : QPalette::Text));
+    APainter->drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    APainter->restore();
 }
 
 QString TComDrawerDelegate::displayText(const QVariant &AValue, const QLocale &ALocale) const

@@ -25,6 +25,9 @@ bool LoadComModels();
 // The drawer picture of a component type, ASize pixels square at the screen's
 // density; a type without one gets the generic picture (and a log line).
 QImage ComLibraryThumb(const QString &ATypeID, const QImage &AModelThumb, int ASize = 48);
+// A thumbnail with its grey line work darkened for the drawer's light
+// ground; colours and light fills stay as drawn.
+QImage ComDrawerThumb(const QImage &AThumb);
 // The classified models in catalogue order.
 QList<TComLibraryEntry> ComLibraryEntries();
 // The catalogue's search entries (not owned by the caller).
@@ -51,6 +54,11 @@ class TComDrawerDelegate : public QStyledItemDelegate
 public:
     TComDrawerDelegate(QListView *AView, QStringList AWords);
     QString displayText(const QVariant &AValue, const QLocale &ALocale) const override;
+    // Every entry takes its whole cell, so a name broken in two keeps both lines.
+    QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
+    // The name is drawn here: the style's item text drops a line break
+    // between two lines that are laid out apart.
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override;

@@ -5,6 +5,7 @@
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "talvik/TalvikTimeZone.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    PinLocalTimeZone();
     // Drawing pages needs the widget classes, never a display.
     const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "play") == 0 ||
                                        std::strcmp(argv[1], "export") == 0 ||

@@ -219,6 +219,11 @@ void TFrame_ProjectPanel::SetTexts()
 {
     auto hint = [](TVXSpeedButton *b, const QString &text) { b->setToolTip(text); };
     Edt_Search->SetPromptText(MessageStrs[msgSearch]);
+    static const TBrimMessageID tagNames[] = {msgPageTagNone,   msgPageTagBlue,   msgPageTagGreen,
+                                              msgPageTagRed,    msgPageTagYellow, msgPageTagGray};
+    const QList<QAction *> tags = FPopup_ChangePageStatus->actions();
+    for (int i = 0; i < tags.size() && i < int(std::size(tagNames)); ++i)
+        tags[i]->setText(MessageStrs[tagNames[i]]);
     hint(Btn_Search, MessageStrs[msgSearch]);
     hint(Btn_NewPage, MessageStrs[msgProjectNewPage] + QStringLiteral("(Ctrl+Enter)"));
     hint(BtnNewFolder, MessageStrs[msgProjectNewModule] + QStringLiteral("(Shift+Ctrl+Enter)"));

@@ -17,6 +17,7 @@
 #include "talvik/TalvikError.h"
 
 #include <QDrag>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -196,6 +197,7 @@ TFrame_TrashDisplay::TFrame_TrashDisplay(QWidget *AOwner, TProjectManager *AProj
     layout->addWidget(FSplitter);
 
     auto *title = new QWidget(this);
+    FTitle = title;
     title->setFixedHeight(22);
     title->setStyleSheet(QStringLiteral("border-bottom: 1px solid #BBBBBB;"));
     auto *titleLayout = new QHBoxLayout(title);
@@ -249,6 +251,9 @@ TFrame_TrashDisplay::TFrame_TrashDisplay(QWidget *AOwner, TProjectManager *AProj
     FZoomer = new TTrashZoomer(form);
     hide();
     resize(AOwner ? AOwner->width() : 200, GetAppOption()->Project.PageTrashHeight);
+    // The bin keeps to the bottom of its area when the area is resized.
+    if (AOwner)
+        AOwner->installEventFilter(this);
     SetTexts();
 }
 
@@ -274,15 +279,45 @@ void TFrame_TrashDisplay::SetTexts()
 
 void TFrame_TrashDisplay::StoreHeight()
 {
-    GetAppOption()->Project.PageTrashHeight = height();
+    // A folded bin keeps the height the user gave the open one.
+    if (!FFolded)
+        GetAppOption()->Project.PageTrashHeight = height();
+}
+
+int TFrame_TrashDisplay::FoldedHeight() const
+{
+    return FTitle->height();
+}
+
+bool TFrame_TrashDisplay::HasTrashedPages() const
+{
+    TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    if (!doc)
+        return false;
+    const QList<TBrimAbstractNode *> nodes = doc->TrashModule()->AllNodeItems();
+    return std::any_of(nodes.begin(), nodes.end(), [](TBrimAbstractNode *n) { return n->IsPageOrMaster(); });
+}
+
+void TFrame_TrashDisplay::PlaceAtBottom(int AHeight)
+{
+    QWidget *parent = parentWidget();
+    setGeometry(0, parent ? parent->height() - AHeight : 0, parent ? parent->width() : width(), AHeight);
+}
+
+void TFrame_TrashDisplay::SetFolded(bool AFolded)
+{
+    if (AFolded && !FFolded)
+        StoreHeight();
+    FFolded = AFolded;
+    FSplitter->setVisible(!AFolded);
+    FList->setVisible(!AFolded);
+    PlaceAtBottom(AFolded ? FoldedHeight() : GetAppOption()->Project.PageTrashHeight);
 }
 
 void TFrame_TrashDisplay::DisplayTrash()
 {
     show();
-    QWidget *parent = parentWidget();
-    const int h = GetAppOption()->Project.PageTrashHeight;
-    setGeometry(0, parent ? parent->height() - h : 0, parent ? parent->width() : width(), h);
+    SetFolded(!HasTrashedPages());
     RefreshTrash();
     raise();
 }
@@ -326,6 +361,8 @@ void TFrame_TrashDisplay::Rebuild()
         }
     }
     FList->setUpdatesEnabled(true);
+    if (FFolded != (FList->count() == 0))
+        SetFolded(FList->count() == 0);
     LayoutColumns();
 }
 
@@ -396,6 +433,7 @@ void TFrame_TrashDisplay::DeleteAll()
     FList->clear();
     TNotifySuspension suspended(doc);
     doc->TrashModule()->RemoveAllNode(true);
+    SetFolded(true);
 }
 
 void TFrame_TrashDisplay::MoveTo()
@@ -510,6 +548,8 @@ bool TFrame_TrashDisplay::eventFilter(QObject *AObject, QEvent *AEvent)
         }
     } else if (AObject == FList && AEvent->type() == QEvent::Resize) {
         LayoutColumns();
+    } else if (AObject == parentWidget() && AEvent->type() == QEvent::Resize && isVisible()) {
+        PlaceAtBottom(height());
     }
     return QWidget::eventFilter(AObject, AEvent);
 }

@@ -1,4 +1,5 @@
 #include "talvik/TalvikSystemUtils.h"
+#include "talvik/TalvikTimeZone.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/ShellLauncher.h"
@@ -1095,4 +1096,11 @@ QString URLDecode(const QString &text)
     if (decoder.hasError())
         return text; // not UTF-8 after decoding: a damaged escape
     return result;
+}
+
+void PinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
 }

@@ -97,7 +97,7 @@ TEST_F(MainWindowHints, PanelTipsShowInTheHintBubble)
     Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/hint-bubble.png"));
 }
 
-// The page-tag menu: every row shows its tag, also the first ("no tag").
+// The page-tag menu: every row shows its tag and its name, also the first ("no tag").
 TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
 {
     ShowWindow();
@@ -117,6 +117,12 @@ TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     const QImage shown = menu->grab().toImage();
     ASSERT_EQ(menu->actions().size(), 6);
+    // Each row names its colour, so a tag is told by more than its hue.
+    QStringList names;
+    for (const QAction *a : menu->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("No tag"), QStringLiteral("Blue"), QStringLiteral("Turquoise"),
+                                  QStringLiteral("Orange"), QStringLiteral("Yellow"), QStringLiteral("Grey")}));
     for (int i = 0; i < menu->actions().size(); ++i) {
         const QRect row = menu->actionGeometry(menu->actions().at(i));
         // Pixels of the row that differ from the menu's own background.

@@ -46,6 +46,8 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QTimer>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -323,6 +325,134 @@ TEST_F(MainWindowLook, AMissingPictureIsTheDrawnStandInNeverAnEmptySquare)
               QStringLiteral("the stand-in picture"));
 }
 
+// The recycle bin takes no room from the tree until its button asks for it,
+// and an empty bin is its title alone.
+// Drawer pictures darken grey line work only: colours, light fills and
+// transparency stay as drawn.
+TEST_F(MainWindowLook, DrawerThumbnailsDarkenGreyLinesOnly)
+{
+    const struct
+    {
+        QRgb In;
+        QRgb Out;
+    } cases[] = {
+        {qRgba(0x99, 0x99, 0x99, 255), qRgba(0x5B, 0x5B, 0x5B, 255)}, // grey line
+        {qRgba(0x66, 0x66, 0x70, 255), qRgba(0x3D, 0x3D, 0x43, 255)}, // bluish grey
+        {qRgba(0xFF, 0xFF, 0xFF, 255), qRgba(0xFF, 0xFF, 0xFF, 255)}, // white fill
+        {qRgba(0xDD, 0xDD, 0xDD, 255), qRgba(0xDD, 0xDD, 0xDD, 255)}, // light fill
+        {qRgba(0x4C, 0xD9, 0x64, 255), qRgba(0x4C, 0xD9, 0x64, 255)}, // green switch
+        {qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0)},                       // transparent
+    };
+    QImage in(int(std::size(cases)), 1, QImage::Format_ARGB32);
+    for (int i = 0; i < in.width(); ++i)
+        in.setPixel(i, 0, cases[i].In);
+    in.setText(QLatin1String(UiPictureTextKey), QStringLiteral("thumbs/x"));
+    const QImage out = ComDrawerThumb(in);
+    ASSERT_EQ(out.size(), in.size());
+    EXPECT_EQ(out.text(QLatin1String(UiPictureTextKey)), QStringLiteral("thumbs/x"));
+    for (int i = 0; i < in.width(); ++i) {
+        EXPECT_EQ(QColor::fromRgba(out.pixel(i, 0)).name(QColor::HexArgb),
+                  QColor::fromRgba(cases[i].Out).name(QColor::HexArgb))
+            << i;
+    }
+}
+
+// The drawer's entries: pictures shown at their drawn size (not the list's
+// small default, which blurs their lines), grey line work dark enough to read
+// on the light ground, and names whole.
+TEST_F(MainWindowLook, DrawerEntriesShowLargeReadablePicturesAndWholeNames)
+{
+    ShowAt(1280, 800);
+    if (HasFatalFailure())
+        return;
+    QStringList faults;
+    const QList<QListWidget *> lists = Drawer()->findChildren<QListWidget *>();
+    ASSERT_EQ(lists.size(), 7);
+    int checked = 0;
+    for (QListWidget *list : lists) {
+        EXPECT_EQ(list->iconSize(), QSize(48, 48)) << list->objectName().toStdString();
+        for (int i = 0; i < list->count(); ++i) {
+            const QImage shown = list->item(i)->icon().pixmap(list->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+            int darkest = 255;
+            int grey = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb c = shown.pixel(x, y);
+                    if (qAlpha(c) < 200 || qGray(c) > 192 ||
+                        std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 24)
+                        continue;
+                    ++grey;
+                    darkest = std::min(darkest, qGray(c));
+                }
+            if (grey < 10)
+                continue; // colours and light fills only
+            ++checked;
+            if (darkest > 90)
+                faults << list->item(i)->data(Qt::UserRole).toString() + QStringLiteral(": lines no darker than ") +
+                              QString::number(darkest);
+        }
+    }
+    EXPECT_GE(checked, 80);
+
+    // Every name shows whole: its lines fit the entry's cell beside the
+    // style's margins (a long line may take a type down to three quarters), and the
+    // cell has room for the picture and every line.
+    for (QListWidget *list : lists) {
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QFontMetrics metrics(list->font());
+        QFont smallest = list->font();
+        smallest.setPointSizeF(smallest.pointSizeF() * 0.75);
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            const QRect cell = list->visualItemRect(item);
+            const QStringList lines = delegate->displayText(item->text(), QLocale()).split(QLatin1Char('\n'));
+            const QString name = item->data(Qt::UserRole).toString();
+            if (lines.size() > 2)
+                faults << name + QStringLiteral(": more than two lines");
+            for (const QString &line : lines) {
+                if (QFontMetrics(smallest).horizontalAdvance(line) > cell.width() - 2 * margin)
+                    faults << name + QStringLiteral(": \"") + line + QStringLiteral("\" is cut");
+            }
+            if (list->iconSize().height() + int(lines.size()) * metrics.height() > cell.height())
+                faults << name + QStringLiteral(": the cell is too low for its lines");
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAndAnEmptyOneIsItsTitleAlone)
+{
+    ShowAt(1280, 800);
+    if (HasFatalFailure())
+        return;
+    const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    QCoreApplication::processEvents();
+    auto *bin = dynamic_cast<QWidget *>(Window->ProjectManager()->TrashDisplay());
+    ASSERT_NE(bin, nullptr);
+    EXPECT_FALSE(bin->isVisible());
+    QWidget *area = bin->parentWidget();
+    auto *tree = dynamic_cast<QWidget *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    // The tree has its whole area.
+    EXPECT_EQ(tree->geometry().bottom(), area->height() - 1);
+
+    TVXSpeedButton *show = Window->MainProjectPanel()->Btn_ShowPageTrash;
+    ASSERT_TRUE(show->isVisible() && show->isEnabled());
+    brim::test::UserClick(show, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 10000));
+    EXPECT_LT(bin->height(), 30);
+    EXPECT_EQ(bin->geometry().bottom(), area->height() - 1);
+    Shot(QStringLiteral("empty-recycle-bin"));
+
+    brim::test::UserClick(show, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 10000));
+}
+
 TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
 {
     // A long project name: the status bar shortens it and keeps it as its tooltip.
@@ -415,6 +545,9 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
     const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString phone = Dir.filePath(QStringLiteral("mobile.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/web/fixtures/mobile.bl"), phone));
+    QFile(phone).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QSize available = QGuiApplication::primaryScreen()->availableSize();
     auto restore = qScopeGuard([] { LanguageManager->SwitchLanguage(QStringLiteral("en-US")); });
     int pictures = 0;
@@ -468,20 +601,7 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
             }
             EXPECT_EQ(types.size(), 10);
 
-            // The flowchart and the mind map, opened by their buttons.
-            if (auto *flow = Window->findChild<QWidget *>(QStringLiteral("Btn_ExportFlowChart")); flow && flow->isVisible()) {
-                brim::test::UserClick(flow, Qt::LeftButton);
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [this] {
-                        TFlowChartPresenter *p = Window->FlowChartPresenter();
-                        return p && p->Content()->IsPagesLoadDone();
-                    },
-                    60000));
-                shot(QStringLiteral("flowchart"));
-                brim::test::UserClick(Window->FlowChartPresenter()->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")),
-                                  Qt::LeftButton);
-                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
-            }
+            // The mind map, opened by its button.
             TVXSpeedButton *mindMap = Window->MainProjectPanel()->Btn_MindMap;
             if (QTest::qWaitFor([mindMap] { return mindMap->isVisible() && mindMap->isEnabled(); }, 10000)) {
                 brim::test::UserClick(mindMap, Qt::LeftButton);
@@ -520,10 +640,29 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
             }
 
             Window->CloseProject(false);
+
+            // The flowchart belongs to phone and tablet projects.
+            ASSERT_TRUE(Window->OpenProjectFromFile(phone, true));
+            auto *flow = Window->findChild<QWidget *>(QStringLiteral("Btn_ExportFlowChart"));
+            ASSERT_TRUE(flow);
+            ASSERT_TRUE(QTest::qWaitFor([flow] { return flow->isVisible() && flow->isEnabled(); }, 10000));
+            brim::test::UserClick(flow, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this] {
+                    TFlowChartPresenter *p = Window->FlowChartPresenter();
+                    return p && p->Content()->IsPagesLoadDone();
+                },
+                60000));
+            QCoreApplication::processEvents();
+            shot(QStringLiteral("flowchart"));
+            brim::test::UserClick(Window->FlowChartPresenter()->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")),
+                              Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+            Window->CloseProject(false);
             Window.reset();
         }
     }
-    EXPECT_GE(pictures, 2 * 2 * (2 + 7 + 10 + 3));
+    EXPECT_GE(pictures, 2 * 2 * (2 + 7 + 10 + 1 + 1 + 3));
 }
 
 } // namespace

@@ -125,6 +125,39 @@ TEST(BasicRadioGroup, LaysItemsIntoColumnsAndRows)
     EXPECT_EQ(group->Items().size(), 3) << "an empty text restores the default items";
 }
 
+// Enlarged texts of a one-column group: the group widens so that no item is
+// cut at its right side, rows stay apart, and a smaller text keeps the width.
+TEST(BasicChoiceGroups, AnEnlargedTextWidensTheGroupInsteadOfCuttingIt)
+{
+    for (const char *type : {"RadioButtonGroup", "CheckBoxGroup"}) {
+        SCOPED_TRACE(type);
+        TWorkerLayer layer;
+        auto group = CreateAs<TBrimChoiceGroupBase>(type, &layer);
+        Render(group.get());
+        const float narrow = group->Width();
+        group->SetTextSize(24);
+        Render(group.get());
+        const QImage shown = Render(group.get());
+        EXPECT_GT(group->Width(), narrow);
+        // No ink in the last two columns: the longest item ends inside.
+        int edgeInk = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = shown.width() - 2; x < shown.width(); ++x)
+                edgeInk += qAlpha(shown.pixel(x, y)) > 64;
+        EXPECT_EQ(edgeInk, 0);
+        const QList<QRectF> &rects = group->ItemRects();
+        ASSERT_EQ(rects.size(), 3);
+        for (int i = 0; i + 1 < rects.size(); ++i) {
+            EXPECT_LE(rects[i].bottom(), rects[i + 1].top()) << "row " << i;
+        }
+        EXPECT_GE(group->Height(), rects.last().bottom());
+        const float wide = group->Width();
+        group->SetTextSize(10);
+        Render(group.get());
+        EXPECT_FLOAT_EQ(group->Width(), wide);
+    }
+}
+
 TEST(BasicRadioGroup, MarkersOnlyChangeTheDisplayedText)
 {
     TLayer layer;

@@ -1,5 +1,6 @@
 // The Brimlake desktop application.
 #include "app/UStartup.h"
+#include "talvik/TalvikTimeZone.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    PinLocalTimeZone();
     TBrimApplication app(argc, argv);
     TBrimApplication::setApplicationName(QStringLiteral("Brimlake"));
     TBrimApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));

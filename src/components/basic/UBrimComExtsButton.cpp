@@ -395,22 +395,30 @@ void TBrimChoiceGroupBase::RecalcLayout()
         DoItemHeightRaised();
     }
 
+    auto widestIn = [&](int col) {
+        qreal widest = 0;
+        for (int row = 0; row < r; ++row) {
+            const QVariant cell = FGridData->GetCell(row, col);
+            if (!cell.isValid())
+                continue;
+            const QString shown = DisplayText(cell.toString());
+            const qreal w = shown.isEmpty() ? 0
+                                            : FIconSize->Value() + FTextIconGap +
+                                                  std::ceil(PaddedTextWidth(this, shown));
+            widest = std::max(widest, w);
+        }
+        return widest;
+    };
     if (c <= 1) {
+        // An enlarged text widens the group rather than being cut; it never shrinks.
+        const qreal widest = widestIn(0);
+        if (widest > Width())
+            SetWidth(static_cast<float>(widest));
         for (int row = 0; row < r; ++row)
             FGridBounds->SetCell(row, 0, static_cast<double>(Width()));
     } else {
         for (int col = 0; col < c; ++col) {
-            qreal widest = 0;
-            for (int row = 0; row < r; ++row) {
-                const QVariant cell = FGridData->GetCell(row, col);
-                if (!cell.isValid())
-                    continue;
-                const QString shown = DisplayText(cell.toString());
-                const qreal w = shown.isEmpty() ? 0
-                                                : FIconSize->Value() + FTextIconGap +
-                                                      std::ceil(PaddedTextWidth(this, shown));
-                widest = std::max(widest, w);
-            }
+            const qreal widest = widestIn(col);
             for (int row = 0; row < r; ++row)
                 if (FGridData->GetCell(row, col).isValid())
                     FGridBounds->SetCell(row, col, static_cast<double>(widest));

@@ -44,7 +44,9 @@ QList<pugi::xml_node> UrlNodes(TBrimAbstractPageDocument *ADocument)
     const pugi::xml_node controls = ADocument->ControlsData();
     if (!controls)
         return nodes;
-    for (const pugi::xpath_node &xn : controls.select_nodes(".//URL"))
+    // Compiled once per thread: compiling the query cost more than running it.
+    thread_local const pugi::xpath_query query(".//URL");
+    for (const pugi::xpath_node &xn : query.evaluate_node_set(controls))
         nodes << xn.node();
     return nodes;
 }
@@ -313,14 +315,21 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
 
     // 11. raw entries into the store; reading every entry also checks it
     auto *store = dynamic_cast<TProjectDefaultDocumentDataStore *>(FDocumentDataStore.get());
-    for (const QString &path : FDocumentStrategy->GetFileNames()) {
-        if (path.startsWith(BrimImageFolder) || path.endsWith(u'/'))
-            continue;
-        const QByteArray bytes = StrategyRead(path);
+    QStringList paths;
+    for (const QString &path : FDocumentStrategy->GetFileNames())
+        if (!path.startsWith(BrimImageFolder) && !path.endsWith(u'/'))
+            paths << path;
+    QList<QByteArray> contents;
+    if (auto *zip = dynamic_cast<TProjectDefaultDocumentStrategy *>(FDocumentStrategy.get()))
+        contents = zip->LoadMany(paths);
+    else
+        for (const QString &path : paths)
+            contents << StrategyRead(path);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         if (store)
-            store->AddBytes(path, bytes);
+            store->AddBytes(paths.at(i), contents.at(i));
         else
-            DataStoreWrite(*FDocumentDataStore, path, bytes);
+            DataStoreWrite(*FDocumentDataStore, paths.at(i), contents.at(i));
     }
 
     // 12.-15.

@@ -2,11 +2,143 @@
 
 #include "talvik/TalvikError.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <zip.h>
+#include <zlib.h>
+
+// One finished deflate stream of an entry, as the library reads it back.
+struct TBrimZipDeflated
+{
+    zip_uint64_t Index = 0;
+    const QByteArray *Plain = nullptr;
+    QByteArray Stream;
+    quint32 Crc = 0;
+    time_t MTime = 0;
+    qint64 Position = 0;
+    bool Done = false;
+    zip_error_t Error;
+
+    TBrimZipDeflated() { zip_error_init(&Error); }
+    ~TBrimZipDeflated() { zip_error_fini(&Error); }
+    TBrimZipDeflated(const TBrimZipDeflated &) = delete;
+    TBrimZipDeflated &operator=(const TBrimZipDeflated &) = delete;
+};
 
 namespace {
+
+// The library's own settings for deflate: best compression, the largest
+// window and memory level, no header. Equal settings give equal streams.
+bool DeflateRaw(const QByteArray &APlain, QByteArray &AStream)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    AStream.resize(qsizetype(deflateBound(&z, uLong(APlain.size()))));
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(APlain.constData()));
+    z.avail_in = uInt(APlain.size());
+    z.next_out = reinterpret_cast<Bytef *>(AStream.data());
+    z.avail_out = uInt(AStream.size());
+    const int result = deflate(&z, Z_FINISH);
+    const qsizetype written = qsizetype(z.total_out);
+    deflateEnd(&z);
+    if (result != Z_STREAM_END)
+        return false;
+    AStream.resize(written);
+    AStream.squeeze();
+    return true;
+}
+
+// A source that hands the library a finished deflate stream: it stores the
+// bytes as they are, with the CRC and sizes given here.
+zip_int64_t DeflatedSource(void *AState, void *AData, zip_uint64_t ALength, zip_source_cmd_t ACommand)
+{
+    auto *d = static_cast<TBrimZipDeflated *>(AState);
+    switch (ACommand) {
+    case ZIP_SOURCE_OPEN:
+        d->Position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = std::min<qint64>(qint64(ALength), d->Stream.size() - d->Position);
+        std::memcpy(AData, d->Stream.constData() + d->Position, size_t(n));
+        d->Position += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, AData, ALength, &d->Error);
+        if (!st)
+            return -1;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME
+                     | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = zip_uint64_t(d->Plain->size());
+        st->comp_size = zip_uint64_t(d->Stream.size());
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = d->Crc;
+        st->mtime = d->MTime;
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto *attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, AData, ALength, &d->Error);
+        if (!attributes)
+            return -1;
+        // What the library's deflate at best compression declares.
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+        attributes->version_needed = 20;
+        attributes->general_purpose_bit_mask = 0x0006;
+        attributes->general_purpose_bit_flags = 1 << 1;
+        return sizeof(*attributes);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&d->Error, AData, ALength);
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+        zip_error_set(&d->Error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// Runs the jobs on up to as many threads as the machine has cores, one
+// thread for each AShare bytes of work: waking a thread costs more than a
+// little work on a busy machine. The calling thread works too.
+template <typename Job> void RunInParallel(int ACount, qint64 ABytes, qint64 AShare, Job AJob)
+{
+    const int wanted = int(std::min<qint64>(ACount, std::max<qint64>(1, ABytes / AShare)));
+    const int threads = std::min(wanted, std::max(1, QThread::idealThreadCount()));
+    if (ACount <= 0)
+        return;
+    // The first (largest) job is the calling thread's; the rest go to whoever is free.
+    std::atomic<int> next{1};
+    auto work = [&] {
+        for (int i = next++; i < ACount; i = next++)
+            AJob(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: the ones running do the rest
+        }
+    }
+    AJob(0);
+    work();
+    for (std::thread &thread : pool)
+        thread.join();
+}
 
 QString ZipErrorText(zip_error_t *error)
 {
@@ -41,14 +173,20 @@ QByteArray ReadOpenedFile(zip_file_t *file, qint64 size, const QString &name)
 
 } // namespace
 
+TBrimZipFile::TBrimZipFile() = default;
+
 TBrimZipFile::~TBrimZipFile() { Discard(); }
 
 QString TBrimZipFile::FoldName(const QString &AName)
 {
     QString folded = AName;
-    for (QChar &c : folded)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
+    // Only a name with capitals is copied.
+    const auto upper = std::find_if(AName.cbegin(), AName.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (upper == AName.cend())
+        return folded;
+    for (qsizetype i = upper - AName.cbegin(); i < folded.size(); ++i)
+        if (folded.at(i) >= u'A' && folded.at(i) <= u'Z')
+            folded[i] = QChar(folded.at(i).unicode() + 32);
     return folded;
 }
 
@@ -126,6 +264,8 @@ QByteArray TBrimZipFile::Close()
         FIndex.clear();
         return FSourceBytes;
     }
+    if (FParallelDeflate)
+        DeflatePendingEntries();
     if (zip_close(FZip) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(FZip));
         Discard();
@@ -135,6 +275,7 @@ QByteArray TBrimZipFile::Close()
     FIndex.clear();
     FPending.clear();
     FDropped.clear();
+    FDeflated.clear();
     QByteArray result;
     zip_source_t *source = FSource;
     FSource = nullptr;
@@ -173,6 +314,89 @@ void TBrimZipFile::Discard()
     FIndex.clear();
     FPending.clear();
     FDropped.clear();
+    FDeflated.clear();
+}
+
+void TBrimZipFile::DeflatePendingEntries()
+{
+    std::vector<std::unique_ptr<TBrimZipDeflated>> jobs;
+    for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
+        // An empty entry is stored, not deflated, and one beyond what zlib
+        // takes in one call is streamed: the library keeps both cases.
+        const qint64 index = FIndex.value(it.key(), -1);
+        if (it->isEmpty() || it->size() > (qsizetype(1) << 30) || index < 0)
+            continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) {
+            zip_error_clear(FZip);
+            continue;
+        }
+        auto job = std::make_unique<TBrimZipDeflated>();
+        job->Index = zip_uint64_t(index);
+        job->Plain = &*it;
+        job->MTime = st.mtime;
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        return;
+    // The largest first, so that no thread is left with a big one at the end.
+    std::sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a->Plain->size() > b->Plain->size(); });
+    std::vector<QString> memoNames(jobs.size());
+    if (FMemo) {
+        for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
+            if (!FMemo->Names.contains(it.key()))
+                continue;
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                if (jobs[i]->Plain != &*it)
+                    continue;
+                memoNames[i] = it.key();
+                const auto item = FMemo->Items.constFind(it.key());
+                if (item != FMemo->Items.cend() && item->Plain == *it) {
+                    jobs[i]->Stream = item->Stream;
+                    jobs[i]->Crc = item->Crc;
+                    jobs[i]->Done = true;
+                }
+            }
+        }
+    }
+    qint64 work = 0;
+    for (const auto &job : jobs)
+        work += job->Done ? 0 : job->Plain->size();
+    RunInParallel(int(jobs.size()), work, 256 << 10, [&jobs](int i) {
+        TBrimZipDeflated &job = *jobs[size_t(i)];
+        if (job.Done)
+            return;
+        try {
+            job.Done = DeflateRaw(*job.Plain, job.Stream);
+        } catch (...) {
+            job.Done = false; // out of memory: the library tries it itself
+        }
+        if (job.Done)
+            job.Crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(job.Plain->constData()),
+                                    uInt(job.Plain->size())));
+    });
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::unique_ptr<TBrimZipDeflated> &job = jobs[i];
+        // An entry whose stream could not be made is deflated by the library.
+        if (!job->Done)
+            continue;
+        if (!memoNames[i].isEmpty())
+            FMemo->Items.insert(memoNames[i], TBrimDeflateMemo::TItem{*job->Plain, job->Stream, job->Crc});
+        zip_source_t *source = zip_source_function(FZip, DeflatedSource, job.get());
+        if (!source) {
+            zip_error_clear(FZip);
+            continue;
+        }
+        if (zip_file_replace(FZip, job->Index, source, 0) != 0) {
+            zip_source_free(source);
+            zip_error_clear(FZip);
+            continue;
+        }
+        if (zip_set_file_compression(FZip, job->Index, ZIP_CM_DEFLATE, 0) != 0)
+            RaiseZipError(QStringLiteral("An entry can not be compressed"));
+        FDeflated.push_back(std::move(job));
+    }
 }
 
 qint64 TBrimZipFile::Locate(const QString &AName) const
@@ -202,6 +426,87 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
     if (!file)
         RaiseZipError(QStringLiteral("The project file is damaged: the entry \"%1\" can not be read").arg(AName));
     return ReadOpenedFile(file, qint64(st.size), AName);
+}
+
+QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
+{
+    if (!FZip)
+        throw EBrimError(QStringLiteral("zip object is not opened."));
+    struct TJob
+    {
+        qsizetype Slot = 0;
+        char *Out = nullptr;
+        qsizetype Size = 0;
+        QByteArray Stream;
+        quint32 Crc = 0;
+        bool Damaged = false;
+    };
+    QList<QByteArray> result(ANames.size());
+    std::vector<TJob> jobs;
+    for (qsizetype i = 0; i < ANames.size(); ++i) {
+        const QString &name = ANames.at(i);
+        const qint64 index = Locate(name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        // Only deflated entries of this session's archive go to the threads;
+        // anything else takes the library's own way.
+        if (index < 0 || FPending.contains(FoldName(name)) || zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0
+            || (st.valid & needed) != needed || st.comp_method != ZIP_CM_DEFLATE || st.size == 0
+            || st.size > zip_uint64_t(1) << 28 || st.comp_size > zip_uint64_t(1) << 29
+            || ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)) {
+            zip_error_clear(FZip);
+            result[i] = Read(name);
+            continue;
+        }
+        TJob job;
+        job.Slot = i;
+        job.Crc = st.crc;
+        job.Stream.resize(qsizetype(st.comp_size));
+        zip_file_t *file = zip_fopen_index(FZip, zip_uint64_t(index), ZIP_FL_COMPRESSED);
+        if (!file)
+            RaiseZipError(QStringLiteral("The project file is damaged: the entry \"%1\" can not be read").arg(name));
+        const zip_int64_t n = zip_fread(file, job.Stream.data(), st.comp_size);
+        zip_fclose(file);
+        if (n != zip_int64_t(st.comp_size))
+            throw ETalvikError(
+                QStringLiteral("The project file is damaged: the entry \"%1\" is cut short.").arg(name));
+        result[i].resize(qsizetype(st.size));
+        // The threads write through plain pointers: no container is touched there.
+        job.Out = result[i].data();
+        job.Size = result[i].size();
+        jobs.push_back(std::move(job));
+    }
+    qint64 work = 0;
+    for (const TJob &job : jobs)
+        work += job.Size;
+    RunInParallel(int(jobs.size()), work, 2 << 20, [&](int i) {
+        TJob &job = jobs[size_t(i)];
+        z_stream z;
+        std::memset(&z, 0, sizeof z);
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+            job.Damaged = true;
+            return;
+        }
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(job.Stream.constData()));
+        z.avail_in = uInt(job.Stream.size());
+        z.next_out = reinterpret_cast<Bytef *>(job.Out);
+        z.avail_out = uInt(job.Size);
+        // The stream must end exactly at the stored size.
+        const int status = inflate(&z, Z_FINISH);
+        const bool whole = status == Z_STREAM_END && z.total_out == uLong(job.Size);
+        inflateEnd(&z);
+        job.Damaged = !whole
+                      || quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(job.Out), uInt(job.Size)))
+                             != job.Crc;
+    });
+    for (const TJob &job : jobs)
+        if (job.Damaged)
+            throw ETalvikError(
+                QStringLiteral("The project file is damaged: the entry \"%1\" can not be read (its data does not "
+                               "match its checksum).")
+                    .arg(ANames.at(job.Slot)));
+    return result;
 }
 
 QByteArray TBrimZipFile::RawData(const QString &AName) const

@@ -3,14 +3,21 @@
 // read entry by entry, updated in place (an entry is replaced by deleting it
 // and appending the new bytes) and closed into new bytes. Entries are written
 // with deflate and UTF-8 names; names are looked up without regard to the case
-// of ASCII letters.
+// of ASCII letters. Closing deflates the written entries on several threads
+// and hands the finished streams to the library, which stores them as they
+// are: the archive is the same, byte for byte, as the library's own deflate
+// would make it.
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 struct zip;
 struct zip_source;
+struct TBrimZipDeflated;
 
 // The stored form of one entry, for callers that compare containers.
 struct TBrimZipEntryInfo
@@ -23,10 +30,25 @@ struct TBrimZipEntryInfo
     bool IsLink = false;
 };
 
+// The deflate streams last made for chosen entries (those written again on
+// every save): an entry whose bytes have not changed takes its stream again
+// instead of being deflated anew. Names as TBrimZipFile::FoldName gives them.
+struct TBrimDeflateMemo
+{
+    struct TItem
+    {
+        QByteArray Plain;
+        QByteArray Stream;
+        quint32 Crc = 0;
+    };
+    QSet<QString> Names;
+    QHash<QString, TItem> Items;
+};
+
 class TBrimZipFile
 {
 public:
-    TBrimZipFile() = default;
+    TBrimZipFile();
     ~TBrimZipFile();
     TBrimZipFile(const TBrimZipFile &) = delete;
     TBrimZipFile &operator=(const TBrimZipFile &) = delete;
@@ -45,6 +67,9 @@ public:
     bool IsExist(const QString &AName) const;
     // The entry's inflated bytes; raises when it is missing or damaged.
     QByteArray Read(const QString &AName) const;
+    // Several entries at once, inflated on several threads and checked
+    // against their CRC and size; raises naming the first damaged one.
+    QList<QByteArray> ReadMany(const QStringList &ANames) const;
     // Replaces an entry of that name (any letter case) by a new one at the end.
     void Write(const QString &AName, const QByteArray &ABytes);
     // Nothing when there is no such entry.
@@ -57,7 +82,12 @@ public:
 
     static QString FoldName(const QString &AName);
 
+    // Off: the library deflates every entry itself while writing (one thread).
+    void SetParallelDeflate(bool AValue) { FParallelDeflate = AValue; }
+    void SetDeflateMemo(std::shared_ptr<TBrimDeflateMemo> AMemo) { FMemo = std::move(AMemo); }
+
 private:
+    void DeflatePendingEntries();
     qint64 Locate(const QString &AName) const;
     void BuildIndex();
     [[noreturn]] void RaiseZipError(const QString &AWhat) const;
@@ -71,4 +101,8 @@ private:
     // is written, and an entry written in this session is read back from here.
     QHash<QString, QByteArray> FPending;
     QList<QByteArray> FDropped;
+    bool FParallelDeflate = true;
+    std::shared_ptr<TBrimDeflateMemo> FMemo;
+    // Finished deflate streams read by the library while it writes the archive.
+    std::vector<std::unique_ptr<TBrimZipDeflated>> FDeflated;
 };

@@ -1,5 +1,6 @@
 #include "UProjectManagerFactory.h"
 
+#include "UBrimDocumentReader.h"
 #include "UBrimProjectFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
@@ -39,8 +40,18 @@ void ReplaceStreamContent(QIODevice &AStream, const QByteArray &ABytes)
         // A file is never rewritten in place: the new file replaces it whole.
         const QIODevice::OpenMode mode = file->openMode();
         file->close();
-        WriteProjectFile(file->fileName(), ABytes);
-        if (!file->open(mode & ~(QIODevice::Truncate | QIODevice::Append)))
+        std::exception_ptr failure;
+        try {
+            WriteProjectFile(file->fileName(), ABytes);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Open again also after a failed write: the next save reads the old
+        // file through it, and a closed stream would read as an empty project.
+        const bool reopened = file->open(mode & ~(QIODevice::Truncate | QIODevice::Append));
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!reopened)
             throw ETalvikError(QStringLiteral("The project can not be reopened: ") + file->errorString());
         return;
     }
@@ -111,6 +122,12 @@ void TProjectDefaultDocumentStrategy::BeforeSave(QIODevice &AStream, TDocumentOp
         throw EBrimError(QStringLiteral("zip object is not freed."));
     auto zip = std::make_unique<TBrimZipFile>();
     zip->Open(ReadWholeStream(AStream), OpenMode == omReadWrite);
+    if (!FDeflateMemo) {
+        FDeflateMemo = std::make_shared<TBrimDeflateMemo>();
+        for (const QString &name : {BrimMainIndexEntry, BrimPreviewEntry, BrimColorsEntry, BrimComLinkSourceEntry})
+            FDeflateMemo->Names.insert(TBrimZipFile::FoldName(name));
+    }
+    zip->SetDeflateMemo(FDeflateMemo);
     FZipFile = std::move(zip);
     FStream = &AStream;
 }
@@ -149,6 +166,11 @@ void TProjectDefaultDocumentStrategy::AddResource(const QString &APath, QIODevic
 }
 
 QByteArray TProjectDefaultDocumentStrategy::LoadBytes(const QString &APath) { return Zip().Read(APath); }
+
+QList<QByteArray> TProjectDefaultDocumentStrategy::LoadMany(const QStringList &APaths)
+{
+    return Zip().ReadMany(APaths);
+}
 
 void TProjectDefaultDocumentStrategy::AddBytes(const QString &APath, const QByteArray &ABytes)
 {

@@ -70,12 +70,16 @@ public:
 
     // Byte-level access for the document's own steps.
     QByteArray LoadBytes(const QString &APath);
+    // Several entries at once (read on several threads).
+    QList<QByteArray> LoadMany(const QStringList &APaths);
     void AddBytes(const QString &APath, const QByteArray &ABytes);
     TBrimZipFile *ZipFile() const { return FZipFile.get(); }
 
 private:
     TBrimZipFile &Zip();
     std::unique_ptr<TBrimZipFile> FZipFile;
+    // The index and configuration entries are written on every save.
+    std::shared_ptr<TBrimDeflateMemo> FDeflateMemo;
     QIODevice *FStream = nullptr;
 };
 
