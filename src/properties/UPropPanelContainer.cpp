@@ -294,6 +294,7 @@ bool TBrimPropPanelContainer::IsLinkable() const
 
 void TBrimPropPanelContainer::ShowTab(TBrimComPropPanelType ATab)
 {
+    Parts();
     FCurrentTab = ATab;
     if (FCurrentComList.isEmpty()) {
         FLayout_Prop->hide();
