@@ -56,6 +56,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <ctime>
+
 
 TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
 {
@@ -302,6 +304,11 @@ void TFrm_Main::FormShow()
         }
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
+    // How long the start took, in the log: the turn of the event loop after
+    // the show is the one that has painted the window.
+    QTimer::singleShot(0, this, [] {
+        Log()->Info(QStringLiteral("Main window shown, %1 ms of CPU.").arg(qint64(std::clock()) * 1000 / CLOCKS_PER_SEC));
+    });
     // Once the window has settled, see whether the backups have outgrown their limit.
     if (!IsPreviewAppMode)
         CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);

@@ -528,6 +528,8 @@ private:
     void InitiaLeftPanel();
     void InitiaRightPanel();
     void InitPropertyArea();
+    // Hooks the property area's component face up once it is made.
+    void HookPropertyParts();
     void PropertyAreaSelectionChanged();
     bool ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll);
     void InitPageWorkContainer();

@@ -87,7 +87,8 @@ void TFrm_Main::HookLinkDragManager(TBrimComponent *ASelCom)
     UpdateLinkDragHostPanels();
     const QList<TBrimLinkDragButtonBar *> bars = FPageWorker->LinkDragButtonbarList();
     m->HookButtonBar(ASelCom, &bars);
-    if (FPropPanelContainer && FPropPanelContainer->LinkListBox())
+    // Unmade, the list has no rows; they hook themselves when made.
+    if (FPropPanelContainer && FPropPanelContainer->ArePartsBuilt())
         m->HookButtons(ASelCom, FPropPanelContainer->LinkListBox()->LinkDragButtons());
     m->OnLinkPropertyChange = [this](const QList<TBrimComponent *> &AComs, const QString &APropName,
                                      const QVariant &AValue, int, bool, TBrimComState *AState,

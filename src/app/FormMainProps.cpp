@@ -27,32 +27,39 @@ void TFrm_Main::InitPropertyArea()
     FPropPanelContainer = new TBrimPropPanelContainer(FPropLayout);
     v->addWidget(FPropPanelContainer);
     FPropPanelContainer->SetStylePanel(new TFrameComStyleLibrary);
-    FPropPanelContainer->LayoutPanel()->ShortcutOf = [this](const QString &AName) {
-        QAction *a = Action(AName);
-        return a ? a->shortcut().toString(QKeySequence::NativeText) : QString();
-    };
-    FPropPanelContainer->LayoutPanel()->InitialHints();
     FPropPanelContainer->SetOnPagePropApplyChange(
         [this](const TPageProperties &AValues, TPageProps AProps, bool AAll, bool &ASuccess) {
             ASuccess = ApplyPageProperties(AValues, AProps, AAll);
         });
-    FPropPanelContainer->PageLinkPanel()->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
+    // The component face is made when a selection first shows it.
+    FPropPanelContainer->OnPartsBuilt = [this] { HookPropertyParts(); };
+    FPropPanelContainer->HideSelf();
+}
+
+void TFrm_Main::HookPropertyParts()
+{
+    TBrimPropPanelContainer *c = FPropPanelContainer;
+    c->LayoutPanel()->ShortcutOf = [this](const QString &AName) {
+        QAction *a = Action(AName);
+        return a ? a->shortcut().toString(QKeySequence::NativeText) : QString();
+    };
+    c->LayoutPanel()->InitialHints();
+    c->PageLinkPanel()->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
         if (AItem)
             OnLinkAniSelectedChange(AItem->AniType());
     };
-    FPropPanelContainer->InteractivePanel()->OnInteractiveTargetSelect =
+    c->InteractivePanel()->OnInteractiveTargetSelect =
         [this](QObject *Sender, TBrimComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
                const QString &AParam, const QVariant &AValue) {
             OnInteractiveTargetSelect(Sender, ASource, AEntry, ATargetID, AParam, AValue);
         };
     // The link rows' points are rebuilt with the rows: hand the new ones on.
-    FPropPanelContainer->LinkListBox()->OnDragButtonsChanged = [this](TLinkListBox *AList) {
+    c->LinkListBox()->OnDragButtonsChanged = [this](TLinkListBox *AList) {
         TBrimGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
         TBrimComponent *sel = group ? group->GetSelOneItem() : nullptr;
         if (FLinkDragManager && sel && !AList->LinkDragButtons().isEmpty())
             FLinkDragManager->HookButtons(sel, AList->LinkDragButtons());
     };
-    FPropPanelContainer->HideSelf();
 }
 
 bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll)

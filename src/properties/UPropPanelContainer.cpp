@@ -37,6 +37,51 @@ bool HasPublishedProperty(TBrimComponent *ACom, const char *AName)
     return ACom->metaObject()->indexOfProperty(AName) >= 0;
 }
 
+// A widget whose focus goes to a widget inside it moves through the tab
+// chain together with what it holds.
+bool InsideCompound(const QWidget *AWidget, const QWidget *ARoot)
+{
+    for (const QWidget *p = AWidget->parentWidget(); p && p != ARoot; p = p->parentWidget()) {
+        const QWidget *proxy = p->focusProxy();
+        while (proxy && proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        if (p->focusPolicy() != Qt::NoFocus && proxy && p->isAncestorOf(proxy))
+            return true;
+    }
+    return false;
+}
+
+// Widgets made after their window join the end of its tab chain. The ones
+// that take focus under the parts (a part listed later wins over one that
+// holds it) go back to where widgets made with AOwner would stand, straight
+// after it: part by part, each in the order its widgets were made.
+void ReturnToTabPlace(QWidget *AOwner, const QList<const QWidget *> &AParts)
+{
+    QWidget *window = AOwner->window();
+    if (window == AOwner)
+        return;
+    QList<QList<QWidget *>> groups(AParts.size());
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() == Qt::NoFocus || InsideCompound(w, AOwner))
+            continue;
+        for (qsizetype i = AParts.size() - 1; i >= 0; --i)
+            if (AParts[i] && (AParts[i] == w || AParts[i]->isAncestorOf(w))) {
+                groups[i].append(w);
+                break;
+            }
+    }
+    // The owner takes no focus; it is the first link only while the chain is set.
+    const Qt::FocusPolicy policy = AOwner->focusPolicy();
+    AOwner->setFocusPolicy(Qt::TabFocus);
+    QWidget *prev = AOwner;
+    for (const QList<QWidget *> &group : groups)
+        for (QWidget *w : group) {
+            QWidget::setTabOrder(prev, w);
+            prev = w;
+        }
+    AOwner->setFocusPolicy(policy);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- page face host
@@ -104,12 +149,27 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *content = new QWidget(this);
-    auto *cv = new QVBoxLayout(content);
+    FContent = new QWidget(this);
+    auto *cv = new QVBoxLayout(FContent);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(0);
-    outer->addWidget(content, 1);
+    outer->addWidget(FContent, 1);
+    FLockLayer = new TPropLockLayer(this);
+    PageLockedMessages()->RegObserver(this);
+}
 
+TBrimPropPanelContainer *TBrimPropPanelContainer::Parts() const
+{
+    auto *self = const_cast<TBrimPropPanelContainer *>(this);
+    if (!ArePartsBuilt())
+        self->BuildParts();
+    return self;
+}
+
+void TBrimPropPanelContainer::BuildParts()
+{
+    auto *outer = static_cast<QHBoxLayout *>(layout());
+    auto *cv = static_cast<QVBoxLayout *>(FContent->layout());
     FSwitchBar = new TFrame_PropIconNavigateBar(this);
     FSwitchBar->setFixedWidth(24);
     FSwitchBar->SetFillColor(QColor::fromRgba(0xFFD9D9D9));
@@ -119,7 +179,7 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     outer->addWidget(FSwitchBar);
 
     // the properties tab
-    FLayout_Prop = new QWidget(content);
+    FLayout_Prop = new QWidget(FContent);
     auto *pv = new QVBoxLayout(FLayout_Prop);
     pv->setContentsMargins(0, 0, 0, 0);
     pv->setSpacing(0);
@@ -156,10 +216,11 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     FCommonPropPanel->IsDrawLineWhenRetract = true;
     FCommonPropPanelScrollBox->setWidget(FCommonPropPanel);
     pv->addWidget(FCommonPropPanelScrollBox, 1);
-    cv->addWidget(FLayout_Prop, 1);
+    // Above the page face, which may have been made first.
+    cv->insertWidget(0, FLayout_Prop, 1);
 
     // the interactions and page-links tabs
-    FLayout_Interaction = new QWidget(content);
+    FLayout_Interaction = new QWidget(FContent);
     auto *iv = new QVBoxLayout(FLayout_Interaction);
     iv->setContentsMargins(6, 6, 6, 12);
     iv->setSpacing(6);
@@ -169,13 +230,12 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     iv->addWidget(FPageLinkPanel, 1);
     FInteractivePanel = new TFrame_InteractivePanel(FLayout_Interaction);
     iv->addWidget(FInteractivePanel, 1);
-    cv->addWidget(FLayout_Interaction, 1);
+    cv->insertWidget(1, FLayout_Interaction, 1);
     connect(FLinkListBox, &QListWidget::currentRowChanged, this, [this] {
         if (!FIsLinkRowHandlerDetached)
             LinkRowChanged();
     });
-
-    FLockLayer = new TPropLockLayer(this);
+    FLockLayer->raise();
 
     FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel,
                       FPageLinkPanel->LinkPropPanel()};
@@ -189,7 +249,21 @@ TBrimPropPanelContainer::TBrimPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
 
     FSwitchBar->OnChanged = [this](QObject *) { TabChosen(FSwitchBar->PropType()); };
     SwitchComPropChildPanel(PtProperty);
-    PageLockedMessages()->RegObserver(this);
+    // Beside the page face the tab bar stays hidden, as it is while that shows.
+    FSwitchBar->setVisible(!FPagePropertyPanel || FPagePropertyPanel->isHidden());
+    PlaceStylePanel();
+
+    // What the container was given before.
+    for (TBrimPropPanelBase *panel : FPropPanelList) {
+        panel->Builder()->OnPropertyValueChange = FOnPropertyValueChange;
+        panel->Builder()->OnDeactiveShortCut = FOnDeactiveShortCut;
+    }
+    FPageLinkPanel->FOnPropertyValueChange = FOnPropertyValueChange;
+    SetProjectManager(FProjectManager);
+    SetPageWorker(FPageWorker);
+    ReturnToTabPlace(this, {FSwitchBar, FLayout_Prop, FLayout_Interaction, FStylePanel});
+    if (OnPartsBuilt)
+        OnPartsBuilt();
 }
 
 TBrimPropPanelContainer::~TBrimPropPanelContainer()
@@ -200,7 +274,8 @@ TBrimPropPanelContainer::~TBrimPropPanelContainer()
         panel->Builder()->SetIsUpdateProperties(true);
         panel->Builder()->OnPropertyValueChange = nullptr;
     }
-    FPageLinkPanel->FOnPropertyValueChange = nullptr;
+    if (FPageLinkPanel)
+        FPageLinkPanel->FOnPropertyValueChange = nullptr;
     TBrimPropStateManager::I()->Builder()->OnPropertyValueChange = nullptr;
 }
 
@@ -208,7 +283,8 @@ void TBrimPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
 {
     QWidget::resizeEvent(AEvent);
     FLockLayer->setGeometry(rect());
-    FCommonPropPanel->resize(FCommonPropPanelScrollBox->viewport()->width(), FCommonPropPanel->height());
+    if (FCommonPropPanel)
+        FCommonPropPanel->resize(FCommonPropPanelScrollBox->viewport()->width(), FCommonPropPanel->height());
 }
 
 bool TBrimPropPanelContainer::IsLinkable() const
@@ -218,6 +294,7 @@ bool TBrimPropPanelContainer::IsLinkable() const
 
 void TBrimPropPanelContainer::ShowTab(TBrimComPropPanelType ATab)
 {
+    Parts();
     FCurrentTab = ATab;
     if (FCurrentComList.isEmpty()) {
         FLayout_Prop->hide();
@@ -232,6 +309,7 @@ void TBrimPropPanelContainer::ShowTab(TBrimComPropPanelType ATab)
 
 void TBrimPropPanelContainer::SwitchComPropChildPanel(int ATab)
 {
+    Parts();
     const TBrimComPropPanelType tab =
         ATab == 255 || ATab < 0 || ATab > int(PtLink) ? PtProperty : TBrimComPropPanelType(ATab);
     auto changed = FSwitchBar->OnChanged;
@@ -252,6 +330,9 @@ void TBrimPropPanelContainer::SwitchPanel(bool AIsShowPageProperty)
 {
     if (FPagePropertyPanel)
         FPagePropertyPanel->setVisible(AIsShowPageProperty);
+    if (AIsShowPageProperty && !ArePartsBuilt())
+        return;
+    Parts();
     if (AIsShowPageProperty) {
         FLayout_Prop->hide();
         FLayout_Interaction->hide();
@@ -265,6 +346,7 @@ void TBrimPropPanelContainer::LoadComProperties(TBrimPage *APage, const TBrimCom
 {
     if (AComList.isEmpty())
         return;
+    Parts();
     FCurrentComList = AComList;
     FCurrentPage = APage;
     FCurrentCom = AComList.first();
@@ -358,7 +440,7 @@ void TBrimPropPanelContainer::LoadPageProperties(TBrimPage *APage)
     ShowSelf();
     if (!FPagePropertyPanel) {
         FPagePropertyPanel = new TPagePropertyPanel(this);
-        static_cast<QVBoxLayout *>(FLayout_Prop->parentWidget()->layout())->addWidget(FPagePropertyPanel, 1);
+        static_cast<QVBoxLayout *>(FContent->layout())->addWidget(FPagePropertyPanel, 1);
         FPagePropertyPanel->SetOnApply(FOnPagePropApplyChange);
         FLockLayer->raise();
     }
@@ -398,7 +480,8 @@ void TBrimPropPanelContainer::SetComPropVisible(const QString &APropName, bool A
 
 void TBrimPropPanelContainer::ChangeSelectedLinkIndex(int AIndex, bool AIsChanged)
 {
-    if (FLinkListBox->currentRow() == AIndex)
+    // Unbuilt, the list shows nothing; it selects the row when loaded.
+    if (!FLinkListBox || FLinkListBox->currentRow() == AIndex)
         return;
     FIsLinkRowHandlerDetached = !AIsChanged;
     FLinkListBox->setCurrentRow(AIndex);
@@ -411,7 +494,8 @@ void TBrimPropPanelContainer::ClearBuilderComListAfterSelComsDelete()
         panel->Builder()->ClearPropObjects();
         panel->Builder()->SetCurrentComList({});
     }
-    FInteractivePanel->Clear();
+    if (FInteractivePanel)
+        FInteractivePanel->Clear();
     FCurrentComList.clear();
     if (FStylePanel)
         FStylePanel->SetComList({}, false);
@@ -419,10 +503,13 @@ void TBrimPropPanelContainer::ClearBuilderComListAfterSelComsDelete()
 
 void TBrimPropPanelContainer::NotifyLanguageChanged()
 {
-    for (TBrimPropPanelBase *panel : FPropPanelList)
-        panel->ResetPropTitleString();
-    FPageLinkPanel->ResetPropTitleString();
-    FInteractivePanel->ApplyTexts();
+    // Parts made later take the texts of their day.
+    if (ArePartsBuilt()) {
+        for (TBrimPropPanelBase *panel : FPropPanelList)
+            panel->ResetPropTitleString();
+        FPageLinkPanel->ResetPropTitleString();
+        FInteractivePanel->ApplyTexts();
+    }
     if (FStylePanel)
         FStylePanel->RetranslateTexts();
 }
@@ -441,10 +528,12 @@ void TBrimPropPanelContainer::HideSelf()
 void TBrimPropPanelContainer::SetPageWorker(TBrimPageWorker *AWorker)
 {
     FPageWorker = AWorker;
-    FLayoutPanel->SetPageWorker(AWorker);
-    FInteractivePanel->SetPageWorker(AWorker);
     if (FStylePanel)
         FStylePanel->SetUndoManager(AWorker ? AWorker->UndoManager() : nullptr);
+    if (!ArePartsBuilt())
+        return;
+    FLayoutPanel->SetPageWorker(AWorker);
+    FInteractivePanel->SetPageWorker(AWorker);
     if (AWorker) {
         const TBrimPlatform p = AWorker->ProjectParams().BrimPlatform;
         FPageLinkPanel->SetIsMobilePlatForm(p == MtMobile || p == MtPad);
@@ -456,6 +545,21 @@ void TBrimPropPanelContainer::SetStylePanel(TPropStylePanelBase *APanel)
     if (FStylePanel || !APanel)
         return;
     FStylePanel = APanel;
+    APanel->SetUndoManager(FPageWorker ? FPageWorker->UndoManager() : nullptr);
+    if (ArePartsBuilt()) {
+        PlaceStylePanel();
+        return;
+    }
+    // It follows the style libraries from now on; it is placed with the parts.
+    APanel->setParent(this);
+    APanel->hide();
+}
+
+void TBrimPropPanelContainer::PlaceStylePanel()
+{
+    TPropStylePanelBase *APanel = FStylePanel;
+    if (!APanel)
+        return;
     APanel->setParent(FLayout_Prop);
     // As high as its tiles need (at most 195) where the column has room,
     // less where it has not. It keeps its height beside the properties
@@ -467,14 +571,14 @@ void TBrimPropPanelContainer::SetStylePanel(TPropStylePanelBase *APanel)
     auto *pv = static_cast<QVBoxLayout *>(FLayout_Prop->layout());
     pv->insertWidget(0, APanel);
     pv->insertSpacing(1, 2);
-    APanel->SetUndoManager(FPageWorker ? FPageWorker->UndoManager() : nullptr);
     APanel->show();
 }
 
 void TBrimPropPanelContainer::SetProjectManager(TProjectManager *AManager)
 {
     FProjectManager = AManager;
-    FPageLinkPanel->SetProjectManager(AManager);
+    if (FPageLinkPanel)
+        FPageLinkPanel->SetProjectManager(AManager);
     // The page panel must not keep a closed project's manager.
     if (FPagePropertyPanel)
         FPagePropertyPanel->SetProjectManager(AManager);
@@ -482,14 +586,17 @@ void TBrimPropPanelContainer::SetProjectManager(TProjectManager *AManager)
 
 void TBrimPropPanelContainer::SetOnPropertyValueChangeEvents(const TBrimPropValueChangeEvent &AEvent)
 {
+    FOnPropertyValueChange = AEvent;
     for (TBrimPropPanelBase *panel : FPropPanelList)
         panel->Builder()->OnPropertyValueChange = AEvent;
-    FPageLinkPanel->FOnPropertyValueChange = AEvent;
+    if (FPageLinkPanel)
+        FPageLinkPanel->FOnPropertyValueChange = AEvent;
     TBrimPropStateManager::I()->Builder()->OnPropertyValueChange = AEvent;
 }
 
 void TBrimPropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<void(QObject *)> &AEvent)
 {
+    FOnDeactiveShortCut = AEvent;
     for (TBrimPropPanelBase *panel : FPropPanelList)
         panel->Builder()->OnDeactiveShortCut = AEvent;
 }
@@ -506,7 +613,7 @@ void TBrimPropPanelContainer::DoObserverNotify(TMessageBase *AMessage)
     if (auto *locked = dynamic_cast<TBrimPageLockedMessage *>(AMessage)) {
         const bool team = FProjectManager && FProjectManager->IsTeamProject();
         FLockLayer->SetIsLocked(team && !locked->IsCanEdit);
-    } else if (auto *entry = dynamic_cast<TBrimEntryIndexChangedMessage *>(AMessage)) {
+    } else if (auto *entry = dynamic_cast<TBrimEntryIndexChangedMessage *>(AMessage); entry && FLinkListBox) {
         FLinkListBox->setCurrentRow(entry->EntryIndex);
     }
 }

@@ -2,6 +2,8 @@
 // The property area on the right of the main window. It shows the component
 // face (a tab bar with the properties, interactions and page-links tabs) for
 // a selection, or the page face for no selection on the page's root group.
+// Both faces are made when first shown: the component face holds an editor
+// for every property of every component class.
 #include "options/UOptionEnums.h"
 #include "properties/FramePageProperty.h"
 #include "properties/UBrimPropertyTypes.h"
@@ -119,24 +121,29 @@ public:
     // IObserver: page locks and chosen interaction entries.
     void DoObserverNotify(TMessageBase *AMessage) override;
 
-    // parts
-    TPageLinkPanel *PageLinkPanel() const { return FPageLinkPanel; }
-    TLinkListBox *LinkListBox() const { return FLinkListBox; }
-    TFrame_InteractivePanel *InteractivePanel() const { return FInteractivePanel; }
-    TLayoutPanel *LayoutPanel() const { return FLayoutPanel; }
-    TCommonPropertyPanel *CommonPropPanel() const { return FCommonPropPanel; }
-    TPositionPropertyPanel *PositionPanel() const { return FPositionPanel; }
-    TSizePropertyPanel *SizePanel() const { return FSizePanel; }
-    TTextPropertyPanel *TextFontNamePanel() const { return FTextFontNamePanel; }
-    TTextPropertyPanel2 *TextPanel2() const { return FTextPanel2; }
+    // The component face's parts, made on the first of these calls if the
+    // face has not been shown yet.
+    TPageLinkPanel *PageLinkPanel() const { return Parts()->FPageLinkPanel; }
+    TLinkListBox *LinkListBox() const { return Parts()->FLinkListBox; }
+    TFrame_InteractivePanel *InteractivePanel() const { return Parts()->FInteractivePanel; }
+    TLayoutPanel *LayoutPanel() const { return Parts()->FLayoutPanel; }
+    TCommonPropertyPanel *CommonPropPanel() const { return Parts()->FCommonPropPanel; }
+    TPositionPropertyPanel *PositionPanel() const { return Parts()->FPositionPanel; }
+    TSizePropertyPanel *SizePanel() const { return Parts()->FSizePanel; }
+    TTextPropertyPanel *TextFontNamePanel() const { return Parts()->FTextFontNamePanel; }
+    TTextPropertyPanel2 *TextPanel2() const { return Parts()->FTextPanel2; }
+    TFrame_PropIconNavigateBar *SwitchBar() const { return Parts()->FSwitchBar; }
+    QWidget *LayoutProp() const { return Parts()->FLayout_Prop; }
+    QWidget *LayoutInteraction() const { return Parts()->FLayout_Interaction; }
+    QWidget *LayoutTopProp() const { return Parts()->FLayout_Top_Prop; }
+    QWidget *LineSpText() const { return Parts()->FLine_sp_Text; }
+    const QList<TBrimPropPanelBase *> &PropPanelList() const { return Parts()->FPropPanelList; }
+    bool ArePartsBuilt() const { return FSwitchBar != nullptr; }
+    // Run once the component face's parts exist, to hook them up.
+    std::function<void()> OnPartsBuilt;
+    // Null until the page face is first shown.
     TPagePropertyPanel *PagePropertyPanel() const { return FPagePropertyPanel; }
-    TFrame_PropIconNavigateBar *SwitchBar() const { return FSwitchBar; }
     TPropLockLayer *LockLayer() const { return FLockLayer; }
-    QWidget *LayoutProp() const { return FLayout_Prop; }
-    QWidget *LayoutInteraction() const { return FLayout_Interaction; }
-    QWidget *LayoutTopProp() const { return FLayout_Top_Prop; }
-    QWidget *LineSpText() const { return FLine_sp_Text; }
-    const QList<TBrimPropPanelBase *> &PropPanelList() const { return FPropPanelList; }
     const TBrimComList &CurrentComList() const { return FCurrentComList; }
     TBrimPage *CurrentPage() const { return FCurrentPage; }
     // The tab the bar shows.
@@ -148,13 +155,19 @@ protected:
     void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
+    TBrimPropPanelContainer *Parts() const;
+    void BuildParts();
+    void PlaceStylePanel();
     void ShowTab(TBrimComPropPanelType ATab);
     void SwitchPanel(bool AIsShowPageProperty);
     void LinkRowChanged();
     bool IsLinkable() const;
 
+    QWidget *FContent = nullptr;
     TPropLockLayer *FLockLayer = nullptr;
     TPropStylePanelBase *FStylePanel = nullptr;
+    TBrimPropValueChangeEvent FOnPropertyValueChange;
+    std::function<void(QObject *)> FOnDeactiveShortCut;
     QWidget *FLine_sp_Text = nullptr;
     TBrimComList FCurrentComList;
     TBrimPage *FCurrentPage = nullptr;

@@ -477,6 +477,8 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         TBrimPageWorker *worker = Window->PageWorker();
         ASSERT_NE(worker, nullptr);
         QCoreApplication::processEvents();
+        // The drawer may still be sliding a section open as the project comes up.
+        SettleDrawer();
         Shot(QStringLiteral("editor-page"));
         QLabel *status = Window->Lab_PageWokeStatus;
         EXPECT_TRUE(status->text().startsWith(QStringLiteral("gallery of every component type built so far")));

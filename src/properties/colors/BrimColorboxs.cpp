@@ -152,9 +152,53 @@ TVxComboColorBox::TVxComboColorBox(QWidget *parent) : TVxColorBox(parent)
     setFocusPolicy(Qt::StrongFocus);
     FBoxStyle = isInner;
     FShowArrow = true;
+    // As the popup's gradient editor starts.
+    FPopupGradient.ColorRatio = 0;
+    FPopupGradient.ColorRatio1 = 1;
+}
+
+void TVxComboColorBox::EnsurePopup()
+{
+    if (FPopup)
+        return;
     BuildPopup();
     ConnectSections();
+    // What the popup would show had it been there all along.
+    if (FPopupGradientSet)
+        FGradientWorker->SetGradient(FPopupGradient);
+    if (FShownKindIndex >= 0) {
+        const QSignalBlocker block(FFillKindChooser);
+        FFillKindChooser->setCurrentIndex(FShownKindIndex);
+    }
+    if (FPopupColorSet) {
+        ++FSyncDepth;
+        FHexEdit->SetColor(FColor);
+        FPreview->SetColor(FColor);
+        for (TColorSelectorBase *s : std::initializer_list<TColorSelectorBase *>{FPalette, FProjectFav, FGlobalFav, FRecent})
+            s->SetColor(AlphaColorToColor(FColor));
+        FAdvanced->SetColor(FColor);
+        FAlpha->SetValue(qAlpha(FColor) / 255.0f);
+        --FSyncDepth;
+    }
+    // Lists given later drop the selection of their blocks.
+    for (const auto &[selector, colors] : {std::pair<TUsefulColorSelector *, TColorValueList *>{FRecent, FRecentColors},
+                                           {FProjectFav, FProjectFavColors},
+                                           {FGlobalFav, FGlobalFavColors}})
+        if (colors)
+            selector->SetColors(colors);
+    if (!FIsUseAlpha) {
+        FAlpha->hide();
+        FNullButton->hide();
+    }
+    SetShowPicker(FShowPicker);
     LayoutPopup();
+}
+
+TVxComboColorBox *TVxComboColorBox::Built() const
+{
+    auto *self = const_cast<TVxComboColorBox *>(this);
+    self->EnsurePopup();
+    return self;
 }
 
 TVxComboColorBox::~TVxComboColorBox()
@@ -235,7 +279,6 @@ void TVxComboColorBox::BuildPopup()
         l->installEventFilter(this);
         l->setCursor(Qt::PointingHandCursor);
     }
-    SetShowPicker(false);
 }
 
 quint32 TVxComboColorBox::CurrentAlphaColor(TColor c, float alpha) const
@@ -308,6 +351,7 @@ void TVxComboColorBox::ToggleExpandMode(TVxColorBoxExpandMode m)
 
 void TVxComboColorBox::FillKindChosen(int index)
 {
+    EnsurePopup();
     FFillKind = index == 1 ? ftGradient : ftSolid;
     if (FFillKind == ftGradient) {
         FGradientWorker->SetGradientColor(FPreview->Color());
@@ -322,6 +366,19 @@ void TVxComboColorBox::FillKindChosen(int index)
 
 void TVxComboColorBox::ApplySolidColor(quint32 argb)
 {
+    if (!FPopup) {
+        // Only what the box itself shows; the popup takes the rest when made
+        // (the gradient's start point is the selected one until then).
+        TVxColorBox::ApplySolidColor(argb);
+        FShownKindIndex = 0;
+        FPopupGradient.Color = argb;
+        FPopupGradientSet = true;
+        FGradient = FPopupGradient;
+        FPopupColorSet = true;
+        HintManager()->SetHint(this, ColorHexText(argb));
+        NotifyColorChange(cmChanged);
+        return;
+    }
     const bool kindChanged = FFillKind != ftSolid;
     TVxColorBox::ApplySolidColor(argb);
     {
@@ -338,6 +395,7 @@ void TVxComboColorBox::ApplySolidColor(quint32 argb)
 
 void TVxComboColorBox::ApplyGradient(const TFillGradient &g)
 {
+    EnsurePopup();
     const bool kindChanged = FFillKind != ftGradient;
     TVxColorBox::ApplyGradient(g);
     FGradientWorker->SetGradient(g);
@@ -369,9 +427,14 @@ void TVxComboColorBox::SetColorValue(const TColorValue *AValue)
         FFillKind = AValue->FillKind;
         FGradient = AValue->Gradient;
         // The popup shows the value too; no event is raised.
-        FGradientWorker->SetGradient(FGradient);
-        const QSignalBlocker block(FFillKindChooser);
-        FFillKindChooser->setCurrentIndex(FFillKind == ftGradient ? 1 : 0);
+        FShownKindIndex = FFillKind == ftGradient ? 1 : 0;
+        FPopupGradient = FGradient;
+        FPopupGradientSet = true;
+        if (FPopup) {
+            FGradientWorker->SetGradient(FGradient);
+            const QSignalBlocker block(FFillKindChooser);
+            FFillKindChooser->setCurrentIndex(FShownKindIndex);
+        }
     } else {
         FFillKind = ftSolid;
     }
@@ -388,6 +451,8 @@ void TVxComboColorBox::SetIsUseGradient(bool v)
 void TVxComboColorBox::SetIsUseAlpha(bool v)
 {
     FIsUseAlpha = v;
+    if (!FPopup)
+        return;
     FAlpha->setVisible(v);
     FNullButton->setVisible(v);
     SetShowPicker(FShowPicker); // the buttons close up
@@ -416,6 +481,8 @@ void TVxComboColorBox::SetShowFavoriteolors(bool v)
 void TVxComboColorBox::SetShowPicker(bool v)
 {
     FShowPicker = v;
+    if (!FPopup)
+        return;
     FAlpha->setGeometry(0, 0, v ? 104 : 120, 22);
     FPicker->setVisible(v);
     // The buttons follow the alpha editor from left to right, 2 pixels in.
@@ -443,38 +510,45 @@ void TVxComboColorBox::SetPrevColors(const TColorValueList &values)
 
 TColorValueList *TVxComboColorBox::ProjectFavoriteColors() const
 {
-    return FProjectFav->Colors();
+    return FPopup ? FProjectFav->Colors() : FProjectFavColors;
 }
 
 void TVxComboColorBox::SetProjectFavoriteColors(TColorValueList *list)
 {
-    FProjectFav->SetColors(list);
+    FProjectFavColors = list;
+    if (FPopup)
+        FProjectFav->SetColors(list);
 }
 
 TColorValueList *TVxComboColorBox::LocalFavoriteColors() const
 {
-    return FGlobalFav->Colors();
+    return FPopup ? FGlobalFav->Colors() : FGlobalFavColors;
 }
 
 void TVxComboColorBox::SetLocalFavoriteColors(TColorValueList *list)
 {
-    FGlobalFav->SetColors(list);
+    FGlobalFavColors = list;
+    if (FPopup)
+        FGlobalFav->SetColors(list);
 }
 
 TColorValueList *TVxComboColorBox::LocalRecentColors() const
 {
-    return FRecent->Colors();
+    return FPopup ? FRecent->Colors() : FRecentColors;
 }
 
 void TVxComboColorBox::SetLocalRecentColors(TColorValueList *list)
 {
-    FRecent->SetColors(list);
+    FRecentColors = list;
+    if (FPopup)
+        FRecent->SetColors(list);
 }
 
 // ---------------------------------------------------------------- colour updates
 
 void TVxComboColorBox::RunUpdate(QObject *Sender, quint32 Value, TNotifyChangeMode ChangeMode)
 {
+    EnsurePopup();
     if (ChangeMode == cmChanged && FRecent->Colors())
         FRecent->AddRecentColor(Value);
     SyncPopupColor(Sender, Value, true);
@@ -503,6 +577,7 @@ void TVxComboColorBox::UpdateColor(QObject *Sender, quint32 Value, bool IsCauseB
 
 void TVxComboColorBox::SyncPopupColor(QObject *Sender, quint32 Value, bool Commit)
 {
+    EnsurePopup();
     ++FSyncDepth;
     FHexEdit->SetColor(Value);
     FPreview->SetColor(Value);
@@ -636,6 +711,7 @@ void TVxComboColorBox::Popup()
 {
     // The form the box stands on, whichever window the window system counts
     // as active: a list that has just closed may still be named so.
+    EnsurePopup();
     QWidget *form = window();
     FBoxFormRect = QRect(form->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
     FActiveForm = form;
@@ -654,7 +730,7 @@ void TVxComboColorBox::Popup()
 
 void TVxComboColorBox::PlacePopup()
 {
-    if (!FActiveForm)
+    if (!FActiveForm || !FPopup)
         return;
     const int cw = FActiveForm->width(), ch = FActiveForm->height();
     const int pw = FPopup->width(), ph = FPopup->height();

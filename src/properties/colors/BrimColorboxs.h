@@ -132,27 +132,29 @@ public:
     TColorBoxNotifyEvent OnPopupBox;
     TColorBoxNotifyEvent OnFocusChange;
 
-    // The popup's parts (tests, the gallery and the property builder reach in).
-    TRectPopup *PopupPanel() const { return FPopup; }
-    TRecentColorSelector *RecentSelector() const { return FRecent; }
-    TColorSelector *Palette() const { return FPalette; }
-    TFavColorSelector *ProjectFavorites() const { return FProjectFav; }
-    TFavColorSelector *GlobalFavorites() const { return FGlobalFav; }
-    TColorEdit *HexEdit() const { return FHexEdit; }
-    TVxColorBox *PreviewSwatch() const { return FPreview; }
-    TAlphaWorker *AlphaWorker() const { return FAlpha; }
-    TGradientWorker *GradientWorker() const { return FGradientWorker; }
-    TAdvColorPanel *AdvancedPanel() const { return FAdvanced; }
-    QComboBox *FillKindChooser() const { return FFillKindChooser; }
-    TVXSpeedButton *MoreButton() const { return FMoreButton; }
-    TVXSpeedButton *CopyButton() const { return FCopyButton; }
-    TVXSpeedButton *NullColorButton() const { return FNullButton; }
-    TPicker *PickerButton() const { return FPicker; }
-    QLabel *ProjectHeaderIcon() const { return FProjectIcon; }
-    QLabel *ProjectHeaderLabel() const { return FProjectLabel; }
-    QLabel *GlobalHeaderIcon() const { return FGlobalIcon; }
-    QLabel *GlobalHeaderLabel() const { return FGlobalLabel; }
-    QFrame *SplitLine() const { return FSplitLine; }
+    // The popup's parts (tests, the gallery and the property builder reach
+    // in); the popup is built on the first of these calls or the first opening.
+    TRectPopup *PopupPanel() const { return Built()->FPopup; }
+    bool IsPopupBuilt() const { return !FPopup.isNull(); }
+    TRecentColorSelector *RecentSelector() const { return Built()->FRecent; }
+    TColorSelector *Palette() const { return Built()->FPalette; }
+    TFavColorSelector *ProjectFavorites() const { return Built()->FProjectFav; }
+    TFavColorSelector *GlobalFavorites() const { return Built()->FGlobalFav; }
+    TColorEdit *HexEdit() const { return Built()->FHexEdit; }
+    TVxColorBox *PreviewSwatch() const { return Built()->FPreview; }
+    TAlphaWorker *AlphaWorker() const { return Built()->FAlpha; }
+    TGradientWorker *GradientWorker() const { return Built()->FGradientWorker; }
+    TAdvColorPanel *AdvancedPanel() const { return Built()->FAdvanced; }
+    QComboBox *FillKindChooser() const { return Built()->FFillKindChooser; }
+    TVXSpeedButton *MoreButton() const { return Built()->FMoreButton; }
+    TVXSpeedButton *CopyButton() const { return Built()->FCopyButton; }
+    TVXSpeedButton *NullColorButton() const { return Built()->FNullButton; }
+    TPicker *PickerButton() const { return Built()->FPicker; }
+    QLabel *ProjectHeaderIcon() const { return Built()->FProjectIcon; }
+    QLabel *ProjectHeaderLabel() const { return Built()->FProjectLabel; }
+    QLabel *GlobalHeaderIcon() const { return Built()->FGlobalIcon; }
+    QLabel *GlobalHeaderLabel() const { return Built()->FGlobalLabel; }
+    QFrame *SplitLine() const { return Built()->FSplitLine; }
     bool IsUpdatePending() const { return FUpdatePending; }
 
 protected:
@@ -161,6 +163,10 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
+    // The popup holds some three hundred widgets and most boxes are never
+    // opened: it is made on first need, with what the box was told so far.
+    void EnsurePopup();
+    TVxComboColorBox *Built() const;
     void BuildPopup();
     void ConnectSections();
     void ToggleExpandMode(TVxColorBoxExpandMode m);
@@ -182,6 +188,17 @@ private:
     QRect FBoxFormRect;
     bool FHooked = false;
     int FSyncDepth = 0;
+
+    // Kept here until the popup exists.
+    TColorValueList *FRecentColors = nullptr;
+    TColorValueList *FProjectFavColors = nullptr;
+    TColorValueList *FGlobalFavColors = nullptr;
+    // The fill kind the popup's chooser shows (-1: as made), the gradient of
+    // its gradient editor, and whether its colour parts show the box's colour.
+    int FShownKindIndex = -1;
+    TFillGradient FPopupGradient;
+    bool FPopupGradientSet = false;
+    bool FPopupColorSet = false;
 
     // The popup may be shown from, and freed with, another window.
     QPointer<TRectPopup> FPopup;
