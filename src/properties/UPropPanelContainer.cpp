@@ -561,13 +561,12 @@ void TBrimPropPanelContainer::PlaceStylePanel()
     if (!APanel)
         return;
     APanel->setParent(FLayout_Prop);
-    // As high as its tiles need (at most 195) where the column has room,
-    // less where it has not. It keeps its height beside the properties
-    // below, which scroll: a panel that ignored its height would get none of
-    // it from their stretch.
+    // 195 high where the column has room, less where it has not. It keeps
+    // its height beside the properties below, which scroll: a panel that
+    // ignored its height would get none of it from their stretch.
     APanel->setMaximumHeight(195);
     APanel->setMinimumHeight(0);
-    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *pv = static_cast<QVBoxLayout *>(FLayout_Prop->layout());
     pv->insertWidget(0, APanel);
     pv->insertSpacing(1, 2);

@@ -405,7 +405,6 @@ void TFrameComStyleLibrary::ShowComTypeStyles(const QString &AComTypeID)
     // Asks no permission here; a rebuild does.
     if (FAddItm)
         FAddItm->setHidden(!(IsOneSelected() && TComStyleLibraryPresenter::SupportCacheStyle(FComTypeID)));
-    updateGeometry();
 }
 
 void TFrameComStyleLibrary::PlaceAddTile()
@@ -417,7 +416,6 @@ void TFrameComStyleLibrary::PlaceAddTile()
     Lst_Styles->addItem(FAddItm);
     FAddItm->setHidden(!(IsOneSelected() && TComStyleLibraryPresenter::SupportCacheStyle(FComTypeID)
                          && FPresenter->CanSupportAddStyle()));
-    updateGeometry();
 }
 
 void TFrameComStyleLibrary::RefreshStyles()
@@ -428,10 +426,8 @@ void TFrameComStyleLibrary::RefreshStyles()
     if (FAddItm && Lst_Styles->row(FAddItm) >= 0)
         Lst_Styles->takeItem(Lst_Styles->row(FAddItm));
     Lst_Styles->clear();
-    if (FComTypeID.isEmpty()) {
-        updateGeometry();
+    if (FComTypeID.isEmpty())
         return;
-    }
     TComStyleList *list = FPresenter->FilterComStylesByTypeID(FComTypeID);
     if (list) {
         Lst_Styles->setUpdatesEnabled(false);
@@ -474,18 +470,6 @@ void TFrameComStyleLibrary::RefreshLibraries()
         Cmb_Library->addItem(items[i], ids[i]);
     Cmb_Library->setCurrentIndex(selected);
     FFilling = false;
-}
-
-QSize TFrameComStyleLibrary::sizeHint() const
-{
-    int shown = 0;
-    for (int i = 0; i < Lst_Styles->count(); ++i)
-        shown += !Lst_Styles->item(i)->isHidden();
-    // Three tiles a row (see the tile delegate), each 80 high; the bar, its
-    // line and the bottom edge around them.
-    const int rows = (shown + 2) / 3;
-    const int frame = 24 + 1 + 5 + 2 * Lst_Styles->frameWidth() + 4;
-    return QSize(QWidget::sizeHint().width(), frame + rows * 80);
 }
 
 void TFrameComStyleLibrary::RefreshButtons()

@@ -108,9 +108,6 @@ public:
     // Opens the style library list dialog.
     static std::function<void(QWidget *AParent)> ManagerProc;
 
-    // As high as its shown tiles need, so that few styles leave no empty band.
-    QSize sizeHint() const override;
-
 protected:
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
