@@ -197,7 +197,13 @@ TEST_F(MainWindowTest, SidePanelsRememberTheirWidthButNotBelow210)
     EXPECT_EQ(HintManager()->HintOf(Window->Control(QStringLiteral("Btn_LayExpand"))), MessageStrs[msgMainHideSidebar]);
     // A double click on a splitter toggles its panel (shown with a project).
     Window->show();
-    ASSERT_TRUE(Window->OpenProjectFromFile(NewProject(QStringLiteral("panels.bl")), true));
+    // In a folder of its own: a file left by an earlier run would make the
+    // tool refuse and the window ask about a missing file.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = NewProject(dir.filePath(QStringLiteral("panels.bl")));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
     Window->Splitter_Left->OnDblClick(Window->Splitter_Left);
     EXPECT_FALSE(Window->Rect_LeftPanel->isVisible());
     EXPECT_FALSE(GetAppOption()->IsLeftPanelVisible);
