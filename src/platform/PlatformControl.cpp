@@ -4,6 +4,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
@@ -51,6 +52,65 @@ private:
     TControl *FOwnerControl;
 };
 
+// A run of neighbouring children in stacking order. Qt visits every child of
+// an item on each repaint to test it against the repainted area; with a
+// control's children split into runs it tests the runs and passes over every
+// run that lies outside that area, children and all.
+//
+// A run covers at least the area of its children (Qt keeps that union and
+// works it out again after a descendant's geometry changed). Qt also clips
+// the repaint a child asks for where it was painted last to the run's area,
+// so the area only grows while things move; once nothing has moved for a
+// while it shrinks back, announced to Qt, which repaints the old area.
+class TControl::TChildRun : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 0x7C01 };
+
+    explicit TChildRun(TControl *AOwner) : QGraphicsItem(AOwner), FOwnerControl(AOwner)
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+        setFlag(ItemContainsChildrenInShape);
+    }
+    int type() const override { return Type; }
+    QRectF boundingRect() const override
+    {
+        const QRectF now = childrenBoundingRect();
+        if (!now.isNull() && (FArea.isNull() || !FArea.contains(now))) {
+            FArea |= now;
+            if (FArea != now)
+                FOwnerControl->ScheduleRunTrim();
+        }
+        return FArea;
+    }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    void Trim()
+    {
+        const QRectF now = childrenBoundingRect();
+        if (now == FArea)
+            return;
+        prepareGeometryChange();
+        FArea = now;
+    }
+
+    int Count = 0; // controls in the run
+
+private:
+    TControl *FOwnerControl;
+    mutable QRectF FArea;
+};
+
+namespace {
+
+// Children per run after a split (a run splits past twice as many), and the
+// number of children from which a control keeps them in runs.
+constexpr int RunSize = 32;
+constexpr int RunsFrom = 2 * RunSize;
+// How long nothing must have moved before the runs' areas shrink.
+constexpr int RunTrimDelayMs = 400;
+
+} // namespace
+
 TControl::TControl(TControl *AOwner)
 {
     setAcceptedMouseButtons(Qt::NoButton);
@@ -77,6 +137,9 @@ TControl::~TControl()
         delete FControls.back();
     while (!FOwned.empty())
         delete FOwned.back();
+    for (TChildRun *run : FRuns)
+        delete run;
+    FRuns.clear();
     if (FParent)
         FParent->RemoveControl(this);
     if (FOwner)
@@ -126,7 +189,7 @@ void TControl::InsertControl(int AIndex, TControl *AChild)
     AIndex = std::clamp(AIndex, 0, ControlsCount());
     FControls.insert(FControls.begin() + AIndex, AChild);
     AChild->FParent = this;
-    AChild->setParentItem(this);
+    AttachChildItem(AIndex);
     if (!FAfterPaintLayer)
         FAfterPaintLayer = new TAfterPaintLayer(this);
     ApplyChildOrder(AIndex);
@@ -141,11 +204,20 @@ void TControl::RemoveControl(TControl *AChild)
         return;
     FControls.erase(FControls.begin() + i);
     AChild->FParent = nullptr;
+    // A child being destroyed still sits in its run (Qt takes it out when its
+    // item goes), so its run is left in place, empty, until this control goes.
+    LeaveRun(AChild, false);
     if (!AChild->IsDestroying()) {
         // Keep it where it was on the scene only as long as someone re-parents it.
+        TChildRun *run = RunOf(AChild);
         AChild->setParentItem(nullptr);
         if (AChild->scene())
             AChild->scene()->removeItem(AChild);
+        if (run && run->Count == 0 && run->childItems().isEmpty()) {
+            FRuns.erase(std::find(FRuns.begin(), FRuns.end(), run));
+            delete run;
+            NumberRuns();
+        }
     }
     ApplyChildOrder(i);
 }
@@ -160,7 +232,117 @@ void TControl::MoveControl(TControl *AChild, int ANewIndex)
         return;
     FControls.erase(FControls.begin() + i);
     FControls.insert(FControls.begin() + ANewIndex, AChild);
+    if (!FRuns.empty()) {
+        LeaveRun(AChild, true);
+        AttachChildItem(ANewIndex);
+    }
     ApplyChildOrder(std::min(i, ANewIndex));
+}
+
+void TControl::AttachChildItem(int AIndex)
+{
+    TControl *child = FControls[static_cast<size_t>(AIndex)];
+    if (FRuns.empty()) {
+        child->setParentItem(this);
+        if (ControlsCount() >= RunsFrom)
+            MakeRuns();
+        return;
+    }
+    // Into the run of a neighbour in stacking order, so that every run keeps
+    // holding neighbours only.
+    TChildRun *run = nullptr;
+    if (AIndex > 0)
+        run = RunOf(FControls[static_cast<size_t>(AIndex - 1)]);
+    else if (ControlsCount() > 1)
+        run = RunOf(FControls[1]);
+    if (!run)
+        run = FRuns.front();
+    child->setParentItem(run);
+    ++run->Count;
+    if (run->Count > 2 * RunSize)
+        SplitRun(run, AIndex);
+}
+
+TControl::TChildRun *TControl::RunOf(const TControl *AChild) const
+{
+    QGraphicsItem *p = AChild->parentItem();
+    return p && p->type() == TChildRun::Type && p->parentItem() == this ? static_cast<TChildRun *>(p) : nullptr;
+}
+
+void TControl::LeaveRun(TControl *AChild, bool AFreeEmpty)
+{
+    TChildRun *run = RunOf(AChild);
+    if (!run)
+        return;
+    --run->Count;
+    if (!AFreeEmpty || run->Count > 0)
+        return;
+    // Only called for a child about to be placed elsewhere; the run must
+    // not take it along when it goes.
+    AChild->setParentItem(this);
+    if (!run->childItems().isEmpty())
+        return;
+    FRuns.erase(std::find(FRuns.begin(), FRuns.end(), run));
+    delete run;
+    NumberRuns();
+}
+
+void TControl::MakeRuns()
+{
+    for (size_t i = 0; i < FControls.size(); i += RunSize) {
+        auto *run = new TChildRun(this);
+        FRuns.push_back(run);
+        for (size_t j = i; j < std::min(FControls.size(), i + RunSize); ++j) {
+            FControls[j]->setParentItem(run);
+            ++run->Count;
+        }
+    }
+    NumberRuns();
+}
+
+void TControl::SplitRun(TChildRun *ARun, int AIndexInside)
+{
+    int first = AIndexInside;
+    while (first > 0 && RunOf(FControls[static_cast<size_t>(first - 1)]) == ARun)
+        --first;
+    int end = AIndexInside + 1;
+    while (end < ControlsCount() && RunOf(FControls[static_cast<size_t>(end)]) == ARun)
+        ++end;
+    const int middle = first + (end - first) / 2;
+    auto *upper = new TChildRun(this);
+    FRuns.insert(std::find(FRuns.begin(), FRuns.end(), ARun) + 1, upper);
+    for (int j = middle; j < end; ++j) {
+        FControls[static_cast<size_t>(j)]->setParentItem(upper);
+        ++upper->Count;
+        --ARun->Count;
+    }
+    NumberRuns();
+}
+
+void TControl::NumberRuns()
+{
+    // Runs stack as their children do; the children keep their own order inside.
+    for (size_t i = 0; i < FRuns.size(); ++i)
+        if (FRuns[i]->zValue() != static_cast<qreal>(i))
+            FRuns[i]->setZValue(static_cast<qreal>(i));
+}
+
+void TControl::ScheduleRunTrim()
+{
+    if (IsDestroying())
+        return;
+    if (!FRunTrimTimer) {
+        FRunTrimTimer = new QTimer(this);
+        FRunTrimTimer->setSingleShot(true);
+        connect(FRunTrimTimer, &QTimer::timeout, this, &TControl::TrimRuns);
+    }
+    FRunTrimTimer->start(RunTrimDelayMs);
+}
+
+void TControl::TrimRuns()
+{
+    for (TChildRun *run : FRuns)
+        run->Trim();
 }
 
 void TControl::ApplyChildOrder(int AFrom)
@@ -503,6 +685,7 @@ void TControl::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 }
 
 // --- TControlScene
+
 
 TShiftState TControlScene::ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons)
 {

@@ -22,6 +22,8 @@
 
 #include <vector>
 
+class QTimer;
+
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum class TShiftStateFlag {
@@ -195,9 +197,20 @@ protected:
 private:
     class TAfterPaintLayer;
     friend class TAfterPaintLayer;
+    class TChildRun;
+    friend class TChildRun;
 
     void UpdateTransform();
     void ApplyChildOrder(int AFrom = 0);
+    // Children in runs: see TChildRun.
+    void AttachChildItem(int AIndex);
+    TChildRun *RunOf(const TControl *AChild) const;
+    void LeaveRun(TControl *AChild, bool AFreeEmpty);
+    void MakeRuns();
+    void SplitRun(TChildRun *ARun, int AIndexInside);
+    void NumberRuns();
+    void ScheduleRunTrim();
+    void TrimRuns();
     void DoRealign();
     void AddOwned(TControl *AChild);
     void RemoveOwned(TControl *AChild);
@@ -226,6 +239,8 @@ private:
     int FUpdating = 0;
     bool FRealigning = false;
     QGraphicsItem *FAfterPaintLayer = nullptr;
+    std::vector<TChildRun *> FRuns; // bottom-most first; empty: children sit directly below
+    QTimer *FRunTrimTimer = nullptr;
 };
 
 // A scene whose mouse input follows the control model. Views showing

@@ -3,11 +3,16 @@
 #include "platform/PlatformControl.h"
 
 #include <QCoreApplication>
+#include <QGraphicsView>
+#include <QScreen>
+#include <QTest>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -357,6 +362,155 @@ TEST(ControlPaint, AfterPaintDrawsAboveChildren)
         scene.render(&painter, QRectF(0, 0, 20, 20), QRectF(0, 0, 20, 20));
     }
     EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 255));
+}
+
+// ---------------------------------------------------------------- many children
+
+namespace {
+
+// The children of AParent in the order the scene stacks them, bottom first.
+std::vector<TControl *> StackedChildren(QGraphicsScene &AScene, TControl *AParent)
+{
+    std::vector<TControl *> out;
+    for (QGraphicsItem *item : AScene.items(Qt::AscendingOrder))
+        if (auto *c = dynamic_cast<TControl *>(item); c && c->ParentControl() == AParent)
+            out.push_back(c);
+    return out;
+}
+
+struct TStackCase
+{
+    const char *Name;
+    std::function<void(TControl *AParent, std::vector<TControl *> &AKept)> Change;
+};
+
+class ManyChildrenStackTest : public ::testing::TestWithParam<TStackCase>
+{
+};
+
+} // namespace
+
+TEST_P(ManyChildrenStackTest, SceneStacksChildrenAsTheParentListsThem)
+{
+    TControlScene scene;
+    auto *parent = new TProbe(QStringLiteral("p"), nullptr, nullptr, QRectF(0, 0, 500, 500));
+    scene.addItem(parent);
+    std::vector<TControl *> kept;
+    for (int i = 0; i < 150; ++i)
+        kept.push_back(new TProbe(QString::number(i), nullptr, parent, QRectF(i % 10 * 40, i / 10 * 30, 50, 40)));
+    GetParam().Change(parent, kept);
+    EXPECT_EQ(StackedChildren(scene, parent), parent->Controls());
+    // The top-most child at a point is the one the parent lists last there.
+    const auto &list = parent->Controls();
+    ASSERT_FALSE(list.empty());
+    auto *top = static_cast<TProbe *>(list.back());
+    top->FillColor = 0xFF00FF00;
+    for (TControl *c : list)
+        if (c != top)
+            static_cast<TProbe *>(c)->FillColor = 0xFFFF0000;
+    const QPointF at = top->LocalToAbsolute(QPointF(top->Width() / 2, top->Height() / 2));
+    QImage img(500, 500, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        scene.render(&painter, QRectF(0, 0, 500, 500), QRectF(0, 0, 500, 500));
+    }
+    EXPECT_EQ(img.pixel(at.toPoint()), qRgb(0, 255, 0));
+    delete parent;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ManyChildrenStackTest,
+    ::testing::Values(
+        TStackCase{"appended", [](TControl *, std::vector<TControl *> &) {}},
+        TStackCase{"inserted_at_front_middle_and_end",
+                   [](TControl *p, std::vector<TControl *> &) {
+                       for (int i = 0; i < 70; ++i)
+                           p->InsertControl(i % 3 == 0 ? 0 : i % 3 == 1 ? 75 : p->ControlsCount(),
+                                            new TProbe(QStringLiteral("n"), nullptr, nullptr, QRectF(i * 5, i * 5, 50, 40)));
+                   }},
+        TStackCase{"brought_to_front_and_sent_back",
+                   [](TControl *, std::vector<TControl *> &k) {
+                       for (int i = 0; i < 40; ++i)
+                           i % 2 ? k[size_t(i * 3)]->BringToFront() : k[size_t(i * 3)]->SendToBack();
+                   }},
+        TStackCase{"moved_within",
+                   [](TControl *p, std::vector<TControl *> &k) {
+                       for (int i = 0; i < 60; ++i)
+                           p->MoveControl(k[size_t(i * 2)], (i * 47) % 150);
+                   }},
+        TStackCase{"removed_deleted_and_added_again",
+                   [](TControl *p, std::vector<TControl *> &k) {
+                       for (int i = 0; i < 40; ++i)
+                           k[size_t(i)]->SetParentControl(nullptr);
+                       for (int i = 40; i < 140; ++i)
+                           delete k[size_t(i)];
+                       for (int i = 0; i < 40; i += 2)
+                           p->InsertControl(i % 7, k[size_t(i)]);
+                       for (int i = 1; i < 40; i += 2)
+                           delete k[size_t(i)];
+                   }},
+        TStackCase{"moved_to_another_parent_with_many",
+                   [](TControl *p, std::vector<TControl *> &k) {
+                       auto *other = new TProbe(QStringLiteral("o"), nullptr, p, QRectF(0, 0, 500, 500));
+                       for (int i = 0; i < 100; ++i)
+                           k[size_t(i)]->SetParentControl(other);
+                       for (int i = 0; i < 30; ++i)
+                           k[size_t(i * 3)]->SetParentControl(p);
+                   }}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
+{
+    TControlScene scene;
+    auto *parent = new TProbe(QStringLiteral("p"), nullptr, nullptr, QRectF(0, 0, 600, 400));
+    parent->FillColor = 0xFFFFFFFF;
+    scene.addItem(parent);
+    std::vector<TProbe *> kids;
+    for (int i = 0; i < 200; ++i) {
+        kids.push_back(new TProbe(QString::number(i), nullptr, parent, QRectF(i % 20 * 30, i / 20 * 40, 26, 36)));
+        kids.back()->FillColor = QColor::fromHsv(i * 7 % 360, 220, 220).rgba();
+    }
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setSceneRect(0, 0, 600, 400);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto shown = [&] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QScreen *screen = view.screen();
+        const QPoint at = view.viewport()->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+        return screen->grabWindow(0).toImage().copy(QRect(at, view.viewport()->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto repainted = [&] { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // The corner child that spans its run's area moves inwards, then across
+    // runs, then one moves in pixel steps over and under its neighbours.
+    const std::pair<int, QPointF> moves[] = {{0, {200, 150}}, {31, {5, 5}}, {199, {0, 0}}, {0, {590, 390}},
+                                             {105, {151, 121}}, {105, {152, 121}}, {105, {153, 122}},
+                                             {105, {170, 130}}, {105, {140, 110}}};
+    for (const auto &[index, to] : moves) {
+        kids[size_t(index)]->SetPosition(to);
+        EXPECT_EQ(shown(), repainted()) << "after moving " << index;
+    }
+    kids[42]->SetSize(300, 200);
+    EXPECT_EQ(shown(), repainted()) << "after growing";
+    kids[42]->SetSize(10, 10);
+    EXPECT_EQ(shown(), repainted()) << "after shrinking";
+    delete kids[43];
+    EXPECT_EQ(shown(), repainted()) << "after deleting";
+    kids[44]->SetVisible(false);
+    EXPECT_EQ(shown(), repainted()) << "after hiding";
+    // Once nothing moves, the areas shrink back to their children.
+    QGraphicsItem *run = kids[0]->parentItem();
+    EXPECT_TRUE(QTest::qWaitFor([run] { return run->boundingRect() == run->childrenBoundingRect(); }, 5000));
+    EXPECT_EQ(shown(), repainted()) << "after the areas shrank";
+    view.setScene(nullptr);
+    delete parent;
 }
 
 TEST(Canvas, RoundedRectangleWithChosenCorners)
