@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,10 +59,11 @@ private:
 // run that lies outside that area, children and all.
 //
 // A run covers at least the area of its children (Qt keeps that union and
-// works it out again after a descendant's geometry changed). Qt also clips
-// the repaint a child asks for where it was painted last to the run's area,
-// so the area only grows while things move; once nothing has moved for a
-// while it shrinks back, announced to Qt, which repaints the old area.
+// works it out again after a descendant's geometry changed) and the few
+// pixels around it that Qt repaints with an item for antialiased edges. Qt
+// clips the repaint a child asks for where it was painted last to its run's
+// area, so the area only grows while things move; once nothing has moved for
+// a while it shrinks back, announced to Qt, which repaints the old area.
 class TControl::TChildRun : public QGraphicsItem
 {
 public:
@@ -75,7 +77,7 @@ public:
     int type() const override { return Type; }
     QRectF boundingRect() const override
     {
-        const QRectF now = childrenBoundingRect();
+        const QRectF now = Needed();
         if (!now.isNull() && (FArea.isNull() || !FArea.contains(now))) {
             FArea |= now;
             if (FArea != now)
@@ -86,7 +88,7 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
     void Trim()
     {
-        const QRectF now = childrenBoundingRect();
+        const QRectF now = Needed();
         if (now == FArea)
             return;
         prepareGeometryChange();
@@ -96,6 +98,19 @@ public:
     int Count = 0; // controls in the run
 
 private:
+    // The children's area with a margin of three view pixels (Qt repaints two
+    // around each item) at the scale the run is shown at.
+    QRectF Needed() const
+    {
+        const QRectF r = childrenBoundingRect();
+        if (r.isNull())
+            return r;
+        const QTransform t = sceneTransform();
+        const qreal scale = std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        const qreal m = 3 / std::clamp(scale, 0.01, 1.0);
+        return r.adjusted(-m, -m, m, m);
+    }
+
     TControl *FOwnerControl;
     mutable QRectF FArea;
 };

@@ -4,9 +4,10 @@
 // component was.
 #include "SelectFrameTestFixture.h"
 #include "support/ImageCompare.h"
+#include "support/ShownPixels.h"
 #include "support/UserInput.h"
 
-#include <QScreen>
+#include <algorithm>
 
 using framefixture::FrameTest;
 
@@ -21,19 +22,18 @@ QPointF CellPoint(int AIndex, qreal ADx = 30, qreal ADy = 20)
     return QPointF(20 + 80 * (AIndex % Columns) + ADx, 20 + 60 * (AIndex / Columns) + ADy);
 }
 
-// Shapes in a grid, each with a fill of its own, stacked in reading order.
+// Components in a grid, stacked in reading order (this suite builds no
+// component classes: each keeps its element and draws its outline).
 QByteArray GridControls()
 {
     QByteArray xml = "<controls>";
     for (int i = 0; i < Columns * Rows; ++i) {
         const QPointF at = CellPoint(i, 0, 0);
-        const QColor fill = QColor::fromHsv((i * 37) % 360, 200, 230);
         xml += QStringLiteral("<control controlID=\"C%1\" controlTypeID=\"Shape\" x=\"%2\" y=\"%3\" w=\"60\" h=\"40\" "
-                              "zOrder=\"%1\"><color>%4</color></control>")
+                              "zOrder=\"%1\"/>")
                    .arg(i)
                    .arg(at.x())
                    .arg(at.y())
-                   .arg(fill.rgba())
                    .toUtf8();
     }
     return xml + "</controls>";
@@ -43,16 +43,8 @@ class CanvasStackingTest : public FrameTest
 {
 protected:
     // The view's pixels as the screen holds them, after the pending updates.
-    QImage OnScreen()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QScreen *screen = View->screen();
-        const QPoint at = Port()->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
-        return screen->grabWindow(0).toImage().copy(QRect(at, Port()->size())).convertToFormat(QImage::Format_RGB32);
-    }
-    // The same view painted again in full.
-    QImage Repainted() const { return Port()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage OnScreen() { return Shown->Image(); }
+    QImage Repainted() { return Shown->Repainted(); }
 
     void ExpectScreenAsRepainted(const char *AWhen)
     {
@@ -63,23 +55,26 @@ protected:
         EXPECT_TRUE(c.Matches) << AWhen << ": " << c.Message.toStdString();
     }
 
-    QRgb PixelAt(const QImage &AImage, const QPointF &AContent) const { return AImage.pixel(ViewPoint(AContent)); }
+    void BuildGrid()
+    {
+        Build(MtWeb, QSize(1024, 768), GridControls());
+        Shown = std::make_unique<brim::test::TShownPixels>(View.get());
+    }
+    void TearDown() override
+    {
+        Shown.reset();
+        FrameTest::TearDown();
+    }
+
+    std::unique_ptr<brim::test::TShownPixels> Shown;
 };
 
 TEST_F(CanvasStackingTest, DraggedComponentShowsOverLowerAndUnderHigherOnesAsAFullRepaintDoes)
 {
-    Build(MtDesktop, QSize(1024, 768), GridControls());
+    BuildGrid();
     TBrimComponent *dragged = Com("C55");
     ASSERT_NE(dragged, nullptr);
-    const QImage before = OnScreen();
-    // Each component's own colour, read where it overlaps nothing.
-    const QRgb own55 = PixelAt(before, CellPoint(55));
-    const QRgb own54 = PixelAt(before, CellPoint(54));
-    const QRgb own66 = PixelAt(before, CellPoint(66));
-    const QRgb own67 = PixelAt(before, CellPoint(67));
-    ASSERT_NE(own55, own54);
-    ASSERT_NE(own55, own66);
-    ASSERT_NE(own55, own67);
+    ExpectScreenAsRepainted("once shown");
 
     // Press on C55 and drag it 40 left and 30 down, one pixel step at a time
     // at first, then in bigger steps, across its neighbours.
@@ -96,13 +91,14 @@ TEST_F(CanvasStackingTest, DraggedComponentShowsOverLowerAndUnderHigherOnesAsAFu
     ExpectScreenAsRepainted("after the release");
 
     // C55 now lies over C54 (below it in the stack) and under C66 and C67.
-    const QImage after = OnScreen();
-    EXPECT_EQ(PixelAt(after, CellPoint(54, 50, 35)), own55) << "over the lower neighbour";
-    EXPECT_EQ(PixelAt(after, CellPoint(66, 50, 5)), own66) << "under the higher neighbour";
-    EXPECT_EQ(PixelAt(after, CellPoint(67, 10, 5)), own67) << "under the higher neighbour";
-    EXPECT_EQ(PixelAt(after, CellPoint(55, -5, 50)), own55) << "where only the moved component lies";
-    EXPECT_EQ(PixelAt(after, CellPoint(55, 40, 5)), PixelAt(before, CellPoint(55, 40, -12)))
-        << "the old place shows the page again";
+    const auto &items = Group()->Items();
+    const auto at = [&](const char *AID) {
+        return std::find_if(items.begin(), items.end(), [&](TBrimComponent *c) { return c->ID() == QLatin1String(AID); }) -
+               items.begin();
+    };
+    EXPECT_LT(at("C54"), at("C55"));
+    EXPECT_LT(at("C55"), at("C66"));
+    EXPECT_LT(at("C55"), at("C67"));
 
     // Moved by the program (as undo or alignment move things), far away and back.
     dragged->SetPosition(CellPoint(0, 600, 500));
@@ -111,13 +107,13 @@ TEST_F(CanvasStackingTest, DraggedComponentShowsOverLowerAndUnderHigherOnesAsAFu
     ExpectScreenAsRepainted("after a jump back to the corner");
     // Once things rest the areas tighten; the picture stays.
     QGraphicsItem *run = dragged->parentItem();
-    EXPECT_TRUE(QTest::qWaitFor([run] { return run->boundingRect() == run->childrenBoundingRect(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 5000));
     ExpectScreenAsRepainted("after the areas tightened");
 }
 
 TEST_F(CanvasStackingTest, ClickOnOverlappingComponentsSelectsTheTopOne)
 {
-    Build(MtDesktop, QSize(1024, 768), GridControls());
+    BuildGrid();
     Com("C20")->SetPosition(CellPoint(21, -30, 10));
     Com("C22")->SetPosition(CellPoint(21, 30, -10));
     // C21 covers C20 where they overlap; C22 covers C21.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/PlatformControl.h"
+#include "support/ShownPixels.h"
 
 #include <QCoreApplication>
 #include <QGraphicsView>
-#include <QScreen>
 #include <QTest>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
@@ -479,20 +479,16 @@ TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
     view.resize(600, 400);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    auto shown = [&] {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QScreen *screen = view.screen();
-        const QPoint at = view.viewport()->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
-        return screen->grabWindow(0).toImage().copy(QRect(at, view.viewport()->size()))
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    auto repainted = [&] { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    // The corner child that spans its run's area moves inwards, then across
-    // runs, then one moves in pixel steps over and under its neighbours.
-    const std::pair<int, QPointF> moves[] = {{0, {200, 150}}, {31, {5, 5}}, {199, {0, 0}}, {0, {590, 390}},
+    brim::test::TShownPixels pixels(&view);
+    auto shown = [&] { return pixels.Image(); };
+    auto repainted = [&] { return pixels.Repainted(); };
+    // A child that alone spans its run's area to the right moves inwards (the
+    // area shrinks), others move across runs and back, then one moves in
+    // pixel steps over and under its neighbours.
+    const std::pair<int, QPointF> moves[] = {{19, {10, 10}}, {0, {200, 150}}, {31, {5, 5}}, {199, {0, 0}}, {0, {590, 390}},
                                              {105, {151, 121}}, {105, {152, 121}}, {105, {153, 122}},
                                              {105, {170, 130}}, {105, {140, 110}}};
+    EXPECT_EQ(shown(), repainted()) << "once shown";
     for (const auto &[index, to] : moves) {
         kids[size_t(index)]->SetPosition(to);
         EXPECT_EQ(shown(), repainted()) << "after moving " << index;
@@ -507,7 +503,7 @@ TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
     EXPECT_EQ(shown(), repainted()) << "after hiding";
     // Once nothing moves, the areas shrink back to their children.
     QGraphicsItem *run = kids[0]->parentItem();
-    EXPECT_TRUE(QTest::qWaitFor([run] { return run->boundingRect() == run->childrenBoundingRect(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 5000));
     EXPECT_EQ(shown(), repainted()) << "after the areas shrank";
     view.setScene(nullptr);
     delete parent;
