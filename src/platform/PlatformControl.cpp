@@ -263,6 +263,20 @@ void TControl::AttachChildItem(int AIndex)
             MakeRuns();
         return;
     }
+    // At either end, past a full run, a new run starts: a page read in order
+    // moves nobody into another run.
+    const bool atEnd = AIndex == ControlsCount() - 1;
+    if ((atEnd || AIndex == 0) && ControlsCount() > 1) {
+        TChildRun *edge = RunOf(FControls[static_cast<size_t>(atEnd ? AIndex - 1 : 1)]);
+        if (edge && edge->Count >= RunSize) {
+            auto *run = new TChildRun(this);
+            FRuns.insert(atEnd ? FRuns.end() : FRuns.begin(), run);
+            child->setParentItem(run);
+            run->Count = 1;
+            NumberRuns();
+            return;
+        }
+    }
     // Into the run of a neighbour in stacking order, so that every run keeps
     // holding neighbours only.
     TChildRun *run = nullptr;
