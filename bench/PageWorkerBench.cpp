@@ -3,6 +3,7 @@
 // while one component moves. Baselines measured in the same run: the load
 // without painting, and painting or repainting the empty page.
 #include "BenchWorkerPage.h"
+#include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -166,6 +167,9 @@ int main(int argc, char **argv)
     ComModelManager().Init(BcWireframe);
     if (!ComModelManager().Load())
         return 1;
+    // The page's shapes and labels are built as the program builds them (left
+    // out, they would stand as kept elements of an unknown type).
+    RegisterBasicComponents();
     {
         // One load first, so that caches filled on first use (model skins,
         // fonts) do not land on whichever benchmark runs first.
