@@ -65,6 +65,14 @@ void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
     LoadAndMaybePaint(state, true);
 }
 
+// The page loaded and painted once; run alone with BRIM_BENCH_FRESH set, it
+// is the first open of the page in a fresh process (time, and the peak
+// memory /usr/bin/time reports).
+void BM_FreshLoadAndFirstPaint(benchmark::State &state)
+{
+    LoadAndMaybePaint(state, true);
+}
+
 // Baseline: the empty page painted the same way.
 void BM_FirstPaintEmptyPage(benchmark::State &state)
 {
@@ -152,6 +160,7 @@ void BM_RepaintEmptyPage(benchmark::State &state)
 
 BENCHMARK(BM_WorkerLoad2000)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(BM_WorkerLoadAndFirstPaint2000)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_FreshLoadAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstPaintEmptyPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkerFirstPaint2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintEmptyPage)->Unit(benchmark::kMillisecond);
@@ -170,7 +179,7 @@ int main(int argc, char **argv)
     // The page's shapes and labels are built as the program builds them (left
     // out, they would stand as kept elements of an unknown type).
     RegisterBasicComponents();
-    {
+    if (!qEnvironmentVariableIsSet("BRIM_BENCH_FRESH")) {
         // One load first, so that caches filled on first use (model skins,
         // fonts) do not land on whichever benchmark runs first.
         LoadBenchPage(true);
