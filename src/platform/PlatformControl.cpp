@@ -715,7 +715,6 @@ void TControl::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 
 // --- TControlScene
 
-
 TShiftState TControlScene::ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons)
 {
     TShiftState s;
