@@ -19,15 +19,28 @@ struct TEntryCase
     QByteArray Bytes;
 };
 
-QList<TEntryCase> EntryCases()
+QByteArray ControlsXml(int ACount)
 {
     QByteArray xml;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < ACount; ++i)
         xml += "<control controlID=\"C" + QByteArray::number(i) + "\" x=\"" + QByteArray::number(i % 97) + "\"/>\n";
-    QByteArray noise(70000, '\0');
+    return xml;
+}
+
+QByteArray Noise(qsizetype ASize)
+{
+    QByteArray noise(ASize, '\0');
     QRandomGenerator random(7);
     for (char &c : noise)
         c = char(random.generate());
+    return noise;
+}
+
+// Entries under the size that is deflated in pieces.
+QList<TEntryCase> EntryCases()
+{
+    const QByteArray xml = ControlsXml(12000);
+    const QByteArray noise = Noise(70000);
     return {
         {QStringLiteral("Main.blk"), xml},                          // several deflate blocks
         {QStringLiteral("0EDCD3EB/noise.png"), noise},              // does not shrink
@@ -76,6 +89,113 @@ void ExpectSameArchive(const QList<TEntryCase> &cases, const std::shared_ptr<TBr
 TEST(ZipWriting, ParallelDeflateWritesTheSameArchiveAsTheLibrary)
 {
     ExpectSameArchive(EntryCases(), nullptr);
+}
+
+TEST(ZipWriting, LargeEntriesAreDeflatedInPiecesThatReadBackWhole)
+{
+    struct TCase
+    {
+        const char *What;
+        QByteArray Bytes;
+        qsizetype Pieces;
+    };
+    const QByteArray xml = ControlsXml(60000); // about 2 MB
+    const QList<TCase> cases = {
+        {"just under the split size", xml.left(BrimDeflateSplitSize - 1), 1},
+        {"exactly the split size", xml.left(BrimDeflateSplitSize), 4},
+        {"one byte into a fifth piece", xml.left(BrimDeflateSplitSize + 1), 5},
+        {"about 2 MB of XML", xml, (xml.size() + BrimDeflatePieceSize - 1) / BrimDeflatePieceSize},
+        {"1 MB that does not shrink", Noise(qsizetype(1) << 20), 8},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_EQ(BrimDeflatePieceCount(c.Bytes.size()), c.Pieces);
+        const QList<TEntryCase> entries = {{QStringLiteral("Main.blk"), c.Bytes}, {QStringLiteral("BBX/a.bbx"), xml.left(5000)}};
+        const QByteArray serial = ArchiveOf(entries, false);
+        const QByteArray parallel = ArchiveOf(entries, true);
+        // Read back through the library, which checks the stream, CRC and size.
+        TBrimZipFile read;
+        read.Open(parallel, false);
+        EXPECT_EQ(read.ReadMany({QStringLiteral("Main.blk"), QStringLiteral("BBX/a.bbx")}),
+                  (QList<QByteArray>{c.Bytes, xml.left(5000)}));
+        TBrimZipFile library;
+        library.Open(serial, false);
+        const QByteArray stream = read.RawData(QStringLiteral("Main.blk"));
+        const QByteArray libraryStream = library.RawData(QStringLiteral("Main.blk"));
+        // The same stream on any thread count, and barely larger than one piece.
+        EXPECT_EQ(stream, BrimDeflate(c.Bytes));
+        if (c.Pieces == 1) {
+            EXPECT_EQ(stream, libraryStream);
+        }
+        EXPECT_LE(stream.size(), libraryStream.size() + libraryStream.size() / 100 + 8 * c.Pieces);
+        EXPECT_EQ(read.RawData(QStringLiteral("BBX/a.bbx")), library.RawData(QStringLiteral("BBX/a.bbx")));
+    }
+}
+
+// After an edit of a large remembered entry only the pieces whose bytes (or
+// the 32 kB window before them) changed are deflated again; the joined stream
+// is the one a fresh deflate gives.
+TEST(ZipWriting, AnEditedLargeEntryDeflatesOnlyThePiecesAroundTheEdit)
+{
+    const QByteArray xml = ControlsXml(30000).left(BrimDeflatePieceSize * 8 - 1000); // eight pieces
+    const qsizetype pieces = BrimDeflatePieceCount(xml.size());
+    ASSERT_EQ(pieces, 8);
+    const QString name = QStringLiteral("Main.blk");
+    struct TEdit
+    {
+        const char *What;
+        QByteArray Bytes;
+        QSet<qsizetype> Changed; // deflated again; the others taken again
+    };
+    QByteArray sameLength = xml;
+    sameLength[BrimDeflatePieceSize * 3 + 10] = 'Q';
+    QByteArray longer = xml;
+    longer.insert(BrimDeflatePieceSize * 4 + 100, "<control controlID=\"new\"/>\n");
+    QByteArray inWindow = xml; // the window of piece 2 reaches back into piece 1
+    inWindow[BrimDeflatePieceSize * 2 - 100] = 'Q';
+    const QList<TEdit> edits = {
+        {"one byte early in piece 3", sameLength, {3}},
+        {"a line inserted in piece 4 (the rest moves)", longer, {4, 5, 6, 7}},
+        {"one byte in piece 1's last 32 kB", inWindow, {1, 2}},
+    };
+    const auto mark = [](qsizetype i) -> QByteArray { return "MARK" + QByteArray::number(i); };
+    for (const TEdit &edit : edits) {
+        SCOPED_TRACE(edit.What);
+        auto memo = std::make_shared<TBrimDeflateMemo>();
+        memo->Names.insert(TBrimZipFile::FoldName(name));
+        const auto archive = [&](const QByteArray &bytes) {
+            TBrimZipFile zip;
+            zip.Open(QByteArray(), true);
+            zip.SetDeflateMemo(memo);
+            zip.Write(name, bytes);
+            return zip.Close();
+        };
+        const QByteArray fresh = BrimDeflate(edit.Bytes);
+        archive(xml);
+        TBrimDeflateMemo::TItem &item = memo->Items[TBrimZipFile::FoldName(name)];
+        ASSERT_EQ(item.Pieces.size(), pieces);
+        // Mark every remembered piece: a marked piece in the result was taken
+        // again; a piece that should not have been would damage the stream.
+        for (qsizetype i = 0; i < pieces; ++i)
+            item.Pieces[i] = edit.Changed.contains(i) ? QByteArray("DAMAGED") : item.Pieces[i] + mark(i);
+        TBrimZipFile read;
+        read.Open(archive(edit.Bytes), false);
+        QByteArray stream = read.RawData(name);
+        EXPECT_FALSE(stream.contains("DAMAGED"));
+        for (qsizetype i = 0; i < pieces; ++i) {
+            if (!edit.Changed.contains(i)) {
+                EXPECT_TRUE(stream.contains(mark(i))) << "piece " << i << " was deflated again";
+            }
+            stream.replace(mark(i), QByteArray());
+        }
+        EXPECT_EQ(stream, fresh);
+        // Unmarked, the library reads the edited entry whole.
+        memo->Items.clear();
+        archive(xml);
+        read.Open(archive(edit.Bytes), false);
+        EXPECT_EQ(read.Read(name), edit.Bytes);
+        EXPECT_EQ(read.RawData(name), fresh);
+    }
 }
 
 TEST(ZipWriting, RememberedStreamsServeOnlyUnchangedBytes)

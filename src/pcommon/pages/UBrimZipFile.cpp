@@ -35,26 +35,74 @@ namespace {
 
 // The library's own settings for deflate: best compression, the largest
 // window and memory level, no header. Equal settings give equal streams.
-bool DeflateRaw(const QByteArray &APlain, QByteArray &AStream)
+// ADictionary primes the window with the bytes before this piece; a piece
+// that is not the last ends on a byte boundary with its stream left open.
+bool DeflateRaw(const char *APlain, qsizetype ASize, QByteArray &AStream, const char *ADictionary = nullptr,
+                qsizetype ADictionarySize = 0, bool ALast = true)
 {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
-    AStream.resize(qsizetype(deflateBound(&z, uLong(APlain.size()))));
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(APlain.constData()));
-    z.avail_in = uInt(APlain.size());
+    if (ADictionarySize > 0
+        && deflateSetDictionary(&z, reinterpret_cast<const Bytef *>(ADictionary), uInt(ADictionarySize)) != Z_OK) {
+        deflateEnd(&z);
+        return false;
+    }
+    // Room for the sync marker that ends an inner piece, too.
+    AStream.resize(qsizetype(deflateBound(&z, uLong(ASize))) + 16);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(APlain));
+    z.avail_in = uInt(ASize);
     z.next_out = reinterpret_cast<Bytef *>(AStream.data());
     z.avail_out = uInt(AStream.size());
-    const int result = deflate(&z, Z_FINISH);
+    const int result = deflate(&z, ALast ? Z_FINISH : Z_SYNC_FLUSH);
     const qsizetype written = qsizetype(z.total_out);
+    const bool complete = ALast ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0 && z.avail_out > 0);
     deflateEnd(&z);
-    if (result != Z_STREAM_END)
+    if (!complete)
         return false;
     AStream.resize(written);
     AStream.squeeze();
     return true;
 }
+
+} // namespace
+
+qsizetype BrimDeflatePieceCount(qsizetype ASize)
+{
+    return ASize < BrimDeflateSplitSize ? 1 : (ASize + BrimDeflatePieceSize - 1) / BrimDeflatePieceSize;
+}
+
+std::pair<qsizetype, qsizetype> BrimDeflatePieceSpan(qsizetype ASize, qsizetype APiece)
+{
+    if (BrimDeflatePieceCount(ASize) == 1)
+        return {0, ASize};
+    const qsizetype start = APiece * BrimDeflatePieceSize;
+    return {start, std::min(BrimDeflatePieceSize, ASize - start)};
+}
+
+bool BrimDeflatePiece(const QByteArray &APlain, qsizetype APiece, QByteArray &AStream)
+{
+    const auto [start, size] = BrimDeflatePieceSpan(APlain.size(), APiece);
+    const qsizetype window = std::min<qsizetype>(start, qsizetype(1) << MAX_WBITS);
+    return DeflateRaw(APlain.constData() + start, size, AStream, APlain.constData() + start - window, window,
+                      APiece == BrimDeflatePieceCount(APlain.size()) - 1);
+}
+
+QByteArray BrimDeflate(const QByteArray &APlain, bool *AOk)
+{
+    QByteArray stream, piece;
+    bool ok = true;
+    for (qsizetype i = 0, n = BrimDeflatePieceCount(APlain.size()); ok && i < n; ++i) {
+        ok = BrimDeflatePiece(APlain, i, piece);
+        stream += piece;
+    }
+    if (AOk)
+        *AOk = ok;
+    return ok ? stream : QByteArray();
+}
+
+namespace {
 
 // A source that hands the library a finished deflate stream: it stores the
 // bytes as they are, with the CRC and sizes given here.
@@ -343,6 +391,7 @@ void TBrimZipFile::DeflatePendingEntries()
     // The largest first, so that no thread is left with a big one at the end.
     std::sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a->Plain->size() > b->Plain->size(); });
     std::vector<QString> memoNames(jobs.size());
+    std::vector<TBrimDeflateMemo::TItem> memoItems(jobs.size());
     if (FMemo) {
         for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
             if (!FMemo->Names.contains(it.key()))
@@ -352,7 +401,10 @@ void TBrimZipFile::DeflatePendingEntries()
                     continue;
                 memoNames[i] = it.key();
                 const auto item = FMemo->Items.constFind(it.key());
-                if (item != FMemo->Items.cend() && item->Plain == *it) {
+                if (item == FMemo->Items.cend())
+                    continue;
+                memoItems[i] = *item;
+                if (item->Plain == *it) {
                     jobs[i]->Stream = item->Stream;
                     jobs[i]->Crc = item->Crc;
                     jobs[i]->Done = true;
@@ -360,29 +412,111 @@ void TBrimZipFile::DeflatePendingEntries()
             }
         }
     }
+    // A large entry is deflated in pieces, so that one big index does not
+    // keep the others waiting; the pieces are joined in order afterwards.
+    // A piece whose bytes and the window before them are as last time takes
+    // its last stream again: an edit deflates only the pieces around it.
+    struct TPiece
+    {
+        size_t Job;
+        qsizetype Index;
+        QByteArray Stream;
+        quint32 Crc = 0;
+        bool Done = false;
+    };
+    std::vector<TPiece> pieces;
+    std::vector<size_t> todo;
     qint64 work = 0;
-    for (const auto &job : jobs)
-        work += job->Done ? 0 : job->Plain->size();
-    RunInParallel(int(jobs.size()), work, 256 << 10, [&jobs](int i) {
-        TBrimZipDeflated &job = *jobs[size_t(i)];
-        if (job.Done)
-            return;
-        try {
-            job.Done = DeflateRaw(*job.Plain, job.Stream);
-        } catch (...) {
-            job.Done = false; // out of memory: the library tries it itself
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (jobs[j]->Done)
+            continue;
+        const QByteArray &plain = *jobs[j]->Plain;
+        const TBrimDeflateMemo::TItem &memo = memoItems[j];
+        const qsizetype count = BrimDeflatePieceCount(plain.size());
+        const bool memoFits = count > 1 && BrimDeflatePieceCount(memo.Plain.size()) == count
+                              && memo.Pieces.size() == count && memo.PieceCrcs.size() == count;
+        for (qsizetype i = 0; i < count; ++i) {
+            TPiece piece{j, i, {}, 0, false};
+            if (memoFits) {
+                const auto [start, size] = BrimDeflatePieceSpan(plain.size(), i);
+                const qsizetype from = std::max<qsizetype>(0, start - (qsizetype(1) << MAX_WBITS));
+                const auto [oldStart, oldSize] = BrimDeflatePieceSpan(memo.Plain.size(), i);
+                if (oldStart == start && oldSize == size
+                    && std::memcmp(plain.constData() + from, memo.Plain.constData() + from, size_t(start + size - from)) == 0) {
+                    piece.Stream = memo.Pieces.at(i);
+                    piece.Crc = memo.PieceCrcs.at(i);
+                    piece.Done = true;
+                }
+            }
+            if (!piece.Done) {
+                todo.push_back(pieces.size());
+                work += BrimDeflatePieceSpan(plain.size(), i).second;
+            }
+            pieces.push_back(std::move(piece));
         }
-        if (job.Done)
-            job.Crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(job.Plain->constData()),
-                                    uInt(job.Plain->size())));
+    }
+    // Largest first; an entry's pieces are all of one size but the last.
+    std::stable_sort(todo.begin(), todo.end(), [&](size_t a, size_t b) {
+        return BrimDeflatePieceSpan(jobs[pieces[a].Job]->Plain->size(), pieces[a].Index).second
+               > BrimDeflatePieceSpan(jobs[pieces[b].Job]->Plain->size(), pieces[b].Index).second;
     });
+    RunInParallel(int(todo.size()), work, 256 << 10, [&](int i) {
+        TPiece &piece = pieces[todo[size_t(i)]];
+        const QByteArray &plain = *jobs[piece.Job]->Plain;
+        try {
+            piece.Done = BrimDeflatePiece(plain, piece.Index, piece.Stream);
+        } catch (...) {
+            piece.Done = false; // out of memory: the library tries it itself
+        }
+        if (piece.Done) {
+            const auto [start, size] = BrimDeflatePieceSpan(plain.size(), piece.Index);
+            piece.Crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(plain.constData() + start),
+                                      uInt(size)));
+        }
+    });
+    // Pieces are in job order, each job's in their own order.
+    for (size_t i = 0; i < pieces.size();) {
+        TBrimZipDeflated &job = *jobs[pieces[i].Job];
+        TBrimDeflateMemo::TItem &memo = memoItems[pieces[i].Job];
+        bool done = true;
+        qsizetype streamSize = 0;
+        size_t end = i;
+        for (; end < pieces.size() && pieces[end].Job == pieces[i].Job; ++end) {
+            done = done && pieces[end].Done;
+            streamSize += pieces[end].Stream.size();
+        }
+        if (done) {
+            job.Stream.reserve(streamSize);
+            memo.Pieces.clear();
+            memo.PieceCrcs.clear();
+            uLong crc = crc32(0, nullptr, 0);
+            for (size_t k = i; k < end; ++k) {
+                job.Stream += pieces[k].Stream;
+                crc = crc32_combine(crc, pieces[k].Crc, z_off_t(BrimDeflatePieceSpan(job.Plain->size(), pieces[k].Index).second));
+                if (end - i > 1) {
+                    memo.Pieces.append(pieces[k].Stream);
+                    memo.PieceCrcs.append(pieces[k].Crc);
+                }
+            }
+            job.Crc = quint32(crc);
+            job.Done = true;
+        }
+        i = end;
+    }
     for (size_t i = 0; i < jobs.size(); ++i) {
         std::unique_ptr<TBrimZipDeflated> &job = jobs[i];
         // An entry whose stream could not be made is deflated by the library.
         if (!job->Done)
             continue;
-        if (!memoNames[i].isEmpty())
-            FMemo->Items.insert(memoNames[i], TBrimDeflateMemo::TItem{*job->Plain, job->Stream, job->Crc});
+        if (!memoNames[i].isEmpty()) {
+            TBrimDeflateMemo::TItem &memo = memoItems[i];
+            if (memo.Plain != *job->Plain) {
+                memo.Plain = *job->Plain;
+                memo.Stream = job->Stream;
+                memo.Crc = job->Crc;
+            }
+            FMemo->Items.insert(memoNames[i], memo);
+        }
         zip_source_t *source = zip_source_function(FZip, DeflatedSource, job.get());
         if (!source) {
             zip_error_clear(FZip);

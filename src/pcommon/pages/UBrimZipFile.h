@@ -5,19 +5,34 @@
 // with deflate and UTF-8 names; names are looked up without regard to the case
 // of ASCII letters. Closing deflates the written entries on several threads
 // and hands the finished streams to the library, which stores them as they
-// are: the archive is the same, byte for byte, as the library's own deflate
-// would make it.
+// are: for entries under BrimDeflateSplitSize the archive is the same, byte
+// for byte, as the library's own deflate would make it. A larger entry is
+// deflated in pieces of BrimDeflatePieceSize on several threads, each primed
+// with the 32 kB before it and ended on a byte boundary: one valid stream, a
+// few bytes longer, the same for the same bytes on any machine.
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct zip;
 struct zip_source;
 struct TBrimZipDeflated;
+
+inline constexpr qsizetype BrimDeflateSplitSize = qsizetype(512) << 10;
+inline constexpr qsizetype BrimDeflatePieceSize = qsizetype(128) << 10;
+// How many pieces an entry of that size is deflated in, where a piece starts
+// and how long it is, and the raw deflate stream of one piece (joined in
+// order, the pieces make the entry's stream).
+qsizetype BrimDeflatePieceCount(qsizetype ASize);
+std::pair<qsizetype, qsizetype> BrimDeflatePieceSpan(qsizetype ASize, qsizetype APiece);
+bool BrimDeflatePiece(const QByteArray &APlain, qsizetype APiece, QByteArray &AStream);
+// The whole stream, made on this thread.
+QByteArray BrimDeflate(const QByteArray &APlain, bool *AOk = nullptr);
 
 // The stored form of one entry, for callers that compare containers.
 struct TBrimZipEntryInfo
@@ -40,6 +55,9 @@ struct TBrimDeflateMemo
         QByteArray Plain;
         QByteArray Stream;
         quint32 Crc = 0;
+        // An entry deflated in pieces keeps each piece's stream and CRC.
+        QList<QByteArray> Pieces;
+        QList<quint32> PieceCrcs;
     };
     QSet<QString> Names;
     QHash<QString, TItem> Items;
