@@ -133,13 +133,15 @@ public:
     {
         Drawn().paint(APainter, ARect, Qt::AlignCenter, AMode, AState);
     }
+    // Sizes here are device pixels: the drawn icon is asked at density 1,
+    // or it would scale them by the screen's once more.
     QSize actualSize(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override
     {
-        return Drawn().actualSize(ASize, AMode, AState);
+        return Drawn().pixmap(ASize, 1.0, AMode, AState).size();
     }
     QPixmap pixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override
     {
-        return Drawn().pixmap(ASize, AMode, AState);
+        return Drawn().pixmap(ASize, 1.0, AMode, AState);
     }
     QPixmap scaledPixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState, qreal AScale) override
     {
