@@ -1,6 +1,7 @@
 // The page image cache with the generated page of 2,000 components shown in a
-// page worker: a hit (the index entry matches; the picture is read from the
-// cache folder and decoded) against the miss that snapshots the same page
+// page worker: a hit (the index entry matches; the picture kept from its
+// first read, or in a new session read from the cache folder and decoded)
+// against the miss that snapshots the same page
 // (painted, encoded and written, index entry and page file recorded).
 #include "BenchWorkerPage.h"
 #include "components/core/UBrimComModels.h"
@@ -82,10 +83,32 @@ void BM_PageCacheHit2000(benchmark::State &state)
         state.SkipWithError("a hit made a snapshot");
 }
 
+// A hit in a new session: the picture is read from its file and decoded (in
+// one session a picture read once is kept decoded).
+void BM_PageCacheHitNewSession2000(benchmark::State &state)
+{
+    TBenchCache b;
+    b.Find();
+    if (!b.Cache->Save())
+        state.SkipWithError("index not written");
+    const int made = b.Adapter->SnapCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Cache = std::make_unique<TBrimCacheManager>(b.Folder.path(), false);
+        b.Cache->SetCacheAdapter(b.Adapter);
+        state.ResumeTiming();
+        if (b.Find().isEmpty())
+            state.SkipWithError("no picture");
+    }
+    if (b.Adapter->SnapCount() != made)
+        state.SkipWithError("a hit made a snapshot");
+}
+
 } // namespace
 
 BENCHMARK(BM_PageCacheMiss2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageCacheHit2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCacheHitNewSession2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

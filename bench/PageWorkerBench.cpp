@@ -3,6 +3,7 @@
 // while one component moves. Baselines measured in the same run: the load
 // without painting, and painting or repainting the empty page.
 #include "BenchWorkerPage.h"
+#include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimComModels.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -60,6 +61,14 @@ void BM_WorkerLoad2000(benchmark::State &state)
 }
 
 void BM_WorkerLoadAndFirstPaint2000(benchmark::State &state)
+{
+    LoadAndMaybePaint(state, true);
+}
+
+// The page loaded and painted once; run alone with BRIM_BENCH_FRESH set, it
+// is the first open of the page in a fresh process (time, and the peak
+// memory /usr/bin/time reports).
+void BM_FreshLoadAndFirstPaint(benchmark::State &state)
 {
     LoadAndMaybePaint(state, true);
 }
@@ -151,6 +160,7 @@ void BM_RepaintEmptyPage(benchmark::State &state)
 
 BENCHMARK(BM_WorkerLoad2000)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(BM_WorkerLoadAndFirstPaint2000)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_FreshLoadAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstPaintEmptyPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkerFirstPaint2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintEmptyPage)->Unit(benchmark::kMillisecond);
@@ -166,7 +176,10 @@ int main(int argc, char **argv)
     ComModelManager().Init(BcWireframe);
     if (!ComModelManager().Load())
         return 1;
-    {
+    // The page's shapes and labels are built as the program builds them (left
+    // out, they would stand as kept elements of an unknown type).
+    RegisterBasicComponents();
+    if (!qEnvironmentVariableIsSet("BRIM_BENCH_FRESH")) {
         // One load first, so that caches filled on first use (model skins,
         // fonts) do not land on whichever benchmark runs first.
         LoadBenchPage(true);

@@ -406,6 +406,67 @@ TEST_F(ComponentTest, WrittenAndReadBackIsEqualPropertyByProperty)
     EXPECT_EQ(RawXml(again.first_child()), RawXml(doc.first_child()));
 }
 
+// The value ranges are made only when asked for: what was read is written
+// back the same without them, and they come with the read value when asked.
+TEST_F(ComponentTest, RangesNotAskedForRoundTripAndComeWithTheReadValues)
+{
+    std::unique_ptr<TFakeGroup> root(NewRoot());
+    TTestCom *a = NewCom(root.get());
+    a->SetComponentPropValue(QStringLiteral("Alpha100"), 30);
+    TRange turned(-45, -360, 360, 1);
+    a->SetRotation(&turned);
+    a->VScrollProgress()->SetValue(40);
+    a->HScrollProgress()->SetValue(70);
+    a->ShadowOffset()->SetValue(5);
+    a->ShadowAngle()->SetValue(90);
+    a->ShadowBlur()->SetValue(0.3f);
+    pugi::xml_document doc;
+    doc.append_copy(a->GetXmlNode());
+
+    TTestCom *b = NewCom(root.get());
+    b->SetXmlNode(doc.first_child());
+    pugi::xml_document again;
+    again.append_copy(b->GetXmlNode());
+    again.first_child().attribute("controlID").set_value(ReadAttrStr(doc.first_child(), "controlID").toUtf8().constData());
+    EXPECT_EQ(RawXml(again.first_child()), RawXml(doc.first_child()));
+    EXPECT_FLOAT_EQ(b->Opacity(), 0.3f);
+    EXPECT_FLOAT_EQ(b->RotationAngle(), -45);
+
+    struct TCase
+    {
+        const char *Name;
+        TRange *(TBrimComponent::*Get)() const;
+        float Value, Min, Max, Step;
+    };
+    const TCase cases[] = {
+        {"opacity", &TBrimComponent::Alpha, 0.3f, 0, 1, 0.1f},
+        {"rotation", &TBrimComponent::Rotation, -45, -360, 360, 1},
+        {"vertical scroll", &TBrimComponent::VScrollProgress, 40, 0, 100, 10},
+        {"horizontal scroll", &TBrimComponent::HScrollProgress, 70, 0, 100, 10},
+        {"shadow offset", &TBrimComponent::ShadowOffset, 5, 0, 10, 1},
+        {"shadow angle", &TBrimComponent::ShadowAngle, 90, 0, 360, 45},
+        {"shadow blur", &TBrimComponent::ShadowBlur, 0.3f, 0, 1, 0.1f},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRange *r = (b->*c.Get)();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ((b->*c.Get)(), r); // one object from then on
+        EXPECT_FLOAT_EQ(r->Value(), c.Value);
+        EXPECT_FLOAT_EQ(r->Min(), c.Min);
+        EXPECT_FLOAT_EQ(r->Max(), c.Max);
+        EXPECT_FLOAT_EQ(r->Frequency(), c.Step);
+    }
+    // A range handed in before the component's own is made gives all four numbers.
+    TTestCom *c = NewCom(root.get());
+    TRange other(12, -90, 90, 3);
+    c->SetRotation(&other);
+    EXPECT_FLOAT_EQ(c->RotationAngle(), 12);
+    EXPECT_FLOAT_EQ(c->Rotation()->Min(), -90);
+    EXPECT_FLOAT_EQ(c->Rotation()->Max(), 90);
+    EXPECT_FLOAT_EQ(c->Rotation()->Frequency(), 3);
+}
+
 TEST_F(ComponentTest, ReadingEdgeCases)
 {
     std::unique_ptr<TTestCom> c(NewCom(nullptr));

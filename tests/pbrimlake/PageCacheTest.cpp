@@ -261,6 +261,45 @@ TEST_F(PageCacheTest, AChangedPageOrADeletedPictureIsMadeAgain)
               nullptr);
 }
 
+// A picture read from the cache is kept decoded for the session: asked for
+// again while its entry and file are unchanged it is not read again; a file
+// written since is read again.
+TEST_F(PageCacheTest, APictureReadOnceIsNotDecodedAgainWhileItsFileStays)
+{
+    bool snapped = false;
+    const QImage first = Find(*Cache, Query(Page1), &snapped);
+    ASSERT_TRUE(snapped);
+    ASSERT_TRUE(Cache->Save());
+    auto session = NewCache();
+    ASSERT_EQ(Find(*session, Query(Page1), &snapped), first); // decoded from the file
+    ASSERT_FALSE(snapped);
+
+    // Damage the PNG data but keep the file's size and time.
+    const QString file = Folder + u'/' + Page1->ID();
+    QFile f(file);
+    const QDateTime time = QFileInfo(file).lastModified();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    for (qsizetype i = 40; i < bytes.size() - 16; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    f.close();
+
+    EXPECT_EQ(Find(*session, Query(Page1), &snapped), first);
+    EXPECT_FALSE(snapped) << "kept from the first read";
+
+    // The file written anew (another time): read again, damaged, made again.
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time.addSecs(-5), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(Find(*session, Query(Page1), &snapped), first);
+    EXPECT_TRUE(snapped);
+}
+
 TEST_F(PageCacheTest, IndexVersionsCompareAsNumbers)
 {
     struct Case

@@ -91,7 +91,7 @@ TCorners RoundedFillCorners(TShapeBorderModes ASides)
 TBrimShapeBase::TBrimShapeBase(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer,
                                int AZOrder)
     : TBrimTextComponent(AParentGroup, AComTypeID, APageLayer, AZOrder),
-      FShapeTypeEnum(std::make_unique<TShapeTypeEnum>()), FBorderStrokeBrush(TBrushKind::Solid, 0xFFFFFFFF),
+      FBorderStrokeBrush(TBrushKind::Solid, 0xFFFFFFFF),
       FThickness(std::make_unique<TRange>(1, 1, 16, 1))
 {
 }
@@ -118,7 +118,8 @@ void TBrimShapeBase::InitializeCom()
 
 void TBrimShapeBase::ApplyKind()
 {
-    FShapeTypeEnum->SetShapeType(FShapeType);
+    if (FShapeTypeEnum)
+        FShapeTypeEnum->SetShapeType(FShapeType);
     const bool isRect = FShapeType == SbRectangle;
     SetIsSnapAlignInnerRect(isRect);
     SetClipChildren(isRect);
@@ -135,6 +136,9 @@ void TBrimShapeBase::SetShapeType(TShapeType AValue)
 
 TShapeTypeEnum *TBrimShapeBase::GetShapeTypeEnum()
 {
+    // Made when the property panel first asks, not with every shape.
+    if (!FShapeTypeEnum)
+        FShapeTypeEnum = std::make_unique<TShapeTypeEnum>();
     FShapeTypeEnum->SetShapeType(FShapeType);
     return FShapeTypeEnum.get();
 }

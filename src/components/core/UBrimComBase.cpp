@@ -22,11 +22,6 @@
 
 namespace {
 
-float RangeValue(const TRange *r)
-{
-    return r ? r->Value() : 0.0f;
-}
-
 void CopyRange(TRange *dest, const TRange *src)
 {
     if (dest && src && dest != src)
@@ -87,14 +82,6 @@ TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComT
     FNormalSizeMode = FSizeModes;
     FStatus = MsEnabled;
     FStates = std::make_unique<TBrimComStateList>(this);
-
-    FVerticalProgress = NewRange(10, 0, 100, 0);
-    FHorizontalProgress = NewRange(10, 0, 100, 0);
-    FAlpha = NewRange(0.1f, 0, 1, 1);
-    FRotation = NewRange(1, -360, 360, 0);
-    FShadowOffset = NewRange(1, 0, 10, 3);
-    FShadowAngle = NewRange(45, 0, 360, 45);
-    FShadowBlur = NewRange(0.1f, 0, 1, 0.5f);
 
     FSelStroke = TStrokeBrush(TBrushKind::Solid, 0xFF41C7D6);
     FNoShowStroke = TStrokeBrush(TBrushKind::Solid, 0x30000000);
@@ -621,8 +608,8 @@ void TBrimComponent::SetStatus(TBrimComStatus2 AValue)
 
 void TBrimComponent::SetAlpha(TRange *AValue)
 {
-    CopyRange(FAlpha.get(), AValue);
-    SetOpacity(RangeValue(FAlpha.get()));
+    FAlpha.CopyFrom(AValue);
+    SetOpacity(FAlpha.Value());
     Repaint();
 }
 
@@ -631,25 +618,33 @@ TRange *TBrimComponent::GetAlpha100()
     // Only the property panel asks: made then, not with every component.
     if (!FAlpha100)
         FAlpha100 = NewRange(10, 0, 100, 100);
-    FAlpha100->SetValue(FAlpha->Value() * 100);
-    FAlpha100->SetMin(FAlpha->Min() * 100);
-    FAlpha100->SetMax(FAlpha->Max() * 100);
-    FAlpha100->SetFrequency(FAlpha->Frequency() * 100);
+    FAlpha100->SetValue(FAlpha.Value() * 100);
+    FAlpha100->SetMin(FAlpha.Min() * 100);
+    FAlpha100->SetMax(FAlpha.Max() * 100);
+    FAlpha100->SetFrequency(FAlpha.Frequency() * 100);
     return FAlpha100.get();
+}
+
+void TBrimComponent::ReapplyAlpha()
+{
+    // Overrides hand the range on to their parts: they get the numbers in a
+    // range of the moment, and the component's own is not made for it.
+    TRange current(FAlpha.Value(), FAlpha.Min(), FAlpha.Max(), FAlpha.Frequency());
+    SetAlpha(&current);
 }
 
 void TBrimComponent::SetAlpha100(TRange *AValue)
 {
     if (!AValue)
         return;
-    FAlpha->SetValue(AValue->Value() / 100);
-    SetAlpha(FAlpha.get());
+    FAlpha.SetValue(AValue->Value() / 100);
+    ReapplyAlpha();
 }
 
 void TBrimComponent::SetRotation(TRange *AValue)
 {
-    CopyRange(FRotation.get(), AValue);
-    SetRotationAngle(RangeValue(FRotation.get()));
+    FRotation.CopyFrom(AValue);
+    SetRotationAngle(FRotation.Value());
 }
 
 void TBrimComponent::SetShowHorizontalScrollBar(bool AValue)
@@ -668,13 +663,13 @@ void TBrimComponent::SetShowVerticalScrollBar(bool AValue)
 
 void TBrimComponent::SetHScrollProgress(TRange *AValue)
 {
-    CopyRange(FHorizontalProgress.get(), AValue);
+    FHorizontalProgress.CopyFrom(AValue);
     Repaint();
 }
 
 void TBrimComponent::SetVScrollProgress(TRange *AValue)
 {
-    CopyRange(FVerticalProgress.get(), AValue);
+    FVerticalProgress.CopyFrom(AValue);
     Repaint();
 }
 
@@ -1148,7 +1143,7 @@ void TBrimComponent::ReadStates(const pugi::xml_node &AStatesNode)
             break;
         }
         if (state->PropName() == QLatin1String("Alpha100") && varType != 4)
-            value = static_cast<double>(FAlpha->Value() * 100);
+            value = static_cast<double>(FAlpha.Value() * 100);
         state->SetValue(value);
         FStates->Add(state.release());
     }
@@ -1181,23 +1176,23 @@ void TBrimComponent::PropertyToXML(pugi::xml_node AComNode)
     WritePropBool(QStringLiteral("borderVisible"), FBorderVisible);
     WritePropBool(QStringLiteral("isAutoSize"), FIsAutoSize);
     WritePropString(QStringLiteral("status"), TEnumHelper<TBrimComStatus2>::EnumToStr(FStatus));
-    WritePropFloat(QStringLiteral("opacity"), FAlpha->Value());
+    WritePropFloat(QStringLiteral("opacity"), FAlpha.Value());
     WritePropBool(QStringLiteral("isCommentCom"), FIsCommentCom);
     WritePropBool(QStringLiteral("canMove"), FCanMove);
     WritePropString(QStringLiteral("alias"), URLEncode(FAlias));
-    WritePropFloat(QStringLiteral("rotation"), FRotation->Value());
+    WritePropFloat(QStringLiteral("rotation"), FRotation.Value());
     WritePropString(QStringLiteral("externalURL"), URLEncode(FExternalURL));
     WritePropString(QStringLiteral("remarkText"), URLEncode(FRemarkText));
     WritePropBool(QStringLiteral("verticalScrollbarShow"), FIsShowVerticalbar);
-    WritePropInt(QStringLiteral("verticalScrollbarProgress"), static_cast<qint64>(std::trunc(FVerticalProgress->Value())));
+    WritePropInt(QStringLiteral("verticalScrollbarProgress"), static_cast<qint64>(std::trunc(FVerticalProgress.Value())));
     WritePropBool(QStringLiteral("horizontalScrollbarShow"), FIsShowHorizontalBar);
     WritePropInt(QStringLiteral("horizontalScrollbarProgress"),
-                 static_cast<qint64>(std::trunc(FHorizontalProgress->Value())));
+                 static_cast<qint64>(std::trunc(FHorizontalProgress.Value())));
     WritePropBool(QStringLiteral("UseShadowEffect"), FIsUseShadowEffect);
     WritePropInt(QStringLiteral("ShadowColor"), static_cast<quint32>(FShadowColor));
-    WritePropFloat(QStringLiteral("ShadowOffset"), FShadowOffset->Value());
-    WritePropFloat(QStringLiteral("ShadowAngle"), FShadowAngle->Value());
-    WritePropFloat(QStringLiteral("ShadowBlur"), FShadowBlur->Value());
+    WritePropFloat(QStringLiteral("ShadowOffset"), FShadowOffset.Value());
+    WritePropFloat(QStringLiteral("ShadowAngle"), FShadowAngle.Value());
+    WritePropFloat(QStringLiteral("ShadowBlur"), FShadowBlur.Value());
 
     if (FLinks && FLinks->HasAvailablePageLink()) {
         pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links"));
@@ -1239,16 +1234,12 @@ void TBrimComponent::XMLToProperty(pugi::xml_node AComNode)
     SetIsAutoSize(ReadPropBool(QStringLiteral("isAutoSize")));
     FStatus = TEnumHelper<TBrimComStatus2>::StrToEnum(ReadPropString(QStringLiteral("status")));
 
-    FAlpha->SetFrequency(0.1f);
-    FAlpha->SetMax(1);
-    FAlpha->SetMin(0);
-    FAlpha->SetValue(ReadPropFloat(QStringLiteral("opacity")));
-    SetAlpha(FAlpha.get());
-    FRotation->SetFrequency(1);
-    FRotation->SetMax(360);
-    FRotation->SetMin(-360);
-    FRotation->SetValue(ReadPropFloat(QStringLiteral("rotation")));
-    SetRotationAngle(FRotation->Value());
+    FAlpha.SetBounds(0.1f, 0, 1);
+    FAlpha.SetValue(ReadPropFloat(QStringLiteral("opacity")));
+    ReapplyAlpha();
+    FRotation.SetBounds(1, -360, 360);
+    FRotation.SetValue(ReadPropFloat(QStringLiteral("rotation")));
+    SetRotationAngle(FRotation.Value());
 
     const pugi::xml_node states = GetChildNode(AComNode, QStringLiteral("states"));
     if (states)
@@ -1261,14 +1252,14 @@ void TBrimComponent::XMLToProperty(pugi::xml_node AComNode)
     FRemarkText = URLDecode(ReadPropString(QStringLiteral("remarkText")));
 
     FIsShowVerticalbar = ReadPropBool(QStringLiteral("verticalScrollbarShow"));
-    FVerticalProgress->SetValue(static_cast<float>(ReadPropInt(QStringLiteral("verticalScrollbarProgress"))));
+    FVerticalProgress.SetValue(static_cast<float>(ReadPropInt(QStringLiteral("verticalScrollbarProgress"))));
     FIsShowHorizontalBar = ReadPropBool(QStringLiteral("horizontalScrollbarShow"));
-    FHorizontalProgress->SetValue(static_cast<float>(ReadPropInt(QStringLiteral("horizontalScrollbarProgress"))));
+    FHorizontalProgress.SetValue(static_cast<float>(ReadPropInt(QStringLiteral("horizontalScrollbarProgress"))));
 
     SetShadowColor(ColorOfInt(ReadPropInt(QStringLiteral("ShadowColor"))));
-    FShadowOffset->SetValue(ReadPropFloat(QStringLiteral("ShadowOffset")));
-    FShadowAngle->SetValue(ReadPropFloat(QStringLiteral("ShadowAngle")));
-    FShadowBlur->SetValue(ReadPropFloat(QStringLiteral("ShadowBlur")));
+    FShadowOffset.SetValue(ReadPropFloat(QStringLiteral("ShadowOffset")));
+    FShadowAngle.SetValue(ReadPropFloat(QStringLiteral("ShadowAngle")));
+    FShadowBlur.SetValue(ReadPropFloat(QStringLiteral("ShadowBlur")));
     SetUseShadowEffect(ReadPropBool(QStringLiteral("UseShadowEffect")));
 
     if (const pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links")); links && FLinks) {
@@ -1299,31 +1290,55 @@ pugi::xml_node TBrimComponent::GetXmlNode()
     return FXmlNode;
 }
 
+namespace {
+
+// Where components that do not keep their element read it: a document of
+// the thread holding only the copies being read. In the shared document
+// those copies would lie between the elements groups keep, and pugixml
+// gives a memory page back only once everything in it is gone.
+pugi::xml_document &ReadingDocument()
+{
+    thread_local pugi::xml_document doc;
+    return doc;
+}
+
+} // namespace
+
 void TBrimComponent::SetXmlNode(const pugi::xml_node &AValue)
 {
     if (ReadAttrStr(AValue, QStringLiteral("controlTypeID")) != FTypeID)
         RaiseError(QStringLiteral("Type different, cannot set this value to component xml data."));
-    // CopyXmlNode copies aside a source within the shared document (another
+    // Most components never read their element again (writing builds a new
+    // one): they read a copy that goes as soon as it has been read.
+    const bool keep = KeepsXmlAfterReading();
+    pugi::xml_document &reading = ReadingDocument();
+    // CopyXmlNode copies aside a source within the same document (another
     // component's element, or our own).
-    CopyXmlNode(EnsureXmlNode(), AValue);
-    WriteAttrStr(FXmlNode, QStringLiteral("controlID"), FID);
-    WriteAttrStr(FXmlNode, QStringLiteral("controlTypeID"), FTypeID);
+    pugi::xml_node node = keep ? EnsureXmlNode() : reading.append_child("control");
+    CopyXmlNode(node, AValue);
+    if (!keep && FXmlNode) {
+        FXmlDocument->remove_child(FXmlNode);
+        FXmlNode = pugi::xml_node();
+    }
+    const auto dropCopy = [&] {
+        if (!keep) {
+            FXmlReader->SetComXmlNode(pugi::xml_node());
+            reading.remove_child(node);
+        }
+    };
+    WriteAttrStr(node, QStringLiteral("controlID"), FID);
+    WriteAttrStr(node, QStringLiteral("controlTypeID"), FTypeID);
     BeginUpdate();
     SuspendDrawing();
     try {
-        XMLToProperty(FXmlNode);
+        XMLToProperty(node);
     } catch (...) {
         ResumeDrawing();
         EndUpdate();
+        dropCopy();
         throw;
     }
     ResumeDrawing();
     EndUpdate();
-    // Most components never read their element again (writing builds a new
-    // one): its memory goes back to the shared document at once.
-    if (!KeepsXmlAfterReading()) {
-        FXmlReader->SetComXmlNode(pugi::xml_node());
-        FXmlDocument->remove_child(FXmlNode);
-        FXmlNode = pugi::xml_node();
-    }
+    dropCopy();
 }

@@ -97,6 +97,72 @@ public:
     static bool IsActive();
 };
 
+// A value range made on first use. A TRange is a QObject (some 150 bytes on
+// the heap with its private data); most components never hand theirs out,
+// so until someone asks for the object only its four numbers are kept.
+class TBrimLazyRange
+{
+public:
+    TBrimLazyRange(float AFrequency, float AMin, float AMax, float AValue)
+        : FFrequency(AFrequency), FMin(AMin), FMax(AMax), FValue(AValue)
+    {
+    }
+    TBrimLazyRange(const TBrimLazyRange &) = delete;
+    TBrimLazyRange &operator=(const TBrimLazyRange &) = delete;
+
+    // The object, made now if it was not yet; it keeps the numbers from then on.
+    TRange *Get() const
+    {
+        if (!FRange)
+            FRange = std::make_unique<TRange>(FValue, FMin, FMax, FFrequency);
+        return FRange.get();
+    }
+    float Value() const { return FRange ? FRange->Value() : FValue; }
+    float Min() const { return FRange ? FRange->Min() : FMin; }
+    float Max() const { return FRange ? FRange->Max() : FMax; }
+    float Frequency() const { return FRange ? FRange->Frequency() : FFrequency; }
+    void SetValue(float AValue)
+    {
+        if (FRange)
+            FRange->SetValue(AValue);
+        else
+            FValue = AValue;
+    }
+    void SetBounds(float AFrequency, float AMin, float AMax)
+    {
+        if (FRange) {
+            FRange->SetFrequency(AFrequency);
+            FRange->SetMax(AMax);
+            FRange->SetMin(AMin);
+        } else {
+            FFrequency = AFrequency;
+            FMin = AMin;
+            FMax = AMax;
+        }
+    }
+    // All four numbers of another range (nothing for none or itself).
+    void CopyFrom(const TRange *ASource)
+    {
+        if (!ASource || ASource == FRange.get())
+            return;
+        if (FRange) {
+            FRange->CopyFrom(ASource);
+            return;
+        }
+        FFrequency = ASource->Frequency();
+        FMin = ASource->Min();
+        FMax = ASource->Max();
+        FValue = ASource->Value();
+    }
+
+private:
+    mutable std::unique_ptr<TRange> FRange;
+    float FFrequency;
+    float FMin;
+    float FMax;
+    float FValue;
+};
+
 class TBrimComponent : public TBrimDispatcherControl
 {
     Q_OBJECT
@@ -261,11 +327,11 @@ public:
     virtual void SetBorderVisible(bool AValue);
     TBrimComStatus2 Status() const { return FStatus; }
     virtual void SetStatus(TBrimComStatus2 AValue);
-    TRange *Alpha() const { return FAlpha.get(); }
+    TRange *Alpha() const { return FAlpha.Get(); }
     virtual void SetAlpha(TRange *AValue);
     TRange *GetAlpha100();
     void SetAlpha100(TRange *AValue);
-    TRange *Rotation() const { return FRotation.get(); }
+    TRange *Rotation() const { return FRotation.Get(); }
     void SetRotation(TRange *AValue);
     TAlphaColor BackgroundColor() const { return FBackgroundColor; }
 
@@ -273,9 +339,9 @@ public:
     void SetShowHorizontalScrollBar(bool AValue);
     bool ShowVerticalScrollBar() const { return FIsShowVerticalbar; }
     void SetShowVerticalScrollBar(bool AValue);
-    TRange *HScrollProgress() const { return FHorizontalProgress.get(); }
+    TRange *HScrollProgress() const { return FHorizontalProgress.Get(); }
     void SetHScrollProgress(TRange *AValue);
-    TRange *VScrollProgress() const { return FVerticalProgress.get(); }
+    TRange *VScrollProgress() const { return FVerticalProgress.Get(); }
     void SetVScrollProgress(TRange *AValue);
     void SetHorizontalScrollBarRect(const QRectF &ARect);
     void SetVerticalScrollBarRect(const QRectF &ARect);
@@ -284,9 +350,9 @@ public:
     void SetUseShadowEffect(bool AValue);
     TAlphaColor ShadowColor() const { return FShadowColor; }
     void SetShadowColor(TAlphaColor AValue);
-    TRange *ShadowOffset() const { return FShadowOffset.get(); }
-    TRange *ShadowAngle() const { return FShadowAngle.get(); }
-    TRange *ShadowBlur() const { return FShadowBlur.get(); }
+    TRange *ShadowOffset() const { return FShadowOffset.Get(); }
+    TRange *ShadowAngle() const { return FShadowAngle.Get(); }
+    TRange *ShadowBlur() const { return FShadowBlur.Get(); }
 
     // --- state flags set by subclasses and the editor
     bool IsPreview() const { return FIsPreview; }
@@ -471,6 +537,8 @@ private:
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node &AStatesNode);
     std::unique_ptr<TRange> NewRange(float AFrequency, float AMin, float AMax, float AValue);
+    // SetAlpha with the current opacity range.
+    void ReapplyAlpha();
 
     // construction arguments
     IBrimComGroup *FParentGroup;
@@ -527,16 +595,16 @@ private:
     bool FIsDrawNoShowState = true;
     bool FIsCanTransToOtherCom = true;
     bool FIsUseShadowEffect = false;
-    std::unique_ptr<TRange> FShadowOffset;
-    std::unique_ptr<TRange> FShadowAngle;
-    std::unique_ptr<TRange> FShadowBlur;
+    TBrimLazyRange FShadowOffset{1, 0, 10, 3};
+    TBrimLazyRange FShadowAngle{45, 0, 360, 45};
+    TBrimLazyRange FShadowBlur{0.1f, 0, 1, 0.5f};
     TAlphaColor FShadowColor = 0xFF000000;
     TAlphaColor FColor = 0xFFFFFFFF;
     TAlphaColor FBorderColor = 0xFF666666;
     bool FIsRepeaterChild = false;
     bool FIsHovered = false;
     bool FIsInMultiSelectScope = false;
-    std::unique_ptr<TRange> FRotation;
+    TBrimLazyRange FRotation{1, -360, 360, 0};
     std::unique_ptr<IBrimComInteractiveEntries> FInteractiveEntries;
     bool FIsShow = true;
     bool FHitTestChangedByIsShow = true;
@@ -566,15 +634,15 @@ private:
     bool FIsActualBorderVisible = true;
     bool FIsAutoDrawlSkin = true;
     bool FIsFillSelectedBackground = true;
-    std::unique_ptr<TRange> FVerticalProgress;
-    std::unique_ptr<TRange> FHorizontalProgress;
+    TBrimLazyRange FVerticalProgress{10, 0, 100, 0};
+    TBrimLazyRange FHorizontalProgress{10, 0, 100, 0};
     bool FIsTestActualRect = false;
     bool FIsSizingProportionAllowed = true;
     bool FIsProportionAlways = false;
     bool FIsSnapAlignInnerRect = false;
     bool FIsPreview = false;
     TDirections FNormalSizeMode;
-    std::unique_ptr<TRange> FAlpha;
+    TBrimLazyRange FAlpha{0.1f, 0, 1, 1};
     std::unique_ptr<TRange> FAlpha100;
     TStrokeBrush FSelStroke;
     TStrokeBrush FNoShowStroke;

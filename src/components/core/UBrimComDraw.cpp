@@ -318,9 +318,9 @@ void TBrimComponent::DrawScrollBars(TCanvas &Canvas)
         Canvas.FillRect(t, 3, 3, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0x80000000));
     };
     if (FIsShowVerticalbar && FShowVerticalbarAllowed)
-        draw(vertical, FVerticalProgress ? FVerticalProgress->Value() : 0, true);
+        draw(vertical, FVerticalProgress.Value(), true);
     if (FIsShowHorizontalBar && FShowHorizontalBarAllowed)
-        draw(horizontal, FHorizontalProgress ? FHorizontalProgress->Value() : 0, false);
+        draw(horizontal, FHorizontalProgress.Value(), false);
 }
 
 // ====================================================================== flags and switches

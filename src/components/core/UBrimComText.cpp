@@ -112,16 +112,12 @@ TBrimTextComponent::TBrimTextComponent(IBrimComGroup *AParentGroup, const QStrin
                                        IPageWorkerLayer *APageLayer, int AZOrder)
     : TBrimComponent(AParentGroup, AComTypeID, APageLayer, AZOrder)
 {
-    FLineSpacingMultiple = std::make_unique<TRange>(1, 1, 10, 0.1f);
     FLineSpacingValue = 0;
     FFontInfo = std::make_unique<TBrimFontInfo>();
     FFontInfo->OnFamilyChange = [this] { FontFamilyChanged(); };
     FFontInfo->OnFontStyleChange = [this] { FontStylesChanged(); };
     FFontInfo->OnWeightChange = [this] { FontWeightChanged(); };
     FIsInputingWhenPreview = false;
-    FTextFontStylesEnum = std::make_unique<TFontStylesEnum>();
-    FTextHAlignEnum = std::make_unique<TTextHAlignEnum>();
-    FTextVAlignEnum = std::make_unique<TTextVAlignEnum>();
 }
 
 TBrimTextComponent::~TBrimTextComponent()
@@ -152,9 +148,12 @@ void TBrimTextComponent::InitializeCom()
     FTextItemsList.clear();
     SetMultilineText(QString());
 
-    FTextFontStylesEnum->SetFontStyles(GetTextFontStyles());
-    FTextHAlignEnum->SetTextHAlign(FTextHAlign);
-    FTextVAlignEnum->SetTextVAlign(FTextVAlign);
+    if (FTextFontStylesEnum)
+        FTextFontStylesEnum->SetFontStyles(GetTextFontStyles());
+    if (FTextHAlignEnum)
+        FTextHAlignEnum->SetTextHAlign(FTextHAlign);
+    if (FTextVAlignEnum)
+        FTextVAlignEnum->SetTextVAlign(FTextVAlign);
     FSelectedColor = ComModelManager().GetDefaultSelectedColor();
     FIsNeedMeasureSize = true;
     FCanInputTextWhenPreview = false;
@@ -287,7 +286,8 @@ void TBrimTextComponent::SetTextHAlign(THoriAlign AValue)
     if (FTextHAlign == AValue)
         return;
     FTextHAlign = AValue;
-    FTextHAlignEnum->SetTextHAlign(AValue);
+    if (FTextHAlignEnum)
+        FTextHAlignEnum->SetTextHAlign(AValue);
     DoSetTextHAlign();
     SetNeedMeasureSize(true);
 }
@@ -297,7 +297,8 @@ void TBrimTextComponent::SetTextVAlign(TVertAlign AValue)
     if (FTextVAlign == AValue)
         return;
     FTextVAlign = AValue;
-    FTextVAlignEnum->SetTextVAlign(AValue);
+    if (FTextVAlignEnum)
+        FTextVAlignEnum->SetTextVAlign(AValue);
     DoSetTextVAlign();
     SetNeedMeasureSize(true);
 }
@@ -339,9 +340,9 @@ void TBrimTextComponent::SetTextPadding(int AValue)
 
 void TBrimTextComponent::SetLineSpacingMultiple(TRange *AValue)
 {
-    if (!AValue || AValue->Value() == FLineSpacingMultiple->Value())
+    if (!AValue || AValue->Value() == FLineSpacingMultiple.Value())
         return;
-    FLineSpacingMultiple->CopyFrom(AValue);
+    FLineSpacingMultiple.CopyFrom(AValue);
     DoSetLineSpacing();
     SetNeedMeasureSize(true);
     Repaint();
@@ -354,12 +355,17 @@ void TBrimTextComponent::SetTextFontFamily(const QString &AValue)
 
 void TBrimTextComponent::SetTextFontStyles(TFontStyles AValue)
 {
-    FTextFontStylesEnum->SetFontStyles(AValue);
+    if (FTextFontStylesEnum)
+        FTextFontStylesEnum->SetFontStyles(AValue);
     FFontInfo->SetFontStyle(AValue);
 }
 
 TFontStylesEnum *TBrimTextComponent::GetStylesEnum()
 {
+    // The pickers (QObjects with their icons) are made when the property
+    // panel first asks, not with every component.
+    if (!FTextFontStylesEnum)
+        FTextFontStylesEnum = std::make_unique<TFontStylesEnum>();
     FTextFontStylesEnum->SetFontStyles(GetTextFontStyles());
     return FTextFontStylesEnum.get();
 }
@@ -380,6 +386,8 @@ void TBrimTextComponent::SetStylesEnum(TFontStylesEnum *AValue)
 
 TTextHAlignEnum *TBrimTextComponent::GetTextHAlignEnum()
 {
+    if (!FTextHAlignEnum)
+        FTextHAlignEnum = std::make_unique<TTextHAlignEnum>();
     FTextHAlignEnum->SetTextHAlign(GetTextHAlign());
     return FTextHAlignEnum.get();
 }
@@ -392,6 +400,8 @@ void TBrimTextComponent::SetTextHAlignEnum(TTextHAlignEnum *AValue)
 
 TTextVAlignEnum *TBrimTextComponent::GetTextVAlignEnum()
 {
+    if (!FTextVAlignEnum)
+        FTextVAlignEnum = std::make_unique<TTextVAlignEnum>();
     FTextVAlignEnum->SetTextVAlign(GetTextVAlign());
     return FTextVAlignEnum.get();
 }
@@ -505,7 +515,7 @@ void TBrimTextComponent::MeasureSize()
     ApplyCanvasFont();
     if (HasPublishedProperty(QStringLiteral("LineSpacingMultiple")))
         FLineSpacingValue = static_cast<float>(
-            RoundHalfEven(MeasureText(QStringLiteral("YLj")).height() * FLineSpacingMultiple->Value()));
+            RoundHalfEven(MeasureText(QStringLiteral("YLj")).height() * FLineSpacingMultiple.Value()));
     const float oldW = Width();
     const float oldH = Height();
     DoBeforeMeasureSize();
@@ -587,7 +597,7 @@ void TBrimTextComponent::PropertyToXML(pugi::xml_node AComNode)
     WritePropString(QStringLiteral("text"), URLEncode(FText));
     WritePropInt(QStringLiteral("textColor"), static_cast<quint32>(FTextColor));
     WritePropInt(QStringLiteral("textSize"), FTextSize);
-    WritePropFloat(QStringLiteral("lineSpacingMultiple"), FLineSpacingMultiple->Value());
+    WritePropFloat(QStringLiteral("lineSpacingMultiple"), FLineSpacingMultiple.Value());
     WritePropString(QStringLiteral("textAlign"), TEnumHelper<THoriAlign>::EnumToStr(GetTextHAlign()));
     WritePropString(QStringLiteral("textVAlign"), TEnumHelper<TVertAlign>::EnumToStr(GetTextVAlign()));
     WritePropBool(QStringLiteral("textWordWrap"), FTextWordWrap);
@@ -620,7 +630,7 @@ void TBrimTextComponent::XMLToProperty(pugi::xml_node AComNode)
     SetTextHAlign(TEnumHelper<THoriAlign>::StrToEnum(ReadPropString(QStringLiteral("textAlign"))));
     SetTextVAlign(TEnumHelper<TVertAlign>::StrToEnum(ReadPropString(QStringLiteral("textVAlign"))));
     SetTextWordWrap(ReadPropBool(QStringLiteral("textWordWrap")));
-    FLineSpacingMultiple->SetValue(ReadPropFloat(QStringLiteral("lineSpacingMultiple")));
+    FLineSpacingMultiple.SetValue(ReadPropFloat(QStringLiteral("lineSpacingMultiple")));
     SetUseDefaultTextSize(ReadPropBool(QStringLiteral("useDefaultTextSize")));
     FUseDefaultFamily = ReadAttrBool(font, QStringLiteral("useDefaultFontFamily"), true);
     // A component without items keeps the index it has: clamping the stored

@@ -150,7 +150,7 @@ public:
     void SetTextWordWrap(bool AValue);
     int TextPadding() const { return FTextPadding; }
     void SetTextPadding(int AValue);
-    TRange *LineSpacingMultiple() const { return FLineSpacingMultiple.get(); }
+    TRange *LineSpacingMultiple() const { return FLineSpacingMultiple.Get(); }
     void SetLineSpacingMultiple(TRange *AValue);
     float LineSpacingValue() const { return FLineSpacingValue; }
     const QRectF &InputRect() const { return FInputRect; }
@@ -239,7 +239,7 @@ private:
     std::unique_ptr<TFontStylesEnum> FTextFontStylesEnum;
     std::unique_ptr<TTextHAlignEnum> FTextHAlignEnum;
     std::unique_ptr<TTextVAlignEnum> FTextVAlignEnum;
-    std::unique_ptr<TRange> FLineSpacingMultiple;
+    TBrimLazyRange FLineSpacingMultiple{0.1f, 1, 10, 1};
     float FLineSpacingValue = 0;
     int FCountOfSetText = 0;
     bool FIsNeedMeasureSize = true;

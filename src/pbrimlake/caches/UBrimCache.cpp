@@ -590,6 +590,12 @@ const QImage &TBrimPageCache::Bitmap()
     return FBitmap;
 }
 
+void TBrimPageCache::HoldBitmap(const QImage &ABitmap)
+{
+    FBitmap = ABitmap;
+    FBitmapRead = true;
+}
+
 QImage TBrimPageCache::GetSnapBitmap() const
 {
     if (!FBitmap.isNull())
@@ -753,6 +759,14 @@ std::unique_ptr<TBrimPageCache> TBrimCacheManager::FindPageCache(TBrimPageCacheQ
         }
         if (result && !result->IsEqualQuery(*AQuery))
             result.reset();
+        // A picture read before in this session is not decoded again.
+        if (result) {
+            const QImage kept = FindDecoded(*result);
+            if (!kept.isNull())
+                result->HoldBitmap(kept);
+            else if (!result->Bitmap().isNull())
+                KeepDecoded(*result, result->Bitmap());
+        }
         // A picture that cannot be read (damaged, or enciphered under
         // another key) is made again.
         if (result && result->Bitmap().isNull()) {
@@ -786,12 +800,64 @@ bool TBrimCacheManager::AddCache(TBrimPageCache *APageCache)
     entry->Assign(*APageCache);
     CacheCopyShell(*entry, *APageCache);
     FDictImage[APageCache->PageID()] = std::move(entry);
+    // A new picture is decoded from its file when first asked for, as any.
+    KeepDecoded(*APageCache, QImage());
     return true;
 }
 
 void TBrimCacheManager::Clear()
 {
     FDictImage.clear();
+    FDecoded.clear();
+    FDecodedBytes = 0;
+}
+
+namespace {
+
+// The picture file's size and time, which tell a file written since.
+std::pair<qint64, qint64> CachePictureStamp(const QString &AFileName)
+{
+    const QFileInfo fi(AFileName);
+    if (AFileName.isEmpty() || !fi.isFile())
+        return {-1, 0};
+    return {fi.size(), fi.lastModified().toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+void TBrimCacheManager::KeepDecoded(const TBrimPageCache &APageCache, const QImage &AImage)
+{
+    if (auto it = FDecoded.find(APageCache.PageID()); it != FDecoded.end()) {
+        FDecodedBytes -= it->second.Image.sizeInBytes();
+        FDecoded.erase(it);
+    }
+    const auto [size, time] = CachePictureStamp(APageCache.PictureFileName());
+    if (AImage.isNull() || size < 0 || AImage.sizeInBytes() > DecodedPictureBudget / 4)
+        return;
+    // The least recently used go first.
+    while (!FDecoded.empty() && FDecodedBytes + AImage.sizeInBytes() > DecodedPictureBudget) {
+        auto oldest = std::min_element(FDecoded.begin(), FDecoded.end(),
+                                       [](const auto &a, const auto &b) { return a.second.Used < b.second.Used; });
+        FDecodedBytes -= oldest->second.Image.sizeInBytes();
+        FDecoded.erase(oldest);
+    }
+    FDecoded[APageCache.PageID()] = TDecodedPicture{APageCache.Key(), size, time, AImage, ++FDecodedClock};
+    FDecodedBytes += AImage.sizeInBytes();
+}
+
+QImage TBrimCacheManager::FindDecoded(const TBrimPageCache &APageCache)
+{
+    const auto it = FDecoded.find(APageCache.PageID());
+    if (it == FDecoded.end())
+        return QImage();
+    const auto [size, time] = CachePictureStamp(APageCache.PictureFileName());
+    if (it->second.Key != APageCache.Key() || it->second.FileSize != size || it->second.FileTime != time) {
+        FDecodedBytes -= it->second.Image.sizeInBytes();
+        FDecoded.erase(it);
+        return QImage();
+    }
+    it->second.Used = ++FDecodedClock;
+    return it->second.Image;
 }
 
 void TBrimCacheManager::Load()

@@ -197,6 +197,8 @@ public:
     QImage GetSnapBitmap() const;
     // The held picture, read from the file on first use.
     const QImage &Bitmap();
+    // Holds a picture already read (none is read from the file then).
+    void HoldBitmap(const QImage &ABitmap);
 
     // Files of this page in the cache folder; empty when the ID cannot be a
     // file name.
@@ -225,6 +227,8 @@ class TBrimCacheManager
 public:
     // Folders of more than this many bytes are wiped at start.
     static constexpr qint64 MaxCacheSize = 314572800;
+    // Pictures read in this session are kept decoded up to this many bytes.
+    static constexpr qint64 DecodedPictureBudget = qint64(96) << 20;
     static constexpr const char *IndexVersion = "1.5";
 
     // Loads the index of the folder; with ACheckSize the folder's size is
@@ -275,8 +279,24 @@ public:
     static int CompareVersions(const QString &A, const QString &B);
 
 private:
+    // A picture decoded for an entry, valid while the entry and the file on
+    // disk are the ones it was read for.
+    struct TDecodedPicture
+    {
+        QString Key;
+        qint64 FileSize = -1;
+        qint64 FileTime = 0;
+        QImage Image;
+        quint64 Used = 0;
+    };
+    void KeepDecoded(const TBrimPageCache &APageCache, const QImage &AImage);
+    QImage FindDecoded(const TBrimPageCache &APageCache);
+
     QString FFolder;
     std::map<QString, std::unique_ptr<TBrimPageCacheQueryParameter>> FDictImage;
+    std::map<QString, TDecodedPicture> FDecoded;
+    qint64 FDecodedBytes = 0;
+    quint64 FDecodedClock = 0;
     QString FVersion;
     std::shared_ptr<ICacheAdapter> FCacheAdapter;
     QFuture<void> FSizeCheck;
