@@ -103,6 +103,14 @@ struct TStartupBench
         return env;
     }
 
+    // The program built beside the benchmark, or the one BRIM_STARTUP_PROGRAM
+    // names (another build of it, measured the same way).
+    static QString Program()
+    {
+        const QString other = qEnvironmentVariable("BRIM_STARTUP_PROGRAM");
+        return other.isEmpty() ? QStringLiteral(BRIMLAKE_EXE) : other;
+    }
+
     // The shown line of the log, once written.
     QString ShownLine() const
     {
@@ -131,7 +139,7 @@ struct TStartupBench
         program.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
-        program.start(QStringLiteral(BRIMLAKE_EXE), {QStringLiteral("--service-config"), ConfigFile});
+        program.start(Program(), {QStringLiteral("--service-config"), ConfigFile});
         QString line;
         QEventLoop loop;
         QTimer poll;

@@ -72,6 +72,9 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     FCanStartPreview = true;
     FUserLibHasLoaded = false;
     setWindowState(Qt::WindowMaximized);
+    // The icon libraries load on a worker while the window is built; the
+    // first use of them waits (AppInit's at the latest).
+    TIconManager::I()->StartLoading();
 
     BuildActions();
     BuildMenus();
@@ -115,28 +118,6 @@ void TFrm_Main::AppInit()
     InitWindowSize();
     InitNetworkAndUser();
     InitComModels();
-    // The icon libraries load in preview-app mode too (a stand-alone preview
-    // draws library icons); only the panel is left out there.
-    TIconManager::I()->LoadLibrary();
-    if (!IsPreviewAppMode) {
-        TIconManager::I()->CreateLibPanel(Pnl_Icons);
-        TIconManager::I()->BuildLibrary();
-        TBrimIconEvent *events = TIconManager::I()->Event();
-        QPointer<TFrm_Main> self(this);
-        events->OnSearchEvent = [self](TBrimBaseIconAsset *AAsset) {
-            if (self)
-                self->OnIconSearchEvent(AAsset);
-        };
-        events->OnStartDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
-            if (self)
-                self->OnIconStartDragEvent(ASender, AAsset);
-        };
-        events->OnEndDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
-            if (self)
-                self->OnIconEndDragEvent(ASender, AAsset);
-        };
-        events->OnIconClickEvent = [](TBrimBaseIconAsset *) {};
-    }
     InitRecentMenu();
     InitLanguageMenu();
     InitiaLeftPanel();
@@ -154,6 +135,33 @@ void TFrm_Main::AppInit()
     CreateScrollClipManager();
     InitStringResource();
     InitCloudSync();
+    // The icon libraries load in preview-app mode too (a stand-alone preview
+    // draws library icons); only the panel is left out there. Last, so that
+    // the load started with the window has had the longest time; a failed
+    // load raises here.
+    TIconManager::I()->LoadLibrary();
+    if (!IsPreviewAppMode) {
+        TIconManager::I()->CreateLibPanel(Pnl_Icons);
+        // Filling the icon lists is a good part of the start: the page is
+        // filled when it is shown (SwitchLibPanel), before it is painted.
+        if (FCurrentLibType == LtIcon)
+            TIconManager::I()->BuildLibrary();
+        TBrimIconEvent *events = TIconManager::I()->Event();
+        QPointer<TFrm_Main> self(this);
+        events->OnSearchEvent = [self](TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconSearchEvent(AAsset);
+        };
+        events->OnStartDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconStartDragEvent(ASender, AAsset);
+        };
+        events->OnEndDragEvent = [self](QObject *ASender, TBrimBaseIconAsset *AAsset) {
+            if (self)
+                self->OnIconEndDragEvent(ASender, AAsset);
+        };
+        events->OnIconClickEvent = [](TBrimBaseIconAsset *) {};
+    }
 }
 
 void TFrm_Main::InitStates()

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -110,10 +112,79 @@ QImage UiPicture(const QString &AName, int ASize, const QColor &AInk, qreal ADpr
     return img;
 }
 
-QIcon UiIcon(const QString &AName, int ASize, const QColor &AInk)
+namespace {
+
+QIcon DrawnUiIcon(const QString &AName, int ASize, const QColor &AInk)
 {
     QIcon icon;
     for (qreal dpr : {1.0, 2.0})
         icon.addPixmap(QPixmap::fromImage(UiPicture(AName, ASize, AInk, dpr)));
     return icon;
+}
+
+// Draws the icon when it is first asked for: most actions sit in menus that
+// a start never opens. From then on it answers as the drawn icon.
+class TUiIconEngine final : public QIconEngine
+{
+public:
+    TUiIconEngine(const QString &AName, int ASize, const QColor &AInk) : FName(AName), FSize(ASize), FInk(AInk) {}
+
+    void paint(QPainter *APainter, const QRect &ARect, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        Drawn().paint(APainter, ARect, Qt::AlignCenter, AMode, AState);
+    }
+    // Sizes here are device pixels: the drawn icon is asked at density 1,
+    // or it would scale them by the screen's once more.
+    QSize actualSize(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return Drawn().pixmap(ASize, 1.0, AMode, AState).size();
+    }
+    QPixmap pixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return Drawn().pixmap(ASize, 1.0, AMode, AState);
+    }
+    QPixmap scaledPixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState, qreal AScale) override
+    {
+        return Drawn().pixmap(ASize, AScale, AMode, AState);
+    }
+    void addPixmap(const QPixmap &APixmap, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        Drawn();
+        FDrawn.addPixmap(APixmap, AMode, AState);
+    }
+    void addFile(const QString &AFileName, const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        Drawn();
+        FDrawn.addFile(AFileName, ASize, AMode, AState);
+    }
+    QList<QSize> availableSizes(QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return Drawn().availableSizes(AMode, AState);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TUiIconEngine"); }
+    QIconEngine *clone() const override { return new TUiIconEngine(*this); }
+
+private:
+    const QIcon &Drawn()
+    {
+        if (FDrawn.isNull())
+            FDrawn = DrawnUiIcon(FName, FSize, FInk);
+        return FDrawn;
+    }
+
+    QString FName;
+    int FSize;
+    QColor FInk;
+    QIcon FDrawn;
+};
+
+} // namespace
+
+QIcon UiIcon(const QString &AName, int ASize, const QColor &AInk)
+{
+    // A missing picture is reported (and drawn as such) at once.
+    if (!HasUiPicture(AName))
+        return DrawnUiIcon(AName, ASize, AInk);
+    return QIcon(new TUiIconEngine(AName, ASize, AInk));
 }

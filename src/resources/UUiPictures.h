@@ -21,7 +21,8 @@ bool HasUiPicture(const QString &AName);
 // colour (the accent stays); ADpr 0 takes the highest density of the screens.
 // A name the set lacks gives the generic picture and one log line.
 QImage UiPicture(const QString &AName, int ASize, const QColor &AInk = QColor(), qreal ADpr = 0);
-// The picture at 1x and 2x for menus and item views; disabled look by Qt.
+// The picture at 1x and 2x for menus and item views, drawn when first asked
+// for; disabled look by Qt.
 QIcon UiIcon(const QString &AName, int ASize = 16, const QColor &AInk = QColor());
 // The density UiPicture uses when none is given.
 qreal UiPictureDpr();

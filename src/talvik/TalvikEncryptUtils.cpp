@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QMessageAuthenticationCode>
 #include <QMutex>
@@ -57,6 +58,64 @@ bool RandomBytes(QByteArray &bytes, int count)
     return RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) == 1;
 }
 
+// A derivation is slow by design, and a file holds many encrypted fields:
+// the keys are kept per pass phrase and salt while the process runs, and a
+// pass phrase encrypts under one random salt per process (each text still
+// gets a random IV and a tag of its own), so that the fields written together
+// are read back with one derivation. The pass phrases are held in memory all
+// the same; the keys add nothing to that.
+struct DerivedKeyPair
+{
+    QByteArray Enc, Mac;
+};
+
+constexpr int kMaxDerivedKeys = 256;
+QMutex g_derivedMutex;
+QHash<QByteArray, DerivedKeyPair> g_derivedKeys; // pass phrase digest + salt
+QHash<QByteArray, QByteArray> g_encryptSalts;    // pass phrase digest
+
+QByteArray PassPhraseId(const QByteArray &passPhrase)
+{
+    return QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha256);
+}
+
+bool KeysFor(const QByteArray &passPhrase, const QByteArray &salt, QByteArray &encKey, QByteArray &macKey)
+{
+    const QByteArray id = PassPhraseId(passPhrase) + salt;
+    {
+        QMutexLocker lock(&g_derivedMutex);
+        const auto known = g_derivedKeys.constFind(id);
+        if (known != g_derivedKeys.constEnd()) {
+            encKey = known->Enc;
+            macKey = known->Mac;
+            return true;
+        }
+    }
+    if (!DeriveKeys(passPhrase, salt, encKey, macKey))
+        return false;
+    QMutexLocker lock(&g_derivedMutex);
+    // Old files carry a salt per field: the memory stays bounded.
+    if (g_derivedKeys.size() >= kMaxDerivedKeys)
+        g_derivedKeys.clear();
+    g_derivedKeys.insert(id, {encKey, macKey});
+    return true;
+}
+
+bool EncryptionSalt(const QByteArray &passPhrase, QByteArray &salt)
+{
+    const QByteArray id = PassPhraseId(passPhrase);
+    QMutexLocker lock(&g_derivedMutex);
+    const auto known = g_encryptSalts.constFind(id);
+    if (known != g_encryptSalts.constEnd()) {
+        salt = *known;
+        return true;
+    }
+    if (!RandomBytes(salt, kSaltLen))
+        return false;
+    g_encryptSalts.insert(id, salt);
+    return true;
+}
+
 QByteArray ReadAllFromStart(QIODevice &device)
 {
     if (!device.isSequential())
@@ -80,7 +139,7 @@ bool WriteAllFromStart(QIODevice &device, const QByteArray &bytes)
 bool TDesUtil::Encrypt(const QByteArray &plain, const QByteArray &key, QByteArray &cipher)
 {
     QByteArray salt, iv, encKey, macKey;
-    if (!RandomBytes(salt, kSaltLen) || !RandomBytes(iv, kIvLen) || !DeriveKeys(key, salt, encKey, macKey))
+    if (!EncryptionSalt(key, salt) || !RandomBytes(iv, kIvLen) || !KeysFor(key, salt, encKey, macKey))
         return false;
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
@@ -111,7 +170,7 @@ bool TDesUtil::Decrypt(const QByteArray &cipher, const QByteArray &key, QByteArr
     const QByteArray signedPart = cipher.left(cipher.size() - kTagLen);
     const QByteArray tag = cipher.right(kTagLen);
     QByteArray encKey, macKey;
-    if (!DeriveKeys(key, salt, encKey, macKey))
+    if (!KeysFor(key, salt, encKey, macKey))
         return false;
     const QByteArray expected = QMessageAuthenticationCode::hash(signedPart, macKey, QCryptographicHash::Sha256);
     if (CRYPTO_memcmp(expected.constData(), tag.constData(), size_t(kTagLen)) != 0)

@@ -3,6 +3,9 @@
 // HMAC-SHA256 tag (encrypt-then-MAC), keys derived from a pass phrase with
 // PBKDF2. Layout: "BLE1", 16-byte salt, 16-byte IV, ciphertext, 32-byte tag.
 // The program reads only what it writes itself, so no outside format applies.
+// Derived keys are kept while the process runs, and one pass phrase encrypts
+// under one salt per process (a random IV per text): fields written together
+// read back with one derivation.
 #include <QByteArray>
 #include <QString>
 

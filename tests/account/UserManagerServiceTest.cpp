@@ -161,6 +161,9 @@ TEST_F(UserManagerServiceTest, ARestartLogsInFromTheStoredTokenUntilLogout)
     const QString email = NewAccount();
     ASSERT_TRUE(Send(false, email, QStringLiteral("secret-1")).Ok);
     const QString token = M().CurrentUser()->SID();
+    const QString profileFile = GetUserDataDir() + QStringLiteral("/Brimlake.dat");
+    const QByteArray stored = brim::test::ReadFile(profileFile);
+    ASSERT_FALSE(stored.isEmpty());
 
     NewManager().AutoLoginUser();
     ASSERT_NE(M().CurrentUser(), nullptr);
@@ -169,8 +172,11 @@ TEST_F(UserManagerServiceTest, ARestartLogsInFromTheStoredTokenUntilLogout)
     EXPECT_EQ(M().CurrentUser()->SID(), token);
     EXPECT_TRUE(M().CheckLogin(false));
     EXPECT_EQ(Display->Login, 0);
+    // Neither login changed the account: the stored login was not written again.
+    EXPECT_EQ(brim::test::ReadFile(profileFile), stored);
 
     M().Logout();
+    EXPECT_NE(brim::test::ReadFile(profileFile), stored);
     NewManager().AutoLoginUser();
     EXPECT_EQ(M().CurrentUser(), nullptr);
     EXPECT_FALSE(M().CheckLogin(false));

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,82 @@ TEST_F(UserProfileTest, RecordingKeepsOneEntryPerEmailLastFirstAndNoPassword)
     EXPECT_EQ(again->LastUser()->NickName(), QStringLiteral("ann & co"));
     EXPECT_TRUE(again->LastUser()->HasCredentials());
     EXPECT_EQ(again->UserList()[1]->Email(), QStringLiteral("bob@example.org"));
+}
+
+// Each write encrypts with fresh IVs, so unchanged bytes mean no write.
+TEST_F(UserProfileTest, TheFileIsRewrittenOnlyWhenTheProfileChanged)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TUserProfile &)> Change;
+        std::function<bool(const TUserProfile &)> ReadBack; // nullptr: nothing changed
+    };
+    const Case cases[] = {
+        {"the same user recorded again (the offline login at start)",
+         [](TUserProfile &p) {
+             TUserInfo same;
+             same.Assign(*p.LastUser());
+             p.SetLastUser(&same);
+         },
+         nullptr},
+        {"a new token",
+         [](TUserProfile &p) {
+             TUserInfo u;
+             u.Assign(*p.LastUser());
+             u.SetSID(QStringLiteral("tok-2"));
+             p.SetLastUser(&u);
+         },
+         [](const TUserProfile &p) { return p.LastUser()->SID() == QStringLiteral("tok-2"); }},
+        {"a new nickname",
+         [](TUserProfile &p) {
+             TUserInfo u;
+             u.Assign(*p.LastUser());
+             u.SetNickName(QStringLiteral("Ann"));
+             p.SetLastUser(&u);
+         },
+         [](const TUserProfile &p) { return p.LastUser()->NickName() == QStringLiteral("Ann"); }},
+        {"another last user",
+         [](TUserProfile &p) {
+             const TUserInfo bob = User(QStringLiteral("bob@example.org"));
+             p.SetLastUser(&bob);
+         },
+         [](const TUserProfile &p) { return p.LastUser()->Email() == QStringLiteral("bob@example.org"); }},
+        {"logged out",
+         [](TUserProfile &p) { p.SetLastUser(nullptr); },
+         [](const TUserProfile &p) { return p.LastUser() == nullptr && p.UserList().size() == 1; }},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(ProfileFile());
+        {
+            const auto first = TUserProfile::Create();
+            const TUserInfo ann = User(QStringLiteral("ann@example.org"));
+            first->SetLastUser(&ann);
+            ASSERT_TRUE(first->Save());
+        }
+        const QByteArray before = brim::test::ReadFile(ProfileFile());
+        ASSERT_FALSE(before.isEmpty());
+        const auto profile = TUserProfile::Create();
+        ASSERT_NE(profile->LastUser(), nullptr);
+        c.Change(*profile);
+        ASSERT_TRUE(profile->Save()) << c.Name;
+        const QByteArray after = brim::test::ReadFile(ProfileFile());
+        if (!c.ReadBack) {
+            EXPECT_EQ(after, before) << c.Name;
+            continue;
+        }
+        EXPECT_NE(after, before) << c.Name;
+        EXPECT_TRUE(c.ReadBack(*TUserProfile::Create())) << c.Name;
+        // Written once, the same content is not written again.
+        ASSERT_TRUE(profile->Save());
+        EXPECT_EQ(brim::test::ReadFile(ProfileFile()), after) << c.Name;
+    }
+    // A file removed behind the profile's back is written again.
+    const auto profile = TUserProfile::Create();
+    QFile::remove(ProfileFile());
+    ASSERT_TRUE(profile->Save());
+    EXPECT_FALSE(brim::test::ReadFile(ProfileFile()).isEmpty());
+    EXPECT_EQ(TUserProfile::Create()->UserList().size(), profile->UserList().size());
 }
 
 TEST_F(UserProfileTest, DamagedEntriesAndAddressesReadAsEmpty)

@@ -8,6 +8,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "resources/UBrimTypes.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -64,6 +65,8 @@ protected:
 
 TEST_F(MainWindowIconLibraryTest, ASavedPageWithLibraryIconsReopensDrawingThem)
 {
+    // Loaded afresh by this window's start, on its worker.
+    TIconManager::FreeInstance();
     TBrimPageWorker *worker = OpenNewProject(QStringLiteral("Icons.bl"));
     ASSERT_NE(worker, nullptr);
     const QString file = Window->ProjectManager() ? Dir.filePath(QStringLiteral("Icons.bl")) : QString();
@@ -116,11 +119,16 @@ TEST_F(MainWindowIconLibraryTest, StartLoadsTheLibrariesAndHostsThePanelOutsideP
 
     IsPreviewAppMode = false;
     TIconManager::FreeInstance();
-    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("IconPage.bl")), nullptr);
     auto *panel = Window->Pnl_Icons->findChild<TIconPanelStandIn *>();
     ASSERT_NE(panel, nullptr);
-    // Built at start (and again when the signed-in user is shown).
-    EXPECT_GE(TIconPanelStandIn::Built, 1);
+    // Filled when the user shows the page (a sign-in refreshes it too).
+    const int hidden = TIconPanelStandIn::Built;
+    QWidget *button = Window->findChild<QWidget *>(QStringLiteral("Rect_Icons"));
+    ASSERT_TRUE(button && button->isVisible());
+    brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(TIconPanelStandIn::Built, hidden + 1);
+    EXPECT_TRUE(Window->Pnl_Icons->isVisible());
     const int built = TIconPanelStandIn::Built;
     // A language change reloads the groups and makes the panel again on them.
     TBrimSvgAsset *before = TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg"));

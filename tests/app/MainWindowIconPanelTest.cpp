@@ -42,6 +42,9 @@ protected:
     {
         MainWindowFixture::SetUp();
         TIconManager::RegisterPanelFactory(nullptr);
+        // Each window's start loads the libraries afresh, on its worker: the
+        // page must list them right on first use all the same.
+        TIconManager::FreeInstance();
     }
     void TearDown() override
     {

@@ -38,7 +38,9 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QDialog>
@@ -323,6 +325,36 @@ TEST_F(MainWindowLook, AMissingPictureIsTheDrawnStandInNeverAnEmptySquare)
     EXPECT_EQ(LookPictureFault(unknown), QStringLiteral("the stand-in picture"));
     EXPECT_EQ(LookPictureFault(ComLibraryThumb(QStringLiteral("NoSuchType"), QImage())),
               QStringLiteral("the stand-in picture"));
+}
+
+// Action icons are drawn when first shown: what they show then is the
+// picture at each density, in the normal and the disabled look.
+TEST_F(MainWindowLook, AnIconDrawnOnFirstUseShowsItsPictureAtEachDensity)
+{
+    const QColor ink(Qt::darkBlue);
+    QIcon eager;
+    for (qreal dpr : {1.0, 2.0})
+        eager.addPixmap(QPixmap::fromImage(UiPicture(QStringLiteral("save"), 16, ink, dpr)));
+    const QIcon icon = UiIcon(QStringLiteral("save"), 16, ink);
+    // A copy made before the first use shares what is drawn then.
+    const QIcon copy = icon;
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), eager.availableSizes());
+    for (qreal dpr : {1.0, 2.0})
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage drawn = icon.pixmap(QSize(16, 16), dpr, mode).toImage();
+            EXPECT_EQ(drawn.size(), QSize(16, 16) * dpr) << dpr;
+            EXPECT_TRUE(drawn == eager.pixmap(QSize(16, 16), dpr, mode).toImage()) << dpr << " " << int(mode);
+            EXPECT_GT(LookInkedPixels(drawn), 6);
+        }
+    EXPECT_FALSE(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage() == icon.pixmap(QSize(16, 16), 1.0).toImage());
+    QImage painted(16, 16, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter p(&painted);
+        copy.paint(&p, painted.rect());
+    }
+    EXPECT_TRUE(painted == eager.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(painted.format()));
 }
 
 // The recycle bin takes no room from the tree until its button asks for it,

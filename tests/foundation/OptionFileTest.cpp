@@ -167,6 +167,40 @@ TEST_F(OptionFileTest, TextCipher)
     EXPECT_EQ(TSecurityOptionBase::DecryptText(TSecurityOptionBase::EncryptText(QString())), QString());
 }
 
+// The derived keys are kept per pass phrase and salt: texts encrypted
+// together share a salt but nothing else, and a kept key opens nothing of
+// another pass phrase, however often it is tried.
+TEST_F(OptionFileTest, KeptKeysServeTheirPassPhraseOnly)
+{
+    const QByteArray texts[] = {"first", "second", "first"};
+    QList<QByteArray> ciphers;
+    for (const QByteArray &t : texts) {
+        QByteArray c;
+        ASSERT_TRUE(TDesUtil::Encrypt(t, "phrase A", c));
+        ciphers << c;
+    }
+    const int saltAt = 4, saltLen = 16, ivLen = 16;
+    for (const QByteArray &c : ciphers) {
+        EXPECT_EQ(c.mid(saltAt, saltLen), ciphers.first().mid(saltAt, saltLen));
+    }
+    EXPECT_NE(ciphers[0].mid(saltAt + saltLen, ivLen), ciphers[2].mid(saltAt + saltLen, ivLen));
+    EXPECT_NE(ciphers[0], ciphers[2]);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < ciphers.size(); ++i) {
+            QByteArray plain("untouched");
+            EXPECT_FALSE(TDesUtil::Decrypt(ciphers[i], "phrase B", plain)) << round << i;
+            EXPECT_EQ(plain, "untouched");
+            ASSERT_TRUE(TDesUtil::Decrypt(ciphers[i], "phrase A", plain));
+            EXPECT_EQ(plain, texts[i]);
+            QByteArray tampered = ciphers[i];
+            tampered[tampered.size() - 40] = char(tampered[tampered.size() - 40] ^ 0x01);
+            EXPECT_FALSE(TDesUtil::Decrypt(tampered, "phrase A", plain)) << round << i;
+        }
+    QByteArray other;
+    ASSERT_TRUE(TDesUtil::Encrypt("first", "phrase B", other));
+    EXPECT_NE(other.mid(saltAt, saltLen), ciphers.first().mid(saltAt, saltLen));
+}
+
 TEST_F(OptionFileTest, StreamCipher)
 {
     QByteArray plain("stream content"), cipher, back;

@@ -59,6 +59,21 @@ TEST(PageDataManagement, FailingOrIneffectiveEventEmptiesTheList)
     }
 }
 
+TEST(PageDataManagement, RemovingKeepsTheOrderOfTheOthers)
+{
+    FakePages f(4);
+    TBrimDocumentPageDataManagement m;
+    for (TBrimPage *p : f.pages)
+        m.AddLoadedPage(p);
+    m.RemoveLoadedPage(f.pages[1]);
+    m.RemoveLoadedPage(f.pages[1]); // not on the list: nothing
+    m.AddLoadedPage(f.pages[2]);
+    m.RemoveLoadedPage(f.pages[0]);
+    EXPECT_EQ(m.LoadedPages(), (QList<TBrimAbstractPage *>{f.pages[3], f.pages[2]}));
+    m.AddLoadedPage(f.pages[1]);
+    EXPECT_EQ(m.LoadedPages(), (QList<TBrimAbstractPage *>{f.pages[3], f.pages[2], f.pages[1]}));
+}
+
 TEST(PageDataManagement, ManualModeNeverCallsTheEvent)
 {
     FakePages f(3);

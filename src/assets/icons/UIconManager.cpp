@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QLayout>
 
+#include <utility>
+
 namespace {
 
 std::unique_ptr<TIconManager> &IconManagerInstance()
@@ -141,6 +143,7 @@ TIconManager::TIconManager() : FEvent(std::make_unique<TBrimIconEvent>())
 
 TIconManager::~TIconManager()
 {
+    WaitForLoad();
     RegisterIconAssetFinder(TIconAssetFinder());
     TComDataUpdateManager::SetPngIconLookup(nullptr);
     LanguageManager->Observable()->UnRegObserver(this);
@@ -152,13 +155,14 @@ TIconManager::~TIconManager()
     FIconLibrary.reset();
 }
 
-void TIconManager::LoadLibrary()
+bool TIconManager::BeginLoad()
 {
+    WaitForLoad();
     const QString key = LanguageManager->CurrentLanguageID().LangKey;
     // Without a loaded language (the headless tool) the key is empty: the
     // first call loads all the same.
     if (FLoaded && key == FOldLanguageID)
-        return;
+        return false;
     FLoaded = true;
     FOldLanguageID = key;
     // Nothing may draw or search the assets the reload frees.
@@ -166,6 +170,11 @@ void TIconManager::LoadLibrary()
         delete FPanel.data();
     FIconLibrary->SetWorkerDir(GetWireframeIconsDir());
     FSvgLibrary->SetWorkerDir(GetIconsDir() + QStringLiteral("/svg"));
+    return true;
+}
+
+void TIconManager::LoadGroups()
+{
     try {
         FIconLibrary->LoadLibs(nullptr);
         FSvgLibrary->LoadLibs([](const QString &AName) { CheckIconFont(AName); });
@@ -174,6 +183,70 @@ void TIconManager::LoadLibrary()
         throw;
     }
     FLoadError.clear();
+}
+
+void TIconManager::LoadLibrary()
+{
+    WaitForLoad();
+    const std::exception_ptr failure = std::exchange(FPendingFailure, nullptr);
+    // A load for another language supersedes the failed one.
+    if (BeginLoad())
+        LoadGroups();
+    else if (failure)
+        std::rethrow_exception(failure);
+}
+
+const QString &TIconManager::LoadError() const
+{
+    WaitForLoad();
+    return FLoadError;
+}
+
+void TIconManager::StartLoading()
+{
+    if (!BeginLoad())
+        return;
+    // The font check reads the font list; it is filled here, not on the
+    // worker. A list that stays empty would be filled again by others while
+    // the worker reads it: that load stays on this thread.
+    if (IconFontCheckEnabled() && !IsPreviewAppMode) {
+        if (GetFontManager()->AvailableFamilies().isEmpty())
+            GetFontManager()->Load();
+        if (GetFontManager()->AvailableFamilies().isEmpty()) {
+            try {
+                LoadGroups();
+            } catch (...) {
+                FPendingFailure = std::current_exception();
+            }
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> lock(FPendingLock);
+    FPending = std::async(std::launch::async, [this] { LoadGroups(); });
+}
+
+void TIconManager::WaitForLoad() const
+{
+    std::lock_guard<std::mutex> lock(FPendingLock);
+    if (!FPending.valid())
+        return;
+    try {
+        FPending.get();
+    } catch (...) {
+        FPendingFailure = std::current_exception();
+    }
+}
+
+const std::shared_ptr<IIconLibrary<TBrimIconAsset>> &TIconManager::IconLibrary() const
+{
+    WaitForLoad();
+    return FIconLibrary;
+}
+
+const std::shared_ptr<IIconLibrary<TBrimSvgAsset>> &TIconManager::SvgLibrary() const
+{
+    WaitForLoad();
+    return FSvgLibrary;
 }
 
 void TIconManager::DoObserverNotify(TMessageBase *AMessage)
@@ -193,6 +266,7 @@ void TIconManager::DoObserverNotify(TMessageBase *AMessage)
 
 void TIconManager::CreateLibPanel(QWidget *AParent)
 {
+    WaitForLoad();
     if (FPanel)
         delete FPanel.data();
     FPanelParent = AParent;
@@ -235,12 +309,12 @@ void TIconManager::SetSearchFocus()
 
 TBrimIconAsset *TIconManager::FindPngAsset(const QString &AID)
 {
-    return FIconLibrary->FindAsset(AID);
+    return IconLibrary()->FindAsset(AID);
 }
 
 TBrimSvgAsset *TIconManager::FindSvgAsset(const QString &AID)
 {
-    return FSvgLibrary->FindAsset(AID);
+    return SvgLibrary()->FindAsset(AID);
 }
 
 // ---------------------------------------------------------------- fonts

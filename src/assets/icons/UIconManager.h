@@ -10,8 +10,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 
 class QObject;
 
@@ -63,8 +66,12 @@ public:
     // holds the groups' tag sets and assets: a reload frees it first, and
     // the caller makes a new one (CreateLibPanel).
     void LoadLibrary();
+    // The same load on a worker thread, so that the window can be built
+    // meanwhile. Every use of the groups (look-ups, the panel, LoadLibrary)
+    // waits for it; LoadLibrary then raises what the load raised.
+    void StartLoading();
     // The message of the last failed load, empty after a good one.
-    const QString &LoadError() const { return FLoadError; }
+    const QString &LoadError() const;
     // Language change: reload, then rebuild the panel on the new tag sets.
     // A failed reload is logged; the groups are then empty.
     void DoObserverNotify(TMessageBase *AMessage) override;
@@ -78,8 +85,8 @@ public:
     TBrimSvgAsset *FindSvgAsset(const QString &AID);
 
     TBrimIconEvent *Event() const { return FEvent.get(); }
-    const std::shared_ptr<IIconLibrary<TBrimIconAsset>> &IconLibrary() const { return FIconLibrary; }
-    const std::shared_ptr<IIconLibrary<TBrimSvgAsset>> &SvgLibrary() const { return FSvgLibrary; }
+    const std::shared_ptr<IIconLibrary<TBrimIconAsset>> &IconLibrary() const;
+    const std::shared_ptr<IIconLibrary<TBrimSvgAsset>> &SvgLibrary() const;
     IIconDisplay *IconDisplay() const;
 
     // The shipped icon fonts: "fonts" in the program's "libs" folder (tests
@@ -94,6 +101,14 @@ public:
     static void SetFontCheck(bool AEnabled);
 
 private:
+    // Whether this language's load is done or under way (and marks it so);
+    // frees the panel that holds the old assets.
+    bool BeginLoad();
+    void LoadGroups();
+    // Waits for a load started by StartLoading; its failure is kept for
+    // LoadLibrary.
+    void WaitForLoad() const;
+
     std::shared_ptr<IIconLibrary<TBrimIconAsset>> FIconLibrary;
     std::shared_ptr<IIconLibrary<TBrimSvgAsset>> FSvgLibrary;
     std::unique_ptr<TBrimIconEvent> FEvent;
@@ -102,4 +117,7 @@ private:
     bool FLoaded = false;
     QPointer<QWidget> FPanel;
     QPointer<QWidget> FPanelParent;
+    mutable std::mutex FPendingLock;
+    mutable std::future<void> FPending;
+    mutable std::exception_ptr FPendingFailure;
 };

@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -249,10 +250,12 @@ void TUserProfile::Open()
         }
         if (!last.isEmpty())
             FLastUser = FindUser(last);
+        FStoredDigest = ContentDigest();
     } catch (const std::exception &e) {
         Log()->Error(QStringLiteral("TUserProfile.Open ") + QString::fromUtf8(e.what()));
         FUserList.clear();
         FLastUser = nullptr;
+        FStoredDigest.clear();
     }
 }
 
@@ -305,9 +308,9 @@ void TUserProfile::ReadUser(const nlohmann::ordered_json &AObject, TUserInfo &AU
     }
 }
 
-nlohmann::ordered_json TUserProfile::WriteUser(const TUserInfo &AUser) const
+nlohmann::ordered_json TUserProfile::WriteUser(const TUserInfo &AUser, const TFieldCoder &AEncode)
 {
-    auto enc = [](const QString &AText) { return EncryptText(AText).toStdString(); };
+    auto enc = [&AEncode](const QString &AText) { return AEncode(AText).toStdString(); };
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["email"] = enc(AUser.Email());
     o["nickName"] = URLEncode(AUser.NickName()).toStdString();
@@ -326,18 +329,37 @@ nlohmann::ordered_json TUserProfile::WriteUser(const TUserInfo &AUser) const
     return o;
 }
 
-bool TUserProfile::Save()
+nlohmann::ordered_json TUserProfile::Content(const TFieldCoder &AEncode) const
 {
-    FData = nlohmann::ordered_json::object();
-    FData["version"] = "1.0";
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    data["version"] = "1.0";
     nlohmann::ordered_json users = nlohmann::ordered_json::array();
     for (const auto &u : FUserList)
-        users.push_back(WriteUser(*u));
-    FData["users"] = std::move(users);
+        users.push_back(WriteUser(*u, AEncode));
+    data["users"] = std::move(users);
     if (FLastUser)
-        FData["lastUser"] = EncryptText(FLastUser->Email()).toStdString();
+        data["lastUser"] = AEncode(FLastUser->Email()).toStdString();
+    return data;
+}
+
+QByteArray TUserProfile::ContentDigest() const
+{
+    const std::string plain = Content([](const QString &AText) { return AText; }).dump();
+    return QCryptographicHash::hash(QByteArrayView(plain.data(), qsizetype(plain.size())), QCryptographicHash::Sha256);
+}
+
+bool TUserProfile::Save()
+{
+    // Every encrypted field costs a key derivation: a profile that holds what
+    // its file holds is not written again.
+    const QByteArray digest = ContentDigest();
+    if (digest == FStoredDigest && QFileInfo::exists(GetOptionFileName()))
+        return true;
+    FData = Content([](const QString &AText) { return EncryptText(AText); });
     const bool saved = TSecurityOptionBase::Save();
-    if (!saved)
+    if (saved)
+        FStoredDigest = digest;
+    else
         Log()->Error(QStringLiteral("TUserProfile.Save ") + GetOptionFileName());
     return saved;
 }

@@ -120,6 +120,7 @@ public:
     // Writes the default text itself (Save would write an empty profile).
     void ResetToDefault() override;
     void Open() override;
+    // Leaves the file alone when it already holds this content.
     bool Save() override;
 
     const std::vector<std::unique_ptr<TUserInfo>> &UserList() const { return FUserList; }
@@ -130,11 +131,19 @@ public:
     TUserInfo *FindUser(const QString &AEmail) const;
 
 private:
+    // Turns a field into its stored text (encrypted in the file).
+    using TFieldCoder = std::function<QString(const QString &)>;
     void ReadUser(const nlohmann::ordered_json &AObject, TUserInfo &AUser);
-    nlohmann::ordered_json WriteUser(const TUserInfo &AUser) const;
+    static nlohmann::ordered_json WriteUser(const TUserInfo &AUser, const TFieldCoder &AEncode);
+    nlohmann::ordered_json Content(const TFieldCoder &AEncode) const;
+    // SHA-256 of the plain content, to tell whether the file holds it.
+    QByteArray ContentDigest() const;
 
     std::vector<std::unique_ptr<TUserInfo>> FUserList;
     TUserInfo *FLastUser = nullptr;
+    // The digest of what the file held when read or last written; empty
+    // when that is not known.
+    QByteArray FStoredDigest;
 };
 
 class TLoginSetting

@@ -53,9 +53,10 @@ TBrimAbstractNode::TBrimAbstractNode(TBrimAbstractNode *AParentNode, const QStri
     FParentNode = AParentNode;
     FID = AID;
     FRandomCode = RandomString(ChangeCodeLength);
-    // The lock record starts cleared; nobody is told about a node not yet in the tree.
+    // The lock record starts cleared, without a lock time: reading the local
+    // time for every node made was a measurable part of opening a project.
+    // Nobody is told about a node not yet in the tree.
     FLockEditor = TEnterprisePageLockInfo();
-    FLockEditor.LockTime = QDateTime::currentDateTime();
 }
 
 TBrimAbstractNode::~TBrimAbstractNode()

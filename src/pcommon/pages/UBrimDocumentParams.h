@@ -74,7 +74,8 @@ struct TEnterpriseMemberInfo
     void CreateFrom(const QJsonObject &AJson);
 };
 
-// The lock record of a page in a team project; UserID 0 means unlocked.
+// The lock record of a page in a team project; UserID 0 means unlocked. A
+// node's record starts without a lock time.
 struct TEnterprisePageLockInfo
 {
     QString PageID;

@@ -55,15 +55,24 @@ void TBrimDocumentPageDataManagement::AddLoadedPage(TBrimAbstractPage *APage)
         return;
     QMutexLocker lock(&FLock);
     BeginLoadPageData();
-    FLoadPageList.removeAll(APage);
-    FLoadPageList.append(APage);
+    Unlist(APage);
+    FLoadPageIndex.insert(APage, FLoadPageList.insert(FLoadPageList.end(), APage));
     EndLoadPageData();
 }
 
 void TBrimDocumentPageDataManagement::RemoveLoadedPage(TBrimAbstractPage *APage)
 {
     QMutexLocker lock(&FLock);
-    FLoadPageList.removeAll(APage);
+    Unlist(APage);
+}
+
+void TBrimDocumentPageDataManagement::Unlist(TBrimAbstractPage *APage)
+{
+    const auto at = FLoadPageIndex.constFind(APage);
+    if (at == FLoadPageIndex.constEnd())
+        return;
+    FLoadPageList.erase(at.value());
+    FLoadPageIndex.erase(at);
 }
 
 void TBrimDocumentPageDataManagement::RegisterCleanPageDataEvent(TCleanPageDataEvent AEvent)
@@ -75,7 +84,7 @@ void TBrimDocumentPageDataManagement::RegisterCleanPageDataEvent(TCleanPageDataE
 QList<TBrimAbstractPage *> TBrimDocumentPageDataManagement::LoadedPages()
 {
     QMutexLocker lock(&FLock);
-    return FLoadPageList;
+    return QList<TBrimAbstractPage *>(FLoadPageList.begin(), FLoadPageList.end());
 }
 
 void TBrimDocumentPageDataManagement::CleanUp()
@@ -83,18 +92,20 @@ void TBrimDocumentPageDataManagement::CleanUp()
     if (!FOnCleanPageEvent || FWorkerMode == wmManualManagement)
         return;
     AssertTrue(FMaxAllowPageCount > 0, QStringLiteral("The loaded-page limit must be above 0."));
-    while (FLoadPageList.size() > FMaxAllowPageCount) {
-        TBrimAbstractPage *page = FLoadPageList.first();
+    while (FLoadPageIndex.size() > FMaxAllowPageCount) {
+        TBrimAbstractPage *page = FLoadPageList.front();
         try {
             FOnCleanPageEvent(page);
         } catch (...) {
             FLoadPageList.clear();
+            FLoadPageIndex.clear();
             return;
         }
         if (page->IsLoaded()) {
             FLoadPageList.clear();
+            FLoadPageIndex.clear();
             return;
         }
-        FLoadPageList.removeAll(page);
+        Unlist(page);
     }
 }

@@ -3,9 +3,11 @@
 // recently used pages beyond a limit.
 #include "UBrimDocumentParams.h"
 
+#include <QHash>
 #include <QList>
 #include <QRecursiveMutex>
 #include <functional>
+#include <list>
 
 class TBrimAbstractPage;
 
@@ -48,12 +50,16 @@ public:
 
 private:
     void CleanUp();
+    void Unlist(TBrimAbstractPage *APage);
 
     QRecursiveMutex FLock;
     int FCacheCounter = 0;
     TPageDataManagementWorkerMode FWorkerMode = wmAutoManagement;
     int FMaxAllowPageCount = 20;
-    QList<TBrimAbstractPage *> FLoadPageList;
+    // Least recently added first; the index finds a page's place, as every
+    // page freed with a big project leaves the list.
+    std::list<TBrimAbstractPage *> FLoadPageList;
+    QHash<TBrimAbstractPage *, std::list<TBrimAbstractPage *>::iterator> FLoadPageIndex;
     TCleanPageDataEvent FOnCleanPageEvent;
 };
 

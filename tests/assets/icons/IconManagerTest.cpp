@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace icontest;
 
 namespace {
@@ -147,6 +149,77 @@ TEST_F(IconManager, LoadsOncePerLanguageAndKeepsIdsAcrossASwitch)
     TBrimSvgAsset *person = m->FindSvgAsset("Material Icons_E7FD.svg");
     ASSERT_NE(person, nullptr);
     EXPECT_TRUE(person->SearchKeys.contains("人")) << person->SearchKeys.toStdString();
+}
+
+TEST_F(IconManager, ALoadStartedOnAWorkerServesTheFirstUseAsADirectLoad)
+{
+    TIconManager::I()->LoadLibrary();
+    const QSet<QString> ids = SvgIds();
+    const int pngCount = int(TIconManager::I()->IconLibrary()->GetAllAssets().size());
+    TIconManager::FreeInstance();
+
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TIconManager *)> FirstUse;
+    };
+    const Case cases[] = {
+        {"a component's look-up", [](TIconManager *m) { EXPECT_NE(m->FindSvgAsset("Material Icons_E7FD.svg"), nullptr); }},
+        {"the finder components use",
+         [](TIconManager *) { EXPECT_NE(IconAssetFinder().FindPngAsset("glass.png"), nullptr); }},
+        {"the panel", [](TIconManager *m) { m->CreateLibPanel(nullptr); }},
+        {"the load itself", [](TIconManager *m) { m->LoadLibrary(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIconManager *m = TIconManager::I();
+        m->StartLoading();
+        c.FirstUse(m);
+        EXPECT_EQ(SvgIds(), ids);
+        EXPECT_EQ(m->IconLibrary()->GetAllAssets().size(), pngCount);
+        ASSERT_TRUE(m->SvgLibrary()->GetIconTags());
+        EXPECT_FALSE(m->SvgLibrary()->GetIconTags()->GetAll()->List().isEmpty());
+        EXPECT_NO_THROW(m->LoadLibrary());
+        EXPECT_TRUE(m->LoadError().isEmpty());
+        TIconManager::FreeInstance();
+    }
+
+    // The icon page made while the load runs lists every icon at once.
+    TIconManager::I()->StartLoading();
+    QWidget host;
+    host.resize(300, 600);
+    TIconManager::I()->CreateLibPanel(&host);
+    TIconManager::I()->BuildLibrary();
+    host.show();
+    auto *panel = host.findChild<TFrame_IconPanel *>();
+    ASSERT_NE(panel, nullptr);
+    panel->MenuItem_ClassicIcon->trigger();
+    EXPECT_EQ(panel->ClassicFrame()->Lst_Icons->count(), pngCount);
+    TIconManager::I()->CreateLibPanel(nullptr);
+}
+
+TEST_F(IconManager, AFailedLoadOnTheWorkerIsRaisedByTheLoadAsADirectOneIs)
+{
+    QTemporaryDir fonts;
+    ASSERT_TRUE(fonts.isValid());
+    TIconManager::SetFontsDir(fonts.path());
+    for (bool lookUpFirst : {false, true}) {
+        SCOPED_TRACE(lookUpFirst);
+        TIconManager::FreeInstance();
+        TIconManager *m = TIconManager::I();
+        m->StartLoading();
+        if (lookUpFirst) {
+            // A look-up before the load is asked for neither raises nor swallows the failure.
+            EXPECT_NE(m->FindPngAsset("glass.png"), nullptr);
+            EXPECT_EQ(m->FindSvgAsset("Material Icons_E7FD.svg"), nullptr);
+        }
+        EXPECT_THROW(m->LoadLibrary(), ETalvikError);
+        EXPECT_FALSE(m->LoadError().isEmpty());
+        EXPECT_TRUE(m->SvgLibrary()->GetAllAssets().isEmpty());
+        EXPECT_NE(m->FindPngAsset("glass.png"), nullptr);
+        // As after a direct load, the language counts as loaded.
+        EXPECT_NO_THROW(m->LoadLibrary());
+    }
 }
 
 TEST_F(IconManager, LooksIconsUpByIdForComponentsAndTheUpgrade)
