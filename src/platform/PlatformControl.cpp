@@ -228,11 +228,8 @@ void TControl::RemoveControl(TControl *AChild)
         AChild->setParentItem(nullptr);
         if (AChild->scene())
             AChild->scene()->removeItem(AChild);
-        if (run && run->Count == 0 && run->childItems().isEmpty()) {
-            FRuns.erase(std::find(FRuns.begin(), FRuns.end(), run));
-            delete run;
-            NumberRuns();
-        }
+        if (run)
+            FreeRunIfEmpty(run);
     }
     ApplyChildOrder(i);
 }
@@ -309,10 +306,15 @@ void TControl::LeaveRun(TControl *AChild, bool AFreeEmpty)
     // Only called for a child about to be placed elsewhere; the run must
     // not take it along when it goes.
     AChild->setParentItem(this);
-    if (!run->childItems().isEmpty())
+    FreeRunIfEmpty(run);
+}
+
+void TControl::FreeRunIfEmpty(TChildRun *ARun)
+{
+    if (ARun->Count > 0 || !ARun->childItems().isEmpty())
         return;
-    FRuns.erase(std::find(FRuns.begin(), FRuns.end(), run));
-    delete run;
+    FRuns.erase(std::find(FRuns.begin(), FRuns.end(), ARun));
+    delete ARun;
     NumberRuns();
 }
 

@@ -206,6 +206,7 @@ private:
     void AttachChildItem(int AIndex);
     TChildRun *RunOf(const TControl *AChild) const;
     void LeaveRun(TControl *AChild, bool AFreeEmpty);
+    void FreeRunIfEmpty(TChildRun *ARun);
     void MakeRuns();
     void SplitRun(TChildRun *ARun, int AIndexInside);
     void NumberRuns();
