@@ -300,11 +300,11 @@ TEST_F(PageCacheTest, APictureReadOnceIsNotDecodedAgainWhileItsFileStays)
     EXPECT_TRUE(snapped);
 }
 
-// A picture made in one session is read in the next from the pixels kept
-// beside its PNG, but only while they were made from that very PNG: damaged,
-// cut, another page's or missing pixels give the PNG's picture and are made
-// anew from it. Whether a file was made anew shows in its time, set back
-// here before each look-up.
+// A picture decoded from its PNG keeps its pixels beside it, and later
+// sessions read those, but only while they were made from that very PNG:
+// damaged, cut, another page's or missing pixels give the PNG's picture and
+// are made anew from it. Whether a file was made anew shows in its time, set
+// back here before each look-up.
 TEST_F(PageCacheTest, ALaterSessionReadsThePixelsKeptBesideThePictureOnlyWhileTheyMatchIt)
 {
     bool snapped = false;
@@ -314,8 +314,12 @@ TEST_F(PageCacheTest, ALaterSessionReadsThePixelsKeptBesideThePictureOnlyWhileTh
     ASSERT_TRUE(snapped);
     ASSERT_TRUE(Cache->Save());
     const QString pixels = Folder + u'/' + Page1->ID() + QStringLiteral(".pix");
+    EXPECT_FALSE(QFileInfo::exists(pixels)) << "making a picture writes its PNG only";
+    auto decoding = NewCache();
+    EXPECT_EQ(Find(*decoding, Query(Page1), &snapped), first);
+    EXPECT_EQ(Find(*decoding, Query(Page2), &snapped), second);
     const QByteArray written = brim::test::ReadFile(pixels);
-    ASSERT_FALSE(written.isEmpty()) << "kept when the picture was made";
+    ASSERT_FALSE(written.isEmpty()) << "kept when the PNG was decoded";
     const QByteArray otherPage = brim::test::ReadFile(Folder + u'/' + Page2->ID() + QStringLiteral(".pix"));
     ASSERT_FALSE(otherPage.isEmpty());
 
@@ -430,7 +434,6 @@ TEST_F(PageCacheTest, EncipheredEntriesNeedTheInstallationKey)
     bool snapped = false;
     // An enciphered picture never gets a plain copy of its pixels.
     const QString pixels = file + QStringLiteral(".pix");
-    ASSERT_TRUE(QFile::remove(pixels));
     // Without the attribute an entry counts as enciphered.
     for (const QString &attr : {QStringLiteral(" encrypt=\"True\""), QString()}) {
         WriteIndex(QStringLiteral("1.5"), EntryXml(Page1, attr));

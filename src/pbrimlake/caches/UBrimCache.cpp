@@ -193,8 +193,10 @@ QImage CacheDecodePicture(const QByteArray &ABytes)
 }
 
 // A page picture's pixels kept beside its PNG ("<page>.pix"): deflated at
-// the fastest level they read back several times faster than the PNG
-// decodes, which is what a new session's first look-up of a page costs.
+// the fastest level they read back ten times faster than the PNG decodes,
+// which is what a look-up costs in a session that did not make the picture.
+// They are written when a PNG is first decoded, not when it is made: making
+// pictures (an export of every page) would pay for reads that may not come.
 // The header names the PNG the pixels came from (size and CRC), so pixels
 // are taken only for the very bytes they were made from; anything else
 // (another PNG, a damaged or foreign file) falls back to the PNG.
@@ -645,10 +647,6 @@ bool TBrimPageCache::SetBitmap(const QImage &ABitmap)
     }
     FBitmapWritten = true;
     FPng = png;
-    // The next session reads these instead of decoding the PNG.
-    const QByteArray pixels = CachePixelBytes(ABitmap, png);
-    if (pixels.isEmpty() || !WriteCacheFile(FManager->Folder(), FPageID + CachePixelSuffix, pixels, &error))
-        Log()->Warn(QStringLiteral("TBrimPageCache.SetBitmap: the pixels are not kept: ") + error);
     return true;
 }
 
