@@ -770,14 +770,21 @@ QByteArray TBrimDocument::BuildIndex()
         root.append_child(name);
     TBrimPageParamWrapper(PageParam(), root).WriteParams();
     TBrimProjectParamWrapper(ProjectParam(), root).WriteParams();
-    TBrimMainDataWrapper(this, root).WriteParams();
-    TBrimMainRecoveryDataWrapper(this, root).WriteParams();
+    if (FKeepIndexParts) {
+        FIndexParts->Begin();
+        TBrimMainDataWrapper(this, root).WriteParams(*FIndexParts);
+        TBrimMainRecoveryDataWrapper(this, root).WriteParams(*FIndexParts);
+    } else {
+        TBrimMainDataWrapper(this, root).WriteParams();
+        TBrimMainRecoveryDataWrapper(this, root).WriteParams();
+    }
     TBrimMasterDataWrapper(this, root).WriteParams();
     TBrimDeletedDataWrapper(this, root).WriteParams();
     TBrimImagesWrapper(FImageList.get(), root).WriteParams();
     if (IsTeamProject())
         TBrimEnterpriseInfoWrapper(EnterpriseParams(), root).WriteParams();
-    return ProjectEntryBytes(*FXmlDocument);
+    const QByteArray printed = ProjectEntryBytes(*FXmlDocument);
+    return FKeepIndexParts ? FIndexParts->Splice(printed) : printed;
 }
 
 void TBrimDocument::WriteConfigEntries()
