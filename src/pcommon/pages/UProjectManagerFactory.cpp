@@ -23,6 +23,9 @@ std::unique_ptr<TProjectManagerFactory> &FactorySingleton()
 
 QByteArray ReadWholeStream(QIODevice &AStream)
 {
+    // A buffer's bytes are shared, not copied.
+    if (auto *buffer = qobject_cast<QBuffer *>(&AStream))
+        return buffer->data();
     if (!AStream.isSequential())
         AStream.seek(0);
     return AStream.readAll();
