@@ -410,6 +410,48 @@ TEST(ZipWriting, OwnWriterWritesTheArchiveTheLibraryWrites)
     EXPECT_GE(own, 2 * (int(ContainerEdits().size()) - 2));
 }
 
+// A session over the bytes the last one wrote takes its directory instead of
+// reading them again; over any other bytes the directory is not used.
+TEST(ZipWriting, TheDirectoryOfTheLastWriteServesOnlyItsOwnBytes)
+{
+    QList<TEntryCase> generated;
+    for (int i = 0; i < 30; ++i)
+        generated.append({QStringLiteral("BBX/page-%1.bbx").arg(i), ControlsXml(10 + i)});
+    const QByteArray base = ArchiveOf(generated, true);
+    const QList<TContainerEdit> edits = ContainerEdits();
+    auto edit = [&](const QByteArray &bytes, const TContainerEdit &change,
+                    std::shared_ptr<const TBrimZipDirectory> known, std::shared_ptr<const TBrimZipDirectory> *written) {
+        TBrimZipFile zip;
+        zip.SetKnownDirectory(std::move(known));
+        zip.Open(bytes, true);
+        change.Apply(zip, zip.FileNames());
+        EXPECT_FALSE(zip.IsInLibrary());
+        const QByteArray result = zip.Close();
+        if (written)
+            *written = zip.WrittenDirectory();
+        return result;
+    };
+    std::shared_ptr<const TBrimZipDirectory> directory;
+    const QByteArray once = edit(base, edits.at(2), nullptr, &directory);
+    ASSERT_TRUE(directory);
+    const QByteArray unshared(once.constData(), once.size());
+    for (const TContainerEdit &next : {edits.at(0), edits.at(3), edits.at(4)}) {
+        SCOPED_TRACE(next.What);
+        QByteArray kept, read;
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
+            kept = edit(once, next, directory, nullptr);
+            read = edit(unshared, next, directory, nullptr);
+        }
+        EXPECT_EQ(kept.toHex(), read.toHex());
+        // Other bytes: the directory is not theirs.
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
+            kept = edit(base, next, directory, nullptr);
+            read = EditedArchive(base, next, false);
+        }
+        EXPECT_EQ(kept.toHex(), read.toHex());
+    }
+}
+
 TEST_F(ProjectFileTest, SaveIntoADamagedContainerFailsAndKeepsItsBytes)
 {
     auto doc = NewWebDocument();

@@ -230,6 +230,7 @@ struct TBrimZipDirectory
     struct TEntry
     {
         QString Name;
+        QString Folded;
         qint64 Local = 0;   // its local header
         qint64 End = 0;     // the end of its data
         qint64 Central = 0; // its central directory record
@@ -410,10 +411,10 @@ std::shared_ptr<const TBrimZipDirectory> TBrimZipDirectory::Read(const QByteArra
         entry.End = dataEnd;
         entry.Central = at;
         entry.CentralSize = CentralSize + nameLength;
-        const QString folded = TBrimZipFile::FoldName(entry.Name);
-        if (dir->Index.contains(folded))
+        entry.Folded = TBrimZipFile::FoldName(entry.Name);
+        if (dir->Index.contains(entry.Folded))
             return nullptr;
-        dir->Index.insert(folded, i);
+        dir->Index.insert(entry.Folded, i);
         dir->Entries.push_back(std::move(entry));
         at += CentralSize + nameLength;
     }
@@ -443,8 +444,14 @@ void TBrimZipFile::Open(const QByteArray &ABytes, bool AWritable)
 {
     Discard();
     FSourceBytes = ABytes;
+    FWrittenDirectory.reset();
+    std::shared_ptr<const TBrimZipDirectory> known = std::exchange(FKnownDirectory, nullptr);
     if (AWritable && FOwnWriter && !ABytes.isEmpty()) {
-        if (auto directory = TBrimZipDirectory::Read(ABytes)) {
+        // The bytes this object (or the last one) wrote are read already:
+        // shared bytes can not have changed since.
+        if (known && (known->Bytes.constData() != ABytes.constData() || known->Bytes.size() != ABytes.size()))
+            known.reset();
+        if (auto directory = known ? known : TBrimZipDirectory::Read(ABytes)) {
             FDirectory = std::move(directory);
             FDeleted.assign(FDirectory->Entries.size(), false);
             FWritable = true;
@@ -563,14 +570,16 @@ QByteArray TBrimZipFile::Close()
             streams = DeflatePending();
         if (FParallelDeflate && IsOwnWritable(streams)) {
             QByteArray result;
+            std::shared_ptr<TBrimZipDirectory> written;
             try {
-                result = WriteOwn(streams);
+                result = WriteOwn(streams, written);
             } catch (...) {
                 Discard();
                 throw;
             }
             Discard();
             FSourceBytes.clear();
+            FWrittenDirectory = std::move(written);
             return result;
         }
         try {
@@ -848,7 +857,8 @@ bool TBrimZipFile::IsOwnWritable(const std::vector<std::unique_ptr<TBrimZipDefla
     return count < 0xFFFF && total < qint64(0xFFFFFFFF);
 }
 
-QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const
+QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams,
+                                  std::shared_ptr<TBrimZipDirectory> &AWritten) const
 {
     const size_t originals = FDirectory->Entries.size();
     std::vector<const TBrimZipDeflated *> streams(FAdded.size(), nullptr);
@@ -930,6 +940,10 @@ QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDefl
         std::memcpy(p, stream.Stream.constData(), size_t(stream.Stream.size()));
         at += LocalSize + name.size() + stream.Stream.size();
     }
+    // The directory of what is written, for the next session over these bytes.
+    auto written = std::make_shared<TBrimZipDirectory>();
+    written->Entries.reserve(size_t(count));
+    written->Index.reserve(count);
     const qint64 cdOffset = at;
     for (size_t i = 0; i < originals; ++i) {
         if (FDeleted[i])
@@ -937,6 +951,12 @@ QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDefl
         const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
         std::memcpy(base + at, source + entry.Central, size_t(entry.CentralSize));
         Put32(base + at + 42, quint32(offsets[i]));
+        TBrimZipDirectory::TEntry moved = entry;
+        moved.End += offsets[i] - entry.Local;
+        moved.Local = offsets[i];
+        moved.Central = at;
+        written->Index.insert(moved.Folded, qint64(written->Entries.size()));
+        written->Entries.push_back(std::move(moved));
         at += entry.CentralSize;
     }
     for (size_t j = 0; j < FAdded.size(); ++j) {
@@ -963,6 +983,15 @@ QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDefl
         p = Put32(p, AddedAttributes);
         p = Put32(p, quint32(offsets[originals + j]));
         std::memcpy(p, name.constData(), size_t(name.size()));
+        TBrimZipDirectory::TEntry entry;
+        entry.Name = FAdded[j].Name;
+        entry.Folded = FAdded[j].Folded;
+        entry.Local = offsets[originals + j];
+        entry.End = entry.Local + LocalSize + name.size() + stream.Stream.size();
+        entry.Central = at;
+        entry.CentralSize = CentralSize + name.size();
+        written->Index.insert(entry.Folded, qint64(written->Entries.size()));
+        written->Entries.push_back(std::move(entry));
         at += CentralSize + name.size();
     }
     char *p = base + at;
@@ -975,6 +1004,8 @@ QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDefl
     p = Put32(p, quint32(cdOffset));
     Put16(p, 0);
     AssertTrue(at + EndSize == total, QStringLiteral("The archive was written to another length than planned."));
+    written->Bytes = out;
+    AWritten = std::move(written);
     return out;
 }
 

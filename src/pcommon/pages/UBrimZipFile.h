@@ -115,6 +115,10 @@ public:
     void SetParallelDeflate(bool AValue) { FParallelDeflate = AValue; }
     // Off: a writable archive is always read and written by the library.
     void SetOwnWriter(bool AValue) { FOwnWriter = AValue; }
+    // What the last Close wrote without the library (null otherwise): handed
+    // to the next Open over the same bytes, it spares reading them again.
+    std::shared_ptr<const TBrimZipDirectory> WrittenDirectory() const { return FWrittenDirectory; }
+    void SetKnownDirectory(std::shared_ptr<const TBrimZipDirectory> ADirectory) { FKnownDirectory = std::move(ADirectory); }
     void SetDeflateMemo(std::shared_ptr<TBrimDeflateMemo> AMemo) { FMemo = std::move(AMemo); }
 
 private:
@@ -131,7 +135,8 @@ private:
     std::vector<std::unique_ptr<TBrimZipDeflated>> DeflatePending();
     void HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams);
     bool IsOwnWritable(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const;
-    QByteArray WriteOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const;
+    QByteArray WriteOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams,
+                        std::shared_ptr<TBrimZipDirectory> &AWritten) const;
     qint64 Locate(const QString &AName) const;
     void BuildIndex();
     [[noreturn]] void RaiseZipError(const QString &AWhat) const;
@@ -151,6 +156,8 @@ private:
     // (and of the added ones) are deleted, and the added ones. FIndex then
     // holds the added entries only.
     std::shared_ptr<const TBrimZipDirectory> FDirectory;
+    std::shared_ptr<const TBrimZipDirectory> FKnownDirectory;
+    std::shared_ptr<const TBrimZipDirectory> FWrittenDirectory;
     std::vector<bool> FDeleted;
     std::vector<TAdded> FAdded;
     // When each pending entry was written: its time in the archive.
