@@ -618,10 +618,14 @@ void TBrimDocument::SaveImageEntityToZip(TImageCacheEntity *AEntity)
 void TBrimDocument::CleanupUnusedImages()
 {
     FImageList->ResetImageReferenceCount();
-    for (TBrimAbstractPage *page : AllPagesAndMasters())
+    for (TBrimAbstractPage *page : AllPagesAndMasters()) {
+        // An empty list is skipped without walking its reserved buckets.
+        if (page->ImageList()->Count() == 0)
+            continue;
         for (const QString &key : page->ImageList()->Keys())
             if (TImageCacheEntity *entity = FImageList->GetItems(key))
                 ++entity->UseCount;
+    }
     FImageList->ClearImagesByReferenceCount(
         [this](const QString &key) { FDocumentStrategy->RemoveResource(ImageEntryPath(key)); });
     for (const QString &key : FImageList->Keys())

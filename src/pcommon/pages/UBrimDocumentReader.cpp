@@ -703,6 +703,7 @@ void TBrimMainDataWrapperBase::WriteNode(pugi::xml_node AParentElement, TBrimAbs
 
 struct TBrimIndexParts::TPart
 {
+    const TBrimAbstractNode *Node = nullptr;
     TBrimIndexNodeValues Values;
     int Depth = 0;
     bool HasChildren = false;
@@ -720,6 +721,9 @@ void TBrimIndexParts::Begin()
 {
     FSections.clear();
     FPrinted = 0;
+    FOrder.clear();
+    FOrder.reserve(FLastOrder.size());
+    FCursor = 0;
 }
 
 void TBrimIndexParts::WriteSection(pugi::xml_node ASection, TBrimAbstractNode *ARoot, bool ATeam)
@@ -744,11 +748,22 @@ void TBrimIndexParts::AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, in
     const QList<TBrimAbstractNode *> &children = ANode->AllNodeItems();
     const bool hasChildren
         = std::any_of(children.cbegin(), children.cend(), [&](const TBrimAbstractNode *c) { return IsWrittenNode(c, ATeam); });
-    std::unique_ptr<TPart> &slot = FParts[ANode];
+    // The tree is walked in the order of the last write: the part at the same
+    // step is found without a look-up.
+    TPart *part = FCursor < FLastOrder.size() && FLastOrder[FCursor]->Node == ANode ? FLastOrder[FCursor] : nullptr;
+    if (!part) {
+        std::unique_ptr<TPart> &owned = FParts[ANode];
+        if (!owned) {
+            owned = std::make_unique<TPart>();
+            owned->Node = ANode;
+        }
+        part = owned.get();
+    }
+    ++FCursor;
+    FOrder.push_back(part);
+    TPart *const slot = part;
     TBrimIndexNodeValues values = TBrimIndexNodeValues::Of(ANode, ATeam);
-    if (!slot || slot->Depth != ADepth || slot->HasChildren != hasChildren || !(slot->Values == values)) {
-        if (!slot)
-            slot = std::make_unique<TPart>();
+    if (slot->Generation == 0 || slot->Depth != ADepth || slot->HasChildren != hasChildren || !(slot->Values == values)) {
         TPart &part = *slot;
         pugi::xml_document scratch;
         pugi::xml_node e = scratch.append_child("page");
@@ -807,7 +822,11 @@ QByteArray TBrimIndexParts::Splice(const QByteArray &AEntry)
     FSections.clear();
     FLastPrinted = std::exchange(FPrinted, 0);
     // Parts of nodes not written this time (removed, freed) are dropped.
-    std::erase_if(FParts, [this](const auto &AItem) { return AItem.second->Generation != FGeneration; });
+    if (FOrder.size() != FParts.size())
+        std::erase_if(FParts, [this](const auto &AItem) { return AItem.second->Generation != FGeneration; });
+    FLastOrder = std::move(FOrder);
+    FOrder.clear();
+    FCursor = 0;
     ++FGeneration;
     return result;
 }

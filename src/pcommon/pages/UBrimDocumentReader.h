@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 #include <pugixml.hpp>
 
 // --- names and versions of the container --------------------------------------------
@@ -175,6 +176,10 @@ private:
     void AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, int ADepth, bool ATeam);
 
     std::unordered_map<const TBrimAbstractNode *, std::unique_ptr<TPart>> FParts;
+    // The parts in the order the last write and this one visited them.
+    std::vector<TPart *> FLastOrder;
+    std::vector<TPart *> FOrder;
+    size_t FCursor = 0;
     QList<QByteArray> FSections;
     quint64 FGeneration = 1;
     int FPrinted = 0;
