@@ -562,7 +562,9 @@ QByteArray TBrimZipFile::Close()
         const bool changed = !FAdded.empty() || std::find(FDeleted.cbegin(), FDeleted.cend(), true) != FDeleted.cend();
         if (!changed) {
             const QByteArray result = FSourceBytes;
+            std::shared_ptr<const TBrimZipDirectory> directory = FDirectory;
             Discard();
+            FWrittenDirectory = std::move(directory);
             return result;
         }
         std::vector<std::unique_ptr<TBrimZipDeflated>> streams;
