@@ -308,7 +308,7 @@ struct TContainerEdit
 {
     const char *What;
     std::function<void(TBrimZipFile &, const QStringList &)> Apply;
-    bool StaysOwn; // our writer keeps the session to the end
+    bool StaysOwn; // no step hands the session to the library before it is closed
 };
 
 QList<TContainerEdit> ContainerEdits()
@@ -386,7 +386,7 @@ QList<std::pair<QString, QByteArray>> ContainerBases()
 TEST(ZipWriting, OwnWriterWritesTheArchiveTheLibraryWrites)
 {
     const QList<std::pair<QString, QByteArray>> bases = ContainerBases();
-    ASSERT_GE(bases.size(), 4);
+    ASSERT_EQ(bases.size(), 8);
     int own = 0;
     for (const auto &[name, base] : bases) {
         for (const TContainerEdit &edit : ContainerEdits()) {
@@ -406,8 +406,9 @@ TEST(ZipWriting, OwnWriterWritesTheArchiveTheLibraryWrites)
                 EXPECT_FALSE(edit.StaysOwn);
         }
     }
-    // Every base but foreign-made ones goes through our writer.
-    EXPECT_GE(own, 2 * (int(ContainerEdits().size()) - 2));
+    // Every base (the fixtures too) is in the plain form our writer takes.
+    const QList<TContainerEdit> edits = ContainerEdits();
+    EXPECT_EQ(own, bases.size() * std::count_if(edits.cbegin(), edits.cend(), [](const TContainerEdit &e) { return e.StaysOwn; }));
 }
 
 // A session over the bytes the last one wrote takes its directory instead of
