@@ -570,11 +570,12 @@ QByteArray TBrimZipFile::Close()
         std::vector<std::unique_ptr<TBrimZipDeflated>> streams;
         if (FParallelDeflate)
             streams = DeflatePending();
-        if (FParallelDeflate && IsOwnWritable(streams)) {
+        const TOwnPlan plan = FParallelDeflate ? PlanOwn(streams) : TOwnPlan();
+        if (plan.Fits) {
             QByteArray result;
             std::shared_ptr<TBrimZipDirectory> written;
             try {
-                result = WriteOwn(streams, written);
+                result = WriteOwn(plan, written);
             } catch (...) {
                 Discard();
                 throw;
@@ -830,57 +831,47 @@ void TBrimZipFile::HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> 
     }
 }
 
-bool TBrimZipFile::IsOwnWritable(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const
+TBrimZipFile::TOwnPlan TBrimZipFile::PlanOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const
 {
-    // Every added entry that stays must have its stream; sizes and counts
-    // must fit the plain form (no ZIP64).
-    std::vector<const TBrimZipDeflated *> streams(FAdded.size(), nullptr);
+    TOwnPlan plan;
     const size_t originals = FDirectory->Entries.size();
+    plan.Streams.assign(FAdded.size(), nullptr);
     for (const auto &job : AStreams)
         if (job->Done && job->Index >= originals && job->Index - originals < FAdded.size())
-            streams[job->Index - originals] = job.get();
-    qint64 total = EndSize;
-    qint64 count = 0;
+            plan.Streams[job->Index - originals] = job.get();
+    // The library's order: the archive's entries that stay, then the added ones.
+    plan.Total = EndSize;
     for (size_t i = 0; i < originals; ++i) {
         if (FDeleted[i])
             continue;
         const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
-        total += entry.End - entry.Local + entry.CentralSize;
-        ++count;
+        plan.Total += entry.End - entry.Local + entry.CentralSize;
+        ++plan.Count;
     }
+    // Every added entry that stays must have its stream; sizes and counts
+    // must fit the plain form (no ZIP64).
+    plan.Fits = true;
     for (size_t j = 0; j < FAdded.size(); ++j) {
         if (FDeleted[originals + j])
             continue;
-        if (!streams[j] || streams[j]->Stream.size() >= qsizetype(0xFFFFFFFF) || FAdded[j].RawName.size() > 0xFFFF)
-            return false;
-        total += LocalSize + CentralSize + 2 * FAdded[j].RawName.size() + streams[j]->Stream.size();
-        ++count;
+        const TBrimZipDeflated *stream = plan.Streams[j];
+        if (!stream || stream->Stream.size() >= qsizetype(0xFFFFFFFF) || FAdded[j].RawName.size() > 0xFFFF) {
+            plan.Fits = false;
+            return plan;
+        }
+        plan.Total += LocalSize + CentralSize + 2 * FAdded[j].RawName.size() + stream->Stream.size();
+        ++plan.Count;
     }
-    return count < 0xFFFF && total < qint64(0xFFFFFFFF);
+    plan.Fits = plan.Count < 0xFFFF && plan.Total < qint64(0xFFFFFFFF);
+    return plan;
 }
 
-QByteArray TBrimZipFile::WriteOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams,
-                                  std::shared_ptr<TBrimZipDirectory> &AWritten) const
+QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten) const
 {
     const size_t originals = FDirectory->Entries.size();
-    std::vector<const TBrimZipDeflated *> streams(FAdded.size(), nullptr);
-    for (const auto &job : AStreams)
-        if (job->Done && job->Index >= originals && job->Index - originals < FAdded.size())
-            streams[job->Index - originals] = job.get();
-    // The library's order: the archive's entries that stay, then the added ones.
-    qint64 total = EndSize;
-    qint64 count = 0;
-    for (size_t i = 0; i < originals; ++i)
-        if (!FDeleted[i]) {
-            const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
-            total += entry.End - entry.Local + entry.CentralSize;
-            ++count;
-        }
-    for (size_t j = 0; j < FAdded.size(); ++j)
-        if (!FDeleted[originals + j]) {
-            total += LocalSize + CentralSize + 2 * FAdded[j].RawName.size() + streams[j]->Stream.size();
-            ++count;
-        }
+    const std::vector<const TBrimZipDeflated *> &streams = APlan.Streams;
+    const qint64 total = APlan.Total;
+    const qint64 count = APlan.Count;
     // An archive left without entries is no file at all, as with the library.
     if (count == 0)
         return {};

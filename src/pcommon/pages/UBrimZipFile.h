@@ -134,9 +134,17 @@ private:
     void EnsureLibrary();
     std::vector<std::unique_ptr<TBrimZipDeflated>> DeflatePending();
     void HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams);
-    bool IsOwnWritable(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const;
-    QByteArray WriteOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams,
-                        std::shared_ptr<TBrimZipDirectory> &AWritten) const;
+    // What our own writer would write: each added entry's stream, the
+    // length and entry count, and whether it fits the plain form.
+    struct TOwnPlan
+    {
+        std::vector<const TBrimZipDeflated *> Streams;
+        qint64 Total = 0;
+        qint64 Count = 0;
+        bool Fits = false;
+    };
+    TOwnPlan PlanOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const;
+    QByteArray WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten) const;
     qint64 Locate(const QString &AName) const;
     void BuildIndex();
     [[noreturn]] void RaiseZipError(const QString &AWhat) const;
