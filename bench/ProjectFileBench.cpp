@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -164,6 +165,81 @@ double RawCopySeconds()
     return best;
 }
 
+// The least any save of one edit must do: copy the compressed bytes of the
+// entries that did not change into a new buffer, and deflate the edited page
+// and the pieces of the index that the edit touched (with their checksums).
+struct TLeastSave
+{
+    qsizetype UnchangedBytes = 0;
+    QByteArray Page;
+    QByteArray Index;
+    QList<qsizetype> IndexPieces;
+};
+
+QByteArray EntryOf(const QByteArray &AContainer, const QString &AName)
+{
+    TBrimZipFile zip;
+    zip.Open(AContainer, false);
+    return zip.Read(AName);
+}
+
+// One edit saved twice over: the second save shows what an edit changes
+// once the remembered index pieces are warm.
+TLeastSave MeasureLeastSave(TBrimDocument &ADoc, QBuffer &ABuffer, TBrimPage *APage)
+{
+    TLeastSave least;
+    APage->SetIsModified(true);
+    ADoc.Write(ABuffer, false, true);
+    const QByteArray before = EntryOf(ABuffer.data(), QStringLiteral("Main.blk"));
+    APage->SetIsModified(true);
+    ADoc.Write(ABuffer, false, true);
+    least.Index = EntryOf(ABuffer.data(), QStringLiteral("Main.blk"));
+    least.Page = EntryOf(ABuffer.data(), APage->GetPath());
+    // A piece is deflated again when its bytes or the window before them changed.
+    const qsizetype count = BrimDeflatePieceCount(least.Index.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto [start, size] = BrimDeflatePieceSpan(least.Index.size(), i);
+        const qsizetype from = std::max<qsizetype>(0, start - (qsizetype(1) << 15));
+        if (count == 1 || before.size() != least.Index.size()
+            || before.mid(from, start + size - from) != least.Index.mid(from, start + size - from))
+            least.IndexPieces << i;
+    }
+    TBrimZipFile zip;
+    zip.Open(ABuffer.data(), false);
+    qint64 changed = 0;
+    for (const TBrimZipEntryInfo &entry : zip.Entries())
+        if (entry.Name == QLatin1String("Main.blk") || entry.Name == APage->GetPath())
+            changed += entry.CompressedSize;
+    least.UnchangedBytes = ABuffer.data().size() - changed;
+    return least;
+}
+
+double LeastSaveSeconds(const TLeastSave &ALeast)
+{
+    const QByteArray &bytes = GeneratedProject();
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        QByteArray copy(bytes.constData(), std::min(ALeast.UnchangedBytes, bytes.size()));
+        bool ok = false;
+        QByteArray page = BrimDeflate(ALeast.Page, &ok);
+        quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(ALeast.Page.constData()), uInt(ALeast.Page.size())));
+        QByteArray piece;
+        for (qsizetype index : ALeast.IndexPieces) {
+            ok = BrimDeflatePiece(ALeast.Index, index, piece) && ok;
+            const auto [from, size] = BrimDeflatePieceSpan(ALeast.Index.size(), index);
+            crc ^= quint32(crc32(0, reinterpret_cast<const Bytef *>(ALeast.Index.constData() + from), uInt(size)));
+        }
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::DoNotOptimize(page.data());
+        benchmark::DoNotOptimize(piece.data());
+        benchmark::DoNotOptimize(crc);
+        benchmark::DoNotOptimize(ok);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_SaveIncrementalOnePage(benchmark::State &state)
 {
     QBuffer buffer;
@@ -173,6 +249,8 @@ void BM_SaveIncrementalOnePage(benchmark::State &state)
     doc.Open(buffer, omReadWrite, QStringLiteral("Bench"));
     TBrimPage *page = doc.GetAllPages().at(PageCount / 2);
     const double copy = RawCopySeconds();
+    const TLeastSave least = MeasureLeastSave(doc, buffer, page);
+    const double leastSeconds = LeastSaveSeconds(least);
     double spent = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -180,8 +258,13 @@ void BM_SaveIncrementalOnePage(benchmark::State &state)
         doc.Write(buffer, false, true);
         spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    // How many raw copies of the file one save costs.
-    state.counters["raw_copies"] = spent / double(std::max<benchmark::IterationCount>(1, state.iterations())) / copy;
+    const double perSave = spent / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // How many raw copies of the file one save costs, and how many of the
+    // least one-edit save (unchanged entries copied, the edit deflated).
+    state.counters["raw_copies"] = perSave / copy;
+    state.counters["least_saves"] = perSave / leastSeconds;
+    state.counters["least_ms"] = leastSeconds * 1e3;
+    state.counters["index_pieces"] = double(least.IndexPieces.size());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <functional>
 
 namespace {
 
@@ -300,6 +301,202 @@ TEST_F(ProjectFileTest, SaveThatFailsOnTheWayToDiskKeepsTheOldFile)
     const QByteArray after = brim::test::ReadFile(path);
     EXPECT_EQ(OpenBytes(after)->FindPageByID(page->ID())->Title(), QStringLiteral("Renamed"));
     EXPECT_TRUE(Entry(after, other->GetPath()).contains("controlID=\"kept\"")) << qPrintable(EntryNames(after).join(u','));
+}
+
+// The ways a save changes a container, applied to an archive with the names given.
+struct TContainerEdit
+{
+    const char *What;
+    std::function<void(TBrimZipFile &, const QStringList &)> Apply;
+    bool StaysOwn; // no step hands the session to the library before it is closed
+};
+
+QList<TContainerEdit> ContainerEdits()
+{
+    const QByteArray xml = ControlsXml(3000);
+    return {
+        {"one entry written again", [=](TBrimZipFile &z, const QStringList &n) { z.Write(n.at(n.size() / 2), xml); }, true},
+        {"the first entry removed", [](TBrimZipFile &z, const QStringList &n) { z.Remove(n.first()); }, true},
+        {"the last removed, one with a UTF-8 name added",
+         [=](TBrimZipFile &z, const QStringList &n) {
+             z.Remove(n.last());
+             z.Write(QStringLiteral("BBX/Übersicht 名前.bbx"), xml.left(700));
+         },
+         true},
+        {"written twice, a new one written and removed",
+         [=](TBrimZipFile &z, const QStringList &n) {
+             z.Write(n.first(), xml.left(100));
+             z.Write(QStringLiteral("Config/Gone.xml"), xml.left(200));
+             z.Write(n.first(), xml.left(300));
+             z.Remove(QStringLiteral("config/gone.XML"));
+         },
+         true},
+        {"replaced under another letter case", [=](TBrimZipFile &z, const QStringList &n) { z.Write(n.at(1).toUpper(), xml); }, true},
+        {"a large entry in pieces", [=](TBrimZipFile &z, const QStringList &) { z.Write(QStringLiteral("Main.blk"), ControlsXml(30000)); }, true},
+        {"an empty entry added", [](TBrimZipFile &z, const QStringList &) { z.Write(QStringLiteral("Config/Empty.xml"), QByteArray()); }, true},
+        {"every entry removed",
+         [](TBrimZipFile &z, const QStringList &n) {
+             for (const QString &name : n)
+                 z.Remove(name);
+         },
+         true},
+        {"a name with a control character", [=](TBrimZipFile &z, const QStringList &) { z.Write(QStringLiteral("BBX/a\x01.bbx"), xml); }, false},
+        {"an entry read", [](TBrimZipFile &z, const QStringList &n) { z.Write(n.first(), z.Read(n.last())); }, false},
+    };
+}
+
+// The archive after the edit (or the error it raised), and whether our own
+// writer still held the session when it was closed.
+QByteArray EditedArchive(const QByteArray &base, const TContainerEdit &edit, bool own, bool *stayedOwn = nullptr)
+{
+    TBrimZipFile zip;
+    zip.SetOwnWriter(own);
+    zip.Open(base, true);
+    QStringList names = zip.FileNames();
+    try {
+        edit.Apply(zip, names);
+    } catch (const ETalvikError &e) {
+        return "raised: " + e.Message().toUtf8();
+    }
+    if (stayedOwn)
+        *stayedOwn = !zip.IsInLibrary();
+    return zip.Close();
+}
+
+QList<std::pair<QString, QByteArray>> ContainerBases()
+{
+    QList<std::pair<QString, QByteArray>> bases;
+    for (const char *fixture : {"basic/fixtures/gallery.bl", "flowchart/fixtures/flow.bl", "web/fixtures/containers.bl",
+                                "web/fixtures/mobile.bl", "web/fixtures/tabs-gallery.bl", "brimtool/old-project.bl"}) {
+        QFile file(QStringLiteral(BRIM_TESTS_DIR "/") + QLatin1String(fixture));
+        if (file.open(QIODevice::ReadOnly))
+            bases.append({QLatin1String(fixture), file.readAll()});
+    }
+    QList<TEntryCase> generated;
+    for (int i = 0; i < 40; ++i)
+        generated.append({QStringLiteral("BBX/page-%1.bbx").arg(i), ControlsXml(20 + i)});
+    generated.append({QStringLiteral("Thumb/Überblick.png"), Noise(3000)});
+    const QByteArray made = ArchiveOf(generated, true);
+    bases.append({QStringLiteral("generated"), made});
+    // One our writer made itself.
+    bases.append({QStringLiteral("generated, edited once"), EditedArchive(made, ContainerEdits().first(), true)});
+    return bases;
+}
+
+TEST(ZipWriting, OwnWriterWritesTheArchiveTheLibraryWrites)
+{
+    const QList<std::pair<QString, QByteArray>> bases = ContainerBases();
+    ASSERT_EQ(bases.size(), 8);
+    int own = 0;
+    for (const auto &[name, base] : bases) {
+        for (const TContainerEdit &edit : ContainerEdits()) {
+            SCOPED_TRACE(qPrintable(name + QStringLiteral(": ") + QLatin1String(edit.What)));
+            // Entries carry the time they were written: a tick between the
+            // two makes both again.
+            QByteArray mine, library;
+            bool stayedOwn = false;
+            for (int attempt = 0; attempt < 3 && (attempt == 0 || mine != library); ++attempt) {
+                mine = EditedArchive(base, edit, true, &stayedOwn);
+                library = EditedArchive(base, edit, false);
+            }
+            EXPECT_EQ(mine.toHex(), library.toHex());
+            if (stayedOwn)
+                ++own;
+            else
+                EXPECT_FALSE(edit.StaysOwn);
+        }
+    }
+    // Every base (the fixtures too) is in the plain form our writer takes.
+    const QList<TContainerEdit> edits = ContainerEdits();
+    EXPECT_EQ(own, bases.size() * std::count_if(edits.cbegin(), edits.cend(), [](const TContainerEdit &e) { return e.StaysOwn; }));
+}
+
+// A session over the bytes the last one wrote takes its directory instead of
+// reading them again; over any other bytes the directory is not used.
+TEST(ZipWriting, TheDirectoryOfTheLastWriteServesOnlyItsOwnBytes)
+{
+    QList<TEntryCase> generated;
+    for (int i = 0; i < 30; ++i)
+        generated.append({QStringLiteral("BBX/page-%1.bbx").arg(i), ControlsXml(10 + i)});
+    const QByteArray base = ArchiveOf(generated, true);
+    const QList<TContainerEdit> edits = ContainerEdits();
+    auto edit = [&](const QByteArray &bytes, const TContainerEdit &change,
+                    std::shared_ptr<const TBrimZipDirectory> known, std::shared_ptr<const TBrimZipDirectory> *written) {
+        TBrimZipFile zip;
+        zip.SetKnownDirectory(std::move(known));
+        zip.Open(bytes, true);
+        change.Apply(zip, zip.FileNames());
+        EXPECT_FALSE(zip.IsInLibrary());
+        const QByteArray result = zip.Close();
+        if (written)
+            *written = zip.WrittenDirectory();
+        return result;
+    };
+    std::shared_ptr<const TBrimZipDirectory> directory;
+    const QByteArray once = edit(base, edits.at(2), nullptr, &directory);
+    ASSERT_TRUE(directory);
+    const QByteArray unshared(once.constData(), once.size());
+    for (const TContainerEdit &next : {edits.at(0), edits.at(3), edits.at(4)}) {
+        SCOPED_TRACE(next.What);
+        QByteArray kept, read;
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
+            kept = edit(once, next, directory, nullptr);
+            read = edit(unshared, next, directory, nullptr);
+        }
+        EXPECT_EQ(kept.toHex(), read.toHex());
+        // Other bytes: the directory is not theirs.
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
+            kept = edit(base, next, directory, nullptr);
+            read = EditedArchive(base, next, false);
+        }
+        EXPECT_EQ(kept.toHex(), read.toHex());
+    }
+}
+
+TEST_F(ProjectFileTest, SaveIntoADamagedContainerFailsAndKeepsItsBytes)
+{
+    auto doc = NewWebDocument();
+    QList<TBrimPage *> pages;
+    for (int i = 0; i < 4; ++i) {
+        pages << doc->AddPage(doc->MainModule(), QStringLiteral("P%1").arg(i));
+        pages.last()->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") = i;
+    }
+    const QByteArray good = WriteFull(*doc);
+    const qsizetype end = good.size() - 22;
+    const qsizetype directory = qsizetype(quint8(good[end + 16])) | qsizetype(quint8(good[end + 17])) << 8
+                                | qsizetype(quint8(good[end + 18])) << 16;
+    struct TDamage
+    {
+        const char *What;
+        std::function<void(QByteArray &)> Apply;
+    };
+    const QList<TDamage> damages = {
+        {"a local header's name said to run past the end", [](QByteArray &b) { b[26] = b[27] = char(0xFF); }},
+        {"the end record cut off", [](QByteArray &b) { b.chop(10); }},
+        {"a central record's signature", [=](QByteArray &b) { b[directory + 1] = 'X'; }},
+        {"an entry said to be longer than the file", [=](QByteArray &b) { b[directory + 23] = char(0x7F); }},
+    };
+    for (const TDamage &damage : damages) {
+        SCOPED_TRACE(damage.What);
+        QBuffer stream;
+        stream.setData(good);
+        stream.open(QIODevice::ReadWrite);
+        auto opened = std::make_unique<TBrimDocument>();
+        opened->Open(stream, omReadWrite, QStringLiteral("Demo"));
+        QByteArray damaged = good;
+        damage.Apply(damaged);
+        stream.buffer() = damaged;
+        TBrimAbstractPage *edited = opened->FindPageByID(pages.at(2)->ID());
+        edited->SetTitle(QStringLiteral("Renamed"));
+        try {
+            opened->Write(stream, false, true);
+            ADD_FAILURE() << "written";
+        } catch (const ETalvikError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("project"), Qt::CaseInsensitive)) << qPrintable(e.Message());
+        }
+        EXPECT_EQ(stream.data(), damaged);
+        EXPECT_TRUE(edited->IsModified());
+    }
 }
 
 } // namespace

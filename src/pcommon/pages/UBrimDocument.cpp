@@ -618,10 +618,14 @@ void TBrimDocument::SaveImageEntityToZip(TImageCacheEntity *AEntity)
 void TBrimDocument::CleanupUnusedImages()
 {
     FImageList->ResetImageReferenceCount();
-    for (TBrimAbstractPage *page : AllPagesAndMasters())
+    for (TBrimAbstractPage *page : AllPagesAndMasters()) {
+        // An empty list is skipped without walking its reserved buckets.
+        if (page->ImageList()->Count() == 0)
+            continue;
         for (const QString &key : page->ImageList()->Keys())
             if (TImageCacheEntity *entity = FImageList->GetItems(key))
                 ++entity->UseCount;
+    }
     FImageList->ClearImagesByReferenceCount(
         [this](const QString &key) { FDocumentStrategy->RemoveResource(ImageEntryPath(key)); });
     for (const QString &key : FImageList->Keys())
@@ -770,14 +774,21 @@ QByteArray TBrimDocument::BuildIndex()
         root.append_child(name);
     TBrimPageParamWrapper(PageParam(), root).WriteParams();
     TBrimProjectParamWrapper(ProjectParam(), root).WriteParams();
-    TBrimMainDataWrapper(this, root).WriteParams();
-    TBrimMainRecoveryDataWrapper(this, root).WriteParams();
+    if (FKeepIndexParts) {
+        FIndexParts->Begin();
+        TBrimMainDataWrapper(this, root).WriteParams(*FIndexParts);
+        TBrimMainRecoveryDataWrapper(this, root).WriteParams(*FIndexParts);
+    } else {
+        TBrimMainDataWrapper(this, root).WriteParams();
+        TBrimMainRecoveryDataWrapper(this, root).WriteParams();
+    }
     TBrimMasterDataWrapper(this, root).WriteParams();
     TBrimDeletedDataWrapper(this, root).WriteParams();
     TBrimImagesWrapper(FImageList.get(), root).WriteParams();
     if (IsTeamProject())
         TBrimEnterpriseInfoWrapper(EnterpriseParams(), root).WriteParams();
-    return ProjectEntryBytes(*FXmlDocument);
+    const QByteArray printed = ProjectEntryBytes(*FXmlDocument);
+    return FKeepIndexParts ? FIndexParts->Splice(printed) : printed;
 }
 
 void TBrimDocument::WriteConfigEntries()

@@ -57,6 +57,10 @@ public:
     // bytes, the modified flags are restored and the error propagates.
     void Write(QIODevice &AStream, bool IsAlwaySave, bool IsUpdateModified);
     void RestoreBeforeSaveNodeModified();
+    // Off: the index is printed whole on every write, not from kept node parts.
+    void SetKeepIndexParts(bool AValue) { FKeepIndexParts = AValue; }
+    // How many nodes of the page trees the last index write printed anew.
+    int IndexNodesPrinted() const { return FIndexParts->PrintedCount(); }
     void SetLastOpenPage(TBrimPage *APage);
     bool IsNeedUpgradePageData() const;
     bool IsNeedUpdateIndexData() const;
@@ -132,4 +136,6 @@ private:
     TDocumentType FDocumentType = dtNormal;
     TDocumentStatus FDocumentStatus = dsNormal;
     std::unique_ptr<TBrimDeletedNodesModule> FDeletedNodes;
+    std::unique_ptr<TBrimIndexParts> FIndexParts = std::make_unique<TBrimIndexParts>();
+    bool FKeepIndexParts = true;
 };

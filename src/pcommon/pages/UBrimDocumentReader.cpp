@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -548,6 +551,128 @@ void TBrimMainDataWrapperBase::ReadChildren(const pugi::xml_node &AElement, TBri
     }
 }
 
+// What the index writes for one node (its children aside).
+struct TBrimIndexNodeValues
+{
+    bool Team = false;
+    bool IsPage = false;
+    bool IsFolder = false;
+    QString Title;
+    QString ID;
+    QString Code;
+    QString ThumbCode;
+    QStringList Images;
+    bool Expanded = false;
+    bool LastOpen = false;
+    bool ShowNode = false;
+    TBrimPageStatus Status{};
+    int Author = 0;
+    QDateTime Created;
+    QDateTime Modified;
+    bool Deleted = false;
+    bool DataModified = false;
+    int SyncVersion = 0;
+    int LastEditor = 0;
+
+    static TBrimIndexNodeValues Of(TBrimAbstractNode *ANode, bool ATeam)
+    {
+        TBrimIndexNodeValues v;
+        v.Team = ATeam;
+        v.IsPage = ANode->NodeDataType() == ndtPageData;
+        v.IsFolder = ANode->NodeDataType() == ndtModuleData;
+        v.Title = ANode->Title();
+        v.ID = ANode->ID();
+        v.Expanded = ANode->IsExpanded();
+        if (v.IsPage) {
+            auto *page = static_cast<TBrimPage *>(ANode);
+            v.Code = page->RandomCode();
+            v.ThumbCode = page->ThumbCode();
+            v.LastOpen = page->IsLastOpen();
+            if (page->ImageList()->Count() > 0) {
+                v.Images = page->ImageList()->Keys();
+                v.Images.sort();
+            }
+        }
+        v.Status = ANode->PageStatus();
+        v.ShowNode = ANode->IsShowNode();
+        if (ATeam) {
+            v.Author = ANode->Author();
+            v.Created = ANode->CreateDate();
+            v.Modified = ANode->ModifiedDate();
+            v.Deleted = ANode->IsDeleted();
+            v.DataModified = ANode->IsDataModified();
+            v.SyncVersion = ANode->SyncVersion();
+            v.LastEditor = ANode->LastEditor();
+        }
+        return v;
+    }
+
+    // Dates print as local wall-clock text: the same instant at the same offset.
+    static bool SameDate(const QDateTime &A, const QDateTime &B)
+    {
+        if (!A.isValid() || !B.isValid())
+            return A.isValid() == B.isValid();
+        return A == B && A.offsetFromUtc() == B.offsetFromUtc();
+    }
+
+    bool operator==(const TBrimIndexNodeValues &B) const
+    {
+        return Team == B.Team && IsPage == B.IsPage && IsFolder == B.IsFolder && Expanded == B.Expanded
+               && LastOpen == B.LastOpen && ShowNode == B.ShowNode && Status == B.Status && Title == B.Title
+               && ID == B.ID && Code == B.Code && ThumbCode == B.ThumbCode && Images == B.Images
+               && (!Team
+                   || (Author == B.Author && Deleted == B.Deleted && DataModified == B.DataModified
+                       && SyncVersion == B.SyncVersion && LastEditor == B.LastEditor && SameDate(Created, B.Created)
+                       && SameDate(Modified, B.Modified)));
+    }
+
+    void Write(pugi::xml_node e) const
+    {
+        SetAttr(e, "name", Title);
+        SetAttr(e, "ID", ID);
+        WriteAttrBool(e, QStringLiteral("expanded"), Expanded);
+        if (IsPage) {
+            SetAttr(e, "code", Code);
+            SetAttr(e, "thumbCode", ThumbCode);
+            if (LastOpen)
+                WriteAttrBool(e, QStringLiteral("isLastOpen"), true);
+            if (!Images.isEmpty()) {
+                pugi::xml_node images = e.append_child("images");
+                for (const QString &key : Images)
+                    SetAttr(images.append_child("image"), "key", key);
+            }
+        }
+        SetAttr(e, "status", PageStatusToName(Status));
+        WriteAttrBool(e, QStringLiteral("isfolder"), IsFolder);
+        WriteAttrBool(e, QStringLiteral("isshownode"), ShowNode);
+        if (Team) {
+            WriteAttrInt(e, QStringLiteral("author"), Author);
+            SetAttr(e, "createdate", DocumentDateToStr(Created));
+            SetAttr(e, "modifieddate", DocumentDateToStr(Modified));
+            WriteAttrBool(e, QStringLiteral("isdeleted"), Deleted);
+            WriteAttrBool(e, QStringLiteral("ismodified"), DataModified);
+            WriteAttrInt(e, QStringLiteral("syncversion"), SyncVersion);
+            WriteAttrInt(e, QStringLiteral("lasteditor"), LastEditor);
+        }
+    }
+};
+
+namespace {
+
+// Outside a team project deleted nodes are not written.
+bool IsWrittenNode(const TBrimAbstractNode *ANode, bool ATeam) { return ATeam || !ANode->IsDeleted(); }
+
+struct TByteArrayXmlWriter : pugi::xml_writer
+{
+    QByteArray &Out;
+    explicit TByteArrayXmlWriter(QByteArray &AOut) : Out(AOut) {}
+    void write(const void *AData, size_t ASize) override { Out.append(static_cast<const char *>(AData), qsizetype(ASize)); }
+};
+
+const char *const KeptPartTag = "brimKeptPart";
+
+} // namespace
+
 void TBrimMainDataWrapperBase::WriteParams()
 {
     pugi::xml_node section = FindOrAddChild(FRoot, SectionName());
@@ -556,37 +681,154 @@ void TBrimMainDataWrapperBase::WriteParams()
         WriteNode(section, child);
 }
 
+void TBrimMainDataWrapperBase::WriteParams(TBrimIndexParts &AParts)
+{
+    pugi::xml_node section = FindOrAddChild(FRoot, SectionName());
+    ClearXmlNode(section);
+    AParts.WriteSection(section, TargetRoot(), IsTeam());
+}
+
 void TBrimMainDataWrapperBase::WriteNode(pugi::xml_node AParentElement, TBrimAbstractNode *ANode)
 {
     const bool team = IsTeam();
-    if (!team && ANode->IsDeleted())
+    if (!IsWrittenNode(ANode, team))
         return;
     pugi::xml_node e = AParentElement.append_child("page");
-    SetAttr(e, "name", ANode->Title());
-    SetAttr(e, "ID", ANode->ID());
-    WriteAttrBool(e, QStringLiteral("expanded"), ANode->IsExpanded());
-    if (ANode->NodeDataType() == ndtPageData) {
-        auto *page = static_cast<TBrimPage *>(ANode);
-        SetAttr(e, "code", page->RandomCode());
-        SetAttr(e, "thumbCode", page->ThumbCode());
-        if (page->IsLastOpen())
-            WriteAttrBool(e, QStringLiteral("isLastOpen"), true);
-        WriteImages(e, page);
-    }
-    SetAttr(e, "status", PageStatusToName(ANode->PageStatus()));
-    WriteAttrBool(e, QStringLiteral("isfolder"), ANode->NodeDataType() == ndtModuleData);
-    WriteAttrBool(e, QStringLiteral("isshownode"), ANode->IsShowNode());
-    if (team) {
-        WriteAttrInt(e, QStringLiteral("author"), ANode->Author());
-        SetAttr(e, "createdate", DocumentDateToStr(ANode->CreateDate()));
-        SetAttr(e, "modifieddate", DocumentDateToStr(ANode->ModifiedDate()));
-        WriteAttrBool(e, QStringLiteral("isdeleted"), ANode->IsDeleted());
-        WriteAttrBool(e, QStringLiteral("ismodified"), ANode->IsDataModified());
-        WriteAttrInt(e, QStringLiteral("syncversion"), ANode->SyncVersion());
-        WriteAttrInt(e, QStringLiteral("lasteditor"), ANode->LastEditor());
-    }
+    TBrimIndexNodeValues::Of(ANode, team).Write(e);
     for (TBrimAbstractNode *child : ANode->AllNodeItems())
         WriteNode(e, child);
+}
+
+// --- TBrimIndexParts ------------------------------------------------------------------------
+
+struct TBrimIndexParts::TPart
+{
+    const TBrimAbstractNode *Node = nullptr;
+    TBrimIndexNodeValues Values;
+    int Depth = 0;
+    bool HasChildren = false;
+    // The node's lines before its children and the closing line after them
+    // (none for an element without child nodes).
+    QByteArray Head;
+    QByteArray Tail;
+    quint64 Generation = 0;
+};
+
+TBrimIndexParts::TBrimIndexParts() = default;
+TBrimIndexParts::~TBrimIndexParts() = default;
+
+void TBrimIndexParts::Begin()
+{
+    FSections.clear();
+    FPrinted = 0;
+    FOrder.clear();
+    FOrder.reserve(FLastOrder.size());
+    FCursor = 0;
+}
+
+void TBrimIndexParts::WriteSection(pugi::xml_node ASection, TBrimAbstractNode *ARoot, bool ATeam)
+{
+    int depth = 1;
+    for (pugi::xml_node n = ASection; n.parent() && n.parent().type() != pugi::node_document; n = n.parent())
+        ++depth;
+    QByteArray text;
+    text.reserve(FSections.isEmpty() ? FLastSize : 0);
+    for (TBrimAbstractNode *child : ARoot->AllNodeItems())
+        AppendNode(text, child, depth, ATeam);
+    if (text.isEmpty())
+        return;
+    ASection.append_child((KeptPartTag + std::to_string(FSections.size())).c_str());
+    FSections << text;
+}
+
+void TBrimIndexParts::AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, int ADepth, bool ATeam)
+{
+    if (!IsWrittenNode(ANode, ATeam))
+        return;
+    const QList<TBrimAbstractNode *> &children = ANode->AllNodeItems();
+    const bool hasChildren
+        = std::any_of(children.cbegin(), children.cend(), [&](const TBrimAbstractNode *c) { return IsWrittenNode(c, ATeam); });
+    // The tree is walked in the order of the last write: the part at the same
+    // step is found without a look-up.
+    TPart *part = FCursor < FLastOrder.size() && FLastOrder[FCursor]->Node == ANode ? FLastOrder[FCursor] : nullptr;
+    if (!part) {
+        std::unique_ptr<TPart> &owned = FParts[ANode];
+        if (!owned) {
+            owned = std::make_unique<TPart>();
+            owned->Node = ANode;
+        }
+        part = owned.get();
+    }
+    ++FCursor;
+    FOrder.push_back(part);
+    TPart *const slot = part;
+    TBrimIndexNodeValues values = TBrimIndexNodeValues::Of(ANode, ATeam);
+    if (slot->Generation == 0 || slot->Depth != ADepth || slot->HasChildren != hasChildren || !(slot->Values == values)) {
+        TPart &part = *slot;
+        pugi::xml_document scratch;
+        pugi::xml_node e = scratch.append_child("page");
+        values.Write(e);
+        // A stand-in child marks where the children's lines go.
+        if (hasChildren)
+            e.append_child("x");
+        QByteArray printed;
+        TByteArrayXmlWriter writer(printed);
+        e.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8, unsigned(ADepth));
+        printed.replace(" />", "/>");
+        part.Head = printed;
+        part.Tail.clear();
+        if (hasChildren) {
+            const QByteArray indent(qsizetype(ADepth) * 2, ' ');
+            const QByteArray tail = indent + "</page>\n";
+            const QByteArray standIn = indent + "  <x/>\n";
+            AssertTrue(printed.endsWith(QByteArray(standIn + tail)), QStringLiteral("An index node printed in an unexpected form."));
+            part.Head.chop(standIn.size() + tail.size());
+            part.Tail = tail;
+        }
+        part.Values = std::move(values);
+        part.Depth = ADepth;
+        part.HasChildren = hasChildren;
+        ++FPrinted;
+    }
+    slot->Generation = FGeneration;
+    AText += slot->Head;
+    if (hasChildren) {
+        for (TBrimAbstractNode *child : children)
+            AppendNode(AText, child, ADepth + 1, ATeam);
+        AText += slot->Tail;
+    }
+}
+
+QByteArray TBrimIndexParts::Splice(const QByteArray &AEntry)
+{
+    QByteArray result;
+    qsizetype extra = 0;
+    for (const QByteArray &section : FSections)
+        extra += section.size();
+    result.reserve(AEntry.size() + extra);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < FSections.size(); ++i) {
+        const QByteArray marker = QByteArray("<") + KeptPartTag + QByteArray::number(i) + "/>\n";
+        const qsizetype at = AEntry.indexOf(marker, from);
+        AssertTrue(at >= 0, QStringLiteral("An index section lost its place."));
+        // The placeholder's whole line, indentation included, gives way.
+        const qsizetype lineStart = AEntry.lastIndexOf('\n', at) + 1;
+        result.append(AEntry.constData() + from, lineStart - from);
+        result += FSections.at(i);
+        from = at + marker.size();
+    }
+    result.append(AEntry.constData() + from, AEntry.size() - from);
+    FLastSize = extra;
+    FSections.clear();
+    FLastPrinted = std::exchange(FPrinted, 0);
+    // Parts of nodes not written this time (removed, freed) are dropped.
+    if (FOrder.size() != FParts.size())
+        std::erase_if(FParts, [this](const auto &AItem) { return AItem.second->Generation != FGeneration; });
+    FLastOrder = std::move(FOrder);
+    FOrder.clear();
+    FCursor = 0;
+    ++FGeneration;
+    return result;
 }
 
 void TBrimMasterDataWrapper::ReadParams(const TImageReadCallback &AImageProc)

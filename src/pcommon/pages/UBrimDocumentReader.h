@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 #include <pugixml.hpp>
 
 // --- names and versions of the container --------------------------------------------
@@ -145,6 +148,45 @@ protected:
     TBrimAbstractDocument *FDocument;
 };
 
+// The page trees of the index written from parts kept between writes: a
+// node whose written values are those of the last write takes its text
+// again, so saving one edited page prints one node. Joined, the parts are
+// the text the whole document prints.
+class TBrimIndexParts
+{
+public:
+    TBrimIndexParts();
+    ~TBrimIndexParts();
+    TBrimIndexParts(const TBrimIndexParts &) = delete;
+    TBrimIndexParts &operator=(const TBrimIndexParts &) = delete;
+
+    // Starts a write (forgets the sections of one that did not finish).
+    void Begin();
+    // Puts a placeholder for the nodes under ARoot into the section (none
+    // when no node is written) and keeps their text for Splice.
+    void WriteSection(pugi::xml_node ASection, TBrimAbstractNode *ARoot, bool ATeam);
+    // The printed entry (ProjectEntryBytes) with each placeholder replaced
+    // by its nodes; parts of nodes not written this time are dropped.
+    QByteArray Splice(const QByteArray &AEntry);
+    // How many nodes the last write printed anew.
+    int PrintedCount() const { return FLastPrinted; }
+
+private:
+    struct TPart;
+    void AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, int ADepth, bool ATeam);
+
+    std::unordered_map<const TBrimAbstractNode *, std::unique_ptr<TPart>> FParts;
+    // The parts in the order the last write and this one visited them.
+    std::vector<TPart *> FLastOrder;
+    std::vector<TPart *> FOrder;
+    size_t FCursor = 0;
+    QList<QByteArray> FSections;
+    quint64 FGeneration = 1;
+    int FPrinted = 0;
+    int FLastPrinted = 0;
+    qsizetype FLastSize = 0;
+};
+
 class TBrimMainDataWrapperBase : public TBrimDataWrapperBase
 {
 public:
@@ -152,6 +194,8 @@ public:
     TBrimMainDataWrapperBase(TBrimAbstractDocument *ADocument, pugi::xml_node ARoot);
     void ReadParams(const TImageReadCallback &AImageProc) override;
     void WriteParams() override;
+    // The same section through kept parts (TBrimIndexParts::Splice joins them).
+    void WriteParams(TBrimIndexParts &AParts);
 
 protected:
     virtual const char *SectionName() const = 0;

@@ -1,13 +1,16 @@
 #include "UBrimZipFile.h"
 
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
 
+#include <QByteArrayView>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 #include <thread>
 #include <zip.h>
@@ -221,6 +224,205 @@ QByteArray ReadOpenedFile(zip_file_t *file, qint64 size, const QString &name)
 
 } // namespace
 
+// The archive's entries as read without the library, for a writable session.
+struct TBrimZipDirectory
+{
+    struct TEntry
+    {
+        QString Name;
+        QString Folded;
+        qint64 Local = 0;   // its local header
+        qint64 End = 0;     // the end of its data
+        qint64 Central = 0; // its central directory record
+        qint64 CentralSize = 0;
+    };
+    QByteArray Bytes;
+    std::vector<TEntry> Entries;
+    QHash<QString, qint64> Index; // folded name: entry
+
+    // Null unless every entry is in the plain form the library writes.
+    static std::shared_ptr<const TBrimZipDirectory> Read(const QByteArray &ABytes);
+};
+
+namespace {
+
+constexpr quint32 LocalMagic = 0x04034b50;
+constexpr quint32 CentralMagic = 0x02014b50;
+constexpr quint32 EndMagic = 0x06054b50;
+constexpr qint64 LocalSize = 30;
+constexpr qint64 CentralSize = 46;
+constexpr qint64 EndSize = 22;
+// What the library writes for an entry it deflates: version 2.0 needed,
+// made by 6.3 on Unix, "maximum compression", a regular file of mode 0666.
+constexpr quint16 AddedMadeBy = 63 | (3 << 8);
+constexpr quint16 AddedVersionNeeded = 20;
+constexpr quint16 AddedFlags = 0x0002;
+constexpr quint16 Utf8NameFlag = 0x0800;
+constexpr quint32 AddedAttributes = 0100666u << 16;
+
+quint16 Le16(const char *p) { return quint16(uchar(p[0]) | uchar(p[1]) << 8); }
+quint32 Le32(const char *p)
+{
+    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24;
+}
+char *Put16(char *p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+    return p + 2;
+}
+char *Put32(char *p, quint32 v)
+{
+    Put16(p, quint16(v & 0xFFFF));
+    return Put16(p + 2, quint16(v >> 16));
+}
+
+// How the library classes a name: printable ASCII (with tab and line ends),
+// well-formed UTF-8, or anything else (which it would convert or refuse).
+enum class TNameKind { Ascii, Utf8, Other };
+
+TNameKind NameKind(const char *AName, qint64 ALength)
+{
+    TNameKind kind = TNameKind::Ascii;
+    for (qint64 i = 0; i < ALength; ++i) {
+        const uchar c = uchar(AName[i]);
+        if ((c > 31 && c < 128) || c == '\r' || c == '\n' || c == '\t')
+            continue;
+        kind = TNameKind::Utf8;
+        int more = 0;
+        if ((c & 0xE0) == 0xC0)
+            more = 1;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2;
+        else if ((c & 0xF8) == 0xF0)
+            more = 3;
+        else
+            return TNameKind::Other;
+        if (i + more >= ALength)
+            return TNameKind::Other;
+        for (int k = 1; k <= more; ++k)
+            if ((uchar(AName[i + k]) & 0xC0) != 0x80)
+                return TNameKind::Other;
+        i += more;
+    }
+    return kind;
+}
+
+// Local time as the archive stores it, converted the way the library does.
+void DosTime(time_t ATime, quint16 &ADosTime, quint16 &ADosDate)
+{
+    struct tm tm;
+    if (!localtime_r(&ATime, &tm)) {
+        ADosDate = (1 << 5) + 1;
+        ADosTime = 0;
+        return;
+    }
+    if (tm.tm_year < 80)
+        tm.tm_year = 80;
+    ADosDate = quint16(((tm.tm_year - 80) << 9) + ((tm.tm_mon + 1) << 5) + tm.tm_mday);
+    ADosTime = quint16((tm.tm_hour << 11) + (tm.tm_min << 5) + (tm.tm_sec >> 1));
+}
+
+// The library turns a stored time into calendar time and back when it
+// writes the entry again: only a stamp that comes back the same is kept.
+bool IsKeptDosTime(quint16 ADosTime, quint16 ADosDate)
+{
+    struct tm tm;
+    std::memset(&tm, 0, sizeof tm);
+    tm.tm_isdst = -1;
+    tm.tm_year = ((ADosDate >> 9) & 127) + 80;
+    tm.tm_mon = ((ADosDate >> 5) & 15) - 1;
+    tm.tm_mday = ADosDate & 31;
+    tm.tm_hour = (ADosTime >> 11) & 31;
+    tm.tm_min = (ADosTime >> 5) & 63;
+    tm.tm_sec = (ADosTime << 1) & 62;
+    const time_t time = mktime(&tm);
+    if (time == time_t(-1))
+        return false;
+    quint16 dosTime = 0, dosDate = 0;
+    DosTime(time, dosTime, dosDate);
+    return dosTime == ADosTime && dosDate == ADosDate;
+}
+
+} // namespace
+
+std::shared_ptr<const TBrimZipDirectory> TBrimZipDirectory::Read(const QByteArray &ABytes)
+{
+    const qint64 size = ABytes.size();
+    const char *d = ABytes.constData();
+    if (size < EndSize || size >= qint64(0xFFFFFFFF))
+        return nullptr;
+    const qint64 endAt = size - EndSize;
+    const char *e = d + endAt;
+    if (Le32(e) != EndMagic || Le16(e + 4) != 0 || Le16(e + 6) != 0 || Le16(e + 8) != Le16(e + 10) || Le16(e + 20) != 0)
+        return nullptr;
+    const qint64 count = Le16(e + 10);
+    const qint64 cdSize = Le32(e + 12);
+    const qint64 cdOffset = Le32(e + 16);
+    if (count == 0 || count == 0xFFFF || cdOffset + cdSize != endAt)
+        return nullptr;
+    // The library looks for the end record near the end of the bytes: no
+    // other one may be there for it to choose.
+    const qint64 window = std::max<qint64>(0, endAt - (qint64(1) << 17));
+    if (QByteArrayView(d + window, endAt - window).indexOf(QByteArrayView("PK\x05\x06", 4)) >= 0)
+        return nullptr;
+    auto dir = std::make_shared<TBrimZipDirectory>();
+    dir->Bytes = ABytes;
+    dir->Entries.reserve(size_t(count));
+    dir->Index.reserve(count);
+    QHash<quint32, bool> keptTimes;
+    qint64 at = cdOffset;
+    for (qint64 i = 0; i < count; ++i) {
+        if (at + CentralSize > endAt)
+            return nullptr;
+        const char *c = d + at;
+        const quint16 flags = Le16(c + 8);
+        const quint16 method = Le16(c + 10);
+        const quint32 compressed = Le32(c + 20);
+        const qint64 nameLength = Le16(c + 28);
+        const qint64 local = Le32(c + 42);
+        // No encryption, data descriptor or ZIP64; deflated or stored; no
+        // extra fields, comment or other disk.
+        if (Le32(c) != CentralMagic || (flags & (0x0001 | 0x0008 | 0x0040 | 0x2000)) != 0 || (method != 0 && method != 8)
+            || compressed == 0xFFFFFFFF || Le32(c + 24) == 0xFFFFFFFF || local == qint64(0xFFFFFFFF) || nameLength == 0
+            || Le16(c + 30) != 0 || Le16(c + 32) != 0 || Le16(c + 34) != 0 || at + CentralSize + nameLength > endAt)
+            return nullptr;
+        const char *name = c + CentralSize;
+        const TNameKind kind = NameKind(name, nameLength);
+        if (kind == TNameKind::Other || ((flags & Utf8NameFlag) != 0 && kind != TNameKind::Utf8))
+            return nullptr;
+        const quint32 stamp = quint32(Le16(c + 14)) << 16 | Le16(c + 12);
+        auto kept = keptTimes.constFind(stamp);
+        if (kept == keptTimes.cend())
+            kept = keptTimes.insert(stamp, IsKeptDosTime(Le16(c + 12), Le16(c + 14)));
+        if (!*kept)
+            return nullptr;
+        // The local header says what the central record says.
+        const qint64 dataEnd = local + LocalSize + nameLength + compressed;
+        if (dataEnd > cdOffset)
+            return nullptr;
+        const char *l = d + local;
+        if (Le32(l) != LocalMagic || std::memcmp(l + 4, c + 6, 22) != 0 || Le16(l + 26) != nameLength || Le16(l + 28) != 0
+            || std::memcmp(l + LocalSize, name, size_t(nameLength)) != 0)
+            return nullptr;
+        TEntry entry;
+        entry.Name = QString::fromUtf8(name, nameLength);
+        entry.Local = local;
+        entry.End = dataEnd;
+        entry.Central = at;
+        entry.CentralSize = CentralSize + nameLength;
+        entry.Folded = TBrimZipFile::FoldName(entry.Name);
+        if (dir->Index.contains(entry.Folded))
+            return nullptr;
+        dir->Index.insert(entry.Folded, i);
+        dir->Entries.push_back(std::move(entry));
+        at += CentralSize + nameLength;
+    }
+    if (at != endAt)
+        return nullptr;
+    return dir;
+}
+
 TBrimZipFile::TBrimZipFile() = default;
 
 TBrimZipFile::~TBrimZipFile() { Discard(); }
@@ -242,6 +444,27 @@ void TBrimZipFile::Open(const QByteArray &ABytes, bool AWritable)
 {
     Discard();
     FSourceBytes = ABytes;
+    FWrittenDirectory.reset();
+    std::shared_ptr<const TBrimZipDirectory> known = std::exchange(FKnownDirectory, nullptr);
+    if (AWritable && FOwnWriter && !ABytes.isEmpty()) {
+        // The bytes this object (or the last one) wrote are read already:
+        // shared bytes can not have changed since.
+        if (known && (known->Bytes.constData() != ABytes.constData() || known->Bytes.size() != ABytes.size()))
+            known.reset();
+        if (auto directory = known ? known : TBrimZipDirectory::Read(ABytes)) {
+            FDirectory = std::move(directory);
+            FDeleted.assign(FDirectory->Entries.size(), false);
+            FWritable = true;
+            return;
+        }
+    }
+    OpenLibrary(AWritable);
+    FWritable = AWritable;
+    BuildIndex();
+}
+
+void TBrimZipFile::OpenLibrary(bool AWritable)
+{
     zip_error_t error;
     zip_error_init(&error);
     // The library owns its copy of the bytes: writing in place may hand the
@@ -278,7 +501,40 @@ void TBrimZipFile::Open(const QByteArray &ABytes, bool AWritable)
     zip_error_fini(&error);
     // Keep the source past zip_close so that the written bytes can be read back.
     zip_source_keep(FSource);
-    FWritable = AWritable;
+}
+
+void TBrimZipFile::EnsureLibrary()
+{
+    if (!FDirectory)
+        return;
+    OpenLibrary(true);
+    // The same steps as the session took, in an order that gives the same
+    // entries at the same indexes: the deleted entries first, then the added
+    // ones (one deleted again right away, as a later one replaced it).
+    const qint64 originals = qint64(FDirectory->Entries.size());
+    FDirectory.reset();
+    for (qint64 i = 0; i < originals; ++i)
+        if (FDeleted[size_t(i)] && zip_delete(FZip, zip_uint64_t(i)) != 0)
+            RaiseZipError(QStringLiteral("The entry \"%1\" can not be removed").arg(FileNames().value(int(i))));
+    for (size_t j = 0; j < FAdded.size(); ++j) {
+        const TAdded &added = FAdded[j];
+        const bool alive = !FDeleted[size_t(originals) + j];
+        const QByteArray *bytes = alive ? &*FPending.constFind(added.Folded) : nullptr;
+        zip_source_t *source = zip_source_buffer(FZip, bytes && !bytes->isEmpty() ? bytes->constData() : nullptr,
+                                                 bytes ? zip_uint64_t(bytes->size()) : 0, 0);
+        const zip_int64_t index = source ? zip_file_add(FZip, added.RawName.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index != originals + qint64(j)) {
+            if (source && index < 0)
+                zip_source_free(source);
+            RaiseZipError(QStringLiteral("The entry \"%1\" can not be stored").arg(added.Name));
+        }
+        if (zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+            RaiseZipError(QStringLiteral("The entry \"%1\" can not be compressed").arg(added.Name));
+        if (!alive && zip_delete(FZip, zip_uint64_t(index)) != 0)
+            RaiseZipError(QStringLiteral("The entry \"%1\" can not be removed").arg(added.Name));
+    }
+    FAdded.clear();
+    FDeleted.clear();
     BuildIndex();
 }
 
@@ -302,6 +558,45 @@ void TBrimZipFile::RaiseZipError(const QString &AWhat) const
 
 QByteArray TBrimZipFile::Close()
 {
+    if (FDirectory) {
+        const bool changed = !FAdded.empty() || std::find(FDeleted.cbegin(), FDeleted.cend(), true) != FDeleted.cend();
+        if (!changed) {
+            const QByteArray result = FSourceBytes;
+            std::shared_ptr<const TBrimZipDirectory> directory = FDirectory;
+            Discard();
+            FWrittenDirectory = std::move(directory);
+            return result;
+        }
+        std::vector<std::unique_ptr<TBrimZipDeflated>> streams;
+        if (FParallelDeflate)
+            streams = DeflatePending();
+        const TOwnPlan plan = FParallelDeflate ? PlanOwn(streams) : TOwnPlan();
+        if (plan.Fits) {
+            QByteArray result;
+            std::shared_ptr<TBrimZipDirectory> written;
+            try {
+                result = WriteOwn(plan, written);
+            } catch (...) {
+                Discard();
+                throw;
+            }
+            Discard();
+            FSourceBytes.clear();
+            FWrittenDirectory = std::move(written);
+            return result;
+        }
+        try {
+            EnsureLibrary();
+        } catch (...) {
+            Discard();
+            throw;
+        }
+        // The streams made are the library's to store; it deflates the rest.
+        HandToLibrary(streams);
+    } else if (FParallelDeflate && FZip && FWritable) {
+        std::vector<std::unique_ptr<TBrimZipDeflated>> streams = DeflatePending();
+        HandToLibrary(streams);
+    }
     if (!FZip)
         return {};
     if (!FWritable) {
@@ -312,8 +607,6 @@ QByteArray TBrimZipFile::Close()
         FIndex.clear();
         return FSourceBytes;
     }
-    if (FParallelDeflate)
-        DeflatePendingEntries();
     if (zip_close(FZip) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(FZip));
         Discard();
@@ -361,11 +654,15 @@ void TBrimZipFile::Discard()
     }
     FIndex.clear();
     FPending.clear();
+    FPendingTime.clear();
     FDropped.clear();
     FDeflated.clear();
+    FDirectory.reset();
+    FDeleted.clear();
+    FAdded.clear();
 }
 
-void TBrimZipFile::DeflatePendingEntries()
+std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
 {
     std::vector<std::unique_ptr<TBrimZipDeflated>> jobs;
     for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
@@ -374,20 +671,14 @@ void TBrimZipFile::DeflatePendingEntries()
         const qint64 index = FIndex.value(it.key(), -1);
         if (it->isEmpty() || it->size() > (qsizetype(1) << 30) || index < 0)
             continue;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) {
-            zip_error_clear(FZip);
-            continue;
-        }
         auto job = std::make_unique<TBrimZipDeflated>();
         job->Index = zip_uint64_t(index);
         job->Plain = &*it;
-        job->MTime = st.mtime;
+        job->MTime = time_t(FPendingTime.value(it.key()));
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
-        return;
+        return jobs;
     // The largest first, so that no thread is left with a big one at the end.
     std::sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a->Plain->size() > b->Plain->size(); });
     std::vector<QString> memoNames(jobs.size());
@@ -504,19 +795,26 @@ void TBrimZipFile::DeflatePendingEntries()
         i = end;
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
-        std::unique_ptr<TBrimZipDeflated> &job = jobs[i];
+        const std::unique_ptr<TBrimZipDeflated> &job = jobs[i];
+        if (!job->Done || memoNames[i].isEmpty())
+            continue;
+        TBrimDeflateMemo::TItem &memo = memoItems[i];
+        if (memo.Plain != *job->Plain) {
+            memo.Plain = *job->Plain;
+            memo.Stream = job->Stream;
+            memo.Crc = job->Crc;
+        }
+        FMemo->Items.insert(memoNames[i], memo);
+    }
+    return jobs;
+}
+
+void TBrimZipFile::HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams)
+{
+    for (std::unique_ptr<TBrimZipDeflated> &job : AStreams) {
         // An entry whose stream could not be made is deflated by the library.
         if (!job->Done)
             continue;
-        if (!memoNames[i].isEmpty()) {
-            TBrimDeflateMemo::TItem &memo = memoItems[i];
-            if (memo.Plain != *job->Plain) {
-                memo.Plain = *job->Plain;
-                memo.Stream = job->Stream;
-                memo.Crc = job->Crc;
-            }
-            FMemo->Items.insert(memoNames[i], memo);
-        }
         zip_source_t *source = zip_source_function(FZip, DeflatedSource, job.get());
         if (!source) {
             zip_error_clear(FZip);
@@ -533,22 +831,203 @@ void TBrimZipFile::DeflatePendingEntries()
     }
 }
 
-qint64 TBrimZipFile::Locate(const QString &AName) const
+TBrimZipFile::TOwnPlan TBrimZipFile::PlanOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const
 {
-    return FIndex.value(FoldName(AName), -1);
+    TOwnPlan plan;
+    const size_t originals = FDirectory->Entries.size();
+    plan.Streams.assign(FAdded.size(), nullptr);
+    for (const auto &job : AStreams)
+        if (job->Done && job->Index >= originals && job->Index - originals < FAdded.size())
+            plan.Streams[job->Index - originals] = job.get();
+    // The library's order: the archive's entries that stay, then the added ones.
+    plan.Total = EndSize;
+    for (size_t i = 0; i < originals; ++i) {
+        if (FDeleted[i])
+            continue;
+        const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
+        plan.Total += entry.End - entry.Local + entry.CentralSize;
+        ++plan.Count;
+    }
+    // Every added entry that stays must have its stream; sizes and counts
+    // must fit the plain form (no ZIP64).
+    plan.Fits = true;
+    for (size_t j = 0; j < FAdded.size(); ++j) {
+        if (FDeleted[originals + j])
+            continue;
+        const TBrimZipDeflated *stream = plan.Streams[j];
+        if (!stream || stream->Stream.size() >= qsizetype(0xFFFFFFFF) || FAdded[j].RawName.size() > 0xFFFF) {
+            plan.Fits = false;
+            return plan;
+        }
+        plan.Total += LocalSize + CentralSize + 2 * FAdded[j].RawName.size() + stream->Stream.size();
+        ++plan.Count;
+    }
+    plan.Fits = plan.Count < 0xFFFF && plan.Total < qint64(0xFFFFFFFF);
+    return plan;
 }
 
-bool TBrimZipFile::IsExist(const QString &AName) const { return FZip && Locate(AName) >= 0; }
+QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten) const
+{
+    const size_t originals = FDirectory->Entries.size();
+    const std::vector<const TBrimZipDeflated *> &streams = APlan.Streams;
+    const qint64 total = APlan.Total;
+    const qint64 count = APlan.Count;
+    // An archive left without entries is no file at all, as with the library.
+    if (count == 0)
+        return {};
+    QByteArray out(qsizetype(total), Qt::Uninitialized);
+    char *const base = out.data();
+    const char *const source = FDirectory->Bytes.constData();
+    std::vector<qint64> offsets(originals + FAdded.size(), 0);
+    qint64 at = 0;
+    // Entries that lay one after the other are copied in one go.
+    qint64 runFrom = -1, runTo = -1, runAt = 0;
+    auto flush = [&] {
+        if (runTo > runFrom)
+            std::memcpy(base + runAt, source + runFrom, size_t(runTo - runFrom));
+    };
+    for (size_t i = 0; i < originals; ++i) {
+        if (FDeleted[i])
+            continue;
+        const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
+        offsets[i] = at;
+        if (entry.Local == runTo) {
+            runTo = entry.End;
+        } else {
+            flush();
+            runFrom = entry.Local;
+            runTo = entry.End;
+            runAt = at;
+        }
+        at += entry.End - entry.Local;
+    }
+    flush();
+    struct TAddedHeader
+    {
+        quint16 Flags, Time, Date;
+    };
+    std::vector<TAddedHeader> headers(FAdded.size());
+    for (size_t j = 0; j < FAdded.size(); ++j) {
+        if (FDeleted[originals + j])
+            continue;
+        const TBrimZipDeflated &stream = *streams[j];
+        const QByteArray &name = FAdded[j].RawName;
+        TAddedHeader &header = headers[j];
+        header.Flags = AddedFlags | (NameKind(name.constData(), name.size()) == TNameKind::Utf8 ? Utf8NameFlag : 0);
+        DosTime(stream.MTime, header.Time, header.Date);
+        offsets[originals + j] = at;
+        char *p = base + at;
+        p = Put32(p, LocalMagic);
+        p = Put16(p, AddedVersionNeeded);
+        p = Put16(p, header.Flags);
+        p = Put16(p, 8);
+        p = Put16(p, header.Time);
+        p = Put16(p, header.Date);
+        p = Put32(p, stream.Crc);
+        p = Put32(p, quint32(stream.Stream.size()));
+        p = Put32(p, quint32(stream.Plain->size()));
+        p = Put16(p, quint16(name.size()));
+        p = Put16(p, 0);
+        std::memcpy(p, name.constData(), size_t(name.size()));
+        p += name.size();
+        std::memcpy(p, stream.Stream.constData(), size_t(stream.Stream.size()));
+        at += LocalSize + name.size() + stream.Stream.size();
+    }
+    // The directory of what is written, for the next session over these bytes.
+    auto written = std::make_shared<TBrimZipDirectory>();
+    written->Entries.reserve(size_t(count));
+    written->Index.reserve(count);
+    const qint64 cdOffset = at;
+    for (size_t i = 0; i < originals; ++i) {
+        if (FDeleted[i])
+            continue;
+        const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
+        std::memcpy(base + at, source + entry.Central, size_t(entry.CentralSize));
+        Put32(base + at + 42, quint32(offsets[i]));
+        TBrimZipDirectory::TEntry moved = entry;
+        moved.End += offsets[i] - entry.Local;
+        moved.Local = offsets[i];
+        moved.Central = at;
+        written->Index.insert(moved.Folded, qint64(written->Entries.size()));
+        written->Entries.push_back(std::move(moved));
+        at += entry.CentralSize;
+    }
+    for (size_t j = 0; j < FAdded.size(); ++j) {
+        if (FDeleted[originals + j])
+            continue;
+        const TBrimZipDeflated &stream = *streams[j];
+        const QByteArray &name = FAdded[j].RawName;
+        char *p = base + at;
+        p = Put32(p, CentralMagic);
+        p = Put16(p, AddedMadeBy);
+        p = Put16(p, AddedVersionNeeded);
+        p = Put16(p, headers[j].Flags);
+        p = Put16(p, 8);
+        p = Put16(p, headers[j].Time);
+        p = Put16(p, headers[j].Date);
+        p = Put32(p, stream.Crc);
+        p = Put32(p, quint32(stream.Stream.size()));
+        p = Put32(p, quint32(stream.Plain->size()));
+        p = Put16(p, quint16(name.size()));
+        p = Put16(p, 0); // extra fields
+        p = Put16(p, 0); // comment
+        p = Put16(p, 0); // disk
+        p = Put16(p, 0); // internal attributes
+        p = Put32(p, AddedAttributes);
+        p = Put32(p, quint32(offsets[originals + j]));
+        std::memcpy(p, name.constData(), size_t(name.size()));
+        TBrimZipDirectory::TEntry entry;
+        entry.Name = FAdded[j].Name;
+        entry.Folded = FAdded[j].Folded;
+        entry.Local = offsets[originals + j];
+        entry.End = entry.Local + LocalSize + name.size() + stream.Stream.size();
+        entry.Central = at;
+        entry.CentralSize = CentralSize + name.size();
+        written->Index.insert(entry.Folded, qint64(written->Entries.size()));
+        written->Entries.push_back(std::move(entry));
+        at += CentralSize + name.size();
+    }
+    char *p = base + at;
+    p = Put32(p, EndMagic);
+    p = Put16(p, 0);
+    p = Put16(p, 0);
+    p = Put16(p, quint16(count));
+    p = Put16(p, quint16(count));
+    p = Put32(p, quint32(at - cdOffset));
+    p = Put32(p, quint32(cdOffset));
+    Put16(p, 0);
+    AssertTrue(at + EndSize == total, QStringLiteral("The archive was written to another length than planned."));
+    written->Bytes = out;
+    AWritten = std::move(written);
+    return out;
+}
+
+qint64 TBrimZipFile::Locate(const QString &AName) const
+{
+    const QString folded = FoldName(AName);
+    if (FDirectory) {
+        // Added entries first: one may stand in for a deleted entry of the archive.
+        if (auto it = FIndex.constFind(folded); it != FIndex.cend())
+            return *it;
+        const qint64 index = FDirectory->Index.value(folded, -1);
+        return index >= 0 && !FDeleted[size_t(index)] ? index : -1;
+    }
+    return FIndex.value(folded, -1);
+}
+
+bool TBrimZipFile::IsExist(const QString &AName) const { return IsOpen() && Locate(AName) >= 0; }
 
 QByteArray TBrimZipFile::Read(const QString &AName) const
 {
-    if (!FZip)
+    if (!IsOpen())
         throw EBrimError(QStringLiteral("zip object is not opened."));
     const qint64 index = Locate(AName);
     if (index < 0)
         throw ETalvikError(QStringLiteral("The project has no entry \"%1\".").arg(AName));
     if (auto it = FPending.constFind(FoldName(AName)); it != FPending.constEnd())
         return *it;
+    // Reading is the library's (the same entries at the same indexes).
+    const_cast<TBrimZipFile *>(this)->EnsureLibrary();
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0)
@@ -564,8 +1043,9 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
 
 QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
 {
-    if (!FZip)
+    if (!IsOpen())
         throw EBrimError(QStringLiteral("zip object is not opened."));
+    const_cast<TBrimZipFile *>(this)->EnsureLibrary();
     struct TJob
     {
         qsizetype Slot = 0;
@@ -645,6 +1125,8 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
 
 QByteArray TBrimZipFile::RawData(const QString &AName) const
 {
+    if (FDirectory)
+        const_cast<TBrimZipFile *>(this)->EnsureLibrary();
     const qint64 index = FZip ? Locate(AName) : -1;
     if (index < 0)
         return {};
@@ -666,10 +1148,23 @@ QByteArray TBrimZipFile::RawData(const QString &AName) const
 
 void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes)
 {
-    if (!FZip || !FWritable)
+    if (!IsOpen() || !FWritable)
         throw EBrimError(QStringLiteral("zip object is not opened for writing."));
+    const QByteArray name = AName.toUtf8();
+    // A name the library would refuse or convert is the library's to judge.
+    if (FDirectory && (name.isEmpty() || name.size() > 0xFFFF || NameKind(name.constData(), name.size()) == TNameKind::Other))
+        EnsureLibrary();
     Remove(AName);
     const QString folded = FoldName(AName);
+    FPendingTime.insert(folded, qint64(std::time(nullptr)));
+    if (FDirectory) {
+        FPending.insert(folded, ABytes);
+        const qint64 index = qint64(FDirectory->Entries.size() + FAdded.size());
+        FAdded.push_back({AName, name, folded});
+        FDeleted.push_back(false);
+        FIndex.insert(folded, index);
+        return;
+    }
     // The pending copy keeps the bytes alive until the archive is written.
     const QByteArray &kept = *FPending.insert(folded, ABytes);
     zip_source_t *source = zip_source_buffer(FZip, kept.isEmpty() ? nullptr : kept.constData(),
@@ -678,7 +1173,6 @@ void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes)
         FPending.remove(folded);
         RaiseZipError(QStringLiteral("The entry \"%1\" can not be stored").arg(AName));
     }
-    const QByteArray name = AName.toUtf8();
     const zip_int64_t index = zip_file_add(FZip, name.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
@@ -692,13 +1186,15 @@ void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes)
 
 void TBrimZipFile::Remove(const QString &AName)
 {
-    if (!FZip || !FWritable)
+    if (!IsOpen() || !FWritable)
         return;
     const QString folded = FoldName(AName);
-    const qint64 index = FIndex.value(folded, -1);
+    const qint64 index = Locate(AName);
     if (index < 0)
         return;
-    if (zip_delete(FZip, zip_uint64_t(index)) != 0)
+    if (FDirectory)
+        FDeleted[size_t(index)] = true;
+    else if (zip_delete(FZip, zip_uint64_t(index)) != 0)
         RaiseZipError(QStringLiteral("The entry \"%1\" can not be removed").arg(AName));
     FIndex.remove(folded);
     // The library may still hold a source over pending bytes of a deleted
@@ -712,6 +1208,15 @@ void TBrimZipFile::Remove(const QString &AName)
 QStringList TBrimZipFile::FileNames() const
 {
     QStringList names;
+    if (FDirectory) {
+        for (size_t i = 0; i < FDirectory->Entries.size(); ++i)
+            if (!FDeleted[i])
+                names << FDirectory->Entries[i].Name;
+        for (size_t j = 0; j < FAdded.size(); ++j)
+            if (!FDeleted[FDirectory->Entries.size() + j])
+                names << FAdded[j].Name;
+        return names;
+    }
     if (!FZip)
         return names;
     const zip_int64_t count = zip_get_num_entries(FZip, 0);
@@ -728,6 +1233,8 @@ QStringList TBrimZipFile::FileNames() const
 
 QList<TBrimZipEntryInfo> TBrimZipFile::Entries() const
 {
+    if (FDirectory)
+        const_cast<TBrimZipFile *>(this)->EnsureLibrary();
     QList<TBrimZipEntryInfo> result;
     if (!FZip)
         return result;

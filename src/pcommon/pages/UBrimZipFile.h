@@ -10,6 +10,14 @@
 // deflated in pieces of BrimDeflatePieceSize on several threads, each primed
 // with the 32 kB before it and ended on a byte boundary: one valid stream, a
 // few bytes longer, the same for the same bytes on any machine.
+//
+// A writable archive whose entries are all in the plain form the library
+// itself writes (no ZIP64, encryption, extra fields, comments or data
+// descriptors) is read and written without the library: the unchanged
+// entries' bytes are copied as they are and the new ones and the central
+// directory written after them, byte for byte what the library would write.
+// Anything else (reading an entry, a name or entry it does not handle) hands
+// the session to the library first.
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -22,6 +30,7 @@
 struct zip;
 struct zip_source;
 struct TBrimZipDeflated;
+struct TBrimZipDirectory;
 
 inline constexpr qsizetype BrimDeflateSplitSize = qsizetype(512) << 10;
 inline constexpr qsizetype BrimDeflatePieceSize = qsizetype(128) << 10;
@@ -74,7 +83,9 @@ public:
     // Empty bytes open as a new, empty archive when writable. Raises
     // ETalvikError when the bytes are no ZIP archive.
     void Open(const QByteArray &ABytes, bool AWritable);
-    bool IsOpen() const { return FZip != nullptr; }
+    bool IsOpen() const { return FZip != nullptr || FDirectory != nullptr; }
+    // The library reads and writes this session (tests).
+    bool IsInLibrary() const { return FZip != nullptr; }
     bool IsWritable() const { return FWritable; }
     // Writes the archive and answers its bytes (read-only: the bytes it was
     // opened over). The archive is closed also when writing fails (raises).
@@ -102,10 +113,38 @@ public:
 
     // Off: the library deflates every entry itself while writing (one thread).
     void SetParallelDeflate(bool AValue) { FParallelDeflate = AValue; }
+    // Off: a writable archive is always read and written by the library.
+    void SetOwnWriter(bool AValue) { FOwnWriter = AValue; }
+    // What the last Close wrote without the library (null otherwise): handed
+    // to the next Open over the same bytes, it spares reading them again.
+    std::shared_ptr<const TBrimZipDirectory> WrittenDirectory() const { return FWrittenDirectory; }
+    void SetKnownDirectory(std::shared_ptr<const TBrimZipDirectory> ADirectory) { FKnownDirectory = std::move(ADirectory); }
     void SetDeflateMemo(std::shared_ptr<TBrimDeflateMemo> AMemo) { FMemo = std::move(AMemo); }
 
 private:
-    void DeflatePendingEntries();
+    // An entry added in a session without the library (its index follows
+    // the archive's entries in the order of adding).
+    struct TAdded
+    {
+        QString Name;
+        QByteArray RawName;
+        QString Folded;
+    };
+    void OpenLibrary(bool AWritable);
+    void EnsureLibrary();
+    std::vector<std::unique_ptr<TBrimZipDeflated>> DeflatePending();
+    void HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams);
+    // What our own writer would write: each added entry's stream, the
+    // length and entry count, and whether it fits the plain form.
+    struct TOwnPlan
+    {
+        std::vector<const TBrimZipDeflated *> Streams;
+        qint64 Total = 0;
+        qint64 Count = 0;
+        bool Fits = false;
+    };
+    TOwnPlan PlanOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const;
+    QByteArray WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten) const;
     qint64 Locate(const QString &AName) const;
     void BuildIndex();
     [[noreturn]] void RaiseZipError(const QString &AWhat) const;
@@ -120,6 +159,17 @@ private:
     QHash<QString, QByteArray> FPending;
     QList<QByteArray> FDropped;
     bool FParallelDeflate = true;
+    bool FOwnWriter = true;
+    // The session without the library: the archive's entries, which of them
+    // (and of the added ones) are deleted, and the added ones. FIndex then
+    // holds the added entries only.
+    std::shared_ptr<const TBrimZipDirectory> FDirectory;
+    std::shared_ptr<const TBrimZipDirectory> FKnownDirectory;
+    std::shared_ptr<const TBrimZipDirectory> FWrittenDirectory;
+    std::vector<bool> FDeleted;
+    std::vector<TAdded> FAdded;
+    // When each pending entry was written: its time in the archive.
+    QHash<QString, qint64> FPendingTime;
     std::shared_ptr<TBrimDeflateMemo> FMemo;
     // Finished deflate streams read by the library while it writes the archive.
     std::vector<std::unique_ptr<TBrimZipDeflated>> FDeflated;

@@ -23,6 +23,9 @@ std::unique_ptr<TProjectManagerFactory> &FactorySingleton()
 
 QByteArray ReadWholeStream(QIODevice &AStream)
 {
+    // A buffer's bytes are shared, not copied.
+    if (auto *buffer = qobject_cast<QBuffer *>(&AStream))
+        return buffer->data();
     if (!AStream.isSequential())
         AStream.seek(0);
     return AStream.readAll();
@@ -121,6 +124,7 @@ void TProjectDefaultDocumentStrategy::BeforeSave(QIODevice &AStream, TDocumentOp
     if (FZipFile)
         throw EBrimError(QStringLiteral("zip object is not freed."));
     auto zip = std::make_unique<TBrimZipFile>();
+    zip->SetKnownDirectory(FWrittenDirectory);
     zip->Open(ReadWholeStream(AStream), OpenMode == omReadWrite);
     if (!FDeflateMemo) {
         FDeflateMemo = std::make_shared<TBrimDeflateMemo>();
@@ -144,9 +148,14 @@ void TProjectDefaultDocumentStrategy::AfterSave()
         return;
     const bool writable = zip->IsWritable();
     // The stream keeps its old bytes unless the whole archive was written.
+    FWrittenDirectory.reset();
     const QByteArray bytes = zip->Close();
     if (writable && stream)
         ReplaceStreamContent(*stream, bytes);
+    // Kept for a buffer only: its bytes come back shared, while a file is
+    // read anew and may have been changed by others.
+    if (qobject_cast<QBuffer *>(stream))
+        FWrittenDirectory = zip->WrittenDirectory();
 }
 
 void TProjectDefaultDocumentStrategy::LoadResource(const QString &APath, QIODevice &AStream)

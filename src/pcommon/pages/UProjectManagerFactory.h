@@ -80,6 +80,8 @@ private:
     std::unique_ptr<TBrimZipFile> FZipFile;
     // The index and configuration entries are written on every save.
     std::shared_ptr<TBrimDeflateMemo> FDeflateMemo;
+    // The container this strategy wrote last, read already.
+    std::shared_ptr<const TBrimZipDirectory> FWrittenDirectory;
     QIODevice *FStream = nullptr;
 };
 
