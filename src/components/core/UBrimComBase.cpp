@@ -33,6 +33,18 @@ TBrimLinkAnimateType WorkerLinkAnimate(bool ALastType)
     return ALastType ? GetAppOption()->Worker.LastLinkAnimateType : AmNone;
 }
 
+// Every component starts with the same two states: one list shared by all
+// (made again when the interface language changed its captions).
+QList<TBrimComStateReco> DefaultStatesSupported()
+{
+    thread_local QList<TBrimComStateReco> shared;
+    const QString &over = MessageStrs[msgStateMouseOver];
+    const QString &down = MessageStrs[msgStateMouseDown];
+    if (shared.size() != 2 || shared[0].Caption != over || shared[1].Caption != down)
+        shared = {{StateMouseOver, over}, {StateMouseDown, down}};
+    return shared;
+}
+
 bool WorkerShowsLinkFlags()
 {
     return GetAppOption()->Worker.IsShowComLinkFlag;
@@ -81,7 +93,6 @@ TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComT
     FSizeModes = TDirections{SmHori, SmVert};
     FNormalSizeMode = FSizeModes;
     FStatus = MsEnabled;
-    FStates = std::make_unique<TBrimComStateList>(this);
 
     TControl::SetSize(60, 60);
 }
@@ -161,8 +172,7 @@ void TBrimComponent::InitializeCom()
     FDefaultLinkArea = LocalRect();
 
     // States.
-    FStatesSupported = {{StateMouseOver, MessageStrs[msgStateMouseOver]},
-                        {StateMouseDown, MessageStrs[msgStateMouseDown]}};
+    FStatesSupported = DefaultStatesSupported();
 
     FXmlReader = CreateComXmlReader(FTypeID);
 
@@ -1007,7 +1017,7 @@ void TBrimComponent::ApplyState(const QString &AStateType)
         return;
     if (IsCompositeCom())
         return;
-    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    const QList<TBrimComState *> states(States().begin(), States().end());
     for (TBrimComState *s : states) {
         if (s->StateType() == AStateType && s->IsChecked()) {
             SetComponentPropValue(s->PropName(), s->Value());
@@ -1020,7 +1030,7 @@ void TBrimComponent::RestoreState(const QString &AStateType)
 {
     if (IsCompositeCom())
         return;
-    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    const QList<TBrimComState *> states(States().begin(), States().end());
     for (TBrimComState *s : states)
         if (s->StateType() == AStateType && s->IsChecked())
             SetComponentPropValue(s->PropName(), s->OldValue());
@@ -1031,7 +1041,7 @@ void TBrimComponent::SaveStateOldValues()
 {
     if (IsCompositeCom())
         return;
-    for (TBrimComState *s : *FStates)
+    for (TBrimComState *s : States())
         if (s->IsChecked())
             s->SetOldValue(GetComponentPropValue(s->PropName()));
     FIsInState = false;
@@ -1041,7 +1051,7 @@ void TBrimComponent::RestoreAllStates()
 {
     if (IsCompositeCom())
         return;
-    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    const QList<TBrimComState *> states(States().begin(), States().end());
     for (TBrimComState *s : states)
         if (s->IsChecked())
             SetComponentPropValue(s->PropName(), s->OldValue());
@@ -1050,7 +1060,7 @@ void TBrimComponent::RestoreAllStates()
 
 bool TBrimComponent::HasAllStatesChecked() const
 {
-    if (FStates->IsEmpty())
+    if (!FStates || FStates->IsEmpty())
         return false;
     for (const TBrimComState *s : *FStates)
         if (!s->IsChecked())
@@ -1164,7 +1174,7 @@ void TBrimComponent::ReadStates(const pugi::xml_node &AStatesNode)
         if (state->PropName() == QLatin1String("Alpha100") && varType != 4)
             value = static_cast<double>(FAlpha.Value() * 100);
         state->SetValue(value);
-        FStates->Add(state.release());
+        States().Add(state.release());
     }
 }
 
@@ -1182,7 +1192,7 @@ void TBrimComponent::PropertyToXML(pugi::xml_node AComNode)
         WriteAttrStr(AComNode, QStringLiteral("repeatID"), FRepeatID);
 
     FXmlReader->SetComXmlNode(AComNode);
-    if (!FStates->IsEmpty())
+    if (FStates && !FStates->IsEmpty())
         WriteStates(AComNode);
 
     WritePropBool(QStringLiteral("isShow"), FIsShow);

@@ -380,7 +380,13 @@ public:
     bool IsDrawingEnabled() const { return FSuspendDrawingCounter == 0; }
 
     // --- states
-    TBrimComStateList &States() { return *FStates; }
+    // Made on first use: most components have no states.
+    TBrimComStateList &States()
+    {
+        if (!FStates)
+            FStates = std::make_unique<TBrimComStateList>(this);
+        return *FStates;
+    }
     const QList<TBrimComStateReco> &StatesSupported() const { return FStatesSupported; }
     bool IsInState() const { return FIsInState; }
     void ApplyState(const QString &AStateType);
