@@ -497,7 +497,8 @@ void TBrimTriangle::XMLToProperty(pugi::xml_node AComNode)
     FTriangleDirection = StrToRotationAngle(ReadPropString(QStringLiteral("triangleDirection")));
     FTriangleType = TEnumHelper<TTriangleType>::StrToEnum(ReadPropString(QStringLiteral("triangleType")));
     prepareGeometryChange();
-    FThickness->SetValue(ClampThickness(FThickness->Min(), FThickness->Max(), ReadPropFloat(QStringLiteral("thickness"))));
+    FThickness->SetValue(
+        ClampThickness(FThickness->Min(), FThickness->Max(), ReadPropFloat(QStringLiteral("thickness"))));
     FDashMode = StrToStrokeDash(ReadPropString(QStringLiteral("dashMode")));
     SetIsProportionAlways(FTriangleType == ttEquilateral);
     Repaint();
