@@ -106,10 +106,16 @@ endfunction()
 # intercept_tls_get_addr=0: with this glibc, the leak check at exit can read a
 # bogus dynamic-TLS range left by a loaded plug-in (an image format) and crash
 # its own tracer ("Tracer caught signal 11"), failing a passing test.
+# No session bus: without one, the D-Bus library starts one by forking from
+# the bus thread, and the child allocates before it runs anything; under
+# AddressSanitizer that child hangs for good when another thread held the
+# allocator's lock at the fork, and the program with it (a window test that
+# never ends). With a session bus missing on purpose nothing forks.
 set(BRIM_SANITIZER_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=2:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "DBUS_SESSION_BUS_ADDRESS=disabled:")
 set(BRIM_TEST_ENV "QT_QPA_PLATFORM=offscreen" ${BRIM_SANITIZER_ENV})
 function(brim_test)
   cmake_parse_arguments(T "" "NAME;WEIGHT" "DIRS;DEPS" ${ARGN})

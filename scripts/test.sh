@@ -14,6 +14,11 @@ cd "$build"
 rm -rf test-results
 mkdir -p test-results
 status=0
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300 || status=$?
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee test-results/ctest.log \
+  || status=$?
 cmake -DDIR="$build/test-results" -P "$root/cmake/BrimTestReport.cmake"
+# A failed test's own output lies far up a long log: repeat its end here.
+if [ "$status" -ne 0 ]; then
+  awk -f "$root/scripts/failed-output.awk" test-results/ctest.log
+fi
 exit "$status"
