@@ -300,6 +300,68 @@ TEST_F(PageCacheTest, APictureReadOnceIsNotDecodedAgainWhileItsFileStays)
     EXPECT_TRUE(snapped);
 }
 
+// A picture made in one session is read in the next from the pixels kept
+// beside its PNG, but only while they were made from that very PNG: damaged,
+// cut, another page's or missing pixels give the PNG's picture and are made
+// anew from it. Whether a file was made anew shows in its time, set back
+// here before each look-up.
+TEST_F(PageCacheTest, ALaterSessionReadsThePixelsKeptBesideThePictureOnlyWhileTheyMatchIt)
+{
+    bool snapped = false;
+    const QImage first = Find(*Cache, Query(Page1), &snapped);
+    ASSERT_TRUE(snapped);
+    const QImage second = Find(*Cache, Query(Page2), &snapped);
+    ASSERT_TRUE(snapped);
+    ASSERT_TRUE(Cache->Save());
+    const QString pixels = Folder + u'/' + Page1->ID() + QStringLiteral(".pix");
+    const QByteArray written = brim::test::ReadFile(pixels);
+    ASSERT_FALSE(written.isEmpty()) << "kept when the picture was made";
+    const QByteArray otherPage = brim::test::ReadFile(Folder + u'/' + Page2->ID() + QStringLiteral(".pix"));
+    ASSERT_FALSE(otherPage.isEmpty());
+
+    QByteArray flipped = written;
+    for (qsizetype i = 60; i < flipped.size(); i += 7)
+        flipped[i] = char(flipped[i] ^ 0x33);
+    struct Case
+    {
+        const char *Name;
+        QByteArray Pixels; // null: no file
+        bool Taken;
+    };
+    const Case cases[] = {
+        {"as written", written, true},
+        {"damaged", flipped, false},
+        {"cut short", written.left(written.size() / 2), false},
+        {"header only", written.left(36), false},
+        {"another page's", otherPage, false},
+        {"missing", QByteArray(), false},
+    };
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(pixels);
+        if (!c.Pixels.isNull()) {
+            QFile f(pixels);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Pixels);
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+            f.close();
+        }
+        auto session = NewCache();
+        const QImage read = Find(*session, Query(Page1), &snapped);
+        EXPECT_FALSE(snapped);
+        EXPECT_EQ(read, first);
+        EXPECT_EQ(read.format(), QImage::Format_ARGB32_Premultiplied);
+        const QFileInfo after(pixels);
+        ASSERT_TRUE(after.isFile()) << "made anew from the PNG";
+        EXPECT_EQ(after.lastModified() == old, c.Taken);
+        EXPECT_EQ(brim::test::ReadFile(pixels), written);
+    }
+    EXPECT_NE(first, second);
+}
+
 TEST_F(PageCacheTest, IndexVersionsCompareAsNumbers)
 {
     struct Case
@@ -366,12 +428,16 @@ TEST_F(PageCacheTest, EncipheredEntriesNeedTheInstallationKey)
     f.write(cipher);
     f.close();
     bool snapped = false;
+    // An enciphered picture never gets a plain copy of its pixels.
+    const QString pixels = file + QStringLiteral(".pix");
+    ASSERT_TRUE(QFile::remove(pixels));
     // Without the attribute an entry counts as enciphered.
     for (const QString &attr : {QStringLiteral(" encrypt=\"True\""), QString()}) {
         WriteIndex(QStringLiteral("1.5"), EntryXml(Page1, attr));
         auto cache = NewCache();
         EXPECT_EQ(Find(*cache, Query(Page1), &snapped), first);
         EXPECT_FALSE(snapped);
+        EXPECT_FALSE(QFileInfo::exists(pixels));
     }
     // Under another key it does not decipher: a miss.
     QByteArray foreign;

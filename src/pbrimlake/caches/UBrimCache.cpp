@@ -20,9 +20,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -188,6 +192,102 @@ QImage CacheDecodePicture(const QByteArray &ABytes)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A page picture's pixels kept beside its PNG ("<page>.pix"): deflated at
+// the fastest level they read back several times faster than the PNG
+// decodes, which is what a new session's first look-up of a page costs.
+// The header names the PNG the pixels came from (size and CRC), so pixels
+// are taken only for the very bytes they were made from; anything else
+// (another PNG, a damaged or foreign file) falls back to the PNG.
+const QByteArray CachePixelMagic = QByteArrayLiteral("BLPIX1\0\0");
+constexpr int CachePixelHeaderSize = 8 + 4 * 4 + 8 + 4;
+constexpr quint32 CachePixelMaxSide = 32768;
+constexpr qint64 CachePixelMaxBytes = 512LL * 1024 * 1024;
+const QString CachePixelSuffix = QStringLiteral(".pix");
+
+quint32 CachePngCrc(const QByteArray &APng)
+{
+    return static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef *>(APng.constData()), static_cast<uInt>(APng.size())));
+}
+
+QByteArray CachePixelBytes(const QImage &AImage, const QByteArray &APng)
+{
+    const QImage image = AImage.format() == QImage::Format_ARGB32_Premultiplied
+                             ? AImage
+                             : AImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto width = static_cast<quint32>(image.width());
+    const auto height = static_cast<quint32>(image.height());
+    const auto line = static_cast<quint32>(width * 4);
+    if (image.isNull() || APng.isEmpty() || width > CachePixelMaxSide || height > CachePixelMaxSide)
+        return QByteArray();
+    // Rows without the padding a QImage may carry at their ends.
+    QByteArray raw(qsizetype(line) * height, Qt::Uninitialized);
+    for (quint32 y = 0; y < height; ++y)
+        std::memcpy(raw.data() + qsizetype(y) * line, image.constScanLine(int(y)), line);
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    QByteArray out(CachePixelHeaderSize + qsizetype(packed), Qt::Uninitialized);
+    char *h = out.data();
+    std::memcpy(h, CachePixelMagic.constData(), 8);
+    qToLittleEndian<quint32>(width, h + 8);
+    qToLittleEndian<quint32>(height, h + 12);
+    qToLittleEndian<quint32>(line, h + 16);
+    qToLittleEndian<quint32>(static_cast<quint32>(QImage::Format_ARGB32_Premultiplied), h + 20);
+    qToLittleEndian<quint64>(static_cast<quint64>(APng.size()), h + 24);
+    qToLittleEndian<quint32>(CachePngCrc(APng), h + 32);
+    if (compress2(reinterpret_cast<Bytef *>(h + CachePixelHeaderSize), &packed,
+                  reinterpret_cast<const Bytef *>(raw.constData()), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK)
+        return QByteArray();
+    out.resize(CachePixelHeaderSize + qsizetype(packed));
+    return out;
+}
+
+// The picture of APixels when they were made from exactly APng; null otherwise.
+QImage CachePixelPicture(const QByteArray &APixels, const QByteArray &APng)
+{
+    if (APixels.size() <= CachePixelHeaderSize || !APixels.startsWith(CachePixelMagic) || APng.isEmpty())
+        return QImage();
+    const char *h = APixels.constData();
+    const quint32 width = qFromLittleEndian<quint32>(h + 8);
+    const quint32 height = qFromLittleEndian<quint32>(h + 12);
+    const quint32 line = qFromLittleEndian<quint32>(h + 16);
+    if (width == 0 || height == 0 || width > CachePixelMaxSide || height > CachePixelMaxSide || line != width * 4
+        || qint64(line) * height > CachePixelMaxBytes
+        || qFromLittleEndian<quint32>(h + 20) != static_cast<quint32>(QImage::Format_ARGB32_Premultiplied)
+        || qFromLittleEndian<quint64>(h + 24) != static_cast<quint64>(APng.size())
+        || qFromLittleEndian<quint32>(h + 32) != CachePngCrc(APng))
+        return QImage();
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.bytesPerLine() != qsizetype(line))
+        return QImage();
+    uLongf size = static_cast<uLongf>(image.sizeInBytes());
+    if (uncompress(image.bits(), &size, reinterpret_cast<const Bytef *>(h + CachePixelHeaderSize),
+                   static_cast<uLong>(APixels.size() - CachePixelHeaderSize)) != Z_OK
+        || size != static_cast<uLongf>(image.sizeInBytes()))
+        return QImage();
+    return image;
+}
+
+// A page picture from its PNG bytes, through the pixels kept beside it when
+// they were made from those bytes. Pixels are kept for the next session
+// only for plain pictures: an enciphered one never gets a plain copy.
+// APictureFile is the PNG's own path in the cache folder (empty: none).
+QImage CacheDecodePagePicture(const QString &APictureFile, const QByteArray &APng, bool AKeepPixels)
+{
+    if (APictureFile.isEmpty())
+        return CacheDecodePicture(APng);
+    QImage image = CachePixelPicture(CacheReadFile(APictureFile + CachePixelSuffix), APng);
+    if (!image.isNull())
+        return image;
+    image = CacheDecodePicture(APng);
+    if (!image.isNull() && AKeepPixels) {
+        const QFileInfo picture(APictureFile);
+        const QByteArray bytes = CachePixelBytes(image, APng);
+        QString error;
+        if (bytes.isEmpty() || !WriteCacheFile(picture.path(), picture.fileName() + CachePixelSuffix, bytes, &error))
+            Log()->Warn(QStringLiteral("TBrimPageCache: the pixels of %1 are not kept: %2").arg(APictureFile, error));
+    }
+    return image;
+}
+
 // Everything under the folder goes, links as links; errors are ignored.
 void CacheWipeFolder(const QString &AFolder)
 {
@@ -242,7 +342,7 @@ bool WriteCacheFile(const QString &AFolder, const QString &AName, const QByteArr
     };
     // Plain names only: no separators, no leading dot, nothing but the
     // cache's own extensions.
-    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_{}-]{1,400}(\\.(png|xml))?$"));
+    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_{}-]{1,400}(\\.(png|xml|pix))?$"));
     if (AFolder.isEmpty() || !fileName.match(AName).hasMatch())
         return fail(QStringLiteral("Not a cache file name: ") + AName);
     if (!QDir().mkpath(AFolder))
@@ -545,6 +645,10 @@ bool TBrimPageCache::SetBitmap(const QImage &ABitmap)
     }
     FBitmapWritten = true;
     FPng = png;
+    // The next session reads these instead of decoding the PNG.
+    const QByteArray pixels = CachePixelBytes(ABitmap, png);
+    if (pixels.isEmpty() || !WriteCacheFile(FManager->Folder(), FPageID + CachePixelSuffix, pixels, &error))
+        Log()->Warn(QStringLiteral("TBrimPageCache.SetBitmap: the pixels are not kept: ") + error);
     return true;
 }
 
@@ -585,7 +689,7 @@ const QImage &TBrimPageCache::Bitmap()
 {
     if (!FBitmapRead) {
         FBitmapRead = true;
-        FBitmap = CacheDecodePicture(GetResourceStream());
+        FBitmap = CacheDecodePagePicture(PictureFileName(), GetResourceStream(), !FEncrypt);
     }
     return FBitmap;
 }
@@ -600,7 +704,7 @@ QImage TBrimPageCache::GetSnapBitmap() const
 {
     if (!FBitmap.isNull())
         return FBitmap.copy();
-    return CacheDecodePicture(GetResourceStream());
+    return CacheDecodePagePicture(PictureFileName(), GetResourceStream(), !FEncrypt);
 }
 
 bool TBrimPageCache::CopyFileTo(const QString &AFileName)
