@@ -1504,7 +1504,7 @@ void TBrimPageWorker::ClearInvalidInteractiveTarget(const QList<TBrimComponent *
     ForEachCom(FRootGroup, [&](TBrimComponent *c) { pageIds.insert(c->ID()); });
     std::function<void(TBrimComponent *)> clean = [&](TBrimComponent *c) {
         QStringList gone;
-        if (TInteractiveEntries *entries = c->EntryList())
+        if (TInteractiveEntries *entries = c->MadeEntryList())
             for (int e = 0; e < entries->Count(); ++e) {
                 const TInteractiveEventList &events = entries->Items[e]->Data.EventItems;
                 for (int i = 0; i < events.Count(); ++i)

@@ -159,7 +159,7 @@ void TBrimPageWorker::UpdateComInteractiveCmdParam(TBrimComponent *ATargetCom, c
         return;
     const QString targetID = ATargetCom->ID();
     WalkComs(FRootGroup, [&](TBrimComponent *c) {
-        TInteractiveEntries *entries = c->EntryList();
+        TInteractiveEntries *entries = c->MadeEntryList();
         if (!entries)
             return;
         for (const auto &entry : entries->Items)

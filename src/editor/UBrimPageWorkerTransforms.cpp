@@ -31,7 +31,7 @@ void RemovePictureLostCommands(TBrimGroup *ARoot, const QString &ATargetID)
 {
     ForEachComDeep(ARoot, [&](TBrimComponent *c) {
         try {
-            TInteractiveEntries *entries = c->EntryList();
+            TInteractiveEntries *entries = c->MadeEntryList();
             if (!entries)
                 return;
             bool changed = false;

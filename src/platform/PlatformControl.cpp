@@ -581,6 +581,10 @@ void TControl::UpdateTransform()
     rot.rotate(FRotationAngle);
     const QTransform m = QTransform::fromScale(FScale.x(), FScale.y()) * QTransform::fromTranslate(-cx, -cy) *
                          rot * QTransform::fromTranslate(cx, cy);
+    // Qt keeps a transform record per item from the first setTransform on,
+    // even an identity one; most controls are never scaled or turned.
+    if (m.isIdentity() && transform().isIdentity())
+        return;
     setTransform(m);
 }
 

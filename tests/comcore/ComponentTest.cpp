@@ -557,6 +557,46 @@ TEST_F(ComponentTest, StateListRoundTripsThroughXml)
     EXPECT_EQ(b->States().Count(), 10);
 }
 
+// A component without states makes its list only when asked: reading and
+// writing it leaves no states element, and asking (as applying a state on
+// hover does) leaves what is written the same; a state added then is written.
+TEST_F(ComponentTest, StateListMadeWhenAskedWritesNothingUntilItHoldsAState)
+{
+    std::unique_ptr<TTestCom> a(NewCom(nullptr));
+    pugi::xml_document read;
+    read.append_copy(a->GetXmlNode());
+    ASSERT_FALSE(GetChildNode(read.first_child(), "states"));
+
+    std::unique_ptr<TTestCom> b(NewCom(nullptr));
+    b->SetXmlNode(read.first_child());
+    const auto written = [&] {
+        pugi::xml_document doc;
+        doc.append_copy(b->GetXmlNode());
+        doc.first_child().attribute("controlID").set_value(ReadAttrStr(read.first_child(), "controlID").toUtf8().constData());
+        return RawXml(doc.first_child());
+    };
+    EXPECT_EQ(written(), RawXml(read.first_child()));
+    EXPECT_FALSE(b->HasAllStatesChecked());
+    b->ApplyState(QStringLiteral("state_mouseOver"));
+    b->RestoreState(QStringLiteral("state_mouseOver"));
+    EXPECT_TRUE(b->States().IsEmpty());
+    EXPECT_EQ(written(), RawXml(read.first_child()));
+
+    auto *s = new TBrimComState(QStringLiteral("Caption"), QStringLiteral("state_mouseOver"));
+    s->SetValue(QStringLiteral("over"));
+    s->SetIsChecked(true);
+    b->States().Add(s);
+    EXPECT_TRUE(b->HasAllStatesChecked());
+    b->ApplyState(QStringLiteral("state_mouseOver"));
+    EXPECT_EQ(b->Caption(), QStringLiteral("over"));
+    std::unique_ptr<TTestCom> c(NewCom(nullptr));
+    pugi::xml_document doc;
+    doc.append_copy(b->GetXmlNode());
+    c->SetXmlNode(doc.first_child());
+    ASSERT_EQ(c->States().Count(), 1);
+    EXPECT_EQ(c->States()[0]->Value().toString(), QStringLiteral("over"));
+}
+
 TEST_F(ComponentTest, StateValueThatDoesNotConvertFailsTheRead)
 {
     std::unique_ptr<TTestCom> c(NewCom(nullptr));

@@ -153,7 +153,7 @@ void TBrimButton::Resize()
 void TBrimButton::PropertyToXML(pugi::xml_node AComNode)
 {
     TBrimTextComponent::PropertyToXML(AComNode);
-    WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObject->RadiusValue());
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
     WritePropString(QStringLiteral("buttonStatus"), TEnumHelper<TButtonStatus>::EnumToStr(FButtonStatus));
     WritePropFloat(QStringLiteral("thickness"), FThickness->Value());

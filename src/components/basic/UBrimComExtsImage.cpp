@@ -324,7 +324,7 @@ void TBrimImage::RebuildDrawingBitmap()
     try {
         float s = SceneScale();
         auto bmp = std::make_unique<QImage>(FSourceBmp->convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        const bool plainRect = FShapeType == SbRectangle && FRadiusObject->Radius()->Value() == 0;
+        const bool plainRect = FShapeType == SbRectangle && FRadiusObject->RadiusValue() == 0;
         if (plainRect) {
             if (FFlipHorizontal)
                 FlipBitmap(*bmp, 1);
@@ -525,7 +525,7 @@ void TBrimImage::DrawCom(TCanvas &Canvas)
     TStrokeBrush pen = FBorderStroke;
     pen.Color = BorderColor();
     const float t = pen.Thickness;
-    if (FShapeType == SbRectangle && FRadiusObject->Radius()->Value() == 0) {
+    if (FShapeType == SbRectangle && FRadiusObject->RadiusValue() == 0) {
         if (Width() > t && Height() > t)
             Canvas.DrawRect(LocalRect().adjusted(t / 2, t / 2, -t / 2, -t / 2), 0, 0, AllCorners, opacity, pen);
     } else if (!FClipMaskPath.isEmpty()) {
@@ -645,7 +645,7 @@ void TBrimImage::PropertyToXML(pugi::xml_node AComNode)
     TBrimComponent::PropertyToXML(AComNode);
     WritePropString(QStringLiteral("rotationAngle"), RotationAngleToStr(FRotationAngle));
     WritePropString(QStringLiteral("clipShapeType"), ShapeTypeToStr(FShapeType));
-    WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObject->RadiusValue());
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
     WritePropString(QStringLiteral("URL"), FURL);
     WritePropBool(QStringLiteral("flipHorizontal"), FFlipHorizontal);

@@ -245,7 +245,7 @@ void TBrimTextInput::PropertyToXML(pugi::xml_node AComNode)
     WritePropBool(QStringLiteral("canInput"), FCanInput);
     WritePropString(QStringLiteral("placeHolder"), URLEncode(FPlaceHolder));
     WritePropString(QStringLiteral("inputModel"), TEnumHelper<TEditInputModel>::EnumToStr(FInputModel));
-    WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObject->RadiusValue());
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
 }
 
@@ -533,7 +533,7 @@ void TBrimLabelTextInput::PropertyToXML(pugi::xml_node AComNode)
     TBrimTextComponent::PropertyToXML(AComNode);
     WritePropString(QStringLiteral("textDirection"), TEnumHelper<TBrimTextDirection>::EnumToStr(FTextDirection));
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObj->IsPercent());
-    WritePropFloat(QStringLiteral("radius"), FRadiusObj->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObj->RadiusValue());
 }
 
 void TBrimLabelTextInput::XMLToProperty(pugi::xml_node AComNode)

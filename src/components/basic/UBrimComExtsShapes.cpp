@@ -21,9 +21,9 @@ void ArcTo(QPainterPath &APath, qreal cx, qreal cy, qreal r, qreal start, qreal 
 }
 
 // A thickness read from a file, brought into the range that can be drawn.
-float ClampThickness(const TRange *ARange, float AValue)
+float ClampThickness(float AMin, float AMax, float AValue)
 {
-    return std::isfinite(AValue) ? std::clamp(AValue, ARange->Min(), ARange->Max()) : ARange->Min();
+    return std::isfinite(AValue) ? std::clamp(AValue, AMin, AMax) : AMin;
 }
 
 } // namespace
@@ -90,9 +90,7 @@ TCorners RoundedFillCorners(TShapeBorderModes ASides)
 
 TBrimShapeBase::TBrimShapeBase(IBrimComGroup *AParentGroup, const QString &AComTypeID, IPageWorkerLayer *APageLayer,
                                int AZOrder)
-    : TBrimTextComponent(AParentGroup, AComTypeID, APageLayer, AZOrder),
-      FBorderStrokeBrush(TBrushKind::Solid, 0xFFFFFFFF),
-      FThickness(std::make_unique<TRange>(1, 1, 16, 1))
+    : TBrimTextComponent(AParentGroup, AComTypeID, APageLayer, AZOrder)
 {
 }
 
@@ -105,7 +103,8 @@ void TBrimShapeBase::InitializeCom()
     FShapeType = SbRectangle;
     FTriangleDirection = TdZero;
     FBorderModes = TShapeBorderModes{bmLeft, bmTop, bmRight, bmBottom};
-    FThickness->CopyFromNewDatas(1, 1, 16, 1);
+    FThickness.SetBounds(1, 1, 16);
+    FThickness.SetValue(1);
     SetBorderColor(0xFF666666);
     SetTextHAlign(HaCenter);
     SetTextVAlign(VaMiddle);
@@ -160,7 +159,7 @@ void TBrimShapeBase::SetTriangleDirection(TRotationAngle AValue)
 void TBrimShapeBase::SetThickness(TRange *AValue)
 {
     if (AValue)
-        FThickness->CopyFrom(AValue);
+        FThickness.CopyFrom(AValue);
     Repaint();
 }
 
@@ -228,14 +227,14 @@ float TBrimShapeBase::FillRadius(float ARadius) const
 {
     if (ARadius <= 0)
         return ARadius;
-    return std::min<float>(ARadius + 2 * FThickness->Value(), std::min(Width(), Height()) / 2);
+    return std::min<float>(ARadius + 2 * FThickness.Value(), std::min(Width(), Height()) / 2);
 }
 
 QRectF TBrimShapeBase::TextRect() const
 {
     QRectF r = LocalRect();
     if (BorderVisible()) {
-        const qreal t = FThickness->Value();
+        const qreal t = FThickness.Value();
         r.adjust(t, t, -t, -t);
     }
     if (FShapeType == SbRectangle) {
@@ -267,27 +266,27 @@ void TBrimShapeBase::DrawCom(TCanvas &Canvas)
 
     const float opacity = AbsoluteOpacity();
     const TBrush fill(TBrushKind::Solid, GetColor());
-    FBorderStrokeBrush = TStrokeBrush(TBrushKind::Solid, BorderColor());
-    FBorderStrokeBrush.Thickness = FThickness->Value();
-    FBorderStrokeBrush.Dash = ToCanvasDash(FDashMode);
-    FBorderStrokeBrush.Join = TStrokeJoin::Miter;
+    TStrokeBrush border(TBrushKind::Solid, BorderColor());
+    border.Thickness = FThickness.Value();
+    border.Dash = ToCanvasDash(FDashMode);
+    border.Join = TStrokeJoin::Miter;
     QRectF R = local;
     if (BorderVisible())
-        R = DeflateRect(R, FThickness->Value() / 2.0);
+        R = DeflateRect(R, FThickness.Value() / 2.0);
 
     if (isRect) {
         const TCorners corners = RoundedFillCorners(FBorderModes);
-        FBorderStrokeBrush.Cap = TStrokeCap::Flat;
+        border.Cap = TStrokeCap::Flat;
         const float r = FRadiusObject->UsedRadiusValue();
         const float fillRadius = FillRadius(r);
         Canvas.FillRect(local, fillRadius, fillRadius, corners, opacity, fill);
         if (BorderVisible())
-            Canvas.DrawPath(BuildRectBorderPath(R, FBorderModes, r), opacity, FBorderStrokeBrush);
+            Canvas.DrawPath(BuildRectBorderPath(R, FBorderModes, r), opacity, border);
     } else {
         BuildShapePath(FShapeType, R, FTriangleDirection, FRadiusObject->UsedRadiusValue(), FPathData);
         Canvas.FillPath(FPathData, opacity, fill);
         if (BorderVisible())
-            Canvas.DrawPath(FPathData, opacity, FBorderStrokeBrush);
+            Canvas.DrawPath(FPathData, opacity, border);
     }
 
     if (FText.isEmpty())
@@ -312,9 +311,9 @@ void TBrimShapeBase::PropertyToXML(pugi::xml_node AComNode)
     WritePropString(QStringLiteral("triangleType"), RotationAngleToStr(FTriangleDirection));
     WritePropString(QStringLiteral("dashMode"), TEnumHelper<TBrimStrokeDash>::EnumToStr(FDashMode));
     WritePropString(QStringLiteral("borderMode"), ShapeBorderModesToStr(FBorderModes));
-    WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObject->RadiusValue());
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
-    WritePropFloat(QStringLiteral("thickness"), FThickness->Value());
+    WritePropFloat(QStringLiteral("thickness"), FThickness.Value());
 }
 
 void TBrimShapeBase::XMLToProperty(pugi::xml_node AComNode)
@@ -324,8 +323,8 @@ void TBrimShapeBase::XMLToProperty(pugi::xml_node AComNode)
     // A shape has no text items, so the base lowered the index to -1; keep
     // it as stored so that reading and writing leave the page unchanged.
     FSelectedIndex = static_cast<int>(ReadPropInt(QStringLiteral("selectedIndex")));
-    FThickness->SetValue(ClampThickness(FThickness.get(), ReadPropFloat(QStringLiteral("thickness"))));
-    SetThickness(FThickness.get());
+    FThickness.SetValue(ClampThickness(FThickness.Min(), FThickness.Max(), ReadPropFloat(QStringLiteral("thickness"))));
+    Repaint();
     const float radius = ReadPropFloat(QStringLiteral("radius"));
     FRadiusObject->InitValue(ReadPropBool(QStringLiteral("radiusIsPercent")),
                              std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f);
@@ -498,7 +497,8 @@ void TBrimTriangle::XMLToProperty(pugi::xml_node AComNode)
     FTriangleDirection = StrToRotationAngle(ReadPropString(QStringLiteral("triangleDirection")));
     FTriangleType = TEnumHelper<TTriangleType>::StrToEnum(ReadPropString(QStringLiteral("triangleType")));
     prepareGeometryChange();
-    FThickness->SetValue(ClampThickness(FThickness.get(), ReadPropFloat(QStringLiteral("thickness"))));
+    FThickness->SetValue(
+        ClampThickness(FThickness->Min(), FThickness->Max(), ReadPropFloat(QStringLiteral("thickness"))));
     FDashMode = StrToStrokeDash(ReadPropString(QStringLiteral("dashMode")));
     SetIsProportionAlways(FTriangleType == ttEquilateral);
     Repaint();

@@ -33,7 +33,8 @@ public:
     void SetShapeTypeEnum(TShapeTypeEnum *AValue);
     TRotationAngle TriangleDirection() const { return FTriangleDirection; }
     void SetTriangleDirection(TRotationAngle AValue);
-    TRange *Thickness() const { return FThickness.get(); }
+    TRange *Thickness() const { return FThickness.Get(); }
+    bool IsThicknessRangeMade() const { return FThickness.IsMade(); }
     void SetThickness(TRange *AValue);
     TBrimStrokeDash DashMode() const { return FDashMode; }
     void SetDashMode(TBrimStrokeDash AValue);
@@ -75,8 +76,7 @@ private:
     std::unique_ptr<TShapeTypeEnum> FShapeTypeEnum;
     TShapeType FShapeType = SbRectangle;
     TRotationAngle FTriangleDirection = TdZero;
-    TStrokeBrush FBorderStrokeBrush;
-    std::unique_ptr<TRange> FThickness;
+    TBrimLazyRange FThickness{1, 1, 16, 1};
     TBrimStrokeDash FDashMode = SdSolid;
     std::unique_ptr<TRadiusObject> FRadiusObject;
     TShapeBorderModes FBorderModes{bmLeft, bmTop, bmRight, bmBottom};

@@ -28,9 +28,21 @@ void CopyRange(TRange *dest, const TRange *src)
         dest->CopyFrom(src);
 }
 
-QString WorkerLinkAnimateName(bool ALastType)
+TBrimLinkAnimateType WorkerLinkAnimate(bool ALastType)
 {
-    return ALastType ? TEnumHelper<TBrimLinkAnimateType>::EnumToStr(GetAppOption()->Worker.LastLinkAnimateType) : QStringLiteral("AmNone");
+    return ALastType ? GetAppOption()->Worker.LastLinkAnimateType : AmNone;
+}
+
+// Every component starts with the same two states: one list shared by all
+// (made again when the interface language changed its captions).
+QList<TBrimComStateReco> DefaultStatesSupported()
+{
+    thread_local QList<TBrimComStateReco> shared;
+    const QString &over = MessageStrs[msgStateMouseOver];
+    const QString &down = MessageStrs[msgStateMouseDown];
+    if (shared.size() != 2 || shared[0].Caption != over || shared[1].Caption != down)
+        shared = {{StateMouseOver, over}, {StateMouseDown, down}};
+    return shared;
 }
 
 bool WorkerShowsLinkFlags()
@@ -81,13 +93,7 @@ TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComT
     FSizeModes = TDirections{SmHori, SmVert};
     FNormalSizeMode = FSizeModes;
     FStatus = MsEnabled;
-    FStates = std::make_unique<TBrimComStateList>(this);
 
-    FSelStroke = TStrokeBrush(TBrushKind::Solid, 0xFF41C7D6);
-    FNoShowStroke = TStrokeBrush(TBrushKind::Solid, 0x30000000);
-    FNoShowStroke.Dash = TStrokeDash::Dash;
-    FNoShowFill = TBrush(TBrushKind::Solid, 0x30FFFF00);
-    FSelFill = TBrush(TBrushKind::Solid, 0xFF41C7D6);
     TControl::SetSize(60, 60);
 }
 
@@ -162,12 +168,11 @@ void TBrimComponent::InitializeCom()
     FLinkFlagVisible = WorkerShowsLinkFlags();
     FInteractiveFlagVisible = FLinkFlagVisible;
     FRemarkTextFlagVisible = FLinkFlagVisible;
-    FLinks = CreateComLinks(this, WorkerLinkAnimateName(!FParentGroup || IsMobilePlatform()));
-    FInteractiveEntries = CreateComInteractiveEntries(this);
+    FDefaultLinkAnimate = WorkerLinkAnimate(!FParentGroup || IsMobilePlatform());
+    FDefaultLinkArea = LocalRect();
 
     // States.
-    FStatesSupported = {{StateMouseOver, MessageStrs[msgStateMouseOver]},
-                        {StateMouseDown, MessageStrs[msgStateMouseDown]}};
+    FStatesSupported = DefaultStatesSupported();
 
     FXmlReader = CreateComXmlReader(FTypeID);
 
@@ -699,15 +704,41 @@ void TBrimComponent::SetShadowColor(TAlphaColor AValue)
 
 // ---------------------------------------------------------------- links
 
+void TBrimComponent::EnsureLinkLists() const
+{
+    if (FLinks)
+        return;
+    auto *self = const_cast<TBrimComponent *>(this);
+    FLinks = CreateComLinks(self, TEnumHelper<TBrimLinkAnimateType>::EnumToStr(FDefaultLinkAnimate));
+    FInteractiveEntries = CreateComInteractiveEntries(self);
+    // Link 0 and entry 0 took the local rect; they stand where they would
+    // have been moved to had they been made with the component.
+    if (TBrimLinks *links = LinkList(); links && links->HasLinks())
+        links->Items[0]->Area.Coords = FDefaultLinkArea;
+    if (TInteractiveEntries *entries = EntryList(); entries && entries->Count() > 0)
+        entries->Items[0]->Area.Coords = FDefaultLinkArea;
+}
+
+IBrimComLinks *TBrimComponent::Links() const
+{
+    EnsureLinkLists();
+    return FLinks.get();
+}
+
+IBrimComInteractiveEntries *TBrimComponent::InteractiveEntries() const
+{
+    EnsureLinkLists();
+    return FInteractiveEntries.get();
+}
+
 QString TBrimComponent::GetLinkEvent() const
 {
-    return FLinks ? FLinks->GetEventTypeName() : QString();
+    return Links()->GetEventTypeName();
 }
 
 void TBrimComponent::SetLinkEvent(const QString &AValue)
 {
-    if (FLinks)
-        FLinks->SetEventTypeName(AValue);
+    Links()->SetEventTypeName(AValue);
 }
 
 TRange *TBrimComponent::GetLinkAniDuration()
@@ -715,8 +746,7 @@ TRange *TBrimComponent::GetLinkAniDuration()
     // Only the property panels ask: made then, not with every component.
     if (!FLinkAniDuration)
         FLinkAniDuration = NewRange(100, 0, 1000000, 400);
-    if (FLinks)
-        FLinkAniDuration->SetValue(static_cast<float>(FLinks->GetAnimateDuration()));
+    FLinkAniDuration->SetValue(static_cast<float>(Links()->GetAnimateDuration()));
     return FLinkAniDuration.get();
 }
 
@@ -724,14 +754,13 @@ void TBrimComponent::SetLinkAniDuration(TRange *AValue)
 {
     if (!AValue)
         return;
-    if (FLinks)
-        FLinks->SetAnimateDuration(static_cast<int>(std::lround(AValue->Value())));
+    Links()->SetAnimateDuration(static_cast<int>(std::lround(AValue->Value())));
     CopyRange(GetLinkAniDuration(), AValue);
 }
 
 QString TBrimComponent::GetLinkContent() const
 {
-    return FLinks ? FLinks->ToXmlStr() : QString();
+    return Links()->ToXmlStr();
 }
 
 // ---------------------------------------------------------------- property panel
@@ -988,7 +1017,7 @@ void TBrimComponent::ApplyState(const QString &AStateType)
         return;
     if (IsCompositeCom())
         return;
-    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    const QList<TBrimComState *> states(States().begin(), States().end());
     for (TBrimComState *s : states) {
         if (s->StateType() == AStateType && s->IsChecked()) {
             SetComponentPropValue(s->PropName(), s->Value());
@@ -1001,7 +1030,7 @@ void TBrimComponent::RestoreState(const QString &AStateType)
 {
     if (IsCompositeCom())
         return;
-    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    const QList<TBrimComState *> states(States().begin(), States().end());
     for (TBrimComState *s : states)
         if (s->StateType() == AStateType && s->IsChecked())
             SetComponentPropValue(s->PropName(), s->OldValue());
@@ -1012,7 +1041,7 @@ void TBrimComponent::SaveStateOldValues()
 {
     if (IsCompositeCom())
         return;
-    for (TBrimComState *s : *FStates)
+    for (TBrimComState *s : States())
         if (s->IsChecked())
             s->SetOldValue(GetComponentPropValue(s->PropName()));
     FIsInState = false;
@@ -1022,7 +1051,7 @@ void TBrimComponent::RestoreAllStates()
 {
     if (IsCompositeCom())
         return;
-    const QList<TBrimComState *> states(FStates->begin(), FStates->end());
+    const QList<TBrimComState *> states(States().begin(), States().end());
     for (TBrimComState *s : states)
         if (s->IsChecked())
             SetComponentPropValue(s->PropName(), s->OldValue());
@@ -1031,7 +1060,7 @@ void TBrimComponent::RestoreAllStates()
 
 bool TBrimComponent::HasAllStatesChecked() const
 {
-    if (FStates->IsEmpty())
+    if (!FStates || FStates->IsEmpty())
         return false;
     for (const TBrimComState *s : *FStates)
         if (!s->IsChecked())
@@ -1145,7 +1174,7 @@ void TBrimComponent::ReadStates(const pugi::xml_node &AStatesNode)
         if (state->PropName() == QLatin1String("Alpha100") && varType != 4)
             value = static_cast<double>(FAlpha.Value() * 100);
         state->SetValue(value);
-        FStates->Add(state.release());
+        States().Add(state.release());
     }
 }
 
@@ -1163,7 +1192,7 @@ void TBrimComponent::PropertyToXML(pugi::xml_node AComNode)
         WriteAttrStr(AComNode, QStringLiteral("repeatID"), FRepeatID);
 
     FXmlReader->SetComXmlNode(AComNode);
-    if (!FStates->IsEmpty())
+    if (FStates && !FStates->IsEmpty())
         WriteStates(AComNode);
 
     WritePropBool(QStringLiteral("isShow"), FIsShow);
@@ -1194,6 +1223,7 @@ void TBrimComponent::PropertyToXML(pugi::xml_node AComNode)
     WritePropFloat(QStringLiteral("ShadowAngle"), FShadowAngle.Value());
     WritePropFloat(QStringLiteral("ShadowBlur"), FShadowBlur.Value());
 
+    // Lists not made hold only the default link and entry, which are never written.
     if (FLinks && FLinks->HasAvailablePageLink()) {
         pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links"));
         if (!links)
@@ -1262,14 +1292,13 @@ void TBrimComponent::XMLToProperty(pugi::xml_node AComNode)
     FShadowBlur.SetValue(ReadPropFloat(QStringLiteral("ShadowBlur")));
     SetUseShadowEffect(ReadPropBool(QStringLiteral("UseShadowEffect")));
 
-    if (const pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links")); links && FLinks) {
-        FLinks->ImportFromXML(links);
+    if (const pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links"))) {
+        Links()->ImportFromXML(links);
         if (!IsMobilePlatform())
             FLinks->SetAnimateName(QStringLiteral("AmNone"));
     }
-    if (const pugi::xml_node data = GetChildNode(AComNode, QStringLiteral("interactiveData"));
-        data && FInteractiveEntries)
-        FInteractiveEntries->ImportXml(data, FID);
+    if (const pugi::xml_node data = GetChildNode(AComNode, QStringLiteral("interactiveData")))
+        InteractiveEntries()->ImportXml(data, FID);
 
     if (w == -1)
         w = FMeasuredW;

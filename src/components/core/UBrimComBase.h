@@ -10,6 +10,7 @@
 // there removes the half-built component from its parent and frees it.
 #include "components/core/UBrimComHooks.h"
 #include "components/core/UBrimComInteraction.h"
+#include "components/core/UBrimLazyRange.h"
 #include "components/core/UBrimComStates.h"
 #include "editor/messages/UBrimDispatcher.h"
 #include "libs/vxlib/USysUtils.h"
@@ -95,72 +96,6 @@ public:
     TBrimOutputPaintScope(const TBrimOutputPaintScope &) = delete;
     TBrimOutputPaintScope &operator=(const TBrimOutputPaintScope &) = delete;
     static bool IsActive();
-};
-
-// A value range made on first use. A TRange is a QObject (some 150 bytes on
-// the heap with its private data); most components never hand theirs out,
-// so until someone asks for the object only its four numbers are kept.
-class TBrimLazyRange
-{
-public:
-    TBrimLazyRange(float AFrequency, float AMin, float AMax, float AValue)
-        : FFrequency(AFrequency), FMin(AMin), FMax(AMax), FValue(AValue)
-    {
-    }
-    TBrimLazyRange(const TBrimLazyRange &) = delete;
-    TBrimLazyRange &operator=(const TBrimLazyRange &) = delete;
-
-    // The object, made now if it was not yet; it keeps the numbers from then on.
-    TRange *Get() const
-    {
-        if (!FRange)
-            FRange = std::make_unique<TRange>(FValue, FMin, FMax, FFrequency);
-        return FRange.get();
-    }
-    float Value() const { return FRange ? FRange->Value() : FValue; }
-    float Min() const { return FRange ? FRange->Min() : FMin; }
-    float Max() const { return FRange ? FRange->Max() : FMax; }
-    float Frequency() const { return FRange ? FRange->Frequency() : FFrequency; }
-    void SetValue(float AValue)
-    {
-        if (FRange)
-            FRange->SetValue(AValue);
-        else
-            FValue = AValue;
-    }
-    void SetBounds(float AFrequency, float AMin, float AMax)
-    {
-        if (FRange) {
-            FRange->SetFrequency(AFrequency);
-            FRange->SetMax(AMax);
-            FRange->SetMin(AMin);
-        } else {
-            FFrequency = AFrequency;
-            FMin = AMin;
-            FMax = AMax;
-        }
-    }
-    // All four numbers of another range (nothing for none or itself).
-    void CopyFrom(const TRange *ASource)
-    {
-        if (!ASource || ASource == FRange.get())
-            return;
-        if (FRange) {
-            FRange->CopyFrom(ASource);
-            return;
-        }
-        FFrequency = ASource->Frequency();
-        FMin = ASource->Min();
-        FMax = ASource->Max();
-        FValue = ASource->Value();
-    }
-
-private:
-    mutable std::unique_ptr<TRange> FRange;
-    float FFrequency;
-    float FMin;
-    float FMax;
-    float FValue;
 };
 
 class TBrimComponent : public TBrimDispatcherControl
@@ -401,12 +336,13 @@ public:
     bool InteractiveFlagVisible() const { return FInteractiveFlagVisible; }
     bool RemarkFlagVisible() const { return FRemarkTextFlagVisible; }
     bool HintVisible() const { return FHintVisible; }
-    const TStrokeBrush &SelStroke() const { return FSelStroke; }
-    const TBrush &SelFill() const { return FSelFill; }
 
     // --- links and interactions
-    IBrimComLinks *Links() const { return FLinks.get(); }
-    IBrimComInteractiveEntries *InteractiveEntries() const { return FInteractiveEntries.get(); }
+    // Both lists are made on first use: until then the component has only link
+    // 0 and entry 0, which lead nowhere, and keeps just their area.
+    IBrimComLinks *Links() const;
+    IBrimComInteractiveEntries *InteractiveEntries() const;
+    bool HasLinkLists() const { return FLinks != nullptr; }
     QString GetLinkEvent() const;
     void SetLinkEvent(const QString &AValue);
     TRange *GetLinkAniDuration();
@@ -444,7 +380,13 @@ public:
     bool IsDrawingEnabled() const { return FSuspendDrawingCounter == 0; }
 
     // --- states
-    TBrimComStateList &States() { return *FStates; }
+    // Made on first use: most components have no states.
+    TBrimComStateList &States()
+    {
+        if (!FStates)
+            FStates = std::make_unique<TBrimComStateList>(this);
+        return *FStates;
+    }
     const QList<TBrimComStateReco> &StatesSupported() const { return FStatesSupported; }
     bool IsInState() const { return FIsInState; }
     void ApplyState(const QString &AStateType);
@@ -537,6 +479,7 @@ private:
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node &AStatesNode);
     std::unique_ptr<TRange> NewRange(float AFrequency, float AMin, float AMax, float AValue);
+    void EnsureLinkLists() const;
     // SetAlpha with the current opacity range.
     void ReapplyAlpha();
 
@@ -605,7 +548,7 @@ private:
     bool FIsHovered = false;
     bool FIsInMultiSelectScope = false;
     TBrimLazyRange FRotation{1, -360, 360, 0};
-    std::unique_ptr<IBrimComInteractiveEntries> FInteractiveEntries;
+    mutable std::unique_ptr<IBrimComInteractiveEntries> FInteractiveEntries;
     bool FIsShow = true;
     bool FHitTestChangedByIsShow = true;
     bool FSizeLocked = false;
@@ -625,7 +568,11 @@ private:
     bool FShowVerticalbarAllowed = true;
     TBrimComStatus2 FStatus{};
     QString FID;
-    std::unique_ptr<IBrimComLinks> FLinks;
+    mutable std::unique_ptr<IBrimComLinks> FLinks;
+    // Until the lists are made: the area of link 0 and entry 0, and the
+    // animation the worker's option gave when the component was made.
+    QRectF FDefaultLinkArea;
+    TBrimLinkAnimateType FDefaultLinkAnimate = AmNone;
     int FMeasuredW = 0;
     int FMeasuredH = 0;
     QString FTypeID;
@@ -644,10 +591,6 @@ private:
     TDirections FNormalSizeMode;
     TBrimLazyRange FAlpha{0.1f, 0, 1, 1};
     std::unique_ptr<TRange> FAlpha100;
-    TStrokeBrush FSelStroke;
-    TStrokeBrush FNoShowStroke;
-    TBrush FNoShowFill;
-    TBrush FSelFill;
     QString FRepeatID;
     int FSuspendDrawingCounter = 0;
     bool FIsShowInParent = true;

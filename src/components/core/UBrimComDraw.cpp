@@ -17,7 +17,6 @@ namespace {
 constexpr TAlphaColor kFrameNormal = 0xFF41C7D6;
 constexpr TAlphaColor kFrameSizeLocked = 0xFFFE4066;
 constexpr TAlphaColor kFrameAutoSize = 0xFF0000FF;
-constexpr TAlphaColor kSelectionFill = 0xFF41C7D6;
 constexpr TAlphaColor kHiddenFill = 0x30FFFF00;
 constexpr TAlphaColor kHiddenFrame = 0x30000000;
 constexpr TAlphaColor kLinkAreaFill = 0xFFFF461F;
@@ -121,6 +120,9 @@ void TBrimComponent::AfterPaint(TCanvas &Canvas)
         return;
     }
     DrawSelection(Canvas);
+    // The default link and entry have no flag to draw.
+    if (!HasLinkLists())
+        return;
     if (TBrimLinks *links = LinkList()) {
         const TInteractiveEntries *entries = EntryList();
         for (int i = 0; i < links->Count(); ++i) {
@@ -188,20 +190,19 @@ void TBrimComponent::DrawSelection(TCanvas &Canvas)
 
 void TBrimComponent::DrawHoverFrame(TCanvas &Canvas)
 {
-    FSelStroke.Kind = TBrushKind::Solid;
-    FSelStroke.Color = GetFrameColor();
-    Canvas.DrawRect(FrameRect(LocalRect()), 0, 0, AllCorners, 1, FSelStroke);
+    Canvas.DrawRect(FrameRect(LocalRect()), 0, 0, AllCorners, 1, TStrokeBrush(TBrushKind::Solid, GetFrameColor()));
 }
 
 void TBrimComponent::DrawSelectedFrame(TCanvas &Canvas)
 {
-    FSelFill.Color = kSelectionFill;
     DrawHoverFrame(Canvas);
 }
 
 void TBrimComponent::DrawFirstLinkFlag(TCanvas &Canvas)
 {
     SyncWholeComponentAreas();
+    if (!HasLinkLists())
+        return;
     const TInteractiveEntries *entries = EntryList();
     if (entries && entries->Count() > 0)
         DrawLinkFlag(Canvas, 0);
@@ -251,7 +252,7 @@ void TBrimComponent::DrawLinkFlag(TCanvas &Canvas, int AIndex)
 
 void TBrimComponent::DrawLinkAreas(TCanvas &Canvas)
 {
-    if (FIsCommentCom)
+    if (FIsCommentCom || !HasLinkLists())
         return;
     const TBrimLinks *links = LinkList();
     if (!links)

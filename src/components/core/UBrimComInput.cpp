@@ -678,14 +678,14 @@ void TBrimComponent::RemoveInteractiveTargetByID(const QString &TargetID)
     TInteractiveRecord &last = InputState().LastInteractiveRec;
     if (!last.Target || last.Target->TargetID == TargetID)
         last.Reset();
-    if (TInteractiveEntries *entries = EntryList())
+    if (TInteractiveEntries *entries = MadeEntryList())
         for (const auto &e : entries->Items)
             e->RemoveTargetByID(TargetID);
 }
 
 bool TBrimComponent::HasTerminteCmd(TBrimComponent *TargetCom) const
 {
-    const TInteractiveEntries *entries = EntryList();
+    const TInteractiveEntries *entries = MadeEntryList();
     // Targets of behaviours that have not run yet are not resolved: their
     // IDs count as well.
     return entries && TargetCom

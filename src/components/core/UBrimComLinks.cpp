@@ -74,13 +74,13 @@ const bool LinkFactoryRegistered = [] {
 
 TBrimLinks *TBrimComponent::LinkList() const
 {
-    auto *list = dynamic_cast<TBrimComLinkList *>(FLinks.get());
+    auto *list = dynamic_cast<TBrimComLinkList *>(Links());
     return list ? &list->List : nullptr;
 }
 
 TInteractiveEntries *TBrimComponent::EntryList() const
 {
-    auto *list = dynamic_cast<TBrimComEntryList *>(FInteractiveEntries.get());
+    auto *list = dynamic_cast<TBrimComEntryList *>(InteractiveEntries());
     return list ? &list->List : nullptr;
 }
 
@@ -159,6 +159,10 @@ void TBrimComponent::SyncWholeComponentAreas()
 {
     QRectF padded;
     GetPaddedRect(padded);
+    if (!HasLinkLists()) {
+        FDefaultLinkArea = padded;
+        return;
+    }
     if (TBrimLinks *links = LinkList(); links && links->HasLinks())
         links->Items[0]->Area.Coords = padded;
     if (TInteractiveEntries *entries = EntryList(); entries && entries->Count() > 0)

@@ -11,7 +11,54 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <QHash>
+
 #include <cmath>
+
+namespace {
+
+struct TTextFontKey
+{
+    QString Family;
+    int Weight;
+    int PixelSize;
+    int Styles;
+    friend bool operator==(const TTextFontKey &, const TTextFontKey &) = default;
+};
+
+size_t qHash(const TTextFontKey &AKey, size_t ASeed = 0)
+{
+    return qHashMulti(ASeed, AKey.Family, AKey.Weight, AKey.PixelSize, AKey.Styles);
+}
+
+// The text components of a page use a handful of fonts: they share one QFont
+// (and its private data) per font and thread instead of holding one each.
+// Fonts are built on the application font, so a change of that starts anew.
+QFont SharedTextFont(const TTextFontKey &AKey)
+{
+    thread_local QHash<TTextFontKey, QFont> fonts;
+    thread_local QFont base;
+    const QFont appFont;
+    if (fonts.size() > 256 || !(appFont == base) || appFont.resolveMask() != base.resolveMask()) {
+        fonts.clear();
+        base = appFont;
+    }
+    auto it = fonts.constFind(AKey);
+    if (it != fonts.constEnd())
+        return *it;
+    QFont font;
+    font.setFamily(AKey.Family);
+    font.setWeight(static_cast<QFont::Weight>(AKey.Weight));
+    const TFontStyles styles = TFontStyles::fromInt(AKey.Styles);
+    font.setItalic(styles.testFlag(fsItalic));
+    font.setStretch(QFont::Unstretched);
+    font.setUnderline(styles.testFlag(fsUnderline));
+    font.setStrikeOut(styles.testFlag(fsStrikeOut));
+    font.setPixelSize(AKey.PixelSize);
+    return *fonts.insert(AKey, font);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- pickers
 
@@ -477,17 +524,9 @@ void TBrimTextComponent::ApplyCanvasFont()
 
 QFont TBrimTextComponent::TextFont() const
 {
-    QFont font;
     const QString family = FFontInfo->GetFamily();
-    font.setFamily(family.isEmpty() ? FFontInfo->DefaultFontFamily() : family);
-    font.setWeight(GetFontWeightValue());
-    const TFontStyles styles = GetTextFontStyles();
-    font.setItalic(styles.testFlag(fsItalic));
-    font.setStretch(QFont::Unstretched);
-    font.setUnderline(styles.testFlag(fsUnderline));
-    font.setStrikeOut(styles.testFlag(fsStrikeOut));
-    font.setPixelSize(std::max(1, FTextSize));
-    return font;
+    return SharedTextFont({family.isEmpty() ? FFontInfo->DefaultFontFamily() : family, GetFontWeightValue(),
+                           std::max(1, FTextSize), static_cast<int>(GetTextFontStyles().toInt())});
 }
 
 void TBrimTextComponent::ApplyCanvasFontTo(QPainter *APainter)

@@ -149,7 +149,6 @@ QString TSvgAssetData::ToString() const
 TRadiusObject::TRadiusObject(QObject *ACom) : FCom(qobject_cast<TBrimComponent *>(ACom))
 {
     AssertTrue(FCom != nullptr, QStringLiteral("TRadiusObject needs a component."));
-    FRadius = std::make_unique<TRange>(0, 0, 100000, 4);
 }
 
 int TRadiusObject::MaxRadius() const
@@ -159,7 +158,7 @@ int TRadiusObject::MaxRadius() const
 
 void TRadiusObject::InitValue(bool AIsPercent, float ARadius)
 {
-    FRadius->SetValue(ARadius);
+    FRadius.SetValue(ARadius);
     FIsPercent = AIsPercent;
     VerifyRadius();
 }
@@ -167,7 +166,7 @@ void TRadiusObject::InitValue(bool AIsPercent, float ARadius)
 void TRadiusObject::SetRadius(const TRange *AValue)
 {
     if (AValue)
-        FRadius->CopyFrom(AValue);
+        FRadius.CopyFrom(AValue);
     VerifyRadius();
 }
 
@@ -180,16 +179,16 @@ void TRadiusObject::SetIsPercent(bool AValue)
 float TRadiusObject::UsedRadiusValue() const
 {
     if (!FIsPercent)
-        return FRadius->Value();
-    return MaxRadius() * FRadius->Value() / 100.0f;
+        return FRadius.Value();
+    return MaxRadius() * FRadius.Value() / 100.0f;
 }
 
 void TRadiusObject::VerifyRadius()
 {
     const float limit = FIsPercent ? 100.0f : static_cast<float>(MaxRadius());
-    if (FRadius->Value() > limit)
-        FRadius->SetValue(limit);
-    FRadius->SetMax(limit);
+    if (FRadius.Value() > limit)
+        FRadius.SetValue(limit);
+    FRadius.SetMax(limit);
     if (FCom->PageLayer() && FCom->HasPublishedProperty(QStringLiteral("Radius")))
         if (IWorkerEditor *editor = FCom->PageLayer()->GetWorkerEditor())
             editor->NotifyPropertiesChange(FCom, {QStringLiteral("Radius")}, false);

@@ -4,6 +4,7 @@
 // the interface through which the editor hands an icon to a widget, and the
 // corner radius of rounded components.
 #include "components/core/UBrimIconAssets.h"
+#include "components/core/UBrimLazyRange.h"
 #include "resources/UBrimTypes.h"
 
 #include <QObject>
@@ -133,7 +134,10 @@ class TRadiusObject
 {
 public:
     explicit TRadiusObject(QObject *ACom);
-    TRange *Radius() const { return FRadius.get(); }
+    TRange *Radius() const { return FRadius.Get(); }
+    // The number alone, without making the range object.
+    float RadiusValue() const { return FRadius.Value(); }
+    bool IsRangeMade() const { return FRadius.IsMade(); }
     void SetRadius(const TRange *AValue);
     bool IsPercent() const { return FIsPercent; }
     void SetIsPercent(bool AValue);
@@ -146,7 +150,7 @@ public:
 private:
     int MaxRadius() const;
 
-    std::unique_ptr<TRange> FRadius;
+    TBrimLazyRange FRadius{4, 0, 100000, 0};
     bool FIsPercent = false;
     TBrimComponent *FCom;
 };

@@ -290,7 +290,7 @@ void TBrimSearchBox::PropertyToXML(pugi::xml_node AComNode)
     TBrimTextComponent::PropertyToXML(AComNode);
     WritePropString(QStringLiteral("state"), TEnumHelper<TBrimComStatus1>::EnumToStr(FStatus));
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
-    WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObject->RadiusValue());
     WritePropString(QStringLiteral("textDirection"), TEnumHelper<TBrimTextDirection>::EnumToStr(FTextDirection));
 }
 

@@ -659,7 +659,7 @@ void TBrimScopeBar::PropertyToXML(pugi::xml_node AComNode)
 {
     TBrimMultiLinksTextComponent::PropertyToXML(AComNode);
     WritePropFloat(QStringLiteral("thickness"), FThickness->Value());
-    WritePropFloat(QStringLiteral("radius"), FRadiusObject->Radius()->Value());
+    WritePropFloat(QStringLiteral("radius"), FRadiusObject->RadiusValue());
     WritePropBool(QStringLiteral("radiusIsPercent"), FRadiusObject->IsPercent());
     WritePropBool(QStringLiteral("showHover"), FShowHover);
     WritePropInt(QStringLiteral("hoveredColor"), FHoveredColor);
