@@ -1,6 +1,7 @@
 // The page image cache with the generated page of 2,000 components shown in a
 // page worker: a hit (the index entry matches; the picture kept from its
-// first read, or in a new session read from the cache folder and decoded)
+// first read, or in a new session read from the cache folder: the PNG
+// decoded the first time, then the pixels kept beside it)
 // against the miss that snapshots the same page
 // (painted, encoded and written, index entry and page file recorded).
 #include "BenchWorkerPage.h"
@@ -10,6 +11,8 @@
 #include "pcommon/language/UBrimLanguage.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -83,8 +86,33 @@ void BM_PageCacheHit2000(benchmark::State &state)
         state.SkipWithError("a hit made a snapshot");
 }
 
-// A hit in a new session: the picture is read from its file and decoded (in
-// one session a picture read once is kept decoded).
+// The first hit in a session that did not make the picture: the PNG is
+// read and decoded, and its pixels are kept beside it for later sessions.
+void BM_PageCacheFirstHitNewSession2000(benchmark::State &state)
+{
+    TBenchCache b;
+    b.Find();
+    if (!b.Cache->Save())
+        state.SkipWithError("index not written");
+    const int made = b.Adapter->SnapCount();
+    const QString pixels = b.Folder.path() + u'/' + b.Page->Page->ID() + QStringLiteral(".pix");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(pixels);
+        b.Cache = std::make_unique<TBrimCacheManager>(b.Folder.path(), false);
+        b.Cache->SetCacheAdapter(b.Adapter);
+        state.ResumeTiming();
+        if (b.Find().isEmpty())
+            state.SkipWithError("no picture");
+    }
+    if (b.Adapter->SnapCount() != made)
+        state.SkipWithError("a hit made a snapshot");
+    if (!QFileInfo::exists(pixels))
+        state.SkipWithError("no pixels kept");
+}
+
+// A hit in a later session: the pixels kept beside the PNG are read (in one
+// session a picture read once is kept decoded).
 void BM_PageCacheHitNewSession2000(benchmark::State &state)
 {
     TBenchCache b;
@@ -108,6 +136,7 @@ void BM_PageCacheHitNewSession2000(benchmark::State &state)
 
 BENCHMARK(BM_PageCacheMiss2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageCacheHit2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCacheFirstHitNewSession2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageCacheHitNewSession2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

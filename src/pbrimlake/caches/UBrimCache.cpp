@@ -19,14 +19,17 @@
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -197,13 +200,15 @@ QImage CacheDecodePicture(const QByteArray &ABytes)
 // which is what a look-up costs in a session that did not make the picture.
 // They are written when a PNG is first decoded, not when it is made: making
 // pictures (an export of every page) would pay for reads that may not come.
-// The header names the PNG the pixels came from (size and CRC), so pixels
-// are taken only for the very bytes they were made from; anything else
-// (another PNG, a damaged or foreign file) falls back to the PNG.
-const QByteArray CachePixelMagic = QByteArrayLiteral("BLPIX1\0\0");
-constexpr int CachePixelHeaderSize = 8 + 4 * 4 + 8 + 4;
+// Bands of rows are deflated and inflated on several threads, each its own
+// stream. The header names the PNG the pixels came from (size and CRC), so
+// pixels are taken only for the very bytes they were made from; anything
+// else (another PNG, a damaged or foreign file) falls back to the PNG.
+const QByteArray CachePixelMagic = QByteArrayLiteral("BLPIX2\0\0");
+constexpr int CachePixelHeaderSize = 8 + 4 * 4 + 8 + 4 + 4;
 constexpr quint32 CachePixelMaxSide = 32768;
 constexpr qint64 CachePixelMaxBytes = 512LL * 1024 * 1024;
+constexpr quint32 CachePixelBandRows = 256;
 const QString CachePixelSuffix = QStringLiteral(".pix");
 
 quint32 CachePngCrc(const QByteArray &APng)
@@ -219,14 +224,25 @@ QByteArray CachePixelBytes(const QImage &AImage, const QByteArray &APng)
     const auto width = static_cast<quint32>(image.width());
     const auto height = static_cast<quint32>(image.height());
     const auto line = static_cast<quint32>(width * 4);
-    if (image.isNull() || APng.isEmpty() || width > CachePixelMaxSide || height > CachePixelMaxSide)
+    // 32-bit rows carry no padding: the pixels are one run of bytes.
+    if (image.isNull() || APng.isEmpty() || width > CachePixelMaxSide || height > CachePixelMaxSide
+        || image.bytesPerLine() != qsizetype(line))
         return QByteArray();
-    // Rows without the padding a QImage may carry at their ends.
-    QByteArray raw(qsizetype(line) * height, Qt::Uninitialized);
-    for (quint32 y = 0; y < height; ++y)
-        std::memcpy(raw.data() + qsizetype(y) * line, image.constScanLine(int(y)), line);
-    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray out(CachePixelHeaderSize + qsizetype(packed), Qt::Uninitialized);
+    const quint32 bands = (height + CachePixelBandRows - 1) / CachePixelBandRows;
+    QList<quint32> indexes(bands);
+    std::iota(indexes.begin(), indexes.end(), 0U);
+    const QList<QByteArray> packed = QtConcurrent::blockingMapped(indexes, [&image, line, height](quint32 ABand) {
+        const quint32 first = ABand * CachePixelBandRows;
+        const uLong size = uLong(line) * std::min(CachePixelBandRows, height - first);
+        uLongf length = compressBound(size);
+        QByteArray stream(qsizetype(length), Qt::Uninitialized);
+        if (compress2(reinterpret_cast<Bytef *>(stream.data()), &length, image.constScanLine(int(first)), size,
+                      Z_BEST_SPEED) != Z_OK)
+            return QByteArray();
+        stream.resize(qsizetype(length));
+        return stream;
+    });
+    QByteArray out(CachePixelHeaderSize + qsizetype(4) * bands, Qt::Uninitialized);
     char *h = out.data();
     std::memcpy(h, CachePixelMagic.constData(), 8);
     qToLittleEndian<quint32>(width, h + 8);
@@ -235,10 +251,14 @@ QByteArray CachePixelBytes(const QImage &AImage, const QByteArray &APng)
     qToLittleEndian<quint32>(static_cast<quint32>(QImage::Format_ARGB32_Premultiplied), h + 20);
     qToLittleEndian<quint64>(static_cast<quint64>(APng.size()), h + 24);
     qToLittleEndian<quint32>(CachePngCrc(APng), h + 32);
-    if (compress2(reinterpret_cast<Bytef *>(h + CachePixelHeaderSize), &packed,
-                  reinterpret_cast<const Bytef *>(raw.constData()), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK)
-        return QByteArray();
-    out.resize(CachePixelHeaderSize + qsizetype(packed));
+    qToLittleEndian<quint32>(bands, h + 36);
+    for (quint32 b = 0; b < bands; ++b) {
+        if (packed[b].isEmpty())
+            return QByteArray();
+        qToLittleEndian<quint32>(static_cast<quint32>(packed[b].size()), out.data() + CachePixelHeaderSize + 4 * b);
+    }
+    for (const QByteArray &stream : packed)
+        out += stream;
     return out;
 }
 
@@ -251,21 +271,39 @@ QImage CachePixelPicture(const QByteArray &APixels, const QByteArray &APng)
     const quint32 width = qFromLittleEndian<quint32>(h + 8);
     const quint32 height = qFromLittleEndian<quint32>(h + 12);
     const quint32 line = qFromLittleEndian<quint32>(h + 16);
+    const quint32 bands = qFromLittleEndian<quint32>(h + 36);
     if (width == 0 || height == 0 || width > CachePixelMaxSide || height > CachePixelMaxSide || line != width * 4
         || qint64(line) * height > CachePixelMaxBytes
         || qFromLittleEndian<quint32>(h + 20) != static_cast<quint32>(QImage::Format_ARGB32_Premultiplied)
         || qFromLittleEndian<quint64>(h + 24) != static_cast<quint64>(APng.size())
-        || qFromLittleEndian<quint32>(h + 32) != CachePngCrc(APng))
+        || qFromLittleEndian<quint32>(h + 32) != CachePngCrc(APng)
+        || bands != (height + CachePixelBandRows - 1) / CachePixelBandRows
+        || APixels.size() < CachePixelHeaderSize + qsizetype(4) * bands)
+        return QImage();
+    // Where each band's stream starts; the streams fill the rest exactly.
+    QList<qsizetype> starts(bands + 1);
+    starts[0] = CachePixelHeaderSize + qsizetype(4) * bands;
+    for (quint32 b = 0; b < bands; ++b)
+        starts[b + 1] = starts[b] + qFromLittleEndian<quint32>(h + CachePixelHeaderSize + 4 * b);
+    if (starts[bands] != APixels.size())
         return QImage();
     QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull() || image.bytesPerLine() != qsizetype(line))
         return QImage();
-    uLongf size = static_cast<uLongf>(image.sizeInBytes());
-    if (uncompress(image.bits(), &size, reinterpret_cast<const Bytef *>(h + CachePixelHeaderSize),
-                   static_cast<uLong>(APixels.size() - CachePixelHeaderSize)) != Z_OK
-        || size != static_cast<uLongf>(image.sizeInBytes()))
-        return QImage();
-    return image;
+    uchar *bits = image.bits();
+    QList<quint32> indexes(bands);
+    std::iota(indexes.begin(), indexes.end(), 0U);
+    std::atomic<bool> good = true;
+    QtConcurrent::blockingMap(indexes, [&](quint32 ABand) {
+        const quint32 first = ABand * CachePixelBandRows;
+        const uLongf size = uLongf(line) * std::min(CachePixelBandRows, height - first);
+        uLongf length = size;
+        if (uncompress(bits + qsizetype(first) * line, &length, reinterpret_cast<const Bytef *>(h + starts[ABand]),
+                       uLong(starts[ABand + 1] - starts[ABand])) != Z_OK
+            || length != size)
+            good = false;
+    });
+    return good ? image : QImage();
 }
 
 // A page picture from its PNG bytes, through the pixels kept beside it when
