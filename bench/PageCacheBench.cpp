@@ -86,9 +86,10 @@ void BM_PageCacheHit2000(benchmark::State &state)
         state.SkipWithError("a hit made a snapshot");
 }
 
-// The first hit in a session that did not make the picture: the PNG is
-// read and decoded, and its pixels are kept beside it for later sessions.
-void BM_PageCacheFirstHitNewSession2000(benchmark::State &state)
+// Hits in sessions that did not make the picture. AForgetPixels removes the
+// pixels kept beside the PNG before each, so every hit decodes the PNG and
+// keeps them again; otherwise the kept pixels are read.
+void PageCacheHitsInLaterSessions(benchmark::State &state, bool AForgetPixels)
 {
     TBenchCache b;
     b.Find();
@@ -98,7 +99,8 @@ void BM_PageCacheFirstHitNewSession2000(benchmark::State &state)
     const QString pixels = b.Folder.path() + u'/' + b.Page->Page->ID() + QStringLiteral(".pix");
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(pixels);
+        if (AForgetPixels)
+            QFile::remove(pixels);
         b.Cache = std::make_unique<TBrimCacheManager>(b.Folder.path(), false);
         b.Cache->SetCacheAdapter(b.Adapter);
         state.ResumeTiming();
@@ -111,25 +113,18 @@ void BM_PageCacheFirstHitNewSession2000(benchmark::State &state)
         state.SkipWithError("no pixels kept");
 }
 
+// The first hit in a session that did not make the picture: the PNG is
+// read and decoded, and its pixels are kept beside it for later sessions.
+void BM_PageCacheFirstHitNewSession2000(benchmark::State &state)
+{
+    PageCacheHitsInLaterSessions(state, true);
+}
+
 // A hit in a later session: the pixels kept beside the PNG are read (in one
 // session a picture read once is kept decoded).
 void BM_PageCacheHitNewSession2000(benchmark::State &state)
 {
-    TBenchCache b;
-    b.Find();
-    if (!b.Cache->Save())
-        state.SkipWithError("index not written");
-    const int made = b.Adapter->SnapCount();
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.Cache = std::make_unique<TBrimCacheManager>(b.Folder.path(), false);
-        b.Cache->SetCacheAdapter(b.Adapter);
-        state.ResumeTiming();
-        if (b.Find().isEmpty())
-            state.SkipWithError("no picture");
-    }
-    if (b.Adapter->SnapCount() != made)
-        state.SkipWithError("a hit made a snapshot");
+    PageCacheHitsInLaterSessions(state, false);
 }
 
 } // namespace
