@@ -169,14 +169,15 @@ void TBrimProjectTree::LockPage(TBrimAbstractNode *ANode)
         std::unique_ptr<IProjectTeamLocks> refresh = ProjectTeamLocks(self->FProjectManager);
         if (!refresh)
             return;
+        const quint64 askedAt = TBrimAbstractNode::LockClock();
         refresh->EnterpriseGetPagesLockInfo(
-            [self, nodeID](const QList<TEnterprisePageLockInfo> &ALocks, const TEnterpriseCallBackInfo &AInfo2) {
+            [self, nodeID, askedAt](const QList<TEnterprisePageLockInfo> &ALocks, const TEnterpriseCallBackInfo &AInfo2) {
                 if (!self || AInfo2.Code != 0)
                     return;
                 TBrimDocument *doc = self->Document();
                 if (!doc)
                     return;
-                ApplyPageLocks(doc->MainModule(), ALocks);
+                ApplyPageLocks(doc->MainModule(), ALocks, askedAt);
                 self->LockAfterRefresh(nodeID);
             });
     });

@@ -9,6 +9,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UBrimProjectFile.h"
+#include "pcommon/pages/UProjectTeamLocks.h"
 #include "resources/UAppUtils.h"
 #include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -401,6 +403,53 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
     EXPECT_EQ(Server->Count(), 0);
     EXPECT_TRUE(Node(0)->IsLockedEditor());
     EXPECT_TRUE(Node(1)->IsLockedEditor());
+}
+
+// A lock list answers for the moment it was asked: pages made or taken while
+// it was under way keep what the member has since; later lists apply again.
+TEST_F(TeamPageLocksTest, ALockListAskedBeforeAPageWasMadeLeavesItWithItsMaker)
+{
+    MakeProject(false);
+    RegisterProjectTeamLocks(
+        [](TProjectManager *AManager) -> std::unique_ptr<IProjectTeamLocks> { return std::make_unique<TProjectHelper>(AManager); });
+    const auto unregister = qScopeGuard([] { RegisterProjectTeamLocks(nullptr); });
+    for (TBrimAbstractNode *n : Manager->Document()->MainModule()->GetAllVisibleNodes(false))
+        n->SetDefaultLockInfo(false);
+    // The list names only the first page, held by another member.
+    const QByteArray list = QStringLiteral(R"({"code":0,"locks":[{"pageID":"%1","userID":7,"name":"Bea"}]})")
+                                .arg(Ids[0])
+                                .toUtf8();
+    bool hold = true;
+    Server->On(QStringLiteral("/v6/coprojectlock/getlocks"), [&](const TRecordedRequest &) {
+        TStandInReply r{200, "application/json", list};
+        r.Hold = hold;
+        return r;
+    });
+    Lock(QStringLiteral("/v6/coprojectlock/lock"), 0);
+    TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() == 1; }, 10000));
+
+    // While the list is on its way: a new page, and the second page taken.
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Manager->Display());
+    ASSERT_TRUE(tree);
+    tree->SelectItems({tree->FindTreeViewItem(Node(1))});
+    TBrimPage *made = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
+    ASSERT_TRUE(made);
+    TProjectHelper(Manager.get()).EnterpriseLockPages(Ids[1], {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !made->IsLockRequest() && !Node(1)->IsLockRequest(); }, 10000));
+    ASSERT_TRUE(Node(1)->IsLockedEditor());
+
+    Server->ReleaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Node(0)->LockEidtorInfo().UserID == 7; }, 10000));
+    EXPECT_TRUE(made->IsLockedEditor()) << "the list knew nothing of the new page";
+    EXPECT_TRUE(Node(1)->IsLockedEditor()) << "the list was older than the lock";
+
+    // A list asked for now speaks for every page.
+    hold = false;
+    TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !made->IsLockedEditor(); }, 10000));
+    EXPECT_FALSE(Node(1)->IsLockedEditor());
+    EXPECT_EQ(Node(0)->LockEidtorInfo().UserID, 7);
 }
 
 TEST_F(TeamSyncFailureTest, ACheckThatCannotBePreparedEndsTheSync)

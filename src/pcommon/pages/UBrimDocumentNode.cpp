@@ -144,9 +144,19 @@ void TBrimAbstractNode::SetIsDeleted(bool Value)
         FIsExpanded = false;
 }
 
+namespace {
+quint64 GLockClock = 0;
+}
+
+quint64 TBrimAbstractNode::LockClock()
+{
+    return GLockClock;
+}
+
 void TBrimAbstractNode::SetLockEidtorInfo(const TEnterprisePageLockInfo &Value)
 {
     FLockEditor = Value;
+    FLockStamp = ++GLockClock;
     if (DocumentCanUpdate())
         GetDocument()->Notification()->NotifyNodeLockChange(this);
 }
@@ -573,6 +583,7 @@ void TBrimAbstractNode::SetDefaultLockInfo(bool IsNotified)
 {
     FLockEditor = TEnterprisePageLockInfo();
     FLockEditor.LockTime = QDateTime::currentDateTime();
+    FLockStamp = ++GLockClock;
     if (IsNotified && DocumentCanUpdate())
         GetDocument()->Notification()->NotifyNodeLockChange(this);
 }
@@ -589,6 +600,7 @@ void TBrimAbstractNode::SetLockInfoIsMine()
         FLockEditor.UserName = user->NickName;
         FLockEditor.UserEmail = user->Email;
         FLockEditor.LockTime = QDateTime::currentDateTime();
+        FLockStamp = ++GLockClock;
         if (DocumentCanUpdate())
             GetDocument()->Notification()->NotifyNodeLockChange(this);
     }

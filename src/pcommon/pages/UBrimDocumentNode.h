@@ -100,6 +100,11 @@ public:
     void SetLastEditor(int Value) { FLastEditor = Value; }
     const TEnterprisePageLockInfo &LockEidtorInfo() const { return FLockEditor; }
     void SetLockEidtorInfo(const TEnterprisePageLockInfo &Value);
+    // When the lock record last changed, on the clock of LockClock().
+    quint64 LockStamp() const { return FLockStamp; }
+    // Ticks at every change of any node's lock record: a lock list asked for
+    // at one reading knows nothing of the changes after it.
+    static quint64 LockClock();
     bool IsLockRequest() const { return FIsLockRequest; }
     // Observers hear when the node is freed; the list is made on first use.
     IObservable *Observable();
@@ -197,6 +202,7 @@ protected:
     int FSyncVersion = 0;
     int FLastEditor = 0;
     TEnterprisePageLockInfo FLockEditor;
+    quint64 FLockStamp = 0;
     mutable QList<TBrimAbstractNode *> FGetNodeList;
     bool FIsLockRequest = false;
     bool FIsShowNode = true;

@@ -24,7 +24,7 @@ std::unique_ptr<IProjectTeamLocks> ProjectTeamLocks(TProjectManager *AManager)
     return TeamLocksMaker()(AManager);
 }
 
-void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks)
+void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks, quint64 AAskedAt)
 {
     if (!ARoot)
         return;
@@ -33,7 +33,10 @@ void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInf
         byPage.insert(lock.PageID, lock);
     for (TBrimAbstractNode *n : ARoot->GetAllVisibleNodes(false)) {
         const auto lock = byPage.constFind(n->ID());
-        if (lock == byPage.cend()) {
+        if (n->LockStamp() > AAskedAt) {
+            if (lock != byPage.cend())
+                byPage.erase(lock);
+        } else if (lock == byPage.cend()) {
             n->SetDefaultLockInfo(true);
         } else {
             n->SetLockEidtorInfo(*lock);
@@ -42,6 +45,6 @@ void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInf
     }
     // Records of nodes the tree does not show are kept on them too.
     for (const TEnterprisePageLockInfo &lock : std::as_const(byPage))
-        if (TBrimAbstractNode *n = ARoot->FindNodeByID(lock.PageID))
+        if (TBrimAbstractNode *n = ARoot->FindNodeByID(lock.PageID); n && n->LockStamp() <= AAskedAt)
             n->SetLockEidtorInfo(lock);
 }

@@ -41,5 +41,7 @@ std::unique_ptr<IProjectTeamLocks> ProjectTeamLocks(TProjectManager *AManager);
 
 // Takes the service's list of page locks for the nodes below ARoot: a node
 // it names gets its record, a visible node it leaves out gets none; each node
-// changes once.
-void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks);
+// changes once. AAskedAt is TBrimAbstractNode::LockClock() when the list was
+// asked for: a node whose lock changed since (a page made or locked while the
+// answer was under way) keeps what it has, for the list cannot know of it.
+void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks, quint64 AAskedAt);

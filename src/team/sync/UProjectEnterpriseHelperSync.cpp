@@ -771,14 +771,15 @@ void TProjectHelper::EnterpriseGetPagesLockInfo(TLockListProc ACallBackProc)
         return;
     }
     TProjectManager *manager = FManager;
+    const quint64 askedAt = TBrimAbstractNode::LockClock();
     TBrimEnterpriseSync().GetPagesLockInfo(
         FManager->RequestOwner(), SyncID(),
-        [manager](const QList<TEnterprisePageLockInfo> &ALocks, const TEnterpriseCallBackInfo &AInfo) {
+        [manager, askedAt](const QList<TEnterprisePageLockInfo> &ALocks, const TEnterpriseCallBackInfo &AInfo) {
             TBrimDocument *d = manager->Document();
             if (!d)
                 return;
             // A failed request leaves no page held.
-            ApplyPageLocks(d->MainModule(), AInfo.Code == 0 ? ALocks : QList<TEnterprisePageLockInfo>());
+            ApplyPageLocks(d->MainModule(), AInfo.Code == 0 ? ALocks : QList<TEnterprisePageLockInfo>(), askedAt);
         });
 }
 
