@@ -103,10 +103,10 @@ TEST(ZipWriting, LargeEntriesAreDeflatedInPiecesThatReadBackWhole)
     const QByteArray xml = ControlsXml(60000); // about 2 MB
     const QList<TCase> cases = {
         {"just under the split size", xml.left(BrimDeflateSplitSize - 1), 1},
-        {"exactly the split size", xml.left(BrimDeflateSplitSize), 4},
-        {"one byte into a fifth piece", xml.left(BrimDeflateSplitSize + 1), 5},
+        {"exactly the split size", xml.left(BrimDeflateSplitSize), BrimDeflateSplitSize / BrimDeflatePieceSize},
+        {"one byte into one more piece", xml.left(BrimDeflateSplitSize + 1), BrimDeflateSplitSize / BrimDeflatePieceSize + 1},
         {"about 2 MB of XML", xml, (xml.size() + BrimDeflatePieceSize - 1) / BrimDeflatePieceSize},
-        {"1 MB that does not shrink", Noise(qsizetype(1) << 20), 8},
+        {"1 MB that does not shrink", Noise(qsizetype(1) << 20), (qsizetype(1) << 20) / BrimDeflatePieceSize},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);
@@ -138,9 +138,23 @@ TEST(ZipWriting, LargeEntriesAreDeflatedInPiecesThatReadBackWhole)
 // is the one a fresh deflate gives.
 TEST(ZipWriting, AnEditedLargeEntryDeflatesOnlyThePiecesAroundTheEdit)
 {
-    const QByteArray xml = ControlsXml(30000).left(BrimDeflatePieceSize * 8 - 1000); // eight pieces
-    const qsizetype pieces = BrimDeflatePieceCount(xml.size());
-    ASSERT_EQ(pieces, 8);
+    // Four pieces more than the least entry that is cut.
+    const qsizetype pieces = BrimDeflateSplitSize / BrimDeflatePieceSize + 4;
+    const QByteArray xml = ControlsXml(120000).left(BrimDeflatePieceSize * pieces - 1000);
+    ASSERT_EQ(BrimDeflatePieceCount(xml.size()), pieces);
+    // The piece holding a changed byte and each later one whose window holds it.
+    const auto around = [pieces](qsizetype AAt) {
+        QSet<qsizetype> out;
+        for (qsizetype i = 0; i < pieces; ++i) {
+            const qsizetype start = i * BrimDeflatePieceSize;
+            if ((AAt >= start && AAt < start + BrimDeflatePieceSize) || (AAt < start && AAt >= start - 32768))
+                out.insert(i);
+        }
+        return out;
+    };
+    QSet<qsizetype> fromFour;
+    for (qsizetype i = 4; i < pieces; ++i)
+        fromFour.insert(i);
     const QString name = QStringLiteral("Main.blk");
     struct TEdit
     {
@@ -155,11 +169,11 @@ TEST(ZipWriting, AnEditedLargeEntryDeflatesOnlyThePiecesAroundTheEdit)
     QByteArray inWindow = xml; // the window of piece 2 reaches back into piece 1
     inWindow[BrimDeflatePieceSize * 2 - 100] = 'Q';
     const QList<TEdit> edits = {
-        {"one byte early in piece 3", sameLength, {3}},
-        {"a line inserted in piece 4 (the rest moves)", longer, {4, 5, 6, 7}},
+        {"one byte early in piece 3", sameLength, around(BrimDeflatePieceSize * 3 + 10)},
+        {"a line inserted in piece 4 (the rest moves)", longer, fromFour},
         {"one byte in piece 1's last 32 kB", inWindow, {1, 2}},
     };
-    const auto mark = [](qsizetype i) -> QByteArray { return "MARK" + QByteArray::number(i); };
+    const auto mark = [](qsizetype i) -> QByteArray { return "MARK<" + QByteArray::number(i) + ">"; };
     for (const TEdit &edit : edits) {
         SCOPED_TRACE(edit.What);
         auto memo = std::make_shared<TBrimDeflateMemo>();

@@ -33,7 +33,7 @@ struct TBrimZipDeflated;
 struct TBrimZipDirectory;
 
 inline constexpr qsizetype BrimDeflateSplitSize = qsizetype(512) << 10;
-inline constexpr qsizetype BrimDeflatePieceSize = qsizetype(128) << 10;
+inline constexpr qsizetype BrimDeflatePieceSize = qsizetype(32) << 10;
 // How many pieces an entry of that size is deflated in, where a piece starts
 // and how long it is, and the raw deflate stream of one piece (joined in
 // order, the pieces make the entry's stream).
