@@ -7,6 +7,7 @@
 #include "components/core/UBrimComIntf.h"
 #include "components/core/UBrimFactory.h"
 #include "editor/tools/UComAssistToolbar.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppRes.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
@@ -17,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include "vx/VxWait.h"
 
@@ -168,7 +170,7 @@ TEST(AssistConfig, HoldsTheFourteenRowsInToolbarOrder)
         EXPECT_EQ(items[i].Kind, expected[i].Kind);
         EXPECT_EQ(items[i].ControlType, expected[i].Type);
         EXPECT_EQ(items[i].IconAssets, QLatin1String(expected[i].Icon));
-        EXPECT_EQ(items[i].Tooltip, QString::fromUtf8(expected[i].Tooltip));
+        EXPECT_EQ(items[i].Tooltip(), QString::fromUtf8(expected[i].Tooltip));
     }
     // One table per process.
     EXPECT_EQ(&TBrimComAssistConfig::Items(), &items);
@@ -187,8 +189,32 @@ TEST(AssistConfig, EveryNamedGlyphIsAPicture)
         auto *button = dynamic_cast<TToolSpeedButton *>(bar.ItemOfKind(item.Kind));
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->Glyph().isNull());
-        EXPECT_EQ(button->Hint(), item.Tooltip);
+        EXPECT_EQ(button->Hint(), item.Tooltip());
     }
+}
+
+// A toolbar made under one interface language speaks the next one chosen.
+TEST(AssistConfig, HintsFollowTheInterfaceLanguage)
+{
+    brim::test::EnsureInterfaceTexts();
+    TAssistToolbar bar(nullptr, nullptr);
+    const auto restore = qScopeGuard([] { LanguageManager->SwitchLanguage(QStringLiteral("en-US")); });
+    const auto hints = [&bar] {
+        QStringList out;
+        for (TBrimComAssistActionKind k : {asPlay, asColor, asDown})
+            out << bar.ItemOfKind(k)->toolTip();
+        return out;
+    };
+    const QStringList english = hints();
+    ASSERT_EQ(english, (QStringList{"Preview", "Color", "Send backward"}));
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
+    const QStringList chinese = hints();
+    EXPECT_EQ(chinese, (QStringList{MessageStrs[msgPreview], MessageStrs[msgPropTitleColor], MessageStrs[msgSendBack]}));
+    for (int i = 0; i < english.size(); ++i) {
+        EXPECT_NE(chinese[i], english[i]) << english[i].toStdString();
+    }
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
+    EXPECT_EQ(hints(), english);
 }
 
 // ---------------------------------------------------------------- the self-sizing row

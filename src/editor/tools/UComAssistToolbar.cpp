@@ -6,6 +6,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppRes.h"
 #include "talvik/TalvikError.h"
@@ -620,7 +621,7 @@ TBrimComAssistConfig::TBrimComAssistConfig()
 {
     const auto row = [this](TBrimComAssistActionKind AKind, TBrimAssistControlType AType, const char *AIcon,
                             int AMsg) {
-        FItems.append({AKind, AType, QString::fromLatin1(AIcon), AMsg < 0 ? QString() : MessageStrs[AMsg]});
+        FItems.append({AKind, AType, QString::fromLatin1(AIcon), AMsg});
     };
     row(asList, actComboEdit, "", -1);
     row(asPlay, actButton, "play_s", msgPreview);
@@ -636,6 +637,11 @@ TBrimComAssistConfig::TBrimComAssistConfig()
     row(asHFlip, actButton, "hflip", msgPropTitleFlipHorizontal);
     row(asUp, actButton, "tofront", msgBringUp);
     row(asDown, actButton, "toback", msgSendBack);
+}
+
+QString TBrimComAssistItem::Tooltip() const
+{
+    return TooltipMsg < 0 ? QString() : MessageStrs[TooltipMsg];
 }
 
 const QList<TBrimComAssistItem> &TBrimComAssistConfig::Items()
@@ -662,7 +668,6 @@ TAssistToolbar::TAssistToolbar(TControl *AOwner, TBrimPageWorker *APageWorker)
             if (!item.IconAssets.isEmpty())
                 if (const QImage *glyph = GetResourceManager().GetPicRes(item.IconAssets))
                     b->SetGlyph(*glyph);
-            b->SetHint(item.Tooltip);
             b->OnClick = [this](QObject *Sender) { ButtonClick(Sender); };
             control = b;
             break;
@@ -685,7 +690,6 @@ TAssistToolbar::TAssistToolbar(TControl *AOwner, TBrimPageWorker *APageWorker)
         case actColorBox: {
             auto *box = new TAssistColorBox(this);
             box->SetSize(18, 18);
-            box->SetHint(item.Tooltip);
             box->OnColorChanged = [this](QObject *Sender, quint32 AColor) {
                 ExecuteAction(static_cast<TBrimComAssistActionKind>(KindOf(static_cast<TControl *>(Sender))),
                               AColor);
@@ -698,9 +702,19 @@ TAssistToolbar::TAssistToolbar(TControl *AOwner, TBrimPageWorker *APageWorker)
         control->SetParentControl(this);
     }
     MeasureSize();
+    ApplyTexts();
+    if (TLanguageManager *languages = LanguageManager.Get())
+        connect(languages, &TLanguageManager::LanguageChanged, this, &TAssistToolbar::ApplyTexts);
 }
 
 TAssistToolbar::~TAssistToolbar() = default;
+
+void TAssistToolbar::ApplyTexts()
+{
+    for (const TBrimComAssistItem &item : TBrimComAssistConfig::Items())
+        if (TControl *control = ItemOfKind(item.Kind); control && item.ControlType != actComboEdit)
+            control->setToolTip(item.Tooltip());
+}
 
 TBrimComponent *TAssistToolbar::CurrentSelCom() const
 {

@@ -226,7 +226,9 @@ struct TBrimComAssistItem
     TBrimComAssistActionKind Kind;
     TBrimAssistControlType ControlType;
     QString IconAssets;
-    QString Tooltip;
+    int TooltipMsg = -1; // a message ID; none below 0
+    // In the interface language of the moment.
+    QString Tooltip() const;
 };
 
 // The items of the toolbar, built once per process, in toolbar order.
@@ -277,6 +279,8 @@ public:
 private:
     TBrimComponent *SelOneItem() const;
     void ButtonClick(QObject *Sender);
+    // The hints follow the interface language.
+    void ApplyTexts();
 
     TBrimPageWorker *FPageWorker;
     TBrimComAssistActionKinds FActionKinds;

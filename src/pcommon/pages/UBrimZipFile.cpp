@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -260,21 +261,18 @@ constexpr quint16 AddedFlags = 0x0002;
 constexpr quint16 Utf8NameFlag = 0x0800;
 constexpr quint32 AddedAttributes = 0100666u << 16;
 
-quint16 Le16(const char *p) { return quint16(uchar(p[0]) | uchar(p[1]) << 8); }
-quint32 Le32(const char *p)
-{
-    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24;
-}
+quint16 Le16(const char *p) { return qFromLittleEndian<quint16>(p); }
+quint32 Le32(const char *p) { return qFromLittleEndian<quint32>(p); }
+// Each writes at p and answers the place after it.
 char *Put16(char *p, quint16 v)
 {
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
+    qToLittleEndian(v, p);
     return p + 2;
 }
 char *Put32(char *p, quint32 v)
 {
-    Put16(p, quint16(v & 0xFFFF));
-    return Put16(p + 2, quint16(v >> 16));
+    qToLittleEndian(v, p);
+    return p + 4;
 }
 
 // How the library classes a name: printable ASCII (with tab and line ends),
