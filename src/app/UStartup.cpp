@@ -3,6 +3,7 @@
 #include "team/UTeamProjectServiceRequests.h"
 
 #include "UAppProjectUserInterface.h"
+#include "UProjectDesktopAlert.h"
 #include "UNewProjectTemplateSource.h"
 
 #include "FormMain.h"
@@ -245,7 +246,7 @@ void RegisterStartupClasses()
     InitLogger();
     GetFontManager()->Load();
     RegisterBeforeRequestCallback();
-    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
     RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
     // The editor tree's page locks and the signed-in member of the node tree.
     TProjectHelper::Register();

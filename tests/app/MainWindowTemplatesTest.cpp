@@ -255,6 +255,36 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     EXPECT_EQ(Window->ProjectManager()->Document()->ProjectParam()->Params.BrimPlatform, MtPad);
 }
 
+// A project that was never saved is not uploaded: the user is told, in the
+// interface's language, to save it first.
+TEST_F(MainWindowTemplatesTest, AProjectNeverSavedAsksToBeSavedBeforeAnUpload)
+{
+    auto ui = std::make_shared<TTemplatesUploadUI>();
+    UseProjectUI(ui);
+    ShowWindow();
+    // An example opens without a file of its own.
+    const QString example = NewProject(QStringLiteral("Example.bl"));
+    ASSERT_FALSE(example.isEmpty());
+    Window->OpenProjectFromExample(example, true);
+    ASSERT_TRUE(Window->ProjectManager() && Window->ProjectManager()->CanSaveAs());
+    for (const char *action : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload"}) {
+        SCOPED_TRACE(action);
+        ui->Shown.clear();
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        QAction *entry = Window->Action(QLatin1String(action));
+        ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
+        const QRect r = main->actionGeometry(entry);
+        QTest::mouseMove(main, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Shown.isEmpty(); }, 10000));
+        EXPECT_EQ(ui->Shown, QStringList{"Current project is a new one. Please save and then continue."});
+        EXPECT_TRUE(ui->Opened.isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no upload dialog";
+    }
+}
+
 TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
 {
     TNewProjectTemplateSource source;

@@ -153,11 +153,12 @@ protected:
     void SetUp() override
     {
         WorkerTest::SetUp();
-        // Probes also stand in for hot spots, which pictures leave out.
-        static const bool registered = BrimFactory->RegisterCreator(QLatin1String(ProbeType), CreateSnapProbe)
-                                       && BrimFactory->RegisterCreator(QStringLiteral("HotSpot"), CreateSnapProbe)
-                                       && BrimFactory->RegisterCreator(QLatin1String(PanelType), CreateSnapPanel);
-        ASSERT_TRUE(registered);
+        // Probes also stand in for hot spots, which pictures leave out. Made
+        // anew for each test: another suite of the process may have put the
+        // real classes back.
+        ASSERT_TRUE(BrimFactory->RegisterCreator(QLatin1String(ProbeType), CreateSnapProbe)
+                    && BrimFactory->RegisterCreator(QStringLiteral("HotSpot"), CreateSnapProbe)
+                    && BrimFactory->RegisterCreator(QLatin1String(PanelType), CreateSnapPanel));
         RegisterPageSnapshots();
         TSnapProbeCom::FailDrawing = false;
         TSnapProbeCom::OnDraw = nullptr;

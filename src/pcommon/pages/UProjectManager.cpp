@@ -880,8 +880,13 @@ void TProjectManager::UploadTemplate(TBrimTemplateType ATemplateType)
 {
     IProjectUserInterface *ui = ProjectUI();
     try {
-        if (CanSaveAs() || (CanSave() && !Save()))
-            throw EIngoreInfoError(QStringLiteral("#上传项目前请先保存。"));
+        // Said in the interface language (the bare text was Chinese only).
+        if (CanSaveAs())
+            throw EIngoreInfoError(
+                ProjectMsg(msgCloudSyncIsNewProjectAlert, "Current project is a new one. Please save and then continue."));
+        // A save that fails has told the user why.
+        if (CanSave() && !Save())
+            return;
         TTemplateUploadOptions options;
         options.TemplateType = ATemplateType;
         if (!ui->AskTemplateUpload(ATemplateType, options))

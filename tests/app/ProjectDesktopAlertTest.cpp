@@ -1,0 +1,149 @@
+// What the desktop program tells the user when a project cannot be opened or
+// saved: a message box with the reason, answered with its OK button; and the
+// information panel while a large file opens.
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+
+#include "app/FormMain.h"
+#include "app/UProjectDesktopAlert.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace brim::test {
+namespace {
+
+class TAlertTestUI : public TProjectSilentUserInterface
+{
+public:
+    QString SaveName;
+    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
+    {
+        return SaveName;
+    }
+};
+
+class ProjectDesktopAlertTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TProjectManagerFactory::ReleaseInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
+        UI = std::make_shared<TAlertTestUI>();
+        UseProjectUI(UI);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        TProjectManagerFactory::ReleaseInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    }
+    // The text of the message box that AAct brings up, closed with its OK
+    // button; empty when none came.
+    QString MessageOf(const std::function<void()> &AAct)
+    {
+        bool shown = false;
+        QString text;
+        auto driver = DriveModal<TFrm_Dialog>(shown, [&text](TFrm_Dialog *ADlg) {
+            auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+            text = box ? box->Label1->text() : QStringLiteral("another dialog: ") + ADlg->metaObject()->className();
+            ClickReachable(ADlg->ButtonOK());
+        });
+        AAct();
+        static_cast<void>(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
+        return text;
+    }
+    QString WriteFile(const QString &AName, const QByteArray &ABytes)
+    {
+        const QString path = Dir.filePath(AName);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ABytes);
+        return path;
+    }
+    std::shared_ptr<TAlertTestUI> UI;
+};
+
+TEST_F(ProjectDesktopAlertTest, AFileThatIsNoProjectIsExplainedWhenOpened)
+{
+    ShowWindow();
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"text.bl", "not a project"},
+        {"cut.bl", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = WriteFile(QString::fromLatin1(c.Name), c.Bytes);
+        Window->OnAskOpenFileName = [path] { return path; };
+        const QString text = MessageOf([this] {
+            ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+        });
+        EXPECT_TRUE(text.contains(QStringLiteral("project file format invalid"))) << text.toStdString();
+        EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != path);
+    }
+}
+
+TEST_F(ProjectDesktopAlertTest, ASaveThatCannotBeWrittenIsExplained)
+{
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("kept.bl")), nullptr);
+    const QString opened = Window->ProjectManager()->FileName();
+    // A folder that is a file: nothing can be written below it.
+    UI->SaveName = WriteFile(QStringLiteral("plain"), "x") + QStringLiteral("/copy.bl");
+    const QString text = MessageOf([this] {
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        QAction *entry = Window->Action(QStringLiteral("Act_ProjectSaveAs"));
+        ASSERT_TRUE(entry && entry->isEnabled() && entry->isVisible());
+        const QRect r = main->actionGeometry(entry);
+        QTest::mouseMove(main, r.center());
+        UserClick(main, Qt::LeftButton, {}, r.center());
+    });
+    EXPECT_TRUE(text.contains(QStringLiteral("could not be saved"))) << "the failed save said: " << text.toStdString();
+    EXPECT_EQ(Window->ProjectManager()->FileName(), opened) << "the project stays with its own file";
+    EXPECT_FALSE(QFileInfo::exists(UI->SaveName));
+}
+
+TEST(ProjectDesktopAlert, TheInformationPanelIsForLargeFilesAndGoesAway)
+{
+    QTemporaryDir dir;
+    for (const qint64 size : {TProjectDesktopManagerAlert::PromptFileSize - 1, TProjectDesktopManagerAlert::PromptFileSize}) {
+        const QString path = dir.filePath(QString::number(size));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        f.close();
+        EXPECT_EQ(TProjectDesktopManagerAlert().IsOpenProjectShowPrompt(path), size >= 204800) << size;
+    }
+    QWidget form;
+    form.resize(400, 300);
+    form.show();
+    QWidget *before = GetMainForm();
+    SetMainForm(&form);
+    TProjectDesktopManagerAlert alert;
+    alert.ShowOpenPropInfo(QStringLiteral("Loading project. Please wait..."));
+    ASSERT_NE(TPopInfo::Current(), nullptr);
+    EXPECT_TRUE(TPopInfo::Current()->isVisible());
+    EXPECT_EQ(TPopInfo::Current()->Lab1->text(), QStringLiteral("Loading project. Please wait..."));
+    alert.HideOpenPropInfo();
+    EXPECT_EQ(TPopInfo::Current(), nullptr);
+    SetMainForm(before);
+}
+
+} // namespace
+} // namespace brim::test
