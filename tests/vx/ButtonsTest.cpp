@@ -2,9 +2,11 @@
 // result, Enter, auto-size) and the button group.
 #include "libs/vxcoms/VXControls.h"
 #include "talvik/TalvikError.h"
+#include "support/UserInput.h"
 
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -242,6 +244,30 @@ TEST(ButtonGroup, ItemsMultiSelectAndSelection)
     multi.Items()[1]->SetIsChecked(true);
     EXPECT_TRUE(multi.Items()[0]->IsChecked());
     EXPECT_EQ(multi.SelectedIndex(), -1);
+}
+
+// A click whose change makes the group drop the clicked button (as a property
+// panel rebuilding its choices does) leaves the group working.
+TEST(ButtonGroup, AClickThatDropsItsOwnButtonIsSafe)
+{
+    TVxButtonGroup g;
+    g.resize(200, 40);
+    g.SetIsMultiSelect(false);
+    g.SetItemCount(3);
+    int changes = 0;
+    g.OnChange = [&](QObject *) {
+        ++changes;
+        g.SetItemCount(1);
+    };
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QPointer<TVXSpeedButton> last = g.Items()[2];
+    brim::test::UserClick(last, Qt::LeftButton);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(g.ItemCount(), 1);
+    EXPECT_EQ(g.findChildren<TVXSpeedButton *>().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(last.isNull()) << "the dropped button is freed once its click is over";
 }
 
 TEST(SpeedButton, CalloutPanelPointsAtTheButton)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -226,8 +227,14 @@ void TVXSpeedButton::mouseReleaseEvent(QMouseEvent *e)
     }
     if (rect().contains(e->position().toPoint())) {
         FDrawBackgroundColor = ApplyOpacity(FBackgroundColor, 0.1);
-        if (FCanChecked)
+        if (FCanChecked) {
+            // What the change sets off may free the button (a group that
+            // rebuilds its items): nothing of it is touched then.
+            QPointer<TVXSpeedButton> self(this);
             SetIsChecked(!FIsChecked);
+            if (!self)
+                return;
+        }
     } else {
         FDrawBackgroundColor = RestingColor();
     }
@@ -479,10 +486,13 @@ void TVxButtonGroup::SetItemCount(int N)
             b->show();
         }
     } else {
+        // Freed later: the group may shrink from the click of one of its own
+        // buttons, whose event is still running.
         for (int i = FItemCount; i > N && !FItems.isEmpty(); --i) {
             TVXSpeedButton *b = FItems.takeLast();
+            b->hide();
             b->setParent(nullptr);
-            delete b;
+            b->deleteLater();
         }
     }
     FItemCount = N;
