@@ -41,29 +41,18 @@
 
 namespace {
 
-// Save As answers with the test's file; every question with No.
-class TSessionProjectUI : public TProjectSilentUserInterface
-{
-public:
-    QString SaveName;
-    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
-    {
-        return SaveName;
-    }
-};
-
 class EndToEnd : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        UI = std::make_shared<TSessionProjectUI>();
+        UI = std::make_shared<brim::test::TSaveAsProjectUI>();
         UseProjectUI(UI);
     }
     void ShowWindow() { MainWindowFixture::ShowWindow(1400, 900); }
 
-    std::shared_ptr<TSessionProjectUI> UI;
+    std::shared_ptr<brim::test::TSaveAsProjectUI> UI;
 };
 
 TEST_F(EndToEnd, NewMobileProjectWithAButtonSurvivesARestart)

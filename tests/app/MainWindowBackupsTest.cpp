@@ -22,16 +22,6 @@
 
 namespace {
 
-class TBackupsSaveUI : public TProjectSilentUserInterface
-{
-public:
-    QString SaveName;
-    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
-    {
-        return SaveName;
-    }
-};
-
 class MainWindowBackupsTest : public brim::test::MainWindowFixture
 {
 protected:
@@ -39,7 +29,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         QDir(GetBackupDir()).removeRecursively();
-        UI = std::make_shared<TBackupsSaveUI>();
+        UI = std::make_shared<brim::test::TSaveAsProjectUI>();
         UseProjectUI(UI);
         ShowWindow(1400, 900);
     }
@@ -77,7 +67,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     }
-    std::shared_ptr<TBackupsSaveUI> UI;
+    std::shared_ptr<brim::test::TSaveAsProjectUI> UI;
 };
 
 TEST_F(MainWindowBackupsTest, TheOpenProjectsBackupsAreListed)

@@ -31,24 +31,13 @@
 
 namespace {
 
-// Save As answers with the test's file.
-class TSaveAsUI : public TProjectSilentUserInterface
-{
-public:
-    QString SaveName;
-    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
-    {
-        return SaveName;
-    }
-};
-
 class MainWindowEditingGuardsTest : public brim::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        UI = std::make_shared<TSaveAsUI>();
+        UI = std::make_shared<brim::test::TSaveAsProjectUI>();
         UseProjectUI(UI);
         ShowWindow(1400, 900);
     }
@@ -67,7 +56,7 @@ protected:
         return View()->mapFromScene(AControl->LocalToAbsolute(ALocal));
     }
 
-    std::shared_ptr<TSaveAsUI> UI;
+    std::shared_ptr<brim::test::TSaveAsProjectUI> UI;
 };
 
 TEST_F(MainWindowEditingGuardsTest, SavingClosesTheGraffitiEditorAndKeepsItsStrokes)

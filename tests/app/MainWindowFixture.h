@@ -4,6 +4,7 @@
 // property panels; projects are made by brimtool in a private folder. The
 // user manager is signed in to the test program's brimservice (AppSignIn.h).
 #include "app/FormMain.h"
+#include "pcommon/pages/UProjectUserInterface.h"
 
 #include <QList>
 #include <QImage>
@@ -25,6 +26,17 @@ namespace brim::test {
 
 // Registers the services above once per test program.
 void EnsureMainWindowServices();
+
+// A silent project interface whose Save As answers with the test's file.
+class TSaveAsProjectUI : public TProjectSilentUserInterface
+{
+public:
+    QString SaveName;
+    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
+    {
+        return SaveName;
+    }
+};
 
 class MainWindowFixture : public ::testing::Test
 {

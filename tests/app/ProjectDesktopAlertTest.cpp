@@ -21,15 +21,6 @@
 namespace brim::test {
 namespace {
 
-class TAlertTestUI : public TProjectSilentUserInterface
-{
-public:
-    QString SaveName;
-    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
-    {
-        return SaveName;
-    }
-};
 
 class ProjectDesktopAlertTest : public MainWindowFixture
 {
@@ -39,7 +30,7 @@ protected:
         MainWindowFixture::SetUp();
         TProjectManagerFactory::ReleaseInstance();
         TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
-        UI = std::make_shared<TAlertTestUI>();
+        UI = std::make_shared<TSaveAsProjectUI>();
         UseProjectUI(UI);
     }
     void TearDown() override
@@ -71,7 +62,7 @@ protected:
         f.write(ABytes);
         return path;
     }
-    std::shared_ptr<TAlertTestUI> UI;
+    std::shared_ptr<TSaveAsProjectUI> UI;
 };
 
 TEST_F(ProjectDesktopAlertTest, AFileThatIsNoProjectIsExplainedWhenOpened)
