@@ -407,7 +407,7 @@ class Session:
         focus = run('getwindowfocus')
         shown = []
         for wid in run('search', '--onlyvisible', '--pid', str(self.program)).split():
-            values = dict(line.split('=') for line in run('getwindowgeometry', '--shell', wid).split())
+            values = dict(line.split('=', 1) for line in run('getwindowgeometry', '--shell', wid).split())
             shown.append('%s "%s" %sx%s+%s+%s' % (wid, run('getwindowname', wid), values.get('WIDTH'),
                                                   values.get('HEIGHT'), values.get('X'), values.get('Y')))
         return 'keyboard: %s "%s"; shown: %s' % (focus, run('getwindowname', focus) if focus else '',
@@ -445,8 +445,10 @@ class Session:
         found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.program)],
                                capture_output=True, text=True).stdout.split()
         for wid in found:
-            values = dict(line.split('=') for line in subprocess.run(
+            values = dict(line.split('=', 1) for line in subprocess.run(
                 ['xdotool', 'getwindowgeometry', '--shell', wid], capture_output=True, text=True).stdout.split())
+            if not all(k in values for k in ('X', 'Y', 'WIDTH', 'HEIGHT')):
+                continue  # closed between the search and the question: not shown any more
             x, y, w, h = int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
             if 200 < w < self.width - 100:
                 if not painted:
