@@ -14,6 +14,7 @@
 #include "navigation/UBrimPlatformTiles.h"
 #include "navigation/FormTemplateUpload.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
 #include "navigation/UBrimProjectTemplate.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -184,7 +185,15 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
 {
     auto ui = std::make_shared<TTemplatesUploadUI>();
     UseProjectUI(ui);
-    ASSERT_TRUE(OpenNewProject(QStringLiteral("Shared.bl"), {"--platform", "MtPad", "--size", "768x1024"}));
+    TBrimPageWorker *worker = OpenNewProject(QStringLiteral("Shared.bl"), {"--platform", "MtPad", "--size", "768x1024"});
+    ASSERT_TRUE(worker);
+    // A second page after the one the user is on: the package's pictures open both.
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_TRUE(tree);
+    TBrimPage *first = worker->CurrentPage();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(tree->CreateNewPage(cpAfter, cnpNotOpenNewPage));
+    ASSERT_EQ(worker->CurrentPage(), first);
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
@@ -225,6 +234,8 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 20000));
     ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
     EXPECT_TRUE(ui->Opened.first().startsWith(brim::test::AppService().BaseURL() + "/template/view/"));
+    EXPECT_EQ(worker->CurrentPage(), first) << "the editor is back on the page the user was on";
+    EXPECT_EQ(tree->GetCurrentOpenPage(), first);
 
     // The service now lists the example with what the project and the dialog gave.
     bool listed = false;
@@ -239,7 +250,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     EXPECT_EQ(found->TemplateWidth, 768);
     EXPECT_EQ(found->TemplateHeight, 1024);
     EXPECT_EQ(found->Description, QStringLiteral("Four screens"));
-    EXPECT_GE(found->PageCount, 1);
+    EXPECT_EQ(found->PageCount, 2);
     EXPECT_FALSE(found->ThumbURL.isEmpty()) << "the first page's picture";
 
     // What was sent downloads again as a project that opens.

@@ -902,6 +902,12 @@ void TProjectManager::UploadTemplate(TBrimTemplateType ATemplateType)
         {
             ui->ShowBusy(ProjectMsg(msgExporting, "Exporting..."));
             auto hide = qScopeGuard([ui] { ui->HideBusy(); });
+            // The page pictures open each page in turn; the user stays on theirs.
+            TBrimAbstractPage *shown = Display() ? Display()->GetCurrentOpenPage() : nullptr;
+            auto back = qScopeGuard([this, shown] {
+                if (shown && Display() && Display()->GetCurrentOpenPage() != shown)
+                    Display()->OpenPage(shown);
+            });
             try {
                 zipPath = FFragment->BuildTemplatePackage();
             } catch (const EIngoreInfoError &) {
