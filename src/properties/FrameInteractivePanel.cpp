@@ -99,6 +99,20 @@ void TInteractiveListBox::mouseReleaseEvent(QMouseEvent *AEvent)
     QListWidget::mouseReleaseEvent(AEvent);
 }
 
+void TInteractiveListBox::leaveEvent(QEvent *AEvent)
+{
+    if (OnHoverMove)
+        OnHoverMove(QPoint(-1, -1));
+    QListWidget::leaveEvent(AEvent);
+}
+
+void TInteractiveListBox::hideEvent(QHideEvent *AEvent)
+{
+    if (OnHoverMove)
+        OnHoverMove(QPoint(-1, -1));
+    QListWidget::hideEvent(AEvent);
+}
+
 // ---------------------------------------------------------------- panel
 
 TFrame_InteractivePanel::TFrame_InteractivePanel(QWidget *AParent) : QWidget(AParent)

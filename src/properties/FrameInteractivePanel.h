@@ -42,6 +42,9 @@ protected:
     void mousePressEvent(QMouseEvent *AEvent) override;
     void mouseMoveEvent(QMouseEvent *AEvent) override;
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
+    // The pointer left the rows: nothing is hovered any more.
+    void leaveEvent(QEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
 
 private:
     int FDragRow = -1;

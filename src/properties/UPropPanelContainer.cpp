@@ -312,15 +312,24 @@ void TBrimPropPanelContainer::SwitchComPropChildPanel(int ATab)
     Parts();
     const TBrimComPropPanelType tab =
         ATab == 255 || ATab < 0 || ATab > int(PtLink) ? PtProperty : TBrimComPropPanelType(ATab);
+    MarkTab(tab);
+    ShowTab(tab);
+}
+
+void TBrimPropPanelContainer::MarkTab(TBrimComPropPanelType ATab)
+{
     auto changed = FSwitchBar->OnChanged;
     FSwitchBar->OnChanged = nullptr;
-    FSwitchBar->SetPropType(tab);
+    FSwitchBar->SetPropType(ATab);
     FSwitchBar->OnChanged = changed;
-    ShowTab(tab);
 }
 
 void TBrimPropPanelContainer::TabChosen(TBrimComPropPanelType ATab)
 {
+    // Chosen by the program too (a dropped link shows its interaction): the
+    // bar marks the tab shown, so a click on another one switches.
+    Parts();
+    MarkTab(ATab);
     ShowTab(ATab);
     GetAppOption()->Properties.ComPropertiesShow = ATab;
     GetAppOption()->Save();

@@ -159,6 +159,8 @@ private:
     void BuildParts();
     void PlaceStylePanel();
     void ShowTab(TBrimComPropPanelType ATab);
+    // The switch bar marks ATab without reporting a change.
+    void MarkTab(TBrimComPropPanelType ATab);
     void SwitchPanel(bool AIsShowPageProperty);
     void LinkRowChanged();
     bool IsLinkable() const;

@@ -18,6 +18,8 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "navigation/UOutlineTreeItem.h"
+#include "properties/FramePropNavigateBar.h"
+#include "properties/UPropPanelContainer.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "vx/VxWait.h"
@@ -346,6 +348,30 @@ TEST_F(MainWindowGestures, ChoosingAnOutlineRowOutOfSightScrollsTheCanvasToIt)
                           outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
         ASSERT_TRUE(vxtest::WaitUntil([&] { return port.contains(CenterOf(far)); }, 2000));
         EXPECT_EQ(Selection(), QList<TBrimComponent *>{far});
+    }
+}
+
+// Enter on a selected component edits its text, whichever tab of the
+// property panel shows: the key goes where the keyboard focus is.
+TEST_F(MainWindowGestures, EnterEditsTheSelectedTextOnEveryPropertyTab)
+{
+    TBrimComponent *button = AddButton(200, 150);
+    TFrame_PropIconNavigateBar *tabs = Window->PropPanelContainer()->SwitchBar();
+    for (TPropNavigateTab *tab : {tabs->Rect_Interactive, tabs->Rect_PageLink, tabs->Rect_Property}) {
+        SCOPED_TRACE(tab->objectName().toStdString());
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+        ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+        ASSERT_TRUE(tab->isVisible());
+        brim::test::UserClick(tab, Qt::LeftButton);
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_Return);
+        TBrimTextInputer *inputer = Worker->TextInputer();
+        EXPECT_TRUE(inputer->IsShown());
+        if (inputer->IsShown())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_FALSE(inputer->IsShown());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "preview/UBrimPreviewController.h"
 #include "properties/FormInteractionSet.h"
 #include "properties/FrameInteractivePanel.h"
+#include "properties/FramePropNavigateBar.h"
 #include "properties/UBrimPropConsts.h"
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
@@ -117,6 +118,7 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     BRIM_WAIT_TRUE(props->InteractivePanel()->Lst_Commands->count() == 1, 10000);
     TFrame_InteractivePanel *panel = props->InteractivePanel();
     EXPECT_EQ(props->CurrentTab(), PtInteraction);
+    EXPECT_EQ(props->SwitchBar()->PropType(), PtInteraction) << "the bar marks the tab shown";
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->Lst_Targets->item(0)->text(), Shape->Caption());
     EXPECT_EQ(panel->Lst_Commands->item(0)->text(), TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Move));
@@ -225,6 +227,43 @@ TEST_F(MainWindowInteractionTest, AnEditInTheInteractionTabEnablesSaveAndUndo)
     BRIM_WAIT_TRUE(cmds->count() == 0, 10000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return save->isEnabled() && undo->isEnabled(); }, 5000))
         << "save " << save->isEnabled() << ", undo " << undo->isEnabled();
+}
+
+// The pointer over a row of the target list marks that target on the page;
+// once it leaves the list, or the tab is changed, the mark goes.
+TEST_F(MainWindowInteractionTest, ATargetMarkedFromTheListIsUnmarkedWhenThePointerLeaves)
+{
+    DragLinkPointOnto(Shape);
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    TFrame_InteractivePanel *panel = props->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->isVisible() && panel->Lst_Targets->count() == 1, 10000);
+    QListWidget *targets = panel->Lst_Targets;
+    const QPoint row = targets->visualItemRect(targets->item(0)).center();
+    const QPoint below = QPoint(row.x(), targets->viewport()->height() - 4);
+    ASSERT_EQ(targets->itemAt(below), nullptr) << "room under the only row";
+
+    struct TWay
+    {
+        const char *Name;
+        std::function<void()> Leave;
+    };
+    const QList<TWay> ways = {
+        {"onto an empty part of the list", [&] { brim::test::UserHover(targets->viewport(), below); }},
+        {"onto the canvas", [&] { brim::test::UserHover(View()->viewport(), QPoint(20, 20)); }},
+        {"by a change of tab",
+         [&] { brim::test::UserClick(props->SwitchBar()->Rect_Property, Qt::LeftButton); }},
+    };
+    for (const TWay &way : ways) {
+        SCOPED_TRACE(way.Name);
+        if (!targets->isVisible()) {
+            brim::test::UserClick(props->SwitchBar()->Rect_Interactive, Qt::LeftButton);
+            BRIM_WAIT_TRUE(targets->isVisible() && targets->count() == 1, 10000);
+        }
+        brim::test::UserHover(targets->viewport(), row);
+        BRIM_WAIT_TRUE(Shape->IsHovered(), 5000);
+        way.Leave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Shape->IsHovered(); }, 5000));
+    }
 }
 
 // The target selector opens above its button and inside the screen, also

@@ -127,6 +127,20 @@ bool UserClickThroughWindow(QWidget *AWidget, Qt::MouseButton AButton, QPoint AP
     return true;
 }
 
+bool UserHover(QWidget *AWidget, QPoint APos)
+{
+    if (!Checked(AWidget, APos, "hover"))
+        return false;
+    QWidget *top = AWidget->window();
+    QWindow *window = top->windowHandle();
+    if (!window) {
+        ADD_FAILURE() << "hover refused: " << Describe(top).toStdString() << " has no window";
+        return false;
+    }
+    QTest::mouseMove(window, window->mapFromGlobal(AWidget->mapToGlobal(PointIn(AWidget, APos))));
+    return true;
+}
+
 bool UserDClick(QWidget *AWidget, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers, QPoint APos, int ADelay)
 {
     if (!Checked(AWidget, APos, "double click"))

@@ -36,6 +36,10 @@ bool UserRelease(QWidget *AWidget, Qt::MouseButton AButton = Qt::LeftButton, Qt:
 // window at the widget's point, so that the window picks the widget (and a
 // right click brings the context menu event); with the checks of UserClick.
 bool UserClickThroughWindow(QWidget *AWidget, Qt::MouseButton AButton, QPoint APos = QPoint());
+// The pointer brought over the point with no button held, as the window
+// system delivers it: the window picks the widget under it and sends the
+// leave and enter events of the widgets it crossed.
+bool UserHover(QWidget *AWidget, QPoint APos = QPoint());
 // A release and a move go to the widget that took the press wherever the
 // pointer is (a drag may end outside it): for them the widget must only be
 // shown and not behind a modal dialog.

@@ -631,11 +631,11 @@ TTeamFilePathMaker &TeamFilePathMaker();
 
 bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
 {
-    Log()->Info(QStringLiteral("project SaveAs. Filename: ") + FFileName);
     try {
         const QString target = AskSaveAsFileName();
         if (target.isEmpty())
             return false;
+        Log()->Info(QStringLiteral("project SaveAs. Filename: ") + target);
         // A team file's name is made from the title by the team workspace, not typed.
         const bool isTeamFile = CurrentProjectType == ptTeamProject && TeamFilePathMaker();
         if (!isTeamFile && !IsValidFileName(QFileInfo(target).completeBaseName())) {
