@@ -304,12 +304,14 @@ void TFrm_Main::InitRecentMenu()
 
 void TFrm_Main::OnMenuItem_Recent_Click(const QString &APath)
 {
-    if (!QFileInfo(APath).isFile())
-        return;
+    // A file gone since the menu was built is said so (the open does), and
+    // the menu is built again without it.
     QPointer<TFrm_Main> self(this);
     QTimer::singleShot(0, this, [self, APath] {
-        if (self)
-            self->OpenProjectFromFile(APath, true);
+        if (!self)
+            return;
+        if (!self->OpenProjectFromFile(APath, true) && !QFileInfo(APath).isFile())
+            self->InitRecentMenu();
     });
 }
 

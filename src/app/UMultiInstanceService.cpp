@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -217,11 +218,24 @@ void TProcessServiceImp::SaveToXml(pugi::xml_node Node)
 
 // ---------------------------------------------------------------- project service
 
+namespace {
+
+// One file under any of its names (a link, "..", a relative path). Names that
+// differ in case only are different files on this system.
+QString ProjectFileKey(const QString &APath)
+{
+    const QFileInfo fi(APath);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
 int TProjectServiceImp::IndexOf(const QString &Path) const
 {
-    const QString key = Path.toLower();
+    const QString key = ProjectFileKey(Path);
     for (int i = 0; i < FProjectList.size(); ++i)
-        if (FProjectList[i].Path.toLower() == key)
+        if (ProjectFileKey(FProjectList[i].Path) == key)
             return i;
     return -1;
 }

@@ -5,6 +5,7 @@
 
 #include "FormProjectPaste.h"
 #include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectEvents.h"
@@ -17,10 +18,26 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QContextMenuEvent>
+#include <algorithm>
 #include <QKeyEvent>
 
 namespace {
 constexpr int MaxTitleLength = 60;
+
+// The bubble under a row whose new name was refused; one at a time.
+void ShowRenameBubble(TBrimTreeView *ATree, TBrimTreeViewItem *AItem, const QString &AText)
+{
+    const QString name = QStringLiteral("__TREE_RENAME_ALERT__");
+    if (auto *old = ATree->findChild<TPageRenameAlert *>(name, Qt::FindDirectChildrenOnly))
+        delete old;
+    auto *alert = new TPageRenameAlert(ATree);
+    alert->setObjectName(name);
+    alert->MeasureText(AText);
+    const QRect row = ATree->visualRect(ATree->TreeModel()->IndexOf(AItem)).translated(ATree->viewport()->pos());
+    alert->move(std::max(0, row.left()), row.bottom() + 4);
+    alert->ShowAlert(AText);
+    alert->raise();
+}
 
 // Resets the status when an operation ends, also on failure.
 class TStatusScope
@@ -69,6 +86,7 @@ TBrimProjectTree::TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager) :
     viewport()->setMouseTracking(true);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     InitLockBitmaps();
+    OnRenameAlert = [this](TBrimTreeViewItem *AItem, const QString &AText) { ShowRenameBubble(this, AItem, AText); };
 }
 
 // Sets how the items made inside it are locked, and puts the old way back.

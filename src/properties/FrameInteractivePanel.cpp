@@ -243,6 +243,10 @@ TFrame_InteractivePanel::TFrame_InteractivePanel(QWidget *AParent) : QWidget(APa
 
 TFrame_InteractivePanel::~TFrame_InteractivePanel()
 {
+    // The lists are hidden after this body, while the panel is no panel any more.
+    Lst_Targets->OnHoverMove = nullptr;
+    if (FHoveredCom)
+        FHoveredCom->SetIsHovered(false);
     FreeEditor();
     if (FPageWorker)
         FPageWorker->OnComInteractiveDataChanged = nullptr;

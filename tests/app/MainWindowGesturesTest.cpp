@@ -14,6 +14,7 @@
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "navigation/FrameOutlineTreeView.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
@@ -173,6 +174,30 @@ TEST_F(MainWindowGestures, F2InTheTreeRenamesThePage)
     // The view hands the edited text on once the key is through.
     QCoreApplication::processEvents();
     EXPECT_EQ(page->DataSource()->Title(), QStringLiteral("Start"));
+}
+
+// A name the tree refuses keeps the old one and says why under the row.
+TEST_F(MainWindowGestures, ARefusedPageNameIsExplainedUnderTheRow)
+{
+    TBrimTreeViewItem *page = Tree()->OpenItem();
+    ASSERT_NE(page, nullptr);
+    const QString before = page->DataSource()->Title();
+    ClickTreeItem(page);
+    QTest::keyClick(Tree(), Qt::Key_F2);
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit && Tree()->isAncestorOf(edit));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("../../x/evil"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->DataSource()->Title(), before);
+    auto *bubble = Tree()->findChild<TPageRenameAlert *>();
+    ASSERT_NE(bubble, nullptr) << "the refusal is said";
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_TRUE(bubble->TextLabel()->text().contains(QStringLiteral("cannot contain"))) << bubble->TextLabel()->text().toStdString();
+    const QRect row = Tree()->visualRect(Tree()->TreeModel()->IndexOf(page)).translated(Tree()->viewport()->pos());
+    EXPECT_GE(bubble->y(), row.bottom()) << "under the row";
+    EXPECT_TRUE(Tree()->rect().intersects(bubble->geometry()));
 }
 
 TEST_F(MainWindowGestures, ADoubleClickEditsTheTextInPlaceAndAClickOutsideCommitsIt)

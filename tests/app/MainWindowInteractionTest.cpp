@@ -14,6 +14,9 @@
 #include "interactions/UBrimAniClock.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "navigation/UBrimProjectTree.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "interactions/UBrimLinksData.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "preview/UBrimPreviewController.h"
@@ -105,6 +108,33 @@ protected:
         brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, drop);
     }
 
+    // F5 with nothing selected. The preview loads the page again: its
+    // components are new ones, looked up by their IDs.
+    void StartPreview()
+    {
+        const QString shapeID = Shape->ID(), buttonID = Button->ID();
+        W->RootGroup()->SelNone(true);
+        QTest::keyClick(View(), Qt::Key_F5);
+        auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
+        ASSERT_NE(preview, nullptr);
+        AniClock().Advance(1000);
+        preview->ContinueAndShow();
+        QApplication::processEvents();
+        Shape = W->RootGroup()->GetComByID(shapeID, true);
+        Button = W->RootGroup()->GetComByID(buttonID, true);
+        ASSERT_TRUE(Shape && Button);
+    }
+    // A click on the button in the preview, then the animation clock until
+    // the shape has moved by 200 (or a while has gone by).
+    void ClickButtonAndPlay(float AStartX)
+    {
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+        for (int i = 0; i < 20 && Shape->Position().x() < AStartX + 199; ++i) {
+            AniClock().Advance(200);
+            QApplication::processEvents();
+        }
+    }
+
     TBrimPageWorker *W = nullptr;
     TBrimComponent *Shape = nullptr;
     TBrimComponent *Button = nullptr;
@@ -129,25 +159,11 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
 
     // F5, a click on the button in the preview: the shape moves by 200.
     const float startX = Shape->Position().x();
-    const QString shapeID = Shape->ID(), buttonID = Button->ID();
-    W->RootGroup()->SelNone(true);
-    QTest::keyClick(View(), Qt::Key_F5);
-    auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
-    ASSERT_NE(preview, nullptr);
-    AniClock().Advance(1000);
-    preview->ContinueAndShow();
-    QApplication::processEvents();
-    // The preview loads the page again: its components are new ones.
-    Shape = W->RootGroup()->GetComByID(shapeID, true);
-    Button = W->RootGroup()->GetComByID(buttonID, true);
-    ASSERT_TRUE(Shape && Button);
+    const QString buttonID = Button->ID();
+    ASSERT_NO_FATAL_FAILURE(StartPreview());
     ASSERT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr)
         << "the preview shows the page with its new interaction";
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
-    for (int i = 0; i < 20 && Shape->Position().x() < startX + 199; ++i) {
-        AniClock().Advance(200);
-        QApplication::processEvents();
-    }
+    ClickButtonAndPlay(startX);
     EXPECT_NEAR(Shape->Position().x(), startX + 200, 1);
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
@@ -157,6 +173,35 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     // Undo takes the interaction away again and the tab follows.
     W->UndoManager()->Undo();
     EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+}
+
+// A page link that waits for a right click takes only that: a plain click
+// still runs the button's interaction, and the right click opens the page.
+TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForARightClick)
+{
+    DragLinkPointOnto(Shape);
+    BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_TRUE(tree);
+    TBrimPage *home = W->CurrentPage();
+    TBrimPage *other = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
+    ASSERT_TRUE(other && home);
+    Button->LinkList()->Items[0]->SetTargetPageID(other->ID());
+    Button->LinkList()->SetEventType(AtRightClick);
+    W->CurrentPage()->SetIsModified(true);
+
+    const float startX = Shape->Position().x();
+    ASSERT_NO_FATAL_FAILURE(StartPreview());
+    ClickButtonAndPlay(startX);
+    EXPECT_NEAR(Shape->Position().x(), startX + 200, 1) << "the click's interaction runs";
+    EXPECT_EQ(W->CurrentPage(), home);
+
+    brim::test::UserClick(View()->viewport(), Qt::RightButton, {}, ViewPointOf(Button));
+    for (int i = 0; i < 20 && W->CurrentPage() != other; ++i) {
+        AniClock().Advance(100);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(W->CurrentPage(), other) << "the right click follows the link";
 }
 
 // "Terminate" is authored like any other command: the picker offers it for

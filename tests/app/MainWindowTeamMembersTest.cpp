@@ -18,6 +18,7 @@
 #include "resources/UHttpUtilsEx.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
+#include "team/members/UEnterpriseMemberModel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,12 +94,14 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
               0)
         << "the account must be in no team yet";
     ShowWindow();
+    ClearLastMemberToast();
     QAbstractButton *myTeam = nullptr;
     ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
     bool shown = false;
     auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(shown, [](TFrm_EnterpriseMemberManager *m) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->isVisible() && !m->ProgressVisible(); }, 10000));
         EXPECT_EQ(m->Lab_ListNotice->text(), QStringLiteral("You are not in a team."));
+        EXPECT_TRUE(LastMemberToast().isEmpty()) << "said once: " << LastMemberToast().toStdString();
         EXPECT_FALSE(m->Lst_Members->isVisible());
         EXPECT_TRUE(m->Btn_Close->isVisible());
         Shot(m, "no-team");

@@ -437,12 +437,16 @@ TEST_F(TeamJoinTest, MyTeamLetsAUserInNoTeamJoinWithTheInvitationLink)
     ASSERT_TRUE(link.contains(QStringLiteral("code="))) << link.toStdString();
     ASSERT_TRUE(SignInAs(joiner, QStringLiteral("joiner-secret-1")));
     ShowWindow(1400, 900);
+    ClearLastMemberToast();
 
     bool shown = false;
     auto driver = DriveModal<TFrm_EnterpriseMemberManager>(shown, [&](TFrm_EnterpriseMemberManager *dlg) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->IsJoinTeamShown() && !dlg->ProgressVisible(); }, KWait));
         EXPECT_FALSE(dlg->Lst_Members->isVisible());
         EXPECT_FALSE(dlg->Lay_Edit->isVisible());
+        // Only the join form says why the list is empty.
+        EXPECT_FALSE(dlg->Lab_ListNotice->isVisible());
+        EXPECT_TRUE(LastMemberToast().isEmpty()) << LastMemberToast().toStdString();
         // Something that is no invitation is refused before any request.
         ASSERT_TRUE(ClickReachable(dlg->Edt_JoinCode));
         QTest::keyClicks(dlg->Edt_JoinCode, QStringLiteral("no code"));

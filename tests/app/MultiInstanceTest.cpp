@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -156,22 +158,37 @@ TEST(InstanceScopeTest, TheScopeVariableOverridesTheSession)
     restore("WAYLAND_DISPLAY", oldWayland);
 }
 
-TEST_F(MultiInstanceTest, SecondInstanceSeesTheProjectCaseInsensitively)
+// A file is open under any of its names (a link to it, a path through "..");
+// a name that differs in case only is another file here.
+TEST_F(MultiInstanceTest, SecondInstanceSeesTheProjectUnderAnyOfItsNames)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shop = dir.filePath(QStringLiteral("data/Shop.bl"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+    for (const QString &name : {shop, dir.filePath(QStringLiteral("data/shop.bl"))}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(shop, dir.filePath(QStringLiteral("link.bl"))));
+
     auto first = Instance(100);
     TProcessTools::SetMainWindowHandle(100);
-    first->SetOpenProject(QStringLiteral("/data/Shop.bl"));
+    first->SetOpenProject(shop);
     TProcessTools::SetMainWindowHandle(0);
 
     auto second = Instance(200);
-    EXPECT_TRUE(second->IsProjectOpened(QStringLiteral("/DATA/shop.BL")));
-    EXPECT_FALSE(second->IsProjectOpened(QStringLiteral("/data/Other.bl")));
-    second->OpenProjectByExternalInstance(QStringLiteral("/data/shop.bl"));
+    EXPECT_TRUE(second->IsProjectOpened(shop));
+    EXPECT_TRUE(second->IsProjectOpened(dir.filePath(QStringLiteral("link.bl")))) << "a link to the open file";
+    EXPECT_TRUE(second->IsProjectOpened(dir.filePath(QStringLiteral("data/../data/Shop.bl"))));
+    EXPECT_FALSE(second->IsProjectOpened(dir.filePath(QStringLiteral("data/shop.bl")))) << "another file";
+    EXPECT_FALSE(second->IsProjectOpened(dir.filePath(QStringLiteral("data/Other.bl"))));
+    second->OpenProjectByExternalInstance(dir.filePath(QStringLiteral("link.bl")));
     ASSERT_EQ(Restored.size(), 1);
     EXPECT_EQ(Restored[0].first, 100);
     // With a main window of its own, the instance that has it open is not "another".
     TProcessTools::SetMainWindowHandle(100);
-    EXPECT_FALSE(second->IsProjectOpened(QStringLiteral("/data/shop.bl")));
+    EXPECT_FALSE(second->IsProjectOpened(shop));
 }
 
 TEST_F(MultiInstanceTest, EntriesOfEndedInstancesAreDropped)

@@ -3,12 +3,14 @@
 // information panel while a large file opens.
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
+#include "support/UserInput.h"
 
 #include "app/FormMain.h"
 #include "app/UProjectDesktopAlert.h"
 #include "dialogs/FormConfirmDlg.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 
@@ -64,6 +66,34 @@ protected:
     }
     std::shared_ptr<TSaveAsProjectUI> UI;
 };
+
+// A project moved away after the Reopen menu was built: its entry says the
+// file is gone and leaves the menu.
+TEST_F(ProjectDesktopAlertTest, AReopenEntryOfAFileGoneIsExplained)
+{
+    ShowWindow();
+    THistoryProjectManager *history = THistoryProjectManager::Instance();
+    history->CleanAll();
+    const QString gone = WriteFile(QStringLiteral("Gone.bl"), "x");
+    history->AddProject(gone);
+    QMenu *recent = Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"));
+    Window->InitRecentMenu();
+    QAction *entry = nullptr;
+    for (QAction *a : recent->actions())
+        if (a->property("tagString").toString() == gone)
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(QFile::remove(gone));
+    recent->popup(Window->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 10000));
+    const QPoint at = recent->actionGeometry(entry).center();
+    const QString text = MessageOf([&] { brim::test::UserClick(recent, Qt::LeftButton, {}, at); });
+    EXPECT_TRUE(text.contains(QStringLiteral("Gone"))) << text.toStdString();
+    EXPECT_FALSE(Window->ProjectManager());
+    for (QAction *a : recent->actions())
+        EXPECT_NE(a->property("tagString").toString(), gone) << "the entry is gone from the menu";
+    history->CleanAll();
+}
 
 TEST_F(ProjectDesktopAlertTest, AFileThatIsNoProjectIsExplainedWhenOpened)
 {

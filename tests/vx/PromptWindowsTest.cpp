@@ -5,6 +5,7 @@
 #include "dialogs/FormConfirmDlg.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -48,6 +49,20 @@ TEST_F(Toast, DefaultDurationThenFadeThenGone)
     BRIM_WAIT_TRUE(t.isNull(), 10000);
     // 1.2 s wait plus the one-second fade: about 2.2 s, never much less.
     EXPECT_GE(clock.elapsed(), 2000);
+}
+
+// The program is not the active one (the user switched away while it worked):
+// the message still shows, on the main form.
+TEST_F(Toast, ShowsOnTheMainFormWhenNoWindowIsActive)
+{
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QPointer<TToast> t = TToast::ShowToast(QStringLiteral("Library import complete."), true, 0);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->parentWidget(), &main);
+    EXPECT_TRUE(t->isVisible());
+    main.hide();
+    EXPECT_EQ(TToast::ShowToast(QStringLiteral("hidden"), true, 0), nullptr) << "no form to show it on";
 }
 
 TEST_F(Toast, ClickStartsTheFadeAndDurationIsKept)

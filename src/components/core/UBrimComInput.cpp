@@ -524,7 +524,10 @@ bool TBrimComponent::TriggerInteraction(const QString &AEventType, const TTrigge
             });
         result = true;
     }
-    if (AEventType == ComEventTypes::MouseEnter || AEventType == ComEventTypes::MouseLeave)
+    // Only the event the link follows is taken by it: the pointer entering or
+    // leaving, and a click when the link waits for a right click, still run
+    // their interactions.
+    if (!matches)
         StartInteraction(AEventType, ATrigger.Entry, nullptr);
     return result;
 }

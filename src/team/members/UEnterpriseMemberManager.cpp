@@ -47,9 +47,8 @@ void TEnterpriseMemberManagerPresenter::GetEnterpriseMemberList()
             FView->HideProgress();
         }),
         Answer([this](const QString &AText) {
-            FView->ToastHint(AText);
             FView->SetViewEnable(false);
-            // The toast fades; the reason stays where the members would be.
+            // Said once, where the members would be (a toast there said it twice).
             FView->ShowListNotice(AText);
             // The overlay stays until another answer hides it; the window
             // keeps Close usable through its own button above the overlay.
@@ -602,6 +601,8 @@ void TFrm_EnterpriseMemberManager::ShowJoinTeam(bool AShow)
     if (AShow) {
         HideProgress();
         Lst_Members->hide();
+        // The join form says why the list is empty.
+        Lab_ListNotice->hide();
         Lay_Join->show();
         Edt_JoinCode->setFocus();
         return;
