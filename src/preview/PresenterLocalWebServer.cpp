@@ -1,6 +1,7 @@
 #include "preview/PresenterLocalWebServer.h"
 
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "preview/FormWebPreviewSetting.h"
 #include "preview/ViewLocalWebServer.h"
@@ -97,16 +98,18 @@ bool TLocalWebServerPresenter::PreparePreviewFile()
     FPreviewFilename = TLocalWebServerManager::PreviewFileName(FProjectManager->ID(), isTeam);
     bool ok = !FPreviewFilename.isEmpty();
     if (ok) {
-        // Written aside and renamed over: a request in flight keeps the old copy.
-        QFile source(FProjectManager->FileName());
-        QSaveFile target(FPreviewFilename);
-        ok = QDir().mkpath(QFileInfo(FPreviewFilename).absolutePath()) && source.open(QIODevice::ReadOnly) &&
-             target.open(QIODevice::WriteOnly);
-        while (ok && !source.atEnd()) {
-            const QByteArray chunk = source.read(1 << 20);
-            ok = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+        // Written aside and renamed over: a request in flight keeps the old
+        // copy. The phone gets no page of the recycle bin.
+        QByteArray bytes;
+        try {
+            bytes = ProjectBytesWithoutTrash(ReadProjectFile(FProjectManager->FileName()));
+        } catch (const std::exception &e) {
+            Log()->Error(QStringLiteral("Mobile preview: ") + QString::fromUtf8(e.what()));
+            ok = false;
         }
-        ok = ok && target.commit();
+        QSaveFile target(FPreviewFilename);
+        ok = ok && QDir().mkpath(QFileInfo(FPreviewFilename).absolutePath()) && target.open(QIODevice::WriteOnly) &&
+             target.write(bytes) == bytes.size() && target.commit();
         if (!ok)
             Log()->Error(QStringLiteral("Mobile preview: cannot write ") + FPreviewFilename);
     }

@@ -15,6 +15,7 @@
 #include "preview/FrameHtmlOptions.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimProjectDisplay.h"
+#include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -169,6 +170,36 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     EXPECT_TRUE(UI->Alerts.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+// What the user deleted stays at home: a page in the recycle bin, its
+// thumbnail and a picture only it used are not in the package.
+TEST_F(MainWindowExportHtmlTest, APageInTheRecycleBinIsNotExported)
+{
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    TBrimAbstractPage *kept = doc->GetFirstPage();
+    TBrimPage *deleted = doc->AddPage(doc->MainModule(), QStringLiteral("Secret"));
+    ASSERT_TRUE(deleted);
+    const QString deletedID = deleted->ID();
+    deleted->MoveToTrash();
+    ASSERT_TRUE(Window->ProjectManager()->Save());
+    {
+        TBrimZipFile saved;
+        saved.Open(brim::test::ReadFile(Window->ProjectManager()->FileName()), false);
+        ASSERT_TRUE(saved.IsExist(QStringLiteral("BBX/") + deletedID + QStringLiteral(".bbx")))
+            << "the project itself keeps its recycle bin";
+    }
+
+    const QString out = Dir.filePath(QStringLiteral("html"));
+    ExportOnce(out, false);
+    ASSERT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+    TBrimZipFile package;
+    package.Open(brim::test::ReadFile(out + QStringLiteral("/Site.zip")), false);
+    for (const QString &name : package.FileNames())
+        EXPECT_FALSE(name.contains(deletedID)) << name.toStdString();
+    EXPECT_TRUE(package.IsExist(QStringLiteral("app/BBX/") + kept->ID() + QStringLiteral(".xml")));
+    EXPECT_FALSE(package.Read(QStringLiteral("app/Main.xml")).contains(deletedID.toUtf8()));
+    EXPECT_FALSE(package.Read(QStringLiteral("index.html")).contains(deletedID.toUtf8()));
 }
 
 TEST_F(MainWindowExportHtmlTest, SelectionScopeExportsTheSelectedPageAfterAsking)

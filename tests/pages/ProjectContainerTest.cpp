@@ -4,6 +4,8 @@
 #include "ProjectFileFixture.h"
 
 #include "pcommon/pages/UBrimDocumentReader.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UBrimProjectFile.h"
 
 #include <QRegularExpression>
 
@@ -367,3 +369,52 @@ TEST_F(ProjectFileTest, ConfigurationEntries)
 }
 
 } // namespace
+
+namespace {
+
+// A container of a few entries and the given index, made by hand.
+QByteArray ContainerWith(const QByteArray &AIndex, const QStringList &AEntries)
+{
+    TBrimZipFile zip;
+    zip.Open(QByteArray(), true);
+    zip.Write(BrimMainIndexEntry, AIndex);
+    for (const QString &name : AEntries)
+        zip.Write(name, name.toUtf8());
+    return zip.Close();
+}
+
+} // namespace
+
+// What leaves the program has no recycle bin: the pages in it (folders with
+// their pages too), their thumbnails and the pictures only they used go; a
+// picture a live page shares stays, and the live pages are untouched.
+TEST_F(ProjectFileTest, OutgoingCopiesLeaveTheRecycleBinBehind)
+{
+    const QString img = BrimImageFolder + u'/', thumb = BrimThumbFolder + u'/';
+    const QByteArray index = "<project version=\"2.9\" name=\"P\" ID=\"X\"><params/>"
+                             "<pages><page ID=\"L\" title=\"Live\"><images><image key=\"shared.png\"/></images></page></pages>"
+                             "<trash><page ID=\"F\" title=\"Folder\"><page ID=\"T\" title=\"Secret\"><images>"
+                             "<image key=\"shared.png\"/><image key=\"own.png\"/></images></page></page></trash>"
+                             "<masters/><images><image key=\"shared.png\"/><image key=\"own.png\"/></images></project>";
+    const QByteArray bytes = ContainerWith(index, QStringList{QStringLiteral("BBX/L.bbx"), QStringLiteral("BBX/T.bbx"),
+                                                               thumb + "L.png", thumb + "T.png", img + "shared.png",
+                                                               img + "own.png"});
+    TBrimZipFile out;
+    out.Open(ProjectBytesWithoutTrash(bytes), false);
+    EXPECT_EQ(out.FileNames().size(), 4) << out.FileNames().join(u' ').toStdString();
+    for (const QString &gone : QStringList{QStringLiteral("BBX/T.bbx"), thumb + "T.png", img + "own.png"})
+        EXPECT_FALSE(out.IsExist(gone)) << gone.toStdString();
+    for (const QString &kept : QStringList{QStringLiteral("BBX/L.bbx"), thumb + "L.png", img + "shared.png"})
+        EXPECT_EQ(out.Read(kept), kept.toUtf8());
+    pugi::xml_document read;
+    LoadEntryXml(read, out.Read(BrimMainIndexEntry), BrimMainIndexEntry);
+    EXPECT_FALSE(read.document_element().child("trash").first_child());
+    EXPECT_TRUE(read.select_node("/project/pages/page[@ID='L']"));
+    EXPECT_TRUE(read.select_node("/project/images/image[@key='shared.png']"));
+    EXPECT_FALSE(read.select_node("/project/images/image[@key='own.png']"));
+
+    // Nothing in the bin: the very bytes; no project: an error, not an empty copy.
+    const QByteArray clean = ContainerWith("<project><pages/><trash/></project>", {QStringLiteral("BBX/L.bbx")});
+    EXPECT_EQ(ProjectBytesWithoutTrash(clean), clean);
+    EXPECT_THROW(ProjectBytesWithoutTrash(QByteArray("not a project")), std::exception);
+}

@@ -4,6 +4,7 @@
 #include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectFragment.h"
+#include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
@@ -51,21 +52,26 @@ void ExportAppCheckProject(TProjectManager *AManager, const TExportAppParams &AP
                            QStringLiteral("\n\n") + QDir::toNativeSeparators(APath));
 }
 
-// The project file to pack: the selected pages as a fragment in a unique
-// temporary file (kept by ATemp), or the project's own file.
+// The project file to pack, in a unique temporary file (kept by ATemp): the
+// selected pages as a fragment, or the project without its recycle bin.
 QString ExportAppProjectSource(TProjectManager *AManager, const TExportAppParams &AParams, bool ARefresh,
                                QTemporaryFile &ATemp)
 {
-    if (!AParams.IsExportSelected)
-        return AManager->FileName();
     QDir().mkpath(GetTempDir());
-    if (ARefresh && AManager->Display())
+    if (AParams.IsExportSelected && ARefresh && AManager->Display())
         AManager->Display()->RefreshSelectedPages();
     ATemp.setFileTemplate(GetTempDir() + QStringLiteral("/selection-XXXXXX.") + ExportAppExtension(AManager));
     if (!ATemp.open())
         throw ETalvikError(QStringLiteral("Cannot create a temporary file in ") + GetTempDir());
+    if (AParams.IsExportSelected) {
+        ATemp.close();
+        AManager->Fragment()->ExportFragmentThrowError(ATemp.fileName());
+        return ATemp.fileName();
+    }
+    const QByteArray bytes = ProjectBytesWithoutTrash(ReadProjectFile(AManager->FileName()));
+    if (ATemp.write(bytes) != bytes.size() || !ATemp.flush())
+        throw ETalvikError(QStringLiteral("Cannot write ") + ATemp.fileName());
     ATemp.close();
-    AManager->Fragment()->ExportFragmentThrowError(ATemp.fileName());
     return ATemp.fileName();
 }
 

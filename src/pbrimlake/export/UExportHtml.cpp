@@ -8,6 +8,7 @@
 #include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectFragment.h"
+#include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
@@ -82,7 +83,8 @@ QString ExportHtmlPackageName(const QString &AMember)
 }
 
 // The project file to export: the selected pages as a fragment in a unique
-// temporary file (kept by ATemp), or the project's own file.
+// temporary file (kept by ATemp), or the project's own file; either without
+// its recycle bin.
 QByteArray ExportHtmlProjectBytes(TProjectManager *AManager, bool ASelection, QTemporaryFile &ATemp)
 {
     QString path = AManager->FileName();
@@ -100,7 +102,7 @@ QByteArray ExportHtmlProjectBytes(TProjectManager *AManager, bool ASelection, QT
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ETalvikError(QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path));
-    return f.readAll();
+    return ProjectBytesWithoutTrash(f.readAll());
 }
 
 QByteArray ExportHtmlIconBytes(const QString &AFile)

@@ -1,12 +1,16 @@
 #include "UBrimProjectFile.h"
 
 #include "UBrimDocumentReader.h"
+#include "UBrimPageNode.h"
 #include "UBrimZipFile.h"
 #include "talvik/TalvikError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -37,6 +41,72 @@ void CheckProjectContainer(const QByteArray &ABytes)
     zip.Open(ABytes, false);
     if (!zip.IsExist(BrimMainIndexEntry))
         throw ETalvikError(QStringLiteral("The file is not a project file: it has no \"Main.blk\"."));
+}
+
+namespace {
+
+// The picture keys the page elements below ANode name for themselves.
+void CollectImageKeys(const pugi::xml_node &ANode, QSet<QString> &AKeys)
+{
+    for (pugi::xml_node page : ANode.children("page")) {
+        for (pugi::xml_node image : page.child("images").children("image"))
+            AKeys.insert(QString::fromUtf8(image.attribute("key").value()));
+        CollectImageKeys(page, AKeys);
+    }
+}
+
+void CollectNodeIDs(const pugi::xml_node &ANode, QStringList &AIDs)
+{
+    for (pugi::xml_node page : ANode.children("page")) {
+        const QString id = QString::fromUtf8(page.attribute("ID").value()).trimmed();
+        if (!id.isEmpty())
+            AIDs << id;
+        CollectNodeIDs(page, AIDs);
+    }
+}
+
+} // namespace
+
+QByteArray ProjectBytesWithoutTrash(const QByteArray &ABytes)
+{
+    CheckProjectContainer(ABytes);
+    TBrimZipFile zip;
+    zip.Open(ABytes, false);
+    pugi::xml_document index;
+    LoadEntryXml(index, zip.Read(BrimMainIndexEntry), BrimMainIndexEntry);
+    pugi::xml_node root = index.document_element();
+    pugi::xml_node trash = root.child("trash");
+    if (!trash || !trash.first_child())
+        return ABytes;
+    QStringList trashed;
+    CollectNodeIDs(trash, trashed);
+    QSet<QString> trashImages, liveImages;
+    CollectImageKeys(trash, trashImages);
+    for (const char *section : {"pages", "masters"})
+        CollectImageKeys(root.child(section), liveImages);
+    while (trash.first_child())
+        trash.remove_child(trash.first_child());
+
+    TBrimZipFile out;
+    out.Open(ABytes, true);
+    for (const QString &id : std::as_const(trashed))
+        for (const QString &entry : QStringList{QStringLiteral("BBX/") + id + QStringLiteral(".bbx"),
+                                                BrimThumbFolder + u'/' + id + QStringLiteral(".png")})
+            if (out.IsExist(entry))
+                out.Remove(entry);
+    pugi::xml_node images = root.child("images");
+    for (const QString &key : std::as_const(trashImages)) {
+        if (key.isEmpty() || liveImages.contains(key))
+            continue;
+        const QString entry = BrimImageFolder + u'/' + key;
+        if (out.IsExist(entry))
+            out.Remove(entry);
+        const QByteArray utf8 = key.toUtf8();
+        if (pugi::xml_node listed = images.find_child_by_attribute("image", "key", utf8.constData()))
+            images.remove_child(listed);
+    }
+    out.Write(BrimMainIndexEntry, ProjectEntryBytes(index));
+    return out.Close();
 }
 
 void WriteProjectFile(const QString &AFileName, const QByteArray &ABytes)

@@ -11,6 +11,11 @@
 QByteArray ReadProjectFile(const QString &AFileName);
 // Raises ETalvikError when the bytes are no ZIP holding "Main.blk".
 void CheckProjectContainer(const QByteArray &ABytes);
+// The project's bytes as they go out of the program (HTML and app packages,
+// the phone preview, template uploads): the recycle bin emptied, so no page
+// the user deleted is shipped, nor a picture only such pages used. Raises
+// ETalvikError when the bytes are no project.
+QByteArray ProjectBytesWithoutTrash(const QByteArray &ABytes);
 // Writes the bytes to a temporary file in the same folder, flushes it and
 // renames it over the target. Raises ETalvikError naming the file on failure;
 // the target is then untouched.

@@ -236,7 +236,7 @@ QString TProjectFragment::BuildTemplatePackage()
                      BoolToStr(pd && pd->ScreenOrientation() == MoLandscape));
     }
     zip.Write(QStringLiteral("pages/pages.xml"), ProjectEntryBytes(list));
-    zip.Write(QStringLiteral("data.bl"), ReadProjectFile(FManager->FileName()));
+    zip.Write(QStringLiteral("data.bl"), ProjectBytesWithoutTrash(ReadProjectFile(FManager->FileName())));
     QString reason;
     if (!WriteFileAtomic(path, zip.Close(), &reason))
         throw ETalvikError(reason);
