@@ -471,6 +471,8 @@ void TFrm_Main::BuildLeftPanel()
     Pnl_Icons = Named(Pnl_ResourceMain, "Pnl_Icons");
     Column(Pnl_Icons);
     Pnl_Master = Named(Pnl_ResourceMain, "Pnl_Master");
+    // The master list of each opened project fills the area.
+    Column(Pnl_Master);
     Pnl_MyLibs = Named(Pnl_ResourceMain, "Pnl_MyLibs");
     for (QWidget *w : {Pnl_Coms, Pnl_Icons, Pnl_Master, Pnl_MyLibs})
         stack->addWidget(w);

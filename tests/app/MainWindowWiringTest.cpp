@@ -375,6 +375,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     TVXListBox *list = masters->Lst_Master;
     ASSERT_EQ(list->count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
+    EXPECT_EQ(masters->geometry(), masters->parentWidget()->rect()) << "the list fills its area";
     const QPoint from = list->visualItemRect(list->item(0)).center();
     // Press on the master, move out of the list and over the page, release.
     const QPoint target = View()->viewport()->mapTo(Window.get(), ViewPointOf(Shape) + QPoint(60, 40));
@@ -406,6 +407,20 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     EXPECT_EQ(search->SearchResult().first()->GetKey(), master->ID());
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(root->Items().size(), 4);
+
+    // Opened again (as a restored backup is): the new project's list fills the area too.
+    const QString project = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(Window->ProjectManager()->Save());
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(project, true));
+    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    TFrame_MasterDisplay *again = nullptr;
+    for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
+        if (d->isVisible())
+            again = d;
+    ASSERT_NE(again, nullptr) << "a master list shows";
+    EXPECT_EQ(again->Lst_Master->count(), 1);
+    EXPECT_EQ(again->geometry(), again->parentWidget()->rect());
 }
 
 TEST_F(MainWindowCanvasTest, PictureFilesDroppedOnThePageBecomeImagesThirtyPixelsApart)
