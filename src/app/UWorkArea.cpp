@@ -2,6 +2,7 @@
 
 #include "editor/UBrimPageWorkContainer.h"
 #include "libs/vxcoms/UBrimForm.h"
+#include "platform/PlatformControl.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -69,6 +70,7 @@ protected:
     {
         if (ContextMenu && ContextMenu(mapToScene(e->pos()), e->globalPos())) {
             e->accept();
+            EndPressTakenByMenu(e);
             return;
         }
         TBrimPageWorkView::contextMenuEvent(e);
@@ -96,6 +98,19 @@ protected:
     }
 
 private:
+    // The menu opens on the press and takes its release: the canvas would
+    // keep the press's control as the one that gets the next click.
+    void EndPressTakenByMenu(QContextMenuEvent *e)
+    {
+        auto *controls = dynamic_cast<TControlScene *>(scene());
+        TControl *pressed = controls ? controls->Captured() : nullptr;
+        if (!pressed || e->reason() != QContextMenuEvent::Mouse)
+            return;
+        controls->SetCaptured(nullptr);
+        const QPointF p = pressed->AbsoluteToLocal(mapToScene(e->pos()));
+        pressed->MouseUp(TMouseButton::mbRight, TControlScene::ShiftStateOf(e->modifiers(), Qt::NoButton),
+                         static_cast<float>(p.x()), static_cast<float>(p.y()));
+    }
     // The point comes in the view's coordinates; the scene is seen through the viewport.
     QPointF ToScene(QPointF APoint) const
     {

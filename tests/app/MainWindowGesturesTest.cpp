@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -397,6 +398,36 @@ TEST_F(MainWindowGestures, EnterEditsTheSelectedTextOnEveryPropertyTab)
         if (inputer->IsShown())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_FALSE(inputer->IsShown());
+    }
+}
+
+// The right click on the empty page opens its menu on the press; the release
+// and the Escape go to the menu. The next click on a component selects it.
+TEST_F(MainWindowGestures, AClickAfterThePageMenuSelectsAtOnce)
+{
+    TBrimComponent *button = AddButton(200, 150);
+    QWindow *window = Window->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto inWindow = [&](QPoint APortPoint) { return window->mapFromGlobal(Port()->mapToGlobal(APortPoint)); };
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_WorkPageContent"));
+    ASSERT_NE(menu, nullptr);
+    // Without the menu a click through the window selects.
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(CenterOf(button)));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
+    ASSERT_TRUE(Selection().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QPoint empty = inWindow(OnPage(QPointF(700, 500)));
+        QTest::mousePress(window, Qt::RightButton, {}, empty);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+        QTest::mouseRelease(window, Qt::RightButton, {}, empty);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
+        QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(CenterOf(button)));
+        EXPECT_EQ(Selection(), QList<TBrimComponent *>{button}) << "the first click selects";
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
+        ASSERT_TRUE(Selection().isEmpty());
     }
 }
 
