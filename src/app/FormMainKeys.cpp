@@ -53,9 +53,13 @@ protected:
         if (obj == FForm && e->type() == QEvent::WindowActivate)
             FForm->WindowActivated();
         if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
-            // A dialog of the window holds the window's commands while it shows.
+            // A dialog of the window, or any modal one (a question without a
+            // parent), holds the window's commands while it shows; once it
+            // goes they come back, also where no window manager hands the
+            // window the keyboard again.
             auto *dialog = qobject_cast<QDialog *>(obj);
-            if (dialog && dialog->parentWidget() && dialog->parentWidget()->window() == FForm)
+            if (dialog && ((dialog->parentWidget() && dialog->parentWidget()->window() == FForm) ||
+                           (dialog->isModal() && dialog->isWindow())))
                 FForm->DialogChildChanged(e->type() == QEvent::Show);
             // A click on the canvas moves the focus there before it ends an
             // edit in place: the canvas then got no keys, and nothing moves

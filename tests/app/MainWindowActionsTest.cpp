@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,21 @@ TEST_F(MainWindowActionsTest, ADialogOfTheWindowHoldsTheCommandsWhileItShows)
     Window->ActionListUpdate(); // no update while it shows
     delete dialog;
     EXPECT_FALSE(Window->IsActionListSuspended());
+}
+
+// A question without a parent (as the page tree asks before a delete) holds
+// the commands too, and gives them back when it goes, even when nobody hands
+// the window the keyboard again.
+TEST_F(MainWindowActionsTest, AModalQuestionWithoutAParentGivesTheCommandsBack)
+{
+    auto *question = new QDialog;
+    question->setModal(true);
+    question->show();
+    Window->ActionListUpdate();
+    EXPECT_TRUE(Window->IsActionListSuspended());
+    QApplication::setActiveWindow(nullptr);
+    delete question;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->IsActionListSuspended(); }, 5000));
 }
 
 TEST_F(MainWindowActionsTest, SaveIsOnAgainAfterItRan)
