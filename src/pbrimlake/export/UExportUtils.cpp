@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstring>
+#include <cerrno>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -389,6 +391,25 @@ float TExportPicture::PageScale(TBrimPage *APage) const
     return scale;
 }
 
+namespace {
+
+// Why a folder could not be made, in the system's words: a file where a
+// folder must be, a folder the user may not write to, or what mkdir said.
+QString FolderFailureReason(const QString &AFolder)
+{
+    QFileInfo at(AFolder);
+    while (!at.exists() && at.absoluteFilePath() != at.absolutePath())
+        at = QFileInfo(at.absolutePath());
+    int code = ENOENT;
+    if (at.exists() && !at.isDir())
+        code = ENOTDIR;
+    else if (at.exists() && !at.isWritable())
+        code = EACCES;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
 void TExportPicture::ExportPage(TBrimPage *APage, const QString &AFolder, int AIndex)
 {
     if (!APage->IsShowNode() && !FSetting.IShowHidePage)
@@ -402,9 +423,9 @@ void TExportPicture::ExportPage(TBrimPage *APage, const QString &AFolder, int AI
     const QString clean = QDir::cleanPath(fileName);
     if (!clean.startsWith(FRoot + u'/'))
         throw ETalvikError(ExportText(msgCreateBitmapError, "Failed to create images.") + u' ' + APage->Title());
-    if (!QDir().mkpath(QFileInfo(clean).absolutePath()))
-        throw ETalvikError(FillExportText(ExportText(msgFileIsBeingUsed, "%s file is being occupied by other programs."),
-                                          {QFileInfo(clean).absolutePath()}));
+    const QString folder = QFileInfo(clean).absolutePath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        throw ETalvikError(QDir::toNativeSeparators(folder) + QStringLiteral(": ") + FolderFailureReason(folder));
     fileName = UniqueFileName(clean);
     FExportProgress.Node = APage;
     DoProgress();

@@ -10,6 +10,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -84,6 +86,21 @@ TEST_F(ImageExportTest, TheFolderTreeMirrorsThePagesWithUniqueSafeNames)
     EXPECT_EQ(t1.pixel(5, 5), Green);
     EXPECT_EQ(Worker->CurrentPage(), First) << "the page open before is open again";
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+// A target folder that can not be made says why, in plain words.
+TEST_F(ImageExportTest, AFolderThatCannotBeMadeSaysWhy)
+{
+    MakeProject(MtWeb, QSize(200, 100), QStringLiteral("T"));
+    {
+        QFile f(Out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << "a file where the folder goes";
+    }
+    const QString result = Run({Doc->MainModule()}, Setting());
+    EXPECT_EQ(result, QStringLiteral("failed: ") + QDir::toNativeSeparators(Out + QStringLiteral("/Proj")) +
+                          QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_FALSE(result.contains(QStringLiteral("occupied")));
+    EXPECT_EQ(Worker->CurrentPage(), First);
 }
 
 TEST_F(ImageExportTest, AFileThatWasThereIsReplacedOnlyAfterOneConfirmation)
