@@ -308,9 +308,13 @@ void TBrimPageWorker::ApplyComPropValue(TBrimComponent *ACom, const QString &APr
         ACom->DispatchEvent(new TBrimComStateChangedMessage(AState));
         return;
     }
+    const QRectF boundsBefore = ACom->BoundsRect();
     ACom->WriteComponentPropValue(APropName, AValue);
     // The write clears the inspector flag on the way out.
     FIsValueFromInspector = true;
+    // A text that sizes itself moved or grew: the panel shows where it is now.
+    if (!IsBoundName(APropName) && ACom->BoundsRect() != boundsBefore)
+        NotifyPropertiesChange(ACom, BoundNames(), true);
 
     if (ACom->IsProportionAlways()) {
         const bool width = APropName.compare(PropWidth, Qt::CaseInsensitive) == 0;

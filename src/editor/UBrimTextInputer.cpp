@@ -250,6 +250,7 @@ void TBrimTextInputer::Close(int ACloseResult)
                         const QString propName = FIMaster->GetInputPropName();
                         auto cmd = std::make_unique<TPropertyCmd>();
                         cmd->AddPropValue(FMaster, propName, oldText, newText, true, false);
+                        const QRectF boundsBefore = FMaster->BoundsRect();
                         FIMaster->SetInputText(newText);
                         if (FPageWorker) {
                             try {
@@ -259,7 +260,12 @@ void TBrimTextInputer::Close(int ACloseResult)
                                 TLogger::GetInstance()->Error(QStringLiteral("TBrimTextInputer.Close: ")
                                                               + QString::fromUtf8(e.what()));
                             }
-                            FPageWorker->NotifyPropertiesChange(nullptr, {propName}, false);
+                            QStringList changed{propName};
+                            // A text that sizes itself may have moved and grown.
+                            if (FMaster && FMaster->BoundsRect() != boundsBefore)
+                                changed << QStringLiteral("X") << QStringLiteral("Y") << QStringLiteral("Width")
+                                        << QStringLiteral("Height");
+                            FPageWorker->NotifyPropertiesChange(nullptr, changed, false);
                         }
                     }
                 }

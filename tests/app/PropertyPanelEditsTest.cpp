@@ -10,6 +10,11 @@
 #include "components/data/UTableServices.h"
 #include "editor/UUndo.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <cmath>
+
 namespace {
 
 using brim::test::SameValue;
@@ -293,6 +298,39 @@ TEST_F(PropertyPanelEditsTest, TextSizeAndColourReachEachComponentInTurn)
                 << "gave " << Show(expected) << ", holds " << Show(desc.Read(com));
         }
     }
+}
+
+// A label that sizes itself grows around its middle when its font grows:
+// the position and size rows show where it is now, not where it was.
+TEST_F(PropertyPanelEditsTest, ALabelThatGrowsShowsItsNewPlaceAtOnce)
+{
+    TBrimComponent *label = Place(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(ClickToSelect(label));
+    const auto shown = [this](const char *AProp) {
+        QWidget *editor = RowEditor(QLatin1String(AProp));
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+            return spin->text();
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            return line->text();
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            return combo->currentText();
+        return QStringLiteral("no editor");
+    };
+    const QRectF before = label->BoundsRect();
+    auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+    ASSERT_NE(size, nullptr);
+    ASSERT_TRUE(TypeInto(size->lineEdit(), QStringLiteral("36"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->BoundsRect() != before; }, 3000)) << "the label grew";
+    const QRectF now = label->BoundsRect();
+    const struct
+    {
+        const char *Prop;
+        double Value;
+    } rows[] = {{"X", now.x()}, {"Y", now.y()}, {"Width", now.width()}, {"Height", now.height()}};
+    for (const auto &r : rows)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(r.Prop).toDouble() == std::round(r.Value); }, 3000))
+            << r.Prop << " shows " << shown(r.Prop).toStdString() << ", the label has " << r.Value;
 }
 
 // Rows a component cannot take now show read-only when it is selected and
