@@ -2,6 +2,7 @@
 #include "resources/UUiPictures.h"
 
 #include "components/core/UBrimComBase.h"
+#include "components/basic/UBrimComExtsButton.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/core/UBrimComText.h"
 #include "editor/tools/UBrimLinks.h"
@@ -112,10 +113,14 @@ void TLinkListBox::LoadProperties(const TBrimComList &AComList, TBrimPage *APage
         captions << com->DisplayName();
     } else {
         auto *text = dynamic_cast<TBrimTextComponent *>(com);
+        // A choice group's lines carry their state marks ("[x]"): the row shows the words.
+        auto *choices = dynamic_cast<TBrimChoiceGroupBase *>(com);
         if (text && text->Items().size() < count)
             count = int(text->Items().size());
         for (int i = 0; i < count; ++i) {
-            if (text)
+            if (choices)
+                captions << choices->DisplayText(text->Items().at(i)).remove(QStringLiteral("\r\n"));
+            else if (text)
                 captions << QString(text->Items().at(i)).remove(QStringLiteral("\r\n"));
             else
                 captions << com->DisplayName() + QLatin1Char(' ') + QString::number(i + 1);

@@ -59,21 +59,28 @@ TEST_F(ProjectManagerTest, FilesThatAreNoProjectAreRefusedAndLeftUntouched)
     TBrimZipFile zip;
     zip.Open(QByteArray(), true);
     zip.Write("notes.txt", "not a project");
+    // The fixed text, and under it what is wrong with the file.
     const struct
     {
         const char *name;
         QByteArray bytes;
-    } cases[] = {{"nomain.bl", zip.Close()}, {"garbage.bl", QByteArray("PK\x03\x04 broken", 12)}, {"empty.bl", {}}};
+        QString reason;
+    } cases[] = {{"nomain.bl", zip.Close(), "The file is not a project file: it has no \"Main.blk\"."},
+                 {"garbage.bl", QByteArray("PK\x03\x04 broken", 12),
+                  "The file is not a project file: it is no readable ZIP archive"},
+                 {"empty.bl", {}, "The project file is empty."}};
     for (const auto &c : cases) {
         const QString path = Path(c.name);
         ASSERT_TRUE(brim::test::WriteFile(path, c.bytes));
         TRecordingFactory::Alert()->Texts.clear();
         auto m = NewManager();
         EXPECT_FALSE(m->OpenProject(nullptr, nullptr, path, true)) << c.name;
-        EXPECT_EQ(Alerts(), QStringList{invalidText}) << c.name;
+        ASSERT_EQ(Alerts().size(), 1) << c.name;
+        const QString shown = Alerts().constFirst();
+        EXPECT_TRUE(shown.startsWith(invalidText + QStringLiteral("\r\n") + c.reason)) << shown.toStdString();
         EXPECT_EQ(m->Document(), nullptr);
         EXPECT_EQ(m->Display(), nullptr);
-        EXPECT_TRUE(Log->All().contains("Open project error. msg: " + invalidText + " Filename: " + path)) << c.name;
+        EXPECT_TRUE(Log->All().contains("Open project error. msg: " + shown + " Filename: " + path)) << c.name;
         EXPECT_EQ(brim::test::ReadFile(path), c.bytes) << c.name;
     }
     EXPECT_TRUE(THistoryProjectManager::Instance()->HistoryList().isEmpty());

@@ -42,7 +42,7 @@ protected:
         TAppRuntimeOptions::SetProperties(PropLinkPageIDOption, QVariant());
         LoadControls({Control("B", "Button", 10, 10, 80, 30), Control("L", "Label", 10, 60, 80, 30),
                       Control("C", "Button", 10, 100, 80, 30),
-                      Control("I", "Image", 100, 100, 80, 80)});
+                      Control("I", "Image", 100, 100, 80, 80), Control("G", "CheckBoxGroup", 200, 10, 130, 180)});
         Panel = std::make_unique<TPageLinkPanel>();
         Panel->SetProjectManager(Manager.get());
         Panel->resize(260, 300);
@@ -113,6 +113,13 @@ TEST_F(PageLinkPanelTest, LinkListRowsFollowTheComponent)
              return r;
          }(),
          6},
+        {"a check box group's rows show its words, not the marks of their state",
+         [&] {
+             auto *group = dynamic_cast<TBrimTextComponent *>(Com("G"));
+             SetLinks(group, {"", "", ""});
+             group->SetItems({"[]Checkbox1", "[x]Checkbox2", "-[]Checkbox3-"});
+         },
+         {Com("G")}, true, {"Checkbox1", "Checkbox2", "Checkbox3"}, 3},
         {"two components", [] {}, {button, Com("C")}, true, {}, 0},
         {"no page", [] {}, {button}, false, {}, 0},
     };

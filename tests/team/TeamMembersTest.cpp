@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -217,10 +218,14 @@ TEST_F(TeamMembersTest, VisibilityTableFollowsThePermissionTable)
 TEST_F(TeamMembersTest, AFailingListLeavesOnlyTheListAndClose)
 {
     Server.OnEnvelope(QStringLiteral("/v6/team/members"), QJsonValue(), 1, QStringLiteral("No members for you."));
+    ClearLastMemberToast();
     TFrm_EnterpriseMemberManager window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No members for you."); }, 10000));
+    // Said once, where the members would be.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lab_ListNotice->text() == QStringLiteral("No members for you."); },
+                                10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 2; }, 10000));
+    EXPECT_TRUE(LastMemberToast().isEmpty()) << LastMemberToast().toStdString();
     for (QWidget *w : {window.Lay_CompanyInfo, window.Lay_Edit, window.Lay_Action, window.Lay_Group}) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     }

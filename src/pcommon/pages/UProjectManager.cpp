@@ -304,10 +304,19 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
         throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
                            + file.errorString());
     file.close();
-    if (!ValidateFileFormat(bytes))
-        throw EBrimError(ProjectMsg(msgProjectFileFormatInvalid,
-                                    "Sorry. We find that the project file format invalid and you could restore the "
-                                    "file to a previous one among the history projects."));
+    if (!ValidateFileFormat(bytes)) {
+        // The reason goes under the fixed text: what is wrong with the file.
+        QString reason;
+        try {
+            CheckProjectContainer(bytes);
+        } catch (const std::exception &e) {
+            reason = ErrorText(e);
+        }
+        throw ETalvikError(ProjectMsg(msgProjectFileFormatInvalid,
+                                      "Sorry. We find that the project file format invalid and you could restore the "
+                                      "file to a previous one among the history projects.")
+                           + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+    }
     auto stream = std::make_unique<QBuffer>();
     stream->setData(bytes);
     stream->open(QIODevice::ReadWrite);
