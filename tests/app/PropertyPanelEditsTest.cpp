@@ -9,10 +9,12 @@
 #include "components/data/UTableModels.h"
 #include "components/data/UTableServices.h"
 #include "editor/UUndo.h"
+#include "components/basic/UBrimComExtsButton.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <cmath>
 
 namespace {
@@ -331,6 +333,44 @@ TEST_F(PropertyPanelEditsTest, ALabelThatGrowsShowsItsNewPlaceAtOnce)
     for (const auto &r : rows)
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown(r.Prop).toDouble() == std::round(r.Value); }, 3000))
             << r.Prop << " shows " << shown(r.Prop).toStdString() << ", the label has " << r.Value;
+}
+
+// A choice group laid out in more columns widens to hold them: every item
+// is drawn inside the group, where a click reaches it.
+TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
+{
+    for (const char *type : {"CheckBoxGroup", "RadioButtonGroup"}) {
+        SCOPED_TRACE(type);
+        auto *group = dynamic_cast<TBrimChoiceGroupBase *>(Place(QLatin1String(type)));
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(ClickToSelect(group));
+        QWidget *columns = RowEditor(QStringLiteral("ColumnCount"));
+        ASSERT_NE(columns, nullptr);
+        // The row lies below the panel's fold: the wheel brings it up.
+        QScrollArea *panel = nullptr;
+        for (QWidget *p = columns->parentWidget(); p && !panel; p = p->parentWidget())
+            panel = qobject_cast<QScrollArea *>(p);
+        ASSERT_NE(panel, nullptr);
+        for (int i = 0; i < 60 && !brim::test::IsUserClickable(columns); ++i) {
+            brim::test::UserWheel(panel->viewport(), QPoint(2, 2), QPoint(0, -120));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(TypeInto(columns, QStringLiteral("3"), Qt::Key_Tab));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return group->ColumnCount()->Value() == 3; }, 3000));
+        const auto inside = [&] {
+            View()->viewport()->repaint();
+            if (group->ItemRects().size() < 3)
+                return false;
+            for (const QRectF &item : group->ItemRects())
+                if (item.right() > group->Width() + 0.5)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inside, 3000)) << "width " << group->Width() << ", last item ends at "
+                                                   << group->ItemRects().last().right();
+        EXPECT_GT(group->ItemRects().at(2).left(), group->ItemRects().at(0).left()) << "side by side";
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
 }
 
 // Rows a component cannot take now show read-only when it is selected and
