@@ -303,7 +303,9 @@ void TFrm_Main::FormShow()
     if (TMultiInstanceManager *m = MultiInstanceManager())
         if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
             !options->OpenProjectFilename.isEmpty()) {
-            // The notice names the folder where the automatic backups are kept.
+            // The notice names the folder where the automatic backups are
+            // kept; made when no backup was written yet, so the user finds it.
+            ForceDirectories(GetBackupDir());
             TAlert::Ok(FormatMsg(MessageStrs[msgMainProjectLastTimeNotClosed],
                                  {QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath())}));
             options->OpenProjectFilename.clear();

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -97,6 +98,7 @@ TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectNamesTheBackupFol
     // user there, but say where the backups are.
     EXPECT_FALSE(text.contains(QStringLiteral("restore your project from backups"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath()))) << text.toStdString();
+    EXPECT_TRUE(QFileInfo(GetBackupDir()).isDir()) << "the folder named is there";
     EXPECT_FALSE(text.contains(QStringLiteral("%s")));
     EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
     EXPECT_FALSE(GetAppOption()->IsPromptProjectExceptionSave);

@@ -99,8 +99,12 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
     ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
     bool shown = false;
     auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(shown, [](TFrm_EnterpriseMemberManager *m) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->isVisible() && !m->ProgressVisible(); }, 10000));
-        EXPECT_EQ(m->Lab_ListNotice->text(), QStringLiteral("You are not in a team."));
+        // The list's answer says why; once the account is known to be in no
+        // team, the join form says it instead, and only it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->text() == QStringLiteral("You are not in a team."); },
+                                    10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->IsJoinTeamShown() && !m->ProgressVisible(); }, 10000));
+        EXPECT_FALSE(m->Lab_ListNotice->isVisible());
         EXPECT_TRUE(LastMemberToast().isEmpty()) << "said once: " << LastMemberToast().toStdString();
         EXPECT_FALSE(m->Lst_Members->isVisible());
         EXPECT_TRUE(m->Btn_Close->isVisible());
