@@ -11,6 +11,7 @@
 #include "components/data/UBrimDataComs.h"
 #include "components/web/UBrimWebComs.h"
 #include "editor/UBrimPageWorker.h"
+#include "interactions/UBrimAniClock.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
@@ -19,6 +20,7 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "preview/UBrimPreviewController.h"
 #include "properties/UBrimPropConsts.h"
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
@@ -150,6 +152,21 @@ bool MainWindowFixture::PressCommandKey(const QString &AButton, Qt::Key AKey, Qt
     }
     QTest::keyClick(static_cast<QWidget *>(nullptr), AKey, AMods);
     return true;
+}
+
+TBrimPreviewController *MainWindowFixture::StartPreviewWithF5(QWidget *AView)
+{
+    QTest::keyClick(AView, Qt::Key_F5);
+    auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
+    if (!preview) {
+        ADD_FAILURE() << "F5 started no preview";
+        return nullptr;
+    }
+    AniClock().Advance(1000);
+    // The host continues 1000 ms later on its own timer; doing it now saves the wait.
+    preview->ContinueAndShow();
+    QApplication::processEvents();
+    return preview;
 }
 
 std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const

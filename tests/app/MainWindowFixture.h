@@ -6,6 +6,8 @@
 #include "app/FormMain.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 
+class TBrimPreviewController;
+
 #include <QList>
 #include <QImage>
 #include <QPoint>
@@ -61,6 +63,11 @@ protected:
     // the window offers the command: its toolbar button AButton is enabled
     // (the window takes a change in after the event that made it).
     bool PressCommandKey(const QString &AButton, Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::ControlModifier);
+
+    // F5 as the user presses it on AView; the host's start delay passes on
+    // the (virtual) animation clock and the preview shows. The controller, or
+    // none with a test failure.
+    TBrimPreviewController *StartPreviewWithF5(QWidget *AView);
 
     // The drawer entry of a component type, from any of the drawer's lists.
     std::pair<QListWidget *, QListWidgetItem *> DrawerEntry(const QString &ATypeID) const;

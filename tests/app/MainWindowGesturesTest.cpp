@@ -100,6 +100,19 @@ protected:
                 ids << item->DataSource()->ID();
         return ids;
     }
+    // F2 on the row, then the name typed over the old one and Return.
+    void RenameWithF2(TBrimTreeViewItem *AItem, const QString &AName)
+    {
+        ClickTreeItem(AItem);
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(edit && Tree()->isAncestorOf(edit));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, AName);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The view hands the edited text on once the key is through.
+        QCoreApplication::processEvents();
+    }
     void ClickTreeItem(TBrimTreeViewItem *AItem)
     {
         const QRect r = Tree()->visualRect(Tree()->TreeModel()->IndexOf(AItem));
@@ -165,15 +178,7 @@ TEST_F(MainWindowGestures, F2InTheTreeRenamesThePage)
 {
     TBrimTreeViewItem *page = Tree()->OpenItem();
     ASSERT_NE(page, nullptr);
-    ClickTreeItem(page);
-    QTest::keyClick(Tree(), Qt::Key_F2);
-    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_TRUE(edit && Tree()->isAncestorOf(edit));
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, QStringLiteral("Start"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    // The view hands the edited text on once the key is through.
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(RenameWithF2(page, QStringLiteral("Start")));
     EXPECT_EQ(page->DataSource()->Title(), QStringLiteral("Start"));
 }
 
@@ -183,14 +188,7 @@ TEST_F(MainWindowGestures, ARefusedPageNameIsExplainedUnderTheRow)
     TBrimTreeViewItem *page = Tree()->OpenItem();
     ASSERT_NE(page, nullptr);
     const QString before = page->DataSource()->Title();
-    ClickTreeItem(page);
-    QTest::keyClick(Tree(), Qt::Key_F2);
-    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_TRUE(edit && Tree()->isAncestorOf(edit));
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, QStringLiteral("../../x/evil"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(RenameWithF2(page, QStringLiteral("../../x/evil")));
     EXPECT_EQ(page->DataSource()->Title(), before);
     auto *bubble = Tree()->findChild<TPageRenameAlert *>();
     ASSERT_NE(bubble, nullptr) << "the refusal is said";
@@ -412,19 +410,21 @@ TEST_F(MainWindowGestures, AClickAfterThePageMenuSelectsAtOnce)
     QMenu *menu = Window->Menu(QStringLiteral("Pop_WorkPageContent"));
     ASSERT_NE(menu, nullptr);
     // Without the menu a click through the window selects.
-    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(CenterOf(button)));
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(Port(), Qt::LeftButton, CenterOf(button)));
     ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
     brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
     ASSERT_TRUE(Selection().isEmpty());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The press goes through the window, which opens the menu on it.
+        ASSERT_TRUE(brim::test::IsUserClickable(Port(), OnPage(QPointF(700, 500))));
         const QPoint empty = inWindow(OnPage(QPointF(700, 500)));
         QTest::mousePress(window, Qt::RightButton, {}, empty);
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
         QTest::mouseRelease(window, Qt::RightButton, {}, empty);
         QTest::keyClick(menu, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
-        QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(CenterOf(button)));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(Port(), Qt::LeftButton, CenterOf(button)));
         EXPECT_EQ(Selection(), QList<TBrimComponent *>{button}) << "the first click selects";
         brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
         ASSERT_TRUE(Selection().isEmpty());

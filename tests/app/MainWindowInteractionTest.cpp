@@ -114,12 +114,7 @@ protected:
     {
         const QString shapeID = Shape->ID(), buttonID = Button->ID();
         W->RootGroup()->SelNone(true);
-        QTest::keyClick(View(), Qt::Key_F5);
-        auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
-        ASSERT_NE(preview, nullptr);
-        AniClock().Advance(1000);
-        preview->ContinueAndShow();
-        QApplication::processEvents();
+        ASSERT_NE(StartPreviewWithF5(View()), nullptr);
         Shape = W->RootGroup()->GetComByID(shapeID, true);
         Button = W->RootGroup()->GetComByID(buttonID, true);
         ASSERT_TRUE(Shape && Button);

@@ -158,12 +158,7 @@ TEST_F(MainWindowScrollClipTest, PreviewHidesTheHandlesAndLeavingItShowsTheStore
     W->CurrentPage()->PageDocument()->SetClipArea(QRectF(QPointF(0, 90), QPointF(375, 1350)));
     ASSERT_TRUE(Clip->TopCtrlPoint()->isVisible());
     Window->activateWindow();
-    QTest::keyClick(View(), Qt::Key_F5);
-    auto *preview = dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
-    ASSERT_NE(preview, nullptr);
-    AniClock().Advance(1000);
-    preview->ContinueAndShow();
-    QApplication::processEvents();
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
     EXPECT_TRUE(Manager->IsPreview());
     EXPECT_FALSE(Clip->isVisible());
 

@@ -110,11 +110,7 @@ protected:
     {
         QGraphicsView *view = PreviewView(W);
         ASSERT_NE(view, nullptr);
-        QTest::keyClick(view, Qt::Key_F5);
-        ASSERT_NE(Preview(), nullptr);
-        AniClock().Advance(1000);
-        Preview()->ContinueAndShow();
-        QApplication::processEvents();
+        ASSERT_NE(StartPreviewWithF5(view), nullptr);
         ASSERT_EQ(W->CurrentPage()->ID(), ParityStart);
     }
     TBrimPreviewController *Preview() const
