@@ -99,6 +99,42 @@ TEST_F(PropertyPanelEditsTest, RangeValuesTypedIntoThePanelAreKeptAndSaved)
     }
 }
 
+// A number typed past a bound's limit is not cut by its last keystroke
+// (1200 where 1100 is the most gave 120): it counts as the limit typed.
+TEST_F(PropertyPanelEditsTest, ABoundTypedPastItsLimitCountsAsTheLimit)
+{
+    for (const char *prop : {"X", "Width"}) {
+        SCOPED_TRACE(prop);
+        // What each text typed into the row gives a new rectangle.
+        auto typedGives = [&](const std::function<QString(int)> &ATyped, int &AMost) -> QVariant {
+            TBrimComponent *com = Place(QStringLiteral("Shape"));
+            if (!com || !ClickToSelect(com))
+                return {};
+            auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QLatin1String(prop)));
+            if (!spin)
+                return {};
+            BringIntoView(spin);
+            AMost = int(spin->maximum());
+            const QVariant before = TPropDescription::Of(com, QLatin1String(prop)).Read(com);
+            if (!TypeInto(spin->findChild<QLineEdit *>(), ATyped(AMost), Qt::Key_Return))
+                return {};
+            const TPropDescription desc = TPropDescription::Of(com, QLatin1String(prop));
+            static_cast<void>(QTest::qWaitFor([&] { return desc.Read(com) != before; }, 3000));
+            const QVariant after = desc.Read(com);
+            EXPECT_EQ(int(spin->value()), after.toInt());
+            EXPECT_TRUE(Window->CloseProject(false));
+            return after;
+        };
+        int most = 0;
+        const QVariant atLimit = typedGives([](int AMost) { return QString::number(AMost); }, most);
+        ASSERT_TRUE(atLimit.isValid());
+        ASSERT_GT(most, 100);
+        const QVariant past = typedGives([](int AMost) { return QString::number(AMost + 100); }, most);
+        EXPECT_EQ(past.toInt(), atLimit.toInt());
+        EXPECT_NE(past.toInt(), (most + 100) / 10);
+    }
+}
+
 // A rectangle whose border grows from 1 to 2 stays on the page, drawn.
 TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
 {

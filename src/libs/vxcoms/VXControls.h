@@ -413,8 +413,12 @@ public:
     float PreValue() const { return FPrevValue; }
     void SetPreValue(float v);
     QList<float> &PrevList() { return FPrevList; }
+    QValidator::State validate(QString &AText, int &APos) const override;
+    void fixup(QString &AText) const override;
 
 private:
+    // The number in a typed text (prefix and suffix aside), when it is one.
+    std::optional<double> TypedNumber(const QString &AText) const;
     float FPrevValue = 0;
     QList<float> FPrevList;
 };

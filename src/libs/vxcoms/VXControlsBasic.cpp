@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- check box
@@ -292,6 +293,43 @@ void TVxProgressBar::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------- spin box
 
 TVxSpinBox::TVxSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+
+std::optional<double> TVxSpinBox::TypedNumber(const QString &AText) const
+{
+    QString bare = AText;
+    if (!prefix().isEmpty() && bare.startsWith(prefix()))
+        bare.remove(0, prefix().size());
+    if (!suffix().isEmpty() && bare.endsWith(suffix()))
+        bare.chop(suffix().size());
+    bare = bare.trimmed();
+    bool ok = false;
+    const double typed = locale().toDouble(bare, &ok);
+    const qsizetype point = bare.indexOf(locale().decimalPoint());
+    if (!ok || !std::isfinite(typed) || (point >= 0 && bare.size() - point - 1 > decimals()))
+        return std::nullopt;
+    return typed;
+}
+
+QValidator::State TVxSpinBox::validate(QString &AText, int &APos) const
+{
+    const QValidator::State state = QDoubleSpinBox::validate(AText, APos);
+    if (state != QValidator::Invalid)
+        return state;
+    // The base refuses the keystroke that crosses a limit, so typing 5000
+    // where 3000 is the most would leave 500. A well-formed number outside
+    // the range is let through and brought to the limit when the edit ends.
+    const std::optional<double> typed = TypedNumber(AText);
+    return typed && (*typed < minimum() || *typed > maximum()) ? QValidator::Intermediate : state;
+}
+
+void TVxSpinBox::fixup(QString &AText) const
+{
+    const std::optional<double> typed = TypedNumber(AText);
+    if (typed && (*typed < minimum() || *typed > maximum()))
+        AText = prefix() + textFromValue(std::clamp(*typed, minimum(), maximum())) + suffix();
+    else
+        QDoubleSpinBox::fixup(AText);
+}
 
 void TVxSpinBox::SetValue(float v)
 {
