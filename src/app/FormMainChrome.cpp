@@ -9,6 +9,7 @@
 #include "UOutlinePanel.h"
 #include "UWorkArea.h"
 #include "UComLibrary.h"
+#include "UMainManager.h"
 #include "resources/UBrimTypes.h"
 #include "resources/UUiPictures.h"
 #include "libs/vxcoms/VXControls.h"
@@ -278,10 +279,23 @@ void TFrm_Main::BuildMenus()
     AddActions(product, {"Act_UserFeedback"});
     AddActions(main, {"|", "Act_Exit"});
 
-    AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_Ruler")),
-               {"Act_RulerModePixel", "Act_RulerModePercent", "|", "Act_ShowRuler"});
-    AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_GuideLine")),
-               {"Act_DeleteGuideline", "Act_DeleteAllGuidelines", "|", "Act_ShowGuideLines"});
+    QMenu *rulerMenu = AddSubMenu(nullptr, QStringLiteral("Pop_Ruler"));
+    AddActions(rulerMenu, {"Act_RulerModePixel", "Act_RulerModePercent", "|", "Act_ShowRuler"});
+    QMenu *guideMenu = AddSubMenu(nullptr, QStringLiteral("Pop_GuideLine"));
+    AddActions(guideMenu, {"Act_DeleteGuideline", "Act_DeleteAllGuidelines", "|", "Act_ShowGuideLines"});
+    // The show-or-hide entries say what they will do to the rulers and guide
+    // lines as they are when the menu opens.
+    const auto toggleCaptions = [this] {
+        const TBrimPageWorkContainer *c = PageWorkContainer();
+        const bool rulers = c && c->IsShowRuler();
+        const bool guides = c && c->IsShowGuideLines();
+        if (TAcrossAction *a = Action(QStringLiteral("Act_ShowRuler")))
+            a->setText(MessageStrs[rulers ? msgMainHideRuler : msgMainDisplayRuler]);
+        if (TAcrossAction *a = Action(QStringLiteral("Act_ShowGuideLines")))
+            a->setText(MessageStrs[guides ? msgMainHideAllGuideLine : msgMainDisplayGuideLines]);
+    };
+    for (QMenu *m : {main, rulerMenu, guideMenu})
+        connect(m, &QMenu::aboutToShow, this, toggleCaptions);
     AddActions(AddSubMenu(nullptr, QStringLiteral("Popup_Export")),
                {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"});
     QMenu *sync = AddSubMenu(nullptr, QStringLiteral("Pop_ProjectSync"));
@@ -636,6 +650,13 @@ void TFrm_Main::PopupBelowControl(QWidget *AControl, QMenu *AMenu)
 void TFrm_Main::InitiaLeftPanel()
 {
     Edt_SearchCom->SetAdapter(ComSearchAdapter());
+    // A component chosen in the search is placed as a double click on its
+    // drawer entry places it.
+    Edt_SearchCom->OnSearchResult = [this](const ISearchDataPtr &AData) {
+        const QString type = AData ? AData->GetKey() : QString();
+        if (!type.isEmpty())
+            InsertComFromLibrary(type, true, 0, 0);
+    };
     Style(Rect_LeftPanel, QStringLiteral("background-color:") + ArgbName(0xFFE5E5E5) + QLatin1Char(';'));
     Rect_LeftPanel->setFixedWidth(qMax(210, GetAppOption()->LeftPanelExpandWidth));
     FMainProjectPanel = new TFrame_ProjectPanel(Control(QStringLiteral("Lay_ProjectHost")));
@@ -692,6 +713,9 @@ void TFrm_Main::InitPageWorkContainer()
     if (TBrimPageWorkContainer *container = PageWorkContainer()) {
         container->SetRulerPopupMenu(Menu(QStringLiteral("Pop_Ruler")));
         container->SetGuideLinePopupMenu(Menu(QStringLiteral("Pop_GuideLine")));
+        // The lock card's link asks for the open page as the tree's command does.
+        if (TBrimPageWorkScrollArea *area = container->ScrollArea())
+            area->OnLockCurrentPage = [](QObject *) { Main()->ProjectAction()->LockEditorCurrentPage(); };
     }
     Lay_Scale->setFixedWidth(70);
     const bool pixel = GetAppOption()->Worker.RulerMode == rmPixel;
@@ -820,10 +844,14 @@ void TFrm_Main::SetLibsExpandState(TLibsExpandState AState)
     case esMin:
         Lay_Libs->setFixedHeight(Lay_LibsBar->height());
         break;
-    case esMax:
-        Lay_Libs->setFixedHeight(qMax(0, Rect_LeftPanel->height() - VXSplitter_Project->height() -
-                                              (Lay_AD->isVisible() ? Lay_AD->height() : 0)));
+    case esMax: {
+        // All of the panel but what the parts above the libraries need at
+        // least: more made the whole window grow past the screen.
+        QLayout *column = Rect_LeftPanel->layout();
+        const int others = column ? column->minimumSize().height() - Lay_Libs->minimumHeight() : 0;
+        Lay_Libs->setFixedHeight(qMax(Lay_LibsBar->height(), Rect_LeftPanel->height() - others));
         break;
+    }
     }
     VXSplitter_Project->setVisible(AState != esMin);
     VXSplitter_Project->SetDragAvailable(AState == esNormal);

@@ -317,8 +317,8 @@ bool TFrm_Main::IsTextFieldFocused() const
     return f && f->window() == this && IsTextField(f);
 }
 
-// The focus moves: the canvas takes the component keys; the project tree
-// and text fields give them all up (the tree's own keys act on pages there);
+// The focus moves: the canvas (and the outline of its components) takes the
+// component keys; the project tree and text fields give them all up (the tree's own keys act on pages there);
 // any other control of the window keeps only the four that do no harm there.
 void TFrm_Main::WatchFocus(QWidget *, QWidget *ANow)
 {
@@ -344,6 +344,8 @@ void TFrm_Main::WatchFocus(QWidget *, QWidget *ANow)
         EnableComShortcuts();
     else if (FPropLayout && FPropLayout->isAncestorOf(ANow))
         EnableComShortcuts();
+    else if (FOutlineTree && (FOutlineTree == ANow || FOutlineTree->isAncestorOf(ANow)))
+        EnableComShortcuts(); // its rows are the page's components: Delete and the rest act on them
     else if (!FIsMouseOverProjectTree)
         DisableComShortcuts();
 }
@@ -475,6 +477,17 @@ void TFrm_Main::KeyEscape(bool &AHandled)
         // Esc in the colour popup, or on its box, ends the popup only: the
         // component stays selected.
         ExistingColorsManager()->Close();
+        AHandled = true;
+    } else if (QWidget *field = QApplication::focusWidget();
+               field && IsTextField(field) && FPropLayout && FPropLayout->isAncestorOf(field)) {
+        // Escape in a property field drops what was typed there; the
+        // component stays selected and the canvas takes the keys again.
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            while (edit->isUndoAvailable())
+                edit->undo();
+        if (QGraphicsView *view = CanvasView(FPageWorkView))
+            view->setFocus(Qt::OtherFocusReason);
+        FPageWorker->FocusSelFrameIfVisible();
         AHandled = true;
     } else if (group && !group->SelItems().isEmpty()) {
         if (ExistingColorsManager() && ExistingColorsManager()->IsPopup())

@@ -24,6 +24,7 @@
 #include "editor/UBrimTextInputer.h"
 #include "editor/tools/UCropUtil.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
@@ -51,6 +52,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -360,12 +362,30 @@ void TFrm_Main::BindProjectTree()
 
 void TFrm_Main::UpdateSyncActions()
 {
-    // The cloud and team sets are not there yet; their actions stay off.
     const bool team = CurrentProjectType == ptTeamProject;
     if (TAcrossAction *sync = Action(team ? QStringLiteral("Act_EnterpriseSync") : QStringLiteral("Act_CloudProjectSync")))
         sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+F5")));
     if (TAcrossAction *other = Action(team ? QStringLiteral("Act_CloudProjectSync") : QStringLiteral("Act_EnterpriseSync")))
         other->setShortcut(QKeySequence());
+    // The share button and the main menu's cloud entries run the set of the
+    // project's kind: the personal cloud's commands do nothing for a team project.
+    const struct
+    {
+        const char *Team, *Personal;
+    } sets[] = {{"Act_EnterpriseSync", "Act_CloudProjectSync"},
+                {"Act_EnterpriseShare", "Act_CloudProjectShare"},
+                {"Act_EnterpriseRevision", "Act_CloudProjectVersion"}};
+    QMenu *cloud = Menu(QStringLiteral("Mu_CloudProject_Hot"));
+    for (const auto &set : sets) {
+        QAction *wanted = Action(QLatin1String(team ? set.Team : set.Personal));
+        QAction *other = Action(QLatin1String(team ? set.Personal : set.Team));
+        if (cloud && wanted && other && cloud->actions().contains(other)) {
+            cloud->insertAction(other, wanted);
+            cloud->removeAction(other);
+        }
+    }
+    if (auto *share = qobject_cast<TVXSpeedButton *>(Control(QStringLiteral("Btn_Share"))))
+        share->SetAction(Action(team ? QStringLiteral("Act_EnterpriseShare") : QStringLiteral("Act_CloudProjectShare")));
 }
 
 void TFrm_Main::UpdateCaption()

@@ -17,7 +17,9 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 
 const QList<TMainTextEntry> &MainWindowTexts()
@@ -286,11 +288,16 @@ void TFrm_Main::InitRecentMenu()
                 continue;
             ++number;
             const QString blanks = number < 10 ? QStringLiteral("  ") : QStringLiteral(" ");
-            QString text = QString::number(number) + blanks + path;
+            QString text;
             if (path.endsWith(QStringLiteral("blt")))
                 text = QString::number(number) + blanks + QStringLiteral("{ ") + QFileInfo(path).completeBaseName() +
                        QStringLiteral(" }");
-            QAction *item = menu->addAction(text);
+            else // a long path is cut in its middle, so the menu stays on the screen
+                text = QString::number(number) + blanks
+                       + QFontMetrics(menu->font()).elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, 480);
+            // "&" is shown as it is, not taken as the entry's access key.
+            QAction *item = menu->addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            item->setToolTip(QDir::toNativeSeparators(path));
             item->setProperty("tagString", path);
             connect(item, &QAction::triggered, this, [this, path] { OnMenuItem_Recent_Click(path); });
         }

@@ -84,6 +84,11 @@ void TFrm_Main::ConnectViewActions()
     for (const auto &e : extra)
         if (!Action(QLatin1String(e.Name)))
             AddAction(QLatin1String(e.Name), QLatin1String(e.Category), QKeySequence(QLatin1String(e.Keys)));
+    // "Ctrl + +" as the shortcut list shows it: the plus typed with Shift, and
+    // the keypad's.
+    if (TAcrossAction *zoomIn = Action(QStringLiteral("Act_ZoomIn")))
+        zoomIn->SetAltShortCuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+Shift++")),
+                                 QKeySequence(QStringLiteral("Ctrl+Shift+="))});
     auto on = [this](const char *name, auto proc) {
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };

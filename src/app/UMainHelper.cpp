@@ -47,7 +47,9 @@
 #include <QMenu>
 #include <QCursor>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -880,12 +882,28 @@ void TFrm_Main::SaveSelectionAsImage()
     // The selected components alone, one pixel per unit: neither the rest of
     // the page nor the selection marks.
     QList<QGraphicsItem *> items;
+    QList<TBrimComponent *> hovered;
     QRectF bounds;
     for (TBrimComponent *c : group->SelItems()) {
         items << c;
         bounds |= QRectF(c->Position(), c->Size());
+        // The selection and hover frames are the editor's, not the
+        // component's: they stay out of its picture.
+        c->SetIsMakingSnapShot(true);
+        if (c->IsHovered()) {
+            hovered << c;
+            c->SetIsHovered(false);
+        }
     }
+    // Components hidden in the editor are drawn as they are.
+    const bool drawHidden = group->IsDrawNoShowState();
+    group->SetIsDrawNoShowStateAll(false);
     QImage image = SnapControls(items, 1.0);
+    group->SetIsDrawNoShowStateAll(drawHidden);
+    for (TBrimComponent *c : group->SelItems())
+        c->SetIsMakingSnapShot(false);
+    for (TBrimComponent *c : hovered)
+        c->SetIsHovered(true);
     if (image.isNull()) {
         image = QImage(std::max(1, int(bounds.width())), std::max(1, int(bounds.height())), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -898,7 +916,10 @@ void TFrm_Main::SaveSelectionAsImage()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".png");
-    image.save(file, "PNG");
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
+        TAlert::Ok(MessageStrs[msgSaveFileFail] + QLatin1Char('\n') + QDir::toNativeSeparators(file)
+                   + (out.errorString().isEmpty() ? QString() : QStringLiteral("\n") + out.errorString()));
 }
 
 // ---------------------------------------------------------------- shortcuts

@@ -237,7 +237,9 @@ void TRulerContent::Paint(TCanvas &Canvas)
     } catch (...) {
     }
     text.Font = QFont(family);
-    text.Font.setPointSizeF(p.IsHori ? 9 : 8);
+    // Sizes in pixels, as every other length of the ruler: in points the
+    // vertical ruler's four-digit labels are wider than its 20 pixels.
+    text.Font.setPixelSize(p.IsHori ? 9 : 8);
     text.Color = LabelColor;
     text.VertAlign = TTextAlign::Leading;
     text.HorzAlign = p.IsHori ? TTextAlign::Leading : TTextAlign::Trailing;

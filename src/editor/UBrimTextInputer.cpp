@@ -9,6 +9,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -237,6 +238,9 @@ void TBrimTextInputer::Close(int ACloseResult)
 {
     if (FPageWorker && FPageWorker->UndoManager() && !FPageWorker->IsEditingRepeater())
         FPageWorker->UndoManager()->SetEnable(true);
+    // The keyboard was the editor's: it goes back to the canvas, where the
+    // selection's keys work, not to whatever widget follows in the window.
+    const bool hadKeyboard = isAncestorOf(QApplication::focusWidget());
     if (!isHidden()) {
         hide();
         if (ACloseResult == CommitResult && FMaster) {
@@ -274,6 +278,12 @@ void TBrimTextInputer::Close(int ACloseResult)
             }
         }
     }
+    if (hadKeyboard && FPageWorker && FPageWorker->scene())
+        for (QGraphicsView *view : FPageWorker->scene()->views())
+            if (view->isVisible()) {
+                view->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     if (FPageWorker)
         FPageWorker->FocusSelFrameIfVisible();
 }

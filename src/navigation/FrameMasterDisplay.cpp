@@ -495,6 +495,11 @@ bool TFrame_MasterDisplay::eventFilter(QObject *AObject, QEvent *AEvent)
         case QEvent::Leave:
             HoverAt(QPoint(-1, -1));
             break;
+        case QEvent::Resize:
+            // The viewport, not the list: the list hears of its new size
+            // before its viewport has it, and the cells came out a few pixels wide.
+            LayoutColumns();
+            break;
         case QEvent::MouseButtonPress:
             if (Lst_Master->itemAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint()) && FProjectManager->Events())
                 FProjectManager->Events()->DoProjectMasterMouseEvent(Lst_Master, evtMouseDown);
@@ -515,8 +520,6 @@ bool TFrame_MasterDisplay::eventFilter(QObject *AObject, QEvent *AEvent)
         if (!Lst_Master->selectedItems().isEmpty())
             if (TItemRender *r = SelectedRender())
                 r->DoKeyUP(static_cast<QKeyEvent *>(AEvent)->key());
-    } else if (AObject == Lst_Master && AEvent->type() == QEvent::Resize) {
-        LayoutColumns();
     }
     return QWidget::eventFilter(AObject, AEvent);
 }

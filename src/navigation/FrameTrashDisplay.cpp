@@ -543,11 +543,13 @@ bool TFrame_TrashDisplay::eventFilter(QObject *AObject, QEvent *AEvent)
         case QEvent::Leave:
             HoverAt(QPoint(-1, -1));
             break;
+        case QEvent::Resize:
+            // The cells follow the viewport, which gets its size after the list.
+            LayoutColumns();
+            break;
         default:
             break;
         }
-    } else if (AObject == FList && AEvent->type() == QEvent::Resize) {
-        LayoutColumns();
     } else if (AObject == parentWidget() && AEvent->type() == QEvent::Resize && isVisible()) {
         PlaceAtBottom(height());
     }

@@ -80,6 +80,9 @@ TBrimProjectTree::TBrimProjectTree(QWidget *AOwner, TProjectManager *AManager) :
     SetIsDragEnabled(true);
     SetIsUseRepeatClickRename(true);
     SetMultiSelectionMode(MtSameParent);
+    // The rename editor takes no more than a title may hold, rather than
+    // dropping a longer one without a word.
+    setProperty("renameMaxLength", MaxTitleLength);
     FPageZoomer = new TPageZoomer(nullptr);
     // Hovering a page shows its thumbnail: moves arrive without a button held.
     setMouseTracking(true);

@@ -158,7 +158,11 @@ void TBrimProjectTree::LockPage(TBrimAbstractNode *ANode)
         if (!self)
             return;
         if (AInfo.Code != 0) {
-            self->LockToast(AInfo.ServerMessage);
+            // Without a word from the service (it could not be reached) the
+            // user still learns why the page stays locked.
+            self->LockToast(AInfo.ServerMessage.isEmpty()
+                                ? ProjectMsg(msgConnectionNetworkError, "Network connection error.")
+                                : AInfo.ServerMessage);
             return;
         }
         if (AHasNewer) {

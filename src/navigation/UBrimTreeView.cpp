@@ -296,8 +296,11 @@ QWidget *TBrimTreeItemDelegate::createEditor(QWidget *parent, const QStyleOption
                                              const QModelIndex &index) const
 {
     QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        if (const int most = option.widget ? option.widget->property("renameMaxLength").toInt() : 0; most > 0)
+            edit->setMaxLength(most);
         edit->selectAll();
+    }
     return w;
 }
 

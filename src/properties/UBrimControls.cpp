@@ -634,6 +634,8 @@ void TPercentComboEdit::ShowStored()
 {
     FSettingByCode = true;
     FShownText = QString::number(FValue) + QLatin1Char('%');
+    // The list opens on the value shown (none marked for a value not in it).
+    setCurrentIndex(findText(FShownText));
     setEditText(FShownText);
     lineEdit()->setCursorPosition(0);
     lineEdit()->deselect();

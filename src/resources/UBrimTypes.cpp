@@ -3,7 +3,10 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaEnum>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +121,22 @@ int GetDefaultFontSize(TBrimPlatform platform)
 
 QString GetDemoProjectFile()
 {
-    return GetDemoDir() + QStringLiteral("/Demo.bl");
+    const QString file = GetDemoDir() + QStringLiteral("/Demo.bl");
+    // The demo ships with the program; the copy that is opened lives with the
+    // user's data and follows the program's when that changes.
+    QFile shipped(QDir(GetDatDir()).filePath(QStringLiteral("Demo.bl")));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return file;
+    const QByteArray bytes = shipped.readAll();
+    QFile current(file);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+        return file;
+    current.close();
+    QDir().mkpath(GetDemoDir());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+        out.commit();
+    return file;
 }
 
 Qt::PenStyle ToStrokeDash(TBrimStrokeDash dash)

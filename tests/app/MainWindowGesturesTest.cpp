@@ -11,6 +11,7 @@
 #include "editor/UBrimTextInputer.h"
 #include "editor/UUndo.h"
 #include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VxSearchEdit.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -174,12 +175,46 @@ TEST_F(MainWindowGestures, ALibraryEntryDraggedOntoThePageLandsAtThePointer)
     EXPECT_EQ(Selection(), items);
 }
 
+// A component found by the drawer's search is placed when chosen, with
+// Return or with a click on its row.
+TEST_F(MainWindowGestures, AComponentChosenInTheSearchIsPlaced)
+{
+    TVxSearchEdit *search = Window->Edt_SearchCom;
+    ASSERT_TRUE(search->isVisible());
+    const auto find = [&](const QString &AText) {
+        brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(search, AText);
+        return QTest::qWaitFor([search] { return !search->Timer()->isActive() && !search->SearchResult().isEmpty(); },
+                               10000);
+    };
+    ASSERT_TRUE(find(QStringLiteral("table")));
+    const QString first = search->SearchResult().first()->GetKey();
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+    EXPECT_EQ(Worker->RootGroup()->Items().first()->TypeID(), first);
+
+    ASSERT_TRUE(find(QStringLiteral("tree")));
+    TSearchListViewItem *row = search->ListView()->GetItem(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 3000));
+    const QString type = search->SearchResult().at(row->Tag)->GetKey();
+    ASSERT_TRUE(brim::test::UserClick(row));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Worker->RootGroup()->Items().size() == 2; }, 3000));
+    EXPECT_EQ(Worker->RootGroup()->Items().last()->TypeID(), type);
+}
+
 TEST_F(MainWindowGestures, F2InTheTreeRenamesThePage)
 {
     TBrimTreeViewItem *page = Tree()->OpenItem();
     ASSERT_NE(page, nullptr);
     ASSERT_NO_FATAL_FAILURE(RenameWithF2(page, QStringLiteral("Start")));
     EXPECT_EQ(page->DataSource()->Title(), QStringLiteral("Start"));
+    // Typing stops at the longest title a page may have; what was typed up
+    // to there becomes the name (a longer one was dropped without a word).
+    const QString longName = QString(59, QLatin1Char('n')) + QStringLiteral("XYZ");
+    ASSERT_NO_FATAL_FAILURE(RenameWithF2(page, longName));
+    EXPECT_EQ(page->DataSource()->Title(), longName.left(60));
 }
 
 // A name the tree refuses keeps the old one and says why under the row.
@@ -375,6 +410,27 @@ TEST_F(MainWindowGestures, ChoosingAnOutlineRowOutOfSightScrollsTheCanvasToIt)
     }
 }
 
+// A component chosen in the outline is deleted with the Delete key there.
+TEST_F(MainWindowGestures, DeleteInTheOutlineDeletesTheChosenComponent)
+{
+    auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
+    ASSERT_NE(outline, nullptr);
+    TBrimComponent *keep = AddButton(100, 100);
+    TBrimComponent *gone = AddButton(300, 100);
+    QCoreApplication::processEvents();
+    TOutlineTreeItem *row = outline->RootItem()->FindItemByCom(gone);
+    ASSERT_NE(row, nullptr);
+    outline->ScrollToItems({row});
+    QWidget *rows = outline->ContentScollBox()->viewport();
+    brim::test::UserClick(rows, Qt::LeftButton, {}, outline->ContentScollBox()->mapFromScene(row->LocalToAbsolute(QPointF(120, 12))));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{gone});
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Worker->RootGroup()->Items() == QList<TBrimComponent *>{keep}; }, 3000))
+        << "the keys went to " << focus->metaObject()->className();
+}
+
 // Enter on a selected component edits its text, whichever tab of the
 // property panel shows: the key goes where the keyboard focus is.
 TEST_F(MainWindowGestures, EnterEditsTheSelectedTextOnEveryPropertyTab)
@@ -396,6 +452,30 @@ TEST_F(MainWindowGestures, EnterEditsTheSelectedTextOnEveryPropertyTab)
         if (inputer->IsShown())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_FALSE(inputer->IsShown());
+    }
+}
+
+// After the in-place editor closes, with Escape or by committing, the keys
+// move the selected component again without another click.
+TEST_F(MainWindowGestures, KeysReachTheSelectionAfterTheInPlaceEditorCloses)
+{
+    TBrimComponent *button = AddButton(200, 150);
+    TBrimTextInputer *inputer = Worker->TextInputer();
+    // A button's editor takes several lines: Ctrl+Return commits there.
+    for (const Qt::KeyboardModifiers close : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        SCOPED_TRACE(close ? "Ctrl+Return" : "Escape");
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+        ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(inputer->IsShown());
+        QTest::keyClick(QApplication::focusWidget(), close ? Qt::Key_Return : Qt::Key_Escape, close);
+        ASSERT_FALSE(inputer->IsShown());
+        const float x = button->X();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Right);
+        EXPECT_EQ(button->X(), x + 1) << "the keys went to " << focus->metaObject()->className();
+        EXPECT_EQ(Selection(), QList<TBrimComponent *>{button});
     }
 }
 

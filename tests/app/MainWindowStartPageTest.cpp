@@ -12,6 +12,7 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "resources/UAppUtils.h"
 #include "support/UserInput.h"
 
 #include <QDir>
@@ -143,6 +144,27 @@ TEST_F(MainWindowStartPage, RecentProjectsShowTheirFirstPageAndTheSidePanelsWait
     brim::test::UserClick(Window->StartupFrame()->HistoryRows().last(), Qt::LeftButton, {}, QPoint(80, 10));
     QTRY_VERIFY_WITH_TIMEOUT(Window->ProjectManager() && Window->ProjectManager()->FileName() == file, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(left->isVisible() && right->isVisible() && !StartPageShown(), 20000);
+}
+
+// The start page's demo link opens the demo the program ships, also on
+// the first start when the user's copy of it is not there yet.
+TEST_F(MainWindowStartPage, TheDemoLinkOpensTheShippedDemo)
+{
+    QFile::remove(GetDemoDir() + QStringLiteral("/Demo.bl"));
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    TVxlabel *demo = Window->StartupFrame()->Txt_OpenDemo;
+    QTRY_VERIFY_WITH_TIMEOUT(demo->isVisible() && !demo->text().isEmpty(), 20000);
+    ASSERT_TRUE(brim::test::UserClick(demo));
+    QTRY_VERIFY_WITH_TIMEOUT(Window->ProjectManager() && Window->ProjectManager()->Document(), 20000);
+    TProjectManager *m = Window->ProjectManager();
+    EXPECT_EQ(m->FileName(), GetDemoDir() + QStringLiteral("/Demo.bl"));
+    QStringList titles;
+    for (TBrimPage *page : m->Document()->GetAllPages())
+        titles << page->Title();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Welcome"), QStringLiteral("Sign in"), QStringLiteral("Home")}));
 }
 
 TEST_F(MainWindowStartPage, ActionsAreTheKitsButtonsWithPictures)

@@ -11,6 +11,8 @@
 #include "ModalDriver.h"
 
 #include "app/FormMain.h"
+#include "editor/UBrimLockLayer.h"
+#include "editor/UBrimPageWorkContainer.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -368,6 +370,16 @@ TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
     ASSERT_EQ(Doc()->FindNodeByID(inFolderID)->ParentNode()->ID(), folderID);
     SyncFromToolbar();
     ASSERT_FALSE(SyncID().isEmpty());
+    // The main menu's cloud entries and the share button run the team's
+    // commands: the personal cloud's do nothing for a team project.
+    const QList<QAction *> cloud = Window->Menu(QStringLiteral("Mu_CloudProject_Hot"))->actions();
+    for (const char *name : {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision"})
+        EXPECT_TRUE(cloud.contains(Window->Action(QLatin1String(name)))) << name;
+    for (const char *name : {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectVersion"})
+        EXPECT_FALSE(cloud.contains(Window->Action(QLatin1String(name)))) << name;
+    auto *share = qobject_cast<TVXSpeedButton *>(Window->Control(QStringLiteral("Btn_Share")));
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->Action(), Window->Action(QStringLiteral("Act_EnterpriseShare")));
     const QStringList all{firstID, childID, besideID, folderID, inFolderID};
     const auto node = [this](const QString &AID) { return Doc()->FindNodeByID(AID); };
     ASSERT_TRUE(QTest::qWaitFor(
@@ -391,6 +403,25 @@ TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(childID) && !node(childID)->IsLockRequest(); }, KWait));
     EXPECT_EQ(node(childID)->LockEidtorInfo().UserID, 0);
     stillHeld({firstID, besideID, folderID, inFolderID});
+
+    // The open page given back locks the canvas; a click shows the card, and
+    // its link takes the page again.
+    TBrimPageWorkerLockLayer *layer = Window->PageWorkContainer()->ScrollArea()->LockLayer();
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsLocked() && layer->IsCanUnLock(); }, KWait));
+    const auto onView = [view](TControl *AControl) {
+        return view->mapFromScene(AControl->mapToScene(AControl->boundingRect().center()));
+    };
+    // The toast of the give-back may still lie over the middle of the page.
+    const QPoint onPage = view->viewport()->rect().topLeft() + QPoint(80, 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onPage); }, KWait));
+    brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsCardVisible(); }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onView(layer->LockText())); }, KWait));
+    brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onView(layer->LockText()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServiceLocks().value(childID) == me && HeldByMe(node(childID)); }, KWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->IsLocked(); }, KWait));
 
     // The page menu's "End editing" on the page beside it, the first page chosen before.
     ClickInTree(node(firstID));

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QProcess>
+#include <QFontMetrics>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -247,6 +249,21 @@ TEST_F(MainWindowTest, RecentMenuNumbersShownEntriesOnly)
     EXPECT_EQ(texts[8], QStringLiteral("9  ") + files[2]);
     EXPECT_EQ(texts[9], QStringLiteral("10 ") + files[1]);
     EXPECT_EQ(texts[11], MessageStrs[msgCleanAll]);
+
+    // A long path is cut in its middle, keeping the file's name, and an "&"
+    // in it shows as it is; the whole path is the entry's tip.
+    const QString deep = dir.filePath(QString(30, QLatin1Char('d')) + QStringLiteral("/") + QString(120, QLatin1Char('e'))
+                                      + QStringLiteral("/Tom & Jerry.bl"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(deep).path()));
+    brim::test::WriteFile(deep, "x");
+    history->AddProject(deep);
+    Window->InitRecentMenu();
+    QMenu *menu = Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"));
+    QAction *first = menu->actions().first();
+    EXPECT_EQ(first->property("tagString").toString(), deep);
+    EXPECT_EQ(first->toolTip(), QDir::toNativeSeparators(deep));
+    EXPECT_TRUE(first->text().endsWith(QStringLiteral("Tom && Jerry.bl"))) << first->text().toStdString();
+    EXPECT_LE(QFontMetrics(menu->font()).horizontalAdvance(first->text()), 520);
     history->CleanAll();
 }
 

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,6 +104,16 @@ TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
         EXPECT_EQ(Window->Action(QStringLiteral("Act_ShowRuler"))->text(),
                   s.Ruler ? MessageStrs[msgMainHideRuler] : MessageStrs[msgMainDisplayRuler]);
         ++i;
+    }
+    // Texts applied again (as after a language switch) said "Display ruler"
+    // over shown rulers: the menus say what their entries will do as they open.
+    for (QMenu *menu : {Window->Menu(QStringLiteral("Pop_MainHot")), Window->Menu(QStringLiteral("Pop_Ruler"))}) {
+        Window->InitStringResource();
+        menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+        EXPECT_EQ(Window->Action(QStringLiteral("Act_ShowRuler"))->text(), MessageStrs[msgMainHideRuler]);
+        EXPECT_EQ(Window->Action(QStringLiteral("Act_ShowGuideLines"))->text(), MessageStrs[msgMainHideAllGuideLine]);
+        menu->close();
     }
     // Stored in the options file for the next start.
     QTemporaryDir dir;

@@ -4,6 +4,8 @@
 // on the page, the status bar's zoom box, the right column's outline area,
 // the idle pause of backups, the preview layout and the start page's folder.
 #include "MainWindowFixture.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "ModalDriver.h"
 #include "support/UserInput.h"
 #include "preview/UBrimPreviewController.h"
 #include "app/FormMain.h"
@@ -47,6 +49,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -286,6 +289,30 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
     }
 }
 
+// The library panel's maximise button gives the libraries the left column's
+// height, not more: the window kept growing past the screen and its status
+// bar went out of sight.
+TEST_F(MainWindowWiringTest, MaximisingTheLibrariesKeepsTheWindowsSize)
+{
+    ASSERT_NE(OpenButtonsProject(QStringLiteral("Libs.bl")), nullptr);
+    TFrame_LibButtonBar *bar = Window->LibsButtonBar();
+    QWidget *libs = Window->Lay_Libs;
+    const QSize window = Window->size();
+    const int normal = libs->height();
+    // Maximised, then back as it was (the state is kept for later windows).
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        const int before = libs->height();
+        ASSERT_TRUE(brim::test::UserClick(bar->Rect_Layout));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return libs->height() != before; }, 3000));
+        EXPECT_EQ(Window->size(), window);
+        QWidget *status = Window->Rect_StatusBar;
+        EXPECT_TRUE(Window->rect().contains(QRect(status->mapTo(Window.get(), QPoint(0, 0)), status->size())));
+        EXPECT_LE(libs->mapTo(Window.get(), QPoint(0, libs->height())).y(), Window->height());
+    }
+    EXPECT_EQ(libs->height(), normal);
+}
+
 // ---------------------------------------------------------------- canvas menus, pictures, masters, files
 
 class MainWindowCanvasTest : public MainWindowWiringTest
@@ -338,7 +365,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     QMenu *menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{Button});
-    const QString file = Dir.filePath(QStringLiteral("button.png"));
+    QString file = Dir.filePath(QStringLiteral("button.png"));
     Window->OnAskSaveFileName = [&file](const QString &AProposed) {
         EXPECT_TRUE(AProposed.endsWith(QLatin1String(".png")));
         return file;
@@ -348,6 +375,34 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(int(Button->Width()), int(Button->Height())));
     EXPECT_EQ(RedPixels(saved), 0) << "the shape beneath stays out";
+    // Only the button: none of the editor's frame of the selection.
+    const QColor frame = QColor::fromRgba(0xFF41C7D6);
+    int framePixels = 0;
+    const QImage argb = saved.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor c = argb.pixelColor(x, y);
+            framePixels += c.alpha() > 200 && std::abs(c.red() - frame.red()) < 30 && std::abs(c.green() - frame.green()) < 30
+                           && std::abs(c.blue() - frame.blue()) < 30;
+        }
+    EXPECT_EQ(framePixels, 0);
+
+    // A picture that cannot be written is reported, not dropped in silence.
+    file = Dir.filePath(QStringLiteral("missing/folder/button.png"));
+    menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
+    ASSERT_NE(menu, nullptr);
+    bool shown = false;
+    QString said;
+    auto driver = brim::test::DriveModal<TFrm_Dialog>(shown, [&said](TFrm_Dialog *ADlg) {
+        auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+        said = box ? box->Label1->text() : QString();
+        brim::test::ClickReachable(ADlg->ButtonOK());
+    });
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_SaveAsComsToImage")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Failed to save the file."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("button.png"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
 
     // The same button made into a master: its thumbnail is the button alone.
     menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
@@ -376,6 +431,12 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     ASSERT_EQ(list->count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
     EXPECT_EQ(masters->geometry(), masters->parentWidget()->rect()) << "the list fills its area";
+    // The tile takes its share of the list's width (it was a few pixels wide
+    // until the panel was resized by hand).
+    QWidget *tile = list->itemWidget(list->item(0));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->width() >= 60; }, 5000))
+        << tile->width() << " of " << list->viewport()->width();
     const QPoint from = list->visualItemRect(list->item(0)).center();
     // Press on the master, move out of the list and over the page, release.
     const QPoint target = View()->viewport()->mapTo(Window.get(), ViewPointOf(Shape) + QPoint(60, 40));
@@ -523,6 +584,29 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
     QTest::keyClick(View(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_LT(worker->ScaleValue(), 2.0f);
     EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
+    // Its list opens on the value shown (it marked the first value, then the one before).
+    brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }, 3000));
+    if (box->findText(box->currentText()) >= 0)
+        EXPECT_EQ(box->view()->currentIndex().data().toString(), box->currentText());
+    else
+        EXPECT_FALSE(box->view()->currentIndex().isValid()) << box->currentText().toStdString();
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return !box->view()->isVisible(); }, 3000));
+    // Zooming in answers every key a user finds for it: Ctrl+=, Ctrl++ (Shift
+    // and =) and Ctrl with the keypad's plus.
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } zoomIn[] = {{Qt::Key_Equal, Qt::ControlModifier},
+                  {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier},
+                  {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier}};
+    for (const auto &k : zoomIn) {
+        const float scale = worker->ScaleValue();
+        QTest::keyClick(View(), k.Key, k.Modifiers);
+        EXPECT_GT(worker->ScaleValue(), scale) << QKeySequence(k.Key | k.Modifiers).toString().toStdString();
+    }
 
     // The outline area: its splitter's limits follow the column's height.
     auto &layout = GetAppOption()->MainView;

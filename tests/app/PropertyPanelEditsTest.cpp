@@ -135,6 +135,30 @@ TEST_F(PropertyPanelEditsTest, ABoundTypedPastItsLimitCountsAsTheLimit)
     }
 }
 
+// Escape in a property field drops what was typed there and keeps the
+// component selected, with the keys back on the canvas.
+TEST_F(PropertyPanelEditsTest, EscapeInAFieldDropsTheTypingAndKeepsTheSelection)
+{
+    TBrimComponent *label = Place(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(ClickToSelect(label));
+    const TPropDescription desc = TPropDescription::Of(label, QStringLiteral("Text"));
+    const QVariant before = desc.Read(label);
+    auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("Text")));
+    ASSERT_NE(edit, nullptr);
+    BringIntoView(edit);
+    ASSERT_TRUE(TypeInto(edit, QStringLiteral("Typed then dropped"), Qt::Key_Escape));
+    EXPECT_EQ(desc.Read(label), before);
+    EXPECT_EQ(edit->text(), before.toString());
+    EXPECT_EQ(W()->RootGroup()->SelItems(), QList<TBrimComponent *>{label});
+    const float x = label->X();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(label->X(), x + 1) << "the keys went to " << focus->metaObject()->className();
+    EXPECT_EQ(desc.Read(label), before);
+}
+
 // A rectangle whose border grows from 1 to 2 stays on the page, drawn.
 TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
 {

@@ -19,6 +19,7 @@ struct TTreeLocksRecorder
 {
     bool HasNewer = false;
     int VersionCode = 0;
+    bool VersionUnreached = false; // the failure carries no word from the service
     int ListCode = 0;
     bool IsGuest = false;
     QList<TEnterprisePageLockInfo> ServerLocks;
@@ -41,7 +42,7 @@ public:
     void EnterpriseCheckNewVersion(TNewVersionProc AProc) override
     {
         FRec->Calls << "version";
-        AProc(FRec->HasNewer, {FRec->VersionCode, FRec->VersionCode ? "version refused" : ""});
+        AProc(FRec->HasNewer, {FRec->VersionCode, FRec->VersionCode && !FRec->VersionUnreached ? "version refused" : ""});
     }
     void EnterpriseGetPagesLockInfo(TLockListProc AProc) override
     {
@@ -157,6 +158,12 @@ TEST_F(ProjectTreeLocksTest, LockEdgeCases)
          {"A new version is detected. Please sync the project before editing.|0"}},
         {"the version check fails", [](ProjectTreeLocksTest &t) { t.Rec.VersionCode = 1; },
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version"}, {"version refused|0"}},
+        {"the service cannot be reached",
+         [](ProjectTreeLocksTest &t) {
+             t.Rec.VersionCode = 1;
+             t.Rec.VersionUnreached = true;
+         },
+         [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version"}, {"Network connection error.|0"}},
         {"the lock list fails silently", [](ProjectTreeLocksTest &t) { t.Rec.ListCode = 1; },
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version", "locks"}, {}},
         {"unlocking a page sends its folder, not the root",

@@ -125,6 +125,32 @@ TEST_F(ProjectManagerTest, SaveAsKeepsTheTargetUntilTheNewFileIsComplete)
     EXPECT_TRUE(TProjectManager::ValidateFileFormat(target));
 }
 
+// The project takes the new file's name only when that file is written: a
+// failed Save As left it, and the next save wrote it into the old file.
+TEST_F(ProjectManagerTest, AFailedSaveAsKeepsTheProjectsName)
+{
+    const QString first = Path("First.bl");
+    auto m = NewManager();
+    ASSERT_TRUE(m->CreateNew(nullptr, nullptr, Params(MtWeb, QSize(1024, 768))));
+    UI->SaveNames.enqueue(first);
+    ASSERT_TRUE(m->SaveAs());
+    ASSERT_EQ(m->Document()->MainModule()->Title(), QStringLiteral("First"));
+    SetProjectFileWriteProbe([](qint64) { throw EInOutError("name too long"); });
+    UI->SaveNames.enqueue(Path("Second.bl"));
+    EXPECT_FALSE(m->SaveAs());
+    SetProjectFileWriteProbe(nullptr);
+    EXPECT_EQ(m->FileName(), first);
+    EXPECT_EQ(m->Document()->MainModule()->Title(), QStringLiteral("First"));
+    EXPECT_EQ(m->Document()->ProjectParam()->Title, QStringLiteral("First"));
+    m->Document()->AddPage(m->Document()->MainModule(), "More");
+    ASSERT_TRUE(m->Save());
+    TBrimZipFile zip;
+    zip.Open(brim::test::ReadFile(first), false);
+    const QByteArray index = zip.Read(QStringLiteral("Main.blk"));
+    EXPECT_TRUE(index.contains("\"First\"")) << index.left(400).toStdString();
+    EXPECT_FALSE(index.contains("Second"));
+}
+
 TEST_F(ProjectManagerTest, SaveAsNeedsAReceiverAndAValidName)
 {
     auto m = std::make_unique<TProjectManager>();

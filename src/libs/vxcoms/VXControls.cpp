@@ -78,8 +78,11 @@ void TVXSpeedButton::SetCalloutPanel(TCalloutRectangle *panel)
 
 void TVXSpeedButton::SetAction(QAction *action)
 {
-    if (FAction)
+    if (FAction) {
         disconnect(FAction, nullptr, this, nullptr);
+        // A button bound again must not trigger for every action it had.
+        disconnect(this, &QAbstractButton::clicked, FAction, nullptr);
+    }
     FAction = action;
     if (!action)
         return;

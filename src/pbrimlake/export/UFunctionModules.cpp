@@ -308,7 +308,10 @@ void TFunctionModules::StartMobilePreview(QWidget *AParent)
         return;
     }
     if (GetAppOption()->IsShowDownloadAppForm) {
-        TForm_DownloadApp form(AParent->window(), FFuncAdapter->GetSyncManager(), project);
+        // Publishing goes through the personal cloud, which a team project
+        // (also one converted during this session) does not use.
+        TForm_DownloadApp form(AParent->window(), project->Document()->IsTeamProject() ? nullptr : FFuncAdapter->GetSyncManager(),
+                               project);
         AddModalForm(&form);
         if (OnDownloadAppForm)
             OnDownloadAppForm(&form);

@@ -588,8 +588,20 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         // An existing target is replaced only once the new file is complete.
         CheckTargetWritable(AFileName);
         ForceFileDirectory(AFileName);
+        // The name follows the file only once the file is written: a failed
+        // Save As must not leave the new name for the next save to the old file.
+        TBrimProjectParam *const param = FDocument->ProjectParam();
+        const QString keptTitle = param->Title, keptParamsTitle = param->Params.FProjectTitle;
+        const QString keptModuleTitle = FDocument->MainModule()->Title();
+        const QString keptOldFilename = param->Filename_2_2_8_version;
+        auto restoreNames = [&] {
+            param->Title = keptTitle;
+            param->Params.FProjectTitle = keptParamsTitle;
+            param->Filename_2_2_8_version = keptOldFilename;
+            if (FDocument->MainModule()->Title() != keptModuleTitle)
+                FDocument->MainModule()->SetTitle(keptModuleTitle);
+        };
         if (AStorageType != sstProjectUpgrade) {
-            TBrimProjectParam *param = FDocument->ProjectParam();
             if (FDocument->IsTeamProject()) {
                 FDocument->MainModule()->SetTitle(param->Title.trimmed());
             } else {
@@ -602,10 +614,16 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         }
         QBuffer fresh;
         fresh.open(QIODevice::ReadWrite);
-        FDocument->Write(fresh, true, true);
+        try {
+            FDocument->Write(fresh, true, true);
+        } catch (...) {
+            restoreNames();
+            throw;
+        }
         try {
             WriteProjectFile(AFileName, fresh.data());
         } catch (...) {
+            restoreNames();
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
