@@ -326,7 +326,9 @@ void TFrm_Main::WatchFocus(QWidget *, QWidget *ANow)
         return;
     QWidget *tree = FMainProjectPanel ? FMainProjectPanel->TreeArea() : nullptr;
     const bool inTree = tree && (tree == ANow || tree->isAncestorOf(ANow));
-    if (inTree && FPageWorker) {
+    // A click in the tree turns to pages and lets the components go; Tab
+    // passing through it from the property fields keeps them.
+    if (inTree && FPageWorker && QApplication::mouseButtons() != Qt::NoButton) {
         // A text being edited in place is kept before its component is let go.
         if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->IsShown())
             FPageWorker->HideTextInputer(TBrimTextInputer::CommitResult);

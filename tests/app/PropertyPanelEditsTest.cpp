@@ -159,6 +159,27 @@ TEST_F(PropertyPanelEditsTest, EscapeInAFieldDropsTheTypingAndKeepsTheSelection)
     EXPECT_EQ(desc.Read(label), before);
 }
 
+// Tab walks on from a property field without letting the component go,
+// also when the keyboard passes through the project tree.
+TEST_F(PropertyPanelEditsTest, TabFromAFieldKeepsTheComponentSelected)
+{
+    TBrimComponent *label = Place(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(ClickToSelect(label));
+    auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
+    ASSERT_NE(x, nullptr);
+    BringIntoView(x);
+    ASSERT_TRUE(ClickWhenReady(x->findChild<QLineEdit *>(), Qt::LeftButton));
+    QStringList passed;
+    for (int i = 0; i < 16; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        passed << QString::fromLatin1(focus->metaObject()->className());
+        QTest::keyClick(focus, Qt::Key_Tab);
+        ASSERT_EQ(W()->RootGroup()->SelItems(), QList<TBrimComponent *>{label}) << passed.join(QLatin1String(" > ")).toStdString();
+    }
+}
+
 // A rectangle whose border grows from 1 to 2 stays on the page, drawn.
 TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
 {
