@@ -68,6 +68,17 @@ protected:
                 FForm->TextInputerHidden();
             return false;
         }
+        if (e->type() == QEvent::ShortcutOverride) {
+            // The command states follow an edit on the next turn of the event
+            // loop; a shortcut typed right after it (an arrow, then Ctrl+S)
+            // must find them up to date, or it is dropped.
+            auto *k = static_cast<QKeyEvent *>(e);
+            const bool commandKey = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+                                    k->key() == Qt::Key_Delete || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12);
+            auto *w = qobject_cast<QWidget *>(obj);
+            if (commandKey && w && w->window() == FForm && !FForm->IsActionListSuspended())
+                FForm->ActionListUpdate();
+        }
         if (e->type() == QEvent::ShortcutOverride && FForm->PageWorker() && FForm->PageWorker()->IsPreview()) {
             // The preview's keys (history, panel, remark, copy) are no shortcuts of the editor.
             auto *k = static_cast<QKeyEvent *>(e);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QDialogButtonBox>
 #include <QTest>
 #include <QTextLayout>
 
@@ -96,6 +97,13 @@ TEST_F(MainWindowLanguageTest, TheLanguageMenuSwitchesEveryCaption)
             ASSERT_NE(a, nullptr) << e.Target;
             EXPECT_EQ(a->text(), MainWindowText(e)) << c.key << " " << e.Target;
         }
+        // Qt's own texts (file dialogs, standard buttons) follow.
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+        if (key == QLatin1String("en-US"))
+            EXPECT_EQ(cancel.remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+        else
+            EXPECT_FALSE(cancel.contains(QStringLiteral("Cancel"))) << c.key << " " << cancel.toStdString();
         // The menu marks the language in use.
         for (QAction *a : Window->Menu(QStringLiteral("Mu_Language"))->actions()) {
             EXPECT_EQ(a->isChecked(), a->property("tagString").toString() == key) << c.key;

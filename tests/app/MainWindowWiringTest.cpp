@@ -289,6 +289,30 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
     }
 }
 
+// Ctrl+S typed at once after an edit saves it: the command's state used to
+// follow the edit only on the next turn of the event loop, and the key found
+// Save still switched off.
+TEST_F(MainWindowWiringTest, CtrlSRightAfterAnEditSavesIt)
+{
+    TBrimPageWorker *worker = OpenButtonsProject(QStringLiteral("Quick.bl"));
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 10000));
+    TBrimComponent *button = worker->RootGroup()->Items().first();
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+                          View()->mapFromScene(button->mapToScene(button->boundingRect().center())));
+    ASSERT_EQ(worker->RootGroup()->SelItems(), QList<TBrimComponent *>{button});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Action(QStringLiteral("Act_ProjectSave"))->isEnabled(); }, 3000));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const float x = button->X();
+    // No turn of the event loop between the two keys, as when typed quickly.
+    QTest::keyClick(focus, Qt::Key_Right);
+    ASSERT_EQ(button->X(), x + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Window->ProjectManager()->CanSave()) << "the moved button waits unsaved";
+}
+
 // The library panel's maximise button gives the libraries the left column's
 // height, not more: the window kept growing past the screen and its status
 // bar went out of sight.

@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTranslator>
 
 #include <pugixml.hpp>
 
@@ -294,6 +297,35 @@ void TLanguageManager::CallbackLoadErrorInfo(bool isDefaultLanguage, const QStri
     FLastErrorInfo = errorInfo;
 }
 
+namespace {
+
+// Qt's own texts (file dialogs, standard buttons) follow the interface's
+// language where the system has Qt's translations for it.
+void ApplyQtTranslations(const QString &ALangKey)
+{
+    static QPointer<QTranslator> installed;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    if (ALangKey.startsWith(QLatin1String("en")))
+        return;
+    auto *translator = new QTranslator(app);
+    const QLocale locale(QString(ALangKey).replace(QLatin1Char('-'), QLatin1Char('_')));
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
 void TLanguageManager::ApplyLanguage(const TBrimLanguageID &id)
 {
     AssertTrue(FMessageLoader != nullptr, QStringLiteral("FMessageLoader is nil"));
@@ -311,6 +343,7 @@ void TLanguageManager::ApplyLanguage(const TBrimLanguageID &id)
     MessageStrs = std::move(texts);
     FCurrenLanguage = id;
     FCurrentLanguageLocale = mslEnglish;
+    ApplyQtTranslations(id.LangKey);
     FConfig->SaveDefaultLanguage(FCurrenLanguage);
     Q_EMIT LanguageChanged();
     FObservable->NotifyObservers(new TLanguageChangedMessage, true);
