@@ -68,16 +68,15 @@ protected:
                 FForm->TextInputerHidden();
             return false;
         }
-        if (e->type() == QEvent::ShortcutOverride) {
-            // The command states follow an edit on the next turn of the event
-            // loop; a shortcut typed right after it (an arrow, then Ctrl+S)
-            // must find them up to date, or it is dropped.
-            auto *k = static_cast<QKeyEvent *>(e);
-            const bool commandKey = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-                                    k->key() == Qt::Key_Delete || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12);
+        if (e->type() == QEvent::ShortcutOverride && (static_cast<QKeyEvent *>(e)->modifiers() & Qt::ControlModifier)) {
+            // Save follows an edit on the next turn of the event loop; Ctrl+S
+            // typed right after the edit (an arrow, then Ctrl+S) must find it
+            // on, or the save is dropped.
             auto *w = qobject_cast<QWidget *>(obj);
-            if (commandKey && w && w->window() == FForm && !FForm->IsActionListSuspended())
-                FForm->ActionListUpdate();
+            TAcrossAction *save = FForm->Action(QStringLiteral("Act_ProjectSave"));
+            if (w && w->window() == FForm && save && !save->isEnabled() && !FForm->IsActionListSuspended() &&
+                FForm->ProjectManager() && FForm->ProjectManager()->CanSave())
+                save->setEnabled(true);
         }
         if (e->type() == QEvent::ShortcutOverride && FForm->PageWorker() && FForm->PageWorker()->IsPreview()) {
             // The preview's keys (history, panel, remark, copy) are no shortcuts of the editor.
