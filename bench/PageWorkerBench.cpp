@@ -179,6 +179,9 @@ int main(int argc, char **argv)
     // The page's shapes and labels are built as the program builds them (left
     // out, they would stand as kept elements of an unknown type).
     RegisterBasicComponents();
+    // BRIM_BENCH_TREE: a shown page's elements stay a tree, as they did.
+    if (qEnvironmentVariableIsSet("BRIM_BENCH_TREE"))
+        TBrimControlsParking::SetEnabled(false);
     if (!qEnvironmentVariableIsSet("BRIM_BENCH_FRESH")) {
         // One load first, so that caches filled on first use (model skins,
         // fonts) do not land on whichever benchmark runs first.

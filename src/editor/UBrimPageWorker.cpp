@@ -1198,8 +1198,13 @@ void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
         try {
             if (!FIsPreview) {
                 // Z-orders become 0, 1, 2 ... in document order and repeated
-                // IDs get new ones before anything is built.
-                FRootGroup->LoadControls(doc->ControlsData());
+                // IDs get new ones before anything is built. Each element is
+                // put aside as text once built, so the page's tree is gone
+                // by the time all its components are there.
+                pugi::xml_node controls = doc->ControlsData();
+                TBrimControlsParking(*doc, controls).Run([&](const auto &ATake) {
+                    FRootGroup->LoadControls(controls, ATake);
+                });
             } else {
                 std::unique_ptr<pugi::xml_document> preview = CreatePageDocument(APage->Document(), APage);
                 if (!preview)
@@ -1255,10 +1260,14 @@ bool TBrimPageWorker::SavePageComsData(bool AEndGroupEdit)
     TBrimPageDocument *doc = FCurrentPage->PageDocument();
     FCurrentPage->BeforeUpdateData();
     try {
-        pugi::xml_node controls = doc->ControlsData();
-        if (!controls)
-            controls = doc->XmlDocument().document_element().append_child("controls");
-        FRootGroup->SaveControls(controls);
+        // Written one top-level element at a time and put aside as text: the
+        // whole tree is never built beside the components.
+        doc->ClearControls();
+        pugi::xml_document scratch;
+        pugi::xml_node written = scratch.append_child("controls");
+        TBrimControlsParking(*doc, written).Run([&](const auto &ATake) {
+            FRootGroup->SaveControls(written, ATake);
+        });
         doc->SetComponentCount(static_cast<int>(FRootGroup->Items().size()));
     } catch (...) {
         FCurrentPage->AfterUpdateData();

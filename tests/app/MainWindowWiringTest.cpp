@@ -311,6 +311,13 @@ TEST_F(MainWindowWiringTest, CtrlSRightAfterAnEditSavesIt)
     ASSERT_EQ(button->X(), x + 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(Window->ProjectManager()->CanSave()) << "the moved button waits unsaved";
+    // The shown page keeps its elements as text through the open and the
+    // save (its tree and its components never meet), and the text holds the move.
+    TBrimPageDocument *doc = worker->CurrentPage()->PageDocument();
+    EXPECT_TRUE(doc->IsControlsParked());
+    const QByteArray id = button->ID().toUtf8();
+    const pugi::xml_node saved = doc->ControlsData().find_child_by_attribute("controlID", id.constData());
+    EXPECT_EQ(ReadAttrInt(saved, QStringLiteral("x")), qRound(x + 1));
 }
 
 // The library panel's maximise button gives the libraries the left column's

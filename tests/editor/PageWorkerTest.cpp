@@ -134,6 +134,34 @@ TEST_F(WorkerTest, LoadingTheNextPageSavesOrDropsTheEditsAsAsked)
     EXPECT_GT(Worker->RootGroup()->DelayedItemCount() + 1, 0);
 }
 
+TEST_F(WorkerTest, AShownOrLeftPageKeepsItsElementsAsTextAndWritesThemWhole)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *first = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    TBrimPage *second = MakePage("P2", QSize(800, 600));
+    ASSERT_TRUE(Worker->LoadPage(first, false, false));
+    TBrimPageDocument *doc = first->PageDocument();
+    // The page's tree is gone once its components are built.
+    EXPECT_TRUE(doc->IsControlsParked());
+    Worker->RootGroup()->Items().first()->SetX(333);
+
+    ASSERT_TRUE(Worker->LoadPage(second, false, true));
+    ASSERT_TRUE(doc->IsControlsParked()) << "the write-back built the whole tree";
+    EXPECT_EQ(doc->ComponentCount(), 3);
+    const QByteArray written = doc->SaveToBytes();
+    EXPECT_EQ(ReadAttrStr(doc->ControlsData().first_child(), QStringLiteral("x")), "333");
+    EXPECT_FALSE(doc->IsControlsParked());
+    EXPECT_EQ(doc->SaveToBytes(), written);
+
+    // Shown again from the text: the same components, edits kept.
+    ASSERT_TRUE(Worker->LoadPage(first, false, true));
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 3);
+    EXPECT_FLOAT_EQ(Worker->RootGroup()->Items().first()->X(), 333);
+    EXPECT_EQ(Worker->RootGroup()->GetTotalComsCount(), 5);
+    Worker->SavePageComsData(false);
+    EXPECT_EQ(doc->SaveToBytes(), written);
+}
+
 TEST_F(WorkerTest, AComponentThatCannotBeBuiltIsKeptAsStored)
 {
     ASSERT_TRUE(BrimFactory->RegisterCreator("RedX", [](TBrimGroup *, const QString &, IPageWorkerLayer *,

@@ -177,6 +177,168 @@ TEST(PageDocument, LinksAndComponentIds)
     EXPECT_EQ(ids->size(), 2);
 }
 
+// ---------------------------------------------------------------- components kept aside as text
+
+const char *const KeptPage =
+    "<brimup ID=\"P\" version=\"5.3\"><param><fontSize>12</fontSize></param>"
+    "<controls controlCount=\"4\">"
+    "<control controlID=\"c1\" controlTypeID=\"Label\" x=\"10\" y=\"20\" w=\"30\" h=\"40\">"
+    "<text><![CDATA[a <b> & ]]></text><caption>&lt;Zürich&gt; &amp; \"q\"</caption><empty/>"
+    "<links><link targetPageID=\"P2\"/></links></control>"
+    "<control controlID=\"m1\" controlTypeID=\"Master\" masterID=\"M1\" x=\"-5\" y=\"0\" w=\"5\" h=\"5\"/>"
+    "<control controlID=\"g\" controlTypeID=\"__group__\" x=\"0\" y=\"0\" w=\"90\" h=\"90\"><groupChildrenDescriptors>"
+    "<control controlID=\"m2\" controlTypeID=\"Master\" masterID=\"M2\"><links><link targetPageID=\"P3\"/></links></control>"
+    "<control controlID=\"m3\" controlTypeID=\"Master\" masterID=\"M1\"/>"
+    "<control controlID=\"l\" controlTypeID=\"Label\" masterID=\"M3\"><s> </s></control>"
+    "</groupChildrenDescriptors></control>"
+    "<control controlID=\"\"/>"
+    "</controls><guideLines/></brimup>";
+
+// Puts ADoc's elements aside as a page worker reading them does; AUpTo of them
+// taken (the rest as a failed read leaves them), -1 for all.
+void KeepAside(TBrimPageDocument &ADoc, int AUpTo = -1)
+{
+    pugi::xml_node controls = ADoc.ControlsData();
+    TBrimControlsParking parking(ADoc, controls);
+    int n = 0;
+    for (pugi::xml_node e = controls.first_child(), next; e && (AUpTo < 0 || n < AUpTo); e = next, ++n) {
+        next = e.next_sibling();
+        parking.Take(e);
+    }
+    parking.Finish();
+}
+
+QStringList Links(const TBrimPageDocument &ADoc)
+{
+    QStringList seen;
+    ADoc.TraversalAllLink([&](const QString &id, pugi::xml_node link) {
+        seen << id + u'>' + QString::fromUtf8(link.attribute("targetPageID").value());
+    });
+    return seen;
+}
+
+TEST(PageDocument, ElementsKeptAsideReadWriteAndCountAsTheTree)
+{
+    const auto plain = PageFrom(KeptPage);
+    for (int upTo : {-1, 0, 1, 3}) {
+        SCOPED_TRACE(upTo);
+        const auto kept = PageFrom(KeptPage);
+        KeepAside(*kept, upTo);
+        ASSERT_TRUE(kept->IsControlsParked());
+        // Only a stand-in stays in the tree; the element's own attributes too.
+        EXPECT_EQ(std::distance(kept->ControlsElement().begin(), kept->ControlsElement().end()), 1);
+        EXPECT_EQ(kept->ComponentCount(), 4);
+        // Written and counted without reading the elements back.
+        EXPECT_EQ(kept->SaveToBytes(), plain->SaveToBytes());
+        EXPECT_EQ(kept->GetAllRefMasterID(), plain->GetAllRefMasterID());
+        EXPECT_EQ(kept->GetMasterReference(), plain->GetMasterReference());
+        EXPECT_EQ(kept->FontSize(), 12);
+        EXPECT_TRUE(kept->IsControlsParked());
+        // Readers of the elements get them back as they were.
+        EXPECT_EQ(Links(*kept), Links(*plain));
+        EXPECT_FALSE(kept->IsControlsParked());
+        EXPECT_EQ(*kept->GetAllComIds(), *plain->GetAllComIds());
+        EXPECT_EQ(kept->ComsCoumt(), plain->ComsCoumt());
+        EXPECT_EQ(kept->GetValidRectWithXML(), plain->GetValidRectWithXML());
+        EXPECT_EQ(kept->SaveToBytes(), plain->SaveToBytes());
+    }
+    // Put aside twice and changed in between: the change stays.
+    const auto kept = PageFrom(KeptPage);
+    KeepAside(*kept);
+    kept->SetFontSize(20);
+    EXPECT_FALSE(kept->IsControlsParked());
+    KeepAside(*kept);
+    plain->SetFontSize(20);
+    EXPECT_EQ(kept->SaveToBytes(), plain->SaveToBytes());
+    // A document read anew forgets what was kept.
+    kept->LoadFromBytes("<brimup><controls/></brimup>");
+    EXPECT_FALSE(kept->IsControlsParked());
+    EXPECT_EQ(kept->ComsCoumt(), 0);
+}
+
+TEST(PageDocument, ElementsWrittenOneAtATimeReplaceTheKeptOnes)
+{
+    // Switched off (as benchmarks compare), the written elements go into the tree.
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        const auto plain = PageFrom(KeptPage);
+        const auto kept = PageFrom(KeptPage);
+        KeepAside(*kept);
+        TBrimControlsParking::SetEnabled(on);
+        // A writer empties the element and hands over new elements one by one.
+        kept->ClearControls();
+        pugi::xml_document scratch;
+        pugi::xml_node written = scratch.append_child("controls");
+        TBrimControlsParking parking(*kept, written);
+        for (pugi::xml_node c : plain->ControlsData().children())
+            parking.Take(written.append_copy(c));
+        parking.Finish();
+        kept->SetComponentCount(9);
+        EXPECT_EQ(kept->IsControlsParked(), on);
+        plain->ControlsData().remove_attributes();
+        plain->SetComponentCount(9);
+        EXPECT_EQ(kept->SaveToBytes(), plain->SaveToBytes());
+        EXPECT_EQ(kept->GetMasterReference(), plain->GetMasterReference());
+
+        // Nothing written: nothing kept, and nothing of the old elements back.
+        kept->ClearControls();
+        TBrimControlsParking none(*kept, scratch.append_child("controls"));
+        none.Finish();
+        EXPECT_FALSE(kept->IsControlsParked());
+        EXPECT_EQ(kept->ComsCoumt(), 0);
+        TBrimControlsParking::SetEnabled(true);
+    }
+}
+
+TEST(PageDocument, ElementsEditedByNameStayTextAndKeepTheEdit)
+{
+    const char *xml = "<brimup><controls>"
+                      "<control controlID=\"a\"><URL>/one.png</URL></control>"
+                      "<control controlID=\"b\"/>"
+                      "<control controlID=\"g\"><groupChildrenDescriptors><control controlID=\"c\">"
+                      "<URL/></control></groupChildrenDescriptors><URL>x</URL></control>"
+                      "</controls></brimup>";
+    const auto plain = PageFrom(xml);
+    const auto kept = PageFrom(xml);
+    KeepAside(*kept);
+    // Every URL in document order, each set to its place in that order.
+    for (TBrimPageDocument *doc : {plain.get(), kept.get()}) {
+        QStringList seen;
+        doc->EditControls("URL", [&](pugi::xml_node url) {
+            seen << QString::fromUtf8(url.text().get());
+            url.text().set(QByteArray::number(seen.size()).constData());
+        });
+        EXPECT_EQ(seen, QStringList({"/one.png", "", "x"}));
+    }
+    EXPECT_TRUE(kept->IsControlsParked());
+    EXPECT_EQ(kept->SaveToBytes(), plain->SaveToBytes());
+    EXPECT_TRUE(kept->SaveToBytes().contains("<URL>3</URL>"));
+    // Edited again (the places of the elements were kept anew), then read back.
+    kept->EditControls("URL", [](pugi::xml_node url) { url.text().set("k"); });
+    EXPECT_EQ(kept->SaveToBytes().count("<URL>k</URL>"), 3);
+    EXPECT_EQ(kept->ComsCoumt(), 3);
+
+    // Nothing of the name: not read back at all.
+    const auto none = PageFrom("<brimup><controls><control controlID=\"a\"/></controls></brimup>");
+    KeepAside(*none);
+    int calls = 0;
+    none->EditControls("URL", [&](pugi::xml_node) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(none->IsControlsParked());
+}
+
+TEST(PageDocument, TextBetweenElementsStaysInTheTree)
+{
+    // Printed by its neighbours' indentation rules, such text can not be
+    // spliced back alone.
+    const char *xml = "<brimup><controls>note<control controlID=\"a\"/>more<control controlID=\"b\"/></controls></brimup>";
+    const auto plain = PageFrom(xml);
+    const auto kept = PageFrom(xml);
+    KeepAside(*kept);
+    EXPECT_FALSE(kept->IsControlsParked());
+    EXPECT_EQ(kept->SaveToBytes(), plain->SaveToBytes());
+}
+
 TEST(MasterDocument, LoadFromXmlCopiesIntoTheMasterControl)
 {
     TBrimMasterDocument doc;

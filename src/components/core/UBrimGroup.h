@@ -254,9 +254,13 @@ public:
     void CreateComItemsByXMLStr(const QString &XMLStr, QList<TBrimComponent *> *AResultList,
                                 const QPointF &OffsetPos, TCreateComFromXMLZOrderMode ZOrderMode,
                                 bool IsForceAsRepeater);
+    // An element of a group's list, handed over once it is read or written.
+    using TElementHandOver = std::function<void(pugi::xml_node)>;
+    // ARead, when given, gets each element of ComItemsNode once it is read
+    // (built or kept) and may remove it from its tree.
     void CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TBrimComponent *> *AResultList,
                                  const QPointF &OffsetPos, TCreateComFromXMLZOrderMode ZOrderMode,
-                                 bool IsForceAsRepeater);
+                                 bool IsForceAsRepeater, const TElementHandOver &ARead = {});
     void ResolveChildNodes();
     virtual TBrimComponent *CreateNewCom(const QString &TypeID, const QPointF &Pos, bool IsAddUndo,
                                          const QString &AAlias);
@@ -269,8 +273,10 @@ public:
     // Whether the creation pass builds an element of this type here.
     bool AcceptsChildType(const QString &ATypeID);
     void PropertyToXML(pugi::xml_node AComNode) override;
-    // One control element per child (and the elements kept as read).
-    void WriteChildrenXml(pugi::xml_node AParent);
+    // One control element per child (and the elements kept as read). With
+    // AWritten, each element is handed over as soon as it is complete (it
+    // may be printed and removed before the next is written).
+    void WriteChildrenXml(pugi::xml_node AParent, const TElementHandOver &AWritten = {});
     void XMLToProperty(pugi::xml_node AComNode) override;
 
     // --- deletion
@@ -337,7 +343,8 @@ protected:
 private:
     friend class TBrimGroupCreatePass;
     void DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimComponent *> *L, const QPointF &O,
-                          TCreateComFromXMLZOrderMode M, bool F, bool AIsPreview);
+                          TCreateComFromXMLZOrderMode M, bool F, bool AIsPreview,
+                          const TElementHandOver *ARead = nullptr);
     void KeepSkippedElement(pugi::xml_node AElement, int AAnchorIndex, const QString &AReason);
     // Once the children are made, the copy of their elements in our own is
     // not read again (writing rebuilds it from the children): freed.

@@ -9,6 +9,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <utility>
 #include <cmath>
 #include <sstream>
 
@@ -130,12 +131,13 @@ void TBrimGroup::CreateComItemsByXMLStr(const QString &XMLStr, QList<TBrimCompon
 
 void TBrimGroup::CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TBrimComponent *> *AResultList,
                                          const QPointF &OffsetPos, TCreateComFromXMLZOrderMode ZOrderMode,
-                                         bool IsForceAsRepeater)
+                                         bool IsForceAsRepeater, const TElementHandOver &ARead)
 {
     if (AResultList)
         AResultList->clear();
     const bool preview = PageLayer() && PageLayer()->GetIsPreview();
-    DoCreateComItems(this, ComItemsNode, AResultList, OffsetPos, ZOrderMode, IsForceAsRepeater, preview);
+    DoCreateComItems(this, ComItemsNode, AResultList, OffsetPos, ZOrderMode, IsForceAsRepeater, preview,
+                     ARead ? &ARead : nullptr);
     if (PageLayer())
         PageLayer()->ContentChanged(nullptr, CcComCreated);
 }
@@ -153,7 +155,8 @@ void TBrimGroup::KeepSkippedElement(pugi::xml_node AElement, int AAnchorIndex, c
 }
 
 void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimComponent *> *L, const QPointF &O,
-                                  TCreateComFromXMLZOrderMode M, bool F, bool AIsPreview)
+                                  TCreateComFromXMLZOrderMode M, bool F, bool AIsPreview,
+                                  const TElementHandOver *ARead)
 {
     using Mode = TCreateComFromXMLZOrderMode;
     if (!N)
@@ -163,9 +166,22 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
     bool renumbered = false;
     bool zOrderChanged = false;
     bool childrenAdded = false;
-    for (pugi::xml_node E = N.first_child(); E; E = E.next_sibling()) {
+    // The one who reads the elements may take each away once it is read.
+    pugi::xml_node readE;
+    const auto handOver = [&] {
+        if (ARead && readE)
+            (*ARead)(std::exchange(readE, pugi::xml_node()));
+    };
+    // The next sibling is looked up once the element is read, as before.
+    const auto advance = [&](pugi::xml_node AAt) {
+        const pugi::xml_node n = AAt.next_sibling();
+        handOver();
+        return n;
+    };
+    for (pugi::xml_node E = N.first_child(); E; E = advance(E)) {
         if (E.type() != pugi::node_element)
             continue;
+        readE = E;
         const TSavedAttrs saved(E);
         const QString elementID = ReadAttrStr(E, QStringLiteral("controlID"));
         int Z = ReadAttrInt(E, QStringLiteral("zOrder"), 0);
@@ -306,6 +322,7 @@ void TBrimGroup::DoCreateComItems(TBrimGroup *P, pugi::xml_node N, QList<TBrimCo
             include->RefreshIncludeContent();
         ++count;
     }
+    handOver();
     // The size modes and minimum size follow from all children: worked out
     // once they are all there, not again for each.
     if (childrenAdded)
@@ -555,7 +572,7 @@ void TBrimGroup::PropertyToXML(pugi::xml_node AComNode)
     WriteChildrenXml(AComNode.append_child("groupChildrenDescriptors"));
 }
 
-void TBrimGroup::WriteChildrenXml(pugi::xml_node children)
+void TBrimGroup::WriteChildrenXml(pugi::xml_node children, const TElementHandOver &AWritten)
 {
     // Elements kept as read go back after the number of children they
     // followed when read.
@@ -565,21 +582,27 @@ void TBrimGroup::WriteChildrenXml(pugi::xml_node children)
     std::stable_sort(kept.begin(), kept.end(), [](const TBrimSkippedElement *a, const TBrimSkippedElement *b) {
         return a->AnchorIndex < b->AnchorIndex;
     });
+    // Kept elements hold z-orders from before the live children were
+    // renumbered; number everything by its written place so no two collide.
+    int z = 0;
+    const auto written = [&](pugi::xml_node e) {
+        if (!e)
+            return;
+        if (!kept.empty())
+            WriteAttrInt(e, QStringLiteral("zOrder"), z++);
+        if (AWritten)
+            AWritten(e);
+    };
     size_t next = 0;
     const int count = static_cast<int>(FItems.size());
     for (int i = 0; i <= count; ++i) {
         while (next < kept.size() && std::min(kept[next]->AnchorIndex, count) <= i)
-            kept[next++]->Xml->AppendTo(children);
-        if (i < count)
-            FItems[i]->PropertyToXML(children.append_child("control"));
-    }
-    // Kept elements hold z-orders from before the live children were
-    // renumbered; number everything by its written place so no two collide.
-    if (!kept.empty()) {
-        int z = 0;
-        for (pugi::xml_node e = children.first_child(); e; e = e.next_sibling())
-            if (e.type() == pugi::node_element)
-                WriteAttrInt(e, QStringLiteral("zOrder"), z++);
+            written(kept[next++]->Xml->AppendTo(children));
+        if (i < count) {
+            pugi::xml_node e = children.append_child("control");
+            FItems[i]->PropertyToXML(e);
+            written(e);
+        }
     }
 }
 

@@ -23,10 +23,11 @@ void TBrimKeptXml::CopyInto(pugi::xml_node ANode) const
         ClearXmlNode(ANode);
 }
 
-void TBrimKeptXml::AppendTo(pugi::xml_node AParent) const
+pugi::xml_node TBrimKeptXml::AppendTo(pugi::xml_node AParent) const
 {
     if (Root() && AParent)
-        AParent.append_copy(Root());
+        return AParent.append_copy(Root());
+    return {};
 }
 
 void TBrimKeptXmlCom::PropertyToXML(pugi::xml_node AComNode)

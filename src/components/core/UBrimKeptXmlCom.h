@@ -18,8 +18,8 @@ public:
     QString TypeID() const;
     // Replaces ANode's attributes and children by the kept ones.
     void CopyInto(pugi::xml_node ANode) const;
-    // Appends a copy of the kept element to AParent.
-    void AppendTo(pugi::xml_node AParent) const;
+    // Appends a copy of the kept element to AParent; the copy, or null.
+    pugi::xml_node AppendTo(pugi::xml_node AParent) const;
 
 private:
     pugi::xml_document FDoc;

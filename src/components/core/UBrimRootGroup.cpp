@@ -147,7 +147,7 @@ int RenewDuplicateControlIDs(pugi::xml_node AControlsNode)
     return renewed;
 }
 
-void TBrimRootGroup::LoadControls(pugi::xml_node AControlsNode)
+void TBrimRootGroup::LoadControls(pugi::xml_node AControlsNode, const TElementHandOver &ARead)
 {
     TComXmlHelper::RenumberZOrders(AControlsNode);
     RenewDuplicateControlIDs(AControlsNode);
@@ -155,7 +155,7 @@ void TBrimRootGroup::LoadControls(pugi::xml_node AControlsNode)
     SetIsStopZOrdeChangedNotify(true);
     try {
         CreateComItemsByXMLNode(AControlsNode, nullptr, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual,
-                                false);
+                                false, ARead);
     } catch (...) {
         SetIsStopZOrdeChangedNotify(stop);
         throw;
@@ -163,8 +163,8 @@ void TBrimRootGroup::LoadControls(pugi::xml_node AControlsNode)
     SetIsStopZOrdeChangedNotify(stop);
 }
 
-void TBrimRootGroup::SaveControls(pugi::xml_node AControlsNode)
+void TBrimRootGroup::SaveControls(pugi::xml_node AControlsNode, const TElementHandOver &AWritten)
 {
     ClearXmlNode(AControlsNode);
-    WriteChildrenXml(AControlsNode);
+    WriteChildrenXml(AControlsNode, AWritten);
 }

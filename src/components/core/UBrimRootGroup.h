@@ -32,9 +32,11 @@ public:
     QPointF CenterPoint() const { return QPointF(Width() / 2, Height() / 2); }
 
     // Loads a page's "controls" element (z-orders as stored, IDs from the
-    // file) and writes the children back into one.
-    void LoadControls(pugi::xml_node AControlsNode);
-    void SaveControls(pugi::xml_node AControlsNode);
+    // file) and writes the children back into one; ARead and AWritten get
+    // each top-level element once it is read or written (see
+    // CreateComItemsByXMLNode and WriteChildrenXml).
+    void LoadControls(pugi::xml_node AControlsNode, const TElementHandOver &ARead = {});
+    void SaveControls(pugi::xml_node AControlsNode, const TElementHandOver &AWritten = {});
 
     TBrimRootGroup(TControl *AParent, IPageWorkerLayer *APageLayer);
 

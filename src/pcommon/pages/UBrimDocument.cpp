@@ -38,19 +38,6 @@ void SetNodeText(pugi::xml_node ANode, const QString &AText)
         ANode.append_child(pugi::node_pcdata).set_value(AText.toUtf8().constData());
 }
 
-QList<pugi::xml_node> UrlNodes(TBrimAbstractPageDocument *ADocument)
-{
-    QList<pugi::xml_node> nodes;
-    const pugi::xml_node controls = ADocument->ControlsData();
-    if (!controls)
-        return nodes;
-    // Compiled once per thread: compiling the query cost more than running it.
-    thread_local const pugi::xpath_query query(".//URL");
-    for (const pugi::xpath_node &xn : query.evaluate_node_set(controls))
-        nodes << xn.node();
-    return nodes;
-}
-
 // The extension of an image key: only letters and digits, so that a key can
 // never carry a separator; anything else is dropped.
 QString KeyExtension(const QString &AFileName)
@@ -555,19 +542,19 @@ void TBrimDocument::ResolvePageImagePaths(TBrimAbstractPage *APage)
     if (!doc)
         return;
     const QString cacheDir = ImageCacheDir();
-    for (pugi::xml_node node : UrlNodes(doc)) {
+    doc->EditControls("URL", [&](pugi::xml_node node) {
         const QString text = XmlNodeText(node);
         if (text.isEmpty())
-            continue;
+            return;
         if (IsExistingFile(text) || !IsValidImageKey(text)) {
             // A stored page holds keys only: a path or anything else is no image of the project.
             SetNodeText(node, QString());
-            continue;
+            return;
         }
         const TImageCacheEntity *entity = FImageList->GetItems(text);
         const QString path = entity && !entity->CachePath.isEmpty() ? entity->CachePath : cacheDir + u'/' + text;
         SetNodeText(node, QFileInfo::exists(path) ? path : QString());
-    }
+    });
 }
 
 void TBrimDocument::RebuildPageImages(TBrimAbstractPage *APage)
@@ -577,10 +564,12 @@ void TBrimDocument::RebuildPageImages(TBrimAbstractPage *APage)
     if (!doc)
         return;
     const QString cacheDir = ImageCacheDir();
-    for (pugi::xml_node node : UrlNodes(doc)) {
+    // A page the editor holds keeps its elements as text: they are read one
+    // at a time and stay text.
+    doc->EditControls("URL", [&](pugi::xml_node node) {
         const QString text = XmlNodeText(node);
         if (!IsExistingFile(text))
-            continue;
+            return;
         const QString key = FileMD5(text) + KeyExtension(text);
         TImageCacheEntity *entity = FImageList->GetItems(key);
         if (!entity) {
@@ -598,7 +587,7 @@ void TBrimDocument::RebuildPageImages(TBrimAbstractPage *APage)
         SetNodeText(node, key);
         if (!APage->ImageList()->Contain(key))
             APage->ImageList()->Add(key, entity);
-    }
+    });
 }
 
 void TBrimDocument::SaveImageEntityToZip(TImageCacheEntity *AEntity)

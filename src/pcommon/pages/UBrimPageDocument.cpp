@@ -4,7 +4,11 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QUuid>
+#include <atomic>
 #include <sstream>
+#include <unordered_map>
+#include <zlib.h>
 
 namespace {
 
@@ -42,11 +46,340 @@ QString TBrimAbstractPageDocument::GetMinAllowVersion() const { return ReadAttrS
 void TBrimAbstractPageDocument::SetMinAllowVersion(const QString &Value) { WriteAttrStr(Root(), QStringLiteral("minAllowVersion"), Value); }
 QString TBrimAbstractPageDocument::GetID() const { return ReadAttrStr(Root(), QStringLiteral("ID"), QString()); }
 void TBrimAbstractPageDocument::SetID(const QString &Value) { WriteAttrStr(Root(), QStringLiteral("ID"), Value); }
-pugi::xml_node TBrimAbstractPageDocument::GetControlsData() const { return Root().child("controls"); }
+pugi::xml_node TBrimAbstractPageDocument::GetControlsData() const
+{
+    UnparkControls();
+    return RawControlsData();
+}
 
 void TBrimAbstractPageDocument::SaveToStream(QIODevice &AStream) const
 {
-    WriteBytes(AStream, ProjectXmlBytes(*FXmlDocument));
+    WriteBytes(AStream, SaveToBytes());
+}
+
+// ---------------------------------------------------------------- components kept aside
+
+namespace brimpagetext {
+
+constexpr unsigned ParkedPrintFlags = pugi::format_indent | pugi::format_no_declaration;
+constexpr const char *ParkedIndent = "  ";
+
+// The printed elements deflated as they come (zlib's fastest level: the text
+// is kept only while the page is shown).
+class TDeflateWriter : public pugi::xml_writer
+{
+public:
+    TDeflateWriter()
+    {
+        if (deflateInit(&FStream, Z_BEST_SPEED) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~TDeflateWriter() override { deflateEnd(&FStream); }
+    TDeflateWriter(const TDeflateWriter &) = delete;
+    TDeflateWriter &operator=(const TDeflateWriter &) = delete;
+
+    void write(const void *data, size_t size) override
+    {
+        FStream.next_in = static_cast<Bytef *>(const_cast<void *>(data));
+        FStream.avail_in = static_cast<uInt>(size);
+        Pump(Z_NO_FLUSH);
+        FPlainSize += size;
+    }
+    QByteArray Finish()
+    {
+        FStream.next_in = nullptr;
+        FStream.avail_in = 0;
+        Pump(Z_FINISH);
+        return std::move(FOut);
+    }
+    size_t PlainSize() const { return FPlainSize; }
+
+private:
+    void Pump(int AFlush)
+    {
+        char chunk[16384];
+        int rc;
+        do {
+            FStream.next_out = reinterpret_cast<Bytef *>(chunk);
+            FStream.avail_out = sizeof(chunk);
+            rc = deflate(&FStream, AFlush);
+            if (rc == Z_STREAM_ERROR)
+                throw std::runtime_error("deflate failed");
+            FOut.append(chunk, qsizetype(sizeof(chunk) - FStream.avail_out));
+        } while (FStream.avail_out == 0 || (AFlush == Z_FINISH && rc != Z_STREAM_END));
+    }
+    z_stream FStream{};
+    QByteArray FOut;
+    size_t FPlainSize = 0;
+};
+
+} // namespace brimpagetext
+
+using namespace brimpagetext;
+
+namespace {
+
+QByteArray InflateParked(const QByteArray &APacked, size_t APlainSize)
+{
+    QByteArray out(qsizetype(APlainSize), Qt::Uninitialized);
+    uLongf size = static_cast<uLongf>(APlainSize);
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(APacked.constData()),
+                   static_cast<uLong>(APacked.size())) != Z_OK ||
+        size != APlainSize)
+        throw EConvertError(QStringLiteral("The page's components kept in memory can not be read back."));
+    return out;
+}
+
+// Depth at which pugixml prints the children of ANode in its document.
+unsigned ChildDepth(pugi::xml_node ANode)
+{
+    unsigned depth = 0;
+    for (pugi::xml_node n = ANode; n.parent() && n.parent().type() != pugi::node_document; n = n.parent())
+        ++depth;
+    return depth + 1;
+}
+
+pugi::xml_node FindPlaceholder(pugi::xml_node AControls, const QByteArray &AToken)
+{
+    for (pugi::xml_node c = AControls.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_comment && AToken == c.value())
+            return c;
+    return {};
+}
+
+} // namespace
+
+struct TBrimAbstractPageDocument::TParked
+{
+    QByteArray Packed;
+    size_t PlainSize = 0;
+    // The comment standing in the "controls" element for the kept text.
+    QByteArray Token;
+    // Where each top-level element starts in the text.
+    std::vector<size_t> Offsets;
+    // What the master readers would find in the kept elements.
+    QStringList MasterIDs;
+    QHash<QString, int> MasterRefs;
+};
+
+void TBrimAbstractPageDocument::UnparkControls() const
+{
+    if (!FParked)
+        return;
+    const std::shared_ptr<TParked> parked = FParked;
+    pugi::xml_node controls = RawControlsData();
+    const QByteArray text = InflateParked(parked->Packed, parked->PlainSize);
+    const pugi::xml_node placeholder = FindPlaceholder(controls, parked->Token);
+    if (!placeholder)
+        throw EConvertError(QStringLiteral("The page's components kept in memory have lost their place."));
+    const pugi::xml_parse_result result =
+        controls.append_buffer(text.constData(), size_t(text.size()),
+                               pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    if (!result)
+        throw EConvertError(QStringLiteral("The page's components kept in memory can not be read back."));
+    controls.remove_child(placeholder);
+    FParked.reset();
+}
+
+pugi::xml_node TBrimAbstractPageDocument::ClearControls()
+{
+    FParked.reset();
+    pugi::xml_node controls = RawControlsData();
+    if (!controls)
+        return Root().append_child("controls");
+    ClearXmlNode(controls);
+    return controls;
+}
+
+struct TBrimControlsParking::TState
+{
+    TDeflateWriter Writer;
+    unsigned Depth = 2;
+    bool Enabled = true;
+    std::vector<size_t> Offsets;
+    QStringList MasterIDs;
+    QHash<QString, int> MasterRefs;
+
+    void Put(pugi::xml_node ANode)
+    {
+        Offsets.push_back(Writer.PlainSize());
+        ANode.print(Writer, ParkedIndent, ParkedPrintFlags, pugi::encoding_utf8, Depth);
+        Visit(ANode);
+    }
+
+    void Visit(pugi::xml_node AElement)
+    {
+        const auto one = [this](pugi::xml_node c) {
+            const QString master = ReadAttrStr(c, QStringLiteral("masterID"), QString());
+            if (master.isEmpty())
+                return;
+            MasterRefs[master] += 1;
+            if (ReadAttrStr(c, QStringLiteral("controlTypeID"), QString()) == QLatin1String("Master") &&
+                !master.trimmed().isEmpty() && !MasterIDs.contains(master))
+                MasterIDs.append(master);
+        };
+        if (qstrcmp(AElement.name(), "control") == 0)
+            one(AElement);
+        thread_local const pugi::xpath_query controls(".//control");
+        for (const pugi::xpath_node &xn : controls.evaluate_node_set(AElement))
+            one(xn.node());
+    }
+};
+
+TBrimControlsParking::TBrimControlsParking(TBrimAbstractPageDocument &ADoc, pugi::xml_node ASource)
+    : FDoc(ADoc), FSource(ASource), FState(std::make_unique<TState>())
+{
+    // Reading: the document's own elements, read back before. Writing: what
+    // the document kept is replaced.
+    if (ASource == ADoc.RawControlsData())
+        ADoc.UnparkControls();
+    const pugi::xml_node controls = ADoc.RawControlsData();
+    FState->Depth = ChildDepth(controls);
+    // Text between elements is printed by its neighbours' rules, not alone:
+    // such (hand-made) pages stay a tree.
+    for (pugi::xml_node c = ASource.first_child(); c; c = c.next_sibling())
+        if (c.type() != pugi::node_element)
+            FState->Enabled = false;
+    if (!controls || !ASource || !Enabled())
+        FState->Enabled = false;
+}
+
+namespace {
+std::atomic<bool> ParkingEnabled{true};
+}
+
+void TBrimControlsParking::SetEnabled(bool AValue) { ParkingEnabled = AValue; }
+bool TBrimControlsParking::Enabled() { return ParkingEnabled; }
+
+TBrimControlsParking::~TBrimControlsParking() = default;
+
+void TBrimControlsParking::Take(pugi::xml_node AElement)
+{
+    if (!FState || !FState->Enabled || AElement.parent() != FSource)
+        return;
+    // Siblings before it were taken already: it is the first child.
+    while (pugi::xml_node first = FSource.first_child()) {
+        FState->Put(first);
+        const bool last = first == AElement;
+        FSource.remove_child(first);
+        if (last)
+            break;
+    }
+}
+
+void TBrimControlsParking::Run(const std::function<void(const THandOver &)> &AStep)
+{
+    try {
+        AStep([this](pugi::xml_node e) { Take(e); });
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+}
+
+void TBrimControlsParking::Finish()
+{
+    if (!FState)
+        return;
+    std::unique_ptr<TState> state = std::move(FState);
+    if (!state->Enabled) {
+        // Not kept as text: elements written elsewhere go into the tree.
+        pugi::xml_node controls = FDoc.RawControlsData();
+        if (FSource != controls && controls)
+            for (pugi::xml_node c = FSource.first_child(); c; c = c.next_sibling())
+                controls.append_copy(c);
+        return;
+    }
+    for (pugi::xml_node c = FSource.first_child(); c; c = FSource.first_child()) {
+        state->Put(c);
+        FSource.remove_child(c);
+    }
+    Install(FDoc, *state);
+}
+
+void TBrimControlsParking::Install(TBrimAbstractPageDocument &ADoc, TState &AState)
+{
+    TState *const state = &AState;
+    if (state->Writer.PlainSize() == 0)
+        return;
+    auto parked = std::make_shared<TBrimAbstractPageDocument::TParked>();
+    parked->PlainSize = state->Writer.PlainSize();
+    parked->Packed = state->Writer.Finish();
+    parked->Token = "kept " + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    parked->Offsets = std::move(state->Offsets);
+    parked->MasterIDs = std::move(state->MasterIDs);
+    parked->MasterRefs = std::move(state->MasterRefs);
+    pugi::xml_node controls = ADoc.RawControlsData();
+    controls.remove_children();
+    controls.append_child(pugi::node_comment).set_value(parked->Token.constData());
+    // Removed nodes go back to the allocator only page by page, and a parsed
+    // document keeps its whole text: a copy of what is left frees both.
+    auto fresh = std::make_unique<pugi::xml_document>();
+    for (pugi::xml_node n = ADoc.FXmlDocument->first_child(); n; n = n.next_sibling())
+        fresh->append_copy(n);
+    ADoc.FXmlDocument = std::move(fresh);
+    ADoc.FParked = std::move(parked);
+}
+
+void TBrimControlsParking::Edit(TBrimAbstractPageDocument &ADoc, const char *AName,
+                                const std::function<void(pugi::xml_node)> &AEdit)
+{
+    const std::shared_ptr<TBrimAbstractPageDocument::TParked> parked = ADoc.FParked;
+    const QByteArray text = InflateParked(parked->Packed, parked->PlainSize);
+    // Most pages hold none of what is looked for: nothing to read back.
+    if (!text.contains(QByteArray(QByteArray("<") + AName)))
+        return;
+    const pugi::xpath_query query((std::string(".//") + AName).c_str());
+    TState state;
+    state.Depth = ChildDepth(ADoc.RawControlsData());
+    // One element at a time in a scratch tree, printed again once edited.
+    pugi::xml_document scratch;
+    pugi::xml_node holder = scratch.append_child("controls");
+    int held = 0;
+    for (size_t i = 0; i < parked->Offsets.size(); ++i) {
+        const size_t from = parked->Offsets[i];
+        const size_t to = i + 1 < parked->Offsets.size() ? parked->Offsets[i + 1] : size_t(text.size());
+        // Each read keeps its text in the scratch document until it is reset.
+        if (++held > 256) {
+            scratch.reset();
+            holder = scratch.append_child("controls");
+            held = 1;
+        }
+        if (!holder.append_buffer(text.constData() + from, to - from,
+                                  pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8))
+            throw EConvertError(QStringLiteral("The page's components kept in memory can not be read back."));
+        for (pugi::xml_node e = holder.first_child(); e; e = holder.first_child()) {
+            if (qstrcmp(e.name(), AName) == 0)
+                AEdit(e);
+            for (const pugi::xpath_node &xn : query.evaluate_node_set(e))
+                AEdit(xn.node());
+            state.Put(e);
+            holder.remove_child(e);
+        }
+    }
+    Install(ADoc, state);
+}
+
+void TBrimAbstractPageDocument::EditControls(const char *AName, const std::function<void(pugi::xml_node)> &AEdit)
+{
+    if (FParked && TBrimControlsParking::Enabled()) {
+        TBrimControlsParking::Edit(*this, AName, AEdit);
+        return;
+    }
+    const pugi::xml_node controls = GetControlsData();
+    if (!controls)
+        return;
+    // Compiled once per thread: compiling a query cost more than running it.
+    thread_local std::unordered_map<std::string, std::unique_ptr<pugi::xpath_query>> queries;
+    std::unique_ptr<pugi::xpath_query> &query = queries[AName];
+    if (!query)
+        query = std::make_unique<pugi::xpath_query>((std::string(".//") + AName).c_str());
+    QList<pugi::xml_node> nodes;
+    for (const pugi::xpath_node &xn : query->evaluate_node_set(controls))
+        nodes << xn.node();
+    for (pugi::xml_node n : nodes)
+        AEdit(n);
 }
 
 void TBrimAbstractPageDocument::TraversalAllLink(
@@ -54,6 +387,7 @@ void TBrimAbstractPageDocument::TraversalAllLink(
 {
     if (!AProc)
         return;
+    UnparkControls();
     for (const pugi::xpath_node &xn : FXmlDocument->select_nodes("//link")) {
         pugi::xml_node link = xn.node();
         pugi::xml_node control = link.parent().parent();
@@ -87,6 +421,7 @@ void TBrimAbstractPageDocument::ReplaceFromStream(QIODevice &AStream)
     if (!doc->document_element())
         throw EConvertError(QStringLiteral("The page data has no root element."));
     FXmlDocument = std::move(doc);
+    DropParked();
 }
 
 void TBrimAbstractPageDocument::LoadFromBytes(const QByteArray &bytes)
@@ -97,7 +432,20 @@ void TBrimAbstractPageDocument::LoadFromBytes(const QByteArray &bytes)
     LoadFromStream(buffer);
 }
 
-QByteArray TBrimAbstractPageDocument::SaveToBytes() const { return ProjectXmlBytes(*FXmlDocument); }
+QByteArray TBrimAbstractPageDocument::SaveToBytes() const
+{
+    QByteArray bytes = ProjectXmlBytes(*FXmlDocument);
+    if (!FParked)
+        return bytes;
+    // The kept text is what printing the elements in place would give.
+    const qsizetype at = bytes.indexOf(QByteArray("<!--" + FParked->Token + "-->"));
+    if (at < 0)
+        throw EConvertError(QStringLiteral("The page's components kept in memory have lost their place."));
+    const qsizetype start = bytes.lastIndexOf('\n', at) + 1;
+    const qsizetype end = bytes.indexOf('\n', at);
+    bytes.replace(start, (end < 0 ? bytes.size() : end + 1) - start, InflateParked(FParked->Packed, FParked->PlainSize));
+    return bytes;
+}
 
 QByteArray ProjectXmlBytes(const pugi::xml_document &doc)
 {
@@ -116,6 +464,7 @@ void TBrimPageDocument::CreateNew()
     auto doc = std::make_unique<pugi::xml_document>();
     doc->append_child("brimup").append_child("controls");
     FXmlDocument = std::move(doc);
+    DropParked();
 }
 
 void TBrimPageDocument::LoadFromStream(QIODevice &AStream) { ReplaceFromStream(AStream); }
@@ -241,6 +590,7 @@ void TBrimPageDocument::SetFontSize(int Value)
         effective = (p == MtMobile || p == MtPad) ? 14 : 12;
     }
     WriteChildStr(ParamData(), QStringLiteral("fontSize"), QString::number(Value));
+    UnparkControls();
     for (const pugi::xpath_node &xn : FXmlDocument->select_nodes("//control")) {
         pugi::xml_node control = xn.node();
         pugi::xml_node useDefault = control.child("useDefaultTextSize");
@@ -264,6 +614,7 @@ void TBrimPageDocument::SetFontFamily(const QString &Value)
 {
     const QString encoded = URLEncode(Value);
     WriteChildStr(ParamData(), QStringLiteral("fontFamily"), encoded);
+    UnparkControls();
     for (const pugi::xpath_node &xn : FXmlDocument->select_nodes("//font")) {
         pugi::xml_node font = xn.node();
         if (ReadAttrBool(font, QStringLiteral("useDefaultFontFamily"), true))
@@ -318,11 +669,11 @@ void TBrimPageDocument::SetGuideLineValueList(const QList<TGuideLineValue> *Valu
     }
 }
 
-int TBrimPageDocument::ComponentCount() const { return ReadAttrInt(GetControlsData(), QStringLiteral("controlCount"), 0); }
+int TBrimPageDocument::ComponentCount() const { return ReadAttrInt(RawControlsData(), QStringLiteral("controlCount"), 0); }
 
 void TBrimPageDocument::SetComponentCount(int Value)
 {
-    pugi::xml_node controls = GetControlsData();
+    pugi::xml_node controls = RawControlsData();
     if (!controls)
         controls = Root().append_child("controls");
     WriteAttrInt(controls, QStringLiteral("controlCount"), Value);
@@ -338,7 +689,8 @@ int TBrimPageDocument::ComsCoumt() const
 
 QStringList TBrimPageDocument::GetAllRefMasterID() const
 {
-    QStringList ids;
+    // Kept elements were looked at as they were put aside.
+    QStringList ids = FParked ? FParked->MasterIDs : QStringList();
     for (const pugi::xpath_node &xn : FXmlDocument->select_nodes("//control")) {
         pugi::xml_node c = xn.node();
         if (ReadAttrStr(c, QStringLiteral("controlTypeID"), QString()) != QLatin1String("Master"))
@@ -353,6 +705,8 @@ QStringList TBrimPageDocument::GetAllRefMasterID() const
 
 QHash<QString, int> TBrimPageDocument::GetMasterReference() const
 {
+    if (FParked)
+        return FParked->MasterRefs;
     QHash<QString, int> counts;
     pugi::xml_node controls = GetControlsData();
     if (!controls)
@@ -390,6 +744,7 @@ void TBrimMasterDocument::CreateNew()
     auto doc = std::make_unique<pugi::xml_document>();
     doc->append_child("master").append_child("controls").append_child("control");
     FXmlDocument = std::move(doc);
+    DropParked();
 }
 
 void TBrimMasterDocument::LoadFromStream(QIODevice &AStream) { ReplaceFromStream(AStream); }

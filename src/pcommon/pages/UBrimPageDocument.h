@@ -56,14 +56,83 @@ public:
     void LoadFromBytes(const QByteArray &bytes);
     QByteArray SaveToBytes() const;
 
-    pugi::xml_document &XmlDocument() { return *FXmlDocument; }
-    const pugi::xml_document &XmlDocument() const { return *FXmlDocument; }
+    // The whole tree: components kept aside are read back first.
+    pugi::xml_document &XmlDocument()
+    {
+        UnparkControls();
+        return *FXmlDocument;
+    }
+    const pugi::xml_document &XmlDocument() const
+    {
+        UnparkControls();
+        return *FXmlDocument;
+    }
+
+    // While a page worker holds a page's components, their elements are kept
+    // as compressed text instead of a tree (a tree costs several times the
+    // text). Any reader of the components' elements reads them back into the
+    // tree first; writing the document splices the text in unread.
+    bool IsControlsParked() const { return bool(FParked); }
+    void UnparkControls() const;
+    // The "controls" element as it stands, its children possibly kept aside:
+    // only for its own attributes.
+    pugi::xml_node ControlsElement() const { return RawControlsData(); }
+    // Calls AEdit for every element named AName below "controls", in
+    // document order, and keeps what it changes. Kept text is read one
+    // top-level element at a time and stays text.
+    void EditControls(const char *AName, const std::function<void(pugi::xml_node)> &AEdit);
+    // Empties the "controls" element (attributes, children and any kept
+    // text), making it if missing.
+    pugi::xml_node ClearControls();
 
 protected:
     TBrimAbstractPageDocument();
     void ReplaceFromStream(QIODevice &AStream);
     pugi::xml_node Root() const { return FXmlDocument->document_element(); }
+    pugi::xml_node RawControlsData() const { return Root().child("controls"); }
+    void DropParked() { FParked.reset(); }
     std::unique_ptr<pugi::xml_document> FXmlDocument;
+    friend class TBrimControlsParking;
+    struct TParked;
+    mutable std::shared_ptr<TParked> FParked;
+};
+
+// Moves the elements of a "controls" element into the document's kept text,
+// one at a time, as a page worker reads or writes them: each Take prints the
+// element (and any text or other nodes before it) and removes it from its
+// tree. Finish prints what is left of the source and installs the text; the
+// document's tree is then rebuilt so that the freed pages go back.
+class TBrimControlsParking
+{
+public:
+    // ASource: the document's own "controls" element (reading) or one in a
+    // scratch document (writing); its children are moved.
+    TBrimControlsParking(TBrimAbstractPageDocument &ADoc, pugi::xml_node ASource);
+    ~TBrimControlsParking();
+    TBrimControlsParking(const TBrimControlsParking &) = delete;
+    TBrimControlsParking &operator=(const TBrimControlsParking &) = delete;
+
+    void Take(pugi::xml_node AElement);
+    void Finish();
+    // Runs AStep with Take as its hand-over, then Finish, also when AStep
+    // throws: what was not taken yet joins the text, so the document keeps
+    // every element.
+    using THandOver = std::function<void(pugi::xml_node)>;
+    void Run(const std::function<void(const THandOver &)> &AStep);
+
+    // Off: elements stay a tree (to compare in benchmarks); on by default.
+    static void SetEnabled(bool AValue);
+    static bool Enabled();
+
+private:
+    friend class TBrimAbstractPageDocument;
+    struct TState;
+    static void Install(TBrimAbstractPageDocument &ADoc, TState &AState);
+    static void Edit(TBrimAbstractPageDocument &ADoc, const char *AName,
+                     const std::function<void(pugi::xml_node)> &AEdit);
+    TBrimAbstractPageDocument &FDoc;
+    pugi::xml_node FSource;
+    std::unique_ptr<TState> FState;
 };
 
 class TBrimPageDocument : public TBrimAbstractPageDocument
