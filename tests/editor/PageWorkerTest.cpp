@@ -162,6 +162,23 @@ TEST_F(WorkerTest, AShownOrLeftPageKeepsItsElementsAsTextAndWritesThemWhole)
     EXPECT_EQ(doc->SaveToBytes(), written);
 }
 
+TEST_F(WorkerTest, APreviewOfTheShownPageLeavesItsElementsAsText)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *page = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    Worker->RootGroup()->Items().first()->SetX(333);
+    // As the program does before a preview: the edits are written back.
+    Worker->SavePageComsData(false);
+    Worker->SetIsPreview(true);
+    Worker->LoadPageInPreviewState(page, [] {}, 0, false, false);
+    // The preview shows the page as edited, read from a copy of the text.
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 3);
+    EXPECT_FLOAT_EQ(Worker->RootGroup()->Items().first()->X(), 333);
+    EXPECT_TRUE(page->PageDocument()->IsControlsParked());
+    Worker->SetIsPreview(false);
+}
+
 TEST_F(WorkerTest, AComponentThatCannotBeBuiltIsKeptAsStored)
 {
     ASSERT_TRUE(BrimFactory->RegisterCreator("RedX", [](TBrimGroup *, const QString &, IPageWorkerLayer *,

@@ -28,8 +28,17 @@ std::unique_ptr<pugi::xml_document> CreatePageDocument(TBrimAbstractDocument *AD
     if (!APage || !APage->PageDocument())
         return nullptr;
     TBrimDocumentComXmlProject project(ADocument);
-    return TComXmlHelper::CreatePageDocument(project, APage->PageDocument()->XmlDocument().document_element(),
-                                             APage->ID());
+    // A page the editor holds keeps its elements as text: read through a
+    // copy, it stays so (the preview reads the shown page).
+    const TBrimPageDocument *source = APage->PageDocument();
+    pugi::xml_document copy;
+    if (source->IsControlsParked()) {
+        QString error;
+        if (!LoadXmlDocument(copy, source->SaveToBytes(), &error))
+            RaiseError(error);
+        return TComXmlHelper::CreatePageDocument(project, copy.document_element(), APage->ID());
+    }
+    return TComXmlHelper::CreatePageDocument(project, source->XmlDocument().document_element(), APage->ID());
 }
 
 std::unique_ptr<pugi::xml_document> CreatePageFlowDocument(TBrimAbstractDocument *ADocument, TBrimPage *APage)
