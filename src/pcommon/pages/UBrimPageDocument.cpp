@@ -300,16 +300,15 @@ void TBrimControlsParking::Finish()
 
 void TBrimControlsParking::Install(TBrimAbstractPageDocument &ADoc, TState &AState)
 {
-    TState *const state = &AState;
-    if (state->Writer.PlainSize() == 0)
+    if (AState.Writer.PlainSize() == 0)
         return;
     auto parked = std::make_shared<TBrimAbstractPageDocument::TParked>();
-    parked->PlainSize = state->Writer.PlainSize();
-    parked->Packed = state->Writer.Finish();
+    parked->PlainSize = AState.Writer.PlainSize();
+    parked->Packed = AState.Writer.Finish();
     parked->Token = "kept " + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    parked->Offsets = std::move(state->Offsets);
-    parked->MasterIDs = std::move(state->MasterIDs);
-    parked->MasterRefs = std::move(state->MasterRefs);
+    parked->Offsets = std::move(AState.Offsets);
+    parked->MasterIDs = std::move(AState.MasterIDs);
+    parked->MasterRefs = std::move(AState.MasterRefs);
     pugi::xml_node controls = ADoc.RawControlsData();
     controls.remove_children();
     controls.append_child(pugi::node_comment).set_value(parked->Token.constData());
