@@ -2,6 +2,7 @@
 // index printed whole, and a save prints anew only the nodes whose written
 // values (or place in the tree) changed.
 #include "ProjectFileFixture.h"
+#include "pcommon/pages/UBrimDocumentReader.h"
 
 #include <QImage>
 #include <functional>
@@ -76,4 +77,43 @@ TEST_F(ProjectFileTest, IndexFromKeptNodePartsIsTheIndexPrintedWhole)
         EXPECT_EQ(IndexNow(*doc, true), whole);
         EXPECT_EQ(doc->IndexNodesPrinted(), 0);
     }
+}
+
+// A write that stops before its parts are joined (a failure while the index
+// is built) leaves nothing stale: the next one prints every node anew.
+TEST_F(ProjectFileTest, IndexPartsAfterAnUnfinishedWriteAreThePrintAgain)
+{
+    auto doc = NewWebDocument();
+    TBrimModule *folder = doc->AddModule(doc->MainModule(), QStringLiteral("Folder"));
+    QList<TBrimPage *> pages;
+    for (int i = 0; i < 5; ++i)
+        pages << doc->AddPage(folder, QStringLiteral("Page %1").arg(i));
+    TBrimIndexParts parts;
+    // The "pages" section through the parts, and printed whole.
+    auto throughParts = [&](bool AFinish) {
+        pugi::xml_document index;
+        pugi::xml_node section = index.append_child("project").append_child("pages");
+        parts.Begin();
+        parts.WriteSection(section, doc->MainModule(), false);
+        return AFinish ? parts.Splice(ProjectEntryBytes(index)) : QByteArray();
+    };
+    auto whole = [&] {
+        pugi::xml_document index;
+        pugi::xml_node root = index.append_child("project");
+        root.append_child("pages");
+        TBrimMainDataWrapper(doc.get(), root).WriteParams();
+        return ProjectEntryBytes(index);
+    };
+    ASSERT_EQ(throughParts(true), whole());
+    const int nodes = parts.PrintedCount();
+    EXPECT_EQ(nodes, 6);
+    pages.at(1)->SetTitle(QStringLiteral("Renamed"));
+    throughParts(false);
+    pages.at(3)->SetTitle(QStringLiteral("Renamed too"));
+    EXPECT_EQ(throughParts(true), whole());
+    EXPECT_EQ(parts.PrintedCount(), nodes);
+    // Finished writes take the kept text again.
+    pages.at(4)->SetTitle(QStringLiteral("Last"));
+    EXPECT_EQ(throughParts(true), whole());
+    EXPECT_EQ(parts.PrintedCount(), 1);
 }

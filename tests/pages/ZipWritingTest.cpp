@@ -168,8 +168,13 @@ TEST(ZipWriting, AnEditedLargeEntryDeflatesOnlyThePiecesAroundTheEdit)
     longer.insert(BrimDeflatePieceSize * 4 + 100, "<control controlID=\"new\"/>\n");
     QByteArray inWindow = xml; // the window of piece 2 reaches back into piece 1
     inWindow[BrimDeflatePieceSize * 2 - 100] = 'Q';
+    QByteArray twoPlaces = xml; // the pieces between the two are as they were
+    twoPlaces[BrimDeflatePieceSize + 10] = 'Q';
+    twoPlaces[BrimDeflatePieceSize * 8 + 10] = 'Q';
     const QList<TEdit> edits = {
         {"one byte early in piece 3", sameLength, around(BrimDeflatePieceSize * 3 + 10)},
+        {"one byte in piece 1 and one in piece 8", twoPlaces,
+         around(BrimDeflatePieceSize + 10) | around(BrimDeflatePieceSize * 8 + 10)},
         {"a line inserted in piece 4 (the rest moves)", longer, fromFour},
         {"one byte in piece 1's last 32 kB", inWindow, {1, 2}},
     };
@@ -446,24 +451,30 @@ TEST(ZipWriting, TheDirectoryOfTheLastWriteServesOnlyItsOwnBytes)
             *written = zip.WrittenDirectory();
         return result;
     };
-    std::shared_ptr<const TBrimZipDirectory> directory;
-    const QByteArray once = edit(base, edits.at(2), nullptr, &directory);
-    ASSERT_TRUE(directory);
-    const QByteArray unshared(once.constData(), once.size());
-    for (const TContainerEdit &next : {edits.at(0), edits.at(3), edits.at(4)}) {
-        SCOPED_TRACE(next.What);
-        QByteArray kept, read;
-        for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
-            kept = edit(once, next, directory, nullptr);
-            read = edit(unshared, next, directory, nullptr);
+    // The first session's directory was read by itself and is turned into
+    // the written one in place: entries moved up past removed ones, a name
+    // removed and written again under another case.
+    for (const TContainerEdit &first : {edits.at(0), edits.at(1), edits.at(2), edits.at(4)}) {
+        SCOPED_TRACE(first.What);
+        std::shared_ptr<const TBrimZipDirectory> directory;
+        const QByteArray once = edit(base, first, nullptr, &directory);
+        ASSERT_TRUE(directory);
+        const QByteArray unshared(once.constData(), once.size());
+        for (const TContainerEdit &next : {edits.at(0), edits.at(1), edits.at(3), edits.at(4)}) {
+            SCOPED_TRACE(next.What);
+            QByteArray kept, read;
+            for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
+                kept = edit(once, next, directory, nullptr);
+                read = edit(unshared, next, directory, nullptr);
+            }
+            EXPECT_EQ(kept.toHex(), read.toHex());
+            // Other bytes: the directory is not theirs.
+            for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
+                kept = edit(base, next, directory, nullptr);
+                read = EditedArchive(base, next, false);
+            }
+            EXPECT_EQ(kept.toHex(), read.toHex());
         }
-        EXPECT_EQ(kept.toHex(), read.toHex());
-        // Other bytes: the directory is not theirs.
-        for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
-            kept = edit(base, next, directory, nullptr);
-            read = EditedArchive(base, next, false);
-        }
-        EXPECT_EQ(kept.toHex(), read.toHex());
     }
 }
 

@@ -607,23 +607,47 @@ struct TBrimIndexNodeValues
         return v;
     }
 
+    // Whether ANode would write these values, read in place (what Of would
+    // gather, without copying it): most nodes are unchanged between saves.
+    bool Same(const TBrimAbstractNode *ANode, bool ATeam) const
+    {
+        if (Team != ATeam || IsPage != (ANode->NodeDataType() == ndtPageData)
+            || IsFolder != (ANode->NodeDataType() == ndtModuleData) || Expanded != ANode->IsExpanded()
+            || Status != ANode->PageStatus() || ShowNode != ANode->IsShowNode() || !SameText(Title, ANode->Title())
+            || !SameText(ID, ANode->ID()))
+            return false;
+        if (IsPage) {
+            const auto *page = static_cast<const TBrimPage *>(ANode);
+            if (!SameText(Code, page->RandomCode()) || !SameText(ThumbCode, page->ThumbCode())
+                || LastOpen != page->IsLastOpen()
+                || Images.size() != page->ImageList()->Count())
+                return false;
+            if (!Images.isEmpty()) {
+                QStringList keys = page->ImageList()->Keys();
+                keys.sort();
+                if (keys != Images)
+                    return false;
+            }
+        }
+        return !ATeam
+               || (Author == ANode->Author() && Deleted == ANode->IsDeleted() && DataModified == ANode->IsDataModified()
+                   && SyncVersion == ANode->SyncVersion() && LastEditor == ANode->LastEditor()
+                   && SameDate(Created, ANode->CreateDate()) && SameDate(Modified, ANode->ModifiedDate()));
+    }
+
+    // A kept text still shares the node's characters unless it was set anew:
+    // the characters are compared only then.
+    static bool SameText(const QString &A, const QString &B)
+    {
+        return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+    }
+
     // Dates print as local wall-clock text: the same instant at the same offset.
     static bool SameDate(const QDateTime &A, const QDateTime &B)
     {
         if (!A.isValid() || !B.isValid())
             return A.isValid() == B.isValid();
         return A == B && A.offsetFromUtc() == B.offsetFromUtc();
-    }
-
-    bool operator==(const TBrimIndexNodeValues &B) const
-    {
-        return Team == B.Team && IsPage == B.IsPage && IsFolder == B.IsFolder && Expanded == B.Expanded
-               && LastOpen == B.LastOpen && ShowNode == B.ShowNode && Status == B.Status && Title == B.Title
-               && ID == B.ID && Code == B.Code && ThumbCode == B.ThumbCode && Images == B.Images
-               && (!Team
-                   || (Author == B.Author && Deleted == B.Deleted && DataModified == B.DataModified
-                       && SyncVersion == B.SyncVersion && LastEditor == B.LastEditor && SameDate(Created, B.Created)
-                       && SameDate(Modified, B.Modified)));
     }
 
     void Write(pugi::xml_node e) const
@@ -708,22 +732,57 @@ struct TBrimIndexParts::TPart
     int Depth = 0;
     bool HasChildren = false;
     // The node's lines before its children and the closing line after them
-    // (none for an element without child nodes).
-    QByteArray Head;
-    QByteArray Tail;
+    // (none for an element without child nodes): in the kept text, or in
+    // the fresh prints while a write is under way.
+    bool Fresh = false;
+    qsizetype HeadAt = 0;
+    qsizetype HeadSize = 0;
+    qsizetype TailAt = 0;
+    qsizetype TailSize = 0;
+    // Where this write puts them, from the start of their section.
+    qsizetype NewHeadAt = 0;
+    qsizetype NewTailAt = 0;
     quint64 Generation = 0;
 };
 
 TBrimIndexParts::TBrimIndexParts() = default;
 TBrimIndexParts::~TBrimIndexParts() = default;
 
+void TBrimIndexParts::Forget()
+{
+    FParts.clear();
+    FLastOrder.clear();
+    FText.clear();
+}
+
 void TBrimIndexParts::Begin()
 {
+    if (FWriting)
+        Forget();
+    FWriting = true;
     FSections.clear();
+    FFresh.clear();
     FPrinted = 0;
     FOrder.clear();
     FOrder.reserve(FLastOrder.size());
     FCursor = 0;
+}
+
+void TBrimIndexParts::AddRun(TSection &ASection, bool AFresh, qsizetype AFrom, qsizetype ASize)
+{
+    if (ASize == 0)
+        return;
+    // Lines that followed each other last time are copied in one piece.
+    if (!ASection.Runs.empty()) {
+        TRun &last = ASection.Runs.back();
+        if (last.Fresh == AFresh && last.From + last.Size == AFrom) {
+            last.Size += ASize;
+            ASection.Size += ASize;
+            return;
+        }
+    }
+    ASection.Runs.push_back({AFresh, AFrom, ASize});
+    ASection.Size += ASize;
 }
 
 void TBrimIndexParts::WriteSection(pugi::xml_node ASection, TBrimAbstractNode *ARoot, bool ATeam)
@@ -731,17 +790,17 @@ void TBrimIndexParts::WriteSection(pugi::xml_node ASection, TBrimAbstractNode *A
     int depth = 1;
     for (pugi::xml_node n = ASection; n.parent() && n.parent().type() != pugi::node_document; n = n.parent())
         ++depth;
-    QByteArray text;
-    text.reserve(FSections.isEmpty() ? FLastSize : 0);
+    TSection section;
     for (TBrimAbstractNode *child : ARoot->AllNodeItems())
-        AppendNode(text, child, depth, ATeam);
-    if (text.isEmpty())
+        AppendNode(section, child, depth, ATeam);
+    if (section.Size == 0)
         return;
+    section.OrderEnd = FOrder.size();
     ASection.append_child((KeptPartTag + std::to_string(FSections.size())).c_str());
-    FSections << text;
+    FSections.push_back(std::move(section));
 }
 
-void TBrimIndexParts::AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, int ADepth, bool ATeam)
+void TBrimIndexParts::AppendNode(TSection &ASection, TBrimAbstractNode *ANode, int ADepth, bool ATeam)
 {
     if (!IsWrittenNode(ANode, ATeam))
         return;
@@ -761,10 +820,9 @@ void TBrimIndexParts::AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, in
     }
     ++FCursor;
     FOrder.push_back(part);
-    TPart *const slot = part;
-    TBrimIndexNodeValues values = TBrimIndexNodeValues::Of(ANode, ATeam);
-    if (slot->Generation == 0 || slot->Depth != ADepth || slot->HasChildren != hasChildren || !(slot->Values == values)) {
-        TPart &part = *slot;
+    if (part->Generation == 0 || part->Depth != ADepth || part->HasChildren != hasChildren
+        || !part->Values.Same(ANode, ATeam)) {
+        TBrimIndexNodeValues values = TBrimIndexNodeValues::Of(ANode, ATeam);
         pugi::xml_document scratch;
         pugi::xml_node e = scratch.append_child("page");
         values.Write(e);
@@ -775,27 +833,35 @@ void TBrimIndexParts::AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, in
         TByteArrayXmlWriter writer(printed);
         e.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8, unsigned(ADepth));
         printed.replace(" />", "/>");
-        part.Head = printed;
-        part.Tail.clear();
+        qsizetype headSize = printed.size();
+        QByteArray tail;
         if (hasChildren) {
             const QByteArray indent(qsizetype(ADepth) * 2, ' ');
-            const QByteArray tail = indent + "</page>\n";
+            tail = indent + "</page>\n";
             const QByteArray standIn = indent + "  <x/>\n";
             AssertTrue(printed.endsWith(QByteArray(standIn + tail)), QStringLiteral("An index node printed in an unexpected form."));
-            part.Head.chop(standIn.size() + tail.size());
-            part.Tail = tail;
+            headSize -= standIn.size() + tail.size();
         }
-        part.Values = std::move(values);
-        part.Depth = ADepth;
-        part.HasChildren = hasChildren;
+        part->Fresh = true;
+        part->HeadAt = FFresh.size();
+        part->HeadSize = headSize;
+        FFresh.append(printed.constData(), headSize);
+        part->TailAt = FFresh.size();
+        part->TailSize = tail.size();
+        FFresh += tail;
+        part->Values = std::move(values);
+        part->Depth = ADepth;
+        part->HasChildren = hasChildren;
         ++FPrinted;
     }
-    slot->Generation = FGeneration;
-    AText += slot->Head;
+    part->Generation = FGeneration;
+    part->NewHeadAt = ASection.Size;
+    AddRun(ASection, part->Fresh, part->HeadAt, part->HeadSize);
     if (hasChildren) {
         for (TBrimAbstractNode *child : children)
-            AppendNode(AText, child, ADepth + 1, ATeam);
-        AText += slot->Tail;
+            AppendNode(ASection, child, ADepth + 1, ATeam);
+        part->NewTailAt = ASection.Size;
+        AddRun(ASection, part->Fresh, part->TailAt, part->TailSize);
     }
 }
 
@@ -803,22 +869,38 @@ QByteArray TBrimIndexParts::Splice(const QByteArray &AEntry)
 {
     QByteArray result;
     qsizetype extra = 0;
-    for (const QByteArray &section : FSections)
-        extra += section.size();
-    result.reserve(AEntry.size() + extra);
+    for (const TSection &section : FSections)
+        extra += section.Size;
+    result.resize(AEntry.size() + extra);
+    char *out = result.data();
+    std::vector<qsizetype> bases(FSections.size(), 0);
     qsizetype from = 0;
-    for (qsizetype i = 0; i < FSections.size(); ++i) {
-        const QByteArray marker = QByteArray("<") + KeptPartTag + QByteArray::number(i) + "/>\n";
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        const QByteArray marker = QByteArray("<") + KeptPartTag + QByteArray::number(qsizetype(i)) + "/>\n";
         const qsizetype at = AEntry.indexOf(marker, from);
         AssertTrue(at >= 0, QStringLiteral("An index section lost its place."));
         // The placeholder's whole line, indentation included, gives way.
         const qsizetype lineStart = AEntry.lastIndexOf('\n', at) + 1;
-        result.append(AEntry.constData() + from, lineStart - from);
-        result += FSections.at(i);
+        out = std::copy(AEntry.constData() + from, AEntry.constData() + lineStart, out);
+        bases[i] = out - result.constData();
+        for (const TRun &run : FSections[i].Runs)
+            out = std::copy_n((run.Fresh ? FFresh : FText).constData() + run.From, run.Size, out);
         from = at + marker.size();
     }
-    result.append(AEntry.constData() + from, AEntry.size() - from);
-    FLastSize = extra;
+    out = std::copy(AEntry.constData() + from, AEntry.constData() + AEntry.size(), out);
+    result.truncate(out - result.constData());
+    // Every part now points into the text returned.
+    size_t k = 0;
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        for (; k < FSections[i].OrderEnd; ++k) {
+            TPart *part = FOrder[k];
+            part->Fresh = false;
+            part->HeadAt = bases[i] + part->NewHeadAt;
+            part->TailAt = bases[i] + part->NewTailAt;
+        }
+    }
+    FText = result;
+    FFresh.clear();
     FSections.clear();
     FLastPrinted = std::exchange(FPrinted, 0);
     // Parts of nodes not written this time (removed, freed) are dropped.
@@ -828,6 +910,7 @@ QByteArray TBrimIndexParts::Splice(const QByteArray &AEntry)
     FOrder.clear();
     FCursor = 0;
     ++FGeneration;
+    FWriting = false;
     return result;
 }
 

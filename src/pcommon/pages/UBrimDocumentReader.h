@@ -149,9 +149,10 @@ protected:
 };
 
 // The page trees of the index written from parts kept between writes: a
-// node whose written values are those of the last write takes its text
-// again, so saving one edited page prints one node. Joined, the parts are
-// the text the whole document prints.
+// node whose written values are those of the last write takes its lines
+// from the last written index again, so saving one edited page prints one
+// node and copies the rest in runs. Joined, the parts are the text the
+// whole document prints.
 class TBrimIndexParts
 {
 public:
@@ -160,10 +161,11 @@ public:
     TBrimIndexParts(const TBrimIndexParts &) = delete;
     TBrimIndexParts &operator=(const TBrimIndexParts &) = delete;
 
-    // Starts a write (forgets the sections of one that did not finish).
+    // Starts a write. One that did not reach Splice leaves nothing to take
+    // again: its parts may already describe values the kept text lacks.
     void Begin();
     // Puts a placeholder for the nodes under ARoot into the section (none
-    // when no node is written) and keeps their text for Splice.
+    // when no node is written) and plans their text for Splice.
     void WriteSection(pugi::xml_node ASection, TBrimAbstractNode *ARoot, bool ATeam);
     // The printed entry (ProjectEntryBytes) with each placeholder replaced
     // by its nodes; parts of nodes not written this time are dropped.
@@ -173,18 +175,39 @@ public:
 
 private:
     struct TPart;
-    void AppendNode(QByteArray &AText, TBrimAbstractNode *ANode, int ADepth, bool ATeam);
+    // A run of a section's text: bytes of the last written index, or of
+    // this write's fresh prints.
+    struct TRun
+    {
+        bool Fresh = false;
+        qsizetype From = 0;
+        qsizetype Size = 0;
+    };
+    struct TSection
+    {
+        std::vector<TRun> Runs;
+        qsizetype Size = 0;
+        // FOrder's end when the section was done.
+        size_t OrderEnd = 0;
+    };
+    void AppendNode(TSection &ASection, TBrimAbstractNode *ANode, int ADepth, bool ATeam);
+    void AddRun(TSection &ASection, bool AFresh, qsizetype AFrom, qsizetype ASize);
+    void Forget();
 
     std::unordered_map<const TBrimAbstractNode *, std::unique_ptr<TPart>> FParts;
     // The parts in the order the last write and this one visited them.
     std::vector<TPart *> FLastOrder;
     std::vector<TPart *> FOrder;
     size_t FCursor = 0;
-    QList<QByteArray> FSections;
+    std::vector<TSection> FSections;
+    // The index the last write returned; kept parts point into it.
+    QByteArray FText;
+    // Lines printed anew in this write.
+    QByteArray FFresh;
     quint64 FGeneration = 1;
     int FPrinted = 0;
     int FLastPrinted = 0;
-    qsizetype FLastSize = 0;
+    bool FWriting = false;
 };
 
 class TBrimMainDataWrapperBase : public TBrimDataWrapperBase

@@ -163,6 +163,35 @@ zip_int64_t DeflatedSource(void *AState, void *AData, zip_uint64_t ALength, zip_
     }
 }
 
+// How many bytes the two texts share at their start, and (of two of one
+// length) at their end without reaching into the first ABefore bytes.
+qsizetype CommonHead(const QByteArray &A, const QByteArray &B)
+{
+    const qsizetype n = std::min(A.size(), B.size());
+    if (A.constData() == B.constData())
+        return n;
+    constexpr qsizetype Block = 4096;
+    qsizetype at = 0;
+    while (at + Block <= n && std::memcmp(A.constData() + at, B.constData() + at, Block) == 0)
+        at += Block;
+    while (at < n && A[at] == B[at])
+        ++at;
+    return at;
+}
+
+qsizetype CommonTail(const QByteArray &A, const QByteArray &B, qsizetype ABefore)
+{
+    const qsizetype n = A.size() - ABefore;
+    constexpr qsizetype Block = 4096;
+    qsizetype done = 0;
+    while (done + Block <= n
+           && std::memcmp(A.constData() + A.size() - done - Block, B.constData() + B.size() - done - Block, Block) == 0)
+        done += Block;
+    while (done < n && A[A.size() - done - 1] == B[B.size() - done - 1])
+        ++done;
+    return done;
+}
+
 // Runs the jobs on up to as many threads as the machine has cores, one
 // thread for each AShare bytes of work: waking a thread costs more than a
 // little work on a busy machine. The calling thread works too.
@@ -681,6 +710,8 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
     std::sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a->Plain->size() > b->Plain->size(); });
     std::vector<QString> memoNames(jobs.size());
     std::vector<TBrimDeflateMemo::TItem> memoItems(jobs.size());
+    // How many bytes at the start of each entry are those of its memo.
+    std::vector<qsizetype> memoHeads(jobs.size(), 0);
     if (FMemo) {
         for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
             if (!FMemo->Names.contains(it.key()))
@@ -693,7 +724,8 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
                 if (item == FMemo->Items.cend())
                     continue;
                 memoItems[i] = *item;
-                if (item->Plain == *it) {
+                memoHeads[i] = CommonHead(*it, item->Plain);
+                if (memoHeads[i] == it->size() && it->size() == item->Plain.size()) {
                     jobs[i]->Stream = item->Stream;
                     jobs[i]->Crc = item->Crc;
                     jobs[i]->Done = true;
@@ -724,14 +756,21 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
         const qsizetype count = BrimDeflatePieceCount(plain.size());
         const bool memoFits = count > 1 && BrimDeflatePieceCount(memo.Plain.size()) == count
                               && memo.Pieces.size() == count && memo.PieceCrcs.size() == count;
+        // The bytes before the first change and, for an entry of the same
+        // length, after the last one are as last time: each is compared once.
+        const qsizetype head = memoHeads[j];
+        const qsizetype tail = memoFits && plain.size() == memo.Plain.size() ? CommonTail(plain, memo.Plain, head) : 0;
         for (qsizetype i = 0; i < count; ++i) {
             TPiece piece{j, i, {}, 0, false};
             if (memoFits) {
                 const auto [start, size] = BrimDeflatePieceSpan(plain.size(), i);
                 const qsizetype from = std::max<qsizetype>(0, start - (qsizetype(1) << MAX_WBITS));
                 const auto [oldStart, oldSize] = BrimDeflatePieceSpan(memo.Plain.size(), i);
+                // The piece and the window before it: all before the first
+                // change, all after the last one, or compared here.
                 if (oldStart == start && oldSize == size
-                    && std::memcmp(plain.constData() + from, memo.Plain.constData() + from, size_t(start + size - from)) == 0) {
+                    && (start + size <= head || from >= plain.size() - tail
+                        || std::memcmp(plain.constData() + from, memo.Plain.constData() + from, size_t(start + size - from)) == 0)) {
                     piece.Stream = memo.Pieces.at(i);
                     piece.Crc = memo.PieceCrcs.at(i);
                     piece.Done = true;
@@ -797,7 +836,7 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
         if (!job->Done || memoNames[i].isEmpty())
             continue;
         TBrimDeflateMemo::TItem &memo = memoItems[i];
-        if (memo.Plain != *job->Plain) {
+        if (memoHeads[i] != job->Plain->size() || memo.Plain.size() != job->Plain->size()) {
             memo.Plain = *job->Plain;
             memo.Stream = job->Stream;
             memo.Crc = job->Crc;
@@ -864,7 +903,7 @@ TBrimZipFile::TOwnPlan TBrimZipFile::PlanOwn(const std::vector<std::unique_ptr<T
     return plan;
 }
 
-QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten) const
+QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten)
 {
     const size_t originals = FDirectory->Entries.size();
     const std::vector<const TBrimZipDeflated *> &streams = APlan.Streams;
@@ -931,24 +970,57 @@ QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZi
         std::memcpy(p, stream.Stream.constData(), size_t(stream.Stream.size()));
         at += LocalSize + name.size() + stream.Stream.size();
     }
-    // The directory of what is written, for the next session over these bytes.
-    auto written = std::make_shared<TBrimZipDirectory>();
-    written->Entries.reserve(size_t(count));
-    written->Index.reserve(count);
+    // The directory of what is written, for the next session over these
+    // bytes. The one read is turned into it when no one else holds it: its
+    // entries only move, and hashing every name again would cost more than
+    // the copy of the archive.
+    std::shared_ptr<TBrimZipDirectory> written;
+    if (FDirectory.use_count() == 1)
+        written = std::const_pointer_cast<TBrimZipDirectory>(std::exchange(FDirectory, nullptr));
+    const std::shared_ptr<const TBrimZipDirectory> read = written ? written : FDirectory;
+    const bool inPlace = bool(written);
+    if (!inPlace) {
+        written = std::make_shared<TBrimZipDirectory>();
+        written->Entries.reserve(size_t(count));
+        written->Index.reserve(count);
+    }
     const qint64 cdOffset = at;
+    // An entry's place in the written directory: its place in the one read
+    // less the deleted entries before it.
+    std::vector<qint64> place(inPlace ? originals : 0);
+    qint64 kept = 0;
     for (size_t i = 0; i < originals; ++i) {
-        if (FDeleted[i])
+        if (FDeleted[i]) {
+            if (inPlace)
+                written->Index.remove(written->Entries[i].Folded);
             continue;
-        const TBrimZipDirectory::TEntry &entry = FDirectory->Entries[i];
+        }
+        const TBrimZipDirectory::TEntry &entry = read->Entries[i];
         std::memcpy(base + at, source + entry.Central, size_t(entry.CentralSize));
         Put32(base + at + 42, quint32(offsets[i]));
-        TBrimZipDirectory::TEntry moved = entry;
-        moved.End += offsets[i] - entry.Local;
+        TBrimZipDirectory::TEntry moved;
+        if (inPlace)
+            moved = std::move(written->Entries[i]);
+        else
+            moved = entry;
+        moved.End += offsets[i] - moved.Local;
         moved.Local = offsets[i];
         moved.Central = at;
-        written->Index.insert(moved.Folded, qint64(written->Entries.size()));
-        written->Entries.push_back(std::move(moved));
-        at += entry.CentralSize;
+        at += moved.CentralSize;
+        if (inPlace) {
+            place[i] = kept;
+            written->Entries[size_t(kept)] = std::move(moved);
+        } else {
+            written->Index.insert(moved.Folded, kept);
+            written->Entries.push_back(std::move(moved));
+        }
+        ++kept;
+    }
+    if (inPlace) {
+        written->Entries.resize(size_t(kept));
+        if (kept != qint64(originals))
+            for (auto it = written->Index.begin(); it != written->Index.end(); ++it)
+                it.value() = place[size_t(it.value())];
     }
     for (size_t j = 0; j < FAdded.size(); ++j) {
         if (FDeleted[originals + j])

@@ -144,7 +144,8 @@ private:
         bool Fits = false;
     };
     TOwnPlan PlanOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const;
-    QByteArray WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten) const;
+    // Turns the directory read into the written one when no one else holds it.
+    QByteArray WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZipDirectory> &AWritten);
     qint64 Locate(const QString &AName) const;
     void BuildIndex();
     [[noreturn]] void RaiseZipError(const QString &AWhat) const;
