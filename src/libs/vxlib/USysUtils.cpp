@@ -147,6 +147,14 @@ void ClearXmlNode(pugi::xml_node node)
     node.remove_children();
 }
 
+unsigned XmlChildDepth(const pugi::xml_node &node)
+{
+    unsigned depth = 1;
+    for (pugi::xml_node n = node; n.parent() && n.parent().type() != pugi::node_document; n = n.parent())
+        ++depth;
+    return depth;
+}
+
 void CopyXmlNode(pugi::xml_node dest, const pugi::xml_node &source)
 {
     if (!dest || !source)

@@ -83,6 +83,8 @@ void ClearXmlNode(pugi::xml_node node);
 void CopyXmlNode(pugi::xml_node dest, const pugi::xml_node &source);
 // The concatenated text of all descendant text nodes.
 QString XmlNodeText(const pugi::xml_node &node);
+// The indentation depth at which pugixml prints the node's children.
+unsigned XmlChildDepth(const pugi::xml_node &node);
 
 QString ReadAttrStr(const pugi::xml_node &node, const QString &name, const QString &defaultValue = QString());
 bool ReadAttrBool(const pugi::xml_node &node, const QString &name, bool defaultValue = false);

@@ -31,8 +31,8 @@ std::unique_ptr<pugi::xml_document> CreatePageDocument(TBrimAbstractDocument *AD
     // A page the editor holds keeps its elements as text: read through a
     // copy, it stays so (the preview reads the shown page).
     const TBrimPageDocument *source = APage->PageDocument();
-    pugi::xml_document copy;
     if (source->IsControlsParked()) {
+        pugi::xml_document copy;
         QString error;
         if (!LoadXmlDocument(copy, source->SaveToBytes(), &error))
             RaiseError(error);

@@ -787,9 +787,7 @@ void TBrimIndexParts::AddRun(TSection &ASection, bool AFresh, qsizetype AFrom, q
 
 void TBrimIndexParts::WriteSection(pugi::xml_node ASection, TBrimAbstractNode *ARoot, bool ATeam)
 {
-    int depth = 1;
-    for (pugi::xml_node n = ASection; n.parent() && n.parent().type() != pugi::node_document; n = n.parent())
-        ++depth;
+    const int depth = int(XmlChildDepth(ASection));
     TSection section;
     for (TBrimAbstractNode *child : ARoot->AllNodeItems())
         AppendNode(section, child, depth, ATeam);

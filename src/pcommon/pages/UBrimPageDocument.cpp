@@ -130,13 +130,29 @@ QByteArray InflateParked(const QByteArray &APacked, size_t APlainSize)
     return out;
 }
 
-// Depth at which pugixml prints the children of ANode in its document.
-unsigned ChildDepth(pugi::xml_node ANode)
+// ".//AName", compiled once per thread: compiling a query cost more than
+// running it.
+const pugi::xpath_query &DescendantQuery(const char *AName)
 {
-    unsigned depth = 0;
-    for (pugi::xml_node n = ANode; n.parent() && n.parent().type() != pugi::node_document; n = n.parent())
-        ++depth;
-    return depth + 1;
+    thread_local std::unordered_map<std::string, std::unique_ptr<pugi::xpath_query>> queries;
+    std::unique_ptr<pugi::xpath_query> &query = queries[AName];
+    if (!query)
+        query = std::make_unique<pugi::xpath_query>((std::string(".//") + AName).c_str());
+    return *query;
+}
+
+// What the master readers take from one control: the master it places
+// (once, in document order) and a count for every masterID it names.
+void NoteMasterUse(const pugi::xml_node &AControl, QStringList *AIDs, QHash<QString, int> *ARefs)
+{
+    const QString master = ReadAttrStr(AControl, QStringLiteral("masterID"), QString());
+    if (master.isEmpty())
+        return;
+    if (ARefs)
+        (*ARefs)[master] += 1;
+    if (AIDs && !master.trimmed().isEmpty() && !AIDs->contains(master)
+        && ReadAttrStr(AControl, QStringLiteral("controlTypeID"), QString()) == QLatin1String("Master"))
+        AIDs->append(master);
 }
 
 pugi::xml_node FindPlaceholder(pugi::xml_node AControls, const QByteArray &AToken)
@@ -209,20 +225,10 @@ struct TBrimControlsParking::TState
 
     void Visit(pugi::xml_node AElement)
     {
-        const auto one = [this](pugi::xml_node c) {
-            const QString master = ReadAttrStr(c, QStringLiteral("masterID"), QString());
-            if (master.isEmpty())
-                return;
-            MasterRefs[master] += 1;
-            if (ReadAttrStr(c, QStringLiteral("controlTypeID"), QString()) == QLatin1String("Master") &&
-                !master.trimmed().isEmpty() && !MasterIDs.contains(master))
-                MasterIDs.append(master);
-        };
         if (qstrcmp(AElement.name(), "control") == 0)
-            one(AElement);
-        thread_local const pugi::xpath_query controls(".//control");
-        for (const pugi::xpath_node &xn : controls.evaluate_node_set(AElement))
-            one(xn.node());
+            NoteMasterUse(AElement, &MasterIDs, &MasterRefs);
+        for (const pugi::xpath_node &xn : DescendantQuery("control").evaluate_node_set(AElement))
+            NoteMasterUse(xn.node(), &MasterIDs, &MasterRefs);
     }
 };
 
@@ -234,7 +240,7 @@ TBrimControlsParking::TBrimControlsParking(TBrimAbstractPageDocument &ADoc, pugi
     if (ASource == ADoc.RawControlsData())
         ADoc.UnparkControls();
     const pugi::xml_node controls = ADoc.RawControlsData();
-    FState->Depth = ChildDepth(controls);
+    FState->Depth = XmlChildDepth(controls);
     // Text between elements is printed by its neighbours' rules, not alone:
     // such (hand-made) pages stay a tree.
     for (pugi::xml_node c = ASource.first_child(); c; c = c.next_sibling())
@@ -329,9 +335,9 @@ void TBrimControlsParking::Edit(TBrimAbstractPageDocument &ADoc, const char *ANa
     // Most pages hold none of what is looked for: nothing to read back.
     if (!text.contains(QByteArray(QByteArray("<") + AName)))
         return;
-    const pugi::xpath_query query((std::string(".//") + AName).c_str());
+    const pugi::xpath_query &query = DescendantQuery(AName);
     TState state;
-    state.Depth = ChildDepth(ADoc.RawControlsData());
+    state.Depth = XmlChildDepth(ADoc.RawControlsData());
     // One element at a time in a scratch tree, printed again once edited.
     pugi::xml_document scratch;
     pugi::xml_node holder = scratch.append_child("controls");
@@ -369,13 +375,8 @@ void TBrimAbstractPageDocument::EditControls(const char *AName, const std::funct
     const pugi::xml_node controls = GetControlsData();
     if (!controls)
         return;
-    // Compiled once per thread: compiling a query cost more than running it.
-    thread_local std::unordered_map<std::string, std::unique_ptr<pugi::xpath_query>> queries;
-    std::unique_ptr<pugi::xpath_query> &query = queries[AName];
-    if (!query)
-        query = std::make_unique<pugi::xpath_query>((std::string(".//") + AName).c_str());
     QList<pugi::xml_node> nodes;
-    for (const pugi::xpath_node &xn : query->evaluate_node_set(controls))
+    for (const pugi::xpath_node &xn : DescendantQuery(AName).evaluate_node_set(controls))
         nodes << xn.node();
     for (pugi::xml_node n : nodes)
         AEdit(n);
@@ -690,15 +691,8 @@ QStringList TBrimPageDocument::GetAllRefMasterID() const
 {
     // Kept elements were looked at as they were put aside.
     QStringList ids = FParked ? FParked->MasterIDs : QStringList();
-    for (const pugi::xpath_node &xn : FXmlDocument->select_nodes("//control")) {
-        pugi::xml_node c = xn.node();
-        if (ReadAttrStr(c, QStringLiteral("controlTypeID"), QString()) != QLatin1String("Master"))
-            continue;
-        QString id = ReadAttrStr(c, QStringLiteral("masterID"), QString());
-        if (id.trimmed().isEmpty() || ids.contains(id))
-            continue;
-        ids.append(id);
-    }
+    for (const pugi::xpath_node &xn : FXmlDocument->select_nodes("//control"))
+        NoteMasterUse(xn.node(), &ids, nullptr);
     return ids;
 }
 
@@ -710,11 +704,8 @@ QHash<QString, int> TBrimPageDocument::GetMasterReference() const
     pugi::xml_node controls = GetControlsData();
     if (!controls)
         return counts;
-    for (const pugi::xpath_node &xn : controls.select_nodes(".//control")) {
-        QString id = ReadAttrStr(xn.node(), QStringLiteral("masterID"), QString());
-        if (!id.isEmpty())
-            counts[id] += 1;
-    }
+    for (const pugi::xpath_node &xn : DescendantQuery("control").evaluate_node_set(controls))
+        NoteMasterUse(xn.node(), nullptr, &counts);
     return counts;
 }
 
