@@ -81,7 +81,7 @@ TEST_F(ProjectFileTest, IndexFromKeptNodePartsIsTheIndexPrintedWhole)
 
 // A write that stops before its parts are joined (a failure while the index
 // is built) leaves nothing stale: the next one prints every node anew.
-TEST_F(ProjectFileTest, IndexPartsAfterAnUnfinishedWriteAreThePrintAgain)
+TEST_F(ProjectFileTest, AnUnfinishedIndexWriteLeavesNoPartsToTakeAgain)
 {
     auto doc = NewWebDocument();
     TBrimModule *folder = doc->AddModule(doc->MainModule(), QStringLiteral("Folder"));
