@@ -231,4 +231,66 @@ TEST_F(MainWindowReplaceTest, CurrentPageTakesItsMastersAndLeavesOtherPages)
     EXPECT_EQ(ReplaceStoredText(MasterNode, MasterTextID), QStringLiteral("ab master"));
 }
 
+// A stored table keeps a text for each cell beside its own; the cells are read
+// from theirs when the table's text does not fit them. A replacement in a page
+// not shown, or in a master, changes both, and undo brings both back.
+TEST_F(MainWindowReplaceTest, AStoredTableKeepsItsCellsWithItsText)
+{
+    Display->OpenPage(Third);
+    ASSERT_EQ(W->CurrentPage(), Third);
+    TBrimComponent *onPage = Window->InsertComFromLibrary(QStringLiteral("Table"), false, 20, 100);
+    TBrimComponent *inMaster = Window->InsertComFromLibrary(QStringLiteral("Table"), false, 20, 400);
+    ASSERT_TRUE(onPage && inMaster);
+    const QString tableID = onPage->ID();
+    const QString masterTableID = inMaster->ID();
+    W->ActiveGroup()->SelOneItem(inMaster);
+    auto *instance = dynamic_cast<IBrimMasterInstance *>(W->Master(false, QString()));
+    ASSERT_NE(instance, nullptr);
+    TBrimMasterPage *master = Window->ProjectManager()->Document()->FindMasterByID(instance->GetMasterID());
+    ASSERT_NE(master, nullptr);
+    Display->OpenPage(Home);
+    ASSERT_EQ(W->CurrentPage(), Home);
+
+    // The table's own text and each of its cells' texts, as stored.
+    auto stored = [](TBrimAbstractPage *APage, const QString &AID) {
+        const pugi::xml_node c = ReplaceStoredControl(APage, AID);
+        QStringList texts{URLDecode(XmlNodeText(GetChildNode(c, QStringLiteral("text"))))};
+        for (pugi::xml_node cell = c.child("cells").first_child(); cell; cell = cell.next_sibling())
+            texts << URLDecode(XmlNodeText(GetChildNode(cell, QStringLiteral("text"))));
+        return texts;
+    };
+    const QStringList pageBefore = stored(Third, tableID);
+    const QStringList masterBefore = stored(master, masterTableID);
+    ASSERT_GT(pageBefore.size(), 2);
+    ASSERT_GT(masterBefore.size(), 2);
+    ASSERT_TRUE(pageBefore.at(1).contains(QLatin1String("Column")));
+    const int expected = int(pageBefore.first().count(QLatin1String("Column")) +
+                             masterBefore.first().count(QLatin1String("Column")));
+    ASSERT_GT(expected, 0);
+
+    EXPECT_EQ(ReplaceThroughDialog(QStringLiteral("Column"), QStringLiteral("Kolumn"), true),
+              QStringLiteral("Made %1 replacement(s) in 2 page(s) or master(s).").arg(expected));
+    auto replaced = [](QStringList ATexts) {
+        ATexts.replaceInStrings(QStringLiteral("Column"), QStringLiteral("Kolumn"));
+        return ATexts;
+    };
+    EXPECT_EQ(stored(Third, tableID), replaced(pageBefore));
+    EXPECT_EQ(stored(master, masterTableID), replaced(masterBefore));
+
+    // The master's step is the open page's: its cells come back with its text.
+    Window->Action(QStringLiteral("Act_Undo"))->trigger();
+    EXPECT_EQ(stored(master, masterTableID), masterBefore);
+    // The page's step waits on its own stack; undone there, the table's
+    // cells follow its text into what is stored when the page is left.
+    Display->OpenPage(Third);
+    ASSERT_EQ(W->CurrentPage(), Third);
+    auto *table = dynamic_cast<TBrimTextComponent *>(W->RootGroup()->GetComByID(tableID, true));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->MultiLineText(), replaced({pageBefore.first()}).first());
+    Window->Action(QStringLiteral("Act_Undo"))->trigger();
+    EXPECT_EQ(table->MultiLineText(), pageBefore.first());
+    Display->OpenPage(Home);
+    EXPECT_EQ(stored(Third, tableID), pageBefore);
+}
+
 } // namespace

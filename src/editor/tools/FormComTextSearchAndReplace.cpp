@@ -88,6 +88,20 @@ pugi::xml_node FindStoredControl(pugi::xml_node ANode, const QString &AControlID
     return found;
 }
 
+// The cells of a stored table: each keeps its own text beside the table's,
+// and the cells are read from theirs when the table's text does not fit
+// them, so a stored replacement changes both.
+std::vector<pugi::xml_node> StoredTableCells(pugi::xml_node AControl)
+{
+    std::vector<pugi::xml_node> cells;
+    if (ReadAttrStr(AControl, QStringLiteral("controlTypeID")) != QLatin1String("Table"))
+        return cells;
+    for (pugi::xml_node cell = AControl.child("cells").first_child(); cell; cell = cell.next_sibling())
+        if (cell.type() == pugi::node_element)
+            cells.push_back(cell);
+    return cells;
+}
+
 QString TextPropertyNameOf(TBrimComponent *ACom)
 {
     return ACom->HasPublishedProperty(QStringLiteral("MultilineText")) ? QStringLiteral("MultilineText")
@@ -125,9 +139,9 @@ void TTextReplaceCmd::AddLive(const QString &AKey, const QString &AOldText, cons
 }
 
 void TTextReplaceCmd::AddStored(const QString &AMasterID, const QString &AControlID, const QString &AOldText,
-                                const QString &ANewText)
+                                const QString &ANewText, int ACell)
 {
-    FStored.push_back({AMasterID, AControlID, AOldText, ANewText});
+    FStored.push_back({AMasterID, AControlID, AOldText, ANewText, ACell});
 }
 
 void TTextReplaceCmd::Apply(bool AOld)
@@ -155,13 +169,18 @@ void TTextReplaceCmd::Apply(bool AOld)
         if (!master || !master->MasterDocument())
             continue;
         pugi::xml_node c = FindStoredControl(master->MasterDocument()->ControlsData(), e.ControlID);
-        pugi::xml_node textNode = c ? GetChildNode(c, QStringLiteral("text")) : pugi::xml_node();
+        pugi::xml_node holder = c;
+        if (c && e.Cell >= 0) {
+            const std::vector<pugi::xml_node> cells = StoredTableCells(c);
+            holder = size_t(e.Cell) < cells.size() ? cells[size_t(e.Cell)] : pugi::xml_node();
+        }
+        pugi::xml_node textNode = holder ? GetChildNode(holder, QStringLiteral("text")) : pugi::xml_node();
         if (!textNode)
             continue;
         // A master edited since keeps its newer text.
         if (URLDecode(XmlNodeText(textNode)) != (AOld ? e.NewText : e.OldText))
             continue;
-        WriteChildStr(c, QStringLiteral("text"), URLEncode(AOld ? e.OldText : e.NewText));
+        WriteChildStr(holder, QStringLiteral("text"), URLEncode(AOld ? e.OldText : e.NewText));
         master->SetIsModified(true);
     }
 }
@@ -225,25 +244,36 @@ int TTextSearchReplacer::ReplaceStored(TBrimAbstractPage *APage, const QString &
         return 0;
     const bool isMaster = dynamic_cast<TBrimMasterPage *>(APage) != nullptr;
     int count = 0;
+    bool changed = false;
     ForEachStoredControl(doc->ControlsData(), QString(), isMaster, [&](pugi::xml_node c, const QString &APath) {
-        const pugi::xml_node textNode = GetChildNode(c, QStringLiteral("text"));
-        if (!textNode)
-            return;
-        const QString old = URLDecode(XmlNodeText(textNode));
-        if (old.isEmpty())
-            return;
-        const TTextReplaceOutcome out = ReplaceTextOccurrences(old, AFind, AReplace);
-        if (out.Text == old)
-            return;
-        WriteChildStr(c, QStringLiteral("text"), URLEncode(out.Text));
-        count += out.Count;
         const QString id = ReadAttrStr(c, QStringLiteral("controlID"));
-        if (isMaster && AMasterCmd)
-            AMasterCmd->AddStored(APage->ID(), id, old, out.Text);
-        else if (!isMaster && APageCmd)
-            APageCmd->AddLive(APath + u'|' + id, old, out.Text);
+        // Replaces in the "text" child of AHolder; the number replaced.
+        auto replaceIn = [&](pugi::xml_node AHolder, int ACell) {
+            const pugi::xml_node textNode = GetChildNode(AHolder, QStringLiteral("text"));
+            if (!textNode)
+                return 0;
+            const QString old = URLDecode(XmlNodeText(textNode));
+            const TTextReplaceOutcome out = ReplaceTextOccurrences(old, AFind, AReplace);
+            if (out.Count == 0)
+                return 0;
+            WriteChildStr(AHolder, QStringLiteral("text"), URLEncode(out.Text));
+            changed = true;
+            if (isMaster && AMasterCmd)
+                AMasterCmd->AddStored(APage->ID(), id, old, out.Text, ACell);
+            else if (!isMaster && APageCmd && ACell < 0)
+                APageCmd->AddLive(APath + u'|' + id, old, out.Text);
+            return out.Count;
+        };
+        const int own = replaceIn(c, -1);
+        // A live table's cells follow its text (undone with it on a page);
+        // they count only when its own text did not hold the match.
+        int inCells = 0;
+        const std::vector<pugi::xml_node> cells = StoredTableCells(c);
+        for (size_t i = 0; i < cells.size(); ++i)
+            inCells += replaceIn(cells[i], int(i));
+        count += own > 0 ? own : inCells;
     });
-    if (count > 0)
+    if (changed)
         APage->SetIsModified(true);
     return count;
 }

@@ -32,8 +32,9 @@ TTextReplaceOutcome ReplaceTextOccurrences(const QString &AText, const QString &
 
 // The undo step of one replacement on one page: the texts of its live
 // components (by component key) and of the masters changed with it (in their
-// stored XML, by master and component ID). A text is only put back while it
-// still reads as the replacement left it.
+// stored XML, by master and component ID, and for a table's cell by its place
+// in the table's cell list). A text is only put back while it still reads as
+// the replacement left it.
 class TTextReplaceCmd : public TCommandBase
 {
 public:
@@ -49,11 +50,13 @@ public:
         QString ControlID;
         QString OldText;
         QString NewText;
+        // A cell of a table; -1 for the component's own text.
+        int Cell = -1;
     };
 
     void AddLive(const QString &AKey, const QString &AOldText, const QString &ANewText);
     void AddStored(const QString &AMasterID, const QString &AControlID, const QString &AOldText,
-                   const QString &ANewText);
+                   const QString &ANewText, int ACell = -1);
     const std::vector<TLiveEntry> &LiveEntries() const { return FLive; }
     const std::vector<TStoredEntry> &StoredEntries() const { return FStored; }
 
