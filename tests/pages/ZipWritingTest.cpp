@@ -293,6 +293,46 @@ TEST_F(ProjectFileTest, DamagedPageEntryIsNamedWhenTheProjectOpens)
     EXPECT_EQ(buffer.data(), damaged);
 }
 
+// A page without its thumbnail gets a new one: a damaged thumbnail is left
+// out and the project opens, while a damaged page still stops it (above).
+TEST_F(ProjectFileTest, ADamagedThumbnailIsLeftOutAndTheProjectOpens)
+{
+    auto doc = NewWebDocument();
+    TBrimPage *page = doc->AddPage(doc->MainModule(), QStringLiteral("A"));
+    TBrimPage *other = doc->AddPage(doc->MainModule(), QStringLiteral("B"));
+    page->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") = "kept";
+    for (TBrimPage *p : {page, other}) {
+        QImage picture(BrimThumbSize, BrimThumbSize, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y * 13) % 251, (x * y) % 253, p == page ? 40 : 200));
+        p->SetThumb(picture);
+    }
+    const QByteArray good = WriteFull(*doc);
+    TBrimZipFile zip;
+    zip.Open(good, false);
+    const QByteArray raw = zip.RawData(page->GetThumbPath());
+    ASSERT_GT(raw.size(), 100);
+    QByteArray damaged = good;
+    const qsizetype at = damaged.indexOf(raw);
+    ASSERT_GE(at, 0);
+    damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
+
+    QBuffer buffer;
+    buffer.setData(damaged);
+    buffer.open(QIODevice::ReadOnly);
+    TBrimDocument opened;
+    ASSERT_NO_THROW(opened.Open(buffer, omReadWrite, QStringLiteral("Demo")));
+    EXPECT_EQ(buffer.data(), damaged);
+    TBrimAbstractPage *reread = opened.FindPageByID(page->ID());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(reread->IsNeedMakeThumb());
+    EXPECT_FALSE(opened.FindPageByID(other->ID())->Thumb().isNull());
+    EXPECT_TRUE(reread->AbstractPageDocument()->XmlDocument().find_node([](const pugi::xml_node &n) {
+        return QByteArray(n.attribute("controlID").value()) == "kept";
+    }));
+}
+
 TEST_F(ProjectFileTest, SaveThatFailsOnTheWayToDiskKeepsTheOldFile)
 {
     auto doc = NewWebDocument();

@@ -1,6 +1,7 @@
 #include "UBrimDocument.h"
 
 #include "UProjectManagerFactory.h"
+#include "UProjectMessages.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -303,15 +304,41 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     // 11. raw entries into the store; reading every entry also checks it
     auto *store = dynamic_cast<TProjectDefaultDocumentDataStore *>(FDocumentDataStore.get());
     QStringList paths;
+    QStringList thumbs;
+    const QString thumbFolder = BrimThumbFolder + u'/';
     for (const QString &path : FDocumentStrategy->GetFileNames())
-        if (!path.startsWith(BrimImageFolder) && !path.endsWith(u'/'))
+        if (path.startsWith(thumbFolder))
+            thumbs << path;
+        else if (!path.startsWith(BrimImageFolder) && !path.endsWith(u'/'))
             paths << path;
-    QList<QByteArray> contents;
-    if (auto *zip = dynamic_cast<TProjectDefaultDocumentStrategy *>(FDocumentStrategy.get()))
-        contents = zip->LoadMany(paths);
-    else
-        for (const QString &path : paths)
-            contents << StrategyRead(path);
+    auto *zip = dynamic_cast<TProjectDefaultDocumentStrategy *>(FDocumentStrategy.get());
+    auto readAll = [&](const QStringList &APaths) {
+        if (zip)
+            return zip->LoadMany(APaths);
+        QList<QByteArray> read;
+        for (const QString &path : APaths)
+            read << StrategyRead(path);
+        return read;
+    };
+    QList<QByteArray> contents = readAll(paths);
+    // A page without its thumbnail gets a new one: a damaged thumbnail is
+    // left out rather than refusing the whole project.
+    QList<QByteArray> thumbContents;
+    try {
+        thumbContents = readAll(thumbs);
+    } catch (const std::exception &) {
+        const QStringList all = std::exchange(thumbs, {});
+        for (const QString &path : all) {
+            try {
+                thumbContents << readAll({path}).constFirst();
+                thumbs << path;
+            } catch (const std::exception &e) {
+                Log()->Warn(QStringLiteral("A damaged page thumbnail is made again: ") + ErrorText(e));
+            }
+        }
+    }
+    paths += thumbs;
+    contents += thumbContents;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (store)
             store->AddBytes(paths.at(i), contents.at(i));
