@@ -261,7 +261,10 @@ void TBrimPropPanelContainer::BuildParts()
     FPageLinkPanel->FOnPropertyValueChange = FOnPropertyValueChange;
     SetProjectManager(FProjectManager);
     SetPageWorker(FPageWorker);
-    ReturnToTabPlace(this, {FSwitchBar, FLayout_Prop, FLayout_Interaction, FStylePanel});
+    // Tab walks the properties tab as it is laid out: position, size, text,
+    // then the common panel (the panels are made in another order).
+    ReturnToTabPlace(this, {FSwitchBar, FLayout_Prop, FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2,
+                            FCommonPropPanelScrollBox, FLayout_Interaction, FStylePanel});
     if (OnPartsBuilt)
         OnPartsBuilt();
 }

@@ -169,6 +169,21 @@ TEST_F(MainWindowLatePanelsTest, ThePanelsEditorsFollowThePropertyAreaInTheTabOr
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, field);
     EXPECT_TRUE(props->isAncestorOf(next)) << next->metaObject()->className();
+
+    // Tab walks the position and size fields as they stand: X, Y, W, H.
+    QList<TVxSpinBox *> boxes;
+    for (const char *prop : {"X", "Y", "Width", "Height"}) {
+        boxes << qobject_cast<TVxSpinBox *>(RowEditor(QString::fromLatin1(prop)));
+        ASSERT_NE(boxes.last(), nullptr) << prop;
+    }
+    QLineEdit *first = boxes.first()->findChild<QLineEdit *>();
+    ASSERT_TRUE(ClickWhenReady(first));
+    ASSERT_TRUE(QTest::qWaitFor([first] { return first->hasFocus(); }, 3000));
+    for (qsizetype i = 1; i < boxes.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        EXPECT_TRUE(now && (now == boxes.at(i) || boxes.at(i)->isAncestorOf(now))) << "Tab " << i;
+    }
 }
 
 } // namespace
