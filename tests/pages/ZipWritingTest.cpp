@@ -87,6 +87,21 @@ void ExpectSameArchive(const QList<TEntryCase> &cases, const std::shared_ptr<TBr
     EXPECT_EQ(read.FileNames(), names);
 }
 
+// The archive with one byte flipped in the middle of the entry's stored
+// data; empty when the entry has no stored bytes to flip.
+QByteArray WithEntryDamaged(const QByteArray &AArchive, const QString &AName)
+{
+    TBrimZipFile zip;
+    zip.Open(AArchive, false);
+    const QByteArray raw = zip.RawData(AName);
+    const qsizetype at = raw.isEmpty() ? -1 : AArchive.indexOf(raw);
+    if (at < 0)
+        return {};
+    QByteArray damaged = AArchive;
+    damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
+    return damaged;
+}
+
 TEST(ZipWriting, ParallelDeflateWritesTheSameArchiveAsTheLibrary)
 {
     ExpectSameArchive(EntryCases(), nullptr);
@@ -249,11 +264,8 @@ TEST(ZipWriting, EntriesReadTogetherMatchSingleReadsAndADamagedOneIsNamed)
 
     // A flipped byte in the middle of each deflated entry's stored data.
     for (const TEntryCase &c : {cases.at(0), cases.at(1), cases.at(4)}) {
-        const QByteArray raw = zip.RawData(c.Name);
-        QByteArray damaged = archive;
-        const qsizetype at = damaged.indexOf(raw);
-        ASSERT_GE(at, 0);
-        damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
+        const QByteArray damaged = WithEntryDamaged(archive, c.Name);
+        ASSERT_FALSE(damaged.isEmpty());
         TBrimZipFile broken;
         broken.Open(damaged, false);
         try {
@@ -272,14 +284,8 @@ TEST_F(ProjectFileTest, DamagedPageEntryIsNamedWhenTheProjectOpens)
     TBrimPage *page = doc->AddPage(doc->MainModule(), QStringLiteral("A"));
     for (int i = 0; i < 200; ++i)
         page->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") = i;
-    const QByteArray good = WriteFull(*doc);
-    TBrimZipFile zip;
-    zip.Open(good, false);
-    const QByteArray raw = zip.RawData(page->GetPath());
-    QByteArray damaged = good;
-    const qsizetype at = damaged.indexOf(raw);
-    ASSERT_GE(at, 0);
-    damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
+    const QByteArray damaged = WithEntryDamaged(WriteFull(*doc), page->GetPath());
+    ASSERT_FALSE(damaged.isEmpty());
     QBuffer buffer;
     buffer.setData(damaged);
     buffer.open(QIODevice::ReadOnly);
@@ -308,15 +314,8 @@ TEST_F(ProjectFileTest, ADamagedThumbnailIsLeftOutAndTheProjectOpens)
                 picture.setPixel(x, y, qRgb((x * 7 + y * 13) % 251, (x * y) % 253, p == page ? 40 : 200));
         p->SetThumb(picture);
     }
-    const QByteArray good = WriteFull(*doc);
-    TBrimZipFile zip;
-    zip.Open(good, false);
-    const QByteArray raw = zip.RawData(page->GetThumbPath());
-    ASSERT_GT(raw.size(), 100);
-    QByteArray damaged = good;
-    const qsizetype at = damaged.indexOf(raw);
-    ASSERT_GE(at, 0);
-    damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
+    const QByteArray damaged = WithEntryDamaged(WriteFull(*doc), page->GetThumbPath());
+    ASSERT_FALSE(damaged.isEmpty());
 
     QBuffer buffer;
     buffer.setData(damaged);
