@@ -1098,7 +1098,7 @@ std::optional<TCloudService::TShareInfo> TCloudService::Share(const QString &ASh
     if (!pattern.match(AShareKey).hasMatch() || !EnsureSchema())
         return std::nullopt;
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT p.id, p.title, s.password, p.account_id FROM cloud_publish s"
+    q.prepare(QStringLiteral("SELECT p.id, p.title, s.password, p.account_id, s.config FROM cloud_publish s"
                              " JOIN cloud_projects p ON p.id = s.project_id WHERE s.share_key = ? AND s.published = 1"));
     q.addBindValue(AShareKey);
     if (!TServiceStore::Exec(q) || !q.next())
@@ -1108,6 +1108,7 @@ std::optional<TCloudService::TShareInfo> TCloudService::Share(const QString &ASh
     info.Title = q.value(1).toString();
     info.Password = q.value(2).toString();
     info.AccountId = q.value(3).toLongLong();
+    info.Config = q.value(4).toString();
     const QList<TCloudVersion> versions = VersionsOf(info.ProjectId);
     if (versions.isEmpty())
         return std::nullopt;

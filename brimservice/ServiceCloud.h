@@ -100,6 +100,7 @@ public:
         int PageCount = 0;
         int Version = 0;
         qint64 AccountId = 0;
+        QString Config; // the stored publish settings (JSON text)
     };
     std::optional<TShareInfo> Share(const QString &AShareKey);
     // The project file of a version, built from its stored entries.

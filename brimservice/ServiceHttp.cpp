@@ -56,6 +56,11 @@ const TPage KPages[] = {
      "Your nickname is changed in Brimlake: open your account from the avatar button and press the "
      "pencil next to the name. The administrator of this service manages everything else."},
     {"/redirect/joinqqgroup", "Community", "Talk to the other members of your team about Brimlake."},
+    {"/help/cloud", "Personal cloud",
+     "Your projects can be kept on this service: press Sync in Brimlake to upload the open project or take "
+     "the newer version of another computer. Publish makes a share address that shows the prototype in a "
+     "browser, with a password when you set one; Cloud projects lists your projects, their revisions and "
+     "their share addresses."},
     {"/team/join", "Join a team",
      "You were invited to a team of this Brimlake service. Sign in to Brimlake with your account, open "
      "\"My team\" from the start page or the main menu, paste this link and press Join."},
@@ -74,7 +79,7 @@ QByteArray PageHtml(const TPage &APage)
 
 } // namespace
 
-TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QObject(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore, FTeams), FTeamProjects(ACore, FTeams, FCloud), FArticles(ACore)
+TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : QObject(AParent), FCore(ACore), FTemplates(ACore), FTeams(ACore), FFeedback(ACore), FHandoff(ACore), FCloud(ACore), FDesign(ACore), FStyles(ACore, FTeams), FUserLibs(ACore, FTeams), FTeamProjects(ACore, FTeams, FCloud), FArticles(ACore), FSharePackages(ACore, FCloud, FTeamProjects)
 {
 }
 
@@ -146,6 +151,7 @@ qint64 TServiceHttpServer::BodyLimit(const QByteArray &AMethod, const QString &A
     if (projects.contains(endpoint))
         return TCloudService::MaxPatchBytes + 8 * MB;
     static const QStringList archives = {
+        QStringLiteral("/sync/sharepackage"), QStringLiteral("/coprojectsync/sharepackage"),
         QStringLiteral("/template/upload"), QStringLiteral("/lib/upload"),  QStringLiteral("/lib/patch"),
         QStringLiteral("/style/upload"),    QStringLiteral("/style/patch"), QStringLiteral("/style/sync"),
         QStringLiteral("/coprojectsync/check")};
@@ -240,6 +246,10 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         result = FTemplates.Download(ARequest.Value(QStringLiteral("id")), true, client);
     } else if (AEndpoint == QLatin1String("/template/upload")) {
         result = FTemplates.Upload(token, ARequest.Form, ARequest.Files.value(QStringLiteral("file")), client);
+    } else if (TSharePackageService::Handles(AEndpoint)) {
+        result = FSharePackages.Upload(AEndpoint, ARequest, client);
+        ACode = result.Code;
+        return TopLevelEnvelope(result);
     } else if (TTeamProjectService::Handles(AEndpoint)
                || (AEndpoint == QLatin1String("/project/reviewnotify")
                    && FTeamProjects.IsProject(ARequest.Value(QStringLiteral("id")).trimmed()))) {
@@ -247,6 +257,13 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         ACode = result.Code;
         if (TTeamProjectService::IsTopLevelReply(AEndpoint))
             return TopLevelEnvelope(result);
+        // A refused upload says so with its status too, the envelope in the
+        // body telling why.
+        if (result.Code == scTeamRefused && TTeamProjectService::IsUpload(AEndpoint)) {
+            THttpReply refused = Envelope(result);
+            refused.Status = 403;
+            return refused;
+        }
     } else if (TUserLibService::Handles(AEndpoint)) {
         result = FUserLibs.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
@@ -268,6 +285,8 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
     } else if (AEndpoint == QLatin1String("/software/checkNewerVersionForBrimupV2")) {
         result = FFeedback.CheckNewerVersion(
             FDataFolder.isEmpty() ? QString() : FDataFolder + QStringLiteral("/release.json"), ARequest);
+        FReleases.AddDownload(FDataFolder, result, ARequest.Value(QStringLiteral("platform")),
+                              ARequest.Value(QStringLiteral("version")), client);
     } else if (AEndpoint == QLatin1String("/article/random")) {
         result = FArticles.Random(token, client);
     } else if (AEndpoint == QLatin1String("/test/proxy")) {
@@ -345,6 +364,9 @@ THttpReply TServiceHttpServer::Page(const QString &APath) const
 
 THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRequest &ARequest)
 {
+    // "<key>/<token>/<member>": the published prototype.
+    if (const qsizetype slash = ARest.indexOf(QLatin1Char('/')); slash > 0 && ARest.mid(slash + 1) != QLatin1String("download"))
+        return FSharePackages.Member(ARest.left(slash), ARest.mid(slash + 1), ClientOf(ARequest));
     const bool download = ARest.endsWith(QLatin1String("/download"));
     const QString key = download ? ARest.chopped(9) : ARest;
     std::optional<TCloudService::TShareInfo> info = FCloud.Share(key);
@@ -386,6 +408,12 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
                 *bytes,
                 {{"Content-Disposition", "attachment; filename=\"project.bl\""}, {"Cache-Control", "no-store"}}};
     }
+    // A published prototype opens at once, or once the password was typed.
+    if (open && !download)
+        if (const std::optional<QString> entry = FSharePackages.EntryPath(key))
+            return {303, "text/plain; charset=utf-8", "see the prototype\n", {{"Location", entry->toUtf8()},
+                                                                               {"Cache-Control", "no-store"},
+                                                                               {"Referrer-Policy", "no-referrer"}}};
     const QString title = info->Title.toHtmlEscaped();
     QString body;
     if (!open) {
@@ -487,6 +515,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
         reply = StoredFileReply(FCloud.DownloadFile(ARequest.Path.mid(15)), "application/octet-stream");
     } else if (ARequest.Path.startsWith(QLatin1String("/share/"))) {
         reply = CloudShare(ARequest.Path.mid(7), ARequest);
+    } else if (ARequest.Path.startsWith(QLatin1String("/release/"))) {
+        reply = TReleaseService::File(FDataFolder, ARequest.Path.mid(9));
     } else if (ARequest.Path.startsWith(QLatin1String("/teamfiles/"))) {
         reply = StoredFileReply(FTeamProjects.DownloadFile(ARequest.Path.mid(11)), "application/octet-stream");
     } else if (ARequest.Path.startsWith(QLatin1String("/libfiles/"))) {

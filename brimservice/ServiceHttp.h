@@ -10,7 +10,9 @@
 #include "ServiceHandoff.h"
 #include "ServiceDesign.h"
 #include "ServiceHttpConnection.h"
+#include "ServiceReleases.h"
 #include "ServiceRequest.h"
+#include "ServiceSharePackages.h"
 #include "ServiceStyles.h"
 #include "ServiceTeamProjects.h"
 #include "ServiceTeams.h"
@@ -85,6 +87,8 @@ private:
     TUserLibService FUserLibs;
     TTeamProjectService FTeamProjects;
     TArticleService FArticles;
+    TSharePackageService FSharePackages;
+    TReleaseService FReleases;
     QString FPublicBase;
     std::unique_ptr<QTcpServer> FListener;
     std::optional<QSslConfiguration> FSsl;

@@ -358,6 +358,13 @@ bool TTeamProjectService::IsTopLevelReply(const QString &AEndpoint)
            || AEndpoint == QLatin1String("/coprojectlock/getlocks");
 }
 
+bool TTeamProjectService::IsUpload(const QString &AEndpoint)
+{
+    static const QStringList uploads = {QStringLiteral("/coprojectsync/check"), QStringLiteral("/coprojectsync/pull"),
+                                        QStringLiteral("/coprojectsync/merge"), QStringLiteral("/coprojectsync/push")};
+    return uploads.contains(AEndpoint);
+}
+
 bool TTeamProjectService::IsProjectEntryName(const QString &AName)
 {
     static const QStringList settings = {QStringLiteral("Config/Preview.xml"), QStringLiteral("Config/Colors.xml"),
@@ -1579,10 +1586,11 @@ std::optional<TCloudService::TShareInfo> TTeamProjectService::Share(const QStrin
     if (!pattern.match(AShareKey).hasMatch() || !EnsureSchema())
         return std::nullopt;
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT id FROM team_projects WHERE share_key = ? AND published = 1"));
+    q.prepare(QStringLiteral("SELECT id, config FROM team_projects WHERE share_key = ? AND published = 1"));
     q.addBindValue(AShareKey);
     if (!TpExec(q) || !q.next())
         return std::nullopt;
+    const QString config = q.value(1).toString();
     const std::optional<TTeamProjectRow> p = Project(q.value(0).toString());
     if (!p)
         return std::nullopt;
@@ -1592,6 +1600,7 @@ std::optional<TCloudService::TShareInfo> TTeamProjectService::Share(const QStrin
     info.Password = p->Password;
     info.Version = p->Version;
     info.AccountId = 0;
+    info.Config = config;
     const QHash<QString, QPair<int, bool>> versions = NodeVersions(p->Id);
     for (auto it = versions.cbegin(); it != versions.cend(); ++it)
         if (!it.value().second)

@@ -63,6 +63,8 @@ public:
     static bool Handles(const QString &AEndpoint);
     // Replies whose data stands beside "code" and "message".
     static bool IsTopLevelReply(const QString &AEndpoint);
+    // The team sync requests that carry a project file or a diff.
+    static bool IsUpload(const QString &AEndpoint);
     TServiceResult Answer(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
     // True when the ID names a stored team project (review notices).
     bool IsProject(const QString &AID);

@@ -438,6 +438,8 @@ bool TFrm_Main::FormCloseQuery()
 void TFrm_Main::closeEvent(QCloseEvent *e)
 {
     if (!FormCloseQuery()) {
+        // The installer waits for the next time the user chooses it.
+        FInstallerPath.clear();
         e->ignore();
         return;
     }
@@ -445,6 +447,7 @@ void TFrm_Main::closeEvent(QCloseEvent *e)
     GetAppOption()->Save();
     TTextInputManager::FreeSelf();
     e->accept();
+    HandOverInstaller();
 }
 
 void TFrm_Main::FormDestroy()

@@ -728,6 +728,11 @@ private:
     // feedback and the design-handoff upload.
     void ConnectServiceActions();
     void ScheduleStartupUpdateCheck();
+    // After the window has closed: the installer the user chose, shown in
+    // its folder once its digest matches the one the service published.
+    void HandOverInstaller();
+    QString FInstallerPath;
+    QString FInstallerSHA256;
     void ShowUserFeedback();
     void UploadToPeltis();
     TUpdateManager *FUpdateManager = nullptr;

@@ -11,6 +11,7 @@
 #include "cloud/UPublishManager.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pbrimlake/export/UExportHtml.h"
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
@@ -47,6 +48,10 @@ void TFrm_Main::InitCloudSync()
 void TFrm_Main::InitCloudPublish()
 {
     FCloudPublishManager = new TPublishManager(this);
+    // What the share address shows: the HTML package of the published project.
+    TPublishManager::PackageBuilder() = [](TProjectManager *AProject, const THtmlOptions &AOptions) {
+        return BuildProjectHtmlPackage(AProject, AOptions);
+    };
     QPointer<TFrm_Main> self(this);
     FCloudSyncManager->OnShowPublishComplete = [self](const TCloudProjectInfo &AInfo) {
         if (self)
@@ -65,9 +70,14 @@ void TFrm_Main::InitCloudPublish()
         ShowCloudProjects(this, open);
     });
     connect(Action(QStringLiteral("Act_CloudProjectVersion")), &QAction::triggered, this, [this] { ShowCloudRevisions(); });
-    // The mobile-preview question offers publishing instead.
+    // The mobile-preview question offers publishing instead: a team project
+    // is synchronised and published by its team, any other by the cloud.
     FunctionModules()->OnPublishProject = [self] {
-        if (self)
+        if (!self)
+            return;
+        if (CurrentProjectType == ptTeamProject)
+            self->RunTeamShare();
+        else
             self->PublishCloudProject();
     };
 }

@@ -169,8 +169,8 @@ void TFrm_Main::ConnectProjectActions()
             FMainProjectPanel->AfterCreateProjectAction();
         UpdateCaption();
     });
-    MarkUnavailable({QStringLiteral("Act_CloudProjectHelp"),
-                     QStringLiteral("Act_EnterpriseTeam"),
+    on("Act_CloudProjectHelp", [] { OpenURL(TURLHelper::WebLink(wlCloudHelp)); });
+    MarkUnavailable({QStringLiteral("Act_EnterpriseTeam"),
                      QStringLiteral("Act_ImportSketch"),
                      QStringLiteral("Act_ShowPropWindow")});
     // The team sync and share; the team manager entry and pages made from

@@ -213,12 +213,14 @@ void TFrm_Main::DoProjectBuildPageThumbEvent()
 
 void TFrm_Main::DoProjectModifiedChangeEvent()
 {
-    // The mobile preview is not part of this version; the caption shows the
-    // modified state and the cloud badge a changed project.
     if (!FProjectManager)
         return;
     UpdateCaption();
-    if (FCloudSyncManager && FProjectManager->CanSave())
+    // A running mobile preview offers to serve the changed project.
+    FunctionModules()->RefreshMobilePreview();
+    // Only personal projects live in the personal cloud; a team project has
+    // its own sync state.
+    if (FCloudSyncManager && FProjectManager->CanSave() && !FProjectManager->IsTeamProject())
         FCloudSyncManager->MarkProjectStateToChange();
     // Save follows the modified state, whichever panel made the change.
     RequestActionUpdate();

@@ -8,6 +8,9 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/peltis/ViewUploadToPeltis.h"
 #include "editor/UBrimPageWorker.h"
+#include "app/UMultiInstanceService.h"
+#include "platform/ShellLauncher.h"
+#include "talvik/TalvikLogger.h"
 
 #include <QFileInfo>
 #include "pcommon/update/UUpdateManager.h"
@@ -17,6 +20,18 @@ void TFrm_Main::ConnectServiceActions()
 {
     FUpdateManager = new TUpdateManager(this, this);
     FUpdateManager->SetEnable(!IsPreviewAppMode);
+    FUpdateManager->ProcessCount = [] {
+        TMultiInstanceManager *instances = MultiInstanceManager();
+        return instances ? instances->GetProcessCount() : 1;
+    };
+    // Installing means closing: the installer is handed over once the window is gone.
+    FUpdateManager->OnInstallNotify = [this](const QString &AFileName, const QString &ASHA256) {
+        if (!QFileInfo(AFileName).isFile())
+            return;
+        FInstallerPath = AFileName;
+        FInstallerSHA256 = ASHA256;
+        close();
+    };
     connect(Action(QStringLiteral("Act_CheckForUpdate")), &QAction::triggered, this, [this] {
         FUpdateManager->CheckUpdate(false);
     });
@@ -45,6 +60,24 @@ void TFrm_Main::UploadToPeltis()
         return platform == MtMobile || platform == MtPad;
     };
     TPeltisProjectManager::I().Execute(source, this);
+}
+
+void TFrm_Main::HandOverInstaller()
+{
+    const QString path = std::exchange(FInstallerPath, QString());
+    if (path.isEmpty())
+        return;
+    // Downloaded code is handed over only when it is what the service
+    // published; on Linux that means showing the file in its folder.
+    if (!UpdateFileMatchesSHA256(path, FInstallerSHA256)) {
+        TLogger::GetInstance()->Error(QStringLiteral("The downloaded update does not match its published SHA-256 digest "
+                                                     "and was not handed over: ")
+                                      + path);
+        return;
+    }
+    TLogger::GetInstance()->Info(QStringLiteral("The downloaded update is shown in its folder: ") + path);
+    brim::platform::RegisterOwnPath(path);
+    brim::platform::RevealInFolder(path);
 }
 
 void TFrm_Main::ScheduleStartupUpdateCheck()

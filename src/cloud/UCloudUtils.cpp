@@ -5,11 +5,15 @@
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -165,6 +169,33 @@ void TCloudRequest::UploadImage(QObject *AOwner, const QString &AFileName, TClou
     const THeaderParams params = {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("file"), AFileName, FhFile)};
     auto *upload = new TFileUpload(AOwner);
     upload->Upload(CloudEndpointPath(seUploadImage), params, std::move(ASuccess), std::move(AFail));
+}
+
+void TCloudRequest::UploadSharePackage(QObject *AOwner, bool ATeamProject, const QString &AID,
+                                       const QByteArray &APackage, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    // The upload reads a file; it lives until the reply has come.
+    auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/brimlake-prototype-XXXXXX.zip"));
+    if (!file->open() || file->write(APackage) != APackage.size() || !file->flush()) {
+        if (AFail)
+            AFail(MessageStrs[msgFailedtoSubmitData]);
+        return;
+    }
+    file->close();
+    const THeaderParams params = {
+        UHttpUtilsEx::MakeHeaderParam(ATeamProject ? QStringLiteral("id") : QStringLiteral("ID"), AID),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("file"), file->fileName(), FhFile)};
+    auto *upload = new TFileUpload(AOwner);
+    upload->Upload(
+        TURLHelper::Endpoint(ATeamProject ? seCoProjectSharePackage : seSyncSharePackage), params,
+        [file, ASuccess = std::move(ASuccess)](const QJsonObject &AReply) {
+            if (ASuccess)
+                ASuccess(AReply);
+        },
+        [file, AFail = std::move(AFail)](const QString &AText) {
+            if (AFail)
+                AFail(AText);
+        });
 }
 
 void TCloudRequest::SetSharePassword(QObject *AOwner, const QString &AID, const QString &APassword,

@@ -41,6 +41,10 @@ public:
     static void UnPublish(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail);
     // Only a picture file of at most MaxImageBytes is sent.
     static void UploadImage(QObject *AOwner, const QString &AFileName, TCloudReplyProc ASuccess, TCloudFailProc AFail);
+    // The HTML package of a published project, for its share address (a
+    // team project's with its sync ID); the reply is the publish reply.
+    static void UploadSharePackage(QObject *AOwner, bool ATeamProject, const QString &AID, const QByteArray &APackage,
+                                   TCloudReplyProc ASuccess, TCloudFailProc AFail);
     // The password travels in the form body; empty removes it.
     static void SetSharePassword(QObject *AOwner, const QString &AID, const QString &APassword,
                                  std::function<void()> ASuccess, TCloudFailProc AFail);

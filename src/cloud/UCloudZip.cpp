@@ -3,6 +3,8 @@
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UComDataUpdateManager.h"
 #include "pcommon/pages/UBrimDocumentReader.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -12,6 +14,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,8 +126,37 @@ void TZIPManager::MakePatchFile(const QByteArray &AFile, const QStringList &ANam
     }
 }
 
+QHash<QString, QByteArray> TZIPManager::UpgradePatch(const QByteArray &APatch)
+{
+    TBrimZipFile patch;
+    patch.Open(APatch, false);
+    QHash<QString, QByteArray> result;
+    for (const QString &name : patch.FileNames()) {
+        if (!name.endsWith(QLatin1String(".bbx"), Qt::CaseInsensitive))
+            continue;
+        const QByteArray bytes = patch.Read(name);
+        pugi::xml_document page;
+        QString error;
+        if (!LoadXmlDocument(page, bytes, &error) || !page.document_element())
+            throw ETalvikError(QStringLiteral("The page \"%1\" of the patch cannot be read: %2").arg(name, error));
+        // Pages of the current format stay byte for byte, so that their
+        // digests still match the cloud's.
+        const QString version = ReadAttrStr(page.document_element(), QStringLiteral("version"), QStringLiteral("1.0"));
+        if (CompareVersion(version, BrimPageFormatVersion) >= 0)
+            continue;
+        bool updated = false;
+        result.insert(name, TComDataUpdateManager::UpgradePageBytes(bytes, updated));
+    }
+    return result;
+}
+
 QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch, const QStringList &ARemoved)
 {
+    const auto mergeFailed = [](const std::exception &e) {
+        CloudZipReport(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Meger ZIP patch error : ") + CloudZipErrorText(e));
+        return ETalvikError(MessageStrs[msgCloudMergerPatchError]);
+    };
+    QSet<QString> removed;
     try {
         TBrimZipFile patch;
         patch.Open(APatch, false);
@@ -138,7 +170,6 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
             if (inflated > MaxPatchInflatedBytes())
                 throw ETalvikError(QStringLiteral("The patch is too large."));
         }
-        QSet<QString> removed;
         for (const QString &name : ARemoved) {
             if (!IsContainerEntryName(name))
                 throw ETalvikError(QStringLiteral("The patch removes an entry outside the project: ") + name);
@@ -146,6 +177,21 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
                 throw ETalvikError(QStringLiteral("The patch removes the project index."));
             removed.insert(TBrimZipFile::FoldName(name));
         }
+    } catch (const std::exception &e) {
+        throw mergeFailed(e);
+    }
+    // Pages written by an older program come to the current format before
+    // they replace local ones; its failure is told as it is.
+    QHash<QString, QByteArray> upgraded;
+    try {
+        upgraded = UpgradePatch(APatch);
+    } catch (const std::exception &e) {
+        CloudZipReport(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Upgrade Patch error : ") + CloudZipErrorText(e));
+        throw ETalvikError(CloudZipErrorText(e));
+    }
+    try {
+        TBrimZipFile patch;
+        patch.Open(APatch, false);
         TBrimZipFile merged;
         merged.Open(QByteArray(), true);
         QSet<QString> written;
@@ -153,7 +199,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
             for (const QString &name : patch.FileNames()) {
                 if (CloudIsFolderEntry(name))
                     continue;
-                merged.Write(name, patch.Read(name));
+                merged.Write(name, upgraded.contains(name) ? upgraded.value(name) : patch.Read(name));
                 written.insert(TBrimZipFile::FoldName(name));
             }
         } catch (const std::exception &e) {
@@ -177,8 +223,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
         CheckProject(bytes);
         return bytes;
     } catch (const std::exception &e) {
-        CloudZipReport(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Meger ZIP patch error : ") + CloudZipErrorText(e));
-        throw ETalvikError(MessageStrs[msgCloudMergerPatchError]);
+        throw mergeFailed(e);
     }
 }
 

@@ -3,6 +3,7 @@
 // archive of changed entries, and the merge of a downloaded patch. A merge
 // never writes: it answers the merged bytes once they open as a project.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,12 @@ public:
     // merging patch packages into the current project.") names outside the
     // container's form, a removal of "Main.blk", an oversized patch and a
     // result that does not open as a project with at least one page.
+    // The patch's pages of an older format are upgraded first; a page the
+    // upgrade cannot read raises its own text.
     static QByteArray Meger(const QByteArray &ALocal, const QByteArray &APatch, const QStringList &ARemoved);
+    // The patch's page and master documents of an older format, upgraded
+    // (by entry name); raises when one cannot be read.
+    static QHash<QString, QByteArray> UpgradePatch(const QByteArray &APatch);
     // Raises when the bytes are no project whose index and every page read.
     static void CheckProject(const QByteArray &ABytes);
 

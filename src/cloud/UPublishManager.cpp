@@ -15,6 +15,7 @@
 #include "resources/UURLHelper.h"
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
+#include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QFileDialog>
@@ -35,6 +36,13 @@ QString CloudPublishText(TBrimMessageID AID, const char *AEnglish)
 {
     const QString t = MessageStrs[AID];
     return t.isEmpty() ? QString::fromUtf8(AEnglish) : t;
+}
+
+QString CloudPublishErrorText(const std::exception &AError)
+{
+    if (const auto *e = dynamic_cast<const EBrimError *>(&AError))
+        return e->Message();
+    return QString::fromUtf8(AError.what());
 }
 
 } // namespace
@@ -236,17 +244,54 @@ void TPublishManager::PublishSynced(QWidget *AOwner, const TCloudProjectInfo &AI
 {
     QPointer<QWidget> owner(AOwner);
     QPointer<TPublishManager> self(this);
-    PublishProject(this, AInfo, false, AFail, [self, owner, AInfo](const QJsonObject &AReply) {
+    PublishProject(this, AInfo, false, AFail, [self, owner, AInfo, AFail](const QJsonObject &AReply) {
         if (!self)
             return;
         TCloudProjectInfo info = AInfo;
         ApplyPublishReply(info, AReply);
+        const THtmlOptions options = self->PublishedOptions(info, AReply);
         // The options go up on their own; the dialog does not wait for them.
-        TCloudRequest::SetConfig(self, info.ID,
-                                 ICloudEnterpriseData::I().HtmlOptionsToJSON(self->PublishedOptions(info, AReply)), {},
-                                 {});
-        self->ShowPublishCompleteForm(owner, info);
+        TCloudRequest::SetConfig(self, info.ID, ICloudEnterpriseData::I().HtmlOptionsToJSON(options), {}, {});
+        // The share address shows the prototype: it is there before the
+        // dialog offers to view it.
+        self->UploadPrototype(info, options,
+                              [self, owner, info] {
+                                  if (self)
+                                      self->ShowPublishCompleteForm(owner, info);
+                              },
+                              AFail);
     });
+}
+
+TPublishManager::TPackageBuilder &TPublishManager::PackageBuilder()
+{
+    static TPackageBuilder builder;
+    return builder;
+}
+
+void TPublishManager::UploadPrototype(const TCloudProjectInfo &AInfo, const THtmlOptions &AOptions,
+                                      std::function<void()> ADone, TCloudFailProc AFail)
+{
+    if (!PackageBuilder() || !FProjectManager || AInfo.ID.isEmpty()) {
+        ADone();
+        return;
+    }
+    QByteArray package;
+    try {
+        package = PackageBuilder()(FProjectManager, AOptions);
+    } catch (const std::exception &e) {
+        if (AFail)
+            AFail(CloudPublishErrorText(e));
+        ADone();
+        return;
+    }
+    TCloudRequest::UploadSharePackage(
+        this, false, AInfo.ID, package, [ADone](const QJsonObject &) { ADone(); },
+        [ADone, AFail](const QString &AText) {
+            if (AFail)
+                AFail(AText);
+            ADone();
+        });
 }
 
 void TPublishManager::ShowPublishCompleteForm(QWidget *AOwner, const TCloudProjectInfo &AInfo)

@@ -79,6 +79,15 @@ public:
     THtmlOptions PublishedOptions(const TCloudProjectInfo &AInfo, const QJsonObject &AReply) const;
 
     void ShowPublishCompleteForm(QWidget *AOwner, const TCloudProjectInfo &AInfo);
+    // Builds the open project's HTML package with the options and uploads it
+    // for the share address; AFail gets a failure's text, ADone runs after
+    // either way. Without a package builder only ADone runs.
+    void UploadPrototype(const TCloudProjectInfo &AInfo, const THtmlOptions &AOptions, std::function<void()> ADone,
+                         TCloudFailProc AFail);
+    // Builds the HTML package of a project with the viewer options (the
+    // export registers it); raises on failure.
+    using TPackageBuilder = std::function<QByteArray(TProjectManager *, const THtmlOptions &)>;
+    static TPackageBuilder &PackageBuilder();
     void ShowHtmlOptionsForm(QWidget *AOwner, const TCloudProjectInfo &AInfo,
                              std::function<void(const TCloudProjectInfo &)> ACallBack);
     // The revision history of a cloud project; ADownloaded gets the file of

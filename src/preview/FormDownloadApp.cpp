@@ -2,6 +2,8 @@
 
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UURLHelper.h"
 
@@ -32,9 +34,12 @@ TForm_DownloadApp::TForm_DownloadApp(QWidget *AOwner, TCloudProjectSyncManager *
     Txt_Publish->setWordWrap(true);
     Btn_Publish = new QPushButton(MessageStrs[msgCloudPublishimmediately], ClientArea());
     Btn_Publish->setObjectName(QStringLiteral("Btn_Publish"));
-    // Publishing needs the personal cloud's sync (not given for a team project).
-    Btn_Publish->setEnabled(FSyncManager != nullptr);
-    if (!FSyncManager)
+    // A team project publishes through its team sync, any other through the
+    // personal cloud's.
+    const bool canPublish =
+        FSyncManager || (FProjectManager && FProjectManager->Document() && FProjectManager->Document()->IsTeamProject());
+    Btn_Publish->setEnabled(canPublish);
+    if (!canPublish)
         Btn_Publish->setToolTip(MessageStrs[msgMainFeatureNotAvailable]);
     Chk_NoShow = new QCheckBox(MessageStrs[msgDontPromptAgain], ClientArea());
     Chk_NoShow->setObjectName(QStringLiteral("Chk_NoShow"));

@@ -313,9 +313,11 @@ void TFileDownload::Download(const QString &AURL, const QString &AFileName,
         if (AProgress)
             AProgress(APercent);
     };
-    d->OnCompleteProc = [self = QPointer<TFileDownload>(this), ASuccess, AFileName] {
+    d->OnCompleteProc = [self = QPointer<TFileDownload>(this), ASuccess, d] {
+        // The name written, which differs from the one asked for when the
+        // file there could not be replaced.
         if (ASuccess)
-            ASuccess(AFileName);
+            ASuccess(d->SavePath);
         if (self)
             self->deleteLater();
     };
@@ -387,12 +389,24 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams,
         if (self)
             self->deleteLater();
     };
-    u->OnFailedProc = [self = QPointer<TFileUpload>(this), AFail, onErrorCode] {
+    u->OnFailedProc = [self = QPointer<TFileUpload>(this), u, AFail, onErrorCode] {
         HideBusy();
+        // A service that refused with an error status may say why in its
+        // body; only an envelope with a code of its own counts.
+        QString text = RequestText(rtNetwork);
+        int code = -1;
+        try {
+            const QJsonObject reply = ParseEnvelope(u->Response());
+            if (EnvelopeCode(reply) != 0 && reply.value(QStringLiteral("message")).isString()) {
+                code = int(EnvelopeCode(reply));
+                text = EnvelopeMessage(reply);
+            }
+        } catch (const std::exception &) {
+        }
         if (AFail)
-            AFail(RequestText(rtNetwork));
+            AFail(text);
         if (onErrorCode)
-            onErrorCode(RequestText(rtNetwork), -1);
+            onErrorCode(text, code);
         if (self)
             self->deleteLater();
     };

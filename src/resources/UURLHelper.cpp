@@ -41,10 +41,10 @@ const char *const KEndpointPaths[seEndpointCount] = {
     "/sync/revisions2", "/sync/download?ID=%s", "/sync/list", "/sync/preSync",
     "/sync/pull", "/sync/push", "/sync/exists", "/sync/delete?ID=%s",
     "/sync/publish?ID=%s", "/sync/unpublish?ID=%s", "/upload/image", "/sync/config",
-    "/sync/setpassword", "/sync/resetshareinfo",
+    "/sync/setpassword", "/sync/resetshareinfo", "/sync/sharepackage",
     "/coprojectsync/push", "/coprojectsync/check", "/coprojectsync/pull", "/coprojectsync/merge",
     "/coprojectsync/contributors", "/coprojectsync/addcontributor", "/coprojectsync/removecontributor",
-    "/coprojectsync/hasnewerversion", "/user/contacts",
+    "/coprojectsync/hasnewerversion", "/user/contacts", "/coprojectsync/sharepackage",
     "/template/upload", "/template/categories", "/template/templates", "/template/samples", "/samplepage/pages",
     "/template/download", "/samplepage/download",
     "/software/checkNewerVersionForBrimupV2", "/feedback/error", "/test/proxy", "/article/random",
@@ -79,6 +79,8 @@ const TLinkPath KWebLinkPaths[wlWebLinkCount] = {
     {lbDocs, "/articles/templates"},
     {lbWeb, "/social/1"},
     {lbWeb, "/social/2"},
+    // The personal cloud's help, a page of the service's own web site.
+    {lbWeb, "/help/cloud"},
 };
 
 // A host setting becomes an address base: "https://" unless it names its own

@@ -16,10 +16,11 @@ enum TServiceEndpoint {
     // personal cloud and publishing ("%s": token, identifier, as in the path)
     seSyncRevisions, seSyncDownload, seSyncList, seSyncPreSync, seSyncPull, seSyncPush, seSyncExists,
     seSyncDelete, seSyncPublish, seSyncUnpublish, seUploadImage, seSyncConfig, seSyncSetPassword,
-    seSyncResetShareInfo,
+    seSyncResetShareInfo, seSyncSharePackage,
     // team project synchronisation
     seCoProjectPush, seCoProjectCheck, seCoProjectPull, seCoProjectMerge, seCoProjectContributors,
     seCoProjectAddContributor, seCoProjectRemoveContributor, seCoProjectHasNewerVersion, seUserContacts,
+    seCoProjectSharePackage,
     // templates and sample pages
     seTemplateUpload, seTemplateCategories, seTemplateTemplates, seTemplateSamples, seSamplePagePages,
     seTemplateDownload, seSamplePageDownload,
@@ -33,7 +34,7 @@ enum TWebLink {
     wlSupport, wlBlog, wlSample, wlTermsOfUse, wlPrivacyPolicy, wlAccount, wlForgotPassword, wlRedirect,
     wlChatGroup, wlMobileFullScreenPreview, wlMobileHelp1, wlMobileHelp2, wlInstallPreviewApp,
     wlHelpMasters, wlHelpLinks, wlHelpBackups, wlHelpExport, wlHelpPageErrors, wlHelpInteractionStates,
-    wlHelpTemplates, wlSocialPage1, wlSocialPage2,
+    wlHelpTemplates, wlSocialPage1, wlSocialPage2, wlCloudHelp,
     wlWebLinkCount
 };
 

@@ -306,9 +306,12 @@ QByteArray THttpClientRequest::Exchange(const QByteArray &AVerb, TBody ABodyKind
         message.replace(QString::fromUtf8(reply->url().toEncoded()), RedactURL(FURL));
         throw ENetworkConnectionError(message);
     }
-    if (status.toInt() != 200)
+    if (status.toInt() != 200) {
+        if (!ASink)
+            FErrorBody = DecodeBody(body, reply->rawHeader("Content-Type"));
         throw EHttpStatusError(QStringLiteral("http response code = ") + QString::number(status.toInt()),
                                status.toInt());
+    }
     for (const auto &[name, value] : reply->rawHeaderPairs())
         FResponseHeaders.Add(QString::fromUtf8(name), QString::fromUtf8(value));
     return body;

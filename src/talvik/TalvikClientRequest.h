@@ -41,6 +41,9 @@ public:
     qint64 MaxResponseBytes() const { return FMaxResponseBytes; }
     void SetMaxResponseBytes(qint64 Value) { FMaxResponseBytes = Value; }
     TServiceWorkMode WorkMode() const { return FWorkMode; }
+    // The reply text that came with an error status (a service may explain
+    // its refusal there); empty when there was none or it went to a stream.
+    const QString &ErrorBody() const { return FErrorBody; }
 
 protected:
     TServiceWorkMode FWorkMode;
@@ -51,6 +54,7 @@ protected:
     int FConnectTimeout = 3000;
     int FReadTimeout = 3000;
     qint64 FMaxResponseBytes = 0;
+    QString FErrorBody;
 };
 
 // The transport over the Qt network client: no proxy or an HTTP proxy.

@@ -213,5 +213,11 @@ TFileUploader::~TFileUploader()
 
 void TFileUploader::Transfer()
 {
-    FResponse = Transport()->Post(nullptr);
+    try {
+        FResponse = Transport()->Post(nullptr);
+    } catch (const EHttpStatusError &) {
+        // The upload still fails; its caller may read why from the reply.
+        FResponse = Transport()->ErrorBody();
+        throw;
+    }
 }

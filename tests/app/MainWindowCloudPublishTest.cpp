@@ -27,6 +27,8 @@
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
 #include "preview/ULocalWbSvr.h"
+#include "platform/ShellLauncher.h"
+#include "support/HeadlessBrowser.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,6 +47,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -503,6 +506,149 @@ TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
     FunctionModules()->OnDownloadAppForm = nullptr;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(key.size(), 6);
+}
+
+QStringList &PublishOpened()
+{
+    static QStringList opened;
+    return opened;
+}
+
+bool PublishOpenHook(const QString &AUrl)
+{
+    PublishOpened() << AUrl;
+    return true;
+}
+
+// An answer of the service without following redirects: status, headers, body.
+struct TPublishReply
+{
+    int Status = 0;
+    QByteArray Location, Policy, Body;
+};
+
+TPublishReply PublishGet(const QString &AUrl)
+{
+    QNetworkAccessManager net;
+    net.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request{QUrl::fromEncoded(AUrl.toUtf8())};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(net.get(request));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000)) << AUrl.toStdString();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->rawHeader("Location"),
+            reply->rawHeader("Content-Security-Policy"), reply->readAll()};
+}
+
+// The share address shows the working prototype: published from the
+// program, "View project" opens the address, chromium shows the first page
+// there and a click on its link opens the second. Behind a share password
+// the prototype opens once the password was typed into the service's form.
+TEST_F(MainWindowCloudPublishTest, TheShareAddressShowsThePrototypeInABrowser)
+{
+    const QString chromium = THeadlessBrowser::FindChromium();
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+    const QString file = Dir.filePath(QStringLiteral("Player.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/pbrimlake/export/fixtures/player.bl"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    Open(file);
+    PublishOpened().clear();
+    brim::platform::SetOpenHookForTests(&PublishOpenHook);
+    auto unhook = qScopeGuard([] { brim::platform::SetOpenHookForTests(nullptr); });
+    TCloudPublishModalSteps steps;
+    QString shareURL;
+    steps.Add(QStringLiteral("Frm_PublishComplete"), [&](QWidget *w) {
+        auto *d = qobject_cast<TFrm_ReleaseAlert *>(w);
+        ASSERT_TRUE(d);
+        shareURL = d->Edt_HtmlURL->text();
+        brim::test::UserClick(d->Btn_CheckHtml, Qt::LeftButton);
+        brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
+    });
+    steps.Start();
+    ClickToolButton("Btn_Share");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(shareURL.startsWith(AppService().BaseURL() + QStringLiteral("/share/"))) << shareURL.toStdString();
+    EXPECT_EQ(PublishOpened(), QStringList{shareURL}) << "View project opens the share address";
+
+    // The address leads to the package, which goes out sandboxed.
+    const TPublishReply entry = PublishGet(shareURL);
+    ASSERT_EQ(entry.Status, 303) << entry.Body.toStdString();
+    const QString page = AppService().BaseURL() + QString::fromUtf8(entry.Location);
+    const TPublishReply index = PublishGet(page);
+    EXPECT_EQ(index.Status, 200);
+    EXPECT_TRUE(index.Policy.startsWith("sandbox allow-scripts")) << index.Policy.toStdString();
+    EXPECT_FALSE(index.Policy.contains("allow-same-origin"));
+    EXPECT_TRUE(index.Body.contains("js/player.js"));
+    // Only members of the package, behind their token.
+    const QString folder = page.left(page.lastIndexOf(u'/') + 1);
+    const QString key = shareURL.section(u'/', -1);
+    const QStringList refusedAddresses = {
+        QString(folder + QStringLiteral("%2E%2E/%2E%2E/%2E%2E/brimservice.db")),
+        QString(folder + QStringLiteral("js%2F..%2F..%2Fdownload")),
+        QString(AppService().BaseURL() + QStringLiteral("/share/") + key + u'/' + QString(32, u'0') + QStringLiteral("/index.html"))};
+    for (const QString &refused : refusedAddresses)
+        EXPECT_EQ(PublishGet(refused).Status, 404) << refused.toStdString();
+
+    // The stored publish options rule what the prototype shows: here no
+    // control panel, and the QR code of the share address.
+    const QString cloudId = TCloudStateManager::I().GetCloudIDBy(Window->ProjectManager()->ID(), Window->ProjectManager()->Name());
+    ASSERT_FALSE(cloudId.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppService().Log().contains("/sync/config 200"); }, 10000))
+        << "the publish sends its options";
+    bool configured = false;
+    TCloudRequest::SetConfig(
+        nullptr, cloudId, QStringLiteral("{\"showControlPanel\":false,\"showQRCode\":true,\"isShowPreviewTools\":true}"),
+        [&configured](const QJsonObject &) { configured = true; },
+        [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); });
+    ASSERT_TRUE(QTest::qWaitFor([&configured] { return configured; }, 10000));
+
+    THeadlessBrowser browser;
+    ASSERT_TRUE(browser.Start(chromium, 1200, 900, true)) << browser.Error.toStdString();
+    ASSERT_TRUE(browser.Open(shareURL)) << browser.Error.toStdString();
+    const QString firstPage = QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000001");
+    const QString secondPage = QStringLiteral("5B1C0E7A-1D2E-4F30-9A41-000000000002");
+    ASSERT_TRUE(browser.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(firstPage)))
+        << browser.ConsoleErrors.join(u'\n').toStdString();
+    EXPECT_EQ(browser.Eval(QStringLiteral("window.origin")).toString(), QStringLiteral("null"))
+        << "the prototype runs in an origin of its own";
+    EXPECT_TRUE(browser.Eval(QStringLiteral("document.getElementById('brim-panel').hidden")).toBool());
+    EXPECT_FALSE(browser.Eval(QStringLiteral("document.getElementById('brim-tools').hidden")).toBool());
+    EXPECT_TRUE(browser.WaitFor(QStringLiteral("(function(){var q=document.querySelector('.brim-qrcode');"
+                                               "return !!q && q.complete && q.naturalWidth > 100;})()")))
+        << "the QR code of the address";
+    const auto clickCom = [&browser](const QString &AID) {
+        const QJsonObject r = browser
+                                  .Eval(QStringLiteral("(function(){var r=document.querySelector('[data-com-id=\"%1\"]')"
+                                                       ".getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()")
+                                            .arg(AID))
+                                  .toObject();
+        ASSERT_FALSE(r.isEmpty()) << AID.toStdString();
+        browser.Click(r.value("x").toDouble() + r.value("w").toDouble() / 2, r.value("y").toDouble() + r.value("h").toDouble() / 2);
+    };
+    clickCom(QStringLiteral("NEXT"));
+    EXPECT_TRUE(browser.WaitFor(QStringLiteral("brimPlayer.currentPage() === '%1'").arg(secondPage)))
+        << browser.ConsoleErrors.join(u'\n').toStdString();
+
+    // A share password: the old address of the package no longer opens it;
+    // the share address asks, and the right password opens the prototype.
+    bool set = false;
+    TCloudRequest::SetSharePassword(nullptr, cloudId, QStringLiteral("open-sesame"), [&set] { set = true; },
+                                    [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); });
+    ASSERT_TRUE(QTest::qWaitFor([&set] { return set; }, 10000));
+    EXPECT_EQ(PublishGet(page).Status, 404);
+    EXPECT_EQ(PublishGet(shareURL).Status, 401);
+    ASSERT_TRUE(browser.Open(shareURL)) << browser.Error.toStdString();
+    ASSERT_TRUE(browser.WaitFor(QStringLiteral("document.activeElement && document.activeElement.name === 'password'")));
+    browser.Type(QStringLiteral("open-sesame"));
+    const QJsonObject button = browser
+                                   .Eval(QStringLiteral("(function(){var r=document.querySelector('button[type=submit]')"
+                                                        ".getBoundingClientRect();return {x:r.left,y:r.top,w:r.width,h:r.height};})()"))
+                                   .toObject();
+    browser.Click(button.value("x").toDouble() + button.value("w").toDouble() / 2,
+                  button.value("y").toDouble() + button.value("h").toDouble() / 2);
+    ASSERT_TRUE(browser.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(firstPage), 20000))
+        << browser.ConsoleErrors.join(u'\n').toStdString();
+    EXPECT_FALSE(browser.Eval(QStringLiteral("location.href")).toString().contains(QStringLiteral("open-sesame")));
 }
 
 } // namespace

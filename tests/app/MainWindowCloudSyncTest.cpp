@@ -14,6 +14,7 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "resources/UAppUtils.h"
@@ -482,6 +483,68 @@ TEST_F(MainWindowCloudSyncTest, PublishingUploadsByItselfAndGoesOnOnlyWhenSynced
     WaitForRun(run);
     EXPECT_EQ(published, 2);
     EXPECT_EQ(Dialogs, 1);
+}
+
+// A page that an older program wrote and uploaded comes down in the
+// current format: the merge upgrades it before it lands in the file.
+TEST_F(MainWindowCloudSyncTest, DownloadedPagesOfAnOlderFormatAreUpgradedInTheMerge)
+{
+    for (const char *folder : {"OA", "OB", "OC"})
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QLatin1String(folder)));
+    const QString a = NewProject(QStringLiteral("OA/Old.bl"));
+    ASSERT_FALSE(a.isEmpty());
+    const QString b = Dir.filePath(QStringLiteral("OB/Old.bl"));
+    ASSERT_TRUE(QFile::copy(a, b));
+    Open(a);
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "old-first");
+    ClickSync();
+    AddPageAndSave(QStringLiteral("Second"));
+    QString second;
+    for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages())
+        if (page->Title() == QStringLiteral("Second"))
+            second = page->ID();
+    ASSERT_FALSE(second.isEmpty());
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "old-second");
+    ClickSync();
+
+    // Another copy whose second page an older program wrote.
+    const QString entry = QStringLiteral("BBX/") + second + QStringLiteral(".bbx");
+    const QByteArray old = "<brimup version=\"2.0\" platform=\"MtWeb\"><controls><control controlID=\"A\" "
+                           "controlTypeID=\"Button\"><controlProperties><links animate=\"6\"/></controlProperties>"
+                           "</control></controls></brimup>";
+    const QString c = Dir.filePath(QStringLiteral("OC/Old.bl"));
+    {
+        TBrimZipFile zip;
+        zip.Open(ReadFile(a), true);
+        ASSERT_TRUE(zip.IsExist(entry));
+        zip.Write(entry, old);
+        ASSERT_TRUE(WriteFile(c, zip.Close()));
+    }
+    // Each project is closed first, so that the run of the next open is the one waited for.
+    ASSERT_TRUE(Window->CloseProject(true));
+    Drive = [](TForm_CloudProgress *d) { brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton); };
+    Open(c);
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "old-push");
+    const int beforePush = Dialogs;
+    ClickSync();
+    ASSERT_EQ(Dialogs, beforePush + 1) << "the older page goes up: " << UI->Messages.join('\n').toStdString()
+                                        << AppService().Log().right(1500).toStdString();
+
+    // B downloads it: the page is in the current format in its file.
+    Drive = [this](TForm_CloudProgress *d) {
+        EXPECT_EQ(d->CheckedState(), csPull);
+        Transfer(&TForm_CloudProgress::Btn_Download, "old-pull")(d);
+    };
+    const int beforePull = Dialogs;
+    ASSERT_TRUE(Window->CloseProject(true));
+    Open(b);
+    ASSERT_EQ(Dialogs, beforePull + 1) << UI->Messages.join('\n').toStdString();
+    TBrimZipFile merged;
+    merged.Open(ReadFile(b), false);
+    ASSERT_TRUE(merged.IsExist(entry));
+    const QByteArray page = merged.Read(entry);
+    EXPECT_TRUE(page.contains("version=\"5.3\"")) << page.toStdString();
+    EXPECT_FALSE(page.contains("animate=\"6\"")) << page.toStdString();
 }
 
 } // namespace

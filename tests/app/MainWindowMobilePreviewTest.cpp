@@ -6,6 +6,8 @@
 #include "support/UserInput.h"
 #include "support/TestSupport.h"
 
+#include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
@@ -25,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -221,6 +224,22 @@ TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefres
     EXPECT_TRUE(QFileInfo::exists(served));
     EXPECT_EQ(FunctionModules()->MobilePreview()->ServerManager()->port(), port);
     EXPECT_TRUE(FunctionModules()->MobilePreview()->Active());
+}
+
+// An edit, before any save, offers the running preview a refresh.
+TEST_F(MainWindowMobilePreviewTest, AnEditOffersTheRunningPreviewARefresh)
+{
+    ClickQRButton();
+    TFrameLocalWebServer *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->Btn_OK->isVisible());
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), view->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(60, 80)))));
+    ASSERT_EQ(W->RootGroup()->Items().size(), 1);
+    EXPECT_TRUE(Window->ProjectManager()->CanSave()) << "not saved yet";
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 10000));
+    EXPECT_EQ(panel->Btn_OK->text(), QStringLiteral("Refresh"));
 }
 
 TEST_F(MainWindowMobilePreviewTest, FailedCopyKeepsTheErrorWhileTheServerListens)

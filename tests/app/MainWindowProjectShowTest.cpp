@@ -298,7 +298,7 @@ TEST_F(MainWindowProjectShowTest, UnavailableCommandsSpeakTheInterfaceLanguage)
                           {"zh-CN", "此功能在当前版本中尚不可用。"},
                           {"zh-TW", "此功能在目前版本中尚未提供。"},
                           {"en-US", "This feature is not available in this version yet."}};
-    const char *names[] = {"Act_CloudProjectHelp", "Act_EnterpriseTeam"};
+    const char *names[] = {"Act_ShowPropWindow", "Act_EnterpriseTeam"};
     for (const Case &c : cases) {
         ASSERT_TRUE(LanguageManager->SwitchLanguage(QLatin1String(c.Language))) << c.Language;
         Window->InitStringResource();

@@ -14,6 +14,7 @@
 #include "pcommon/peltis/UPeltisControls.h"
 #include "pcommon/peltis/ViewUploadToPeltis.h"
 #include "pcommon/update/FormUpdate.h"
+#include "pcommon/update/FrameMinorVersionUpdate.h"
 #include "pcommon/update/UUpdateManager.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UHttpUtilsEx.h"
@@ -26,12 +27,19 @@
 #include <QLineEdit>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 
@@ -83,6 +91,39 @@ protected:
         GetAppOption()->Update.IsCheckUpdate = false;
         ShowWindow();
     }
+    // An installer for Linux in the service's releases folder, named by the
+    // release with its notes; the bytes written.
+    static QByteArray WriteReleaseWithInstaller(const QString &AVersion, bool AAutoUpdate, int AStars)
+    {
+        const QString name = QStringLiteral("brimlake-%1.tar.gz").arg(AVersion);
+        const QByteArray bytes = (QStringLiteral("installer of ") + AVersion).toUtf8().repeated(4000);
+        const QString folder = brim::test::AppService().DataDir() + QStringLiteral("/releases");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(brim::test::WriteFile(folder + u'/' + name, bytes));
+        EXPECT_TRUE(brim::test::WriteFile(
+            ReleaseFile(),
+            QJsonDocument(QJsonObject{{"version", AVersion},
+                                      {"pageURL", "https://brimlake.example/download"},
+                                      {"canAutoUpdate", AAutoUpdate},
+                                      {"stars", AStars},
+                                      {"files", QJsonObject{{"linux", name}}},
+                                      {"newerVersions", QJsonArray{QJsonObject{{"version", AVersion},
+                                                                               {"addTime", "2026-11-02T10:00:00Z"},
+                                                                               {"updateLog", "Faster pages."}}}}})
+                .toJson()));
+        return bytes;
+    }
+    static qsizetype InstallerDownloads() { return brim::test::AppService().Log().count("GET /release/"); }
+    // The update manager's questions, answered from the list (No when it runs out).
+    void AnswerQuestions(TUpdateManager *AUpdates)
+    {
+        AUpdates->AskYesNo = [this](const QString &AText) {
+            Asked << AText;
+            return !Answers.isEmpty() && Answers.takeFirst();
+        };
+    }
+    QStringList Asked;
+    QList<bool> Answers;
 };
 
 TEST_F(MainWindowServicesTest, CheckForUpdatesFromTheMenuOffersANewerVersionOnly)
@@ -221,6 +262,215 @@ TEST_F(MainWindowServicesTest, TheTeamMenusHelpOpensTheHelpPageSignedIn)
     EXPECT_TRUE(ServicesOpened().last().endsWith(QStringLiteral("/team/help?sid=")
                                                  + QString::fromLatin1(QUrl::toPercentEncoding(token))))
         << ServicesOpened().last().toStdString();
+}
+
+// The cloud menu's Help opens the service's page on the personal cloud.
+TEST_F(MainWindowServicesTest, TheCloudMenusHelpOpensTheServicesCloudHelpPage)
+{
+    GetAppOption()->Update.IsCheckUpdate = false;
+    ASSERT_NE(OpenNewProject(QStringLiteral("Help.bl")), nullptr);
+    ClickMenuEntry(QStringLiteral("Mu_CloudProject_Hot"), QStringLiteral("Act_CloudProjectHelp"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 10000));
+    const QString opened = ServicesOpened().last();
+    EXPECT_EQ(opened, brim::test::AppService().BaseURL() + QStringLiteral("/help/cloud"));
+    QNetworkAccessManager nam;
+    std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(opened))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->readAll().contains("<h1>Personal cloud</h1>"));
+}
+
+// At start-up a minor update is downloaded silently into the update folder
+// and offered by the panel that slides up: its notes, the question before
+// ignoring an important update, the skipped version, the file reused when
+// its digest matches, and "Update now", which closes the window and shows
+// the installer in its folder.
+TEST_F(MainWindowServicesTest, AMinorUpdateIsPreparedAtStartUpAndOfferedInThePanel)
+{
+    const QByteArray installer = WriteReleaseWithInstaller(QStringLiteral("3.7.0.0"), true, 4);
+    QDir(TUpdateManager::UpdateFolder()).removeRecursively();
+    ASSERT_TRUE(brim::test::EnsureSignedIn());
+    Window = std::make_unique<TFrm_Main>();
+    Window->StartupUpdateCheckDelay = 0;
+    TUpdateManager *updates = Window->UpdateManager();
+    AnswerQuestions(updates);
+    Window->resize(1200, 800);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->MinorPanel() && !updates->MinorPanel()->IsMoving(); }, 20000));
+    const QString file = TUpdateManager::UpdateFolder() + QStringLiteral("/en_brimlake-3.7.0.0.tar.gz");
+    EXPECT_EQ(brim::test::ReadFile(file), installer);
+    EXPECT_EQ(updates->UpdateForm(), nullptr);
+    TFrame_MinorVersionUpdate *panel = updates->MinorPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry().bottom() + 1, Window->height() - 50);
+    EXPECT_EQ(panel->geometry().right() + 1, Window->width() - 30);
+    EXPECT_EQ(panel->Lab_Info->text(), QStringLiteral("Brimlake is ready to update."));
+    EXPECT_EQ(panel->Lab_recommand->text(), QStringLiteral("Recommendation: ") + QString(4, QChar(0x2605)));
+
+    brim::test::UserClick(panel->Lab_ViewNotes, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->height() == 244 && !panel->IsMoving(); }, 10000));
+    EXPECT_TRUE(panel->Mem_Notes->isVisible());
+    EXPECT_TRUE(panel->Mem_Notes->toPlainText().contains(QStringLiteral("Brimlake 3.7.0.0 Update")));
+    EXPECT_EQ(panel->geometry().bottom() + 1, Window->height() - 50);
+
+    // Four stars: ignoring asks first, and No keeps the panel.
+    brim::test::UserClick(panel->Lab_IgnoreThis, Qt::LeftButton);
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("This is a very important update. We highly recommend that you update "
+                                                "immediately. Are you sure you still want to ignore this update?")});
+    EXPECT_TRUE(panel->isVisible());
+    Answers = {true};
+    brim::test::UserClick(panel->Lab_IgnoreThis, Qt::LeftButton);
+    EXPECT_EQ(GetAppOption()->Update.NoneAlertVersion, QStringLiteral("3.7.0.0"));
+    ASSERT_TRUE(QTest::qWaitFor([updates] { return !updates->MinorPanel(); }, 10000));
+
+    // Skipped at start-up; once no longer skipped, the file there is reused.
+    QSignalSpy done(updates, &TUpdateManager::CheckFinished);
+    updates->CheckUpdate(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    EXPECT_EQ(updates->MinorPanel(), nullptr);
+    GetAppOption()->Update.NoneAlertVersion.clear();
+    const qsizetype downloads = InstallerDownloads();
+    updates->CheckUpdate(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return done.count() == 2 && updates->MinorPanel() && !updates->MinorPanel()->IsMoving(); }, 10000));
+    EXPECT_EQ(InstallerDownloads(), downloads) << "the installer in the update folder is reused";
+
+    ServicesOpened().clear();
+    brim::test::UserClick(updates->MinorPanel()->Lab_Update, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 10000)) << "installing closes the window";
+    EXPECT_EQ(ServicesOpened(), QStringList{QUrl::fromLocalFile(QFileInfo(file).canonicalPath()).toString()});
+}
+
+// Another running instance keeps the silent download from starting.
+TEST_F(MainWindowServicesTest, NoMinorUpdateWhileAnotherInstanceRuns)
+{
+    WriteReleaseWithInstaller(QStringLiteral("3.7.0.1"), true, 2);
+    QDir(TUpdateManager::UpdateFolder()).removeRecursively();
+    ShowWithoutStartupCheck();
+    TUpdateManager *updates = Window->UpdateManager();
+    updates->ProcessCount = [] { return 2; };
+    GetAppOption()->Update.IsCheckUpdate = true;
+    const qsizetype downloads = InstallerDownloads();
+    QSignalSpy done(updates, &TUpdateManager::CheckFinished);
+    updates->CheckUpdate(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    EXPECT_EQ(updates->MinorPanel(), nullptr);
+    EXPECT_EQ(updates->UpdateForm(), nullptr);
+    EXPECT_EQ(InstallerDownloads(), downloads);
+    EXPECT_FALSE(QFileInfo::exists(TUpdateManager::UpdateFolder() + QStringLiteral("/en_brimlake-3.7.0.1.tar.gz")));
+}
+
+// The dialog downloads the installer with its progress; kept for later, the
+// next check asks to install it, and Yes hands it over once its SHA-256
+// matches the service's; a changed file is not handed over.
+TEST_F(MainWindowServicesTest, TheDialogDownloadsTheInstallerAndTheNextCheckOffersIt)
+{
+    const QByteArray installer = WriteReleaseWithInstaller(QStringLiteral("3.8.0.0"), false, 3);
+    QDir(TUpdateManager::UpdateFolder()).removeRecursively();
+    ShowWithoutStartupCheck();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    TUpdateManager *updates = Window->UpdateManager();
+    AnswerQuestions(updates);
+    ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    QPointer<TUpdateForm> form = updates->UpdateForm();
+    int progress = -1;
+    QObject::connect(form->prg_Downlading, &QProgressBar::valueChanged, form, [&progress](int AValue) { progress = AValue; });
+    brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
+    EXPECT_TRUE(!form || form->Lay_Download->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 20000));
+    EXPECT_EQ(progress, 100);
+    const QString file = TUpdateManager::UpdateFolder() + QStringLiteral("/brimlake-3.8.0.0.tar.gz");
+    EXPECT_EQ(brim::test::ReadFile(file), installer);
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("Download is done. Install this program now?")});
+    EXPECT_EQ(GetAppOption()->Update.MajorAlreadyDownloadVersion, QStringLiteral("3.8.0.0"));
+    EXPECT_EQ(GetAppOption()->Update.MajorAlreadyDownloadPath, file);
+
+    // The next check asks at once; No forgets the file.
+    Asked.clear();
+    QSignalSpy done(updates, &TUpdateManager::CheckFinished);
+    ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("Install Brimlake 3.8.0.0 now?")});
+    EXPECT_EQ(updates->UpdateForm(), nullptr);
+    EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadVersion.isEmpty());
+    EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadPath.isEmpty());
+
+    // Kept again, then installed: a changed file stays where it is.
+    GetAppOption()->Update.MajorAlreadyDownloadVersion = QStringLiteral("3.8.0.0");
+    GetAppOption()->Update.MajorAlreadyDownloadPath = file;
+    ASSERT_TRUE(brim::test::WriteFile(file, installer + "tampered"));
+    Answers = {true};
+    ServicesOpened().clear();
+    ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 10000));
+    EXPECT_TRUE(ServicesOpened().isEmpty()) << "a file that is not the published one is not handed over";
+
+    // The untouched installer is shown in its folder.
+    ASSERT_TRUE(brim::test::WriteFile(file, installer));
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Answers = {true};
+    updates->CheckUpdate(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 10000));
+    EXPECT_EQ(ServicesOpened(), QStringList{QUrl::fromLocalFile(QFileInfo(file).canonicalPath()).toString()});
+}
+
+// A failed download says so and leads to the download page; closing the
+// dialog while it downloads asks first.
+TEST_F(MainWindowServicesTest, TheDialogsDownloadFailsToThePageAndAsksBeforeCancelling)
+{
+    // An address that answers nothing: the download runs until it is cancelled.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held << silent.nextPendingConnection(); });
+    const auto writeRelease = [](const QString &AURL) {
+        ASSERT_TRUE(brim::test::WriteFile(
+            ReleaseFile(), QJsonDocument(QJsonObject{{"version", "3.9.0.0"},
+                                                     {"pageURL", "https://brimlake.example/download"},
+                                                     {"downloadURL", AURL},
+                                                     {"newerVersions", QJsonArray{}}})
+                               .toJson()));
+    };
+    ShowWithoutStartupCheck();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    TUpdateManager *updates = Window->UpdateManager();
+    AnswerQuestions(updates);
+
+    writeRelease(QStringLiteral("http://127.0.0.1:%1/brimlake-3.9.0.0.tar.gz").arg(silent.serverPort()));
+    ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    TUpdateForm *form = updates->UpdateForm();
+    form->ShowError = [](const QString &AText) { ADD_FAILURE() << "the download failed: " << AText.toStdString(); };
+    brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
+    ASSERT_TRUE(form->IsDownloading());
+    EXPECT_TRUE(form->Lay_Download->isVisible());
+    EXPECT_EQ(form->lbl_downloading->text(), QStringLiteral("Ready to download Brimlake 3.9.0.0..."));
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("Are you sure to cancel downloading?")});
+    EXPECT_TRUE(form->isVisible()) << "No keeps the dialog";
+    Answers = {true};
+    brim::test::UserClick(form->btn_Cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 10000));
+    EXPECT_TRUE(ServicesOpened().isEmpty());
+
+    // A file the service does not have: the failure, then the download page.
+    writeRelease(brim::test::AppService().BaseURL() + QStringLiteral("/release/missing-3.9.0.0.tar.gz"));
+    ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    form = updates->UpdateForm();
+    QStringList errors;
+    form->ShowError = [&errors](const QString &AText) { errors << AText; };
+    brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 20000));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Sorry. File downloading failed. Please go to the official website to download it.")});
+    EXPECT_EQ(ServicesOpened(), QStringList{QStringLiteral("https://brimlake.example/download")});
+    qDeleteAll(held);
 }
 
 } // namespace

@@ -7,7 +7,14 @@
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
 
+#include "cloud/UPersonalCloudManager.h"
+#include "components/core/UBrimRootGroup.h"
 #include "dialogs/UDialogForm.h"
+#include "editor/UBrimPageWorker.h"
+#include "libs/vxcoms/VXControls.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "preview/FormDownloadApp.h"
+#include "resources/UHtmlOptions.h"
 #include "editor/UBrimGaper.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
@@ -22,6 +29,7 @@
 #include "team/sync/UProjectEnterpriseHelper.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -29,6 +37,8 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -86,6 +96,26 @@ protected:
                 }
         });
         APoll.start();
+    }
+    // Answers every sync dialog with its Sync button; counts them.
+    void AnswerSyncDialogs(QTimer &APoll, int &ACount)
+    {
+        APoll.setInterval(20);
+        QObject::connect(&APoll, &QTimer::timeout, Window.get(), [&ACount] {
+            auto *dlg = qobject_cast<TFrm_EnterpriseSyncDlg *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible() || !dlg->Btn_Sync->isEnabled())
+                return;
+            ++ACount;
+            brim::test::UserClick(dlg->Btn_Sync, Qt::LeftButton);
+        });
+        APoll.start();
+    }
+    // Toasts of the team sync, recorded while the guard lives.
+    auto RecordToasts(QStringList &ATexts)
+    {
+        const TProjectHelperUI saved = TProjectHelper::UI();
+        TProjectHelper::UI().Toast = [&ATexts](const QString &AText) { ATexts << AText; };
+        return qScopeGuard([saved] { TProjectHelper::UI() = saved; });
     }
 };
 
@@ -190,6 +220,106 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     EXPECT_EQ(revisions.value(QStringLiteral("code")).toInt(-1), 0);
     EXPECT_GE(revisions.value(QStringLiteral("payload")).toArray().size(), 2) << "upload and the sync before closing";
     Window->OnTeamCloseSyncQuestion = nullptr;
+}
+
+// "Publish now" in the mobile viewer's question syncs a team project and
+// publishes it through the team.
+TEST_F(MainWindowTeamSyncTest, TheMobilePreviewQuestionPublishesATeamProject)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")}));
+    TProjectHelper(Window->ProjectManager()).EnterpriseUpdateToTeamFile(false);
+    ASSERT_EQ(CurrentProjectType, ptTeamProject);
+    GetAppOption()->IsShowDownloadAppForm = true;
+    bool publishEnabled = false;
+    FunctionModules()->OnDownloadAppForm = [&publishEnabled](TForm_DownloadApp *AForm) {
+        publishEnabled = AForm->Btn_Publish->isEnabled();
+        QTimer::singleShot(0, AForm, [AForm] {
+            if (AForm->Btn_Publish->isEnabled())
+                brim::test::UserClick(AForm->Btn_Publish, Qt::LeftButton);
+            else
+                AForm->reject();
+        });
+    };
+    auto restoreForm = qScopeGuard([] { FunctionModules()->OnDownloadAppForm = nullptr; });
+    int syncDialogs = 0;
+    QTimer syncPoll;
+    AnswerSyncDialogs(syncPoll, syncDialogs);
+    QStringList boxes;
+    QTimer boxPoll;
+    AnswerBoxes(boxPoll, boxes);
+    QStringList toasts;
+    auto restoreToasts = RecordToasts(toasts);
+    std::optional<TPublishProjectParam> published;
+    TProjectHelper::UI().PublishResult = [&published](TProjectManager *, const TPublishProjectParam &AParam,
+                                                      TSubmitHtmlOptionsProc) { published = AParam; };
+    auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+    ASSERT_TRUE(qr && qr->isEnabled());
+    brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center());
+    EXPECT_TRUE(publishEnabled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.has_value(); }, 20000))
+        << toasts.join('\n').toStdString() << boxes.join('\n').toStdString();
+    EXPECT_EQ(syncDialogs, 1) << "the new project was uploaded first";
+    EXPECT_TRUE(published->IsTeamProject);
+    EXPECT_TRUE(published->ShareURL.startsWith(brim::test::AppService().BaseURL() + QStringLiteral("/share/")))
+        << published->ShareURL.toStdString();
+    EXPECT_FALSE(published->Key.isEmpty()) << "the view code";
+    EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr) << "publishing instead of the preview";
+}
+
+// An edit of a team project is no change of a personal cloud project.
+TEST_F(MainWindowTeamSyncTest, AnEditOfATeamProjectLeavesThePersonalCloudStateAlone)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Edited.bl")));
+    TProjectHelper(Window->ProjectManager()).EnterpriseUpdateToTeamFile(false);
+    ASSERT_EQ(CurrentProjectType, ptTeamProject);
+    // Opened afresh as the team project it is.
+    const QString teamFile = Window->ProjectManager()->FileName();
+    Window->OnTeamCloseSyncQuestion = [](const QString &) { return false; };
+    auto noQuestion = qScopeGuard([this] { Window->OnTeamCloseSyncQuestion = nullptr; });
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
+    ASSERT_EQ(CurrentProjectType, ptTeamProject);
+    TBrimPageWorker *w = Window->PageWorker();
+    ASSERT_TRUE(w);
+    TCloudProjectSyncManager *cloud = Window->CloudSyncManager();
+    ASSERT_TRUE(cloud);
+    const TCloudProjectState before = cloud->ProjectState();
+    ASSERT_NE(before, cpsModify);
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), view->mapFromScene(w->RootGroup()->LocalToAbsolute(QPointF(40, 40)))));
+    ASSERT_TRUE(Window->ProjectManager()->CanSave());
+    EXPECT_EQ(cloud->ProjectState(), before);
+}
+
+// A team upload the service refuses with an error status reports the code
+// and message of the reply's body, not the upload's fixed text.
+TEST_F(MainWindowTeamSyncTest, ARefusedUploadTellsTheServicesReason)
+{
+    const QString email = QStringLiteral("outsider@brimlake.example");
+    const QString password = QStringLiteral("outsider-pw-1");
+    brim::test::AppService().RegisterAccount(email, password);
+    ASSERT_TRUE(brim::test::SignInAs(email, password));
+    auto back = qScopeGuard([] { brim::test::SignInAs(brim::test::AppTestEmail(), brim::test::AppTestPassword()); });
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Outside.bl")));
+    TProjectHelper(Window->ProjectManager()).EnterpriseUpdateToTeamFile(false);
+    ASSERT_EQ(CurrentProjectType, ptTeamProject);
+    int syncDialogs = 0;
+    QTimer syncPoll;
+    AnswerSyncDialogs(syncPoll, syncDialogs);
+    QStringList boxes;
+    QTimer boxPoll;
+    AnswerBoxes(boxPoll, boxes);
+    QStringList toasts;
+    auto restoreToasts = RecordToasts(toasts);
+    QWidget *syncButton = Window->Control(QStringLiteral("Btn_SyncProject"));
+    ASSERT_TRUE(syncButton && syncButton->isVisible());
+    brim::test::UserClick(syncButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 20000)) << boxes.join('\n').toStdString();
+    EXPECT_EQ(toasts.last(), QStringLiteral("You don't have permission to do this in the team project."));
+    EXPECT_TRUE(Window->ProjectManager()->Document()->EnterpriseParams()->SyncID.isEmpty());
+    EXPECT_TRUE(brim::test::AppService().Log().contains("/v6/coprojectsync/push 403 1010"))
+        << brim::test::AppService().Log().right(600).toStdString();
 }
 
 } // namespace

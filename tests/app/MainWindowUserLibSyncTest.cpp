@@ -143,10 +143,10 @@ protected:
                 return row;
         return nullptr;
     }
-    static TFrame_PublicLibItem *PubItem(TFrm_PublicLibManagerDlg *ADlg)
+    static TFrame_PublicLibItem *PubItem(TFrm_PublicLibManagerDlg *ADlg, const QString &AName = QStringLiteral("Pub kit"))
     {
         for (TFrame_PublicLibItem *item : ADlg->Items())
-            if (item->UserLib() && item->UserLib()->Info().Name == QStringLiteral("Pub kit"))
+            if (item->UserLib() && item->UserLib()->Info().Name == AName)
                 return item;
         return nullptr;
     }
@@ -400,7 +400,8 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
                                               QStringLiteral("on")}),
               0);
 
-    // The user's own library, public too, stays his own and is not offered.
+    // The user's own library, public too, is listed but stays his own: it
+    // carries the mark and offers no subscription.
     TBrimUserLibAsset *own = Group()->CreateLib(QStringLiteral("Own kit"), QString());
     ASSERT_NE(own, nullptr);
     ASSERT_NE(own->Add(Entry(QStringLiteral("Mine"))), nullptr);
@@ -414,8 +415,9 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
 
     // Subscribe from the dialog.
     ASSERT_TRUE(Panel()->Btn_Subscribe->isVisible());
-    QString linkBefore, linkAfter, owner;
+    QString linkBefore, linkAfter, owner, ownOwner;
     bool markBefore = true, markAfter = false, shaded = false, closed = false, previewShown = false;
+    bool ownListed = false, ownMark = false, ownLink = true, ownPreview = false;
     int items = -1, stage = 0, thumbTicks = 0;
     QColor thumbColor;
     UserLibSyncOpened().clear();
@@ -446,6 +448,13 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
             linkBefore = item->Lab_Subscrib->text();
             markBefore = item->Img_IsDownload->isVisible();
             owner = item->Lab_OwnerEmail->text();
+            if (TFrame_PublicLibItem *mine = PubItem(dlg, QStringLiteral("Own kit"))) {
+                ownListed = true;
+                ownMark = mine->Img_IsDownload->isVisible();
+                ownLink = brim::test::IsUserClickable(mine->Lab_Subscrib);
+                ownPreview = mine->Lab_Preview->isVisible();
+                ownOwner = mine->Lab_OwnerEmail->text();
+            }
             if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
                 dlg->screen()
                     ->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(), dlg->frameGeometry().width(),
@@ -468,7 +477,12 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     ASSERT_TRUE(closed) << "stage " << stage;
     delete timer;
     brim::platform::SetOpenHookForTests(nullptr);
-    EXPECT_EQ(items, 1) << "only the other account's library";
+    EXPECT_EQ(items, 2) << "the other account's library and the user's own";
+    EXPECT_TRUE(ownListed);
+    EXPECT_TRUE(ownMark) << "it is among the user's libraries";
+    EXPECT_FALSE(ownLink) << "no subscription to one's own library";
+    EXPECT_TRUE(ownPreview);
+    EXPECT_FALSE(ownOwner.isEmpty());
     EXPECT_EQ(thumbColor, QColor(200, 30, 40)) << "the library's own thumbnail from the service";
     EXPECT_TRUE(previewShown);
     ASSERT_EQ(UserLibSyncOpened().size(), 1);

@@ -295,5 +295,115 @@ TEST_F(ServiceCloudTest, APublishedPictureIsServedAtTheAddressTheUploadAnswers)
     EXPECT_EQ(server.Answer(get).Status, 404);
 }
 
+// The published prototype: only the owner uploads it (by publishing), the
+// share address leads to it behind its token, members go out sandboxed, the
+// stored options become the player's settings in their checked form, and a
+// share password is asked before the prototype's address is given.
+TEST_F(ServiceCloudTest, APublishedPackageIsServedBehindItsTokenAndPassword)
+{
+    const TCloudTestEntries file = {{QStringLiteral("Main.blk"), KCloudIndexTwoPages},
+                                    {QStringLiteral("BBX/a.bbx"), "<brimup/>"}};
+    ASSERT_EQ(Upload(file).Code, scOk);
+    const QJsonArray projects = Cloud->List(Token, Client).Payload.toObject().value("projects").toArray();
+    ASSERT_EQ(projects.size(), 1);
+    const QString id = projects.at(0).toObject().value("ID").toString();
+    ASSERT_FALSE(id.isEmpty());
+    TServiceHttpServer server(*Core);
+    server.SetPublicBase(QStringLiteral("http://127.0.0.1:9"));
+    const auto call = [&server](const QByteArray &AMethod, const QString &APath, const TParamList &AForm,
+                                const QString &AToken, const QByteArray &APackage = {}) {
+        TServiceRequest r;
+        r.Method = AMethod;
+        r.Path = APath;
+        r.PeerAddress = QStringLiteral("127.0.0.1");
+        r.Headers = {{"Host", "127.0.0.1:9"}};
+        if (!AToken.isEmpty())
+            r.Headers.append({"Authorization", "Bearer " + AToken.toUtf8()});
+        r.Form = AForm;
+        if (!APackage.isNull())
+            r.Files.insert(QStringLiteral("file"), APackage);
+        return server.Answer(r);
+    };
+    const QByteArray package = CloudTestZip({{QStringLiteral("index.html"), "<!DOCTYPE html><title>p</title>"},
+                                             {QStringLiteral("js/config.js"), "window.config={\"showQRCode\":false};"},
+                                             {QStringLiteral("app/BBX/a.xml"), "<brimup/>"}});
+    const auto upload = [&](const QString &AToken, const QByteArray &APackage) {
+        return QJsonDocument::fromJson(call("POST", QStringLiteral("/v6/sync/sharepackage"), {{"ID", id}}, AToken, APackage).Body)
+            .object();
+    };
+    // Another account may not; a damaged package is refused.
+    const TServiceResult other = Core->Register(QStringLiteral("bob@example.org"), QStringLiteral("secret-2"), QString(),
+                                                {}, {}, Client);
+    const QString bob = other.Payload.toObject().value(QStringLiteral("sid")).toString();
+    EXPECT_NE(upload(bob, package).value("code").toInt(), 0);
+    EXPECT_NE(upload(Token, "not a zip").value("code").toInt(), 0);
+    EXPECT_NE(upload(Token, CloudTestZip({{QStringLiteral("app.js"), "x"}})).value("code").toInt(), 0) << "no index.html";
+    const QJsonObject published = upload(Token, package);
+    ASSERT_EQ(published.value("code").toInt(), 0) << QJsonDocument(published).toJson().toStdString();
+    const QString key = QUrl(published.value("ShareURL").toString()).path().section(u'/', -1);
+    ASSERT_EQ(key.size(), 32);
+
+    THttpReply entry = call("GET", QStringLiteral("/share/") + key, {}, QString());
+    ASSERT_EQ(entry.Status, 303);
+    QString location;
+    for (const auto &[name, value] : entry.ExtraHeaders)
+        if (name == "Location")
+            location = QString::fromUtf8(value);
+    ASSERT_TRUE(location.startsWith(QStringLiteral("/share/") + key + u'/')) << location.toStdString();
+    ASSERT_TRUE(location.endsWith(QStringLiteral("/index.html")));
+    const QString base = location.chopped(10);
+    const auto policy = [](const THttpReply &AReply) {
+        for (const auto &[name, value] : AReply.ExtraHeaders)
+            if (name == "Content-Security-Policy")
+                return value;
+        return QByteArray();
+    };
+    THttpReply index = call("GET", location, {}, QString());
+    EXPECT_EQ(index.Status, 200);
+    EXPECT_EQ(index.Body, QByteArray("<!DOCTYPE html><title>p</title>"));
+    EXPECT_TRUE(policy(index).startsWith("sandbox allow-scripts")) << policy(index).toStdString();
+    EXPECT_FALSE(policy(index).contains("allow-same-origin"));
+    EXPECT_EQ(call("GET", base + QStringLiteral("app/BBX/a.xml"), {}, QString()).Body, QByteArray("<brimup/>"));
+    // Without stored options the package's own settings; then the stored ones, checked.
+    EXPECT_EQ(call("GET", base + QStringLiteral("js/config.js"), {}, QString()).Body,
+              QByteArray("window.config={\"showQRCode\":false};"));
+    ASSERT_EQ(Cloud->SetConfig(Token, id,
+                               QStringLiteral("{\"showQRCode\":true,\"showControlPanel\":\"yes\",\"background\":"
+                                              "\"red;}</script>\",\"logo\":\"javascript:alert(1)\",\"extra\":1}"))
+                  .Code,
+              scOk);
+    const QJsonObject config =
+        QJsonDocument::fromJson(call("GET", base + QStringLiteral("js/config.js"), {}, QString()).Body.mid(14).chopped(2))
+            .object();
+    EXPECT_TRUE(config.value("showQRCode").toBool());
+    EXPECT_FALSE(config.value("showControlPanel").toBool()) << "a text is no switch";
+    EXPECT_EQ(config.value("background").toString(), QString());
+    EXPECT_EQ(config.value("logo").toString(), QString());
+    EXPECT_FALSE(config.contains("extra"));
+    const THttpReply qr = call("GET", base + QStringLiteral("qrcode.png"), {}, QString());
+    EXPECT_EQ(qr.ContentType, QByteArray("image/png"));
+    EXPECT_FALSE(QImage::fromData(qr.Body, "PNG").isNull());
+    // Nothing but members, and nothing behind another token.
+    const QStringList refusedPaths = {QString(base + QStringLiteral("../../download")),
+                                      QString(base + QStringLiteral("../../../db")),
+                                      QString(base + QStringLiteral("app/BBX/b.xml")),
+                                      QString(QStringLiteral("/share/") + key + u'/' + QString(32, u'0') + QStringLiteral("/index.html"))};
+    for (const QString &refused : refusedPaths)
+        EXPECT_EQ(call("GET", refused, {}, QString()).Status, 404) << refused.toStdString();
+
+    // A password: the old address of the package ends; the form asks.
+    ASSERT_EQ(Cloud->SetPassword(Token, id, QStringLiteral("pw-1")).Code, scOk);
+    EXPECT_EQ(call("GET", location, {}, QString()).Status, 404);
+    EXPECT_EQ(call("GET", QStringLiteral("/share/") + key, {}, QString()).Status, 401);
+    EXPECT_EQ(call("POST", QStringLiteral("/share/") + key, {{"password", "wrong"}}, QString()).Status, 401);
+    entry = call("POST", QStringLiteral("/share/") + key, {{"password", "pw-1"}}, QString());
+    ASSERT_EQ(entry.Status, 303);
+    for (const auto &[name, value] : entry.ExtraHeaders)
+        if (name == "Location")
+            location = QString::fromUtf8(value);
+    EXPECT_FALSE(location.contains(QStringLiteral("pw-1")));
+    EXPECT_EQ(call("GET", location, {}, QString()).Status, 200);
+}
+
 } // namespace
 } // namespace brimservice

@@ -6,6 +6,8 @@
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,6 +171,50 @@ TEST_F(ServiceFeedbackTest, UpdateCheckOffersOnlyANewerRelease)
         EXPECT_FALSE(value.contains(QStringLiteral("secretNote")));
     }
     EXPECT_EQ(Check("3.6.1.6").value(QStringLiteral("message")).toString(), QStringLiteral("Brimlake 3.7 is here"));
+}
+
+// The release names an installer per platform: a client of that platform
+// gets its address on the service with the digests the service computed;
+// other platforms and names outside the releases folder get nothing.
+TEST_F(ServiceFeedbackTest, TheCheckOffersThePlatformsInstallerWithItsDigests)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("releases")));
+    const QByteArray installer = QByteArray("installer bytes ").repeated(1000);
+    {
+        QFile f(Dir.filePath(QStringLiteral("releases/brimlake-3.7.0.0.tar.gz")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(installer);
+    }
+    WriteRelease(QJsonObject{{"version", "3.7.0.0"},
+                             {"pageURL", "https://brimlake.example/download"},
+                             {"files", QJsonObject{{"linux", "brimlake-3.7.0.0.tar.gz"}, {"windows", "../release.json"}}}});
+    const QJsonObject value = Check("3.6.1.6").value(QStringLiteral("payload")).toObject();
+    EXPECT_EQ(value.value(QStringLiteral("downloadURL")).toString(),
+              QStringLiteral("http://127.0.0.1:8931/release/brimlake-3.7.0.0.tar.gz"));
+    EXPECT_EQ(value.value(QStringLiteral("MD5")).toString(),
+              QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(value.value(QStringLiteral("SHA256")).toString(),
+              QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
+
+    brimservice::TServiceRequest r;
+    r.Method = "GET";
+    r.Path = QStringLiteral("/release/brimlake-3.7.0.0.tar.gz");
+    r.PeerAddress = QStringLiteral("127.0.0.1");
+    brimservice::THttpReply reply = Server->Answer(r);
+    EXPECT_EQ(reply.Status, 200);
+    EXPECT_EQ(reply.Body, installer);
+    for (const char *refused : {"/release/../release.json", "/release/release.json", "/release/.hidden", "/release/"}) {
+        r.Path = QLatin1String(refused);
+        EXPECT_EQ(Server->Answer(r).Status, 404) << refused;
+    }
+    // Another platform: no installer of this service; an up-to-date client: none at all.
+    const QJsonObject windows = Call("GET", "/v6/software/checkNewerVersionForBrimupV2",
+                                     "name=Brimlake&platform=windows&version=3.6.1.6", {})
+                                    .value(QStringLiteral("payload"))
+                                    .toObject();
+    EXPECT_FALSE(windows.contains(QStringLiteral("downloadURL")));
+    EXPECT_FALSE(windows.contains(QStringLiteral("SHA256")));
+    EXPECT_FALSE(Check("3.7.0.0").value(QStringLiteral("payload")).toObject().contains(QStringLiteral("downloadURL")));
 }
 
 } // namespace

@@ -129,4 +129,34 @@ TEST_F(CloudZipTest, PatchFileHoldsOnlyTheListedEntriesTheFileHas)
     EXPECT_EQ(EntryNames(f.readAll()), QStringList{QStringLiteral("Main.blk")});
 }
 
+// Pages an older program wrote come down in the current format; pages of
+// the current format stay byte for byte (their digests match the cloud's).
+TEST_F(CloudZipTest, MergeUpgradesOlderPagesOfThePatch)
+{
+    const QByteArray file = TwoPages();
+    QStringList pages;
+    for (const QString &n : EntryNames(file))
+        if (n.endsWith(QLatin1String(".bbx")))
+            pages << n;
+    ASSERT_EQ(pages.size(), 2);
+    const QByteArray old = "<brimup version=\"2.0\" platform=\"MtMobile\"><controls><control controlID=\"A\" "
+                           "controlTypeID=\"Button\"><controlProperties><links animate=\"6\"/></controlProperties>"
+                           "</control></controls></brimup>";
+    const QByteArray current = Entry(file, pages[1]);
+    const QByteArray merged = TZIPManager::Meger(file, Patch({{pages[0], old}, {pages[1], current}}), {});
+    const QByteArray upgraded = Entry(merged, pages[0]);
+    EXPECT_TRUE(upgraded.contains("version=\"5.3\"")) << upgraded.toStdString();
+    EXPECT_TRUE(upgraded.contains("AmFade")) << upgraded.toStdString();
+    EXPECT_FALSE(upgraded.contains("animate=\"6\"")) << upgraded.toStdString();
+    EXPECT_EQ(Entry(merged, pages[1]), current);
+
+    // A page the upgrade cannot read stops the merge with its own text.
+    try {
+        TZIPManager::Meger(file, Patch({{pages[0], "not xml <"}}), {});
+        ADD_FAILURE() << "a damaged page was merged";
+    } catch (const ETalvikError &e) {
+        EXPECT_TRUE(e.Message().contains(pages[0])) << e.Message().toStdString();
+    }
+}
+
 } // namespace

@@ -408,6 +408,15 @@
       li.setAttribute('data-page-id', p.id);
       if (!p.folder) li.addEventListener('click', function () { showPage(p.id, null, true); });
     });
+    // Served from an address rather than a file, the package shows the code
+    // of that address, which its server draws; a server without one (the
+    // program's own preview) leaves no picture.
+    if (cfg.showQRCode && /^https?:$/.test(String(location.protocol))) {
+      var qr = el('img', 'brim-qrcode', ui.root);
+      qr.alt = '';
+      qr.addEventListener('error', function () { if (qr.parentNode) qr.parentNode.removeChild(qr); });
+      qr.src = 'qrcode.png';
+    }
     ui.main = el('div', 'brim-main', ui.root);
     ui.tools = el('div', 'brim-tools', ui.main);
     ui.tools.id = 'brim-tools';

@@ -5,6 +5,7 @@
 #include "libraries/userlibs/UBrimUserLibSync.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -133,7 +134,12 @@ void TFrame_PublicLibItem::ShowLibInfo()
     const TBrimUserLibInfo &info = FUserLib->Info();
     Lab_Name->setText(info.Name);
     Lab_Description->setText(info.Description);
-    Lab_OwnerEmail->setText(info.OwnerName.isEmpty() ? info.OwnerEmail : info.OwnerName);
+    QString owner = info.OwnerName.isEmpty() ? info.OwnerEmail : info.OwnerName;
+    if (info.IsOwnPublic && TUserManager::HasInstance() && TUserManager::I().CurrentUser()) {
+        const TUserInfo *me = TUserManager::I().CurrentUser();
+        owner = me->NickName().isEmpty() ? me->Email() : me->NickName();
+    }
+    Lab_OwnerEmail->setText(owner);
     QImage thumb;
     if (QFile::exists(FUserLib->GetThumbFile()))
         thumb.load(FUserLib->GetThumbFile());
@@ -143,11 +149,15 @@ void TFrame_PublicLibItem::ShowLibInfo()
     Img_Thumb->setPixmap(QPixmap::fromImage(thumb.isNull() ? UserLibDefaultThumb() : thumb));
 }
 
-// The link text and the click both follow the subscription mark, so they always agree.
+// The link text and the click both follow the subscription mark, so they
+// always agree. The user's own library is among his libraries already: it
+// carries the mark and offers neither (unsubscribing would delete it).
 void TFrame_PublicLibItem::UpdateSubscribeState()
 {
+    const bool own = FUserLib && FUserLib->Info().IsOwnPublic;
     const bool added = FUserLib && FUserLib->Info().IsAddPublicLib;
-    Img_IsDownload->setVisible(added);
+    Img_IsDownload->setVisible(added || own);
+    Lab_Subscrib->setVisible(!own);
     Lab_Subscrib->setText(added ? MessageStrs[msgUserLibRemovePublicLib] : MessageStrs[msgUserLibDownloadPublicLibs]);
     Lab_Preview->setVisible(FUserLib && IsPreviewAddress(FUserLib->Info().PreviewURL));
 }
@@ -192,7 +202,7 @@ void TFrame_PublicLibItem::Lab_PreviewClick()
 void TFrame_PublicLibItem::Lab_SubscribClick()
 {
     TBrimUserLibSync *sync = PublicLibDlgSync();
-    if (!FUserLib || !sync || sync->IsWorking())
+    if (!FUserLib || !sync || sync->IsWorking() || FUserLib->Info().IsOwnPublic)
         return;
     if (ShowShade)
         ShowShade(true);
@@ -351,7 +361,7 @@ void TFrm_PublicLibManagerDlg::InitPublicLibs()
     if (FUserLibGroup)
         for (TBrimUserLibAsset *lib : FUserLibGroup->UserLibList()) {
             // Libraries no longer on the service stay in the manager, not here.
-            if (!lib->Info().IsPublicLib || lib->Info().IsCloudDeleted)
+            if (!(lib->Info().IsPublicLib || lib->Info().IsOwnPublic) || lib->Info().IsCloudDeleted)
                 continue;
             auto *item = new TFrame_PublicLibItem(FRows);
             item->setObjectName(QStringLiteral("PublicItem_%1").arg(FPublicLibItemCount));

@@ -1554,10 +1554,21 @@ bool TBrimUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TBrimPublic
     bool result = false;
     const TUserInfo *user = UserLibCurrentUser();
     const QString myEmail = user ? user->Email() : QString();
+    for (TBrimUserLibAsset *lib : FUserLibList)
+        lib->Info().IsOwnPublic = false;
     for (const TBrimPublicLibInfo &info : ALibInfoList) {
-        // The user's own libraries stay his own: they come with his library list.
-        if (!info.OwnerEmail.isEmpty() && info.OwnerEmail == myEmail)
+        // The user's own libraries stay his own (taking them as public ones
+        // would make them read-only): the list only tells that they are
+        // public and where their preview is. One not here yet comes with the
+        // user's library list.
+        if (!info.OwnerEmail.isEmpty() && info.OwnerEmail == myEmail) {
+            for (TBrimUserLibAsset *lib : FUserLibList)
+                if (lib->Info().LibID == info.LibID && !lib->Info().IsPublicLib) {
+                    lib->Info().IsOwnPublic = true;
+                    lib->Info().PreviewURL = info.PreviewURL;
+                }
             continue;
+        }
         TBrimUserLibAsset *found = nullptr;
         for (TBrimUserLibAsset *lib : FUserLibList)
             if (lib->Info().LibID == info.LibID) {

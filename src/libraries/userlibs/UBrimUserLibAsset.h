@@ -30,6 +30,9 @@ struct TBrimUserLibInfo
     bool IsNeedDownlaod = false, IsCloudDeleted = false, IsPublicLib = false, IsAddPublicLib = false;
     QString PreviewURL;
     bool IsThumbMotified = false;
+    // In memory only, from the public list: the user's own library is public
+    // on the service (it stays the owner's, editable and synced as such).
+    bool IsOwnPublic = false;
 };
 
 struct TBrimComponentInfo

@@ -308,8 +308,8 @@ void TFunctionModules::StartMobilePreview(QWidget *AParent)
         return;
     }
     if (GetAppOption()->IsShowDownloadAppForm) {
-        // Publishing goes through the personal cloud, which a team project
-        // (also one converted during this session) does not use.
+        // A team project (also one converted during this session) publishes
+        // through its team sync, not the personal cloud.
         TForm_DownloadApp form(AParent->window(), project->Document()->IsTeamProject() ? nullptr : FFuncAdapter->GetSyncManager(),
                                project);
         AddModalForm(&form);

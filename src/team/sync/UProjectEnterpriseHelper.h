@@ -167,6 +167,7 @@ private:
     void FailRun(const std::shared_ptr<TSyncRun> &ARun, const QString &AText);
     void EnterprisePublish();
     void EnterprisePublishSucceed(TProjectInfo *AInfo);
+    void EnterpriseShowPublishResult(TProjectInfo *AInfo);
     void DoSetAuthorToCurrentUser();
 
     TProjectManager *FManager;

@@ -10,10 +10,12 @@
 #include "team/projects/UEnterpriseSyncManager.h"
 #include "team/projects/UEnterpriseTeamManager.h"
 
+#include "cloud/UCloudUtils.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/export/UExportHtml.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UMessageID.h"
@@ -695,6 +697,34 @@ void TProjectHelper::EnterprisePublish()
 }
 
 void TProjectHelper::EnterprisePublishSucceed(TProjectInfo *AInfo)
+{
+    // The share address shows the prototype: its package goes up before the
+    // result offers to view it.
+    QByteArray package;
+    try {
+        THtmlOptions options;
+        options.Init(FManager->Document()->PreviewParam()->ShellOS(),
+                     FManager->Document()->ProjectParam()->Params.BrimPlatform);
+        package = BuildProjectHtmlPackage(FManager, options);
+    } catch (const std::exception &e) {
+        HelperLog()->Error(QStringLiteral("EnterprisePublishSucceed ") + ErrorText(e));
+        UI().Toast(ErrorText(e));
+    }
+    if (package.isEmpty()) {
+        EnterpriseShowPublishResult(AInfo);
+        return;
+    }
+    TProjectManager *manager = FManager;
+    TCloudRequest::UploadSharePackage(
+        FManager->RequestOwner(), true, AInfo->ID(), package,
+        [manager, AInfo](const QJsonObject &) { TProjectHelper(manager).EnterpriseShowPublishResult(AInfo); },
+        [manager, AInfo](const QString &AText) {
+            UI().Toast(AText);
+            TProjectHelper(manager).EnterpriseShowPublishResult(AInfo);
+        });
+}
+
+void TProjectHelper::EnterpriseShowPublishResult(TProjectInfo *AInfo)
 {
     EnterpriseHideAlert();
     std::unique_ptr<TProjectInfo> info(AInfo);
