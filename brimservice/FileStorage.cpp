@@ -1,10 +1,14 @@
 #include "FileStorage.h"
 
+#include "ServiceWork.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace brimservice {
 
@@ -30,6 +34,7 @@ bool TFolderFileStorage::Put(const QString &AKey, const QByteArray &ABytes)
 {
     if (!IsValidKey(AKey))
         return false;
+    const TServiceLock::TOutside outside;
     const QString path = PathOf(AKey);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -47,6 +52,7 @@ std::optional<QByteArray> TFolderFileStorage::Get(const QString &AKey) const
 {
     if (!IsValidKey(AKey))
         return std::nullopt;
+    const TServiceLock::TOutside outside;
     QFile file(PathOf(AKey));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -56,6 +62,42 @@ std::optional<QByteArray> TFolderFileStorage::Get(const QString &AKey) const
 bool TFolderFileStorage::Remove(const QString &AKey)
 {
     return IsValidKey(AKey) && QFile::remove(PathOf(AKey));
+}
+
+bool TFolderFileStorage::Has(const QString &AKey) const
+{
+    return IsValidKey(AKey) && QFileInfo(PathOf(AKey)).isFile();
+}
+
+bool TFolderFileStorage::PutFile(const QString &AKey, const QString &AFile)
+{
+    const TServiceLock::TOutside outside;
+    const QString path = PathOf(AKey);
+    if (!IsValidKey(AKey) || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        QFile::remove(AFile);
+        return false;
+    }
+    // Renamed over what was there in one step; copied when the file lies on
+    // another file system.
+    if (::rename(QFile::encodeName(AFile).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile source(AFile);
+    QSaveFile target(path);
+    bool ok = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1024 * 1024);
+        ok = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    ok = ok && target.commit();
+    if (!ok)
+        target.cancelWriting();
+    QFile::remove(AFile);
+    return ok;
+}
+
+QString TFolderFileStorage::LocalPath(const QString &AKey) const
+{
+    return Has(AKey) ? PathOf(AKey) : QString();
 }
 
 } // namespace brimservice
