@@ -12,6 +12,12 @@
 
 namespace brimservice {
 
+namespace {
+
+constexpr qint64 KLargeFileBytes = 1024 * 1024;
+
+} // namespace
+
 bool IFileStorage::IsValidKey(const QString &AKey)
 {
     static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_.-]+(/[a-z0-9_.-]+)*$"));
@@ -34,7 +40,11 @@ bool TFolderFileStorage::Put(const QString &AKey, const QByteArray &ABytes)
 {
     if (!IsValidKey(AKey))
         return false;
-    const TServiceLock::TOutside outside;
+    // Large files are written without the records' lock; small ones are
+    // quicker than the hand-over.
+    std::optional<TServiceLock::TOutside> outside;
+    if (ABytes.size() > KLargeFileBytes)
+        outside.emplace();
     const QString path = PathOf(AKey);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -52,10 +62,13 @@ std::optional<QByteArray> TFolderFileStorage::Get(const QString &AKey) const
 {
     if (!IsValidKey(AKey))
         return std::nullopt;
-    const TServiceLock::TOutside outside;
     QFile file(PathOf(AKey));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(file);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    std::optional<TServiceLock::TOutside> outside;
+    if (info.size() > KLargeFileBytes)
+        outside.emplace();
     return file.readAll();
 }
 
