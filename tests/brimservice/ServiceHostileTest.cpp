@@ -205,18 +205,6 @@ QByteArray SharedBlockPackage(int ARecords, qint64 ABlock)
     return one.left(dir) + records + end;
 }
 
-// An XML document of elements ADepth deep inside a root of that name.
-QByteArray DeepXml(const QByteArray &ARoot, int ADepth)
-{
-    QByteArray xml = "<" + ARoot + " id=\"{L}\" name=\"n\">";
-    xml.reserve(ADepth * 8);
-    for (int i = 0; i < ADepth; ++i)
-        xml += "<e>";
-    for (int i = 0; i < ADepth; ++i)
-        xml += "</e>";
-    return xml + "</" + ARoot + ">";
-}
-
 // The peak resident memory of a process, in kB (VmHWM).
 qint64 PeakMemoryKb(qint64 APid)
 {
@@ -434,16 +422,30 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
          }},
         {"a library index nesting 50,000 deep",
          [&]() -> QString {
+             // Inside a component that is otherwise sound.
+             const QByteArray index = "<lib id=\"{L}\" name=\"Deep\" description=\"d\" version=\"1\"><component id=\"a\" name=\"a\""
+                                      " isdeleted=\"False\" createtime=\"\" owner=\"1\">"
+                                      + QByteArray("<e>").repeated(50000) + QByteArray("</e>").repeated(50000) + "</component></lib>";
              const QJsonObject up = Service->CallWithFiles(
                  QStringLiteral("/lib/upload"), {},
-                 {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.xml"), DeepXml("lib", 50000)}})}}, stranger);
+                 {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                                          {QStringLiteral("a.xml"), "<ComponentLib/>"},
+                                                          {QStringLiteral("thumbs/a.png"), "png"}})}},
+                 stranger);
              return Code(up) != 0 ? QString() : QStringLiteral("stored");
          }},
         {"a style index nesting 50,000 deep",
          [&]() -> QString {
+             // Inside a style that is otherwise sound.
+             const QByteArray index = "<lib id=\"" + KStyleLib.toUtf8() + "\" name=\"Deep\"><style id=\"" + KStyle.toUtf8()
+                                      + "\" name=\"s\" owner=\"\" comTypeID=\"button\" createtime=\"\" isdeleted=\"False\">"
+                                      + QByteArray("<e>").repeated(50000) + QByteArray("</e>").repeated(50000) + "</style></lib>";
              const QJsonObject up = Service->CallWithFiles(
                  QStringLiteral("/style/upload"), {},
-                 {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.xml"), DeepXml("lib", 50000)}})}}, member);
+                 {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                                          {KStyle + QStringLiteral(".xml"), "<style/>"},
+                                                          {QStringLiteral("thumbs/") + KStyle + QStringLiteral(".png"), "png"}})}},
+                 stranger);
              return Code(up) != 0 ? QString() : QStringLiteral("stored");
          }},
         {"the cloud list reads every stored index again",
@@ -627,12 +629,13 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
              QByteArray quickAnswer;
              QElapsedTimer clock;
              clock.start();
-             while (!quickAnswer.contains("</html>") && clock.elapsed() < KHostileWaitMs && login.bytesAvailable() == 0) {
+             while (!quickAnswer.contains("</html>") && clock.elapsed() < KHostileWaitMs) {
                  quick.waitForReadyRead(50);
                  quickAnswer += quick.readAll();
-                 login.waitForReadyRead(0);
              }
-             if (!quickAnswer.contains("</html>"))
+             // The page is there; the login is still being hashed.
+             login.waitForReadyRead(0);
+             if (!quickAnswer.contains("</html>") || login.bytesAvailable() > 0)
                  return QStringLiteral("the page came after the login");
              while (login.bytesAvailable() == 0 && clock.elapsed() < KHostileWaitMs)
                  login.waitForReadyRead(1000);
