@@ -7,6 +7,7 @@
 // BRIM_BENCH_SERVICE names another brimservice executable (an older build,
 // to compare); BRIM_BENCH_ITEMS a comma list of the attacks to run (1-10).
 #include "ServiceZip.h"
+#include "support/HostileInputs.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,12 +41,22 @@ constexpr qint64 MB = 1024 * 1024;
 constexpr int KPhaseCapMs = 20000; // no attack phase runs longer
 const QByteArray KPassword = "secret-1";
 
-qint64 NowMs()
+QElapsedTimer &Clock()
 {
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
-    return clock.elapsed();
+    return clock;
+}
+
+qint64 NowMs()
+{
+    return Clock().elapsed();
+}
+
+double NowPreciseMs()
+{
+    return double(Clock().nsecsElapsed()) / 1e6;
 }
 
 // ---------------------------------------------------------------- sockets
@@ -248,6 +259,13 @@ private:
 
 // ---------------------------------------------------------------- inputs
 
+// A request made before the attacker signed in, with its token put in.
+QByteArray SignedIn(QByteArray ARequest, const QString &AToken)
+{
+    return ARequest.replace(QByteArray("Authorization: Bearer \r\n"),
+                            QByteArray("Authorization: Bearer " + AToken.toUtf8() + "\r\n"));
+}
+
 QByteArray CloudPushRequest(const QString &AToken, const QByteArray &AId, const QByteArray &AIndex)
 {
     const QByteArray md5 = QCryptographicHash::hash(AIndex, QCryptographicHash::Md5).toHex().toUpper();
@@ -278,40 +296,6 @@ QByteArray DeepXml(const QByteArray &AOpen, const QByteArray &AClose, const QByt
     for (int i = 0; i < ADepth; ++i)
         xml += "</" + AStep + ">";
     return xml + AClose;
-}
-
-// The program's upload package whose directory names ARecords more pictures,
-// all pointing at one deflated block of ABlock zero bytes.
-QByteArray SharedBlockPackage(int ARecords, qint64 ABlock)
-{
-    const QByteArray one = *brimservice::WriteServiceZip(
-        {{QStringLiteral("data.bl"), *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), "<project/>"}})},
-         {QStringLiteral("pages/p0.png"), QByteArray(ABlock, '\0')}});
-    const auto le32 = [](const QByteArray &A, qsizetype AAt) {
-        return quint32(quint8(A[AAt])) | quint32(quint8(A[AAt + 1])) << 8 | quint32(quint8(A[AAt + 2])) << 16
-               | quint32(quint8(A[AAt + 3])) << 24;
-    };
-    const auto put16 = [](QByteArray &A, qsizetype AAt, quint32 AValue) {
-        A[AAt] = char(AValue & 0xFF);
-        A[AAt + 1] = char((AValue >> 8) & 0xFF);
-    };
-    const qsizetype eocd = one.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    const qsizetype dir = qsizetype(le32(one, eocd + 16));
-    QByteArray records = one.mid(dir, eocd - dir);
-    const QByteArray picture = records.mid(records.indexOf(QByteArray("PK\x01\x02", 4), 4));
-    for (int i = 1; i <= ARecords; ++i) {
-        QByteArray copy = picture;
-        const QByteArray name = "pages/p" + QByteArray::number(i) + ".png";
-        copy.replace(46, quint8(copy[28]) | quint8(copy[29]) << 8, name);
-        put16(copy, 28, quint32(name.size()));
-        records += copy;
-    }
-    QByteArray end = one.mid(eocd);
-    put16(end, 8, quint32(ARecords + 2));
-    put16(end, 10, quint32(ARecords + 2));
-    put16(end, 12, quint32(records.size()) & 0xFFFF);
-    put16(end, 14, quint32(records.size()) >> 16);
-    return one.left(dir) + records + end;
 }
 
 QList<QPair<QByteArray, QByteArray>> TemplateFields()
@@ -346,6 +330,7 @@ TLatencies Victim(const TBenchService &AService, const QString &AToken, std::ato
     int fd = -1;
     while (!AStop && (ACount < 0 || int(l.Ms.size()) < ACount)) {
         const qint64 start = NowMs();
+        const double preciseStart = NowPreciseMs();
         QByteArray reply;
         while (!AStop || ACount >= 0) {
             if (fd < 0)
@@ -362,7 +347,7 @@ TLatencies Victim(const TBenchService &AService, const QString &AToken, std::ato
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        l.Ms.push_back(double(NowMs() - start));
+        l.Ms.push_back(NowPreciseMs() - preciseStart);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (fd >= 0)
@@ -434,7 +419,8 @@ void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = fa
         AState.counters["idle_ms"] = idle.Median();
         AState.counters["median_ms"] = during.Median();
         AState.counters["worst_ms"] = during.Max();
-        AState.counters["worst_x_idle"] = idle.Median() > 0 ? during.Max() / std::max(idle.Median(), 0.5) : 0;
+        AState.counters["median_x_idle"] = idle.Median() > 0 ? during.Median() / idle.Median() : 0;
+        AState.counters["worst_x_idle"] = idle.Median() > 0 ? during.Max() / idle.Median() : 0;
         AState.counters["peak_MB"] = service.PeakMb();
         AState.counters["requests"] = double(during.Ms.size());
     }
@@ -459,7 +445,7 @@ void Hold(std::vector<int> &AFds, const QByteArray &AByte, const std::atomic<boo
 
 void BM_1_TemplateRecordsShareOneBlock(benchmark::State &AState)
 {
-    const QByteArray package = SharedBlockPackage(3000, 8 * MB);
+    const QByteArray package = brim::test::SharedBlockPackage(3000, 8 * MB);
     RunAttack(AState, [&](const TBenchService &AService, const TAttackSetup &ASetup, const std::atomic<bool> &) {
         Exchange("127.0.0.2", AService.Port,
                  MultipartRequest("/v6/template/upload", TemplateFields(), {{"file", package}}, ASetup.Token));
@@ -474,9 +460,7 @@ void BM_2_CloudIndexOf1000MB(benchmark::State &AState)
         request = CloudPushRequest(QString(), "huge", index);
     }
     RunAttack(AState, [&](const TBenchService &AService, const TAttackSetup &ASetup, const std::atomic<bool> &) {
-        QByteArray signedIn = request;
-        signedIn.replace("Authorization: Bearer \r\n", "Authorization: Bearer " + ASetup.Token.toUtf8() + "\r\n");
-        Exchange("127.0.0.2", AService.Port, signedIn);
+        Exchange("127.0.0.2", AService.Port, SignedIn(request, ASetup.Token));
         for (int i = 0; i < 5; ++i)
             Exchange("127.0.0.2", AService.Port, FormRequest("/v6/sync/list", {}, ASetup.Token));
     });
@@ -489,9 +473,7 @@ void BM_3_IndexesNestAMillionDeep(benchmark::State &AState)
     const QByteArray lib = *brimservice::WriteServiceZip(
         {{QStringLiteral("index.xml"), DeepXml("<lib id=\"{L}\" name=\"n\">", "</lib>", "e", 1000000)}});
     RunAttack(AState, [&](const TBenchService &AService, const TAttackSetup &ASetup, const std::atomic<bool> &) {
-        QByteArray signedIn = cloud;
-        signedIn.replace("Authorization: Bearer \r\n", "Authorization: Bearer " + ASetup.Token.toUtf8() + "\r\n");
-        Exchange("127.0.0.2", AService.Port, signedIn);
+        Exchange("127.0.0.2", AService.Port, SignedIn(cloud, ASetup.Token));
         for (int i = 0; i < 3; ++i)
             Exchange("127.0.0.2", AService.Port, FormRequest("/v6/sync/list", {}, ASetup.Token));
         Exchange("127.0.0.2", AService.Port, MultipartRequest("/v6/lib/upload", {}, {{"file", lib}}, ASetup.Token));
