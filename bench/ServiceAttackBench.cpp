@@ -1,6 +1,7 @@
 // brimservice under attack: a signed-in client (from 127.0.1.1) asks for its
 // account over and over while another client (from 127.0.0.x) runs one
-// attack of issue-sized inputs. For each attack: the client's idle latency
+// attack of issue-sized inputs (again and again for three seconds when it is
+// over sooner). For each attack: the client's idle latency
 // on a fresh service, its median and worst latency during the attack, and
 // the service's peak resident memory during it. The goal: within five times
 // the idle latency, never over a second, and the peak under 200 MB.
@@ -39,6 +40,9 @@ namespace {
 
 constexpr qint64 MB = 1024 * 1024;
 constexpr int KPhaseCapMs = 20000; // no attack phase runs longer
+// An attack that is over sooner runs again until then, so that the client's
+// latency is measured often enough while attacks run.
+constexpr int KPhaseMinMs = 3000;
 const QByteArray KPassword = "secret-1";
 
 QElapsedTimer &Clock()
@@ -321,37 +325,25 @@ struct TLatencies
     double Max() const { return Ms.empty() ? 0 : *std::max_element(Ms.begin(), Ms.end()); }
 };
 
-// The signed-in client: asks for its account until told to stop, on one
-// kept-alive connection (a new one when the service closes it).
+// The signed-in client: asks for its account until told to stop, each time
+// on a new connection (as a client that comes back does). A refused or
+// closed connection is tried again; the wait counts.
 TLatencies Victim(const TBenchService &AService, const QString &AToken, std::atomic<bool> &AStop, int ACount = -1)
 {
     TLatencies l;
-    const QByteArray request = "GET /v6/user/userinfo HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + AToken.toUtf8() + "\r\n\r\n";
-    int fd = -1;
+    const QByteArray request = "GET /v6/user/userinfo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Bearer "
+                               + AToken.toUtf8() + "\r\n\r\n";
     while (!AStop && (ACount < 0 || int(l.Ms.size()) < ACount)) {
         const qint64 start = NowMs();
         const double preciseStart = NowPreciseMs();
-        QByteArray reply;
-        while (!AStop || ACount >= 0) {
-            if (fd < 0)
-                fd = Connect("127.0.1.1", AService.Port);
-            if (fd >= 0 && SendAll(fd, request, start + 120000))
-                reply = ReadReply(fd, start + 120000);
-            if (reply.startsWith("HTTP/1.1 200"))
-                break;
-            // Closed or refused: once more on a new connection.
-            if (fd >= 0)
-                ::close(fd);
-            fd = -1;
-            if (NowMs() - start > 120000)
+        while (NowMs() - start < 120000) {
+            if (Exchange("127.0.1.1", AService.Port, request, 120000 - (NowMs() - start)).startsWith("HTTP/1.1 200"))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         l.Ms.push_back(NowPreciseMs() - preciseStart);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (fd >= 0)
-        ::close(fd);
     return l;
 }
 
@@ -405,8 +397,12 @@ void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = fa
         const qint64 start = NowMs();
         // The attack ends by itself, or is stopped at the cap.
         std::atomic<bool> attackDone{false};
+        std::atomic<int> attacks{0};
         std::thread attacking([&] {
-            AAttack(service, setup, stop);
+            do {
+                AAttack(service, setup, stop);
+                ++attacks;
+            } while (!stop && NowMs() - start < KPhaseMinMs);
             attackDone = true;
         });
         while (!attackDone && NowMs() - start < KPhaseCapMs)
@@ -423,6 +419,7 @@ void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = fa
         AState.counters["worst_x_idle"] = idle.Median() > 0 ? during.Max() / idle.Median() : 0;
         AState.counters["peak_MB"] = service.PeakMb();
         AState.counters["requests"] = double(during.Ms.size());
+        AState.counters["attacks"] = attacks.load();
     }
 }
 
