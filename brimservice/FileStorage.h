@@ -10,6 +10,14 @@
 
 namespace brimservice {
 
+// A file a reply sends a piece at a time: a stored one, or a temporary one
+// that goes once it has been sent.
+struct TServedFile
+{
+    QString Path;
+    bool Temporary = false;
+};
+
 class IFileStorage
 {
 public:
@@ -18,6 +26,20 @@ public:
     virtual bool Put(const QString &AKey, const QByteArray &ABytes) = 0;
     virtual std::optional<QByteArray> Get(const QString &AKey) const = 0;
     virtual bool Remove(const QString &AKey) = 0;
+    // Whether a file is stored under the key, without reading it.
+    virtual bool Has(const QString &AKey) const = 0;
+    // Moves the file AFile in under the key (it is gone from where it was);
+    // false on failure, when AFile is removed.
+    virtual bool PutFile(const QString &AKey, const QString &AFile) = 0;
+    // Where the stored file lies, for reading it a piece at a time; empty
+    // without one.
+    virtual QString LocalPath(const QString &AKey) const = 0;
+    // The stored file as a reply sends it; none without one.
+    std::optional<TServedFile> Served(const QString &AKey) const
+    {
+        const QString path = LocalPath(AKey);
+        return path.isEmpty() ? std::nullopt : std::optional<TServedFile>(TServedFile{path, false});
+    }
 
     static bool IsValidKey(const QString &AKey);
 };
@@ -30,6 +52,9 @@ public:
     bool Put(const QString &AKey, const QByteArray &ABytes) override;
     std::optional<QByteArray> Get(const QString &AKey) const override;
     bool Remove(const QString &AKey) override;
+    bool Has(const QString &AKey) const override;
+    bool PutFile(const QString &AKey, const QString &AFile) override;
+    QString LocalPath(const QString &AKey) const override;
 
 private:
     QString PathOf(const QString &AKey) const;

@@ -39,6 +39,7 @@
 #include <limits>
 #include <string>
 #include <sys/socket.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,10 +57,11 @@ const char *const KUsage =
     "\n"
     "Commands:\n"
     "  serve [--listen ADDRESS] [--port N] [--cert FILE --key FILE] [--public-address URL]\n"
-    "        [--pbkdf2-iterations N]\n"
+    "        [--pbkdf2-iterations N] [--request-seconds N]\n"
     "      Runs the service (127.0.0.1 and a free port by default). Addresses other than\n"
     "      loopback need a certificate and key (HTTPS). --public-address is the address\n"
-    "      clients use when it differs from the listening one.\n"
+    "      clients use when it differs from the listening one. --request-seconds is the\n"
+    "      time a request head may take (30; a body gets it plus a second per 16 KB).\n"
     "  status                         Prints the address of the running service (exit 1: none).\n"
     "  stop                           Ends the running service.\n"
     "  client-config [--address URL]  Prints the client settings (for brimlake --service-config).\n"
@@ -253,6 +255,14 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
             return Fail(QStringLiteral("--pbkdf2-iterations takes a number of at least 1000"));
         settings.Pbkdf2Iterations = n;
     }
+    THttpLimits limits;
+    if (AArgs.Options.contains(QStringLiteral("request-seconds"))) {
+        bool ok = false;
+        const int n = AArgs.Options.value(QStringLiteral("request-seconds")).toInt(&ok);
+        if (!ok || n < 1 || n > 3600)
+            return Fail(QStringLiteral("--request-seconds takes a number from 1 to 3600"));
+        limits.HeadTimeoutMs = n * 1000;
+    }
     const QHostAddress listen(AArgs.Options.value(QStringLiteral("listen"), QStringLiteral("127.0.0.1")));
     if (listen.isNull())
         return Fail(QStringLiteral("--listen takes an IP address"));
@@ -270,6 +280,7 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
 
     TServiceCore core(*AData.Store, *AData.Files, settings);
     TServiceHttpServer server(core);
+    server.SetLimits(limits);
     server.SetDataFolder(AData.Path);
     // Large bodies and archives are spooled here; what a stopped service
     // left behind goes first.
@@ -283,7 +294,13 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
     log.open(QIODevice::Append | QIODevice::Text);
     server.OnLog = [&log](const QString &ALine) {
         const QString line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + ALine;
-        Err() << line << Qt::endl;
+        // The copy on standard error is skipped while nobody reads it: a
+        // full pipe must not stop the service (the log file keeps every line).
+        pollfd out{STDERR_FILENO, POLLOUT, 0};
+        if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
+            const QByteArray bytes = line.toUtf8().left(4000) + '\n'; // one atomic pipe write
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, bytes.constData(), size_t(bytes.size()));
+        }
         if (log.isOpen()) {
             log.write(line.toUtf8() + '\n');
             log.flush();
@@ -709,7 +726,7 @@ int RunCommandLine(const QStringList &AArguments)
     const TArgs args = TArgs::Parse(AArguments, {QStringLiteral("data"), QStringLiteral("listen"), QStringLiteral("port"),
                                                  QStringLiteral("cert"), QStringLiteral("key"),
                                                  QStringLiteral("public-address"), QStringLiteral("pbkdf2-iterations"),
-                                                 QStringLiteral("address"), QStringLiteral("name"),
+                                                 QStringLiteral("request-seconds"), QStringLiteral("address"), QStringLiteral("name"),
                                                  QStringLiteral("title"), QStringLiteral("content"),
                                                  QStringLiteral("abstract"), QStringLiteral("url"),
                                                  QStringLiteral("description"),

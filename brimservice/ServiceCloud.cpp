@@ -2,7 +2,13 @@
 
 #include "ServiceCrypto.h"
 
+#include "ServiceWork.h"
+#include "ServiceXml.h"
+
 #include <QCryptographicHash>
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDateTime>
@@ -26,6 +32,8 @@ const QString KCloudStoreFailed = QStringLiteral("The service could not store th
 const QString KCloudBadIndex = QStringLiteral("The list of project entries is damaged.");
 const QString KCloudBadPatch = QStringLiteral("The uploaded changes do not match their list.");
 const QString KCloudNoProject = QStringLiteral("The project is not on the cloud.");
+const QString KCloudIndexTooLarge =
+    QStringLiteral("The project index nests more than 256 deep or holds more than 200,000 elements.");
 
 bool IsCloudMd5(const QString &AText)
 {
@@ -113,65 +121,181 @@ QJsonObject CloudDeltaJson(const TCloudDelta &ADelta)
 
 namespace {
 
-// Pages of a project index (folders not counted).
-int CloudCountIndexPages(const QByteArray &AIndex)
+QString CloudFactsText(const TCloudIndexFacts &AFacts)
 {
-    QXmlStreamReader xml(AIndex);
-    int depth = 0;
-    int pagesDepth = -1;
-    int count = 0;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType t = xml.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2 && xml.name() == QLatin1String("pages"))
-                pagesDepth = depth;
-            else if (pagesDepth > 0 && xml.name() == QLatin1String("page")
-                     && xml.attributes().value(QLatin1String("isfolder")).compare(QLatin1String("True"),
-                                                                                   Qt::CaseInsensitive) != 0)
-                ++count;
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (depth == pagesDepth)
-                pagesDepth = -1;
-            --depth;
-        }
-    }
-    return xml.hasError() ? 0 : count;
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"version", AFacts.Version},
+                                                       {"pageVersion", AFacts.PageVersion},
+                                                       {"platform", AFacts.Platform},
+                                                       {"pages", AFacts.PageCount}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
-// What the cloud list tells of a project from its index.
-struct TCloudIndexFacts
+TCloudIndexFacts CloudFactsFromText(const QString &AText)
 {
-    QString Version;
-    QString PageVersion;
-    QString Platform = QStringLiteral("MtMobile");
-};
-
-TCloudIndexFacts CloudIndexFactsOf(const QByteArray &AIndex)
-{
+    const QJsonObject o = QJsonDocument::fromJson(AText.toUtf8()).object();
     TCloudIndexFacts f;
-    QXmlStreamReader xml(AIndex);
-    QStringList path;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType t = xml.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            path.append(xml.name().toString());
-            if (path.size() == 3 && path[1] == QLatin1String("params")) {
-                if (path[2] == QLatin1String("projectParam")) {
-                    f.Version = xml.attributes().value(QLatin1String("version")).toString();
-                    const QString platform = xml.attributes().value(QLatin1String("platform")).toString();
-                    if (!platform.isEmpty())
-                        f.Platform = platform;
-                } else if (path[2] == QLatin1String("pageParam")) {
-                    f.PageVersion = xml.attributes().value(QLatin1String("version")).toString();
-                }
-            }
-        } else if (t == QXmlStreamReader::EndElement) {
-            path.removeLast();
-        }
-    }
+    f.Version = o.value(QStringLiteral("version")).toString();
+    f.PageVersion = o.value(QStringLiteral("pageVersion")).toString();
+    f.Platform = o.value(QStringLiteral("platform")).toString(f.Platform);
+    f.PageCount = o.value(QStringLiteral("pages")).toInt();
     return f;
 }
+
+// Reads the facts of a project index as its pieces come: the pages (folders
+// not counted) and the project's and pages' parameters. The reader stops at
+// its limits; an index that passes them is refused.
+class TCloudIndexReader
+{
+public:
+    void Add(const QByteArray &AData)
+    {
+        FXml.AddData(AData);
+        Drain();
+    }
+    void Finish()
+    {
+        FXml.Finish();
+        Drain();
+    }
+    bool WithinLimits() const { return !FOverLimits; }
+    // A damaged index counts no pages.
+    TCloudIndexFacts Facts() const
+    {
+        TCloudIndexFacts f = FFacts;
+        if (FXml.HasError())
+            f.PageCount = 0;
+        return f;
+    }
+
+private:
+    void Drain()
+    {
+        while (!FXml.AtEnd()) {
+            const QXmlStreamReader::TokenType t = FXml.ReadNext();
+            if (t == QXmlStreamReader::Invalid)
+                break;
+            if (t == QXmlStreamReader::StartElement) {
+                const int depth = FXml.Depth();
+                const QStringView name = FXml.Name();
+                if (depth == 2)
+                    FSection = name.toString();
+                if (FSection == QLatin1String("pages") && depth >= 3 && name == QLatin1String("page")
+                    && FXml.Attributes().value(QLatin1String("isfolder")).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
+                    ++FFacts.PageCount;
+                if (FSection == QLatin1String("params") && depth == 3) {
+                    if (name == QLatin1String("projectParam")) {
+                        FFacts.Version = FXml.Attributes().value(QLatin1String("version")).toString();
+                        const QString platform = FXml.Attributes().value(QLatin1String("platform")).toString();
+                        if (!platform.isEmpty())
+                            FFacts.Platform = platform;
+                    } else if (name == QLatin1String("pageParam")) {
+                        FFacts.PageVersion = FXml.Attributes().value(QLatin1String("version")).toString();
+                    }
+                }
+            } else if (t == QXmlStreamReader::EndElement && FXml.Depth() < 2) {
+                FSection.clear();
+            }
+        }
+        if (FXml.PassedLimits())
+            FOverLimits = true;
+    }
+
+    TLimitedXmlReader FXml;
+    TCloudIndexFacts FFacts;
+    QString FSection;
+    bool FOverLimits = false;
+};
+
+// The facts of a stored index, read from its file a piece at a time.
+TCloudIndexFacts CloudFactsOfFile(const QString &APath)
+{
+    const TServiceLock::TOutside outside;
+    TCloudIndexReader reader;
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    while (!file.atEnd() && reader.WithinLimits())
+        reader.Add(file.read(256 * 1024));
+    reader.Finish();
+    return reader.Facts();
+}
+
+// The entries of a push as they inflate: each goes to a file of its own
+// while its MD5 digest is made; the index's facts are read on the way.
+class TCloudPushSink : public IZipEntrySink
+{
+public:
+    struct TEntry
+    {
+        QString Md5;
+        QString File;
+    };
+    ~TCloudPushSink() override
+    {
+        for (const TEntry &e : std::as_const(Entries))
+            if (!e.File.isEmpty())
+                QFile::remove(e.File);
+        if (FFile)
+            QFile::remove(FFile->fileName());
+    }
+    bool Begin(const QString &AName, qint64) override
+    {
+        FName = AName;
+        FHash.reset();
+        FFile = std::make_unique<QTemporaryFile>(SpoolFolder() + QStringLiteral("/entry-XXXXXX"));
+        FFile->setAutoRemove(false);
+        FIndex.reset();
+        if (AName == QLatin1String("Main.blk"))
+            FIndex = std::make_unique<TCloudIndexReader>();
+        return FFile->open();
+    }
+    bool Data(const char *AData, qint64 ASize) override
+    {
+        FHash.addData(QByteArrayView(AData, ASize));
+        if (FIndex) {
+            FIndex->Add(QByteArray::fromRawData(AData, qsizetype(ASize)));
+            if (!FIndex->WithinLimits())
+                {
+                IndexTooLarge = true;
+                return false;
+            }
+        }
+        return FFile->write(AData, ASize) == ASize;
+    }
+    bool End() override
+    {
+        const QString path = FFile->fileName();
+        const bool written = FFile->flush();
+        FFile.reset();
+        if (!written) {
+            QFile::remove(path);
+            return false;
+        }
+        Entries.insert(FName, {QString::fromLatin1(FHash.result().toHex()).toUpper(), path});
+        if (FIndex) {
+            FIndex->Finish();
+            if (!FIndex->WithinLimits())
+                {
+                IndexTooLarge = true;
+                return false;
+            }
+            Facts = FIndex->Facts();
+            HasIndex = true;
+        }
+        return true;
+    }
+
+    QHash<QString, TEntry> Entries;
+    TCloudIndexFacts Facts;
+    bool HasIndex = false;
+    bool IndexTooLarge = false;
+
+private:
+    QString FName;
+    QCryptographicHash FHash{QCryptographicHash::Md5};
+    std::unique_ptr<QTemporaryFile> FFile;
+    std::unique_ptr<TCloudIndexReader> FIndex;
+};
 
 bool IsCloudDevicePlatform(const QString &APlatform)
 {
@@ -332,6 +456,10 @@ bool TCloudService::EnsureSchema()
     };
     if (!FCore.Store().ExecAll(statements))
         return false;
+    // Versions stored before their index facts were kept get them on first need.
+    if (!FCore.Store().Database().record(QStringLiteral("cloud_versions")).contains(QStringLiteral("facts"))
+        && !FCore.Store().ExecAll({QStringLiteral("ALTER TABLE cloud_versions ADD COLUMN facts TEXT NOT NULL DEFAULT ''")}))
+        return false;
     FSchemaReady = true;
     return true;
 }
@@ -359,14 +487,15 @@ QList<TCloudVersion> TCloudService::Versions(qint64 AAccountId, const QString &A
 bool TCloudService::StoreVersion(const QString &AProjectId, const TCloudVersion &AVersion)
 {
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("INSERT INTO cloud_versions (project_id, number, created_at, page_count, comment, manifest)"
-                             " VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO cloud_versions (project_id, number, created_at, page_count, comment, manifest,"
+                             " facts) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(AProjectId);
     q.addBindValue(AVersion.Number);
     q.addBindValue(AVersion.CreatedAt);
     q.addBindValue(AVersion.PageCount);
     q.addBindValue(AVersion.Comment);
     q.addBindValue(CloudManifestText(AVersion.Manifest));
+    q.addBindValue(AVersion.Facts);
     return TServiceStore::Exec(q);
 }
 
@@ -375,13 +504,20 @@ QString TCloudService::EntryKey(qint64 AAccountId, const QString &AMd5) const
     return QStringLiteral("cloud/%1/%2").arg(AAccountId).arg(AMd5.toLower());
 }
 
-int TCloudService::PageCountOf(qint64 AAccountId, const TCloudManifest &AManifest)
+TCloudIndexFacts TCloudService::FactsOf(qint64 AAccountId, const QString &AProjectId, const TCloudVersion &AVersion)
 {
-    const QString md5 = AManifest.value(QStringLiteral("Main.blk"));
-    if (md5.isEmpty())
-        return 0;
-    const std::optional<QByteArray> index = FCore.Files().Get(EntryKey(AAccountId, md5));
-    return index ? CloudCountIndexPages(*index) : 0;
+    if (!AVersion.Facts.isEmpty())
+        return CloudFactsFromText(AVersion.Facts);
+    const QString path = FCore.Files().LocalPath(EntryKey(AAccountId, AVersion.Manifest.value(QStringLiteral("Main.blk"))));
+    TCloudIndexFacts facts = path.isEmpty() ? TCloudIndexFacts() : CloudFactsOfFile(path);
+    facts.PageCount = AVersion.PageCount;
+    QSqlQuery u(FCore.Store().Database());
+    u.prepare(QStringLiteral("UPDATE cloud_versions SET facts = ? WHERE project_id = ? AND number = ?"));
+    u.addBindValue(CloudFactsText(facts));
+    u.addBindValue(AProjectId);
+    u.addBindValue(AVersion.Number);
+    TServiceStore::Exec(u);
+    return facts;
 }
 
 TServiceResult TCloudService::PreSync(const QString &AToken, const QString &ALocalId, const QString &ATitle,
@@ -474,38 +610,62 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
         if (!found)
             return TServiceResult::Fail(scFailed, QStringLiteral("The cloud copy has changed; check again."));
     }
-    TZipEntries entries;
+    // Each entry goes to a file of its own as it inflates, never into memory.
+    TCloudPushSink entries;
     if (!APatch.isEmpty() && !ReadServiceZip(APatch, entries, ProjectZipBudget))
-        return TServiceResult::Fail(scFailed, KCloudBadPatch);
+        return TServiceResult::Fail(scFailed, entries.IndexTooLarge ? KCloudIndexTooLarge : KCloudBadPatch);
     for (const auto &[name, md5] : removed)
         manifest.remove(name);
-    QHash<QString, QByteArray> fresh; // md5 -> bytes not stored yet
+    QHash<QString, QString> fresh; // md5 -> the file of an entry not stored yet
     for (const auto &list : {added, updated})
         for (const auto &[name, md5] : list) {
             if (md5.isEmpty())
                 return TServiceResult::Fail(scFailed, KCloudBadIndex);
-            const auto it = entries.constFind(name);
-            if (it == entries.cend()) {
+            const auto it = entries.Entries.constFind(name);
+            if (it == entries.Entries.cend()) {
                 // Only an entry the cloud already holds may be left out.
-                if (!FCore.Files().Get(EntryKey(account->Id, md5)))
+                if (!FCore.Files().Has(EntryKey(account->Id, md5)))
                     return TServiceResult::Fail(scFailed, KCloudBadPatch);
-            } else if (QString::fromLatin1(QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex())
-                           .toUpper()
-                       != md5) {
+            } else if (it->Md5 != md5) {
                 return TServiceResult::Fail(scFailed, KCloudBadPatch);
             } else {
-                fresh.insert(md5, it.value());
+                fresh.insert(md5, it->File);
             }
             manifest.insert(name, md5);
         }
     if (!manifest.contains(QStringLiteral("Main.blk")))
         return TServiceResult::Fail(scFailed, QStringLiteral("The project has no index."));
-    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
-        if (!FCore.Files().Put(EntryKey(account->Id, it.key()), it.value()))
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+        const QString key = EntryKey(account->Id, it.key());
+        // Kept once per digest: a file already there is the same.
+        if (FCore.Files().Has(key))
+            continue;
+        if (!FCore.Files().PutFile(key, it.value()))
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
+    }
+    // The index's facts: read as it came up, else those of the version
+    // whose index it is.
+    TCloudIndexFacts facts;
+    const QString indexMd5 = manifest.value(QStringLiteral("Main.blk"));
+    const auto uploadedIndex = entries.Entries.constFind(QStringLiteral("Main.blk"));
+    if (entries.HasIndex && uploadedIndex != entries.Entries.cend() && uploadedIndex->Md5 == indexMd5) {
+        facts = entries.Facts;
+    } else {
+        bool found = false;
+        for (qsizetype i = versions.size() - 1; i >= 0 && !found; --i)
+            if (versions[i].Manifest.value(QStringLiteral("Main.blk")) == indexMd5) {
+                facts = FactsOf(account->Id, ProjectId(account->Id, ALocalId).value_or(QString()), versions[i]);
+                found = true;
+            }
+        if (!found) {
+            const QString path = FCore.Files().LocalPath(EntryKey(account->Id, indexMd5));
+            if (!path.isEmpty())
+                facts = CloudFactsOfFile(path);
+        }
+    }
 
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     std::optional<QString> project = ProjectId(account->Id, ALocalId);
     const qint64 now = FCore.Now();
     QSqlQuery q(db);
@@ -530,12 +690,13 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
     version.CreatedAt = now;
     version.Comment = AComment.isNull() ? QStringLiteral("") : AComment.left(2000); // never NULL
     version.Manifest = manifest;
-    version.PageCount = PageCountOf(account->Id, manifest);
+    version.PageCount = facts.PageCount;
+    version.Facts = CloudFactsText(facts);
     if (!TServiceStore::Exec(q) || !StoreVersion(*project, version)) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return {scOk, QString(), QJsonObject{{"ID", *project}, {"version", version.Number}}};
 }
 
@@ -563,7 +724,7 @@ TServiceResult TCloudService::Pull(const QString &AToken, const QString &ALocalI
     if (!ReadCloudItems(index.value(QStringLiteral("added")), wanted)
         || !ReadCloudItems(index.value(QStringLiteral("updated")), wanted))
         return TServiceResult::Fail(scFailed, KCloudBadIndex);
-    QList<QPair<QString, QByteArray>> entries;
+    QList<QPair<QString, QString>> entries; // name, stored file
     QSet<QString> seen;
     for (const auto &item : wanted) {
         const QString &name = item.first;
@@ -573,17 +734,17 @@ TServiceResult TCloudService::Pull(const QString &AToken, const QString &ALocalI
         const auto md5 = version->Manifest.constFind(name);
         if (md5 == version->Manifest.cend())
             return TServiceResult::Fail(scFailed, KCloudBadIndex);
-        const std::optional<QByteArray> bytes = FCore.Files().Get(EntryKey(account->Id, md5.value()));
-        if (!bytes)
+        const QString path = FCore.Files().LocalPath(EntryKey(account->Id, md5.value()));
+        if (path.isEmpty())
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
-        entries.append({name, *bytes});
+        entries.append({name, path});
     }
-    const std::optional<QByteArray> patch = WriteServiceZip(entries);
-    if (!patch)
-        return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     DropExpiredPatches();
     const QString key = QString::fromLatin1(RandomBytes(16).toHex());
-    if (!FCore.Files().Put(QStringLiteral("cloudpatch/") + key + QStringLiteral(".zip"), *patch))
+    // Written from the stored files straight to disk.
+    const QString patch = NewSpoolFileName();
+    if (!WriteServiceZipFile(entries, patch)
+        || !FCore.Files().PutFile(QStringLiteral("cloudpatch/") + key + QStringLiteral(".zip"), patch))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     QSqlQuery q(FCore.Store().Database());
     q.prepare(QStringLiteral("INSERT INTO cloud_patches (patch_key, account_id, expires_at) VALUES (?, ?, ?)"));
@@ -609,7 +770,7 @@ TServiceResult TCloudService::Exists(const QString &AToken, const QString &ALoca
     return {scOk, QString(), QJsonObject{{"exist", QJsonValue(project.has_value())}, {"ID", project.value_or(QString())}}};
 }
 
-std::optional<QByteArray> TCloudService::PatchFile(const QString &AKey)
+std::optional<TServedFile> TCloudService::PatchFile(const QString &AKey)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
     if (!pattern.match(AKey).hasMatch() || !EnsureSchema())
@@ -619,7 +780,10 @@ std::optional<QByteArray> TCloudService::PatchFile(const QString &AKey)
     q.addBindValue(AKey);
     if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
         return std::nullopt;
-    return FCore.Files().Get(QStringLiteral("cloudpatch/") + AKey + QStringLiteral(".zip"));
+    const QString path = FCore.Files().LocalPath(QStringLiteral("cloudpatch/") + AKey + QStringLiteral(".zip"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return TServedFile{path, false};
 }
 
 void TCloudService::DropExpiredPatches()
@@ -659,7 +823,7 @@ QList<TCloudVersion> TCloudService::VersionsOf(const QString &AProjectId)
 {
     QList<TCloudVersion> list;
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT number, created_at, page_count, comment, manifest FROM cloud_versions"
+    q.prepare(QStringLiteral("SELECT number, created_at, page_count, comment, manifest, facts FROM cloud_versions"
                              " WHERE project_id = ? ORDER BY number"));
     q.addBindValue(AProjectId);
     if (!TServiceStore::Exec(q))
@@ -671,6 +835,7 @@ QList<TCloudVersion> TCloudService::VersionsOf(const QString &AProjectId)
         v.PageCount = q.value(2).toInt();
         v.Comment = q.value(3).toString();
         v.Manifest = CloudManifestFromText(q.value(4).toString());
+        v.Facts = q.value(5).toString();
         list.append(v);
     }
     return list;
@@ -744,9 +909,7 @@ TServiceResult TCloudService::List(const QString &AToken, const TClientInfo &ACl
         qint64 latest = r.Updated;
         if (!versions.isEmpty()) {
             latest = versions.last().CreatedAt;
-            const QString md5 = versions.last().Manifest.value(QStringLiteral("Main.blk"));
-            if (const std::optional<QByteArray> index = FCore.Files().Get(EntryKey(account->Id, md5)))
-                facts = CloudIndexFactsOf(*index);
+            facts = FactsOf(account->Id, r.Id, versions.last());
         }
         projects.append(QJsonObject{{"ID", r.Id},
                                     {"Title", r.Title},
@@ -773,10 +936,7 @@ TServiceResult TCloudService::Publish(const QString &AToken, const QString &AID,
     const QList<TCloudVersion> versions = VersionsOf(AID);
     if (versions.isEmpty())
         return TServiceResult::Fail(scFailed, KCloudNoProject);
-    TCloudIndexFacts facts;
-    if (const std::optional<QByteArray> index =
-            FCore.Files().Get(EntryKey(account->Id, versions.last().Manifest.value(QStringLiteral("Main.blk")))))
-        facts = CloudIndexFactsOf(*index);
+    const TCloudIndexFacts facts = FactsOf(account->Id, AID, versions.last());
     const bool mobile = IsCloudDevicePlatform(facts.Platform);
     if (!EnsurePublishRow(AID, mobile))
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
@@ -879,7 +1039,7 @@ TServiceResult TCloudService::Delete(const QString &AToken, const QString &AID)
     if (!LocalIdOf(account->Id, AID))
         return TServiceResult::Fail(scFailed, KCloudNoProject);
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     bool ok = true;
     for (const char *sql : {"DELETE FROM cloud_versions WHERE project_id = ?", "DELETE FROM cloud_publish WHERE project_id = ?",
                             "DELETE FROM cloud_downloads WHERE project_id = ?", "DELETE FROM cloud_projects WHERE id = ?"}) {
@@ -889,10 +1049,10 @@ TServiceResult TCloudService::Delete(const QString &AToken, const QString &AID)
         ok = ok && TServiceStore::Exec(d);
     }
     if (!ok) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return {scOk, QString(), QJsonObject{{"ID", AID}}};
 }
 
@@ -966,24 +1126,27 @@ TServiceResult TCloudService::UploadImage(const QString &AToken, const QByteArra
     return {scOk, QString(), QJsonObject{{"URL", QString(AClient.PublicBase + QStringLiteral("/files/") + key)}}};
 }
 
-std::optional<QByteArray> TCloudService::VersionFile(qint64 AAccountId, const QString &AProjectId, int ANumber)
+std::optional<TServedFile> TCloudService::VersionFile(qint64 AAccountId, const QString &AProjectId, int ANumber)
 {
     for (const TCloudVersion &v : VersionsOf(AProjectId)) {
         if (v.Number != ANumber)
             continue;
-        QList<QPair<QString, QByteArray>> entries;
+        QList<QPair<QString, QString>> entries;
         for (auto it = v.Manifest.cbegin(); it != v.Manifest.cend(); ++it) {
-            const std::optional<QByteArray> bytes = FCore.Files().Get(EntryKey(AAccountId, it.value()));
-            if (!bytes)
+            const QString path = FCore.Files().LocalPath(EntryKey(AAccountId, it.value()));
+            if (path.isEmpty())
                 return std::nullopt;
-            entries.append({it.key(), *bytes});
+            entries.append({it.key(), path});
         }
-        return WriteServiceZip(entries);
+        const QString file = NewSpoolFileName();
+        if (!WriteServiceZipFile(entries, file))
+            return std::nullopt;
+        return TServedFile{file, true};
     }
     return std::nullopt;
 }
 
-std::optional<QByteArray> TCloudService::DownloadFile(const QString &AKey)
+std::optional<TServedFile> TCloudService::DownloadFile(const QString &AKey)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
     if (!pattern.match(AKey).hasMatch() || !EnsureSchema())

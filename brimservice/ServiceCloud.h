@@ -24,6 +24,16 @@ namespace brimservice {
 // One version's entries: name to upper-case MD5.
 using TCloudManifest = QMap<QString, QString>;
 
+// What the lists tell of a version from its index, read once when it is
+// stored (never from the stored index on every list).
+struct TCloudIndexFacts
+{
+    QString Version;
+    QString PageVersion;
+    QString Platform = QStringLiteral("MtMobile");
+    int PageCount = 0;
+};
+
 struct TCloudVersion
 {
     int Number = 0;
@@ -31,6 +41,7 @@ struct TCloudVersion
     int PageCount = 0;
     QString Comment;
     TCloudManifest Manifest;
+    QString Facts; // TCloudIndexFacts as text; empty for versions stored before they were kept
 };
 
 
@@ -59,8 +70,8 @@ public:
     TServiceResult Pull(const QString &AToken, const QString &ALocalId, const QString &ADiff,
                         const TClientInfo &AClient);
     TServiceResult Exists(const QString &AToken, const QString &ALocalId);
-    // The bytes of a patch handed out by Pull; none once it has expired.
-    std::optional<QByteArray> PatchFile(const QString &AKey);
+    // The patch handed out by Pull; none once it has expired.
+    std::optional<TServedFile> PatchFile(const QString &AKey);
 
     // The account's projects with their publish state ("projects").
     TServiceResult List(const QString &AToken, const TClientInfo &AClient);
@@ -89,7 +100,7 @@ public:
     static constexpr int MaxReviewAddresses = 50;
 
     // The project file of a download address; none once it has expired.
-    std::optional<QByteArray> DownloadFile(const QString &AKey);
+    std::optional<TServedFile> DownloadFile(const QString &AKey);
 
     // A published project as its share address shows it.
     struct TShareInfo
@@ -103,8 +114,9 @@ public:
         QString Config; // the stored publish settings (JSON text)
     };
     std::optional<TShareInfo> Share(const QString &AShareKey);
-    // The project file of a version, built from its stored entries.
-    std::optional<QByteArray> VersionFile(qint64 AAccountId, const QString &AProjectId, int ANumber);
+    // The project file of a version, built from its stored entries into a
+    // temporary file.
+    std::optional<TServedFile> VersionFile(qint64 AAccountId, const QString &AProjectId, int ANumber);
 
     static constexpr qint64 MaxImageBytes = 2LL * 1024 * 1024;
     static constexpr qint64 DownloadLifetimeMs = 10LL * 60 * 1000;
@@ -132,7 +144,9 @@ private:
     std::optional<QString> ProjectId(qint64 AAccountId, const QString &ALocalId);
     bool StoreVersion(const QString &AProjectId, const TCloudVersion &AVersion);
     QString EntryKey(qint64 AAccountId, const QString &AMd5) const;
-    int PageCountOf(qint64 AAccountId, const TCloudManifest &AManifest);
+    // The facts of a version, read from its stored index (a piece at a
+    // time) and kept when the version has none yet.
+    TCloudIndexFacts FactsOf(qint64 AAccountId, const QString &AProjectId, const TCloudVersion &AVersion);
     void DropExpiredPatches();
 
     TServiceCore &FCore;

@@ -2,10 +2,13 @@
 
 #include "ServiceCrypto.h"
 #include "ServiceImages.h"
+#include "ServiceWork.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,7 @@ namespace brimservice {
 namespace {
 
 const QString KSecretSetting = QStringLiteral("sign_secret");
+const QString KLinkSecretSetting = QStringLiteral("link_secret");
 
 struct TSettingName
 {
@@ -42,11 +46,6 @@ int IntSetting(const TServiceStore &AStore, const char *AName, int ADefault)
 QString AccountSubject(const QString &AEmail)
 {
     return QStringLiteral("account:") + TServiceStore::EmailKey(AEmail);
-}
-
-QString AddressSubject(const QString &AAddress)
-{
-    return QStringLiteral("address:") + AAddress;
 }
 
 const QString KWrongCredentials = QStringLiteral("Wrong e-mail address or password.");
@@ -77,6 +76,11 @@ TServiceSettings TServiceSettings::Load(TServiceStore &AStore)
     if (s.SignSecret.isEmpty()) {
         s.SignSecret = QString::fromLatin1(RandomBytes(24).toHex());
         AStore.SetSetting(KSecretSetting, s.SignSecret);
+    }
+    s.LinkSecret = AStore.Setting(KLinkSecretSetting);
+    if (s.LinkSecret.isEmpty()) {
+        s.LinkSecret = QString::fromLatin1(RandomBytes(32).toHex());
+        AStore.SetSetting(KLinkSecretSetting, s.LinkSecret);
     }
     s.Pbkdf2Iterations = IntSetting(AStore, "pbkdf2_iterations", s.Pbkdf2Iterations);
     s.TokenLifetimeMs = qint64(IntSetting(AStore, "token_lifetime_days", 30)) * 24 * 3600 * 1000;
@@ -163,6 +167,29 @@ std::optional<TAccount> TServiceCore::Authenticate(const QString &AToken) const
     return account;
 }
 
+std::optional<TAccount> TServiceCore::AccountOfSession(const QString &ASessionDigest, qint64 AAccountId) const
+{
+    if (ASessionDigest.isEmpty())
+        return std::nullopt;
+    const std::optional<TSession> session = FStore.Session(ASessionDigest);
+    if (!session || session->Revoked || session->ExpiresAt <= Now() || session->AccountId != AAccountId)
+        return std::nullopt;
+    std::optional<TAccount> account = FStore.AccountById(AAccountId);
+    if (!account || account->Disabled)
+        return std::nullopt;
+    return account;
+}
+
+bool TServiceCore::EnsureSessionColumn(const QString &ATable)
+{
+    if (FStore.Database().record(ATable).contains(QStringLiteral("session_digest")))
+        return true;
+    // Tokens given out before this was kept end: their login is not known.
+    return FStore.ExecAll({QStringLiteral("DELETE FROM %1").arg(ATable),
+                           QStringLiteral("ALTER TABLE %1 ADD COLUMN session_digest VARCHAR(64) NOT NULL DEFAULT ''")
+                               .arg(ATable)});
+}
+
 QString TServiceCore::NewSession(qint64 AAccountId)
 {
     const QString token = NewToken();
@@ -209,6 +236,25 @@ qint64 TServiceCore::WaitOf(const QStringList &ASubjects) const
     return wait;
 }
 
+QStringList TServiceCore::PeerSubjects(const QString &AKind, const QString &AAddress)
+{
+    if (AAddress.isEmpty())
+        return {};
+    return {AKind + QLatin1Char(':') + AAddress, AKind + QStringLiteral("-net:") + NetworkOf(AAddress)};
+}
+
+qint64 TServiceCore::WaitOfPeer(const QStringList &AOwn, const QString &AKind, const QString &AAddress) const
+{
+    return WaitOf(AOwn + PeerSubjects(AKind, AAddress));
+}
+
+void TServiceCore::CountPeerTry(const QString &AKind, const QString &AAddress, int AFree)
+{
+    const QStringList subjects = PeerSubjects(AKind, AAddress);
+    for (int i = 0; i < subjects.size(); ++i)
+        CountTry(subjects[i], i == 0 ? AFree : AFree * 4);
+}
+
 QString TServiceCore::TryAgainText(qint64 AWaitMs)
 {
     return QStringLiteral("Please try again in %1 seconds.").arg((AWaitMs + 999) / 1000);
@@ -253,13 +299,12 @@ TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APas
             return TServiceResult::Fail(scFailed, QStringLiteral("A registration field is too long."));
     // Each address registers a few accounts freely, then waits (requests
     // that come from no address are the administrator's).
-    const QString subject = QStringLiteral("register:") + AClient.Address;
     if (!AClient.Address.isEmpty()) {
-        const qint64 wait = WaitOf({subject});
+        const qint64 wait = WaitOfPeer({}, QStringLiteral("register"), AClient.Address);
         if (wait > 0)
             return TServiceResult::Fail(scTooManyFailures,
                                         QStringLiteral("Too many new accounts from your address. ") + TryAgainText(wait));
-        CountTry(subject, FSettings.FreeRegistrations);
+        CountPeerTry(QStringLiteral("register"), AClient.Address, FSettings.FreeRegistrations);
     }
     // A taken address costs the same time and gets the same answer as any
     // other registration that is not stored.
@@ -303,8 +348,7 @@ TServiceResult TServiceCore::Login(const QString &AEmail, const QString &APasswo
     }
 
     const QString accountSubject = AccountSubject(email);
-    const QString addressSubject = AddressSubject(AClient.Address);
-    const qint64 wait = WaitOf({accountSubject, addressSubject});
+    const qint64 wait = WaitOfPeer({accountSubject}, QStringLiteral("address"), AClient.Address);
     if (wait > 0)
         return TServiceResult::Fail(scTooManyFailures, QStringLiteral("Too many failed logins. ") + TryAgainText(wait));
 
@@ -312,7 +356,7 @@ TServiceResult TServiceCore::Login(const QString &AEmail, const QString &APasswo
     const bool match = VerifyPassword(APassword, account ? account->PasswordHash : DummyHash()) && account;
     if (!match) {
         CountTry(accountSubject, FSettings.FreeFailures);
-        CountTry(addressSubject, FSettings.FreeFailures * 4);
+        CountPeerTry(QStringLiteral("address"), AClient.Address, FSettings.FreeFailures * 4);
         return TServiceResult::Fail(scRefused, KWrongCredentials);
     }
     FStore.ClearFailure(accountSubject);

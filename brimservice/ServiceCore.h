@@ -39,7 +39,11 @@ qint64 SystemClock();
 
 struct TServiceSettings
 {
+    // The checksum secret every client holds (client.json).
     QString SignSecret;
+    // The secret the service signs the addresses it hands out with; only the
+    // service knows it, so no client can make or stretch such an address.
+    QString LinkSecret;
     int Pbkdf2Iterations = 600000;
     qint64 TokenLifetimeMs = 30LL * 24 * 3600 * 1000;
     // Failed logins allowed before each further one waits (per account; an
@@ -83,6 +87,14 @@ public:
     // The signed-in account of a token; none for an unknown, expired or
     // revoked token or a disabled account.
     std::optional<TAccount> Authenticate(const QString &AToken) const;
+    // The account of a token another sign-in (hand-off, design system) gave
+    // out with the login of ASessionDigest: none once that login has ended
+    // (a logout, a new password, a revoke, its expiry) or the account is
+    // disabled.
+    std::optional<TAccount> AccountOfSession(const QString &ASessionDigest, qint64 AAccountId) const;
+    // Adds the column that ties another sign-in's tokens to their login to
+    // a table made before it was kept.
+    bool EnsureSessionColumn(const QString &ATable);
 
     TServiceResult Register(const QString &AEmail, const QString &APassword, const QString &ATeamName,
                             const QString &AExperience, const QString &AProfession, const TClientInfo &AClient);
@@ -116,6 +128,12 @@ public:
     // The milliseconds until the subjects may try again, 0 when they may now.
     qint64 WaitOf(const QStringList &ASubjects) const;
     void CountTry(const QString &ASubject, int AFree);
+    // A peer's tries count per address ("KIND:ADDRESS", AFree of them) and
+    // per network ("KIND-net:NETWORK", an IPv4 /24 or IPv6 /64, four times as
+    // many), so that many addresses of one network are slowed down too.
+    static QStringList PeerSubjects(const QString &AKind, const QString &AAddress);
+    qint64 WaitOfPeer(const QStringList &AOwn, const QString &AKind, const QString &AAddress) const;
+    void CountPeerTry(const QString &AKind, const QString &AAddress, int AFree);
     void ClearTries(const QString &ASubject);
     // "Please try again in N seconds." for a wait.
     static QString TryAgainText(qint64 AWaitMs);

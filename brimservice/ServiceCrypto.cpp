@@ -1,5 +1,7 @@
 #include "ServiceCrypto.h"
 
+#include "ServiceWork.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -61,6 +63,7 @@ QString TokenDigest(const QString &AToken)
 
 QString HashPassword(const QString &APassword, int AIterations)
 {
+    const TServiceLock::TOutside outside; // the slow part of a login
     const QByteArray salt = RandomBytes(KSaltBytes);
     const QByteArray hash = Pbkdf2(APassword.toUtf8(), salt, AIterations);
     return QStringList{KHashScheme, QString::number(AIterations), QString::fromLatin1(salt.toBase64()),
@@ -80,6 +83,7 @@ int HashIterations(const QString &AStored)
 
 bool VerifyPassword(const QString &APassword, const QString &AStored)
 {
+    const TServiceLock::TOutside outside;
     const int iterations = HashIterations(AStored);
     if (iterations <= 0)
         return false;

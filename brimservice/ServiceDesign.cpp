@@ -105,11 +105,11 @@ bool TDesignService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS design_members (lib_id VARCHAR(24) NOT NULL, account_id BIGINT NOT"
                        " NULL, can_edit INTEGER NOT NULL, PRIMARY KEY (lib_id, account_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS design_tokens (digest VARCHAR(64) PRIMARY KEY, account_id BIGINT"
-                       " NOT NULL, expires_at BIGINT NOT NULL)"),
+                       " NOT NULL, expires_at BIGINT NOT NULL, session_digest VARCHAR(64) NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS design_files (name VARCHAR(40) PRIMARY KEY, account_id BIGINT NOT"
                        " NULL, size BIGINT NOT NULL)"),
     };
-    if (!FCore.Store().ExecAll(statements))
+    if (!FCore.Store().ExecAll(statements) || !FCore.EnsureSessionColumn(QStringLiteral("design_tokens")))
         return false;
     FSchemaReady = true;
     return true;
@@ -133,12 +133,13 @@ std::optional<qint64> TDesignService::AccountOfToken(const QString &AToken)
     if (AToken.isEmpty() || !EnsureSchema())
         return std::nullopt;
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT account_id, expires_at FROM design_tokens WHERE digest = ?"));
+    q.prepare(QStringLiteral("SELECT account_id, expires_at, session_digest FROM design_tokens WHERE digest = ?"));
     q.addBindValue(TokenDigest(AToken));
     if (!TServiceStore::Exec(q) || !q.next() || q.value(1).toLongLong() <= FCore.Now())
         return std::nullopt;
-    const std::optional<TAccount> account = FCore.Store().AccountById(q.value(0).toLongLong());
-    if (!account || account->Disabled)
+    // It lives only as long as the login it was signed in with.
+    const std::optional<TAccount> account = FCore.AccountOfSession(q.value(2).toString(), q.value(0).toLongLong());
+    if (!account)
         return std::nullopt;
     return account->Id;
 }
@@ -314,10 +315,11 @@ TServiceResult TDesignService::SignIn(const TServiceRequest &ARequest)
         return TServiceResult::Fail(scRefused, QStringLiteral("The sign-in to the design system was refused."));
     const QString token = NewToken();
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("INSERT INTO design_tokens (digest, account_id, expires_at) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO design_tokens (digest, account_id, expires_at, session_digest) VALUES (?, ?, ?, ?)"));
     q.addBindValue(TokenDigest(token));
     q.addBindValue(account->Id);
     q.addBindValue(FCore.Now() + FCore.Settings().TokenLifetimeMs);
+    q.addBindValue(TokenDigest(ARequest.Value(QStringLiteral("token"))));
     if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service could not sign you in."));
     if (Libraries(account->Id).isEmpty()) {
@@ -512,7 +514,7 @@ TServiceResult TDesignService::Upload(qint64 AAccount, const TServiceRequest &AR
 QString TDesignService::Signature(const QString &AName, qint64 AExpires) const
 {
     return QString::fromLatin1(QMessageAuthenticationCode::hash((AName + QLatin1Char('\n') + QString::number(AExpires)).toUtf8(),
-                                                                FCore.Settings().SignSecret.toUtf8(),
+                                                                FCore.Settings().LinkSecret.toUtf8(),
                                                                 QCryptographicHash::Sha256)
                                    .toHex());
 }
@@ -526,7 +528,7 @@ QString TDesignService::FileAddress(const QString &AName, const TClientInfo &ACl
            + QString::number(expires) + QStringLiteral("&sig=") + Signature(AName, expires);
 }
 
-std::optional<QByteArray> TDesignService::FileFor(const QString &AName, const TParamList &AQuery)
+std::optional<TServedFile> TDesignService::FileFor(const QString &AName, const TParamList &AQuery)
 {
     if (!DesignFileNamePattern().match(AName).hasMatch())
         return std::nullopt;
@@ -542,7 +544,7 @@ std::optional<QByteArray> TDesignService::FileFor(const QString &AName, const TP
     if (!ok || expires < FCore.Now()
         || !ConstantTimeEquals(sig.toLatin1(), Signature(AName, expires).toLatin1()))
         return std::nullopt;
-    return FCore.Files().Get(QStringLiteral("design/") + AName);
+    return FCore.Files().Served(QStringLiteral("design/") + AName);
 }
 
 QString TDesignService::UploadedName(const QString &AAddress, qint64 AAccount, bool APackage)

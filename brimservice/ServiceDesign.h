@@ -44,7 +44,7 @@ public:
     TServiceResult Answer(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
     // A stored file ("/design/files/NAME?expires=...&sig=..."); none for a
     // wrong or expired address.
-    std::optional<QByteArray> FileFor(const QString &AName, const TParamList &AQuery);
+    std::optional<TServedFile> FileFor(const QString &AName, const TParamList &AQuery);
 
     // Administration.
     TServiceResult AddLibrary(const QString &AOwnerEmail, const QString &AName);

@@ -81,7 +81,7 @@ bool THandoffService::EnsureSchema()
         return true;
     const QStringList statements = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS handoff_sessions (digest VARCHAR(64) PRIMARY KEY,"
-                       " account_id BIGINT NOT NULL, expires_at BIGINT NOT NULL)"),
+                       " account_id BIGINT NOT NULL, expires_at BIGINT NOT NULL, session_digest VARCHAR(64) NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS handoff_teams (id VARCHAR(24) PRIMARY KEY,"
                        " name VARCHAR(200) NOT NULL, personal_of BIGINT NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS handoff_members (team_id VARCHAR(24) NOT NULL,"
@@ -94,7 +94,7 @@ bool THandoffService::EnsureSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS handoff_codes (digest VARCHAR(64) PRIMARY KEY,"
                        " app_id VARCHAR(24) NOT NULL, expires_at BIGINT NOT NULL)"),
     };
-    if (!FCore.Store().ExecAll(statements))
+    if (!FCore.Store().ExecAll(statements) || !FCore.EnsureSessionColumn(QStringLiteral("handoff_sessions")))
         return false;
     FSchemaReady = true;
     return true;
@@ -107,14 +107,12 @@ std::optional<TAccount> THandoffService::Authenticate(const TServiceRequest &ARe
         return std::nullopt;
     const QString token = QString::fromLatin1(header.mid(7)).trimmed();
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("SELECT account_id, expires_at FROM handoff_sessions WHERE digest = ?"));
+    q.prepare(QStringLiteral("SELECT account_id, expires_at, session_digest FROM handoff_sessions WHERE digest = ?"));
     q.addBindValue(TokenDigest(token));
     if (!TServiceStore::Exec(q) || !q.next() || q.value(1).toLongLong() <= FCore.Now())
         return std::nullopt;
-    const std::optional<TAccount> account = FCore.Store().AccountById(q.value(0).toLongLong());
-    if (!account || account->Disabled)
-        return std::nullopt;
-    return account;
+    // It lives only as long as the login it was signed in with.
+    return FCore.AccountOfSession(q.value(2).toString(), q.value(0).toLongLong());
 }
 
 bool THandoffService::IsMember(const QString &ATeamId, qint64 AAccountId)
@@ -317,10 +315,12 @@ TServiceResult THandoffService::SignIn(const TServiceRequest &ARequest)
         return TServiceResult::Fail(scFailed, QStringLiteral("The service cannot reach its records."));
     const QString token = NewToken();
     QSqlQuery q(FCore.Store().Database());
-    q.prepare(QStringLiteral("INSERT INTO handoff_sessions (digest, account_id, expires_at) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO handoff_sessions (digest, account_id, expires_at, session_digest)"
+                             " VALUES (?, ?, ?, ?)"));
     q.addBindValue(TokenDigest(token));
     q.addBindValue(account->Id);
     q.addBindValue(FCore.Now() + TokenLifetimeMs);
+    q.addBindValue(TokenDigest(ARequest.Value(QStringLiteral("token"))));
     if (!TServiceStore::Exec(q))
         return TServiceResult::Fail(scFailed, QStringLiteral("The service cannot reach its records."));
     return TServiceResult{

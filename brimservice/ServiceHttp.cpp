@@ -3,13 +3,17 @@
 
 #include "ServiceSigning.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace brimservice {
 
@@ -17,16 +21,23 @@ namespace {
 
 THttpReply TextReply(int AStatus, const QByteArray &AText)
 {
-    return {AStatus, "text/plain; charset=utf-8", AText, {}};
+    return {AStatus, "text/plain; charset=utf-8", AText, {}, {}, false};
+}
+
+// A stored file, sent from disk a piece at a time.
+THttpReply FileReply(const std::optional<TServedFile> &AFile, const QByteArray &AType,
+                     const QList<QPair<QByteArray, QByteArray>> &AHeaders)
+{
+    if (!AFile)
+        return TextReply(404, "no such file\n");
+    return {200, AType, {}, AHeaders, AFile->Path, AFile->Temporary};
 }
 
 // A file the service handed out at a one-time address: the archive types are
 // ZIP, projects are plain bytes; never cached.
-THttpReply StoredFileReply(const std::optional<QByteArray> &ABytes, const QByteArray &AType = "application/zip")
+THttpReply StoredFileReply(const std::optional<TServedFile> &AFile, const QByteArray &AType = "application/zip")
 {
-    if (!ABytes)
-        return TextReply(404, "no such file\n");
-    return {200, AType, *ABytes, {{"Cache-Control", "no-store"}}};
+    return FileReply(AFile, AType, {{"Cache-Control", "no-store"}});
 }
 
 struct TPage
@@ -83,7 +94,10 @@ TServiceHttpServer::TServiceHttpServer(TServiceCore &ACore, QObject *AParent) : 
 {
 }
 
-TServiceHttpServer::~TServiceHttpServer() = default;
+TServiceHttpServer::~TServiceHttpServer()
+{
+    FPool.reset();
+}
 
 void TServiceHttpServer::sslSetup(const QSslConfiguration &AConfiguration)
 {
@@ -106,6 +120,8 @@ quint16 TServiceHttpServer::listen(const QHostAddress &AAddress, quint16 APort)
         FListener.reset();
         return 0;
     }
+    if (!FPool)
+        FPool = std::make_unique<TWorkerPool>(std::clamp(QThread::idealThreadCount(), 4, 16), 2);
     return FListener->serverPort();
 }
 
@@ -118,18 +134,66 @@ void TServiceHttpServer::OnConnection()
         const QString peer = socket->peerAddress().toString();
         auto *connection = new THttpConnection(
             socket, FLimits, &TServiceHttpServer::BodyLimit,
-            [this](const TServiceRequest &ARequest) { return Answer(ARequest); }, this);
+            [this](THttpConnection *AConnection, TServiceRequest ARequest) { Submit(AConnection, std::move(ARequest)); },
+            this);
+        const QString network = connection->Network();
         ++FConnections;
         const int mine = ++FConnectionsOf[peer];
-        connect(connection, &THttpConnection::Finished, this, [this, connection, peer] {
+        const int ours = ++FConnectionsOfNetwork[network];
+        connect(connection, &THttpConnection::Finished, this, [this, connection, peer, network] {
             --FConnections;
             if (--FConnectionsOf[peer] <= 0)
                 FConnectionsOf.remove(peer);
+            if (--FConnectionsOfNetwork[network] <= 0)
+                FConnectionsOfNetwork.remove(network);
             connection->deleteLater();
         });
-        if (FConnections > FLimits.MaxConnections || mine > FLimits.MaxConnectionsPerAddress)
+        if (FConnections > FLimits.MaxConnections || mine > FLimits.MaxConnectionsPerAddress
+            || ours > FLimits.MaxConnectionsPerNetwork)
             connection->RefuseBusy();
     }
+}
+
+void TServiceHttpServer::Submit(THttpConnection *AConnection, TServiceRequest ARequest)
+{
+    const quint64 id = ++FNextRequest;
+    FWaiting.insert(id, AConnection);
+    const THttpLimits limits = FLimits;
+    FPool->Submit(AConnection->Network(), [this, id, limits, request = std::move(ARequest)]() mutable {
+        THttpReply reply;
+        // The form is read before the records are touched.
+        if (!THttpConnection::ParseForm(request, limits)) {
+            reply = TextReply(413, "The form fields are too large.\n");
+        } else {
+            TServiceLock::THold hold;
+            reply = Answer(request);
+        }
+        request = TServiceRequest(); // the body's spool goes now
+        QMetaObject::invokeMethod(this, [this, id, reply] { Deliver(id, reply); }, Qt::QueuedConnection);
+    });
+}
+
+void TServiceHttpServer::Deliver(quint64 AId, const THttpReply &AReply)
+{
+    const QPointer<THttpConnection> connection = FWaiting.take(AId);
+    if (connection)
+        connection->Reply(AReply);
+    else if (AReply.BodyFileIsTemporary)
+        QFile::remove(AReply.BodyFile);
+}
+
+QString TServiceHttpServer::LogText(const QString &AText)
+{
+    QString out;
+    out.reserve(AText.size());
+    for (const QChar c : AText) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph || c == QLatin1Char('\\'))
+            out += QStringLiteral("\\x%1").arg(c.unicode(), c.unicode() > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 qint64 TServiceHttpServer::BodyLimit(const QByteArray &AMethod, const QString &APath)
@@ -317,38 +381,25 @@ THttpReply TServiceHttpServer::File(const QString &AKey) const
     static const QRegularExpression pattern(QStringLiteral("^(avatars|notices|articles)/[0-9a-f]{24}(-thumb)?\\.png$"));
     static const QRegularExpression templateFile(QStringLiteral("^templates/[0-9a-f]{24}\\.(bl|bx)$"));
     static const QRegularExpression templateThumb(QStringLiteral("^templates/[0-9a-f]{24}-thumb\\.png$"));
-    if (templateThumb.match(AKey).hasMatch()) {
-        const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
-        if (!bytes)
-            return TextReply(404, "no such file\n");
-        return {200, "image/png", *bytes, {{"Cache-Control", "public, max-age=86400"}}};
-    }
-    if (templateFile.match(AKey).hasMatch()) {
-        const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
-        if (!bytes)
-            return TextReply(404, "no such file\n");
-        return {200, "application/octet-stream", *bytes, {}};
-    }
+    if (templateThumb.match(AKey).hasMatch())
+        return FileReply(FCore.Files().Served(AKey), "image/png", {{"Cache-Control", "public, max-age=86400"}});
+    if (templateFile.match(AKey).hasMatch())
+        return FileReply(FCore.Files().Served(AKey), "application/octet-stream", {});
     // Published pictures (the HTML package's browser icon): the address the
     // upload answered with.
     static const QRegularExpression cloudImage(QStringLiteral("^cloudimages/[0-9a-f]{32}\\.(png|jpg|gif|bmp|ico)$"));
     if (const QRegularExpressionMatch image = cloudImage.match(AKey); image.hasMatch()) {
-        const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
-        if (!bytes)
-            return TextReply(404, "no such file\n");
         static const QHash<QString, QByteArray> types{{QStringLiteral("png"), "image/png"},
                                                       {QStringLiteral("jpg"), "image/jpeg"},
                                                       {QStringLiteral("gif"), "image/gif"},
                                                       {QStringLiteral("bmp"), "image/bmp"},
                                                       {QStringLiteral("ico"), "image/x-icon"}};
-        return {200, types.value(image.captured(1)), *bytes, {{"Cache-Control", "public, max-age=86400"}}};
+        return FileReply(FCore.Files().Served(AKey), types.value(image.captured(1)),
+                         {{"Cache-Control", "public, max-age=86400"}});
     }
     if (!pattern.match(AKey).hasMatch())
         return TextReply(404, "no such file\n");
-    const std::optional<QByteArray> bytes = FCore.Files().Get(AKey);
-    if (!bytes)
-        return TextReply(404, "no such file\n");
-    return {200, "image/png", *bytes, {{"Cache-Control", "public, max-age=86400"}}};
+    return FileReply(FCore.Files().Served(AKey), "image/png", {{"Cache-Control", "public, max-age=86400"}});
 }
 
 THttpReply TServiceHttpServer::Page(const QString &APath) const
@@ -386,8 +437,7 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
     // Wrong share passwords slow down like failed logins, per share and per address.
     const bool tries = !info->Password.isEmpty() && ARequest.Method == "POST";
     const QString shareSubject = QStringLiteral("share:") + key;
-    const QString addressSubject = QStringLiteral("share-address:") + ARequest.PeerAddress;
-    const qint64 wait = tries ? FCore.WaitOf({shareSubject, addressSubject}) : 0;
+    const qint64 wait = tries ? FCore.WaitOfPeer({shareSubject}, QStringLiteral("share-address"), ARequest.PeerAddress) : 0;
     bool open = info->Password.isEmpty();
     if (tries && wait == 0) {
         open = ConstantTimeEquals(given.toUtf8(), info->Password.toUtf8());
@@ -395,19 +445,14 @@ THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRe
             FCore.ClearTries(shareSubject);
         } else {
             FCore.CountTry(shareSubject, FCore.Settings().FreeFailures);
-            FCore.CountTry(addressSubject, FCore.Settings().FreeFailures * 4);
+            FCore.CountPeerTry(QStringLiteral("share-address"), ARequest.PeerAddress, FCore.Settings().FreeFailures * 4);
         }
     }
-    if (download && open) {
-        const std::optional<QByteArray> bytes = team ? FTeamProjects.ProjectFile(info->ProjectId, info->Version)
-                                                     : FCloud.VersionFile(info->AccountId, info->ProjectId, info->Version);
-        if (!bytes)
-            return TextReply(404, "no such file\n");
-        return {200,
-                "application/octet-stream",
-                *bytes,
-                {{"Content-Disposition", "attachment; filename=\"project.bl\""}, {"Cache-Control", "no-store"}}};
-    }
+    if (download && open)
+        return FileReply(team ? FTeamProjects.ServedProjectFile(info->ProjectId, info->Version)
+                              : FCloud.VersionFile(info->AccountId, info->ProjectId, info->Version),
+                         "application/octet-stream",
+                         {{"Content-Disposition", "attachment; filename=\"project.bl\""}, {"Cache-Control", "no-store"}});
     // A published prototype opens at once, or once the password was typed.
     if (open && !download)
         if (const std::optional<QString> entry = FSharePackages.EntryPath(key))
@@ -468,10 +513,7 @@ THttpReply TServiceHttpServer::Design(const TServiceRequest &ARequest, int &ACod
 {
     const QString rest = ARequest.Path.mid(8);
     if (rest.startsWith(QLatin1String("files/"))) {
-        const std::optional<QByteArray> bytes = FDesign.FileFor(rest.mid(6), ARequest.Query);
-        if (!bytes)
-            return TextReply(404, "no such file\n");
-        return {200, TDesignService::ContentTypeOf(rest).toLatin1(), *bytes, {}};
+        return FileReply(FDesign.FileFor(rest.mid(6), ARequest.Query), TDesignService::ContentTypeOf(rest).toLatin1(), {});
     }
     const TServiceResult result = FDesign.Answer(rest, ARequest, ClientOf(ARequest));
     ACode = result.Code;
@@ -543,10 +585,10 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
     reply.ExtraHeaders.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     if (OnLog)
         OnLog(QStringLiteral("%1 %2 %3 %4 %5")
-                  .arg(QString::fromLatin1(ARequest.Method), ARequest.Path)
+                  .arg(LogText(QString::fromLatin1(ARequest.Method)), LogText(ARequest.Path))
                   .arg(reply.Status)
                   .arg(m.hasMatch() ? code : 0)
-                  .arg(ARequest.PeerAddress));
+                  .arg(LogText(ARequest.PeerAddress)));
     return reply;
 }
 

@@ -18,6 +18,7 @@
 #include "ServiceTeams.h"
 #include "ServiceTemplates.h"
 #include "ServiceUserLibs.h"
+#include "ServiceWork.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -57,8 +58,15 @@ public:
     // Answers one request (the HTTP-free part, for tests).
     virtual THttpReply Answer(const TServiceRequest &ARequest);
 
+    // The log's form of a text from a request: control characters (a
+    // line break a path smuggles in) are written as escapes.
+    static QString LogText(const QString &AText);
+
 private:
     void OnConnection();
+    // Has a connection's request answered on the worker threads.
+    void Submit(THttpConnection *AConnection, TServiceRequest ARequest);
+    void Deliver(quint64 AId, const THttpReply &AReply);
 
     THttpReply Api(const QString &AEndpoint, const TServiceRequest &ARequest, int &ACode);
     THttpReply Envelope(const TServiceResult &AResult) const;
@@ -95,6 +103,12 @@ private:
     THttpLimits FLimits;
     int FConnections = 0;
     QHash<QString, int> FConnectionsOf; // by peer address
+    QHash<QString, int> FConnectionsOfNetwork;
+    // Connections whose request is being answered, by the number it went with.
+    QHash<quint64, QPointer<THttpConnection>> FWaiting;
+    quint64 FNextRequest = 0;
+    // Last, so that it ends (running its jobs out) before the services go.
+    std::unique_ptr<TWorkerPool> FPool;
 };
 
 } // namespace brimservice

@@ -1,9 +1,13 @@
 #include "ServiceHttpConnection.h"
 
+#include "ServiceWork.h"
+
+#include <QFile>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace brimservice {
 
@@ -25,10 +29,33 @@ bool IsToken(const QByteArray &AText)
 
 THttpReply PlainReply(int AStatus, const QByteArray &AText)
 {
-    return {AStatus, "text/plain; charset=utf-8", AText, {}};
+    return {AStatus, "text/plain; charset=utf-8", AText, {}, {}, false};
+}
+
+// The methods the service answers; any other is answered 501.
+bool IsServedMethod(const QByteArray &AMethod)
+{
+    return AMethod == "GET" || AMethod == "HEAD" || AMethod == "POST" || AMethod == "PUT" || AMethod == "DELETE";
+}
+
+// Milliseconds to move ABytes at the least rate allowed, after AStartMs.
+qint64 TransferDeadline(qint64 AStartMs, qint64 ABytes, qint64 ABytesPerSecond)
+{
+    return AStartMs + ABytes * 1000 / std::max<qint64>(ABytesPerSecond, 1);
 }
 
 } // namespace
+
+QByteArray THttpReply::BodyBytes() const
+{
+    if (BodyFile.isEmpty())
+        return Body;
+    QFile file(BodyFile);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (BodyFileIsTemporary)
+        file.remove();
+    return bytes;
+}
 
 QByteArray HttpReason(int AStatus)
 {
@@ -57,9 +84,9 @@ QByteArray HttpReason(int AStatus)
 }
 
 THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits, TBodyLimit ABodyLimit,
-                                 TAnswer AAnswer, QObject *AParent)
+                                 TSubmit ASubmit, QObject *AParent)
     : QObject(AParent), FSocket(ASocket), FLimits(ALimits), FBodyLimit(std::move(ABodyLimit)),
-      FAnswer(std::move(AAnswer))
+      FSubmit(std::move(ASubmit)), FNetwork(NetworkOf(ASocket->peerAddress().toString()))
 {
     ASocket->setParent(this);
     // Qt reads no further ahead than this: what a client sends beyond it
@@ -67,11 +94,12 @@ THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits
     ASocket->setReadBufferSize(KSocketChunk);
     FIdle.setSingleShot(true);
     FIdle.setInterval(FLimits.IdleTimeoutMs);
-    FHeadDeadline.setSingleShot(true);
-    FHeadDeadline.setInterval(FLimits.HeadTimeoutMs);
+    FDeadline.setSingleShot(true);
     connect(&FIdle, &QTimer::timeout, this, [this] {
-        if (FState == stClosing) {
-            // A client that does not even take the reply.
+        if (FState == stWorking)
+            return; // the service's turn, not the client's
+        if (FState == stClosing || FState == stWriting) {
+            // A client that does not take the reply.
             if (FSocket)
                 FSocket->abort();
             return;
@@ -81,17 +109,23 @@ THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits
         else
             Close();
     });
-    // Runs from a head's first byte to its end.
-    connect(&FHeadDeadline, &QTimer::timeout, this, [this] {
-        if (FState == stHead && !FBuffer.isEmpty())
+    // The whole of a head, a body or a reply must be done by then.
+    connect(&FDeadline, &QTimer::timeout, this, [this] {
+        if (FState == stHead || FState == stBody)
             Refuse(408, "The request took too long.\n");
+        else if (FState == stWriting && FSocket)
+            FSocket->abort();
     });
     connect(ASocket, &QTcpSocket::readyRead, this, &THttpConnection::OnReadable);
-    connect(ASocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Touch);
+    connect(ASocket, &QTcpSocket::bytesWritten, this, [this] {
+        Touch();
+        Pump();
+    });
     connect(ASocket, &QTcpSocket::disconnected, this, [this] {
         FState = stClosing;
         FIdle.stop();
-        FHeadDeadline.stop();
+        FDeadline.stop();
+        EndReplyFile();
         emit Finished();
     });
     FIdle.start();
@@ -100,12 +134,20 @@ THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits
         QMetaObject::invokeMethod(this, &THttpConnection::OnReadable, Qt::QueuedConnection);
 }
 
-THttpConnection::~THttpConnection() = default;
+THttpConnection::~THttpConnection()
+{
+    EndReplyFile();
+}
 
 void THttpConnection::Touch()
 {
     if (FState != stClosing || FIdle.isActive())
         FIdle.start();
+}
+
+void THttpConnection::StartDeadline(qint64 AMs)
+{
+    FDeadline.start(int(std::min<qint64>(AMs, std::numeric_limits<int>::max())));
 }
 
 void THttpConnection::RefuseBusy()
@@ -115,6 +157,8 @@ void THttpConnection::RefuseBusy()
 
 void THttpConnection::OnReadable()
 {
+    if (FState != stHead && FState != stBody)
+        return; // read once the reply has gone
     Touch();
     while (Step()) {
     }
@@ -122,9 +166,13 @@ void THttpConnection::OnReadable()
 
 bool THttpConnection::Step()
 {
-    if (!FSocket || FState == stClosing)
+    if (!FSocket)
         return false;
-    return FState == stHead ? ReadHead() : ReadBody();
+    if (FState == stHead)
+        return ReadHead();
+    if (FState == stBody)
+        return ReadBody();
+    return false;
 }
 
 bool THttpConnection::ReadHead()
@@ -132,10 +180,12 @@ bool THttpConnection::ReadHead()
     const qint64 room = FLimits.MaxHeadBytes + 4 - FBuffer.size();
     if (room > 0 && FSocket->bytesAvailable() > 0)
         FBuffer += FSocket->read(std::min(room, KSocketChunk));
+    // The head's time runs from its first byte, the empty lines some
+    // clients send before it included.
+    if (!FBuffer.isEmpty() && !FDeadline.isActive())
+        StartDeadline(FLimits.HeadTimeoutMs);
     while (FBuffer.startsWith("\r\n"))
         FBuffer.remove(0, 2);
-    if (!FBuffer.isEmpty() && !FHeadDeadline.isActive())
-        FHeadDeadline.start();
     const qsizetype end = FBuffer.indexOf("\r\n\r\n");
     if (end < 0) {
         if (FBuffer.size() > FLimits.MaxHeadBytes)
@@ -149,7 +199,7 @@ bool THttpConnection::ReadHead()
     }
     const QByteArray head = FBuffer.left(end);
     FBuffer.remove(0, end + 4);
-    FHeadDeadline.stop();
+    FDeadline.stop();
 
     FRequest = TServiceRequest();
     FRequest.PeerAddress = FSocket->peerAddress().toString();
@@ -170,6 +220,10 @@ bool THttpConnection::ReadHead()
         Refuse(505, "Only HTTP/1.0 and HTTP/1.1 are served.\n");
         return false;
     }
+    if (!IsServedMethod(parts[0])) {
+        Refuse(501, "The request method is not served.\n");
+        return false;
+    }
     FRequest.Method = parts[0];
     FTarget = parts[1];
     FKeepAlive = parts[2] == "HTTP/1.1";
@@ -180,6 +234,7 @@ bool THttpConnection::ReadHead()
     qint64 length = -1;
     bool chunked = false;
     bool expectContinue = false;
+    FContentType.clear();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         const qsizetype colon = line.indexOf(':');
@@ -225,20 +280,29 @@ bool THttpConnection::ReadHead()
         return false;
     }
     FBodyLength = std::max<qint64>(length, 0);
-    if (FBodyLength > FBodyLimit(FRequest.Method, FRequest.Path)) {
+    if (FBodyLength > FBodyLimit(FRequest.Method, FRequest.Path)
+        || (FBodyLength > FLimits.MaxFormBytes && TServiceRequest::IsUrlEncoded(FContentType))) {
         Refuse(413, "The request body is too large.\n");
         return false;
     }
-    if (expectContinue && FBodyLength > 0 && parts[2] == "HTTP/1.1")
-        FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     FBodyRead = 0;
     FBody.clear();
     FSpool.reset();
-    if (FBodyLength > FLimits.MemoryBodyBytes)
-        FSpool = std::make_shared<TByteSpool>();
-    else
+    if (FBodyLength > FLimits.MemoryBodyBytes) {
+        // The whole body's room on disk is taken before it is read.
+        auto reservation = std::make_unique<TSpoolReservation>();
+        if (!reservation->Reserve(FNetwork, FBodyLength)) {
+            Refuse(503, "The service is busy. Please try again.\n");
+            return false;
+        }
+        FSpool = std::make_shared<TByteSpool>(std::move(reservation));
+    } else {
         FBody.reserve(qsizetype(FBodyLength));
+    }
+    if (expectContinue && FBodyLength > 0 && parts[2] == "HTTP/1.1")
+        FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     FState = stBody;
+    StartDeadline(TransferDeadline(FLimits.HeadTimeoutMs, FBodyLength, FLimits.MinBytesPerSecond));
     return true;
 }
 
@@ -272,65 +336,144 @@ bool THttpConnection::ReadBody()
     }
     if (FBodyRead < FBodyLength)
         return false;
+    FDeadline.stop();
     Dispatch();
-    return FState == stHead;
+    return false;
 }
 
 void THttpConnection::Dispatch()
 {
-    if (FSpool) {
-        const std::optional<QByteArray> bytes = FSpool->Bytes();
-        if (!bytes) {
-            Refuse(507, "The service could not keep the request body.\n");
-            return;
-        }
-        FRequest.Body = *bytes;
-        FRequest.BodySpool = FSpool;
-    } else {
-        FRequest.Body = FBody;
-    }
-    const QUrl url = QUrl::fromEncoded(FTarget);
-    FRequest.Parse(url.query(QUrl::FullyEncoded).toUtf8(), FContentType, FRequest.Body);
-    const THttpReply reply = FAnswer(FRequest);
-    const bool head = FRequest.Method == "HEAD";
-    FRequest = TServiceRequest();
+    FRequest.Body = FBody;
+    FRequest.BodySpool = FSpool;
+    FRequest.ContentType = FContentType;
+    FRequest.RawQuery = QUrl::fromEncoded(FTarget).query(QUrl::FullyEncoded).toUtf8();
+    FHeadOnly = FRequest.Method == "HEAD";
     FBody.clear();
     FSpool.reset();
     FContentType.clear();
-    FState = stHead;
-    Send(reply, !FKeepAlive, head);
+    FState = stWorking;
+    FIdle.stop();
+    TServiceRequest request = std::move(FRequest);
+    FRequest = TServiceRequest();
+    FSubmit(this, std::move(request));
+}
+
+bool THttpConnection::ParseForm(TServiceRequest &ARequest, const THttpLimits &ALimits)
+{
+    if (ARequest.BodySpool) {
+        const std::optional<QByteArray> bytes = ARequest.BodySpool->Bytes();
+        if (!bytes)
+            return false;
+        ARequest.Body = *bytes;
+    }
+    return ARequest.Parse(ARequest.RawQuery, ARequest.ContentType, ARequest.Body, ALimits.MaxFormBytes,
+                          ALimits.MaxFormFields);
+}
+
+void THttpConnection::Reply(const THttpReply &AReply)
+{
+    if (FState != stWorking)
+        return;
+    Send(AReply, !FKeepAlive, FHeadOnly);
 }
 
 void THttpConnection::Send(const THttpReply &AReply, bool AClose, bool AHead)
 {
     if (!FSocket)
         return;
+    EndReplyFile();
+    qint64 bodySize = AReply.Body.size();
+    if (!AReply.BodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(AReply.BodyFile);
+        if (!file->open(QIODevice::ReadOnly)) {
+            if (AReply.BodyFileIsTemporary)
+                QFile::remove(AReply.BodyFile);
+            Send(PlainReply(500, "The file could not be read.\n"), AClose, AHead);
+            return;
+        }
+        bodySize = file->size();
+        FOutFileLeft = AHead ? 0 : bodySize;
+        FOutFile = std::move(file);
+        FOutFileIsTemporary = AReply.BodyFileIsTemporary;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + HttpReason(AReply.Status) + "\r\n";
     out += "Content-Type: " + AReply.ContentType + "\r\n";
     for (const auto &[name, value] : AReply.ExtraHeaders)
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
     if (AClose)
         out += "Connection: close\r\n";
     out += "\r\n";
-    FSocket->write(out);
-    if (!AHead)
-        FSocket->write(AReply.Body);
+    if (!AHead && AReply.BodyFile.isEmpty())
+        out += AReply.Body;
+    FOut = std::move(out);
+    FCloseAfterReply = AClose;
+    FState = stWriting;
     Touch();
-    if (AClose)
+    StartDeadline(TransferDeadline(FLimits.IdleTimeoutMs, FOut.size() + FOutFileLeft, FLimits.MinBytesPerSecond));
+    Pump();
+}
+
+void THttpConnection::Pump()
+{
+    if (!FSocket || FState != stWriting)
+        return;
+    // The socket holds at most about one buffer of the reply at a time.
+    while (FSocket->bytesToWrite() < FLimits.WriteBufferBytes && (!FOut.isEmpty() || FOutFileLeft > 0)) {
+        if (FOut.isEmpty()) {
+            FOut = FOutFile->read(std::min(FOutFileLeft, FLimits.WriteBufferBytes));
+            if (FOut.isEmpty()) {
+                FSocket->abort(); // the file ended before its size
+                return;
+            }
+            FOutFileLeft -= FOut.size();
+        }
+        const qint64 room = FLimits.WriteBufferBytes - FSocket->bytesToWrite();
+        const qint64 n = FSocket->write(FOut.constData(), std::min<qint64>(room, FOut.size()));
+        if (n <= 0)
+            return;
+        FOut.remove(0, qsizetype(n));
+    }
+    if (!FOut.isEmpty() || FOutFileLeft > 0 || FSocket->bytesToWrite() > 0)
+        return;
+    // All of it has gone.
+    FDeadline.stop();
+    EndReplyFile();
+    if (FCloseAfterReply) {
         Close();
+        return;
+    }
+    FState = stHead;
+    Touch();
+    // A request that came meanwhile.
+    if (!FBuffer.isEmpty() || FSocket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &THttpConnection::OnReadable, Qt::QueuedConnection);
+}
+
+void THttpConnection::EndReplyFile()
+{
+    if (!FOutFile)
+        return;
+    const QString path = FOutFile->fileName();
+    FOutFile.reset();
+    if (FOutFileIsTemporary)
+        QFile::remove(path);
+    FOutFileIsTemporary = false;
+    FOutFileLeft = 0;
 }
 
 void THttpConnection::Refuse(int AStatus, const QByteArray &AText)
 {
     FKeepAlive = false;
+    FSpool.reset();
+    FBody.clear();
     Send(PlainReply(AStatus, AText), true);
 }
 
 void THttpConnection::Close()
 {
     FState = stClosing;
-    FHeadDeadline.stop();
+    FDeadline.stop();
     FIdle.start();
     if (FSocket)
         FSocket->disconnectFromHost();

@@ -4,7 +4,12 @@
 // the body only after its Content-Length has been checked against the limit
 // of the request's address (a larger one is refused unread), and one too
 // large for memory goes to a spool file as it arrives. Clients are served
-// as their bytes come, so a slow one holds up nobody else.
+// as their bytes come, so a slow one holds up nobody else; each phase of a
+// request (head, body, reply) must end within its own deadline, however the
+// bytes trickle. A request is answered elsewhere (see Submit); meanwhile, and
+// while its reply is still being written, nothing more is read from the
+// client, so a client that sends without reading is slowed down by the
+// network, not buffered in memory.
 #include "ServiceRequest.h"
 
 #include <QByteArray>
@@ -15,7 +20,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+class QFile;
 class QTcpSocket;
 
 namespace brimservice {
@@ -26,6 +33,14 @@ struct THttpReply
     QByteArray ContentType = "application/json; charset=utf-8";
     QByteArray Body;
     QList<QPair<QByteArray, QByteArray>> ExtraHeaders;
+    // A body sent from this file instead, a piece at a time as the client
+    // takes it; a temporary one is removed once the reply ends.
+    QString BodyFile = {};
+    bool BodyFileIsTemporary = false;
+
+    // The whole body, read from its file when it has one (a temporary file
+    // is gone afterwards); for callers that answer without a connection.
+    QByteArray BodyBytes() const;
 };
 
 struct THttpLimits
@@ -35,8 +50,17 @@ struct THttpLimits
     qint64 MemoryBodyBytes = 256 * 1024;   // larger bodies are spooled
     int MaxConnections = 256;
     int MaxConnectionsPerAddress = 32;
-    int HeadTimeoutMs = 30000;             // to read a whole head
+    int MaxConnectionsPerNetwork = 64;     // an IPv4 /24, an IPv6 /64
+    int HeadTimeoutMs = 30000;             // to read a whole head, from its first byte
     int IdleTimeoutMs = 60000;             // without a byte in either direction
+    // A body must come, and a reply be taken, at least this fast on the
+    // whole (after the head's time, resp. the idle time, as a start).
+    qint64 MinBytesPerSecond = 16 * 1024;
+    qint64 WriteBufferBytes = 256 * 1024;  // reply bytes handed to the socket at a time
+    // Form fields (a URL-encoded body, the text parts of a multipart one)
+    // are read into memory only up to this many bytes and fields.
+    qint64 MaxFormBytes = 16LL * 1024 * 1024;
+    int MaxFormFields = 10000;
 };
 
 // The reason phrase of a status code.
@@ -48,20 +72,28 @@ class THttpConnection : public QObject
 public:
     // The largest body a request of that method and path may carry.
     using TBodyLimit = std::function<qint64(const QByteArray &AMethod, const QString &APath)>;
-    using TAnswer = std::function<THttpReply(const TServiceRequest &ARequest)>;
+    // Has the request answered (elsewhere) and hands the reply to Reply.
+    using TSubmit = std::function<void(THttpConnection *AConnection, TServiceRequest ARequest)>;
 
-    THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits, TBodyLimit ABodyLimit, TAnswer AAnswer,
+    THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits, TBodyLimit ABodyLimit, TSubmit ASubmit,
                     QObject *AParent = nullptr);
     ~THttpConnection() override;
 
     // Refuses the connection at once (too many of them) and ends it.
     void RefuseBusy();
+    // The answer to the request handed to Submit.
+    void Reply(const THttpReply &AReply);
+    QString Network() const { return FNetwork; }
+
+    // Fills the request's query, form and files from what was read; false
+    // when its form fields pass the limits (the reply is then 413).
+    static bool ParseForm(TServiceRequest &ARequest, const THttpLimits &ALimits);
 
 signals:
     void Finished();
 
 private:
-    enum TState { stHead, stBody, stClosing };
+    enum TState { stHead, stBody, stWorking, stWriting, stClosing };
 
     void OnReadable();
     // One step of reading; false when nothing more can be done now.
@@ -71,14 +103,19 @@ private:
     void Dispatch();
     // Sends the reply; with AClose the connection ends once it is written.
     void Send(const THttpReply &AReply, bool AClose, bool AHead = false);
+    // Hands the socket more of the reply while it has room.
+    void Pump();
     void Refuse(int AStatus, const QByteArray &AText);
     void Close();
     void Touch();
+    void StartDeadline(qint64 AMs);
+    void EndReplyFile();
 
     QPointer<QTcpSocket> FSocket;
     THttpLimits FLimits;
     TBodyLimit FBodyLimit;
-    TAnswer FAnswer;
+    TSubmit FSubmit;
+    QString FNetwork;
     TState FState = stHead;
     QByteArray FBuffer; // bytes read and not yet used
     TServiceRequest FRequest;
@@ -89,8 +126,16 @@ private:
     QByteArray FBody;
     TByteSpoolPtr FSpool;
     bool FKeepAlive = true;
+    bool FHeadOnly = false;
+    // The reply being written: the bytes not yet handed to the socket, then
+    // the rest of its file.
+    QByteArray FOut;
+    std::unique_ptr<QFile> FOutFile;
+    bool FOutFileIsTemporary = false;
+    qint64 FOutFileLeft = 0;
+    bool FCloseAfterReply = false;
     QTimer FIdle;
-    QTimer FHeadDeadline;
+    QTimer FDeadline;
 };
 
 } // namespace brimservice

@@ -1,5 +1,7 @@
 #include "ServiceImages.h"
 
+#include "ServiceWork.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -8,6 +10,7 @@ namespace brimservice {
 
 QByteArray NormalizePicture(const QByteArray &ABytes, int AMaxSide, QString *AError)
 {
+    const TServiceLock::TOutside outside; // decoding is slow
     auto fail = [AError](const QString &AText) {
         if (AError)
             *AError = AText;

@@ -69,14 +69,26 @@ QString TServiceRequest::Token() const
     return Value(QStringLiteral("Token"));
 }
 
-TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank)
+TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank, int AMaxFields, bool *AOk)
 {
     TParamList list;
+    if (AOk)
+        *AOk = true;
     if (AText.isEmpty())
         return list;
-    for (QByteArray piece : AText.split('&')) {
+    for (qsizetype from = 0; from <= AText.size();) {
+        qsizetype to = AText.indexOf('&', from);
+        if (to < 0)
+            to = AText.size();
+        QByteArray piece = AText.mid(from, to - from);
+        from = to + 1;
         if (piece.isEmpty())
             continue;
+        if (AMaxFields >= 0 && list.size() >= AMaxFields) {
+            if (AOk)
+                *AOk = false;
+            return {};
+        }
         if (APlusIsBlank)
             piece.replace('+', ' ');
         const qsizetype eq = piece.indexOf('=');
@@ -89,9 +101,19 @@ TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank)
 }
 
 bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParamList &AFields,
-                    QHash<QString, QByteArray> &AFiles, bool AShare)
+                    QHash<QString, QByteArray> &AFiles, bool AShare, qint64 AMaxText, int AMaxParts, bool *ATooLarge)
 {
-    constexpr qsizetype KMaxTextPart = 16 * 1024 * 1024;
+    if (ATooLarge)
+        *ATooLarge = false;
+    const auto tooLarge = [&] {
+        if (ATooLarge)
+            *ATooLarge = true;
+        AFields.clear();
+        AFiles.clear();
+        return false;
+    };
+    qint64 text = 0;
+    int parts = 0;
     if (ABoundary.isEmpty() || ABoundary.size() > 200)
         return false;
     const QByteArray delimiter = "--" + ABoundary;
@@ -105,6 +127,8 @@ bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParam
         if (ABody.mid(pos, 2) != "\r\n")
             return false;
         pos += 2;
+        if (++parts > AMaxParts)
+            return tooLarge();
         const qsizetype next = ABody.indexOf(QByteArray("\r\n" + delimiter), pos);
         if (next < 0)
             return false;
@@ -130,22 +154,39 @@ bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParam
         if (hasFileName) {
             AFiles.insert(key, AShare ? QByteArray::fromRawData(body.constData(), body.size()) : body.toByteArray());
         } else {
-            if (body.size() > KMaxTextPart)
-                return false;
+            text += body.size();
+            if (text > AMaxText)
+                return tooLarge();
             AFields.append({key, QString::fromUtf8(body)});
         }
         pos = next + 2;
     }
 }
 
-void TServiceRequest::Parse(const QByteArray &AQuery, const QByteArray &AContentType, const QByteArray &ABody)
+bool TServiceRequest::IsUrlEncoded(const QByteArray &AContentType)
+{
+    return AContentType.split(';').value(0).trimmed().toLower() == "application/x-www-form-urlencoded";
+}
+
+bool TServiceRequest::Parse(const QByteArray &AQuery, const QByteArray &AContentType, const QByteArray &ABody,
+                            qint64 AMaxFormBytes, int AMaxFields)
 {
     Query = ParseUrlEncoded(AQuery, false);
     const QByteArray type = AContentType.split(';').value(0).trimmed().toLower();
-    if (type == "application/x-www-form-urlencoded")
-        Form = ParseUrlEncoded(ABody, true);
-    else if (type == "multipart/form-data")
-        ParseMultipart(ABody, HeaderParameter(AContentType, "boundary"), Form, Files, BodySpool != nullptr);
+    if (type == "application/x-www-form-urlencoded") {
+        if (ABody.size() > AMaxFormBytes)
+            return false;
+        bool ok = true;
+        Form = ParseUrlEncoded(ABody, true, AMaxFields, &ok);
+        return ok;
+    }
+    if (type == "multipart/form-data") {
+        bool tooLarge = false;
+        ParseMultipart(ABody, HeaderParameter(AContentType, "boundary"), Form, Files, BodySpool != nullptr,
+                       AMaxFormBytes, AMaxFields, &tooLarge);
+        return !tooLarge;
+    }
+    return true;
 }
 
 } // namespace brimservice

@@ -23,6 +23,8 @@ struct TServiceRequest
     QList<QPair<QByteArray, QByteArray>> Headers;
     QString PeerAddress;
     QByteArray Body; // the raw body, for JSON bodies
+    QByteArray RawQuery;    // as it came, before Parse
+    QByteArray ContentType; // of the body
     // A body too large for memory lives in this spool; Body and the file
     // parts then point into its mapping.
     TByteSpoolPtr BodySpool;
@@ -35,16 +37,23 @@ struct TServiceRequest
     // "Token" field or parameter the older clients send.
     QString Token() const;
 
-    // Fills Query, Form and Files from a query text and a body.
-    void Parse(const QByteArray &AQuery, const QByteArray &AContentType, const QByteArray &ABody);
+    // Fills Query, Form and Files from a query text and a body; false when
+    // the form's fields come to more than AMaxFormBytes or AMaxFields (what
+    // was read of them is then dropped).
+    bool Parse(const QByteArray &AQuery, const QByteArray &AContentType, const QByteArray &ABody,
+               qint64 AMaxFormBytes = 16LL * 1024 * 1024, int AMaxFields = 10000);
+    static bool IsUrlEncoded(const QByteArray &AContentType);
 };
 
 // Parsers used by Parse (also on their own by the tests).
-TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank);
+// Stops (answering false in AOk) at more than AMaxFields fields.
+TParamList ParseUrlEncoded(const QByteArray &AText, bool APlusIsBlank, int AMaxFields = -1, bool *AOk = nullptr);
 // Text parts go to AFields, parts with a file name to AFiles; false when the
-// body is no multipart body of that boundary or a text part is over 16 MB.
-// With AShare the file parts point into ABody instead of being copies.
+// body is no multipart body of that boundary, or (with ATooLarge set) when
+// its text parts come to more than AMaxText bytes or its parts to more than
+// AMaxParts. With AShare the file parts point into ABody instead of being copies.
 bool ParseMultipart(const QByteArray &ABody, const QByteArray &ABoundary, TParamList &AFields,
-                    QHash<QString, QByteArray> &AFiles, bool AShare = false);
+                    QHash<QString, QByteArray> &AFiles, bool AShare = false, qint64 AMaxText = 16LL * 1024 * 1024,
+                    int AMaxParts = 10000, bool *ATooLarge = nullptr);
 
 } // namespace brimservice

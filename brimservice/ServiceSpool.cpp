@@ -1,6 +1,12 @@
 #include "ServiceSpool.h"
 
+#include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
+#include <QHash>
+
+#include <mutex>
 
 namespace brimservice {
 
@@ -12,7 +18,90 @@ QString &SpoolFolderSetting()
     return folder;
 }
 
+struct TSpoolBook
+{
+    std::mutex Mutex;
+    TSpoolLimits Limits;
+    qint64 InUse = 0;
+    QHash<QString, qint64> ByNetwork;
+};
+
+TSpoolBook &Book()
+{
+    static TSpoolBook book;
+    return book;
+}
+
+// Counts ABytes more (or fewer) in use; false when that would pass a limit.
+bool Count(const QString &ANetwork, qint64 ABytes)
+{
+    TSpoolBook &book = Book();
+    std::lock_guard<std::mutex> guard(book.Mutex);
+    if (ABytes > 0) {
+        if (book.InUse + ABytes > book.Limits.Total)
+            return false;
+        if (!ANetwork.isEmpty() && book.ByNetwork.value(ANetwork) + ABytes > book.Limits.PerNetwork)
+            return false;
+    }
+    book.InUse += ABytes;
+    if (!ANetwork.isEmpty()) {
+        const qint64 left = (book.ByNetwork[ANetwork] += ABytes);
+        if (left <= 0)
+            book.ByNetwork.remove(ANetwork);
+    }
+    return true;
+}
+
 } // namespace
+
+void SetSpoolLimits(const TSpoolLimits &ALimits)
+{
+    std::lock_guard<std::mutex> guard(Book().Mutex);
+    Book().Limits = ALimits;
+}
+
+TSpoolLimits SpoolLimits()
+{
+    std::lock_guard<std::mutex> guard(Book().Mutex);
+    return Book().Limits;
+}
+
+qint64 SpoolBytesInUse()
+{
+    std::lock_guard<std::mutex> guard(Book().Mutex);
+    return Book().InUse;
+}
+
+QString NewSpoolFileName()
+{
+    static QAtomicInteger<quint64> counter;
+    return SpoolFolder() + QStringLiteral("/out-%1-%2-%3")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(counter.fetchAndAddRelaxed(1))
+                               .arg(QString::number(QRandomGenerator::global()->generate64(), 16));
+}
+
+TSpoolReservation::~TSpoolReservation()
+{
+    Release();
+}
+
+bool TSpoolReservation::Reserve(const QString &ANetwork, qint64 ABytes)
+{
+    Release();
+    if (!Count(ANetwork, ABytes))
+        return false;
+    FNetwork = ANetwork;
+    FBytes = ABytes;
+    return true;
+}
+
+void TSpoolReservation::Release()
+{
+    if (FBytes > 0)
+        Count(FNetwork, -FBytes);
+    FBytes = 0;
+}
 
 void SetSpoolFolder(const QString &AFolder)
 {
@@ -30,16 +119,28 @@ TByteSpool::TByteSpool() : FFile(SpoolFolder() + QStringLiteral("/spool-XXXXXX")
     FOk = FFile.open();
 }
 
+TByteSpool::TByteSpool(std::unique_ptr<TSpoolReservation> AReservation) : TByteSpool()
+{
+    FReservation = std::move(AReservation);
+}
+
 TByteSpool::~TByteSpool()
 {
     if (FMap)
         FFile.unmap(FMap);
+    if (FCounted > 0)
+        Count(QString(), -FCounted);
 }
 
 bool TByteSpool::Append(const char *AData, qint64 ASize)
 {
     if (!FOk || FMap)
         return false;
+    if (!FReservation && ASize > 0) {
+        if (!Count(QString(), ASize))
+            return FOk = false;
+        FCounted += ASize;
+    }
     if (ASize > 0 && FFile.write(AData, ASize) != ASize)
         FOk = false;
     else

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <memory>
+#include <optional>
 
 namespace brimservice {
 
@@ -15,11 +16,45 @@ namespace brimservice {
 // system's temporary folder otherwise).
 void SetSpoolFolder(const QString &AFolder);
 QString SpoolFolder();
+// A new name for a temporary file in the spool folder (nothing is made).
+QString NewSpoolFileName();
+
+// The room spool files take on disk, in all and per client network. A body
+// reserves its whole length before its first byte is read; other spools
+// (inflated archive entries) count their bytes as they are written.
+struct TSpoolLimits
+{
+    qint64 Total = 2048LL * 1024 * 1024;
+    qint64 PerNetwork = 600LL * 1024 * 1024;
+};
+void SetSpoolLimits(const TSpoolLimits &ALimits);
+TSpoolLimits SpoolLimits();
+// Bytes spooled or reserved now (for tests and benchmarks).
+qint64 SpoolBytesInUse();
+
+// Room for one body of a client's network, given back with the object.
+class TSpoolReservation
+{
+public:
+    TSpoolReservation() = default;
+    ~TSpoolReservation();
+    TSpoolReservation(const TSpoolReservation &) = delete;
+    TSpoolReservation &operator=(const TSpoolReservation &) = delete;
+    // False (and nothing reserved) when the room is not there.
+    bool Reserve(const QString &ANetwork, qint64 ABytes);
+    void Release();
+
+private:
+    QString FNetwork;
+    qint64 FBytes = 0;
+};
 
 class TByteSpool
 {
 public:
+    // Without a reservation every byte written counts against the total.
     TByteSpool();
+    explicit TByteSpool(std::unique_ptr<TSpoolReservation> AReservation);
     ~TByteSpool();
     TByteSpool(const TByteSpool &) = delete;
     TByteSpool &operator=(const TByteSpool &) = delete;
@@ -33,6 +68,8 @@ public:
 
 private:
     QTemporaryFile FFile;
+    std::unique_ptr<TSpoolReservation> FReservation;
+    qint64 FCounted = 0; // bytes counted without a reservation
     qint64 FSize = 0;
     bool FOk = true;
     uchar *FMap = nullptr;

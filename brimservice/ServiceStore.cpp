@@ -1,9 +1,12 @@
 #include "ServiceStore.h"
 
+#include "ServiceWork.h"
+
 #include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVariant>
 
 namespace brimservice {
@@ -60,23 +63,46 @@ TNotice ReadNotice(const QSqlQuery &q)
 } // namespace
 
 TServiceStore::TServiceStore(std::unique_ptr<TSqlDialect> ADialect, QString AConnection)
-    : FDialect(std::move(ADialect)), FConnection(std::move(AConnection))
+    : FDialect(std::move(ADialect)), FConnection(std::move(AConnection)), FOwner(QThread::currentThread())
 {
 }
 
 TServiceStore::~TServiceStore()
 {
+    QStringList names;
     {
-        QSqlDatabase db = QSqlDatabase::database(FConnection, false);
-        if (db.isValid())
-            db.close();
+        std::lock_guard<std::mutex> guard(FThreadMutex);
+        names = FThreadConnections.values();
     }
-    QSqlDatabase::removeDatabase(FConnection);
+    for (const QString &name : names + QStringList{FConnection}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
 QSqlDatabase TServiceStore::Database() const
 {
-    return QSqlDatabase::database(FConnection, false);
+    // A connection serves only the thread that opened it: each worker
+    // thread gets its own to the same database.
+    if (QThread::currentThread() == FOwner)
+        return QSqlDatabase::database(FConnection, false);
+    std::lock_guard<std::mutex> guard(FThreadMutex);
+    const auto it = FThreadConnections.constFind(QThread::currentThread());
+    if (it != FThreadConnections.cend())
+        return QSqlDatabase::database(it.value(), false);
+    const QString name = FConnection + QStringLiteral("-") + QString::number(FThreadConnections.size() + 1);
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(FConnection, name);
+    if (db.open())
+        for (const QString &statement : FDialect->SessionSetup()) {
+            QSqlQuery q(db);
+            q.exec(statement);
+        }
+    FThreadConnections.insert(QThread::currentThread(), name);
+    return db;
 }
 
 std::unique_ptr<TServiceStore> TServiceStore::OpenSqlite(const QString &AFile, QString *AError)
@@ -118,6 +144,26 @@ bool TServiceStore::Exec(QSqlQuery &AQuery)
 QString TServiceStore::Text(QStringView AText)
 {
     return AText.isNull() ? QString(QLatin1String("")) : AText.toString();
+}
+
+bool TServiceStore::Begin(QSqlDatabase &ADb)
+{
+    TServiceLock::SetInTransaction(true);
+    return ADb.transaction();
+}
+
+bool TServiceStore::Commit(QSqlDatabase &ADb)
+{
+    const bool ok = ADb.commit();
+    TServiceLock::SetInTransaction(false);
+    return ok;
+}
+
+bool TServiceStore::Rollback(QSqlDatabase &ADb)
+{
+    const bool ok = ADb.rollback();
+    TServiceLock::SetInTransaction(false);
+    return ok;
 }
 
 bool TServiceStore::ExecAll(const QStringList &AStatements) const
@@ -185,7 +231,7 @@ QString TServiceStore::Setting(const QString &AName, const QString &ADefault) co
 bool TServiceStore::SetSetting(const QString &AName, const QString &AValue)
 {
     QSqlDatabase db = Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     QSqlQuery del(db);
     del.prepare(QStringLiteral("DELETE FROM settings WHERE name = ?"));
     del.addBindValue(AName);
@@ -194,8 +240,8 @@ bool TServiceStore::SetSetting(const QString &AName, const QString &AValue)
     ins.addBindValue(AName);
     ins.addBindValue(AValue);
     if (Exec(del) && Exec(ins))
-        return db.commit();
-    db.rollback();
+        return TServiceStore::Commit(db);
+    TServiceStore::Rollback(db);
     return false;
 }
 
@@ -302,7 +348,7 @@ bool TServiceStore::SetDisabled(qint64 AId, bool ADisabled)
 bool TServiceStore::RemoveAccount(qint64 AId)
 {
     QSqlDatabase db = Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     bool ok = true;
     for (const char *statement : {"DELETE FROM sessions WHERE account_id = ?", "DELETE FROM notice_reads WHERE account_id = ?",
                                   "DELETE FROM notices WHERE account_id = ?", "DELETE FROM accounts WHERE id = ?"}) {
@@ -312,8 +358,8 @@ bool TServiceStore::RemoveAccount(qint64 AId)
         ok = ok && Exec(q);
     }
     if (ok)
-        return db.commit();
-    db.rollback();
+        return TServiceStore::Commit(db);
+    TServiceStore::Rollback(db);
     return false;
 }
 
@@ -400,7 +446,7 @@ TLoginFailure TServiceStore::Failure(const QString &ASubject) const
 bool TServiceStore::SetFailure(const QString &ASubject, const TLoginFailure &AFailure)
 {
     QSqlDatabase db = Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     QSqlQuery del(db);
     del.prepare(QStringLiteral("DELETE FROM login_failures WHERE subject = ?"));
     del.addBindValue(ASubject);
@@ -412,8 +458,8 @@ bool TServiceStore::SetFailure(const QString &ASubject, const TLoginFailure &AFa
     ins.addBindValue(AFailure.LastFailureAt);
     ins.addBindValue(AFailure.LockedUntil);
     if (Exec(del) && Exec(ins))
-        return db.commit();
-    db.rollback();
+        return TServiceStore::Commit(db);
+    TServiceStore::Rollback(db);
     return false;
 }
 
@@ -482,7 +528,7 @@ QList<TNotice> TServiceStore::NoticesFor(qint64 AAccountId) const
 bool TServiceStore::RemoveNotice(const QString &AId)
 {
     QSqlDatabase db = Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     QSqlQuery reads(db);
     reads.prepare(QStringLiteral("DELETE FROM notice_reads WHERE notice_id = ?"));
     reads.addBindValue(AId);
@@ -490,8 +536,8 @@ bool TServiceStore::RemoveNotice(const QString &AId)
     notice.prepare(QStringLiteral("DELETE FROM notices WHERE id = ?"));
     notice.addBindValue(AId);
     if (Exec(reads) && Exec(notice) && notice.numRowsAffected() == 1)
-        return db.commit();
-    db.rollback();
+        return TServiceStore::Commit(db);
+    TServiceStore::Rollback(db);
     return false;
 }
 

@@ -4,15 +4,18 @@
 // notices and who has read them. Times are milliseconds since the epoch (UTC).
 #include "SqlDialect.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QSqlQuery;
+class QThread;
 
 namespace brimservice {
 
@@ -114,6 +117,12 @@ public:
     QSqlDatabase Database() const;
     // Runs a prepared query; a failure is logged and answers false.
     static bool Exec(QSqlQuery &AQuery);
+    // A transaction of the calling thread's connection. While it is open the
+    // service's lock is kept even through slow steps: another worker's write
+    // would wait for this one's end.
+    static bool Begin(QSqlDatabase &ADb);
+    static bool Commit(QSqlDatabase &ADb);
+    static bool Rollback(QSqlDatabase &ADb);
     // Runs the statements in order; false at the first that fails (logged).
     bool ExecAll(const QStringList &AStatements) const;
     // A text read from a client's file, never null: an absent attribute is
@@ -126,6 +135,9 @@ private:
 
     std::unique_ptr<TSqlDialect> FDialect;
     QString FConnection;
+    QThread *FOwner;
+    mutable std::mutex FThreadMutex;
+    mutable QHash<QThread *, QString> FThreadConnections;
 };
 
 } // namespace brimservice

@@ -11,6 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include "ServiceWork.h"
+#include "ServiceXml.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -49,16 +52,16 @@ struct TStyleFileLib
 // ID is no GUID.
 std::optional<TStyleFileLib> ReadStyleLibraryFile(const QByteArray &ABytes)
 {
-    QXmlStreamReader r(ABytes);
+    const TServiceLock::TOutside outside;
+    TLimitedXmlReader r(ABytes);
     TStyleFileLib lib;
     bool root = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement())
+    while (!r.AtEnd()) {
+        if (r.ReadNext() != QXmlStreamReader::StartElement)
             continue;
-        const QXmlStreamAttributes a = r.attributes();
+        const QXmlStreamAttributes a = r.Attributes();
         if (!root) {
-            if (r.name() != QLatin1String("lib"))
+            if (r.Name() != QLatin1String("lib"))
                 return std::nullopt;
             root = true;
             lib.Id = a.value(QStringLiteral("id")).toString();
@@ -76,11 +79,11 @@ std::optional<TStyleFileLib> ReadStyleLibraryFile(const QByteArray &ABytes)
         if (!IsStyleServiceGuid(e.Id))
             return std::nullopt;
         lib.Styles.append(e);
-        r.skipCurrentElement();
+        r.SkipCurrentElement();
         if (lib.Styles.size() > TStyleService::MaxStyles)
             return std::nullopt;
     }
-    if (r.hasError() || !root)
+    if (r.HasError() || !root)
         return std::nullopt;
     return lib;
 }
@@ -356,7 +359,7 @@ void TStyleService::DropExpired()
     }
 }
 
-std::optional<QByteArray> TStyleService::DownloadFile(const QString &AKey)
+std::optional<TServedFile> TStyleService::DownloadFile(const QString &AKey)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
     if (!pattern.match(AKey).hasMatch() || !EnsureSchema())
@@ -366,7 +369,7 @@ std::optional<QByteArray> TStyleService::DownloadFile(const QString &AKey)
     q.addBindValue(AKey);
     if (!TServiceStore::Exec(q) || !q.next() || q.value(0).toLongLong() <= FCore.Now())
         return std::nullopt;
-    return FCore.Files().Get(QStringLiteral("styledownload/") + AKey + QStringLiteral(".zip"));
+    return FCore.Files().Served(QStringLiteral("styledownload/") + AKey + QStringLiteral(".zip"));
 }
 
 TServiceResult TStyleService::Answer(const QString &AEndpoint, const TServiceRequest &ARequest,
@@ -449,7 +452,7 @@ TServiceResult TStyleService::Sync(const TAccount &AAccount, const QString &AId,
     QSet<QString> seen;
     bool changed = false;
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     for (const TStyleFileEntry &c : client->Styles) {
         if (seen.contains(c.Id))
             continue;
@@ -466,7 +469,7 @@ TServiceResult TStyleService::Sync(const TAccount &AAccount, const QString &AId,
                 q.addBindValue(lib->Id);
                 q.addBindValue(c.Id);
                 if (!TServiceStore::Exec(q)) {
-                    db.rollback();
+                    TServiceStore::Rollback(db);
                     return TServiceResult::Fail(scFailed, KStyleStoreFailed);
                 }
                 FCore.Files().Remove(FileKey(lib->Id, c.Id, false));
@@ -486,10 +489,10 @@ TServiceResult TStyleService::Sync(const TAccount &AAccount, const QString &AId,
             lacking << i.StyleId;
     int version = lib->Version;
     if (changed && !SetVersion(lib->Id, ++version)) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return TServiceResult::Fail(scFailed, KStyleStoreFailed);
     }
-    db.commit();
+    TServiceStore::Commit(db);
     QJsonObject reply{{"version", version}, {"toUpload", toUpload}, {"toDelete", toDelete}};
     if (!lacking.isEmpty()) {
         TLib current = *lib;

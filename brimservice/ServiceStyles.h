@@ -32,7 +32,7 @@ public:
     static bool Handles(const QString &AEndpoint);
     TServiceResult Answer(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
     // The bytes behind a download address; none once expired.
-    std::optional<QByteArray> DownloadFile(const QString &AKey);
+    std::optional<TServedFile> DownloadFile(const QString &AKey);
 
     // The stored live style IDs of a library (tests, admin).
     QStringList LiveStyles(const QString &ALibId);

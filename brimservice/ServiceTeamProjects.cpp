@@ -1,5 +1,8 @@
 #include "ServiceTeamProjects.h"
 
+#include "ServiceWork.h"
+#include "ServiceXml.h"
+
 #include "ServiceCrypto.h"
 
 #include "team/access/UBrimEnterprisePermissionConfigManager.h"
@@ -120,6 +123,10 @@ bool TpShapeIsSound(const pugi::xml_document &ADoc)
 bool TpLoad(pugi::xml_document &ADoc, const QByteArray &ABytes)
 {
     if (ABytes.isEmpty() || ABytes.size() > TTeamProjectService::MaxProjectBytes)
+        return false;
+    const TServiceLock::TOutside outside;
+    // The limits hold while the index is read, before any tree of it is built.
+    if (!IsXmlWithinLimits(ABytes, {TTeamProjectService::MaxIndexDepth + 1, TTeamProjectService::MaxIndexElements}))
         return false;
     const pugi::xml_parse_result r = ADoc.load_buffer(ABytes.constData(), size_t(ABytes.size()));
     return r && ADoc.document_element() && QLatin1String(ADoc.document_element().name()) == QLatin1String("project")
@@ -527,7 +534,7 @@ QString TTeamProjectService::NewDownloadURL(const QString &AProjectId, const QBy
     return AClient.PublicBase + QStringLiteral("/teamfiles/") + key;
 }
 
-std::optional<QByteArray> TTeamProjectService::DownloadFile(const QString &AKey)
+std::optional<TServedFile> TTeamProjectService::DownloadFile(const QString &AKey)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
     if (!pattern.match(AKey).hasMatch() || !EnsureSchema())
@@ -537,7 +544,7 @@ std::optional<QByteArray> TTeamProjectService::DownloadFile(const QString &AKey)
     q.addBindValue(AKey);
     if (!TpExec(q) || !q.next() || q.value(0).toLongLong() < FCore.Now())
         return std::nullopt;
-    return FCore.Files().Get(QStringLiteral("teamfiles/") + AKey);
+    return FCore.Files().Served(QStringLiteral("teamfiles/") + AKey);
 }
 
 std::optional<QByteArray> TTeamProjectService::ProjectFile(const QString &AProjectId, int AVersion)
@@ -545,6 +552,13 @@ std::optional<QByteArray> TTeamProjectService::ProjectFile(const QString &AProje
     if (!TpIsProjectId(AProjectId) || AVersion <= 0)
         return std::nullopt;
     return FCore.Files().Get(QStringLiteral("teamprojects/%1/%2.bl").arg(AProjectId).arg(AVersion));
+}
+
+std::optional<TServedFile> TTeamProjectService::ServedProjectFile(const QString &AProjectId, int AVersion)
+{
+    if (!TpIsProjectId(AProjectId) || AVersion <= 0)
+        return std::nullopt;
+    return FCore.Files().Served(QStringLiteral("teamprojects/%1/%2.bl").arg(AProjectId).arg(AVersion));
 }
 
 std::optional<TZipEntries> TTeamProjectService::Container(const QString &AProjectId, int AVersion)
@@ -719,8 +733,7 @@ TServiceResult TTeamProjectService::Fetch(const TAccount &AAccount, const QStrin
     // shows, to any signed-in account, and wrong codes slow down like failed
     // logins, per account and per address.
     const QString accountSubject = QStringLiteral("viewcode:") + QString::number(AAccount.Id);
-    const QString addressSubject = QStringLiteral("viewcode-address:") + AClient.Address;
-    const qint64 wait = FCore.WaitOf({accountSubject, addressSubject});
+    const qint64 wait = FCore.WaitOfPeer({accountSubject}, QStringLiteral("viewcode-address"), AClient.Address);
     if (wait > 0)
         return TServiceResult::Fail(scTooManyFailures,
                                     QStringLiteral("Too many wrong view codes. ") + TServiceCore::TryAgainText(wait));
@@ -735,7 +748,7 @@ TServiceResult TTeamProjectService::Fetch(const TAccount &AAccount, const QStrin
     }
     if (!p) {
         FCore.CountTry(accountSubject, FCore.Settings().FreeFailures);
-        FCore.CountTry(addressSubject, FCore.Settings().FreeFailures * 4);
+        FCore.CountPeerTry(QStringLiteral("viewcode-address"), AClient.Address, FCore.Settings().FreeFailures * 4);
         return TServiceResult::Fail(scFailed, KTpNoProject);
     }
     int pages = 0;
@@ -797,7 +810,7 @@ TServiceResult TTeamProjectService::Push(const TAccount &AAccount, const TServic
     entries.insert(KMainIndex, indexBytes);
 
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO team_projects (id, title, owner_id, team_id, version, platform, created_at,"
                              " updated_at, published, share_key, view_code, password, config)"
@@ -824,10 +837,10 @@ TServiceResult TTeamProjectService::Push(const TAccount &AAccount, const TServic
     ok = ok && StoreRevision(p, 1, AAccount.Id, ARequest.Value(QStringLiteral("message")), entries);
     const QString indexURL = ok ? NewDownloadURL(p.Id, indexBytes, AClient) : QString();
     if (!ok || indexURL.isEmpty()) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return TServiceResult::Fail(scFailed, KTpStoreFailed);
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return {scOk, QString(), QJsonObject{{"projectID", p.Id}, {"indexURL", indexURL}}};
 }
 
@@ -1118,7 +1131,7 @@ TServiceResult TTeamProjectService::Merge(const TAccount &AAccount, const TTeamP
     entries.insert(KMainIndex, indexBytes);
 
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     bool ok = true;
     if (version != AProject.Version) {
         const QList<TTpNode> nodes = TpNodes(index);
@@ -1151,10 +1164,10 @@ TServiceResult TTeamProjectService::Merge(const TAccount &AAccount, const TTeamP
     const QString patchURL = ok ? NewDownloadURL(AProject.Id, TpZip(out), AClient) : QString();
     const QString indexURL = ok ? NewDownloadURL(AProject.Id, indexBytes, AClient) : QString();
     if (!ok || patchURL.isEmpty() || indexURL.isEmpty()) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return TServiceResult::Fail(scFailed, KTpStoreFailed);
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return {scOk, QString(), QJsonObject{{"patch", patchURL}, {"index", indexURL}, {"version", version}}};
 }
 
@@ -1224,7 +1237,7 @@ TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamPr
         if (!refusal.isEmpty())
             return TServiceResult::Fail(scFailed, refusal);
     }
-    db.transaction();
+    TServiceStore::Begin(db);
     for (const QString &id : ids) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO team_project_locks (project_id, page_id, account_id, locked_at)"
@@ -1234,11 +1247,11 @@ TServiceResult TTeamProjectService::Lock(const TAccount &AAccount, const TTeamPr
         q.addBindValue(AAccount.Id);
         q.addBindValue(FCore.Now());
         if (!TpExec(q)) {
-            db.rollback();
+            TServiceStore::Rollback(db);
             return TServiceResult::Fail(scFailed, KTpStoreFailed);
         }
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return {};
 }
 
@@ -1523,7 +1536,7 @@ TServiceResult TTeamProjectService::List(const TAccount &AAccount, const TClient
 TServiceResult TTeamProjectService::Remove(const TTeamProjectRow &AProject)
 {
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     for (const char *table : {"team_project_contributors", "team_project_nodes", "team_project_locks",
                               "team_project_revisions", "team_projects"}) {
         QSqlQuery q(db);
@@ -1533,11 +1546,11 @@ TServiceResult TTeamProjectService::Remove(const TTeamProjectRow &AProject)
                            QLatin1String(qstrcmp(table, "team_projects") == 0 ? "id" : "project_id")));
         q.addBindValue(AProject.Id);
         if (!TpExec(q)) {
-            db.rollback();
+            TServiceStore::Rollback(db);
             return TServiceResult::Fail(scFailed, KTpStoreFailed);
         }
     }
-    db.commit();
+    TServiceStore::Commit(db);
     for (int v = 1; v <= AProject.Version; ++v)
         FCore.Files().Remove(QStringLiteral("teamprojects/%1/%2.bl").arg(AProject.Id).arg(v));
     return {};

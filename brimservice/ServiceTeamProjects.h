@@ -70,10 +70,12 @@ public:
     bool IsProject(const QString &AID);
 
     // The bytes of a download address; none once it has expired.
-    std::optional<QByteArray> DownloadFile(const QString &AKey);
+    std::optional<TServedFile> DownloadFile(const QString &AKey);
     // A published project's share page data.
     std::optional<TCloudService::TShareInfo> Share(const QString &AShareKey);
     std::optional<QByteArray> ProjectFile(const QString &AProjectId, int AVersion);
+    // The same as a reply sends it.
+    std::optional<TServedFile> ServedProjectFile(const QString &AProjectId, int AVersion);
 
     // Administration and tests.
     QList<TTeamProjectRow> Projects();

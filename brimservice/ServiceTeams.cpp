@@ -124,7 +124,7 @@ QString TTeamService::CurrentInviteCode(qint64 ATeamId)
         return t->InviteCode;
     const QString code = QString::fromLatin1(RandomBytes(12).toHex());
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     QSqlQuery update(db), drop(db), issue(db);
     update.prepare(QStringLiteral("UPDATE teams SET invite_code = ? WHERE id = ?"));
     update.addBindValue(code);
@@ -135,10 +135,10 @@ QString TTeamService::CurrentInviteCode(qint64 ATeamId)
     issue.addBindValue(ATeamId);
     issue.addBindValue(FCore.Now());
     if (!TServiceStore::Exec(update) || !TServiceStore::Exec(drop) || !TServiceStore::Exec(issue)) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return {};
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return code;
 }
 
@@ -246,7 +246,7 @@ bool TTeamService::RemoveMembership(qint64 AAccountId, qint64 ATeamId)
         {QStringLiteral("userlib_shares"),
          QStringLiteral("DELETE FROM userlib_shares WHERE lib_id IN (SELECT id FROM userlibs WHERE account_id = ?)")},
     };
-    db.transaction();
+    TServiceStore::Begin(db);
     for (const auto &[table, sql] : statements) {
         if (!table.isEmpty() && !tables.contains(table))
             continue;
@@ -256,11 +256,11 @@ bool TTeamService::RemoveMembership(qint64 AAccountId, qint64 ATeamId)
         if (sql.count(QLatin1Char('?')) > 1)
             q.addBindValue(ATeamId);
         if (!TServiceStore::Exec(q)) {
-            db.rollback();
+            TServiceStore::Rollback(db);
             return false;
         }
     }
-    return db.commit();
+    return TServiceStore::Commit(db);
 }
 
 bool TTeamService::SetRole(qint64 AAccountId, TEnterpriseRole ARole)
@@ -317,7 +317,7 @@ TServiceResult TTeamService::CreateTeam(const QString &AName, const QString &AOw
     t.InviteCode = QString::fromLatin1(RandomBytes(12).toHex());
     t.CreatedAt = FCore.Now();
     QSqlDatabase db = FCore.Store().Database();
-    db.transaction();
+    TServiceStore::Begin(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO teams (id, name, phone, homepage, owner_id, invite_code, created_at)"
                              " VALUES (?, ?, ?, ?, ?, ?, ?)"));
@@ -329,10 +329,10 @@ TServiceResult TTeamService::CreateTeam(const QString &AName, const QString &AOw
     q.addBindValue(t.InviteCode);
     q.addBindValue(t.CreatedAt);
     if (!TServiceStore::Exec(q) || !AddMembership({t.Id, owner->Id, erOwner, 0})) {
-        db.rollback();
+        TServiceStore::Rollback(db);
         return TServiceResult::Fail(scFailed, QStringLiteral("The team could not be stored."));
     }
-    db.commit();
+    TServiceStore::Commit(db);
     return {scOk, QString(), QJsonObject{{"id", t.Id}, {"code", t.InviteCode}}};
 }
 
@@ -493,7 +493,7 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         if (group <= 0 || !GroupBelongs(group, me->TeamId))
             return TServiceResult::Fail(scFailed, QStringLiteral("No such group."));
         QSqlDatabase db = FCore.Store().Database();
-        db.transaction();
+        TServiceStore::Begin(db);
         QSqlQuery clear(db), drop(db);
         clear.prepare(QStringLiteral("UPDATE team_members SET group_id = 0 WHERE group_id = ? AND team_id = ?"));
         clear.addBindValue(group);
@@ -501,10 +501,10 @@ TServiceResult TTeamService::Answer(const QString &AEndpoint, const TServiceRequ
         drop.prepare(QStringLiteral("DELETE FROM team_groups WHERE id = ?"));
         drop.addBindValue(group);
         if (!TServiceStore::Exec(clear) || !TServiceStore::Exec(drop)) {
-            db.rollback();
+            TServiceStore::Rollback(db);
             return TServiceResult::Fail(scFailed, QStringLiteral("The group could not be removed."));
         }
-        db.commit();
+        TServiceStore::Commit(db);
         return {};
     }
 

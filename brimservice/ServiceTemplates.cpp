@@ -1,6 +1,7 @@
 #include "ServiceTemplates.h"
 
 #include "ServiceCrypto.h"
+#include "ServiceZip.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <zip.h>
 
 namespace brimservice {
 
@@ -274,7 +274,7 @@ TServiceResult TTemplateService::Upload(const QString &AToken, const TParamList 
     r.Kind = kinds.value(TemplateField(AFields, QStringLiteral("type")));
     r.Name = TemplateField(AFields, QStringLiteral("name")).trimmed();
     r.Platform = TemplateField(AFields, QStringLiteral("platform"));
-    r.Description = TemplateField(AFields, QStringLiteral("description")).left(2000);
+    r.Description = TServiceStore::Text(TemplateField(AFields, QStringLiteral("description")).left(2000));
     r.ProjectVersion = TemplateField(AFields, QStringLiteral("projectVersion"));
     r.PageVersion = TemplateField(AFields, QStringLiteral("pageVersion"));
     bool ok = !r.Kind.isEmpty() && !r.Name.isEmpty() && r.Name.size() <= 100 && platforms.contains(r.Platform)
@@ -323,91 +323,37 @@ TServiceResult TTemplateService::Upload(const QString &AToken, const TParamList 
     return {scOk, QString(), payload};
 }
 
-namespace {
-// The entries of a ZIP archive held in memory, read through libzip.
-class TTemplateZipReader
-{
-public:
-    explicit TTemplateZipReader(const QByteArray &ABytes)
-    {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(ABytes.constData(), zip_uint64_t(ABytes.size()), 0, &error);
-        if (source) {
-            FZip = zip_open_from_source(source, ZIP_RDONLY, &error);
-            if (!FZip)
-                zip_source_free(source);
-        }
-        zip_error_fini(&error);
-    }
-    ~TTemplateZipReader()
-    {
-        if (FZip)
-            zip_discard(FZip);
-    }
-    TTemplateZipReader(const TTemplateZipReader &) = delete;
-    TTemplateZipReader &operator=(const TTemplateZipReader &) = delete;
-    bool IsOpen() const { return FZip != nullptr; }
-    QStringList Names() const
-    {
-        QStringList names;
-        const zip_int64_t n = FZip ? zip_get_num_entries(FZip, 0) : 0;
-        for (zip_int64_t i = 0; i < n; ++i)
-            if (const char *name = zip_get_name(FZip, zip_uint64_t(i), 0))
-                names << QString::fromUtf8(name);
-        return names;
-    }
-    // The entry's bytes; empty when it is missing, damaged or larger than AMax.
-    QByteArray Read(const QString &AName, qint64 AMax) const
-    {
-        if (!FZip)
-            return {};
-        zip_stat_t st;
-        zip_stat_init(&st);
-        const QByteArray name = AName.toUtf8();
-        if (zip_stat(FZip, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
-            || qint64(st.size) > AMax)
-            return {};
-        zip_file_t *file = zip_fopen(FZip, name.constData(), 0);
-        if (!file)
-            return {};
-        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const zip_int64_t got = zip_fread(file, bytes.data() + done, zip_uint64_t(bytes.size() - done));
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        zip_fclose(file);
-        return done == bytes.size() ? bytes : QByteArray();
-    }
-
-private:
-    zip_t *FZip = nullptr;
-};
-} // namespace
-
 TTemplateService::TUnpacked TTemplateService::Unpack(const QByteArray &APackage, bool APage)
 {
-    TTemplateZipReader zip(APackage);
-    const QStringList names = zip.IsOpen() ? zip.Names() : QStringList();
-    if (!names.contains(QStringLiteral("data.bl")))
+    const std::optional<QList<TZipRecord>> directory = ReadZipDirectory(APackage);
+    if (!directory)
+        return {};
+    bool package = false;
+    for (const TZipRecord &r : *directory)
+        package = package || r.Name == QLatin1String("data.bl");
+    // A plain project file is kept as it came.
+    if (!package)
         return {APackage, {}};
+    TZipEntries entries;
+    if (!ReadServiceZip(APackage, entries, PackageZipBudget))
+        return {};
     static const QRegularExpression fragment(QStringLiteral("^pages/[^/]+\\.bx$"));
     static const QRegularExpression picture(QStringLiteral("^pages/[^/]+\\.png$"));
     TUnpacked out;
-    for (const QString &name : names) {
-        if (APage && out.File.isEmpty() && fragment.match(name).hasMatch())
-            out.File = zip.Read(name, MaxPackageBytes);
-        if (out.Thumb.isEmpty() && picture.match(name).hasMatch()) {
-            const QByteArray png = zip.Read(name, 8LL * 1024 * 1024);
-            if (png.startsWith("\x89PNG"))
-                out.Thumb = png;
-        }
+    // In the package's own order: the first fragment, the first picture.
+    for (const TZipRecord &r : *directory) {
+        const QByteArray bytes = entries.value(r.Name);
+        if (APage && out.File.isEmpty() && fragment.match(r.Name).hasMatch() && bytes.size() <= MaxPackageBytes)
+            out.File = QByteArray(bytes.constData(), bytes.size());
+        if (out.Thumb.isEmpty() && picture.match(r.Name).hasMatch() && bytes.size() <= 8LL * 1024 * 1024
+            && bytes.startsWith("\x89PNG"))
+            out.Thumb = QByteArray(bytes.constData(), bytes.size());
     }
-    if (!APage)
-        out.File = zip.Read(QStringLiteral("data.bl"), MaxPackageBytes);
+    if (!APage) {
+        const QByteArray bytes = entries.value(QStringLiteral("data.bl"));
+        if (bytes.size() <= MaxPackageBytes)
+            out.File = QByteArray(bytes.constData(), bytes.size());
+    }
     if (!out.File.startsWith("PK\x03\x04"))
         out.File.clear();
     return out;

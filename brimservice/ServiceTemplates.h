@@ -4,6 +4,7 @@
 // listed to everyone, uploaded by signed-in accounts, their files served
 // under "/files/templates/".
 #include "ServiceCore.h"
+#include "ServiceZip.h"
 #include "ServiceRequest.h"
 
 #include <QHash>
@@ -40,6 +41,8 @@ class TTemplateService
 public:
     // Largest package an upload may carry.
     static constexpr qint64 MaxPackageBytes = 64LL * 1024 * 1024;
+    // What an upload package may hold once inflated.
+    static constexpr TZipBudget PackageZipBudget{4 * MaxPackageBytes, 20000};
 
     explicit TTemplateService(TServiceCore &ACore);
 

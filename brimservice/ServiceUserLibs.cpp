@@ -2,7 +2,10 @@
 
 #include "ServiceCloud.h"
 #include "ServiceCrypto.h"
+#include "ServiceWork.h"
+#include "ServiceXml.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -48,19 +51,20 @@ bool UserLibBool(const QString &AText)
 // component the service would not keep.
 std::optional<TUserLibIndex> ReadUserLibIndex(const QByteArray &AXml)
 {
+    const TServiceLock::TOutside outside;
     TUserLibIndex index;
-    QXmlStreamReader r(AXml);
-    if (!r.readNextStartElement() || r.name() != QLatin1String("lib"))
+    TLimitedXmlReader r(AXml);
+    if (!r.ReadNextStartElement() || r.Name() != QLatin1String("lib"))
         return std::nullopt;
-    const QXmlStreamAttributes root = r.attributes();
+    const QXmlStreamAttributes root = r.Attributes();
     index.RootId = root.value(QLatin1String("id")).toString();
     index.Name = TServiceStore::Text(root.value(QLatin1String("name")));
     index.Description = TServiceStore::Text(root.value(QLatin1String("description")));
     index.Version = root.value(QLatin1String("version")).toString();
     QSet<QString> seen;
-    while (r.readNextStartElement()) {
-        if (r.name() == QLatin1String("component")) {
-            const QXmlStreamAttributes a = r.attributes();
+    while (r.ReadNextStartElement()) {
+        if (r.Name() == QLatin1String("component")) {
+            const QXmlStreamAttributes a = r.Attributes();
             TUserLibComRecord c;
             c.ComId = a.value(QLatin1String("id")).toString();
             c.Name = TServiceStore::Text(a.value(QLatin1String("name")));
@@ -74,9 +78,9 @@ std::optional<TUserLibIndex> ReadUserLibIndex(const QByteArray &AXml)
                 index.Coms.append(c);
             }
         }
-        r.skipCurrentElement();
+        r.SkipCurrentElement();
     }
-    if (r.hasError() || index.Coms.size() > 5000)
+    if (r.HasError() || index.Coms.size() > 5000)
         return std::nullopt;
     return index;
 }
@@ -411,7 +415,7 @@ std::optional<QString> TUserLibService::PutDownload(const QList<QPair<QString, Q
     return key;
 }
 
-std::optional<QByteArray> TUserLibService::DownloadFile(const QString &AKey)
+std::optional<TServedFile> TUserLibService::DownloadFile(const QString &AKey)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
     if (!pattern.match(AKey).hasMatch() || !EnsureSchema())
@@ -423,14 +427,19 @@ std::optional<QByteArray> TUserLibService::DownloadFile(const QString &AKey)
         return std::nullopt;
     // Served once: the address and its archive go with the first download.
     const QString key = QStringLiteral("userlibdl/") + AKey + QStringLiteral(".zip");
-    const std::optional<QByteArray> bytes = FCore.Files().Get(key);
     QSqlQuery used(FCore.Store().Database());
     used.prepare(QStringLiteral("DELETE FROM userlib_downloads WHERE dl_key = ?"));
     used.addBindValue(AKey);
     if (!TServiceStore::Exec(used))
         return std::nullopt;
-    FCore.Files().Remove(key);
-    return bytes;
+    // Moved out of the store, and gone once it has been sent.
+    const QString path = FCore.Files().LocalPath(key);
+    const QString served = NewSpoolFileName();
+    if (path.isEmpty() || !QFile::rename(path, served)) {
+        FCore.Files().Remove(key);
+        return std::nullopt;
+    }
+    return TServedFile{served, true};
 }
 
 TServiceResult TUserLibService::List(const QString &AToken)

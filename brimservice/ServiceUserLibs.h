@@ -91,7 +91,7 @@ public:
     // with their thumbnails.
     std::optional<QString> PreviewHtml(const QString &AId);
     // The archive behind a download address, once; none once it has expired.
-    std::optional<QByteArray> DownloadFile(const QString &AKey);
+    std::optional<TServedFile> DownloadFile(const QString &AKey);
 
     // Administration: the public mark of a library.
     bool SetPublic(const QString &AId, bool AIsPublic);

@@ -37,12 +37,45 @@ public:
     QList<TByteSpoolPtr> Spools;
 };
 
-// The inflated entries of a ZIP archive (safe relative names, within the
-// budget); false for anything else.
+// One record of an archive's central directory.
+struct TZipRecord
+{
+    QString Name;
+    qint64 HeaderOffset = 0; // of the entry's local header
+    qint64 PackedSize = 0;
+    qint64 Size = 0;
+};
+
+// The central directory of an archive, read by the service itself before
+// libzip sees the archive: none when it is damaged, names an entry twice,
+// or when two entries share bytes (many records pointing at one block would
+// make a small archive inflate its block again and again).
+std::optional<QList<TZipRecord>> ReadZipDirectory(const QByteArray &ABytes);
+
+// Takes the entries of an archive as they inflate: each entry's name, its
+// bytes a piece at a time, then its end. Any false stops the reading.
+class IZipEntrySink
+{
+public:
+    virtual ~IZipEntrySink() = default;
+    virtual bool Begin(const QString &AName, qint64 ASize) = 0;
+    virtual bool Data(const char *AData, qint64 ASize) = 0;
+    virtual bool End() = 0;
+};
+
+// Every archive the service reads goes through here: its directory is
+// checked (see ReadZipDirectory), then its entries (safe relative names) are
+// inflated within the budget, counted as they inflate, into the sink; false
+// for anything else.
+bool ReadServiceZip(const QByteArray &ABytes, IZipEntrySink &ASink, const TZipBudget &ABudget);
+// The inflated entries of a ZIP archive, within the budget.
 bool ReadServiceZip(const QByteArray &ABytes, TZipEntries &AEntries, const TZipBudget &ABudget);
 // The same into plain copies, within the project budget (tests and tools).
 bool ReadServiceZip(const QByteArray &ABytes, QHash<QString, QByteArray> &AEntries);
 // A new deflated ZIP archive of the entries, in the given order.
 std::optional<QByteArray> WriteServiceZip(const QList<QPair<QString, QByteArray>> &AEntries);
+// The same written to a file, each entry's bytes read from a file (name,
+// path) as the archive is written, so that no entry is held in memory.
+bool WriteServiceZipFile(const QList<QPair<QString, QString>> &AFiles, const QString &ATarget);
 
 } // namespace brimservice

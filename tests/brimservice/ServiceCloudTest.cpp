@@ -243,8 +243,8 @@ TEST_F(ServiceCloudTest, PatchAddressesAnswerTopLevelAndExpire)
     request.Headers = {{"Host", "127.0.0.1:8931"}, {"Authorization", "Bearer " + Token.toUtf8()}};
     request.Form = {{"title", "Shop"}, {"id", "P1"}, {"diff", diff}};
     const THttpReply reply = server.Answer(request);
-    const QJsonObject envelope = QJsonDocument::fromJson(reply.Body).object();
-    ASSERT_EQ(envelope.value("code").toInt(), 0) << reply.Body.toStdString();
+    const QJsonObject envelope = QJsonDocument::fromJson(reply.BodyBytes()).object();
+    ASSERT_EQ(envelope.value("code").toInt(), 0) << reply.BodyBytes().toStdString();
     const QString url = envelope.value("URL").toString();
     ASSERT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:8931/cloudpatch/"))) << url.toStdString();
 
@@ -253,7 +253,7 @@ TEST_F(ServiceCloudTest, PatchAddressesAnswerTopLevelAndExpire)
     get.Path = QUrl(url).path();
     const THttpReply patch = server.Answer(get);
     ASSERT_EQ(patch.Status, 200);
-    EXPECT_TRUE(patch.Body.startsWith("PK"));
+    EXPECT_TRUE(patch.BodyBytes().startsWith("PK"));
     Now += TCloudService::PatchLifetimeMs + 1;
     EXPECT_EQ(server.Answer(get).Status, 404);
 }
@@ -276,8 +276,8 @@ TEST_F(ServiceCloudTest, APublishedPictureIsServedAtTheAddressTheUploadAnswers)
     upload.Headers = {{"Host", "127.0.0.1:8931"}, {"Authorization", "Bearer " + Token.toUtf8()}};
     upload.Files.insert(QStringLiteral("file"), png);
     const THttpReply reply = server.Answer(upload);
-    const QJsonObject envelope = QJsonDocument::fromJson(reply.Body).object();
-    ASSERT_EQ(envelope.value("code").toInt(), 0) << reply.Body.toStdString();
+    const QJsonObject envelope = QJsonDocument::fromJson(reply.BodyBytes()).object();
+    ASSERT_EQ(envelope.value("code").toInt(), 0) << reply.BodyBytes().toStdString();
     const QUrl url(envelope.value("URL").toString());
     ASSERT_TRUE(url.path().startsWith(QLatin1String("/files/cloudimages/"))) << url.toString().toStdString();
 
@@ -287,7 +287,7 @@ TEST_F(ServiceCloudTest, APublishedPictureIsServedAtTheAddressTheUploadAnswers)
     const THttpReply picture = server.Answer(get);
     ASSERT_EQ(picture.Status, 200) << get.Path.toStdString();
     EXPECT_EQ(picture.ContentType, QByteArray("image/png"));
-    EXPECT_EQ(picture.Body, png);
+    EXPECT_EQ(picture.BodyBytes(), png);
     // Only the stored picture itself: another name in its folder is not.
     get.Path = QStringLiteral("/files/cloudimages/../db");
     EXPECT_EQ(server.Answer(get).Status, 404);

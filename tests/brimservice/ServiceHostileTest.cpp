@@ -5,8 +5,14 @@
 #include "ServiceZip.h"
 
 #include "support/BrimServiceFixture.h"
+#include "support/HostileInputs.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMessageAuthenticationCode>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -29,10 +35,13 @@
 #include <sys/socket.h>
 
 using brim::test::BrimServiceFixture;
+using brim::test::SharedBlockPackage;
 
 namespace {
 
 constexpr int KHostileWaitMs = 120000;
+// The time a head may take on the suite's service (a body gets it and more).
+constexpr int KRequestSeconds = 5;
 
 const QString KPassword = QStringLiteral("secret-1");
 const QString KPage1 = QStringLiteral("A1B2C3D4-0000-0000-0000-000000000001");
@@ -172,10 +181,19 @@ qint64 PeakMemoryKb(qint64 APid)
 class HostileClient
 {
 public:
-    explicit HostileClient(const BrimServiceFixture &AService)
+    // From another loopback address than 127.0.0.1 when AFrom is given.
+    explicit HostileClient(const BrimServiceFixture &AService, const QString &AFrom = QString()) : FFrom(AFrom)
     {
         const QUrl url(AService.BaseURL());
         FPort = quint16(url.port());
+    }
+
+    // A new connection from the client's address (not yet written to).
+    void Connect(QTcpSocket &ASocket) const
+    {
+        if (!FFrom.isEmpty())
+            ASocket.bind(QHostAddress(FFrom));
+        ASocket.connectToHost(QStringLiteral("127.0.0.1"), FPort);
     }
 
     // One raw exchange on a new connection: what the service answered
@@ -183,7 +201,7 @@ public:
     QByteArray Raw(const QByteArray &ABytes) const
     {
         QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), FPort);
+        Connect(socket);
         if (!socket.waitForConnected(KHostileWaitMs))
             return {};
         socket.write(ABytes);
@@ -237,6 +255,7 @@ private:
     }
 
     quint16 FPort = 0;
+    QString FFrom;
 };
 
 class ServiceHostileTest : public ::testing::Test
@@ -249,6 +268,7 @@ protected:
         // race the clock.
         Service->SetSetting(QStringLiteral("login-free-failures"), QStringLiteral("3"));
         Service->SetSetting(QStringLiteral("login-first-delay-seconds"), QStringLiteral("3600"));
+        Service->SetServeOptions({QStringLiteral("--request-seconds"), QString::number(KRequestSeconds)});
         QString error;
         if (!Service->Start(&error)) {
             ADD_FAILURE() << error.toStdString();
@@ -338,7 +358,333 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
         const char *Name;
         std::function<QString()> Run; // empty when refused as it must be
     };
+    // A personal cloud upload of a project with that index.
+    const auto CloudPush = [&](const QString &AToken, const char *AId, const QByteArray &AIndex) {
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(AIndex, QCryptographicHash::Md5).toHex()).toUpper();
+        return Service->CallWithFiles(
+            QStringLiteral("/sync/push"),
+            {{"id", AId}, {"title", "Cloud"}, {"diff", "{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\"" + md5 + "\"}]}}"}},
+            {{"patch", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), AIndex}})}}, AToken);
+    };
     const TAttack attacks[] = {
+        {"a template package whose 3,001 records share one block",
+         [&]() -> QString {
+             return refusedWith(Service->CallWithFiles(QStringLiteral("/template/upload"),
+                                                       {{"type", "ttProjectTemplate"}, {"name", "Bomb"}, {"platform", "MtWeb"},
+                                                        {"width", "100"}, {"height", "100"}, {"categoryID", "1"},
+                                                        {"pageCount", "1"}, {"projectVersion", "1.0"}, {"pageVersion", "1.0"},
+                                                        {"description", "d"}},
+                                                       {{"file", SharedBlockPackage(3000, 1024 * 1024)}}, stranger),
+                                1);
+         }},
+        {"a cloud index nesting 50,000 deep",
+         [&]() -> QString {
+             return refusedWith(CloudPush(stranger, "deep", DeepIndex(50000)), 1);
+         }},
+        {"a library index nesting 50,000 deep",
+         [&]() -> QString {
+             // Inside a component that is otherwise sound.
+             const QByteArray index = "<lib id=\"{L}\" name=\"Deep\" description=\"d\" version=\"1\"><component id=\"a\" name=\"a\""
+                                      " isdeleted=\"False\" createtime=\"\" owner=\"1\">"
+                                      + QByteArray("<e>").repeated(50000) + QByteArray("</e>").repeated(50000) + "</component></lib>";
+             const QJsonObject up = Service->CallWithFiles(
+                 QStringLiteral("/lib/upload"), {},
+                 {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                                          {QStringLiteral("a.xml"), "<ComponentLib/>"},
+                                                          {QStringLiteral("thumbs/a.png"), "png"}})}},
+                 stranger);
+             return Code(up) != 0 ? QString() : QStringLiteral("stored");
+         }},
+        {"a style index nesting 50,000 deep",
+         [&]() -> QString {
+             // Inside a style that is otherwise sound.
+             const QByteArray index = "<lib id=\"" + KStyleLib.toUtf8() + "\" name=\"Deep\"><style id=\"" + KStyle.toUtf8()
+                                      + "\" name=\"s\" owner=\"\" comTypeID=\"button\" createtime=\"\" isdeleted=\"False\">"
+                                      + QByteArray("<e>").repeated(50000) + QByteArray("</e>").repeated(50000) + "</style></lib>";
+             const QJsonObject up = Service->CallWithFiles(
+                 QStringLiteral("/style/upload"), {},
+                 {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.xml"), index},
+                                                          {KStyle + QStringLiteral(".xml"), "<style/>"},
+                                                          {QStringLiteral("thumbs/") + KStyle + QStringLiteral(".png"), "png"}})}},
+                 stranger);
+             return Code(up) != 0 ? QString() : QStringLiteral("stored");
+         }},
+        {"the cloud list reads every stored index again",
+         [&]() -> QString {
+             const QByteArray index = "<project><params><projectParam version=\"7.1\" platform=\"MtWeb\"/>"
+                                      "<pageParam version=\"3\"/></params><pages><page ID=\"a\"/><page ID=\"b\"/></pages></project>";
+             const QJsonObject pushed = CloudPush(stranger, "facts", index);
+             if (Code(pushed) != 0)
+                 return QStringLiteral("the push failed: ") + pushed.value("message").toString();
+             // The stored index goes; what the list tells of it stays.
+             const QString md5 = QString::fromLatin1(QCryptographicHash::hash(index, QCryptographicHash::Md5).toHex());
+             if (!QFile::remove(Service->DataDir() + QStringLiteral("/files/cloud/") + IdOf(stranger) + QLatin1Char('/') + md5))
+                 return QStringLiteral("no stored index");
+             for (const QJsonValue &v : Service->Call(QStringLiteral("/sync/list"), {}, stranger).value("projects").toArray()) {
+                 const QJsonObject p = v.toObject();
+                 if (p.value("ID").toString() != pushed.value("ID").toString())
+                     continue;
+                 return p.value("Version").toString() == QStringLiteral("7.1") && p.value("Platform").toString() == QStringLiteral("MtWeb")
+                                && p.value("PageCount").toInt() == 2
+                            ? QString()
+                            : QStringLiteral("listed as ") + QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact));
+             }
+             return QStringLiteral("not listed");
+         }},
+        {"a team check with an index of 250,000 elements",
+         [&]() -> QString {
+             QByteArray index = "<project name=\"Wide\"><pages>";
+             for (int i = 0; i < 250000; ++i)
+                 index += "<page/>";
+             index += "</pages><masters/><enterprise syncversion=\"1\"/></project>";
+             return refusedWith(Service->CallWithFiles(QStringLiteral("/coprojectsync/check"), {{"id", project}}, {{"file", index}}, owner), 1);
+         }},
+        {"empty lines sent slowly before a head",
+         [&]() -> QString {
+             QTcpSocket socket;
+             client.Connect(socket);
+             if (!socket.waitForConnected(KHostileWaitMs))
+                 return QStringLiteral("no connection");
+             QElapsedTimer clock;
+             clock.start();
+             while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 6 * KRequestSeconds * 1000) {
+                 socket.write("\r\n");
+                 socket.waitForBytesWritten(1000);
+                 socket.waitForReadyRead(300);
+             }
+             return socket.state() != QAbstractSocket::ConnectedState || socket.readAll().startsWith("HTTP/1.1 408")
+                        ? QString()
+                        : QStringLiteral("still open");
+         }},
+        {"a body sent a byte at a time",
+         [&]() -> QString {
+             QTcpSocket socket;
+             client.Connect(socket);
+             if (!socket.waitForConnected(KHostileWaitMs))
+                 return QStringLiteral("no connection");
+             socket.write("POST /v6/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: 1000\r\n\r\n");
+             QByteArray answer;
+             QElapsedTimer clock;
+             clock.start();
+             while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 6 * KRequestSeconds * 1000) {
+                 socket.write("a");
+                 socket.waitForBytesWritten(1000);
+                 if (socket.waitForReadyRead(300))
+                     answer += socket.readAll();
+             }
+             answer += socket.readAll();
+             return answer.startsWith("HTTP/1.1 408") ? QString() : QStringLiteral("answered ") + QString::fromLatin1(answer.left(40));
+         }},
+        {"288 slow bodies from nine addresses of one network",
+         [&]() -> QString {
+             std::vector<std::unique_ptr<QTcpSocket>> slow;
+             for (int address = 2; address <= 10; ++address)
+                 for (int i = 0; i < 32; ++i) {
+                     auto socket = std::make_unique<QTcpSocket>();
+                     HostileClient(*Service, QStringLiteral("127.0.0.%1").arg(address)).Connect(*socket);
+                     slow.push_back(std::move(socket));
+                 }
+             for (auto &socket : slow)
+                 if (socket->waitForConnected(KHostileWaitMs))
+                     socket->write("POST /v6/user/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nemail=");
+             for (auto &socket : slow)
+                 socket->waitForBytesWritten(1000);
+             // Someone of another network is served meanwhile.
+             const QByteArray answer = HostileClient(*Service, QStringLiteral("127.0.1.1")).Get(QStringLiteral("/"));
+             slow.clear();
+             return HostileClient::Status(answer) == 200 ? QString() : QStringLiteral("answered ") + QString::fromLatin1(answer.left(40));
+         }},
+        {"unfinished 200 MB uploads that keep the disk",
+         [&]() -> QString {
+             // Twelve uploads of one network, each stopping after a kilobyte.
+             const HostileClient from(*Service, QStringLiteral("127.0.2.1"));
+             std::vector<std::unique_ptr<QTcpSocket>> uploads;
+             for (int i = 0; i < 12; ++i) {
+                 auto socket = std::make_unique<QTcpSocket>();
+                 from.Connect(*socket);
+                 if (!socket->waitForConnected(KHostileWaitMs))
+                     return QStringLiteral("no connection");
+                 socket->write("POST /v6/sync/push HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                               "Content-Length: 209715200\r\n\r\n" + QByteArray(1024, 'z'));
+                 socket->waitForBytesWritten(1000);
+                 uploads.push_back(std::move(socket));
+             }
+             // Those past the network's room on disk are refused at once.
+             int refused = 0;
+             QElapsedTimer clock;
+             clock.start();
+             while (refused < 9 && clock.elapsed() < KHostileWaitMs) {
+                 refused = 0;
+                 for (auto &socket : uploads) {
+                     socket->waitForReadyRead(10);
+                     if (socket->peek(12).startsWith("HTTP/1.1 503"))
+                         ++refused;
+                 }
+             }
+             return refused == 9 ? QString() : QStringLiteral("%1 of 12 refused").arg(refused);
+         }},
+        {"a URL-encoded body of 20 MB",
+         [&]() -> QString {
+             const QByteArray answer = client.Raw("POST /v6/sync/push HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                                  "application/x-www-form-urlencoded\r\nContent-Length: 20971520\r\n\r\n");
+             return HostileClient::Status(answer) == 413 ? QString() : QString::fromLatin1(answer.left(40));
+         }},
+        {"17 MB of multipart text fields",
+         [&]() -> QString {
+             QByteArray body;
+             for (int i = 0; i < 2; ++i)
+                 body += "--b\r\nContent-Disposition: form-data; name=\"f" + QByteArray::number(i) + "\"\r\n\r\n"
+                         + QByteArray(8704 * 1024, 'x') + "\r\n";
+             body += "--b--\r\n";
+             const QByteArray answer = client.Raw("POST /v6/sync/push HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+                                                  "multipart/form-data; boundary=b\r\nContent-Length: "
+                                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+             return HostileClient::Status(answer) == 413 ? QString() : QString::fromLatin1(answer.left(40));
+         }},
+        {"a million requests sent without reading a reply",
+         [&]() -> QString {
+             QTcpSocket socket;
+             HostileClient(*Service, QStringLiteral("127.0.3.1")).Connect(socket);
+             if (!socket.waitForConnected(KHostileWaitMs))
+                 return QStringLiteral("no connection");
+             const int fd = int(socket.socketDescriptor());
+             const QByteArray requests = QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n").repeated(1000000);
+             qint64 sent = 0;
+             // Sends until the service has taken nothing for a few seconds.
+             QElapsedTimer still;
+             still.start();
+             while (sent < requests.size() && still.elapsed() < 3000) {
+                 const ssize_t n = ::send(fd, requests.constData() + sent, size_t(requests.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+                 if (n > 0) {
+                     sent += n;
+                     still.restart();
+                 } else {
+                     pollfd p{fd, POLLOUT, 0};
+                     ::poll(&p, 1, 200);
+                 }
+             }
+             socket.abort();
+             return sent < requests.size() ? QString() : QStringLiteral("every request was taken");
+         }},
+        {"slow password hashing holds up a quick request",
+         [&]() -> QString {
+             // An account whose password hash takes 100,000 rounds.
+             const QString email = Email("slowhash");
+             if (!Service->RegisterAccount(email, KPassword)
+                 || Service->Admin({"settings", "set", "pbkdf2-iterations", "100000"}) != 0
+                 || Service->Admin({"accounts", "set-password", email}, KPassword.toUtf8() + "\n") != 0
+                 || Service->Admin({"settings", "set", "pbkdf2-iterations", "1000"}) != 0)
+                 return QStringLiteral("no account");
+             QTcpSocket login, quick;
+             client.Connect(login);
+             client.Connect(quick);
+             if (!login.waitForConnected(KHostileWaitMs) || !quick.waitForConnected(KHostileWaitMs))
+                 return QStringLiteral("no connection");
+             const QByteArray body = "email=" + QUrl::toPercentEncoding(email) + "&password=" + KPassword.toUtf8();
+             login.write("POST /v6/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                         "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+             login.waitForBytesWritten(KHostileWaitMs);
+             quick.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+             quick.waitForBytesWritten(KHostileWaitMs);
+             QByteArray quickAnswer;
+             QElapsedTimer clock;
+             clock.start();
+             while (!quickAnswer.contains("</html>") && clock.elapsed() < KHostileWaitMs) {
+                 quick.waitForReadyRead(50);
+                 quickAnswer += quick.readAll();
+             }
+             // The page is there; the login is still being hashed.
+             login.waitForReadyRead(0);
+             if (!quickAnswer.contains("</html>") || login.bytesAvailable() > 0)
+                 return QStringLiteral("the page came after the login");
+             while (login.bytesAvailable() == 0 && clock.elapsed() < KHostileWaitMs)
+                 login.waitForReadyRead(1000);
+             return login.readAll().contains("\"code\":0") ? QString() : QStringLiteral("the login failed");
+         }},
+        {"hand-off and design tokens outlive their login",
+         [&]() -> QString {
+             const QString email = Email("tokens");
+             if (!Service->RegisterAccount(email, KPassword))
+                 return QStringLiteral("no account");
+             const auto signIns = [&](const QString &ALogin) {
+                 const QByteArray form = "email=" + QUrl::toPercentEncoding(email) + "&token=" + ALogin.toUtf8();
+                 return QStringList{
+                     HostileClient::Json(client.PostForm(QStringLiteral("/handoff/api/user/signin"), form))
+                         .value("payload").toObject().value("token").toString(),
+                     HostileClient::Json(client.PostForm(QStringLiteral("/design/v1/user/signin"), form))
+                         .value("payload").toObject().value("token").toString()};
+             };
+             const auto live = [&](const QStringList &ATokens) {
+                 return QList<bool>{
+                     Code(HostileClient::Json(client.Get(QStringLiteral("/handoff/api/team"), "127.0.0.1",
+                                                         "Authorization: Bearer " + ATokens[0].toUtf8() + "\r\n"))) == 0,
+                     Code(HostileClient::Json(client.Get(QStringLiteral("/design/v1/lib/libList"), "127.0.0.1",
+                                                         "Authorization: Bearer " + ATokens[1].toUtf8() + "\r\n"))) == 0};
+             };
+             const struct
+             {
+                 const char *Name;
+                 std::function<bool(const QString &)> End;
+             } endings[] = {
+                 {"logout", [&](const QString &ALogin) { return Code(Service->Call(QStringLiteral("/user/logout"), {}, ALogin)) == 0; }},
+                 {"accounts revoke", [&](const QString &) { return Service->Admin({"accounts", "revoke", email}) == 0; }},
+                 {"a new password",
+                  [&](const QString &) { return Service->Admin({"accounts", "set-password", email}, KPassword.toUtf8() + "\n") == 0; }},
+             };
+             for (const auto &ending : endings) {
+                 const QString login = Service->LoginToken(email, KPassword);
+                 const QStringList tokens = signIns(login);
+                 if (live(tokens) != QList<bool>{true, true})
+                     return QStringLiteral("the sign-ins failed");
+                 if (!ending.End(login))
+                     return QStringLiteral("no ") + QLatin1String(ending.Name);
+                 if (live(tokens) != QList<bool>{false, false})
+                     return QStringLiteral("a token lives on after ") + QLatin1String(ending.Name);
+             }
+             return QString();
+         }},
+        {"a design file address re-signed with the client's secret",
+         [&]() -> QString {
+             const QByteArray form = "email=" + QUrl::toPercentEncoding(Email("stranger")) + "&token=" + stranger.toUtf8();
+             const QString design = HostileClient::Json(client.PostForm(QStringLiteral("/design/v1/user/signin"), form))
+                                        .value("payload").toObject().value("token").toString();
+             QImage picture(4, 4, QImage::Format_ARGB32);
+             picture.fill(Qt::red);
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             picture.save(&buffer, "PNG");
+             const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n\r\n" + png + "\r\n--b--\r\n";
+             const QByteArray answer = client.Raw("POST /design/v1/uploadFiles HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                  "Authorization: Bearer " + design.toUtf8() + "\r\nContent-Type: multipart/form-data; "
+                                                  "boundary=b\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+             const QUrl url(HostileClient::Json(answer).value("payload").toObject().value("url").toString());
+             const QByteArray given = client.Get(url.path() + QLatin1Char('?') + url.query());
+             if (HostileClient::Status(given) != 200 || !given.endsWith(png))
+                 return QStringLiteral("the address it gave does not serve the file");
+             const QString name = url.path().section(QLatin1Char('/'), -1);
+             const qint64 expires = QDateTime::currentMSecsSinceEpoch() + 10LL * 365 * 24 * 3600 * 1000;
+             const QString sig = QString::fromLatin1(
+                 QMessageAuthenticationCode::hash((name + QLatin1Char('\n') + QString::number(expires)).toUtf8(),
+                                                  Service->SignSecret().toUtf8(), QCryptographicHash::Sha256)
+                     .toHex());
+             const QByteArray forged = client.Get(url.path() + QStringLiteral("?expires=%1&sig=%2").arg(expires).arg(sig));
+             return HostileClient::Status(forged) == 404 ? QString() : QStringLiteral("served for ten years");
+         }},
+        {"a line break in the path forges a log line",
+         [&]() -> QString {
+             client.Get(QStringLiteral("/x%0a2099-01-01T00:00:00Z%20GET%20/forged%20200%200%20127.0.0.1"));
+             for (const QByteArray &line : Service->Log().split('\n'))
+                 if (line.startsWith("2099-01-01"))
+                     return QStringLiteral("logged: ") + QString::fromUtf8(line);
+             return Service->Log().contains("forged") ? QString() : QStringLiteral("not logged at all");
+         }},
+        {"an unknown method",
+         [&]() -> QString {
+             const QByteArray answer = client.Raw("WORLDGET / HTTP/1.1\r\nHost: x\r\n\r\n");
+             return HostileClient::Status(answer) == 501 ? QString() : QString::fromLatin1(answer.left(40));
+         }},
         {"an admin sets a self-registered member's password",
          [&]() -> QString {
              const QString r = refusedWith(Service->Call(QStringLiteral("/team/updatemember"),
@@ -588,6 +934,10 @@ TEST_F(ServiceHostileTest, ASlowClientHoldsUpNobodyElse)
 TEST(ServiceHostileMemory, HugeBodiesAndArchivesKeepTheServiceSmall)
 {
     BrimServiceFixture service;
+    // Under the address sanitizer freed memory waits in a quarantine of its
+    // own (256 MB): kept small, so that the peak is the service's.
+    service.SetEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=16"));
     QString error;
     ASSERT_TRUE(service.Start(&error)) << error.toStdString();
     HostileClient client(service);
@@ -652,6 +1002,107 @@ TEST(ServiceHostileMemory, HugeBodiesAndArchivesKeepTheServiceSmall)
     EXPECT_TRUE(client.Alive());
     const qint64 afterBomb = PeakMemoryKb(service.ProcessId());
     EXPECT_LT(afterBomb, 200 * 1024) << "peak kB after the archive";
+
+    // A project whose index is 260 MB is stored a piece at a time, and
+    // listed from what was read of it then.
+    {
+        // Each page a digest apart, so that it packs no tighter than a project.
+        const QByteArray name = QByteArray(2000, 'n');
+        QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages>";
+        index.reserve(130000 * (name.size() + 60) + 200);
+        for (int i = 0; i < 130000; ++i)
+            index += "<page ID=\"" + QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex()
+                     + "\" name=\"" + name + "\"/>";
+        index += "</pages></project>";
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(index, QCryptographicHash::Md5).toHex()).toUpper();
+        const QByteArray patch = *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), index}});
+        index.clear();
+        const QJsonObject pushed = service.CallWithFiles(
+            QStringLiteral("/sync/push"),
+            {{"id", "huge"}, {"title", "Huge"}, {"diff", "{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\"" + md5 + "\"}]}}"}},
+            {{"patch", patch}}, token);
+        EXPECT_EQ(pushed.value("code").toInt(-1), 0) << pushed.value("message").toString().toStdString();
+        const QJsonArray projects = service.Call(QStringLiteral("/sync/list"), {}, token).value("projects").toArray();
+        ASSERT_EQ(projects.size(), 1);
+        EXPECT_EQ(projects[0].toObject().value("PageCount").toInt(), 130000);
+        EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB after the huge index";
+    }
+
+    // A team index of four million elements is refused while it is read.
+    {
+        ASSERT_TRUE(service.MakeTeam(QStringLiteral("Big"), QStringLiteral("big@hostile.test"), {}));
+        const QJsonObject pushed =
+            service.CallWithFiles(QStringLiteral("/coprojectsync/push"), {{"message", "first"}}, {{"file", HostileProject()}}, token);
+        ASSERT_EQ(pushed.value("code").toInt(-1), 0) << pushed.value("message").toString().toStdString();
+        QByteArray wide = "<project name=\"Wide\"><pages>" + QByteArray("<page/>").repeated(4000000)
+                          + "</pages><masters/><enterprise syncversion=\"1\"/></project>";
+        const QJsonObject checked = service.CallWithFiles(
+            QStringLiteral("/coprojectsync/check"), {{"id", pushed.value("payload").toObject().value("projectID").toString()}},
+            {{"file", wide}}, token);
+        EXPECT_EQ(checked.value("code").toInt(-1), 1);
+        EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB after the wide index";
+    }
+
+    // Forty downloads of a 20 MB file that are never read.
+    {
+        QByteArray noise(20 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 2654435761u) >> 13);
+        const QJsonObject up = service.CallWithFiles(
+            QStringLiteral("/template/upload"),
+            {{"type", "ttProjectTemplate"}, {"name", "Big"}, {"platform", "MtWeb"}, {"width", "100"}, {"height", "100"},
+             {"categoryID", "1"}, {"pageCount", "1"}, {"projectVersion", "1.0"}, {"pageVersion", "1.0"},
+             {"description", "d"}},
+            {{"file", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), noise}})}}, token);
+        ASSERT_EQ(up.value("code").toInt(-1), 0) << up.value("message").toString().toStdString();
+        const QByteArray get = "GET /files/templates/" + up.value("payload").toObject().value("id").toString().toUtf8()
+                               + ".bl HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::vector<std::unique_ptr<QTcpSocket>> readers;
+        for (int i = 0; i < 40; ++i) {
+            // From two addresses: one may hold 32 connections.
+            auto socket = std::make_unique<QTcpSocket>();
+            HostileClient(service, QStringLiteral("127.0.0.%1").arg(1 + i % 2)).Connect(*socket);
+            ASSERT_TRUE(socket->waitForConnected(KHostileWaitMs));
+            socket->setReadBufferSize(4096);
+            socket->write(get);
+            readers.push_back(std::move(socket));
+        }
+        // Every one has begun to be answered.
+        for (auto &socket : readers) {
+            QElapsedTimer clock;
+            clock.start();
+            while (socket->bytesAvailable() == 0 && clock.elapsed() < KHostileWaitMs)
+                socket->waitForReadyRead(100);
+            EXPECT_TRUE(socket->peek(12).startsWith("HTTP/1.1 200"));
+        }
+        EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB with the downloads unread";
+    }
+}
+
+TEST(ServiceHostileNetwork, FailedLoginsFromManyAddressesOfOneNetworkSlowDown)
+{
+    BrimServiceFixture service;
+    service.SetSetting(QStringLiteral("login-free-failures"), QStringLiteral("3"));
+    service.SetSetting(QStringLiteral("login-first-delay-seconds"), QStringLiteral("3600"));
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(service.RegisterAccount(QStringLiteral("ann@hostile.test"), KPassword));
+    const auto login = [&](const QString &AFrom, const QString &AEmail, const QString &APassword) {
+        const QByteArray body = "email=" + QUrl::toPercentEncoding(AEmail) + "&password=" + QUrl::toPercentEncoding(APassword);
+        return HostileClient::Json(HostileClient(service, AFrom).PostForm(QStringLiteral("/v6/user/login"), body))
+            .value("code")
+            .toInt(-1);
+    };
+    // Two wrong logins from each of thirty addresses of one network, for as
+    // many accounts: no account and no address passes its own count.
+    for (int address = 2; address < 32; ++address)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NE(login(QStringLiteral("127.0.0.%1").arg(address), QStringLiteral("n%1-%2@hostile.test").arg(address).arg(i),
+                            QStringLiteral("wrong-1")),
+                      0);
+    // The network waits now, even with the right password; another network does not.
+    EXPECT_EQ(login(QStringLiteral("127.0.0.1"), QStringLiteral("ann@hostile.test"), KPassword), 1002);
+    EXPECT_EQ(login(QStringLiteral("127.0.1.1"), QStringLiteral("ann@hostile.test"), KPassword), 0);
 }
 
 TEST(ServiceHostileRegistration, RegistrationsFromOneAddressSlowDown)

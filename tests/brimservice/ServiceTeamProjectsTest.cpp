@@ -68,7 +68,7 @@ protected:
         for (const auto &[k, v] : AForm)
             r.Form.append({QString::fromUtf8(k), QString::fromUtf8(v)});
         r.Files = AFiles;
-        return QJsonDocument::fromJson(Server->Answer(r).Body).object();
+        return QJsonDocument::fromJson(Server->Answer(r).BodyBytes()).object();
     }
     QString Register(const char *AEmail)
     {
@@ -77,7 +77,7 @@ protected:
         r.Path = QStringLiteral("/v6/user/register");
         r.Headers = {{"Host", "127.0.0.1:8931"}};
         r.Parse({}, "application/x-www-form-urlencoded", QByteArray("email=") + AEmail + "&password=secret+1");
-        return QJsonDocument::fromJson(Server->Answer(r).Body)
+        return QJsonDocument::fromJson(Server->Answer(r).BodyBytes())
             .object()
             .value("payload")
             .toObject()
@@ -91,7 +91,7 @@ protected:
         r.Path = QUrl(AURL).path();
         r.Headers = {{"Host", "127.0.0.1:8931"}};
         const brimservice::THttpReply reply = Server->Answer(r);
-        return reply.Status == 200 ? reply.Body : QByteArray();
+        return reply.Status == 200 ? reply.BodyBytes() : QByteArray();
     }
 
     QByteArray GuestId() const { return QByteArray::number(Store->AccountByEmail("guest@p.test")->Id); }

@@ -50,7 +50,7 @@ protected:
     {
         const brimservice::THttpReply reply = Server->Answer(ARequest);
         EXPECT_EQ(reply.Status, 200);
-        return QJsonDocument::fromJson(reply.Body).object();
+        return QJsonDocument::fromJson(reply.BodyBytes()).object();
     }
     QJsonObject Upload(const QString &AType, const QString &AName, const QByteArray &AFile, const QString &AToken)
     {
@@ -62,7 +62,12 @@ protected:
         r.Files.insert("file", AFile);
         return Call(r);
     }
-    static QByteArray Zip() { return QByteArray("PK\x03\x04", 4) + QByteArray(100, 'z'); }
+    // Made once: an archive keeps the time it was written.
+    static QByteArray Zip()
+    {
+        static const QByteArray zip = *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), "<project/>"}});
+        return zip;
+    }
 
     QTemporaryDir Dir;
     std::unique_ptr<brimservice::TServiceStore> Store;
@@ -114,13 +119,13 @@ TEST_F(ServiceTemplatesTest, AnUploadedPackageIsListedAndDownloaded)
     ASSERT_TRUE(url.startsWith("http://127.0.0.1:8931/files/templates/"));
     const brimservice::THttpReply file = Server->Answer(Request("GET", QUrl(url).path()));
     EXPECT_EQ(file.Status, 200);
-    EXPECT_EQ(file.Body, Zip());
+    EXPECT_EQ(file.BodyBytes(), Zip());
     // A project template is not a page template.
     EXPECT_NE(Call(Request("GET", "/v6/samplepage/download", "id=" + id.toUtf8())).value("code").toInt(), 0);
     // The view page shows the texts escaped.
     const brimservice::THttpReply page = Server->Answer(Request("GET", QUrl(view).path()));
     EXPECT_EQ(page.Status, 200);
-    EXPECT_TRUE(page.Body.contains("&lt;b&gt;Shop&lt;/b&gt;"));
+    EXPECT_TRUE(page.BodyBytes().contains("&lt;b&gt;Shop&lt;/b&gt;"));
 }
 
 TEST_F(ServiceTemplatesTest, UploadsAreRefusedWithoutAnAccountOrAProjectFile)
@@ -140,7 +145,7 @@ TEST_F(ServiceTemplatesTest, UploadsAreRefusedWithoutAnAccountOrAProjectFile)
     }
     EXPECT_TRUE(Call(Request("GET", "/v6/template/templates")).value("payload").toObject().value("templates").toArray().isEmpty());
     for (const char *bad : {"/files/templates/../db", "/files/templates/0123.bl", "/v6/template/download?id=../x"}) {
-        EXPECT_NE(Server->Answer(Request("GET", QString::fromLatin1(bad))).Body, Zip()) << bad;
+        EXPECT_NE(Server->Answer(Request("GET", QString::fromLatin1(bad))).BodyBytes(), Zip()) << bad;
     }
 }
 
@@ -214,9 +219,9 @@ TEST_F(ServiceTemplatesTest, AProgramPackageKeepsItsProjectAndFirstPagePicture)
     ASSERT_TRUE(thumb.startsWith("http://127.0.0.1:8931/files/templates/")) << thumb.toStdString();
     const brimservice::THttpReply picture = Server->Answer(Request("GET", QUrl(thumb).path()));
     EXPECT_EQ(picture.Status, 200);
-    EXPECT_EQ(picture.Body, png) << "the first page's picture";
+    EXPECT_EQ(picture.BodyBytes(), png) << "the first page's picture";
     const QJsonObject dl = Call(Request("GET", "/v6/template/download", "id=" + sample.value("id").toString().toUtf8()));
-    EXPECT_EQ(Server->Answer(Request("GET", QUrl(dl.value("payload").toObject().value("URL").toString()).path())).Body,
+    EXPECT_EQ(Server->Answer(Request("GET", QUrl(dl.value("payload").toObject().value("URL").toString()).path())).BodyBytes(),
               project)
         << "an example downloads as its project file";
 
@@ -224,7 +229,7 @@ TEST_F(ServiceTemplatesTest, AProgramPackageKeepsItsProjectAndFirstPagePicture)
                                        .value("payload").toObject().value("pages").toArray()[0].toObject();
     const QJsonObject pdl =
         Call(Request("GET", "/v6/samplepage/download", "id=" + pageRecord.value("id").toString().toUtf8()));
-    EXPECT_EQ(Server->Answer(Request("GET", QUrl(pdl.value("payload").toObject().value("URL").toString()).path())).Body,
+    EXPECT_EQ(Server->Answer(Request("GET", QUrl(pdl.value("payload").toObject().value("URL").toString()).path())).BodyBytes(),
               page)
         << "a page template downloads as its page fragment";
 

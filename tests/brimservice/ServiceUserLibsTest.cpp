@@ -12,6 +12,7 @@
 #include "ServiceTeams.h"
 #include "ServiceUserLibs.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -139,7 +140,12 @@ TEST_F(ServiceUserLibsTest, SyncMergesByComponentIdAndCountsVersions)
     const QString patch = o["patchPath"].toString();
     ASSERT_TRUE(patch.startsWith(QStringLiteral("http://127.0.0.1:9/libfiles/")));
     QHash<QString, QByteArray> entries;
-    ASSERT_TRUE(ReadServiceZip(*Libs->DownloadFile(patch.section(QLatin1Char('/'), -1)), entries));
+    const std::optional<TServedFile> served = Libs->DownloadFile(patch.section(QLatin1Char('/'), -1));
+    ASSERT_TRUE(served && served->Temporary);
+    QFile file(served->Path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadServiceZip(file.readAll(), entries));
+    file.remove();
     EXPECT_TRUE(entries.contains(QStringLiteral("c.xml")));
     EXPECT_TRUE(entries.contains(QStringLiteral("thumbs/c.png")));
     EXPECT_FALSE(entries.contains(QStringLiteral("a.xml")));

@@ -47,8 +47,13 @@ bool BrimServiceFixture::Start(QString *AError)
     // A test program that dies takes its service along.
     FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FProcess->setProgram(QStringLiteral(BRIMSERVICE_EXE));
-    FProcess->setArguments({QStringLiteral("--data"), DataDir(), QStringLiteral("serve"), QStringLiteral("--port"),
-                            QStringLiteral("0"), QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")});
+    FProcess->setArguments(QStringList{QStringLiteral("--data"), DataDir(), QStringLiteral("serve"), QStringLiteral("--port"),
+                                       QStringLiteral("0"), QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")}
+                           + FServeOptions);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : FEnvironment)
+        environment.insert(name, value);
+    FProcess->setProcessEnvironment(environment);
     FProcess->start();
     if (!FProcess->waitForStarted(30000))
         return fail(QStringLiteral("brimservice did not start"));

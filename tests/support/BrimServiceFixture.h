@@ -27,6 +27,10 @@ public:
     // Registrations are not slowed down unless a test sets
     // "register-free-per-address" itself.
     void SetSetting(const QString &AName, const QString &AValue) { FSettings.append({AName, AValue}); }
+    // More options of "serve" for the next Start.
+    void SetServeOptions(const QStringList &AOptions) { FServeOptions = AOptions; }
+    // An environment variable of the service's process.
+    void SetEnvironment(const QString &AName, const QString &AValue) { FEnvironment.append({AName, AValue}); }
     // Starts the service; false with the reason when it did not come up.
     bool Start(QString *AError = nullptr);
     // Uses the service another test program runs on the data folder ADataDir
@@ -78,6 +82,8 @@ private:
     QString FSignSecret;
     QString FAttachedDir;
     QList<QPair<QString, QString>> FSettings;
+    QStringList FServeOptions;
+    QList<QPair<QString, QString>> FEnvironment;
 };
 
 // A test suite whose cases share one service, started before its first case
