@@ -455,8 +455,7 @@ void PlayerParityTest::PlayTheLongPage(bool ARoll)
         return B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"MARK\"]').getBoundingClientRect().top")).toDouble();
     };
     const double markBefore = markTop();
-    WheelDown(QPointF(100, 300));
-    WheelDown(QPointF(100, 300));
+    Drag({QPointF(100, 420), QPointF(100, 370), QPointF(100, 320)});
     ExpectSame(name + QStringLiteral("-scrolled"));
     EXPECT_EQ(markTop(), markBefore - (ARoll ? 100 : 0));
     // The button inside the clip area went up by 100; its popup opens 100
