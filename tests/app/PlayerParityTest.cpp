@@ -343,12 +343,16 @@ TEST_F(PlayerParityTest, PressesGiveTheSameLooksOnBothSides)
         {"tab-third", {146, 259}},     {"list-second", {100, 348}},   {"list-fourth", {100, 398}},
         {"drop-down-open", {100, 632}}, {"drop-down-row", {100, 584}},
     };
+    // A check mark is too small a change for the frames' tolerance: each
+    // press must change both pages.
     for (const TPress &p : presses) {
         SCOPED_TRACE(p.Name);
         const QImage before = PreviewPageFrame(W);
+        const QImage playerBefore = PlayerPageFrame(B);
         Click(p.At);
         At(60);
         EXPECT_NE(PreviewPageFrame(W), before) << "the press changes nothing in the preview";
+        EXPECT_NE(PlayerPageFrame(B), playerBefore) << "the press changes nothing in the player";
         ExpectSame(QString::fromLatin1(p.Name));
     }
     // The check box's and the switch's events ran their interactions.
