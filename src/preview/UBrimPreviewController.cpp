@@ -1,6 +1,7 @@
 #include "preview/UBrimPreviewController.h"
 
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimPopupPanel.h"
 #include "components/core/UComXmlHelper.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -582,6 +583,14 @@ void TBrimPreviewController::Start(int ADelay)
         return;
     FClipAreaScrollValue = 0;
     FIsTerminate = false;
+    // A popup opened from inside the page's clip area follows its scroll.
+    RegisterPopupScreenInfoSource([self = QPointer<TBrimPreviewController>(this)](IPageWorkerLayer *ALayer,
+                                                                               TPopupScreenInfo &AInfo) {
+        if (!self || !self->FPageWorker || dynamic_cast<TBrimPageWorker *>(ALayer) != self->FPageWorker)
+            return false;
+        AInfo.ClipAreaScrollY = self->FClipAreaScrollValue;
+        return true;
+    });
     SetVisible(true);
     SyncGeometry();
     FPageWorker->SavePageComsData(false);
@@ -732,6 +741,7 @@ void TBrimPreviewController::PreviewStopFinished()
 {
     if (!FIsStarted)
         return;
+    RegisterPopupScreenInfoSource({});
     FIsTerminate = true;
     ++FJumpRun;
     TBrimPageWorker *worker = FPageWorker;

@@ -31,6 +31,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QGraphicsView>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -44,6 +47,9 @@ using namespace brim::test;
 
 const QString ParityStart = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000001");
 const QString ParityNext = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000002");
+const QString ParityWidgets = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000021");
+const QString ParityPopups = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000031");
+const QString ParityLong = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000041");
 
 class PlayerParityTest : public MainWindowFixture
 {
@@ -66,8 +72,14 @@ protected:
         p.IsShowRemarkFlag = false;
         p.PreviewScale = 1;
         AniClock().SetVirtual(true);
-        Project = Dir.filePath(QStringLiteral("Parity.bl"));
-        ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("pbrimlake/export/fixtures/parity.bl")), Project));
+        Use(QStringLiteral("parity.bl"), ParityStart);
+    }
+    // The fixture played and the page it opens on.
+    void Use(const QString &AFixture, const QString &AStart)
+    {
+        Project = Dir.filePath(AFixture);
+        Start = AStart;
+        ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("pbrimlake/export/fixtures/") + AFixture), Project));
         QFile(Project).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
     void TearDown() override
@@ -87,9 +99,24 @@ protected:
         QString log;
         const QString index = ExportHtmlFolder(Project, Dir.filePath(QStringLiteral("html")), &log);
         ASSERT_FALSE(index.isEmpty()) << log.toStdString();
+        // The viewer settings the package is given, as the export dialog
+        // writes them into its configuration.
+        if (!PlayerSettings.isEmpty()) {
+            const QString config = QFileInfo(index).dir().filePath(QStringLiteral("js/config.js"));
+            QFile f(config);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(f.readAll());
+            f.close();
+            for (auto it = PlayerSettings.cbegin(); it != PlayerSettings.cend(); ++it) {
+                const QRegularExpression setting(QStringLiteral("\"%1\":(true|false)").arg(it.key()));
+                ASSERT_TRUE(text.contains(setting)) << it.key().toStdString();
+                text.replace(setting, QStringLiteral("\"%1\":%2").arg(it.key(), it.value() ? QStringLiteral("true") : QStringLiteral("false")));
+            }
+            ASSERT_TRUE(WriteFile(config, text.toUtf8()));
+        }
         ASSERT_TRUE(B.Start(Chromium, 1400, 1000)) << B.Error.toStdString();
         ASSERT_TRUE(B.Open(QUrl::fromLocalFile(index).toString())) << B.Error.toStdString();
-        ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(ParityStart)))
+        ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(Start)))
             << B.ConsoleErrors.join(u'\n').toStdString();
         B.Eval(QStringLiteral("brimPlayer.useVirtualClock(true)"));
     }
@@ -111,7 +138,7 @@ protected:
         QGraphicsView *view = PreviewView(W);
         ASSERT_NE(view, nullptr);
         ASSERT_NE(StartPreviewWithF5(view), nullptr);
-        ASSERT_EQ(W->CurrentPage()->ID(), ParityStart);
+        ASSERT_EQ(W->CurrentPage()->ID(), Start);
     }
     TBrimPreviewController *Preview() const
     {
@@ -124,6 +151,38 @@ protected:
         ASSERT_TRUE(UserClick(PreviewView(W)->viewport(), Qt::LeftButton, {}, PreviewViewportPoint(W, APagePoint)));
         const QPointF at = PlayerWindowPoint(B, APagePoint);
         B.Click(at.x(), at.y());
+        Elapsed = 0;
+    }
+    // The same press, moves with the button held, and release on both pages.
+    void Drag(const QList<QPointF> &APagePoints)
+    {
+        QWidget *viewport = PreviewView(W)->viewport();
+        for (int i = 0; i < APagePoints.size(); ++i) {
+            const QPoint v = PreviewViewportPoint(W, APagePoints[i]);
+            const QPointF b = PlayerWindowPoint(B, APagePoints[i]);
+            if (i == 0) {
+                ASSERT_TRUE(UserPress(viewport, Qt::LeftButton, {}, v));
+                B.MoveMouse(b.x(), b.y());
+                B.Press(b.x(), b.y(), true);
+            } else {
+                ASSERT_TRUE(UserMove(viewport, v));
+                B.MoveMouse(b.x(), b.y());
+            }
+            if (i + 1 == APagePoints.size()) {
+                ASSERT_TRUE(UserRelease(viewport, Qt::LeftButton, {}, v));
+                B.Press(b.x(), b.y(), false);
+            }
+        }
+        Elapsed = 0;
+    }
+    // One turn of the wheel down on both pages.
+    void WheelDown(QPointF APagePoint)
+    {
+        // The pointer comes to the place first, as a user's does.
+        ASSERT_TRUE(UserMove(PreviewView(W)->viewport(), PreviewViewportPoint(W, APagePoint)));
+        ASSERT_TRUE(UserWheel(PreviewView(W)->viewport(), PreviewViewportPoint(W, APagePoint), QPoint(0, -120)));
+        const QPointF at = PlayerWindowPoint(B, APagePoint);
+        B.Wheel(at.x(), at.y(), 100);
         Elapsed = 0;
     }
     // Both clocks to the time after the last click.
@@ -144,6 +203,7 @@ protected:
         ++Frames;
     }
     QString PlayerPage() { return B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(); }
+    void PlayTheLongPage(bool ARoll);
     TBrimComponent *PreviewCom(const QString &AID) const { return W->RootGroup()->GetComByID(AID, true); }
     QJsonObject PlayerState(const QString &AID)
     {
@@ -152,6 +212,8 @@ protected:
 
     QString Chromium;
     QString Project;
+    QString Start;
+    QMap<QString, bool> PlayerSettings;
     THeadlessBrowser B;
     TBrimPageWorker *W = nullptr;
     int Elapsed = 0;
@@ -254,6 +316,168 @@ TEST_F(PlayerParityTest, PreviewAndPlayerShowTheSameFramesClickForClick)
 
     EXPECT_TRUE(B.NetworkRequests.isEmpty()) << B.NetworkRequests.join(u' ').toStdString();
     RecordProperty("frames", Frames);
+}
+
+// Components that react to a press of their own in the preview (check
+// marks, switches, selected items, a slider's thumb, a scroll view dragged
+// or turned by the wheel) look the same in the player after the same
+// presses; the text area wraps its text as the preview draws it. Each press
+// changes the preview's page, so each frame proves the player followed.
+TEST_F(PlayerParityTest, PressesGiveTheSameLooksOnBothSides)
+{
+    Use(QStringLiteral("parity-widgets.bl"), ParityWidgets);
+    OpenPlayer();
+    OpenPreview();
+    ExpectSame(QStringLiteral("widgets-first"));
+
+    struct TPress
+    {
+        const char *Name;
+        QPointF At;
+    };
+    const TPress presses[] = {
+        {"check-box", {30, 32}},       {"check-box-again", {30, 32}}, {"radio-button", {160, 32}},
+        {"radio-group-second", {40, 95}}, {"radio-group-third", {40, 122}}, {"check-group-first", {220, 69}},
+        {"check-group-third", {220, 127}}, {"check-group-first-again", {220, 69}}, {"switch", {45, 185}},
+        {"switch-ios", {175, 185}},    {"slider", {120, 227}},        {"tab-second", {101, 259}},
+        {"tab-third", {146, 259}},     {"list-second", {100, 348}},   {"list-fourth", {100, 398}},
+        {"drop-down-open", {100, 632}}, {"drop-down-row", {100, 584}},
+    };
+    // A check mark is too small a change for the frames' tolerance: each
+    // press must change both pages.
+    for (const TPress &p : presses) {
+        SCOPED_TRACE(p.Name);
+        const QImage before = PreviewPageFrame(W);
+        const QImage playerBefore = PlayerPageFrame(B);
+        Click(p.At);
+        At(60);
+        EXPECT_NE(PreviewPageFrame(W), before) << "the press changes nothing in the preview";
+        EXPECT_NE(PlayerPageFrame(B), playerBefore) << "the press changes nothing in the player";
+        ExpectSame(QString::fromLatin1(p.Name));
+    }
+    // The check box's and the switch's events ran their interactions.
+    EXPECT_TRUE(PlayerState(QStringLiteral("CHKSIGN"))[QStringLiteral("shown")].toBool());
+    EXPECT_TRUE(PlayerState(QStringLiteral("SWSIGN"))[QStringLiteral("shown")].toBool());
+
+    // The slider's thumb follows the pointer while the button is down.
+    Drag({QPointF(60, 227), QPointF(100, 227), QPointF(190, 227)});
+    At(60);
+    ExpectSame(QStringLiteral("slider-dragged"));
+
+    // The scroll view: dragged up by 60, then one turn of the wheel (50);
+    // on a phone page its indicator shows and fades out in a second.
+    Drag({QPointF(275, 560), QPointF(275, 530), QPointF(275, 500)});
+    ExpectSame(QStringLiteral("scroll-dragged"));
+    EXPECT_EQ(PlayerState(QStringLiteral("SVW"))[QStringLiteral("scrollY")].toDouble(), 60);
+    WheelDown(QPointF(275, 525));
+    ExpectSame(QStringLiteral("scroll-wheel"));
+    EXPECT_EQ(PlayerState(QStringLiteral("SVW"))[QStringLiteral("scrollY")].toDouble(), 110);
+    const auto indicator = [this] {
+        return B.Eval(QStringLiteral("(function(){var i=document.querySelector('[data-com-id=\"SVW\"] > .indicator');"
+                                     "return i && getComputedStyle(i).display !== 'none' ? Number(getComputedStyle(i).opacity) : 0;})()"))
+            .toDouble();
+    };
+    EXPECT_NEAR(indicator(), 0.3, 0.001);
+    At(500);
+    EXPECT_NEAR(indicator(), 0.15, 0.007);
+    At(1001);
+    EXPECT_EQ(indicator(), 0);
+}
+
+// A popup that is open listens to presses beside it as the preview's does:
+// outside its content it closes, anywhere it closes and passes the press
+// on, or nothing closes it but its opener; the sliding drawer slides in and
+// out by its width in 200 ms over a fading background.
+TEST_F(PlayerParityTest, PopupsCloseOnPressesBesideThemAsInThePreview)
+{
+    Use(QStringLiteral("parity-popups.bl"), ParityPopups);
+    OpenPlayer();
+    OpenPreview();
+    const auto open = [this](const char *AContent) {
+        return PlayerState(QString::fromLatin1(AContent))[QStringLiteral("shown")].toBool();
+    };
+
+    Click(QPointF(60, 28));
+    At(60);
+    ExpectSame(QStringLiteral("outside-open"));
+    Click(QPointF(160, 160));
+    At(60);
+    ExpectSame(QStringLiteral("outside-pressed-inside"));
+    EXPECT_TRUE(open("POUTC"));
+    Click(QPointF(320, 300));
+    At(60);
+    ExpectSame(QStringLiteral("outside-pressed-beside"));
+    EXPECT_FALSE(open("POUTC"));
+
+    Click(QPointF(170, 28));
+    At(60);
+    ExpectSame(QStringLiteral("all-open"));
+    Click(QPointF(300, 580));
+    At(300);
+    ExpectSame(QStringLiteral("all-passed-on"));
+    EXPECT_FALSE(open("PALLC"));
+    EXPECT_EQ(PlayerState(QStringLiteral("TARGET"))[QStringLiteral("x")].toDouble(), 270);
+
+    Click(QPointF(60, 578));
+    At(110);
+    ExpectSame(QStringLiteral("drawer-sliding-in"));
+    At(260);
+    ExpectSame(QStringLiteral("drawer-in"));
+    EXPECT_EQ(PlayerState(QStringLiteral("DRAWC"))[QStringLiteral("x")].toDouble(), 0);
+    Click(QPointF(340, 300));
+    At(110);
+    ExpectSame(QStringLiteral("drawer-sliding-out"));
+    At(300);
+    ExpectSame(QStringLiteral("drawer-out"));
+    EXPECT_FALSE(open("DRAWC"));
+
+    Click(QPointF(60, 74));
+    At(60);
+    Click(QPointF(320, 300));
+    At(60);
+    ExpectSame(QStringLiteral("none-pressed-beside"));
+    EXPECT_TRUE(open("PNONEC"));
+}
+
+// A phone page taller than its screen plays screen-high with its clip area
+// scrolling, as in the preview. Markup components lie over the page and
+// roll with the clip area when "Markup roll with the page" is on, and stay
+// put when it is off; a popup placed by the free policy and opened from
+// inside the clip area follows its scroll.
+void PlayerParityTest::PlayTheLongPage(bool ARoll)
+{
+    TPreviewData &p = GetAppOption()->Preview;
+    p.IsScrollComments = ARoll;
+    p.IsPreviewDisplayCommentComs = true;
+    PlayerSettings = {{QStringLiteral("scrollRemarks"), ARoll}, {QStringLiteral("showComments"), true}};
+    Use(QStringLiteral("parity-clip.bl"), ParityLong);
+    OpenPlayer();
+    OpenPreview();
+    const QString name = ARoll ? QStringLiteral("roll") : QStringLiteral("stay");
+    ExpectSame(name + QStringLiteral("-first"));
+    const auto markTop = [this] {
+        return B.Eval(QStringLiteral("document.querySelector('[data-com-id=\"MARK\"]').getBoundingClientRect().top")).toDouble();
+    };
+    const double markBefore = markTop();
+    Drag({QPointF(100, 420), QPointF(100, 370), QPointF(100, 320)});
+    ExpectSame(name + QStringLiteral("-scrolled"));
+    EXPECT_EQ(markTop(), markBefore - (ARoll ? 100 : 0));
+    // The button inside the clip area went up by 100; its popup opens 100
+    // higher than where the page puts it.
+    Click(QPointF(60, 418));
+    At(60);
+    ExpectSame(name + QStringLiteral("-free-popup"));
+    EXPECT_EQ(PlayerState(QStringLiteral("PFREEC"))[QStringLiteral("y")].toDouble(), 560 - 100);
+}
+
+TEST_F(PlayerParityTest, MarkupsRollWithTheClipAreaAndFreePopupsFollowIt)
+{
+    PlayTheLongPage(true);
+}
+
+TEST_F(PlayerParityTest, MarkupsStayPutWhenTheyDoNotRoll)
+{
+    PlayTheLongPage(false);
 }
 
 // The stand-alone preview package of the same project: the program restored

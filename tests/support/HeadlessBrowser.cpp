@@ -175,6 +175,7 @@ bool THeadlessBrowser::SetUserAgent(const QString &AAgent)
 
 void THeadlessBrowser::Press(double AX, double AY, bool ADown)
 {
+    FButtonDown = ADown;
     Call(QStringLiteral("Input.dispatchMouseEvent"),
          QJsonObject{{QStringLiteral("type"), ADown ? QStringLiteral("mousePressed") : QStringLiteral("mouseReleased")},
                      {QStringLiteral("x"), AX},
@@ -185,9 +186,23 @@ void THeadlessBrowser::Press(double AX, double AY, bool ADown)
 
 void THeadlessBrowser::MoveMouse(double AX, double AY)
 {
-    Call(QStringLiteral("Input.dispatchMouseEvent"), QJsonObject{{QStringLiteral("type"), QStringLiteral("mouseMoved")},
+    QJsonObject move{{QStringLiteral("type"), QStringLiteral("mouseMoved")}, {QStringLiteral("x"), AX}, {QStringLiteral("y"), AY}};
+    // A move while the button is held is a drag.
+    if (FButtonDown) {
+        move[QStringLiteral("button")] = QStringLiteral("left");
+        move[QStringLiteral("buttons")] = 1;
+    }
+    Call(QStringLiteral("Input.dispatchMouseEvent"), move);
+}
+
+void THeadlessBrowser::Wheel(double AX, double AY, double ADeltaY)
+{
+    MoveMouse(AX, AY);
+    Call(QStringLiteral("Input.dispatchMouseEvent"), QJsonObject{{QStringLiteral("type"), QStringLiteral("mouseWheel")},
                                                                  {QStringLiteral("x"), AX},
-                                                                 {QStringLiteral("y"), AY}});
+                                                                 {QStringLiteral("y"), AY},
+                                                                 {QStringLiteral("deltaX"), 0},
+                                                                 {QStringLiteral("deltaY"), ADeltaY}});
 }
 
 void THeadlessBrowser::Type(const QString &AText)

@@ -41,6 +41,8 @@ public:
     bool SetUserAgent(const QString &AAgent);
     // The left button alone, for presses held over time.
     void Press(double AX, double AY, bool ADown);
+    // One turn of the wheel at a point: a positive delta scrolls down.
+    void Wheel(double AX, double AY, double ADeltaY);
     void Type(const QString &AText);
     QImage Screenshot(double AX, double AY, double AW, double AH);
     // The screenshot of the element the selector finds first (null when none).
@@ -56,6 +58,7 @@ private:
     void Dispatch(const QJsonObject &AEvent);
     bool WaitEvent(const QString &AMethod, int ATimeoutMs);
 
+    bool FButtonDown = false;
     QProcess FProcess;
     QTemporaryDir FProfile;
     int FToBrowser = -1;

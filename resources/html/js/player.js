@@ -517,6 +517,7 @@
     var ctrls = xml ? readControls(xml) : {};
     var coms = {};
     state.building = coms;
+    state.buildingPage = pageId;
     (man.coms || []).forEach(function (m) {
       var parent = m.p && coms[m.p] ? coms[m.p].inner : view;
       var c = makeCom(m, parent, ctrls[m.id]);
@@ -601,17 +602,23 @@
     box.setAttribute('data-com-id', m.id);
     box.setAttribute('data-type', m.type || '');
     if (m.comment) box.classList.add('comment');
+    if (m.comment && !m.p) box.classList.add('markup');
     var c = {
       m: m, box: box, inner: box, img: null, dead: false,
       s: { x: m.x, y: m.y, w: m.w, h: m.h, sx: m.sx || 1, sy: m.sy || 1, r: m.r || 0, o: m.o === undefined ? 1 : m.o,
            shown: m.show !== false, vis: true, text: m.text, color: m.color, textColor: m.textColor, sel: m.sel || 0,
-           rcx: m.rcx === undefined ? 0.5 : m.rcx, rcy: m.rcy === undefined ? 0.5 : m.rcy, scrollY: 0 },
+           rcx: m.rcx === undefined ? 0.5 : m.rcx, rcy: m.rcy === undefined ? 0.5 : m.rcy, scrollY: 0, st: m.st ? m.st.v : 0 },
       entries: ctrl ? readEntries(ctrl) : [], links: ctrl ? readLinks(ctrl) : null
     };
     c.initOpacity = c.s.o;
     // An open popup lies at the page's origin: its content's position is a
     // page position.
-    if (m.kind === 'popup' || m.kind === 'hover') { c.s.x = 0; c.s.y = 0; }
+    if (m.kind === 'popup' || m.kind === 'hover') {
+      c.s.x = 0; c.s.y = 0;
+      // The popup itself takes no presses; its content does, and its
+      // background when it is shown.
+      box.style.pointerEvents = 'none';
+    }
     if (m.img) {
       c.img = el('img', 'pic', box);
       c.img.alt = '';
@@ -627,15 +634,25 @@
       fail('no picture for the component "' + m.id + '"');
     }
     if (m.kind === 'input' || m.kind === 'textarea') {
+      // As in the preview, the component shows its own picture of its text
+      // until the user presses into it; the field then takes the text over.
       var inp = el(m.kind === 'textarea' ? 'textarea' : 'input', 'field', box);
       if (m.kind === 'input') inp.type = m.password ? 'password' : 'text';
       inp.value = m.text || '';
       if (m.font) {
         inp.style.fontSize = m.font.size + 'px';
         if (m.font.family) inp.style.fontFamily = m.font.family;
-        inp.style.color = cssColor(m.textColor || 0xFF000000);
       }
-      inp.addEventListener('input', function () { c.s.text = inp.value; });
+      if (m.wrap === false) inp.wrap = 'off';
+      if (m.field) {
+        inp.style.left = m.field[0] + 'px';
+        inp.style.top = m.field[1] + 'px';
+        inp.style.width = m.field[2] + 'px';
+        inp.style.height = m.field[3] + 'px';
+      }
+      inp.addEventListener('input', function () { c.s.text = inp.value; c.typed = true; });
+      inp.addEventListener('focus', function () { c.s.editing = true; applyState(c); });
+      inp.addEventListener('blur', function () { c.s.editing = !!c.typed; applyState(c); });
       c.field = inp;
     }
     // Items slide in and out of a stack or content panel within its bounds;
@@ -644,11 +661,26 @@
     if (m.kind === 'content') box.style.overflow = 'hidden';
     if (m.kind === 'scroll') {
       box.classList.add('scroll');
+      // 50 pixels a notch, the innermost view that can still move first.
       box.addEventListener('wheel', function (ev) {
-        if (!scrollBy(c, ev.deltaY * (ev.deltaMode === 1 ? 16 : ev.deltaMode === 2 ? c.s.h : 1))) return;
+        if (!ev.deltaY || !scrollBy(c, ev.deltaY > 0 ? WHEEL_STEP : -WHEEL_STEP, true)) return;
         ev.preventDefault();
         ev.stopPropagation();
       }, { passive: false });
+      // Dragging inside the view moves its content with the pointer.
+      box.addEventListener('mousedown', function (ev) {
+        if (ev.button !== 0 || ev.__brimDrag || !(scrollMax(c) > 0)) return;
+        ev.__brimDrag = true;
+        drag = { com: c, kind: 'scroll', y: ev.clientY };
+      });
+      // On phone and tablet pages a thin indicator shows where the content
+      // is after it moved, and fades out.
+      var pageMan = data.pages && data.pages[state.buildingPage];
+      if (pageMan && pageMan.touch && m.bars !== false && m.canV !== false) {
+        c.indicator = el('div', 'indicator', box);
+        c.indicator.style.borderRadius = /^iP(hone|ad)$/.test(String(cfg.shell || '')) ? '3px' : '0';
+        c.s.ia = 0;
+      }
     }
     if (m.remark) {
       box.setAttribute('data-remark', '');
@@ -663,12 +695,20 @@
       hot.style.height = (l.area.b - l.area.t) + 'px';
       l.hot = hot;
     });
+    if (m.kind === 'combo') {
+      box.addEventListener('mousedown', function (ev) {
+        var dd = state.coms[m.dd];
+        if (ev.button !== 0 || (dd && dd.box.contains(ev.target))) return;
+        setDropDown(c, !c.s.open);
+      });
+    }
     // A press held this long is a long press; on touch pages it takes the
     // place of the click that would follow.
     box.addEventListener('mousedown', function (ev) {
       if (ev.button !== 0 || ev.__brimPressed) return;
       ev.__brimPressed = true;
       var pt = localPoint(c, ev);
+      pressCom(c, pt, ev);
       clearTimeout(c.pressTimer);
       c.longPressed = false;
       c.pressTimer = setTimeout(function () {
@@ -707,15 +747,135 @@
     if (c.m.canV === false) return 0;
     return Math.max(0, (c.m.ch || c.m.h) - (c.m.vh || c.m.h));
   }
-  function setScroll(c, y) {
+  function setScroll(c, y, byUser) {
+    var before = c.s.scrollY;
     c.s.scrollY = Math.min(Math.max(0, y), scrollMax(c));
     var content = scrollContentOf(c);
     if (content) applyState(content);
+    if (c.s.scrollY !== before) scrolled(c);
   }
   function scrollBy(c, dy) {
     var before = c.s.scrollY;
     setScroll(c, before + dy);
     return c.s.scrollY !== before;
+  }
+  var WHEEL_STEP = 50;
+  // The indicator starts at 0.3 and loses a fiftieth of that every 20 ms,
+  // gone one second after the last move.
+  var INDICATOR_ALPHA = 0.3, INDICATOR_TICK = 20, INDICATOR_FADE = 1000;
+  // The page's clip area (phone and tablet pages taller than the screen).
+  function clipArea() {
+    var ids = Object.keys(state.coms);
+    for (var i = 0; i < ids.length; i++) if (state.coms[ids[i]].m.clip && !state.coms[ids[i]].m.p) return state.coms[ids[i]];
+    return null;
+  }
+  // The markup components of the page lie over it, as the preview's markup
+  // layer: they stay where they are, or roll with the clip area's scroll
+  // when the package says so.
+  function moveMarkups() {
+    var clip = clipArea(), dy = clip && cfg.scrollRemarks ? -clip.s.scrollY : 0;
+    Object.keys(state.coms).forEach(function (id) {
+      var c = state.coms[id];
+      if (!c.m.comment || c.m.p || c.s.my === dy) return;
+      c.s.my = dy;
+      applyState(c);
+    });
+  }
+  function scrolled(c) {
+    if (c.m.clip) moveMarkups();
+    if (!c.indicator || !((c.m.ch || c.m.h) > (c.m.vh || c.m.h))) return;
+    c.s.ia = INDICATOR_ALPHA;
+    applyState(c);
+    if (c.fadeId) cancelCall(c.fadeId);
+    var tick = function () {
+      c.fadeId = 0;
+      if (!(c.s.ia > 0)) return;
+      c.s.ia -= INDICATOR_ALPHA / (INDICATOR_FADE / INDICATOR_TICK);
+      applyState(c);
+      if (c.s.ia > 0) c.fadeId = callAfter(INDICATOR_TICK, tick, c);
+    };
+    c.fadeId = callAfter(INDICATOR_TICK, tick, c);
+  }
+  // The thumb as the preview paints it: a 6 pixel strip at the right edge,
+  // its length and place in the proportion of the view to its content.
+  function paintIndicator(c) {
+    var ind = c.indicator, s = c.s, m = c.m;
+    var a = (m.ch || m.h) / (s.h || 1);
+    if (!(s.ia > 0) || !isFinite(a) || a <= 0) { ind.style.display = 'none'; return; }
+    ind.style.display = '';
+    ind.style.top = Math.abs(s.scrollY / a) + 'px';
+    ind.style.height = (s.h / a) + 'px';
+    ind.style.opacity = String(Math.min(1, s.ia));
+  }
+
+  // ------------------------------------------------------------ presses
+  // What a press does to the component itself in the preview, before its
+  // click: a check box, radio button or switch changes its mark, an item of
+  // a list, tab bar or choice group is selected (the package holds a picture
+  // of each look the component can reach and, for each, where a press leads
+  // and which of its events the change fires); a slider's thumb goes to the
+  // pointer and follows it while the button is down.
+  var drag = null;
+  function pressCom(c, pt, ev) {
+    var st = c.m.st;
+    if (!st || !alive(c) || !c.s.shown) return;
+    if (st.range) {
+      ev.__brimDrag = true;
+      drag = { com: c, kind: 'range' };
+      slideTo(c, pt, true);
+      return;
+    }
+    var go = (st.go && st.go[c.s.st]) || [];
+    for (var i = 0; i < go.length; i++) {
+      var g = go[i];
+      if (g.a && !(pt.x >= g.a[0] && pt.x <= g.a[2] && pt.y >= g.a[1] && pt.y <= g.a[3])) continue;
+      if (g.to !== c.s.st) { c.s.st = g.to; applyState(c); }
+      if (g.row !== undefined) c.s.row = g.row;
+      (g.ev || []).forEach(function (type) { fireAt(c, type, pt); });
+      return;
+    }
+  }
+  // The slider's progress at a point of it, as the preview works it out for
+  // the press and for the moves after it.
+  function progressAt(c, pt, press) {
+    var r = c.m.st.range, W = c.s.w, H = c.s.h, incisive = r.shape === 1;
+    function ratio(n, d) { return d > 0 ? n / d * 100 : 0; }
+    if (r.axis === 'h') {
+      var x = pt.x;
+      if (press) return incisive ? (x > W - 4 ? 100 : ratio(x, W - 4)) : (x > W - H ? 100 : ratio(x, W - H));
+      if (incisive) return x < 4 ? 0 : x > W - 8 ? 100 : ratio(x, W - 8);
+      return x < H / 2 ? 0 : x > W - H / 2 ? 100 : ratio(x, W - 8);
+    }
+    var y = pt.y;
+    if (press) return incisive ? (y < 4 ? 0 : 100 - ratio(H - y, H - 4)) : (y < W ? 0 : 100 - ratio(H - y, H - 8));
+    if (incisive) return y < 8 ? 0 : y > H - 4 ? 100 : 100 - ratio(H - y, H - 8);
+    return y < W ? 0 : y > H - W / 2 ? 100 : 100 - ratio(H - y, H - W);
+  }
+  function slideTo(c, pt, press) {
+    var p = progressAt(c, pt, press);
+    if (!isFinite(p)) return;
+    var i = Math.min(c.m.st.pics.length - 1, Math.max(0, Math.round(p)));
+    c.s.progress = p;
+    if (i !== c.s.st) { c.s.st = i; applyState(c); }
+  }
+  function onDragMove(ev) {
+    if (!drag) return;
+    var c = drag.com;
+    if (!alive(c) || !(ev.buttons & 1)) { drag = null; return; }
+    if (drag.kind === 'range') { slideTo(c, localPoint(c, ev), false); return; }
+    var dy = drag.y - ev.clientY;
+    if (dy) { scrollBy(c, dy); drag.y = ev.clientY; }
+  }
+  function onDragEnd() { drag = null; }
+  // Starts the component's interaction for an event at a point of it.
+  function fireAt(c, type, p) {
+    for (var e = 0; e < c.entries.length; e++) {
+      var entry = c.entries[e];
+      if (p && !inArea(entry.area, p)) continue;
+      for (var k = 0; k < entry.events.length; k++)
+        if (entry.events[k].checked && entry.events[k].type === type) { startInteraction(c, entry.events[k].behaviours[0], type); return; }
+      return;
+    }
   }
 
   // The picture of a component's look: its own, the one of the looks its
@@ -725,7 +885,15 @@
   function lookOf(c) {
     var looks = c.m.looks || {};
     var s = c.s, m = c.m;
-    // A text field shows its text itself: its pictures are without text.
+    // A look the component's own press gave it (a check mark, a selected
+    // item, a slider's thumb).
+    if (m.st && s.st !== m.st.v && m.st.pics[s.st]) return { src: m.st.pics[s.st].img, html: false, at: m.st.pics[s.st] };
+    // A field being typed into shows its text itself, over the picture
+    // without text.
+    if (c.field && s.editing) {
+      var bare = s.color !== m.color ? looks['bare&color=' + s.color] : looks.bare;
+      if (bare) return { src: bare, html: false };
+    }
     var textChanged = !c.field && s.text !== m.text;
     var parts = [];
     if (s.color !== m.color) parts.push('color=' + s.color);
@@ -750,6 +918,7 @@
       var view = state.coms[m.p] || (state.building && state.building[m.p]);
       if (view) y -= view.s.scrollY;
     }
+    if (s.my) y += s.my;
     b.style.left = s.x + 'px';
     b.style.top = y + 'px';
     b.style.width = s.w + 'px';
@@ -769,11 +938,11 @@
       var look = lookOf(c);
       if (look.src && c.img.getAttribute('src') !== look.src) c.img.src = look.src;
       // The picture keeps its drawn size while the box is resized.
-      var fx = m.w ? s.w / m.w : 1, fy = m.h ? s.h / m.h : 1;
-      c.img.style.left = (m.ix || 0) * fx + 'px';
-      c.img.style.top = (m.iy || 0) * fy + 'px';
-      c.img.style.width = (m.iw || m.w) * fx + 'px';
-      c.img.style.height = (m.ih || m.h) * fy + 'px';
+      var fx = m.w ? s.w / m.w : 1, fy = m.h ? s.h / m.h : 1, at = look.at || m;
+      c.img.style.left = (at.ix || 0) * fx + 'px';
+      c.img.style.top = (at.iy || 0) * fy + 'px';
+      c.img.style.width = (at.iw || m.w) * fx + 'px';
+      c.img.style.height = (at.ih || m.h) * fy + 'px';
       if (look.html) {
         if (!c.textView) c.textView = el('div', 'text-view', c.box);
         c.textView.textContent = s.text;
@@ -784,6 +953,8 @@
         c.textView.hidden = true;
       }
     }
+    if (c.field) c.field.style.color = s.editing ? cssColor(s.textColor || 0xFF000000) : 'transparent';
+    if (c.indicator) paintIndicator(c);
   }
 
   // Switches a stack or content panel to another item with its animation
@@ -1588,7 +1759,7 @@
     }
     plan.direct = function () {
       s[key] = nv;
-      if (key === 'text' && com.field) com.field.value = nv;
+      if (key === 'text' && com.field) { com.field.value = nv; com.typed = true; s.editing = true; }
       applyState(com);
     };
   }
@@ -1625,7 +1796,15 @@
   // The content's page position as the popup's position policy puts it.
   function popupPlace(com, ct, src, pw, ph) {
     var pl = com.m.place || {}, x = ct.m.x, y = ct.m.y, w = ct.m.w, h = ct.m.h, mg = Number(pl.margin) || 0;
-    if (pl.policy === 1) {
+    var clip = clipArea();
+    if (!pl.policy && clip && isTouchProject()) {
+      // Free: opened from inside the page's clip area, the content follows
+      // its scroll; otherwise it is kept on the screen.
+      var inClip = false;
+      for (var c = src; c; c = c.m.p ? state.coms[c.m.p] : null) if (c === clip) { inClip = true; break; }
+      if (inClip) y -= clip.s.scrollY;
+      else if (y + h > ph) y = Math.max(0, ph - h);
+    } else if (pl.policy === 1) {
       if (pl.screen === 0) y = mg;
       else if (pl.screen === 1) { x = Math.round(pw - w) / 2; y = Math.round(ph - h) / 2; }
       else if (pl.screen === 2) y = ph - mg - h;
@@ -1640,59 +1819,251 @@
     }
     return { x: x, y: y };
   }
+  // Opens or closes a popup as its own interaction plays it in the preview:
+  // the background shows (fading in over 200 ms when it fades) and the
+  // content comes in with its animation after the popup's delay; a sliding
+  // drawer slides in by its width from just outside the page edge it
+  // belongs to, in 200 ms. Closing hides the content at once (the drawer
+  // slides out first) and fades the background out when it fades. Once
+  // open, the popup listens to presses beside it.
   function setOpen(com, open, src) {
-    var s = com.s;
+    var s = com.s, m = com.m;
     if (com.openAnis) com.openAnis.forEach(function (a) { a.onFinish = null; a.stop(false); });
     com.openAnis = [];
-    var ct = com.m.content ? state.coms[com.m.content] : null;
+    com.hooked = false;
+    com.downCom = null;
+    var ct = m.content ? state.coms[m.content] : null;
+    var bg = m.bg ? state.coms[m.bg] : null;
     var man = (data.pages && data.pages[state.page]) || {}, pw = man.w || 0, ph = man.h || 0;
-    var at = ct ? (open ? popupPlace(com, ct, src, pw, ph) : { x: ct.m.x, y: ct.m.y }) : null;
     var cs = ct ? ct.s : null;
-    if (ct) {
-      cs.x = at.x; cs.y = at.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
-      cs.o = ct.initOpacity;
-      cs.shown = open;
-      applyState(ct);
-    }
-    s.shown = open;
-    s.o = com.initOpacity || 1;
-    applyState(com);
-    if (!open) { com.toggled = false; return; }
-    var kind = com.m.ani === undefined ? 1 : Number(com.m.ani);
-    var wait = Math.max(0, Number(com.m.aniDelay) || 0);
-    if (kind === 0 && !wait) return;
-    if (wait && ct) {
-      // The content comes after the panel's delay.
-      cs.shown = false;
-      applyState(ct);
-      callAfter(wait, function () { if (com.toggled) { cs.shown = true; applyState(ct); comeIn(); } }, com);
-      return;
-    }
-    comeIn();
-    function comeIn() {
-    if (kind === 0) return;
-    function ani(target, prop, from, to) {
+    var pending = 0;
+    function ani(target, prop, from, to, ms, done) {
       var a = new FloatAni(target, prop);
       a.startValue = from;
       a.stopValue = to;
-      a.duration = Math.max(Number(com.m.aniMs) || 200, 1) / 1000;
+      a.duration = Math.max(ms, 1) / 1000;
+      pending++;
+      a.onFinish = function () { if (--pending === 0 && done) done(); };
       com.openAnis.push(a);
       a.start();
     }
-    if (kind === 1 || !ct) { ani(ct || com, 'o', 0, (ct || com).initOpacity || 1); return; }
-    switch (kind) {
-    case 2:
-      cs.sx = 0; cs.sy = 0; cs.x = at.x + ct.m.w / 2; cs.y = at.y + ct.m.h / 2;
-      ani(ct, 'sx', 0, 1); ani(ct, 'sy', 0, 1); ani(ct, 'x', at.x + ct.m.w / 2, at.x); ani(ct, 'y', at.y + ct.m.h / 2, at.y);
-      break;
-    case 3: ani(ct, 'y', ph, ph - ct.m.h); break;
-    case 4: ani(ct, 'y', -ct.m.h, 0); break;
-    case 5: ani(ct, 'x', pw, pw - ct.m.w); break;
-    case 6: ani(ct, 'x', -ct.m.w, 0); break;
-    case 7: ani(ct, 'h', ct.m.minH || 0, ct.m.h); break;
-    default: ani(ct, 'w', ct.m.minW || 0, ct.m.w); break;
+    if (!open) {
+      com.toggled = false;
+      var closed = function () {
+        if (ct) {
+          cs.x = ct.m.x; cs.y = ct.m.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
+          cs.o = ct.initOpacity;
+          cs.shown = false;
+          applyState(ct);
+        }
+        if (bg) { bg.s.shown = false; bg.s.o = bg.initOpacity; applyState(bg); }
+        s.shown = false;
+        applyState(com);
+      };
+      var out = false;
+      if (ct && m.drawer && cs.shown) {
+        var by = m.drawer === 'R' ? ct.m.w : -ct.m.w;
+        var slide = function () { if (alive(com) && !com.toggled) ani(ct, 'x', cs.x, cs.x + by, DRAWER_MS, closed); };
+        var wait = Math.max(0, Number(m.aniDelay) || 0);
+        out = true;
+        if (wait) { pending++; callAfter(wait, function () { pending--; slide(); }, com); } else slide();
+      } else if (ct) {
+        cs.shown = false;
+        applyState(ct);
+      }
+      if (bg && m.bgFade && bg.s.shown) {
+        out = true;
+        ani(bg, 'o', bg.s.o, 0, BACKGROUND_FADE_MS, closed);
+      }
+      if (!out) closed();
+      return;
     }
+    var at = ct ? popupPlace(com, ct, src, pw, ph) : null;
+    if (ct && m.drawer) at = { x: m.drawer === 'R' ? pw : -ct.m.w, y: ct.m.y };
+    if (ct) {
+      cs.x = at.x; cs.y = at.y; cs.w = ct.m.w; cs.h = ct.m.h; cs.sx = ct.m.sx || 1; cs.sy = ct.m.sy || 1;
+      cs.o = ct.initOpacity;
+      cs.shown = true;
+      applyState(ct);
     }
+    s.shown = true;
+    s.o = com.initOpacity || 1;
+    applyState(com);
+    var hook = function () { if (alive(com) && com.toggled) com.hooked = true; };
+    if (ct) ct.box.style.pointerEvents = 'auto';
+    if (bg) {
+      bg.box.style.pointerEvents = m.bgHit ? 'auto' : 'none';
+      bg.s.shown = true;
+      bg.s.o = bg.initOpacity;
+      applyState(bg);
+      if (m.bgFade) ani(bg, 'o', 0, bg.initOpacity, BACKGROUND_FADE_MS, hook);
+    }
+    var kind = m.drawer ? -1 : m.ani === undefined ? 1 : Number(m.ani);
+    var delay = Math.max(0, Number(m.aniDelay) || 0);
+    var comeIn = function () {
+      if (!ct && kind !== 0) { ani(com, 'o', 0, com.initOpacity || 1, m.aniMs || 200, hook); return; }
+      var ms = Math.max(Number(m.aniMs) || 200, 1);
+      switch (kind) {
+      case -1: ani(ct, 'x', at.x, at.x + (m.drawer === 'R' ? -ct.m.w : ct.m.w), DRAWER_MS, hook); break;
+      case 0: break;
+      case 1: ani(ct, 'o', 0, ct.initOpacity || 1, ms, hook); break;
+      case 2:
+        cs.sx = 0; cs.sy = 0; cs.x = at.x + ct.m.w / 2; cs.y = at.y + ct.m.h / 2;
+        ani(ct, 'sx', 0, 1, ms, hook); ani(ct, 'sy', 0, 1, ms, hook);
+        ani(ct, 'x', at.x + ct.m.w / 2, at.x, ms, hook); ani(ct, 'y', at.y + ct.m.h / 2, at.y, ms, hook);
+        break;
+      case 3: ani(ct, 'y', ph, ph - ct.m.h, ms, hook); break;
+      case 4: ani(ct, 'y', -ct.m.h, 0, ms, hook); break;
+      case 5: ani(ct, 'x', pw, pw - ct.m.w, ms, hook); break;
+      case 6: ani(ct, 'x', -ct.m.w, 0, ms, hook); break;
+      case 7: ani(ct, 'h', ct.m.minH || 0, ct.m.h, ms, hook); break;
+      default: ani(ct, 'w', ct.m.minW || 0, ct.m.w, ms, hook); break;
+      }
+      if (!pending) hook();
+    };
+    if (delay && ct && kind !== -1) {
+      // The content comes after the panel's delay.
+      cs.shown = false;
+      applyState(ct);
+      pending++;
+      callAfter(delay, function () { pending--; if (com.toggled) { cs.shown = true; applyState(ct); comeIn(); } }, com);
+      return;
+    }
+    if (delay && kind === -1) {
+      // The drawer waits just outside the page.
+      pending++;
+      callAfter(delay, function () { pending--; if (com.toggled) comeIn(); }, com);
+      return;
+    }
+    comeIn();
+  }
+  var DRAWER_MS = 200, BACKGROUND_FADE_MS = 200;
+
+  // A press anywhere while a popup is open, as the popup's own hook sees it
+  // in the preview: outside its content (or anywhere, as its setting says)
+  // it closes, unless the press is on what opens it or on a link in its
+  // area, which the click follows; closed by a press anywhere, it passes
+  // the click on to what lies under the pointer.
+  function onRootMouseDown(ev) {
+    if (ev.button !== 0 || !state.current) return;
+    // An open drop-down closes on a press beside its box and its list.
+    Object.keys(state.coms).forEach(function (id) {
+      var c = state.coms[id];
+      if (c.m.kind !== 'combo' || !c.s.open) return;
+      var dd = state.coms[c.m.dd];
+      var inBox = function (b, inset) {
+        var r = b.getBoundingClientRect();
+        return ev.clientX >= r.left + inset && ev.clientX < r.right - inset && ev.clientY >= r.top + inset && ev.clientY < r.bottom - inset;
+      };
+      if (!inBox(c.box, 1) && !(dd && inBox(dd.box, 0))) setDropDown(c, false);
+    });
+    if (manager.running) return;
+    Object.keys(state.coms).forEach(function (id) {
+      var com = state.coms[id];
+      if (!com.hooked || !com.s.shown || !alive(com)) return;
+      var mode = com.m.closeBy === undefined ? 1 : com.m.closeBy;
+      var v = state.current.view.getBoundingClientRect();
+      var p = { x: ev.clientX - v.left, y: ev.clientY - v.top };
+      var hit = hitAt(com, ev.clientX, ev.clientY);
+      var ct = com.m.content ? state.coms[com.m.content] : null;
+      var area = null;
+      if (mode === 2) area = { l: 0, t: 0, r: v.width, b: v.height };
+      else if (mode === 1 && ct) {
+        var r = ct.box.getBoundingClientRect();
+        area = { l: Math.max(0, r.left - v.left), t: Math.max(0, r.top - v.top),
+                 r: Math.min(v.width, r.right - v.left), b: Math.min(v.height, r.bottom - v.top) };
+      }
+      var inside = !!area && p.x >= area.l && p.x < area.r && p.y >= area.t && p.y < area.b;
+      if (hit && inside && !hit.m.inc && hit.links) {
+        var lp = localPoint(hit, ev);
+        if (hit.links.items.some(function (l) { return inArea(l.area, lp); })) return;
+      }
+      if (isOpenerAt(com, ev.clientX, ev.clientY)) return;
+      if (mode === 2) {
+        com.downCom = hit;
+        com.downPoint = hit ? localPoint(hit, ev) : null;
+        closeByClick(com);
+      } else if (mode === 1 && !inside) {
+        closeByClick(com);
+      }
+    });
+  }
+  // A drop-down's list lies under its box, or above it when it would reach
+  // past the page's bottom from the lower half of the page, over everything.
+  function setDropDown(c, open) {
+    var dd = state.coms[c.m.dd];
+    if (!dd || !alive(c)) return;
+    c.s.open = open && c.s.shown;
+    dd.s.x = dd.m.x;
+    dd.s.y = dd.m.y;
+    if (c.s.open) {
+      var v = state.current.view.getBoundingClientRect(), r = c.box.getBoundingClientRect();
+      var man = (data.pages && data.pages[state.page]) || {}, ph = man.h || 0, base = c.m.baseH || 0;
+      var top = r.top - v.top + base;
+      dd.s.x = 0;
+      dd.s.y = base;
+      if (top + dd.m.h > ph && top + base / 2 > ph / 2) dd.s.y = -dd.m.h;
+    }
+    dd.s.shown = c.s.open;
+    dd.box.style.zIndex = c.s.open ? '4' : '';
+    applyState(dd);
+  }
+  function onRootMouseUp(ev) {
+    // A row released on in an open drop-down becomes its text.
+    Object.keys(state.coms).forEach(function (id) {
+      var c = state.coms[id];
+      if (c.m.kind !== 'combo' || !c.s.open) return;
+      var dd = state.coms[c.m.dd], input = state.coms[c.m.input];
+      if (!dd) return;
+      var r = dd.box.getBoundingClientRect();
+      if (!(ev.clientX >= r.left && ev.clientX < r.right && ev.clientY >= r.top && ev.clientY < r.bottom)) return;
+      var row = dd.s.row;
+      if (input && row >= 0 && row < (c.m.rows || []).length) { input.s.text = c.m.rows[row]; applyState(input); }
+      setDropDown(c, false);
+    });
+    Object.keys(state.coms).forEach(function (id) {
+      var com = state.coms[id], down = com.downCom;
+      com.downCom = null;
+      if (down && alive(down)) fireAt(down, 'atClick', com.downPoint);
+    });
+  }
+  function closeByClick(com) {
+    com.hooked = false;
+    runPanel(com, 1, null);
+  }
+  // The topmost component of the page under a point, the popup itself aside
+  // (its content is a component of the page while it is open).
+  function hitAt(popup, x, y) {
+    var els = doc.elementsFromPoint ? doc.elementsFromPoint(x, y) : [];
+    for (var i = 0; i < els.length; i++) {
+      var box = els[i].closest ? els[i].closest('.com') : null;
+      if (!box) continue;
+      var c = state.coms[box.getAttribute('data-com-id')];
+      while (c && c.m.p) {
+        var parent = state.coms[c.m.p];
+        if (!parent || parent.m.kind === 'popup' || parent.m.kind === 'hover') break;
+        c = parent;
+      }
+      if (!c || c === popup || c.m.id === popup.m.bg) continue;
+      if (c.m.p && state.coms[c.m.p] && state.coms[c.m.p] !== popup && c.m.id !== state.coms[c.m.p].m.content) continue;
+      return c;
+    }
+    return null;
+  }
+  // A component whose click opens or closes the popup, under the point.
+  function isOpenerAt(popup, x, y) {
+    return Object.keys(state.coms).some(function (id) {
+      var c = state.coms[id];
+      if (c === popup || !c.s.shown || !c.s.vis) return false;
+      var opens = c.entries.some(function (en) { return en.events.some(function (e) {
+        return e.type === 'atClick' && e.behaviours.some(function (b) {
+          return b.targets.some(function (t) { return t.id === popup.m.id; });
+        });
+      }); });
+      if (!opens) return false;
+      var r = c.box.getBoundingClientRect();
+      return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    });
   }
   function closeHoversOf(src) {
     Object.keys(state.coms).forEach(function (id) {
@@ -1717,6 +2088,10 @@
     if (!first) first = firstPage();
     showIosGuide();
     window.addEventListener('popstate', onPopState);
+    doc.addEventListener('mousemove', onDragMove, true);
+    doc.addEventListener('mouseup', onDragEnd, true);
+    doc.addEventListener('mousedown', onRootMouseDown, true);
+    doc.addEventListener('mouseup', onRootMouseUp, true);
     if (first) showPage(first, null, false);
     else placeholder(ui.stage, 'The project has no pages.');
   }

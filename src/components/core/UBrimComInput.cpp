@@ -113,6 +113,11 @@ void RegisterInteractionStarter(TInteractionStarter AStarter)
     Starter() = std::move(AStarter);
 }
 
+TInteractionStarter ExchangeInteractionStarter(TInteractionStarter AStarter)
+{
+    return std::exchange(Starter(), std::move(AStarter));
+}
+
 TEventReco *TEventRecoList::FindByCaption(const QString &ACaption) const
 {
     for (const auto &r : *this)
@@ -238,11 +243,7 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
             }
             st.LongPressTimer->start();
             st.MouseDownTick = ComTickCount();
-            const int index = GetLinkIndexAt(FMousePos);
-            if (index >= 0)
-                DoPreviewItemClick(index);
-            DoPreviewClickCheck();
-            DoPreviewClickSwitch();
+            PreviewPress(FMousePos);
             ApplyState(kStateMouseDown);
         }
         TBrimDispatcherControl::MouseDown(Button, Shift, X, Y);
@@ -261,6 +262,18 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
     }
     FIsHovered = false;
     Repaint();
+}
+
+void TBrimComponent::PreviewPress(const QPointF &APos)
+{
+    // The events a press fires (a check, a switch) belong to the item under
+    // the press, which a tap reaches without a move before it.
+    FillTrigger(InputState().CurHoverTrigger, APos);
+    const int index = GetLinkIndexAt(APos);
+    if (index >= 0)
+        DoPreviewItemClick(index);
+    DoPreviewClickCheck();
+    DoPreviewClickSwitch();
 }
 
 void TBrimComponent::EditModeMouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)

@@ -152,6 +152,8 @@ IBrimComEditorInput *ComEditorInput();
 using TInteractionStarter = std::function<void(const QString &AEventType, TBrimComponent *ASourceCom,
                                                TBrimComponent *ARootSource, TInteractiveBehaviour *ABehaviour)>;
 void RegisterInteractionStarter(TInteractionStarter AStarter);
+// Puts another starter in place for a while and answers the one it replaced.
+TInteractionStarter ExchangeInteractionStarter(TInteractionStarter AStarter);
 
 // Names of the events the base offers and of its input states.
 namespace ComEventTypes {

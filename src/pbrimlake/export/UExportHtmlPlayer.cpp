@@ -1,11 +1,15 @@
 #include "UExportHtmlPlayer.h"
 
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsSlider.h"
 #include "components/basic/UBrimComExtsLabels.h"
+#include "components/basic/UBrimCompositeComs.h"
+#include "components/basic/UBrimDropDownListIntf.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UBrimPopupPanel.h"
 #include "components/basic/UBrimStackPanel.h"
 #include "components/core/UBrimComIntfStack.h"
+#include "components/core/UBrimComInteraction.h"
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -43,6 +48,8 @@ struct THtmlLookChange
 
 // Pictures of combined looks per component, at most.
 constexpr qint64 HtmlMaxLookPictures = 64;
+// Looks a press can give one component (check marks, selected items), at most.
+constexpr int HtmlMaxPressLooks = 32;
 
 double HtmlRound(double v)
 {
@@ -106,6 +113,27 @@ QHash<QString, QList<THtmlLookChange>> HtmlCommandLooks(pugi::xml_node AControls
             list << change;
     }
     return looks;
+}
+
+// A phone or tablet page taller than its screen shows in the preview as its
+// screen, with the page's clip area as a scroll view: the page document
+// (the export's own copy) is laid out so before the page is loaded.
+void HtmlPreviewLayout(TBrimDocument *ADoc, TBrimPage *APage)
+{
+    TBrimPageDocument *doc = APage->PageDocument();
+    if (!doc || !ADoc->ProjectParam())
+        return;
+    const TBrimScreenOrientation orientation = ADoc->ProjectParam()->Params.ScreenOrientation;
+    pugi::xml_node root = doc->XmlDocument().document_element();
+    TComXmlHelper::ConvertClipAreaToScrollView(orientation, root);
+    for (pugi::xml_node c = root.child("controls").first_child(); c; c = c.next_sibling())
+        if (QString::fromUtf8(c.child_value("alias")) == TComXmlHelper::ClipAreaAlias) {
+            QSize screen = doc->DefaultPageSize();
+            if (doc->ScreenOrientation() != orientation)
+                screen.transpose();
+            doc->SetPageSize(screen);
+            return;
+        }
 }
 
 // The page each control includes, by control ID: the player builds the
@@ -241,6 +269,166 @@ private:
         return image;
     }
 
+    // A picture of the component with where it lies in the component.
+    QJsonObject Picture(TBrimComponent *ACom, const QImage &AImage, const QString &ASuffix)
+    {
+        QJsonObject pic;
+        const QString name = AddPicture(AImage, ACom->ID(), ASuffix);
+        if (name.isEmpty())
+            return pic;
+        const QRectF r = ACom->mapRectFromParent(ACom->GetValidBound());
+        pic[QStringLiteral("img")] = name;
+        pic[QStringLiteral("ix")] = HtmlRound(r.left());
+        pic[QStringLiteral("iy")] = HtmlRound(r.top());
+        pic[QStringLiteral("iw")] = HtmlRound(r.width());
+        pic[QStringLiteral("ih")] = HtmlRound(r.height());
+        return pic;
+    }
+
+    static QByteArray XmlText(pugi::xml_node ANode)
+    {
+        std::ostringstream out;
+        ANode.print(out, "", pugi::format_raw);
+        return QByteArray::fromStdString(out.str());
+    }
+
+    // Every look a press in the preview can give the component (a check
+    // mark, a switch, the selected item of a list, tab bar or choice group),
+    // found by pressing it as the preview does, from each look reached, on
+    // each item and beside the items: a picture of each look and, for each,
+    // where a press leads and which of the component's events the change
+    // fires. A look is what is stored and what is drawn (a check box group
+    // keeps its marks apart from its stored text), reached again by the
+    // presses that led to it. The component is left as it was.
+    void WritePressLooks(TBrimComponent *ACom, TBrimGroup *AGroup, const QJsonObject &AOwnPicture, QJsonObject &AEntry)
+    {
+        if (!dynamic_cast<IInnerInteractiveCom *>(ACom) || ACom->Status() == MsDisabled || AOwnPicture.isEmpty())
+            return;
+        struct TLook
+        {
+            QByteArray Key;
+            QList<QPointF> Path;
+            QJsonArray Presses;
+        };
+        pugi::xml_document own;
+        own.append_copy(ACom->GetXmlNode());
+        QStringList fired;
+        const auto press = [&](const QPointF &APoint) { ACom->PreviewPress(APoint); };
+        const auto restore = [&](const QList<QPointF> &APath) {
+            ACom->SetXmlNode(own.first_child());
+            for (const QPointF &p : APath)
+                press(p);
+            fired.clear();
+        };
+        QImage picture;
+        const auto key = [&]() -> QByteArray {
+            picture = Snap(ACom, AGroup);
+            return XmlText(ACom->GetXmlNode()) + HtmlPng(picture);
+        };
+        std::vector<TLook> looks;
+        // Read back once, so that every look reached is written the same way.
+        restore({});
+        looks.push_back({key(), {}, {}});
+        QJsonArray pictures{AOwnPicture};
+        const TInteractionStarter before = ExchangeInteractionStarter(
+            [&](const QString &AEventType, TBrimComponent *ASource, TBrimComponent *, TInteractiveBehaviour *) {
+                if (ASource == ACom && !fired.contains(AEventType))
+                    fired << AEventType;
+            });
+        try {
+            for (size_t i = 0; i < looks.size(); ++i) {
+                restore(looks[i].Path);
+                // Where to press: each item, then a point beside every item.
+                QList<QPair<QRectF, QPointF>> probes;
+                const QRectF bounds = ACom->LocalRect();
+                if (const TBrimLinks *links = ACom->LinkList())
+                    for (int k = 0; k < links->Count(); ++k) {
+                        const QRectF area = links->Items[k]->Area.Coords.normalized();
+                        if (!area.isEmpty() && area.intersects(bounds))
+                            probes << qMakePair(area, area.intersected(bounds).center());
+                    }
+                const QPointF candidates[] = {bounds.center(), bounds.topLeft() + QPointF(1, 1),
+                                              bounds.bottomRight() - QPointF(1, 1),
+                                              QPointF(bounds.right() - 1, bounds.top() + 1),
+                                              QPointF(bounds.left() + 1, bounds.bottom() - 1)};
+                for (const QPointF &c : candidates)
+                    if (ACom->GetLinkIndexAt(c) < 0) {
+                        probes << qMakePair(QRectF(), c);
+                        break;
+                    }
+                QJsonArray presses;
+                for (const auto &[area, point] : probes) {
+                    restore(looks[i].Path);
+                    press(point);
+                    const QStringList events = fired;
+                    const QByteArray reached = key();
+                    size_t to = 0;
+                    while (to < looks.size() && looks[to].Key != reached)
+                        ++to;
+                    if (to == looks.size()) {
+                        if (looks.size() >= HtmlMaxPressLooks)
+                            continue; // a look past the limit: the press changes nothing
+                        pictures.append(Picture(ACom, picture, QStringLiteral("-p%1").arg(to)));
+                        looks.push_back({reached, looks[i].Path + QList<QPointF>{point}, {}});
+                    }
+                    QJsonObject entry;
+                    if (auto *list = dynamic_cast<IBrimComboDropDownList *>(ACom))
+                        entry[QStringLiteral("row")] = list->GetSelectedIndex();
+                    if (!area.isNull())
+                        entry[QStringLiteral("a")] = QJsonArray{HtmlRound(area.left()), HtmlRound(area.top()),
+                                                                HtmlRound(area.right()), HtmlRound(area.bottom())};
+                    entry[QStringLiteral("to")] = static_cast<int>(to);
+                    if (!events.isEmpty())
+                        entry[QStringLiteral("ev")] = QJsonArray::fromStringList(events);
+                    presses.append(entry);
+                }
+                looks[i].Presses = presses;
+            }
+        } catch (const std::exception &) {
+            ExchangeInteractionStarter(before);
+            restore({});
+            return;
+        }
+        ExchangeInteractionStarter(before);
+        restore({});
+        if (looks.size() < 2)
+            return;
+        QJsonArray go;
+        for (const TLook &look : looks)
+            go.append(look.Presses);
+        QJsonObject st;
+        st[QStringLiteral("v")] = 0;
+        st[QStringLiteral("pics")] = pictures;
+        st[QStringLiteral("go")] = go;
+        AEntry[QStringLiteral("st")] = st;
+    }
+
+    // A slider's thumb at each whole percent: the preview moves it to the
+    // pointer on a press and with every move while the button is down.
+    void WriteSliderLooks(TBrimComponent *ACom, TBrimGroup *AGroup, QJsonObject &AEntry)
+    {
+        auto *slider = dynamic_cast<TBrimSliderExBase *>(ACom);
+        if (!slider || slider->Status() != MsEnabled)
+            return;
+        const float own = slider->Progress()->Value();
+        QJsonArray pictures;
+        for (int p = 0; p <= 100; ++p) {
+            slider->Progress()->SetValue(static_cast<float>(p));
+            slider->Repaint();
+            pictures.append(Picture(ACom, Snap(ACom, AGroup), QStringLiteral("-s%1").arg(p)));
+        }
+        slider->Progress()->SetValue(own);
+        slider->Repaint();
+        QJsonObject range;
+        range[QStringLiteral("axis")] = dynamic_cast<TBrimVSliderEx *>(ACom) ? QStringLiteral("v") : QStringLiteral("h");
+        range[QStringLiteral("shape")] = static_cast<int>(slider->SliderShapeType());
+        QJsonObject st;
+        st[QStringLiteral("v")] = static_cast<int>(std::lround(std::clamp(own, 0.0f, 100.0f)));
+        st[QStringLiteral("pics")] = pictures;
+        st[QStringLiteral("range")] = range;
+        AEntry[QStringLiteral("st")] = st;
+    }
+
     QString AddPicture(const QImage &AImage, const QString &AComID, const QString &ASuffix)
     {
         if (AImage.isNull())
@@ -260,7 +448,7 @@ private:
     {
         const QList<THtmlLookChange> changes = FLooks.value(ACom->ID());
         auto *text = dynamic_cast<TBrimTextComponent *>(ACom);
-        const bool isInput = dynamic_cast<TBrimTextInput *>(ACom) || dynamic_cast<TBrimTextArea *>(ACom);
+        const bool isInput = IsField(ACom);
         QStringList values[3]; // reachable values besides the component's own: colour, text colour, text
         static const QString keys[3] = {QStringLiteral("color"), QStringLiteral("textColor"), QStringLiteral("text")};
         for (const THtmlLookChange &change : changes)
@@ -336,12 +524,46 @@ private:
                 if (name.isEmpty())
                     continue;
                 looks[keyOf(index, true)] = name;
-                if (isInput && c < 0)
-                    AEntry[QStringLiteral("img")] = name;
             }
         }
         if (!looks.isEmpty())
             AEntry[QStringLiteral("looks")] = looks;
+    }
+
+    // A text input or text area the user types into; the box of a drop-down
+    // only shows the row chosen.
+    static bool IsField(TBrimComponent *ACom)
+    {
+        if (auto *combo = dynamic_cast<TCompositeComboBox *>(ACom->ParentGroupCom()); combo && combo->Input() == ACom)
+            return false;
+        return dynamic_cast<TBrimTextInput *>(ACom) || dynamic_cast<TBrimTextArea *>(ACom);
+    }
+
+    // A drop-down opens its list below its box (above it near the page's
+    // bottom) on a press, and a row released on becomes the box's text: the
+    // box is pictured with each row's text.
+    void WriteDropDown(TBrimComponent *ACom, QJsonObject &AEntry)
+    {
+        auto *combo = dynamic_cast<TCompositeComboBox *>(ACom);
+        IBrimComboDropDownList *list = combo ? combo->DropDownList() : nullptr;
+        if (!list || !combo->DropDown() || !combo->Input())
+            return;
+        // The list as the preview opens it: as high as its rows to show.
+        combo->FitDropDownHeight();
+        AEntry[QStringLiteral("kind")] = QStringLiteral("combo");
+        AEntry[QStringLiteral("dd")] = combo->DropDown()->ID();
+        AEntry[QStringLiteral("input")] = combo->Input()->ID();
+        AEntry[QStringLiteral("baseH")] = HtmlRound(combo->BaseHeight());
+        const QStringList rows = list->GetRows();
+        AEntry[QStringLiteral("rows")] = QJsonArray::fromStringList(rows);
+        QList<THtmlLookChange> &looks = FLooks[combo->Input()->ID()];
+        for (const QString &row : rows) {
+            const bool known = std::any_of(looks.cbegin(), looks.cend(), [&](const THtmlLookChange &l) {
+                return l.Key == QLatin1String("text") && l.Value == row;
+            });
+            if (!known)
+                looks << THtmlLookChange{QStringLiteral("text"), row};
+        }
     }
 
     void WriteCom(TBrimComponent *ACom, const QString &AParentID, int AZ)
@@ -384,7 +606,7 @@ private:
                 font[QStringLiteral("family")] = text->GetTextFontFamily();
             e[QStringLiteral("font")] = font;
         }
-        if (dynamic_cast<TBrimTextInput *>(ACom))
+        if (dynamic_cast<TBrimTextInput *>(ACom) && IsField(ACom))
             e[QStringLiteral("kind")] = QStringLiteral("input");
         else if (dynamic_cast<TBrimTextArea *>(ACom))
             e[QStringLiteral("kind")] = QStringLiteral("textarea");
@@ -421,6 +643,16 @@ private:
             place[QStringLiteral("com")] = static_cast<int>(popup->PositionComMode());
             place[QStringLiteral("margin")] = popup->PositionMargin() ? HtmlRound(popup->PositionMargin()->Value()) : 0;
             e[QStringLiteral("place")] = place;
+            // What a press beside it does while it is open: nothing, close
+            // it when outside its content, or close it wherever it is.
+            e[QStringLiteral("closeBy")] = static_cast<int>(popup->CloseByClickMode());
+            if (popup->Background()) {
+                e[QStringLiteral("bg")] = popup->Background()->ID();
+                e[QStringLiteral("bgFade")] = popup->IsBackgroundFade();
+                e[QStringLiteral("bgHit")] = popup->IsShowBackground();
+            }
+            if (auto *drawer = dynamic_cast<TBrimSlidingDrawer *>(ACom))
+                e[QStringLiteral("drawer")] = drawer->DrawerSlideDirection() == sdRight ? QStringLiteral("R") : QStringLiteral("L");
         }
         e[QStringLiteral("show")] = shown;
         if (!ACom->RemarkText().isEmpty())
@@ -434,18 +666,25 @@ private:
 
         // Stand-ins for interactions (popup and hover panels) have no look of their own.
         if (!dynamic_cast<TBrimInvisualInteractiveCom *>(ACom)) {
-            const QRectF r = ACom->mapRectFromParent(ACom->GetValidBound());
-            const QString name = AddPicture(Snap(ACom, group), ACom->ID(), QString());
-            if (name.isEmpty()) {
+            const QJsonObject own = Picture(ACom, Snap(ACom, group), QString());
+            if (own.isEmpty())
                 e[QStringLiteral("missing")] = true;
-            } else {
-                e[QStringLiteral("img")] = name;
-                e[QStringLiteral("ix")] = HtmlRound(r.left());
-                e[QStringLiteral("iy")] = HtmlRound(r.top());
-                e[QStringLiteral("iw")] = HtmlRound(r.width());
-                e[QStringLiteral("ih")] = HtmlRound(r.height());
-            }
+            for (auto it = own.begin(); it != own.end(); ++it)
+                e[it.key()] = it.value();
             WriteLooks(ACom, group, e);
+            WritePressLooks(ACom, group, own, e);
+            WriteSliderLooks(ACom, group, e);
+        }
+        WriteDropDown(ACom, e);
+        // Where the preview opens its editor over a text field, and whether
+        // a text area's editor wraps.
+        if (auto *text = dynamic_cast<TBrimTextComponent *>(ACom); text && IsField(ACom)) {
+            const QRectF field = text->InputRect();
+            if (!field.isEmpty())
+                e[QStringLiteral("field")] = QJsonArray{HtmlRound(field.left()), HtmlRound(field.top()),
+                                                        HtmlRound(field.width()), HtmlRound(field.height())};
+            if (text->IsMultiLineInput() && !text->GetTextWordWrap())
+                e[QStringLiteral("wrap")] = false;
         }
         // Stack and content panels show one item at a time.
         if (auto *stack = dynamic_cast<TBrimStackPanel *>(ACom)) {
@@ -474,6 +713,12 @@ private:
             e[QStringLiteral("ch")] = HtmlRound(std::max<double>(content.height(), ACom->Height()));
             e[QStringLiteral("vh")] = HtmlRound(view->ViewPortSize().height());
             e[QStringLiteral("canV")] = view->CanVertScroll();
+            if (!view->ShowScrollBars())
+                e[QStringLiteral("bars")] = false;
+            // The page's clip area: markups may roll with it, and a popup
+            // opened from inside it follows its scroll.
+            if (ACom->Alias() == TComXmlHelper::ClipAreaAlias)
+                e[QStringLiteral("clip")] = true;
             if (TBrimGroup *panel = view->GetContentPanel()) {
                 e[QStringLiteral("sc")] = panel->ID();
                 FScrollContents.insert(panel->ID());
@@ -535,6 +780,11 @@ THtmlPlayerMembers THtmlPlayerExport::Build(TBrimDocument *ADoc, const THtmlPlay
     auto *worker = new TBrimPageWorker(&host, host.Size(), ADoc->ProjectParam()->Params);
     for (int i = 0; i < pages.size(); ++i) {
         TBrimPage *page = pages.at(i);
+        try {
+            HtmlPreviewLayout(ADoc, page);
+        } catch (const std::exception &) {
+            // The page loads below as it is stored, or is marked missing.
+        }
         if (!worker->LoadPage(page, false, false))
             continue; // the player marks it as missing
         QString folder = SafeName(page->ID());

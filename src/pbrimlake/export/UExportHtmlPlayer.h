@@ -34,10 +34,12 @@ class THtmlPlayerExport
 {
 public:
     THtmlPlayerExport() = delete;
-    // Every page of the open document. A page that cannot be loaded is left
-    // out of the manifest (the player shows it as missing). Pictures obey
-    // the picture size limit. Needs the widget classes and the component
-    // catalogue.
+    // Every page of the document. A page that cannot be loaded is left out
+    // of the manifest (the player shows it as missing). Pictures obey the
+    // picture size limit. Phone and tablet pages taller than their screen
+    // are laid out in the document as the preview shows them (screen-high,
+    // their clip area a scroll view): pass a copy of the project. Needs the
+    // widget classes and the component catalogue.
     static THtmlPlayerMembers Build(TBrimDocument *ADoc, const THtmlPlayerShell &AShell = {});
     // The same for a project file held in memory (the package's source).
     static THtmlPlayerMembers BuildFromProject(const QByteArray &AProjectBytes, const QString &AName,

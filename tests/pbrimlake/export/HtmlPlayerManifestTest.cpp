@@ -140,11 +140,15 @@ TEST_F(HtmlPlayerManifestTest, CommandsGetTheirLooks)
     const QString bye = text[QStringLiteral("looks")][QStringLiteral("text=Bye <b>now</b>")].toString();
     ASSERT_FALSE(bye.isEmpty());
     EXPECT_NE(Members.value(bye), Members.value(text[QStringLiteral("img")].toString()));
-    // A text input is drawn bare: the browser's own field shows its text.
+    // A text input shows its text as the preview draws it until the user
+    // types into it; the browser's own field then shows the text over the
+    // picture without it.
     const QJsonObject input = Coms.value(QStringLiteral("INPUT"));
     EXPECT_EQ(input[QStringLiteral("kind")].toString(), QStringLiteral("input"));
     EXPECT_EQ(input[QStringLiteral("text")].toString(), QStringLiteral("typed"));
-    EXPECT_EQ(input[QStringLiteral("img")].toString(), input[QStringLiteral("looks")][QStringLiteral("bare")].toString());
+    const QString bare = input[QStringLiteral("looks")][QStringLiteral("bare")].toString();
+    ASSERT_FALSE(bare.isEmpty());
+    EXPECT_NE(Members.value(input[QStringLiteral("img")].toString()), Members.value(bare));
 }
 
 TEST_F(HtmlPlayerManifestTest, IncludingComponentsNameTheirPage)
