@@ -299,8 +299,24 @@ qint64 InflatedBytes()
     return inflated;
 }
 
+// The high-water mark of APid's resident memory in MB, 0 once it has gone.
+// The rusage of a reaped child can not serve: a spawned child starts in the
+// spawner's memory, so its peak is at least this process's own.
+double HighWaterMB(pid_t APid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    return 0;
+}
+
 // Runs brimtool with AArgs, its output thrown away; false when it failed.
-bool RunTool(const QStringList &AArgs, double &ASeconds, double &APeakMB)
+// The peak is sampled every millisecond while it runs; ACpuSeconds is the
+// tool's own CPU time, the steadier figure on a busy machine.
+bool RunTool(const QStringList &AArgs, double &ASeconds, double &ACpuSeconds, double &APeakMB)
 {
     std::vector<QByteArray> args{QByteArrayLiteral(BRIMTOOL_EXE)};
     for (const QString &a : AArgs)
@@ -318,27 +334,40 @@ bool RunTool(const QStringList &AArgs, double &ASeconds, double &APeakMB)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
+    APeakMB = 0;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
+    for (;;) {
+        // Read before asking whether it ended, so the last sample is taken
+        // with the process still there.
+        APeakMB = std::max(APeakMB, HighWaterMB(pid));
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return false;
+        usleep(1000);
+    }
     ASeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    APeakMB = usage.ru_maxrss / 1024.0;
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    ACpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void RunToolBench(benchmark::State &state, const QStringList &AArgs)
 {
-    double peak = 0;
+    double peak = 0, cpu = 0;
     for (auto _ : state) {
-        double seconds = 0, peakMB = 0;
-        if (!RunTool(AArgs, seconds, peakMB)) {
+        double seconds = 0, cpuSeconds = 0, peakMB = 0;
+        if (!RunTool(AArgs, seconds, cpuSeconds, peakMB)) {
             state.SkipWithError("brimtool failed");
             break;
         }
         state.SetIterationTime(seconds);
+        cpu += cpuSeconds * 1e3;
         peak = std::max(peak, peakMB);
     }
+    state.counters["tool_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peak;
     state.counters["xml_MB"] = InflatedBytes() / 1e6;
 }
