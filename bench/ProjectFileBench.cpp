@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -14,6 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -267,8 +274,119 @@ void BM_SaveIncrementalOnePage(benchmark::State &state)
     state.counters["index_pieces"] = double(least.IndexPieces.size());
 }
 
+// The built brimtool on the generated file, as a user runs it: its wall time
+// and its peak resident memory (the counter peak_MB), next to the inflated
+// XML (xml_MB).
+QString GeneratedFile()
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.bl"));
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(GeneratedProject());
+    }
+    return path;
+}
+
+qint64 InflatedBytes()
+{
+    TBrimZipFile zip;
+    zip.Open(GeneratedProject(), false);
+    qint64 inflated = 0;
+    for (const TBrimZipEntryInfo &entry : zip.Entries())
+        inflated += entry.Size;
+    return inflated;
+}
+
+// The high-water mark of APid's resident memory in MB, 0 once it has gone.
+// The rusage of a reaped child can not serve: a spawned child starts in the
+// spawner's memory, so its peak is at least this process's own.
+double HighWaterMB(pid_t APid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs brimtool with AArgs, its output thrown away; false when it failed.
+// The peak is sampled every millisecond while it runs; ACpuSeconds is the
+// tool's own CPU time, the steadier figure on a busy machine.
+bool RunTool(const QStringList &AArgs, double &ASeconds, double &ACpuSeconds, double &APeakMB)
+{
+    std::vector<QByteArray> args{QByteArrayLiteral(BRIMTOOL_EXE)};
+    for (const QString &a : AArgs)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    APeakMB = 0;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        // Read before asking whether it ended, so the last sample is taken
+        // with the process still there.
+        APeakMB = std::max(APeakMB, HighWaterMB(pid));
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return false;
+        usleep(1000);
+    }
+    ASeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    ACpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RunToolBench(benchmark::State &state, const QStringList &AArgs)
+{
+    double peak = 0, cpu = 0;
+    for (auto _ : state) {
+        double seconds = 0, cpuSeconds = 0, peakMB = 0;
+        if (!RunTool(AArgs, seconds, cpuSeconds, peakMB)) {
+            state.SkipWithError("brimtool failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        cpu += cpuSeconds * 1e3;
+        peak = std::max(peak, peakMB);
+    }
+    state.counters["tool_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = peak;
+    state.counters["xml_MB"] = InflatedBytes() / 1e6;
+}
+
+void BM_BrimtoolInfo(benchmark::State &state)
+{
+    RunToolBench(state, {QStringLiteral("info"), GeneratedFile()});
+}
+
+void BM_BrimtoolRoundtrip(benchmark::State &state)
+{
+    static QTemporaryDir out;
+    RunToolBench(state, {QStringLiteral("roundtrip"), GeneratedFile(), out.filePath(QStringLiteral("out.bl"))});
+}
+
 } // namespace
 
+BENCHMARK(BM_BrimtoolInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BrimtoolRoundtrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibzipInflateAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndLoadAllPages)->Unit(benchmark::kMillisecond);

@@ -143,6 +143,26 @@ void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
     }
 }
 
+// A page not loaded, read from its stored text for a look and let go again
+// (the stored text stays): a large project is listed with one page in
+// memory at a time. Nil for a loaded page or one with nothing stored.
+std::unique_ptr<TBrimAbstractPageDocument> ReadStoredPage(TBrimPage *APage)
+{
+    TBrimAbstractDocument *doc = APage->GetDocument();
+    IDocumentDataStore *store = doc ? doc->GetDocumentDataStore() : nullptr;
+    if (APage->IsLoaded() || !store || !store->IsExist(APage->GetPath()))
+        return nullptr;
+    std::unique_ptr<TBrimAbstractPageDocument> page = APage->CreatePageDocument();
+    try {
+        page->LoadFromBytes(DataStoreRead(*store, APage->GetPath()));
+    } catch (const std::exception &e) {
+        // As loading the page tells it.
+        throw ETalvikError(QStringLiteral("The page \"%1\" can not be read: %2")
+                               .arg(APage->Title(), QString::fromUtf8(e.what())));
+    }
+    return page;
+}
+
 void PrintNode(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
 {
     QString kind = ANode->NodeDataType() == ndtModuleData ? QStringLiteral("folder") : QStringLiteral("page");
@@ -159,8 +179,11 @@ void PrintNode(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
         return;
     // A damaged page is named as such; the rest of the tree is still told.
     try {
-        if (TBrimPageDocument *page = static_cast<TBrimPage *>(ANode)->PageDocument())
-            PrintControls(out, page->ControlsData(), ADepth + 1);
+        auto *page = static_cast<TBrimPage *>(ANode);
+        if (std::unique_ptr<TBrimAbstractPageDocument> stored = ReadStoredPage(page))
+            PrintControls(out, stored->ControlsData(), ADepth + 1);
+        else if (TBrimPageDocument *doc = page->PageDocument())
+            PrintControls(out, doc->ControlsData(), ADepth + 1);
     } catch (const EBrimError &e) {
         out << Indent(ADepth + 1) << "(unreadable: " << FirstLineOf(e.Message()) << ")\n";
     } catch (const std::exception &e) {

@@ -270,6 +270,7 @@ void TOutlineTreeScrollBox::resizeEvent(QResizeEvent *AEvent)
 void TOutlineTreeScrollBox::scrollContentsBy(int ADx, int ADy)
 {
     QGraphicsView::scrollContentsBy(ADx, ADy);
+    FTreeView->MakeRowsInView();
     if (TItemEdit *edit = FTreeView->Editor(); edit && edit->isVisible())
         edit->Reposition();
     if (ADx != 0)
@@ -455,7 +456,8 @@ void TOutlineTreeView::RefreshRows()
 {
     std::function<void(TOutlineTreeItem *)> measure = [&](TOutlineTreeItem *AItem) {
         AItem->MeasureOrignalWidth();
-        for (TOutlineTreeItem *c : AItem->ChildNodes())
+        AItem->MeasureChildWidths();
+        for (TOutlineTreeItem *c : AItem->MadeChildNodes())
             if (c)
                 measure(c);
     };
@@ -598,10 +600,17 @@ void TOutlineTreeView::UpdateItemsWidth()
     float w = static_cast<float>(FContentScollBox->viewport()->width());
     std::function<void(TOutlineTreeItem *)> widest = [&](TOutlineTreeItem *AItem) {
         w = std::max(w, AItem->OrignalWidth());
-        if (AItem->IsExpanded())
-            for (TOutlineTreeItem *c : AItem->ChildNodes())
-                if (c && !c->IsReleasedItem())
-                    widest(c);
+        if (!AItem->IsExpanded())
+            return;
+        const QList<TOutlineTreeItem *> &rows = AItem->MadeChildNodes();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!rows[i]) {
+                if (AItem->ChildCom(i))
+                    w = std::max(w, AItem->ChildWidth(i));
+            } else if (!rows[i]->IsReleasedItem()) {
+                widest(rows[i]);
+            }
+        }
     };
     widest(FRootItem);
     FRootItem->SetItemWidth(w);
@@ -617,6 +626,16 @@ void TOutlineTreeView::ContentBoundsChanged()
     FLockLayer->SetSize(std::max<float>(FRootItem->Width(), FContentScollBox->viewport()->width()),
                         std::max<float>(FRootItem->Height(), viewH));
     FScene->update();
+    MakeRowsInView();
+}
+
+void TOutlineTreeView::MakeRowsInView()
+{
+    if (!FRootItem || FTreeState != tsNormal)
+        return;
+    const QRectF v = FContentScollBox->mapToScene(FContentScollBox->viewport()->rect()).boundingRect();
+    const QPointF top = FRootItem->AbsoluteToLocal(v.topLeft());
+    FRootItem->MakeRowsIn(static_cast<float>(top.y()), static_cast<float>(top.y() + v.height()));
 }
 
 void TOutlineTreeView::ScrollBoxResized()
@@ -651,7 +670,8 @@ QRectF TOutlineTreeView::AbsoluteRectByPoint(const QPointF &APoint)
 TOutlineTreeItem *TOutlineTreeView::FindInteractiveTargetItemByAbsolutePoint(const QPointF &APoint)
 {
     std::function<TOutlineTreeItem *(TOutlineTreeItem *)> search = [&](TOutlineTreeItem *AParent) -> TOutlineTreeItem * {
-        for (TOutlineTreeItem *c : AParent->ChildNodes()) {
+        // Rows under a point of the panel are in view, so made.
+        for (TOutlineTreeItem *c : AParent->MadeChildNodes()) {
             if (!c || !c->Visible() || !c->AbsoluteRect().contains(APoint))
                 continue;
             if (TOutlineTreeItem *deeper = search(c))

@@ -258,6 +258,8 @@ public:
     void ItemDestroyed(TOutlineTreeItem *AItem);
     void PopupItemMenu(const QPoint &AScreenPoint);
     void ContentBoundsChanged();
+    // Makes the rows that lie in the scroll area's view.
+    void MakeRowsInView();
     void PressOnEmptySpace();
     void DblClickOnEmptySpace();
     void MouseMoveOverFrame(const QPointF &AAbsolute);

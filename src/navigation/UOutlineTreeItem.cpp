@@ -12,9 +12,12 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -117,10 +120,7 @@ TOutlineTreeItem::~TOutlineTreeItem()
 {
     Destroying();
     // Children first: each one drops its own listeners.
-    const QList<TOutlineTreeItem *> children = FChildrenNodes;
-    FChildrenNodes.clear();
-    for (TOutlineTreeItem *c : children)
-        delete c;
+    FreeChildren();
     RemoveComNotifies();
     if (FTreeView)
         FTreeView->ItemDestroyed(this);
@@ -237,17 +237,69 @@ void TOutlineTreeItem::CloseEditorWithoutSave()
 
 // ---------------------------------------------------------------- children
 
-TOutlineTreeItem *TOutlineTreeItem::ItemByIndex(int AIndex) const
+TOutlineTreeItem *TOutlineTreeItem::ItemByIndex(int AIndex)
 {
-    return AIndex >= 0 && AIndex < Count() ? FChildrenNodes[AIndex] : nullptr;
+    return MakeRow(AIndex);
 }
 
-TOutlineTreeItem *TOutlineTreeItem::FindItemByCom(TBrimComponent *ACom) const
+TOutlineTreeItem *TOutlineTreeItem::FindItemByCom(TBrimComponent *ACom)
 {
-    for (TOutlineTreeItem *c : FChildrenNodes)
-        if (c && c->FComData == ACom)
-            return c;
+    if (!ACom)
+        return nullptr;
+    for (int i = 0; i < Count(); ++i)
+        if (FChildComs[i] == ACom)
+            return MakeRow(i);
     return nullptr;
+}
+
+const QList<TOutlineTreeItem *> &TOutlineTreeItem::ChildNodes()
+{
+    for (int i = 0; i < Count(); ++i)
+        MakeRow(i);
+    return FChildrenNodes;
+}
+
+TBrimComponent *TOutlineTreeItem::ChildCom(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? FChildComs[AIndex].data() : nullptr;
+}
+
+int TOutlineTreeItem::MadeRowCount() const
+{
+    return static_cast<int>(std::count_if(FChildrenNodes.cbegin(), FChildrenNodes.cend(),
+                                          [](const TOutlineTreeItem *c) { return c != nullptr; }));
+}
+
+bool TOutlineTreeItem::SlotSelected(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return false;
+    if (const TOutlineTreeItem *c = FChildrenNodes[AIndex])
+        return c->IsSelected();
+    // A row not made yet shows its component's selection when made.
+    return FChildComs[AIndex] && FChildComs[AIndex]->IsSelected();
+}
+
+float TOutlineTreeItem::SlotHeight(int AIndex) const
+{
+    if (const TOutlineTreeItem *c = FChildrenNodes[AIndex])
+        return c->Height();
+    // A row not made yet is a closed row; one whose component is gone takes no room.
+    return FChildComs[AIndex] ? FItemHeight : 0;
+}
+
+void TOutlineTreeItem::MakeRowsIn(float ATop, float ABottom)
+{
+    if (!FIsExpanded || ABottom < 0 || ATop > Height())
+        return;
+    const float titleH = FTitle->Height();
+    for (int i = 0; i < Count() && i < FChildTops.size(); ++i) {
+        const float top = titleH + FChildTops[i];
+        if (top > ABottom || top + SlotHeight(i) < ATop)
+            continue;
+        if (TOutlineTreeItem *c = MakeRow(i))
+            c->MakeRowsIn(ATop - static_cast<float>(c->Y()) - titleH, ABottom - static_cast<float>(c->Y()) - titleH);
+    }
 }
 
 TOutlineTreeItem *TOutlineTreeItem::ItemByPoint(const QPointF &APoint)
@@ -260,7 +312,12 @@ TOutlineTreeItem *TOutlineTreeItem::ItemByPoint(const QPointF &APoint)
     if (!FIsExpanded)
         return nullptr;
     const QPointF inContent(APoint.x(), APoint.y() - titleH);
-    for (TOutlineTreeItem *c : FChildrenNodes) {
+    for (int i = 0; i < Count(); ++i) {
+        TOutlineTreeItem *c = FChildrenNodes[i];
+        // A row not made yet is made when the point falls on its place.
+        if (!c && i < FChildTops.size() && inContent.y() >= FChildTops[i] &&
+            inContent.y() <= FChildTops[i] + SlotHeight(i))
+            c = MakeRow(i);
         if (!c || !c->Visible())
             continue;
         if (TOutlineTreeItem *hit = c->ItemByPoint(QPointF(inContent.x(), inContent.y() - c->Y())))
@@ -269,14 +326,35 @@ TOutlineTreeItem *TOutlineTreeItem::ItemByPoint(const QPointF &APoint)
     return nullptr;
 }
 
+void TOutlineTreeItem::FreeChildren()
+{
+    // Last to first: each row is then the last child of the content area,
+    // which takes it out without looking through the others.
+    const QList<TOutlineTreeItem *> children = std::exchange(FChildrenNodes, {});
+    FChildComs.clear();
+    FChildTops.clear();
+    FChildWidths.clear();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        delete *it;
+}
+
 void TOutlineTreeItem::Clear()
 {
-    const QList<TOutlineTreeItem *> children = FChildrenNodes;
-    FChildrenNodes.clear();
-    for (TOutlineTreeItem *c : children)
-        delete c;
+    FreeChildren();
     FIsLoaded = false;
     UpdateChildRect();
+}
+
+QSet<const TBrimComponent *> TOutlineTreeItem::BoundComs() const
+{
+    QSet<const TBrimComponent *> coms;
+    coms.reserve(Count());
+    for (int i = 0; i < Count(); ++i) {
+        const TOutlineTreeItem *c = FChildrenNodes[i];
+        if (c ? c->FComData != nullptr : FChildComs[i] != nullptr)
+            coms.insert(c ? c->FComData.data() : FChildComs[i].data());
+    }
+    return coms;
 }
 
 void TOutlineTreeItem::DoLoad()
@@ -287,13 +365,37 @@ void TOutlineTreeItem::DoLoad()
     FIsLoaded = true;
     if (!group)
         return;
+    // Rows already there are kept; one look-up table instead of a search per child.
+    const QSet<const TBrimComponent *> shown = BoundComs();
     for (TBrimComponent *c : group->Items())
-        if (!FindItemByCom(c))
+        if (!shown.contains(c))
             AddChildItem(c);
 }
 
 TOutlineTreeItem *TOutlineTreeItem::AddChildItem(TBrimComponent *ACom)
 {
+    const int z = ACom->ZOrder();
+    const int at = z >= 0 && z < Count() ? z : Count();
+    FChildrenNodes.insert(at, nullptr);
+    FChildComs.insert(at, ACom);
+    FChildTops.insert(std::min<qsizetype>(at, FChildTops.size()), 0);
+    FChildWidths.insert(at, RowWidth(FLeave + 1, FItemHeight, DisplayCaptionOf(ACom)));
+    // A group's row is made at once: it follows the group into edit mode.
+    // Other rows are made when shown or asked for.
+    if (dynamic_cast<TBrimGroup *>(ACom))
+        return MakeRow(at);
+    return nullptr;
+}
+
+TOutlineTreeItem *TOutlineTreeItem::MakeRow(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return nullptr;
+    if (TOutlineTreeItem *made = FChildrenNodes[AIndex])
+        return made;
+    TBrimComponent *ACom = FChildComs[AIndex].data();
+    if (!ACom)
+        return nullptr;
     auto *item = new TOutlineTreeItem(FTreeView);
     item->SetParentControl(FContent);
     item->FParentNode = this;
@@ -302,11 +404,7 @@ TOutlineTreeItem *TOutlineTreeItem::AddChildItem(TBrimComponent *ACom)
         item->FLockPath->setToolTip(FTreeView->UnLockHint());
     item->SetComData(ACom);
     item->FIsSelected = ACom->IsSelected();
-    const int z = ACom->ZOrder();
-    if (z >= 0 && z < Count())
-        FChildrenNodes.insert(z, item);
-    else
-        FChildrenNodes.append(item);
+    FChildrenNodes[AIndex] = item;
     item->SetItemHeight(FItemHeight);
     auto *group = dynamic_cast<TBrimGroup *>(ACom);
     item->FIsLeafItem = !group || group->EditMode() == emReadonly;
@@ -314,7 +412,10 @@ TOutlineTreeItem *TOutlineTreeItem::AddChildItem(TBrimComponent *ACom)
     item->FContent->SetVisible(false);
     item->OnLongDblClick = OnLongDblClick;
     item->MeasureOrignalWidth();
+    FChildWidths[AIndex] = item->FOrignalWidth;
     item->SetItemWidth(Width());
+    if (AIndex < FChildTops.size())
+        item->SetPosition(QPointF(0, FChildTops[AIndex]));
     return item;
 }
 
@@ -328,9 +429,12 @@ void TOutlineTreeItem::OnAddCom(TBrimGroup *AGroup, const QList<TBrimComponent *
     Q_UNUSED(AGroup);
     FTreeView->SetTreeState(tsAddNode);
     BeginUpdate();
+    QSet<const TBrimComponent *> shown = BoundComs();
     for (TBrimComponent *c : AComs)
-        if (c && !FindItemByCom(c))
+        if (c && !shown.contains(c)) {
+            shown.insert(c);
             AddChildItem(c);
+        }
     FTreeView->SetTreeState(tsNormal);
     UpdateParentRects();
     EndUpdate();
@@ -342,10 +446,21 @@ void TOutlineTreeItem::OnRemoveCom(TBrimGroup *AGroup, const QList<TBrimComponen
     Q_UNUSED(AGroup);
     Rethrow("TOutlineTreeItem.OnRemoveCom", [&] {
         BeginUpdate();
+        const QSet<const TBrimComponent *> removed(AComs.cbegin(), AComs.cend());
+        QList<int> kept;
+        kept.reserve(Count());
         for (int i = Count() - 1; i >= 0; --i) {
             TOutlineTreeItem *child = FChildrenNodes[i];
-            if (!child || !child->FComData || !AComs.contains(child->FComData.data()))
+            if (!child) {
+                // A row never made has nothing to let go of.
+                if (!FChildComs[i] || !removed.contains(FChildComs[i].data()))
+                    kept.append(i);
                 continue;
+            }
+            if (!child->FComData || !removed.contains(child->FComData.data())) {
+                kept.append(i);
+                continue;
+            }
             // The row lets go of its component at once; it is freed later.
             child->RemoveComNotifies();
             QObject::disconnect(child->FFreeConnection);
@@ -358,8 +473,10 @@ void TOutlineTreeItem::OnRemoveCom(TBrimGroup *AGroup, const QList<TBrimComponen
             child->CloseEditorWithoutSave();
             child->SetVisible(false);
             child->Release();
-            FChildrenNodes.removeAt(i);
         }
+        // One pass over the list, however many rows went.
+        std::reverse(kept.begin(), kept.end());
+        KeepSlots(kept);
         UpdateParentRects();
         EndUpdate();
         if (FTreeView)
@@ -383,10 +500,17 @@ void TOutlineTreeItem::ChangeItemIndexByZOrder()
         if (FComData || !FParentNode) {
             SortChildren();
             UpdateChildRect();
+            // Other components may now stand where the view is.
+            if (FTreeView)
+                FTreeView->MakeRowsInView();
             return;
         }
         TOutlineTreeItem *parent = FParentNode;
-        parent->FChildrenNodes.removeAll(this);
+        QList<int> kept;
+        for (int i = 0; i < parent->Count(); ++i)
+            if (parent->FChildrenNodes[i] != this)
+                kept.append(i);
+        parent->KeepSlots(kept);
         SetParentControl(nullptr);
         FParentNode = nullptr;
         parent->ChangeItemIndexByZOrder();
@@ -398,10 +522,19 @@ void TOutlineTreeItem::SortChildren()
 {
     try {
         RemoveInvalidateItem();
-        std::stable_sort(FChildrenNodes.begin(), FChildrenNodes.end(),
-                         [](const TOutlineTreeItem *a, const TOutlineTreeItem *b) {
-                             return TOutlineTreeItemComparer::Compare(a, b) < 0;
-                         });
+        // Rows not made yet are ordered by their components as well.
+        const auto live = [this](int i) {
+            const TOutlineTreeItem *c = FChildrenNodes[i];
+            return c ? c->IsLive() : FChildComs[i] != nullptr;
+        };
+        QList<int> order(Count());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (!live(a) || !live(b))
+                return true;
+            return FChildComs[a]->ZOrder() < FChildComs[b]->ZOrder();
+        });
+        KeepSlots(order);
     } catch (const std::exception &e) {
         throw EBrimError(QStringLiteral("TOutlineTreeItem.SortChildren.\r\n") + QString::fromUtf8(e.what()));
     }
@@ -410,18 +543,45 @@ void TOutlineTreeItem::SortChildren()
 void TOutlineTreeItem::RemoveInvalidateItem()
 {
     try {
-        for (int i = Count() - 1; i >= 0; --i) {
+        QList<int> kept;
+        kept.reserve(Count());
+        for (int i = 0; i < Count(); ++i) {
             TOutlineTreeItem *c = FChildrenNodes[i];
             if (!c) {
-                FChildrenNodes.removeAt(i);
+                // A row not made yet goes only with its component.
+                if (FChildComs[i])
+                    kept.append(i);
             } else if (c->ParentControl() != FContent) {
-                FChildrenNodes.removeAt(i);
                 c->Release();
+            } else {
+                kept.append(i);
             }
         }
+        if (kept.size() != Count())
+            KeepSlots(kept);
     } catch (const std::exception &e) {
         throw EBrimError(QStringLiteral("TOutlineTreeItem.RemoveInvalidateItem.\r\n") + QString::fromUtf8(e.what()));
     }
+}
+
+void TOutlineTreeItem::KeepSlots(const QList<int> &AIndexes)
+{
+    QList<TOutlineTreeItem *> items;
+    QList<QPointer<TBrimComponent>> coms;
+    QList<float> widths;
+    items.reserve(AIndexes.size());
+    coms.reserve(AIndexes.size());
+    widths.reserve(AIndexes.size());
+    for (int i : AIndexes) {
+        items.append(FChildrenNodes[i]);
+        coms.append(FChildComs[i]);
+        widths.append(FChildWidths[i]);
+    }
+    FChildrenNodes = std::move(items);
+    FChildComs = std::move(coms);
+    FChildWidths = std::move(widths);
+    // The places follow at the next layout.
+    FChildTops.resize(FChildrenNodes.size());
 }
 
 int TOutlineTreeItemComparer::Compare(const TOutlineTreeItem *A, const TOutlineTreeItem *B)
@@ -448,10 +608,15 @@ void TOutlineTreeItem::OnComSelChanged()
             SetIsExpanded(true);
         FTreeView->ClearSelection(false);
         QList<TOutlineTreeItem *> selected;
-        for (TOutlineTreeItem *c : FChildrenNodes) {
+        const QSet<const TBrimComponent *> sels(group->SelItems().cbegin(), group->SelItems().cend());
+        for (int i = 0; i < Count(); ++i) {
+            TOutlineTreeItem *c = FChildrenNodes[i];
+            // A row not made yet is made once its component is selected.
+            if (!c && FChildComs[i] && sels.contains(FChildComs[i].data()))
+                c = MakeRow(i);
             if (!c)
                 continue;
-            const bool sel = c->FComData && group->SelItems().contains(c->FComData.data());
+            const bool sel = c->FComData && sels.contains(c->FComData.data());
             c->SetIsSelected(sel);
             if (sel)
                 selected << c;
@@ -499,11 +664,15 @@ void TOutlineTreeItem::OnGroupEditChanged()
         FAllowDrag = editing;
         QList<TOutlineTreeItem *> toShow;
         if (editing) {
-            for (TOutlineTreeItem *c : FChildrenNodes)
-                if (c && c->FComData && group->SelItems().contains(c->FComData.data()))
+            const QSet<const TBrimComponent *> sels(group->SelItems().cbegin(), group->SelItems().cend());
+            for (TOutlineTreeItem *c : std::as_const(FChildrenNodes))
+                if (c && c->FComData && sels.contains(c->FComData.data()))
                     toShow << c;
+            // All the rows: the first and the last one mark where they are.
             if (toShow.isEmpty())
-                toShow = FChildrenNodes;
+                for (int i : {0, Count() - 1})
+                    if (TOutlineTreeItem *c = MakeRow(i); c && !toShow.contains(c))
+                        toShow << c;
         } else {
             toShow << this;
         }
@@ -574,11 +743,14 @@ void TOutlineTreeItem::SetIsSelected(bool AValue)
         return;
     FIsSelected = AValue;
     FTitle->Repaint();
-    // Neighbours draw the shared frame of adjacent selected rows.
-    if (FParentNode)
-        for (TOutlineTreeItem *c : FParentNode->FChildrenNodes)
-            if (c && c != this)
-                c->FTitle->Repaint();
+    // The rows right above and below draw the shared frame of adjacent selected rows.
+    if (FParentNode) {
+        const QList<TOutlineTreeItem *> &siblings = FParentNode->FChildrenNodes;
+        const qsizetype at = siblings.indexOf(this);
+        for (qsizetype i : {at - 1, at + 1})
+            if (at >= 0 && i >= 0 && i < siblings.size() && siblings[i])
+                siblings[i]->FTitle->Repaint();
+    }
 }
 
 // ---------------------------------------------------------------- geometry
@@ -626,11 +798,15 @@ void TOutlineTreeItem::SetItemWidth(float AValue)
 void TOutlineTreeItem::UpdateChildRect()
 {
     float h = 0;
+    FChildTops.resize(Count());
     if (FIsExpanded)
         for (int i = Count() - 1; i >= 0; --i) {
             TOutlineTreeItem *c = FChildrenNodes[i];
-            if (!c)
+            FChildTops[i] = h;
+            if (!c) {
+                h += SlotHeight(i);
                 continue;
+            }
             c->SetPosition(QPointF(0, h));
             h += c->Height();
         }
@@ -641,10 +817,16 @@ void TOutlineTreeItem::UpdateChildRect()
 void TOutlineTreeItem::MeasureBounds()
 {
     float h = 0;
+    FChildTops.resize(Count());
     if (FIsExpanded)
         for (int i = Count() - 1; i >= 0; --i) {
             TOutlineTreeItem *c = FChildrenNodes[i];
-            if (!c || c->FComDataIsReleased)
+            FChildTops[i] = h;
+            if (!c) {
+                h += SlotHeight(i);
+                continue;
+            }
+            if (c->FComDataIsReleased)
                 continue;
             c->MeasureBounds();
             c->SetPosition(QPointF(0, h));
@@ -663,16 +845,27 @@ void TOutlineTreeItem::UpdateParentRects()
     FTreeView->ContentBoundsChanged();
 }
 
-void TOutlineTreeItem::MeasureOrignalWidth()
+float TOutlineTreeItem::RowWidth(int ALeave, float AItemHeight, const QString &AText)
 {
-    float w = static_cast<float>(FLeave * 20 + 20) + FItemHeight;
-    const QString text = GetDisplayCaption();
-    if (!text.isEmpty()) {
+    float w = static_cast<float>(ALeave * 20 + 20) + AItemHeight;
+    if (!AText.isEmpty()) {
         QFont f;
         f.setPixelSize(12);
-        w += 1.05f * static_cast<float>(TextWidthPadded(f, text));
+        w += 1.05f * static_cast<float>(TextWidthPadded(f, AText));
     }
-    FOrignalWidth = w;
+    return w;
+}
+
+void TOutlineTreeItem::MeasureOrignalWidth()
+{
+    FOrignalWidth = RowWidth(FLeave, FItemHeight, GetDisplayCaption());
+}
+
+void TOutlineTreeItem::MeasureChildWidths()
+{
+    for (int i = 0; i < Count(); ++i)
+        if (!FChildrenNodes[i])
+            FChildWidths[i] = RowWidth(FLeave + 1, FItemHeight, DisplayCaptionOf(FChildComs[i].data()));
 }
 
 QRectF TOutlineTreeItem::TitleAbsoluteRect() const
@@ -684,10 +877,15 @@ QRectF TOutlineTreeItem::TitleAbsoluteRect() const
 
 QString TOutlineTreeItem::GetDisplayCaption() const
 {
-    if (!IsLive())
+    return IsLive() ? DisplayCaptionOf(FComData.data()) : QString();
+}
+
+QString TOutlineTreeItem::DisplayCaptionOf(const TBrimComponent *ACom)
+{
+    if (!ACom)
         return QString();
-    const QString caption = FComData->Caption();
-    const QString name = FComData->DisplayName();
+    const QString caption = ACom->Caption();
+    const QString name = ACom->DisplayName();
     if (caption.isEmpty())
         return name;
     if (caption != name)
@@ -763,12 +961,10 @@ void TOutlineTreeItem::TitlePaint(TCanvas &Canvas)
         const QRectF r = FTitleRect.adjusted(0.5, 0.5, -0.5, -0.5);
         p->drawLine(r.topLeft(), r.bottomLeft());
         p->drawLine(r.topRight(), r.bottomRight());
-        int index = FParentNode ? FParentNode->FChildrenNodes.indexOf(this) : -1;
-        TOutlineTreeItem *above = FParentNode ? FParentNode->ItemByIndex(index + 1) : nullptr;
-        TOutlineTreeItem *below = FParentNode ? FParentNode->ItemByIndex(index - 1) : nullptr;
-        if (!above || !above->IsSelected())
+        const int index = FParentNode ? static_cast<int>(FParentNode->FChildrenNodes.indexOf(this)) : -1;
+        if (!FParentNode || !FParentNode->SlotSelected(index + 1))
             p->drawLine(r.topLeft(), r.topRight());
-        if (!below || !below->IsSelected())
+        if (!FParentNode || !FParentNode->SlotSelected(index - 1))
             p->drawLine(r.bottomLeft(), r.bottomRight());
     } else if (FIsHoverd) {
         p->fillRect(FTitleRect, Argb(FHoverdColor));
@@ -828,7 +1024,8 @@ void TOutlineTreeItem::AfterPaint(TCanvas &Canvas)
         const float x = std::round(FExpandRect.center().x() + FExpandRect.width() / 5) + 0.5f;
         const float y = std::round(FExpandRect.bottom() + 1) + 0.5f;
         TOutlineTreeItem *first = FChildrenNodes.first();
-        const float bottom = titleH + static_cast<float>(first->Y()) + first->FItemHeight / 2;
+        const float firstTop = first ? static_cast<float>(first->Y()) : FChildTops.value(0);
+        const float bottom = titleH + firstTop + FItemHeight / 2;
         p->drawLine(QPointF(x, y), QPointF(x, bottom));
         for (TOutlineTreeItem *c : FChildrenNodes) {
             if (!c || !c->Visible())
@@ -860,6 +1057,8 @@ QImage TOutlineTreeItem::Thumb()
 
 QImage TOutlineTreeItem::MakeScreenshotScaleSize(float AScale)
 {
+    // Every row of the picture is there to be drawn.
+    MakeRowsIn(0, Height());
     const QRectF r = AbsoluteRect();
     QImage image(QSize(std::max(1, static_cast<int>(std::ceil(r.width() * AScale))),
                        std::max(1, static_cast<int>(std::ceil(r.height() * AScale)))),

@@ -3,12 +3,15 @@
 // page and follows it through the component model's listeners. Groups keep
 // their children's rows in an indented content area below their own row;
 // sub-groups build their rows only when they are entered, so that a large
-// page opens with one level of rows.
+// page opens with one level of rows. Within a level, a row is a place in its
+// parent (its component, its height) until it comes into view or is asked
+// for; groups get theirs at once, since they follow their edit mode.
 #include "platform/PlatformControl.h"
 
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -46,10 +49,26 @@ public:
     // --- tree
     TOutlineTreeView *TreeView() const { return FTreeView; }
     TOutlineTreeItem *ParentNode() const { return FParentNode; }
-    const QList<TOutlineTreeItem *> &ChildNodes() const { return FChildrenNodes; }
+    // Every child row, made now where still missing.
+    const QList<TOutlineTreeItem *> &ChildNodes();
+    // The child rows made so far, in the same places; the others are null.
+    const QList<TOutlineTreeItem *> &MadeChildNodes() const { return FChildrenNodes; }
+    int MadeRowCount() const;
     int Count() const { return static_cast<int>(FChildrenNodes.size()); }
-    TOutlineTreeItem *ItemByIndex(int AIndex) const;
-    TOutlineTreeItem *FindItemByCom(TBrimComponent *ACom) const;
+    // The component of the child row at an index, made or not.
+    TBrimComponent *ChildCom(int AIndex) const;
+    // The width the child row at an index needs (measured when it was added,
+    // or when it was made).
+    float ChildWidth(int AIndex) const { return FChildWidths.value(AIndex); }
+    // The child row at an index, made if needed (nil outside the list).
+    TOutlineTreeItem *ItemByIndex(int AIndex);
+    TOutlineTreeItem *MakeRow(int AIndex);
+    TOutlineTreeItem *FindItemByCom(TBrimComponent *ACom);
+    // Makes the rows that lie between two heights of the item (item
+    // coordinates), in the open groups below it too.
+    void MakeRowsIn(float ATop, float ABottom);
+    // Re-measures the rows not made yet (captions may have changed).
+    void MeasureChildWidths();
     // The deepest row under a point in item coordinates.
     TOutlineTreeItem *ItemByPoint(const QPointF &APoint);
     int Leave() const { return FLeave; }
@@ -97,6 +116,9 @@ public:
 
     // "Login (Button)": the caption, with the type's name when they differ.
     QString GetDisplayCaption() const;
+    static QString DisplayCaptionOf(const TBrimComponent *ACom);
+    // The natural width of a row at a depth with that text.
+    static float RowWidth(int ALeave, float AItemHeight, const QString &AText);
 
     // --- pictures
     QImage Thumb();
@@ -144,6 +166,13 @@ protected:
     void AfterPaint(TCanvas &Canvas) override;
     virtual void RemoveComNotifies();
     void DoLoad();
+    void FreeChildren();
+    // The components the child rows are bound to.
+    QSet<const TBrimComponent *> BoundComs() const;
+    float SlotHeight(int AIndex) const;
+    bool SlotSelected(int AIndex) const;
+    // Keeps the child places at these indexes, in this order.
+    void KeepSlots(const QList<int> &AIndexes);
     TOutlineTreeItem *AddChildItem(TBrimComponent *ACom);
     void SortChildren();
     void RemoveInvalidateItem();
@@ -162,6 +191,11 @@ protected:
     bool FIsExpanded = false;
     TOutlineTreeItem *FParentNode = nullptr;
     QList<TOutlineTreeItem *> FChildrenNodes;
+    // Beside each child row: its component, its top in the content area at
+    // the last layout and its natural width.
+    QList<QPointer<TBrimComponent>> FChildComs;
+    QList<float> FChildTops;
+    QList<float> FChildWidths;
     QRectF FVisibleRect;
     QRectF FExpandRect;
     TOutlineTreeView *FTreeView = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/PlatformControl.h"
+#include "platform/PlatformChildRun.h"
 
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -64,10 +65,19 @@ private:
 // clips the repaint a child asks for where it was painted last to its run's
 // area, so the area only grows while things move; once nothing has moved for
 // a while it shrinks back, announced to Qt, which repaints the old area.
+namespace {
+constexpr int ChildRunType = QGraphicsItem::UserType + 0x7C01;
+} // namespace
+
+bool IsControlChildRun(const QGraphicsItem *AItem)
+{
+    return AItem && AItem->type() == ChildRunType;
+}
+
 class TControl::TChildRun : public QGraphicsItem
 {
 public:
-    enum { Type = UserType + 0x7C01 };
+    enum { Type = ChildRunType };
 
     explicit TChildRun(TControl *AOwner) : QGraphicsItem(AOwner), FOwnerControl(AOwner)
     {
@@ -187,8 +197,10 @@ void TControl::SetParentControl(TControl *AParent)
 
 int TControl::IndexOfControl(const TControl *AChild) const
 {
-    auto it = std::find(FControls.begin(), FControls.end(), AChild);
-    return it == FControls.end() ? -1 : static_cast<int>(it - FControls.begin());
+    // From the top: children are freed last to first, and the ones added or
+    // moved last are looked for most.
+    auto it = std::find(FControls.rbegin(), FControls.rend(), AChild);
+    return it == FControls.rend() ? -1 : static_cast<int>(FControls.rend() - it) - 1;
 }
 
 void TControl::InsertControl(int AIndex, TControl *AChild)
@@ -231,7 +243,8 @@ void TControl::RemoveControl(TControl *AChild)
         if (run)
             FreeRunIfEmpty(run);
     }
-    ApplyChildOrder(i);
+    // The siblings above keep their z-values: still rising, so still in order.
+    update();
 }
 
 void TControl::MoveControl(TControl *AChild, int ANewIndex)
@@ -248,7 +261,7 @@ void TControl::MoveControl(TControl *AChild, int ANewIndex)
         LeaveRun(AChild, true);
         AttachChildItem(ANewIndex);
     }
-    ApplyChildOrder(std::min(i, ANewIndex));
+    ApplyChildOrder(ANewIndex);
 }
 
 void TControl::AttachChildItem(int AIndex)
@@ -378,11 +391,23 @@ void TControl::TrimRuns()
 
 void TControl::ApplyChildOrder(int AFrom)
 {
-    // Only the children from the changed place on move; pages with
-    // thousands of children are built one insertion at a time.
-    for (size_t i = static_cast<size_t>(std::max(AFrom, 0)); i < FControls.size(); ++i)
-        if (FControls[i]->zValue() != static_cast<qreal>(i))
-            FControls[i]->setZValue(static_cast<qreal>(i));
+    // The children's z-values rise with their index; gaps are allowed, so a
+    // removal renumbers nobody. The child just placed (at AFrom) goes right above its
+    // lower neighbour, and the ones above it move up only as far as they
+    // must: a page read in order, or freed, renumbers none.
+    const size_t n = FControls.size();
+    size_t i = static_cast<size_t>(std::max(AFrom, 0));
+    if (i < n) {
+        qreal below = i > 0 ? FControls[i - 1]->zValue() : -1;
+        for (bool placed = true; i < n; ++i, placed = false) {
+            TControl *c = FControls[i];
+            if (!placed && c->zValue() > below)
+                break;
+            below += 1;
+            if (c->zValue() != below)
+                c->setZValue(below);
+        }
+    }
     update();
 }
 

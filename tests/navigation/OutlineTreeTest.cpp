@@ -55,11 +55,11 @@ const QByteArray Nested = R"(<controls>
   <control controlID="L0" controlTypeID="Label" x="10" y="10" w="100" h="20" zOrder="1"/>
 </controls>)";
 
-// Thirty labels L0 .. L29, z-order as numbered.
-QByteArray ManyLabels()
+// Labels L0 .. L29 (or ACount of them), z-order as numbered.
+QByteArray ManyLabels(int ACount = 30)
 {
     QByteArray xml = "<controls>";
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < ACount; ++i)
         xml += QStringLiteral(R"(<control controlID="L%1" controlTypeID="Label" x="10" y="%2" w="100" h="20" zOrder="%1"/>)")
                    .arg(i)
                    .arg(i * 25)
@@ -539,6 +539,56 @@ TEST_F(OutlineTreeTest, RowsSelectedOnTheCanvasScrollIntoView)
     Root()->SelOneItem(Com("L28"));
     EXPECT_FALSE(View->DelayScrollTimer()->isActive());
     EXPECT_EQ(bar->value(), at);
+}
+
+// A long page: the panel makes the rows it shows, and the others once they
+// come into view, are selected on the canvas or move in z-order.
+TEST_F(OutlineTreeTest, ALongPageMakesTheRowsInViewAndTheOthersWhenNeeded)
+{
+    Open(ManyLabels(400));
+    TOutlineTreeItem *root = View->RootItem();
+    ASSERT_EQ(root->Count(), 400);
+    const QList<TOutlineTreeItem *> &made = root->MadeChildNodes();
+    EXPECT_GT(root->MadeRowCount(), 0);
+    EXPECT_LT(root->MadeRowCount(), 40) << "a panel 400 pixels high shows some 17 rows";
+    // The top-most component's row is at the top of the panel; the bottom
+    // one is far out of view.
+    EXPECT_NE(made.constLast(), nullptr);
+    EXPECT_EQ(made.constFirst(), nullptr);
+    const auto inView = [this](TOutlineTreeItem *ARow) {
+        const QRectF port = View->ContentScollBox()->mapToScene(Port()->rect()).boundingRect();
+        return ARow && port.contains(ARow->AbsoluteRect());
+    };
+
+    // Selected on the canvas: the row is made, selected and scrolled to,
+    // and the rows around it that come into view are made with it.
+    Root()->SelOneItem(Com("L3"));
+    ASSERT_NE(made.at(3), nullptr);
+    EXPECT_EQ(OutlineSelected(), QStringList{QStringLiteral("L3")});
+    ASSERT_TRUE(View->DelayScrollTimer()->isActive());
+    View->DelayScrollTimer()->Fire();
+    EXPECT_TRUE(inView(made.at(3)));
+    ASSERT_TRUE(inView(made.at(4)));
+    ClickRow(made.at(4));
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("L4")});
+
+    // The wheel back to the top: the rows there are in view again.
+    QScrollBar *bar = View->ContentScollBox()->verticalScrollBar();
+    for (int i = 0; i < 400 && bar->value() > 0; ++i)
+        brim::test::UserWheel(Port(), QPoint(100, 100), QPoint(0, 120));
+    ASSERT_EQ(bar->value(), 0);
+    EXPECT_TRUE(inView(made.constLast()));
+
+    // A component moved to the top from far below: its row leads the list.
+    Root()->MoveComToZOrder(Com("L1"), 399);
+    Flush();
+    ASSERT_NE(made.constLast(), nullptr);
+    EXPECT_EQ(made.constLast()->ComData(), Com("L1"));
+    const QList<TOutlineTreeItem *> &all = root->ChildNodes();
+    ASSERT_EQ(all.size(), 400);
+    for (int i = 1; i < all.size(); ++i)
+        ASSERT_LT(all[i - 1]->ComData()->ZOrder(), all[i]->ComData()->ZOrder()) << i;
+    EXPECT_LT(made.constLast()->AbsoluteRect().top(), all.at(398)->AbsoluteRect().top());
 }
 
 TEST_F(OutlineTreeTest, TeamPageLockBlocksTheRows)

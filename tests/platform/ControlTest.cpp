@@ -450,6 +450,21 @@ INSTANTIATE_TEST_SUITE_P(
                        for (int i = 1; i < 40; i += 2)
                            delete k[size_t(i)];
                    }},
+        // Removals leave the z-values of the others as they were: places
+        // next to the gaps are taken by inserts and moves both ways.
+        TStackCase{"gaps_filled_by_inserts_and_moves",
+                   [](TControl *p, std::vector<TControl *> &k) {
+                       for (int i = 10; i < 140; i += 2)
+                           delete k[size_t(i)];
+                       for (int i = 0; i < 30; ++i)
+                           p->InsertControl((i * 13) % p->ControlsCount(),
+                                            new TProbe(QStringLiteral("g"), nullptr, nullptr, QRectF(i * 7, i * 3, 50, 40)));
+                       for (int i = 0; i < 30; ++i)
+                           p->MoveControl(p->Controls()[size_t((i * 31) % p->ControlsCount())], (i * 17) % p->ControlsCount());
+                       for (int i = 0; i < 8; ++i)
+                           delete p->Controls()[size_t(i * 5)];
+                       p->InsertControl(0, new TProbe(QStringLiteral("f"), nullptr, nullptr, QRectF(0, 0, 50, 40)));
+                   }},
         TStackCase{"moved_to_another_parent_with_many",
                    [](TControl *p, std::vector<TControl *> &k) {
                        auto *other = new TProbe(QStringLiteral("o"), nullptr, p, QRectF(0, 0, 500, 500));

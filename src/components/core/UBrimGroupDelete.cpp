@@ -227,7 +227,12 @@ void TBrimGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
         TBrimComponent *c = items[i];
         if (IsAddUndo)
             entries.append(DeleteUndoEntry(c));
-        FItems.removeOne(c);
+        // Last to first: the child is the list's last one unless freeing an
+        // earlier one took it out already.
+        if (!FItems.isEmpty() && FItems.constLast() == c)
+            FItems.removeLast();
+        else
+            FItems.removeOne(c);
         if (ADelayFreeCom) {
             DetachForDelayFree(c);
         } else {

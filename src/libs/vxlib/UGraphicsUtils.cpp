@@ -1,4 +1,5 @@
 #include "libs/vxlib/UGraphicsUtils.h"
+#include "libs/vxlib/UPaintItemTree.h"
 
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikFileReader.h"
@@ -406,7 +407,14 @@ void TryLoadBitmapFromRes(QImage *bitmap, const QString &resourceName)
 
 namespace {
 
-void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item);
+// The children one item paints with instead of all of its own.
+struct TChildrenOverride
+{
+    const QGraphicsItem *Parent = nullptr;
+    const QList<QGraphicsItem *> *Children = nullptr;
+};
+
+void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item, const TChildrenOverride &over);
 
 // Keeps save and restore paired when an item's painting raises.
 class TPaintStateKeeper
@@ -423,9 +431,9 @@ private:
 
 // Children are tested against their parent, so that a tree painted while an
 // ancestor is hidden keeps the children's own visibility.
-void PaintItemChildren(QPainter *painter, QGraphicsItem *item, bool behind)
+void PaintItemChildren(QPainter *painter, QGraphicsItem *item, const QList<QGraphicsItem *> &children, bool behind,
+                       const TChildrenOverride &over)
 {
-    const QList<QGraphicsItem *> children = item->childItems(); // in stacking order
     for (QGraphicsItem *child : children) {
         const bool isBehind = child->zValue() < 0 || (child->flags() & QGraphicsItem::ItemStacksBehindParent);
         if (isBehind != behind || !child->isVisibleTo(item))
@@ -435,21 +443,23 @@ void PaintItemChildren(QPainter *painter, QGraphicsItem *item, bool behind)
             painter->setClipPath(item->shape(), Qt::IntersectClip);
         painter->setTransform(child->itemTransform(item), true);
         painter->setOpacity(painter->opacity() * child->opacity());
-        PaintItemTreeAt(painter, child);
+        PaintItemTreeAt(painter, child, over);
     }
 }
 
-void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item)
+void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item, const TChildrenOverride &over)
 {
-    QStyleOptionGraphicsItem option;
-    option.exposedRect = item->boundingRect();
-    option.rect = option.exposedRect.toAlignedRect();
-    PaintItemChildren(painter, item, true);
+    // One copy of the child list (in stacking order) for both passes.
+    const QList<QGraphicsItem *> children = item == over.Parent ? *over.Children : item->childItems();
+    PaintItemChildren(painter, item, children, true, over);
     {
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = item->boundingRect();
+        option.rect = option.exposedRect.toAlignedRect();
         TPaintStateKeeper keep(painter);
         item->paint(painter, &option, nullptr);
     }
-    PaintItemChildren(painter, item, false);
+    PaintItemChildren(painter, item, children, false, over);
 }
 
 } // namespace
@@ -458,7 +468,15 @@ void PaintItemTree(QPainter *painter, QGraphicsItem *item, bool paintHidden)
 {
     if (!item || (!paintHidden && !item->isVisible()))
         return;
-    PaintItemTreeAt(painter, item);
+    PaintItemTreeAt(painter, item, {});
+}
+
+void PaintItemTree(QPainter *painter, QGraphicsItem *item, bool paintHidden, const QGraphicsItem *parent,
+                   const QList<QGraphicsItem *> &children)
+{
+    if (!item || (!paintHidden && !item->isVisible()))
+        return;
+    PaintItemTreeAt(painter, item, {parent, &children});
 }
 
 QImage SnapControls(const QList<QGraphicsItem *> &controls)

@@ -8,15 +8,19 @@
 #include "editor/UBrimShellFrame.h"
 #include "editor/UWorkerPictures.h"
 #include "libs/vxlib/UGraphicsUtils.h"
+#include "libs/vxlib/UPaintItemTree.h"
 #include "libs/vxlib/USysUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimSnapshotGuard.h"
+#include "platform/PlatformChildRun.h"
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
 #include <QGraphicsView>
 #include <QPainter>
 
@@ -105,6 +109,50 @@ void SnapPaint(QPainter &APainter, TControl *AControl, const QTransform &ATransf
     PaintItemTree(&APainter, AControl, true);
     APainter.setTransform(before);
 }
+
+// The root group's children for a picture of one of its top-level
+// components while all the others are hidden: the component (or the run that
+// holds it) among whatever else the group holds, in stacking order. Runs that
+// hold hidden components only are left out.
+class TSnapRootChildren
+{
+public:
+    TSnapRootChildren(TBrimRootGroup *ARoot, const QList<TBrimComponent *> &ATop)
+    {
+        const QSet<const QGraphicsItem *> top(ATop.cbegin(), ATop.cend());
+        const QList<QGraphicsItem *> all = ARoot->childItems();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QGraphicsItem *k = all.at(i);
+            FPlace.insert(k, i);
+            if (top.contains(k))
+                continue;
+            const QList<QGraphicsItem *> held = k->childItems();
+            const bool hiddenOnly = IsControlChildRun(k) &&
+                                    std::all_of(held.cbegin(), held.cend(),
+                                                [&](const QGraphicsItem *c) { return top.contains(c); });
+            if (!hiddenOnly)
+                FOthers.append(k);
+        }
+    }
+    QList<QGraphicsItem *> With(TBrimComponent *ACom) const
+    {
+        QGraphicsItem *holder = ACom->parentItem();
+        if (!FPlace.contains(holder))
+            holder = ACom;
+        QList<QGraphicsItem *> children = FOthers;
+        if (!children.contains(holder)) {
+            const qsizetype place = FPlace.value(holder, -1);
+            auto at = std::find_if(children.begin(), children.end(),
+                                   [&](QGraphicsItem *k) { return FPlace.value(k) > place; });
+            children.insert(at, holder);
+        }
+        return children;
+    }
+
+private:
+    QHash<const QGraphicsItem *, qsizetype> FPlace;
+    QList<QGraphicsItem *> FOthers;
+};
 
 float SnapSceneScale(TBrimPageWorker *AWorker)
 {
@@ -585,6 +633,7 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
         for (TBrimComponent *c : top)
             c->SetVisible(false);
         const QTransform t = QTransform::fromTranslate(page.left(), page.top()) * QTransform::fromScale(k, k);
+        const TSnapRootChildren rootChildren(root, top);
         for (TBrimComponent *c : top) {
             if (SnapIsInvisual(c) || SnapIsHotSpot(c))
                 continue;
@@ -595,7 +644,12 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
                 continue;
             c->SetVisible(true);
             content->SetClipChildren(!c->IsCommentCom());
-            SnapPaint(painter, content, t);
+            // The whole page area, where the root group's hidden children
+            // are not walked again for each component.
+            const QTransform before = painter.transform();
+            painter.setTransform(t);
+            PaintItemTree(&painter, content, true, root, rootChildren.With(c));
+            painter.setTransform(before);
             c->SetVisible(false);
         }
     }

@@ -741,11 +741,16 @@ void TBrimDocument::SavePage(TBrimAbstractPage *APage, bool IsAlwaySave)
     if (!rebuilt)
         for (const QString &key : APage->ImageList()->Keys())
             SaveImageEntityToZip(APage->ImageList()->GetItems(key));
-    // 3. the page entry
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    APage->SaveToStream(buffer);
-    StrategyWrite(APage->GetPath(), buffer.data());
+    // 3. the page entry; a page not loaded goes out as the bytes it was
+    // stored with, shared with the store rather than copied
+    if (!APage->IsLoaded() && FDocumentDataStore->IsExist(APage->GetPath())) {
+        StrategyWrite(APage->GetPath(), DataStoreRead(*FDocumentDataStore, APage->GetPath()));
+    } else {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        APage->SaveToStream(buffer);
+        StrategyWrite(APage->GetPath(), buffer.data());
+    }
     // 4. the loaded page refers to cache files again
     if (APage->IsLoaded())
         ResolvePageImagePaths(APage);

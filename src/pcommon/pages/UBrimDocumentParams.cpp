@@ -1,6 +1,11 @@
 #include "UBrimDocumentParams.h"
+#include "UProjectManagerFactory.h"
+
+#include "talvik/TalvikError.h"
 
 #include <QBuffer>
+
+#include <typeinfo>
 
 void TBrimPageParam::Assign(const TBrimPageParam *APageParam)
 {
@@ -115,6 +120,13 @@ QString TBrimEnterpriseParam::GetAuthorName(int AMemberID) const
 
 QByteArray DataStoreRead(IDocumentDataStore &store, const QString &path)
 {
+    // The in-memory store hands out its bytes as they are: shared, not copied.
+    if (typeid(store) == typeid(TProjectDefaultDocumentDataStore)) {
+        auto &own = static_cast<TProjectDefaultDocumentDataStore &>(store);
+        if (!own.IsExist(path))
+            throw EBrimError(QStringLiteral("ID not exist."));
+        return own.Bytes(path);
+    }
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     store.LoadResource(path, buffer);

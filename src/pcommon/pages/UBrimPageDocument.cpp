@@ -415,21 +415,19 @@ std::unique_ptr<QSet<QString>> TBrimAbstractPageDocument::GetAllComIds() const
 
 void TBrimAbstractPageDocument::ReplaceFromStream(QIODevice &AStream)
 {
-    // Parsed into a fresh document so that damaged data leaves the old one intact.
-    auto doc = std::make_unique<pugi::xml_document>();
-    LoadOrRaise(*doc, ReadAllFromStart(AStream));
-    if (!doc->document_element())
-        throw EConvertError(QStringLiteral("The page data has no root element."));
-    FXmlDocument = std::move(doc);
-    DropParked();
+    LoadFromBytes(ReadAllFromStart(AStream));
 }
 
 void TBrimAbstractPageDocument::LoadFromBytes(const QByteArray &bytes)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    LoadFromStream(buffer);
+    // Parsed into a fresh document so that damaged data leaves the old one
+    // intact; straight from the bytes, without a stream's copy of them.
+    auto doc = std::make_unique<pugi::xml_document>();
+    LoadOrRaise(*doc, bytes);
+    if (!doc->document_element())
+        throw EConvertError(QStringLiteral("The page data has no root element."));
+    FXmlDocument = std::move(doc);
+    DropParked();
 }
 
 QByteArray TBrimAbstractPageDocument::SaveToBytes() const
