@@ -170,15 +170,9 @@ void TFrm_Main::ConnectComActions()
         FLockComInCurrentPos = nullptr;
     });
     on("Act_UnlockAllComs", [this] {
-        TBrimGroup *root = FPageWorker->RootGroup();
-        if (!root)
-            return;
-        QList<TBrimComponent *> all;
-        root->GetAllChildComs(all);
-        for (TBrimComponent *c : all)
-            if (c->Locked())
-                if (TBrimGroup *parent = c->ParentGroup())
-                    parent->UnLockCom(c, true);
+        TBrimRootGroup *root = FPageWorker->RootGroup();
+        if (root && root->UnLockAllComs())
+            FPageWorker->MarkCurrentPageChanged();
     });
     on("Act_LockComSizeSwitch", [this, group] {
         if (group())

@@ -7,6 +7,7 @@
 #include "assets/designplugin/UDesignSystemPluginManager.h"
 
 #include "FormShellDialogs.h"
+#include "options/UAppRuntimeOptions.h"
 #include "FrameLibButtonBar.h"
 #include "UWorkArea.h"
 #include "components/basic/UBrimComExtsImage.h"
@@ -155,7 +156,10 @@ void TFrm_Main::OnPageWorkerContentChanged(TPageContentChangedType AType)
     if (display && w->CurrentPage() && display->GetCurrentOpenPage() != w->CurrentPage() &&
         w->Status() != WsClearingPage)
         display->OpenPage(w->CurrentPage());
-    if (w->CurrentPage() && w->Status() == WsNormal && !w->IsPreview())
+    // A frozen canvas (a preview, an export, an in-place editor) changes
+    // components for its own drawing: that is no edit of the page.
+    if (w->CurrentPage() && w->Status() == WsNormal && !w->IsPreview()
+        && !TAppRuntimeOptions::IsTrue(QStringLiteral("isFreezedWorker")))
         w->CurrentPage()->SetIsModified(true);
     PageWorkContainer()->ScrollArea()->Repaint();
 }

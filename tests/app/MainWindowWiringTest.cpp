@@ -27,6 +27,7 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
+#include "options/UAppRuntimeOptions.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -590,6 +591,67 @@ TEST_F(MainWindowCanvasTest, TheComponentAndPageMenusRunTheirFragmentAndFillComm
     ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
     ClickEntry(sub, Window->MenuEntry(QStringLiteral("Mu_AutoFIllClear")));
     EXPECT_TRUE(area->GetComponentPropValue(QStringLiteral("MultilineText")).toString().isEmpty());
+}
+
+TEST_F(MainWindowCanvasTest, UnlockAllFromThePageMenuIsOneUndoStepAndAChangeToSave)
+{
+    ShapeUnderButton();
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(View(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(Shape->Locked() && Button->Locked());
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PageWorker()->CurrentPage()->IsModified(); }, 10000));
+
+    const QPoint empty = View()->mapFromScene(root->LocalToAbsolute(QPointF(600, 400)));
+    QMenu *menu = RightClickCanvas(empty, "Pop_WorkPageContent");
+    ASSERT_NE(menu, nullptr);
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_UnlockAllComs")));
+    EXPECT_FALSE(Shape->Locked());
+    EXPECT_FALSE(Button->Locked());
+    EXPECT_TRUE(Window->PageWorker()->CurrentPage()->IsModified()) << "Ctrl+S would write nothing";
+    // One Ctrl+Z locks both again.
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Shape->Locked());
+    EXPECT_TRUE(Button->Locked());
+}
+
+TEST_F(MainWindowCanvasTest, EditsOnAFrozenCanvasDoNotMarkThePageChanged)
+{
+    ShapeUnderButton();
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    TBrimPage *page = Window->PageWorker()->CurrentPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 10000));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    ASSERT_EQ(Window->PageWorker()->RootGroup()->SelItems().size(), 1);
+    // What an export or an in-place editor sets while it runs.
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isFreezedWorker"), true);
+    QTest::keyClick(View(), Qt::Key_Right);
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isFreezedWorker"), false);
+    EXPECT_FALSE(page->IsModified());
+    QTest::keyClick(View(), Qt::Key_Right);
+    EXPECT_TRUE(page->IsModified());
+}
+
+TEST_F(MainWindowCanvasTest, DroppedComponentsTakeTheCatalogueSize)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Sizes.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}), nullptr);
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    const struct {
+        const char *type;
+        QSizeF size;
+    } cases[] = {{"Shape", {120, 100}}, {"Line", {120, 120}}, {"Arrow", {120, 120}}};
+    for (const auto &c : cases) {
+        const int before = int(root->Items().size());
+        const QPoint at = View()->mapFromScene(root->LocalToAbsolute(QPointF(100 + 150 * (&c - cases), 100)));
+        ASSERT_TRUE(DragFromDrawer(QLatin1String(c.type), at)) << c.type;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(root->Items().size()) == before + 1; }, 10000)) << c.type;
+        EXPECT_EQ(root->Items().last()->TypeID(), QLatin1String(c.type));
+        EXPECT_EQ(root->Items().last()->Size(), c.size) << c.type;
+    }
 }
 
 // ---------------------------------------------------------------- status bar, panels, idle pause

@@ -339,7 +339,7 @@ TEST_F(ScrollComsTest, PanelFrameHintsAndItsXml)
     Root->SelOneItem(panel);
     EXPECT_EQ(panel->CurrentHint(), "Double click here to edit");
     panel->SetIsEditing(true);
-    EXPECT_EQ(panel->CurrentHint(), MessageStrs[msgComInteractiveDragComForEdit]);
+    EXPECT_EQ(panel->CurrentHint(), "Drag and drop a component here.\r\nDouble click or press Esc to exit.");
     // While open the frame lies under the children.
     EXPECT_EQ(panel->Items().first(), panel->BorderLayer());
     panel->SetIsEditing(false);

@@ -72,19 +72,28 @@ TEST(ComDefaultData, IsDefaultComparesExactly)
 TEST(ComDefaultData, LoaderDialectAndFailures)
 {
     TBrimComDefaultDataMaps maps;
-    maps.LoadFromStream(R"([
-        {"ID": "ComBase", "color": "0xFFFFFFFF", "bad": "0xZZ", "f": 0.25, "b": false},
-        {"ID": "Early", "BaseID": "Later", "own": 1},
-        {"ID": "Later", "x": "y"},
-        {"ID": "Kid", "BaseID": "Later", "x": "z"}
-    ])");
+    // The resource's dialect: CRLF, a comma before a closing brace, a bare
+    // True, literals in any case, a name given twice (the last counts).
+    maps.LoadFromStream("[\r\n"
+                        R"(  {"ID": "ComBase", "color": "0xFFFFFFFF", "bad": "0xZZ", "f": 0.25, "b": false, "t": True,)"
+                        "\r\n  },\r\n"
+                        R"(  {"ID": "Early", "BaseID": "Later", "own": 1, "u": FALSE, "s": "a, } True",},)"
+                        "\r\n"
+                        R"(  {"ID": "Later", "x": "y", "x": "w"},)"
+                        "\r\n"
+                        R"(  {"ID": "Kid", "BaseID": "Later", "x": "z"})"
+                        "\r\n]");
+    EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("t"), "True");
+    EXPECT_EQ(maps.GetComDefaultData("Early")->GetDefault("u"), "False");
+    EXPECT_EQ(maps.GetComDefaultData("Early")->GetDefault("s"), "a, } True") << "strings are not touched";
+    EXPECT_EQ(maps.GetComDefaultData("Later")->GetDefault("x"), "w");
     EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("color"), "4294967295");
     EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("bad"), "0");
     EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("f"), "0.25");
     EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("b"), "False");
     // A base that comes later gives nothing; one that came before gives all,
     // its own base's values included.
-    EXPECT_EQ(maps.GetComDefaultData("Early")->Count(), 1);
+    EXPECT_EQ(maps.GetComDefaultData("Early")->Count(), 3);
     EXPECT_EQ(maps.GetComDefaultData("Kid")->GetDefault("x"), "z");
     EXPECT_EQ(maps.GetComDefaultData("Kid")->GetDefault("color"), "4294967295") << "through Later from ComBase";
 

@@ -108,6 +108,7 @@ void TBrimArrowBase::InitializeCom()
     FArrowPointShowModes = TBrimArrowPointShowModes{maStartArrow, maEndArrow};
     SetTextHAlign(HaCenter);
     FArrowOriginBmp = HeadPicture();
+    SetSizeFromModel(Width(), Height());
     const double w = std::max(1.0f, Width()), h = Height();
     FStartPoint = QPointF(0, 0);
     FEndPoint = QPointF(w, h);

@@ -109,7 +109,7 @@ void TBrimShapeBase::InitializeCom()
     SetTextHAlign(HaCenter);
     SetTextVAlign(VaMiddle);
     SetMultilineText(QString());
-    SetSize(120, 120);
+    SetSizeFromModel(120, 120);
     SetClipChildren(true);
     SetIsSnapAlignInnerRect(true);
     SetScrollBarsAllowed(true);

@@ -936,8 +936,7 @@ void TBrimPopupPanelContent::DrawCom(TCanvas &Canvas)
     const QColor c = QColor::fromRgba(GetColor());
     text.Color = c.alpha() > 0 && c.lightness() <= 128 ? 0xFFFFFFFF : 0xFF000000;
     if (IsEditing()) {
-        text.Text = MessageStrs[msgComInteractiveDragComForEdit] + QLatin1Char('\n')
-                    + QStringLiteral("Double click or press Esc to exit.");
+        text.Text = MessageStrs[msgComInteractiveDragComForEdit];
         Canvas.FillText(LocalRect(), text, AbsoluteOpacity());
         return;
     }

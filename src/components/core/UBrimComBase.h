@@ -197,6 +197,12 @@ public:
     TRectRatios &RectRatios() { return FRectRatiosInGroup; }
     // The model's size for the page's platform (0 where it gives none).
     QSize MeasuredSize() const { return QSize(FMeasuredW, FMeasuredH); }
+    // A new component's size: the catalogue's for the page platform, side by
+    // side, else the type's own.
+    void SetSizeFromModel(float ADefaultW, float ADefaultH)
+    {
+        SetSize(FMeasuredW > 0 ? FMeasuredW : ADefaultW, FMeasuredH > 0 ? FMeasuredH : ADefaultH);
+    }
     float BoundGap() const { return FBoundGap; }
 
     virtual QRectF GetValidBound() const;

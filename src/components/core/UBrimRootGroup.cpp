@@ -86,7 +86,7 @@ void TBrimRootGroup::DestroyDelayedFreeComs()
     FDelayFreeeQueue->PushDelayFreeQueue(batch);
 }
 
-void TBrimRootGroup::UnLockAllComs()
+bool TBrimRootGroup::UnLockAllComs()
 {
     IPageWorkerLayer *layer = PageLayer();
     TBrimGroup *active = layer ? layer->GetActiveGroup() : nullptr;
@@ -106,6 +106,7 @@ void TBrimRootGroup::UnLockAllComs()
     walk(this);
     if (!unlocked.isEmpty() && layer)
         layer->AddLockUndo(unlocked, LtUnLock);
+    return !unlocked.isEmpty();
 }
 
 void TBrimRootGroup::DrawCom(TCanvas &Canvas)

@@ -28,7 +28,8 @@ public:
     void DestroyDelayedFreeComs();
     int DelayedItemCount() const { return static_cast<int>(FDelayFreeItems.size()); }
     TBrimComponentDelayFreeQueue *DelayFreeQueue() const { return FDelayFreeeQueue; }
-    void UnLockAllComs();
+    // True when anything was unlocked (one undo step records all of them).
+    bool UnLockAllComs();
     QPointF CenterPoint() const { return QPointF(Width() / 2, Height() / 2); }
 
     // Loads a page's "controls" element (z-orders as stored, IDs from the

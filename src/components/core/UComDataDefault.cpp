@@ -8,6 +8,48 @@
 
 using json = nlohmann::ordered_json;
 
+namespace {
+
+// The resource's own liberties, made strict before parsing: a comma right
+// before a closing brace or bracket goes, and true/false/null in any letter
+// case become the JSON literals. Strings pass untouched.
+QByteArray StrictJson(const QByteArray &AText)
+{
+    QByteArray out;
+    out.reserve(AText.size());
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = AText[i];
+        if (c == '"') {
+            const qsizetype start = i++;
+            while (i < n && AText[i] != '"')
+                i += AText[i] == '\\' ? 2 : 1;
+            out.append(AText.mid(start, std::min(i, n - 1) - start + 1));
+            continue;
+        }
+        if (c == ',') {
+            qsizetype j = i + 1;
+            while (j < n && (AText[j] == ' ' || AText[j] == '\t' || AText[j] == '\r' || AText[j] == '\n'))
+                ++j;
+            if (j < n && (AText[j] == '}' || AText[j] == ']'))
+                continue;
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            qsizetype j = i;
+            while (j < n && ((AText[j] >= 'A' && AText[j] <= 'Z') || (AText[j] >= 'a' && AText[j] <= 'z')))
+                ++j;
+            const QByteArray word = AText.mid(i, j - i).toLower();
+            out.append(word == "true" || word == "false" || word == "null" ? word : AText.mid(i, j - i));
+            i = j - 1;
+            continue;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
 void TBrimComDefaultData::AssignValues(const TBrimComDefaultData &ASource)
 {
     for (auto it = ASource.FValues.cbegin(); it != ASource.FValues.cend(); ++it)
@@ -96,6 +138,7 @@ void TBrimComDefaultDataMaps::LoadFromStream(const QByteArray &AData)
     QByteArray data = AData;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
+    data = StrictJson(data);
     json parsed;
     try {
         parsed = json::parse(data.constData(), data.constData() + data.size());

@@ -435,7 +435,9 @@ void TProjectManager::DoOpenProject(QWidget *ATreeParent, QWidget *AMasterParent
         FDocument->ProjectParam()->Version = BrimIndexFormatVersion;
         CreateDisplays(treeParent, masterParent, true);
         ApplyReadOnlyState();
-        if (IsAddHistory && (FFileName.endsWith(QStringLiteral("bl")) || FFileName.endsWith(QStringLiteral("blt"))))
+        // Any letter case: the open accepted the name, so the Reopen list keeps it.
+        if (IsAddHistory && (FFileName.endsWith(QStringLiteral("bl"), Qt::CaseInsensitive)
+                             || FFileName.endsWith(QStringLiteral("blt"), Qt::CaseInsensitive)))
             THistoryProjectManager::Instance()->AddProject(FFileName);
         FDocument->RestartNotification();
         SetBackupEnable(true);
