@@ -41,6 +41,7 @@
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QClipboard>
@@ -49,7 +50,6 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -916,7 +916,7 @@ void TFrm_Main::SaveSelectionAsImage()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".png");
-    QSaveFile out(file);
+    TAtomicSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
         TAlert::Ok(MessageStrs[msgSaveFileFail] + QLatin1Char('\n') + QDir::toNativeSeparators(file)
                    + (out.errorString().isEmpty() ? QString() : QStringLiteral("\n") + out.errorString()));
