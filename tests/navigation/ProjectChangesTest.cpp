@@ -6,6 +6,7 @@
 #include "support/UserInput.h"
 
 #include "libs/vxcoms/VXControls.h"
+#include "navigation/FrameMasterDisplay.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/FrameTrashDisplay.h"
 #include "navigation/UBrimProjectTree.h"
@@ -41,7 +42,52 @@ struct TCommandCase
 {
     const char *Name;
     std::function<void(ProjectTreeTest &, TBrimProjectTree *)> Run;
+    // What the command needs first, saved before the command runs.
+    std::function<void(ProjectTreeTest &, TBrimProjectTree *)> Prepare = {};
 };
+
+// Page "B" in the bin, saved.
+void BinPageB(ProjectTreeTest &t, TBrimProjectTree *tree)
+{
+    t.Answer(BrimResultYes);
+    t.Select({"B"});
+    tree->DeleteItem();
+    ASSERT_TRUE(TrashNode(t.Manager->Document(), "B"));
+}
+
+// A master "Header", saved.
+void AddMasterHeader(ProjectTreeTest &t, TBrimProjectTree *)
+{
+    t.Manager->Document()->AddMaster(QStringLiteral("Header"));
+}
+
+// The bin panel on screen, listing the bin.
+TFrame_TrashDisplay *ShowBin(ProjectTreeTest &t, QWidget &AHost)
+{
+    AHost.resize(300, 700);
+    auto *trash = new TFrame_TrashDisplay(&AHost, t.Manager.get());
+    AHost.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&AHost));
+    trash->DisplayTrash();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 1; }, 30000));
+    return trash;
+}
+
+// The master panel listing the project's masters, the first one selected.
+TFrame_MasterDisplay *MasterPanel(ProjectTreeTest &t, QWidget &AHost)
+{
+    auto *panel = new TFrame_MasterDisplay(&AHost, t.Manager.get());
+    panel->RefreshMasters();
+    panel->Lst_Master->setCurrentRow(0);
+    panel->Lst_Master->item(0)->setSelected(true);
+    return panel;
+}
+
+TBrimMasterPage *FirstMaster(ProjectTreeTest &t)
+{
+    const auto masters = t.Manager->Document()->MasterModule()->AllNodeItems();
+    return masters.isEmpty() ? nullptr : static_cast<TBrimMasterPage *>(masters.first());
+}
 
 } // namespace
 
@@ -167,47 +213,69 @@ TEST_F(ProjectTreeTest, EveryTreeAndPanelCommandMarksTheProjectChangedAndIsSaved
              panel.Btn_ShowIndexTitle->click();
          }},
         {"restore from the bin",
-         [](ProjectTreeTest &t, TBrimProjectTree *tree) {
-             TBrimDocument *doc = t.Manager->Document();
-             t.Answer(BrimResultYes);
-             t.Select({"B"});
-             tree->DeleteItem();
-             ASSERT_TRUE(t.Manager->Save());
+         [](ProjectTreeTest &t, TBrimProjectTree *) {
              QWidget host;
-             host.resize(300, 700);
-             auto *trash = new TFrame_TrashDisplay(&host, t.Manager.get());
-             host.show();
-             ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-             trash->DisplayTrash();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 1; }, 30000));
+             TFrame_TrashDisplay *trash = ShowBin(t, host);
+             ASSERT_EQ(trash->Lst_Trash()->count(), 1);
              trash->Lst_Trash()->setCurrentRow(0);
              const QString folder = t.Item("F")->DataSource()->ID();
              trash->ChooseRestoreTarget = [folder] { return folder; };
              trash->MoveTo();
-             ASSERT_FALSE(TrashNode(doc, "B"));
-         }},
-        {"empty the bin",
-         [](ProjectTreeTest &t, TBrimProjectTree *tree) {
-             t.Answer(BrimResultYes);
-             t.Select({"B"});
-             tree->DeleteItem();
-             ASSERT_TRUE(t.Manager->Save());
+             ASSERT_FALSE(TrashNode(t.Manager->Document(), "B"));
+         },
+         BinPageB},
+        {"delete one page from the bin",
+         [](ProjectTreeTest &t, TBrimProjectTree *) {
              QWidget host;
-             host.resize(300, 700);
-             auto *trash = new TFrame_TrashDisplay(&host, t.Manager.get());
-             host.show();
-             ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-             trash->DisplayTrash();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 1; }, 30000));
+             TFrame_TrashDisplay *trash = ShowBin(t, host);
+             ASSERT_EQ(trash->Lst_Trash()->count(), 1);
+             trash->Lst_Trash()->setCurrentRow(0);
+             t.Answer(BrimResultYes);
+             trash->DeleteSelected(true);
+             ASSERT_FALSE(TrashNode(t.Manager->Document(), "B"));
+         },
+         BinPageB},
+        {"empty the bin",
+         [](ProjectTreeTest &t, TBrimProjectTree *) {
+             QWidget host;
+             TFrame_TrashDisplay *trash = ShowBin(t, host);
+             ASSERT_EQ(trash->Lst_Trash()->count(), 1);
              t.Answer(BrimResultYes);
              trash->DeleteAll();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 0; }, 30000));
              ASSERT_TRUE(t.Manager->Document()->TrashModule()->AllNodeItems().isEmpty());
-         }},
+         },
+         BinPageB},
+        {"rename a master",
+         [](ProjectTreeTest &t, TBrimProjectTree *) {
+             QWidget host;
+             TFrame_MasterDisplay *panel = MasterPanel(t, host);
+             TBrimMasterPage *master = FirstMaster(t);
+             ASSERT_TRUE(master);
+             panel->RenameMaster(master, QStringLiteral("Footer"));
+             ASSERT_EQ(master->Title(), QStringLiteral("Footer"));
+         },
+         AddMasterHeader},
+        {"delete a master",
+         [](ProjectTreeTest &t, TBrimProjectTree *) {
+             QWidget host;
+             TFrame_MasterDisplay *panel = MasterPanel(t, host);
+             TBrimMasterPage *master = FirstMaster(t);
+             ASSERT_TRUE(master);
+             panel->DeleteMaster(master);
+             ASSERT_FALSE(FirstMaster(t));
+         },
+         AddMasterHeader},
     };
     for (const TCommandCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
+        if (c.Prepare) {
+            c.Prepare(*this, Tree());
+            if (HasFatalFailure())
+                return;
+        }
         ASSERT_TRUE(Manager->Save());
         ASSERT_FALSE(Manager->CanSave());
         const QStringList before = StateLines(Manager->Document());
