@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 #include "app/UMainManager.h"
 #include "app/UMultiInstanceService.h"
+#include "app/UProjectDesktopAlert.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -362,7 +364,6 @@ TEST_F(ProjectLifeTest, FacadeCommandsWorkOnTheOpenProjectOnly)
     EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPageCount(), pages + 1);
 }
 
-} // namespace
 
 // A page moved with Ctrl+Down in the tree, or with the panel's arrows, is a
 // change: the tree shows "*", Save is offered, and Ctrl+S stores the order.
@@ -400,6 +401,21 @@ TEST_F(ProjectLifeTest, MovingAPageWithTheKeysOrTheArrowsIsSavedByCtrlS)
 // there is room again.
 TEST_F(ProjectLifeTest, CtrlSOnAFullDiskKeepsTheFileAndTheChange)
 {
+    // The program's own message box for a failed save (the fixture's alert is silent).
+    struct TDesktopAlertFactory : TProjectDefaultFactory
+    {
+        using TProjectDefaultFactory::TProjectDefaultFactory;
+        std::shared_ptr<IProjectAlert> CreateProjectAlert() override
+        {
+            return std::make_shared<TProjectDesktopManagerAlert>();
+        }
+    };
+    TProjectManagerFactory::ReleaseInstance();
+    TProjectManagerFactory::RegisterFactoryClass<TDesktopAlertFactory>();
+    const auto restore = qScopeGuard([] {
+        TProjectManagerFactory::ReleaseInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    });
     const QString file = OpenThreePages(QStringLiteral("Full.bl"));
     ASSERT_FALSE(file.isEmpty());
     const QByteArray saved = brim::test::ReadFile(file);
@@ -407,7 +423,11 @@ TEST_F(ProjectLifeTest, CtrlSOnAFullDiskKeepsTheFileAndTheChange)
     ClickTreeNode(doc->GetAllPages().last());
     QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(doc->GetAllPages().size(), 4);
-    SetFileWriteTestHooks({[file](const QString &ATarget) { return ATarget == file ? 8192 : -1; }, {}});
+    // Room for half the old file: the disk runs full below the size of a write buffer.
+    const qint64 room = saved.size() / 2;
+    const QString name = QFileInfo(file).fileName();
+    SetFileWriteTestHooks(
+        {[name, room](const QString &ATarget) { return QFileInfo(ATarget).fileName() == name ? room : -1; }, {}});
     QString shown;
     CaptureAlert(&shown);
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
@@ -481,3 +501,5 @@ TEST_F(ProjectLifeTest, CtrlSAfterTheFileWasDeletedProposesTheProjectsFolder)
     EXPECT_EQ(UI->ProposedNames.constFirst(), file);
     EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
 }
+
+} // namespace
