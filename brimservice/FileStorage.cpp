@@ -48,8 +48,10 @@ bool TFolderFileStorage::Put(const QString &AKey, const QByteArray &ABytes)
     const QString path = PathOf(AKey);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
+    // Unbuffered: a short write (full disk) shows in write()'s count and is
+    // never committed; through the buffer its failure would be lost.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(ABytes) != ABytes.size()) {
         file.cancelWriting();

@@ -159,11 +159,16 @@ struct TArgs
 
 bool WritePrivateFile(const QString &APath, const QByteArray &ABytes)
 {
+    // Unbuffered: a short write (full disk) shows in write()'s count and is
+    // never committed; through the buffer its failure would be lost.
     QSaveFile f(APath);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(ABytes);
+    if (f.write(ABytes) != ABytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
 }
 

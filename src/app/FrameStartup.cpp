@@ -1,4 +1,5 @@
 #include "FrameStartup.h"
+#include "talvik/TalvikSaveFile.h"
 #include "team/FormTeamProjectList.h"
 #include "team/UEnterpriseFileManager.h"
 #include "resources/UUiPictures.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -125,7 +125,7 @@ bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePict
         thumb = thumb.copy(0, 0, size.width(), size.height());
     if (!QDir().mkpath(GetRecentThumbDir()))
         return false;
-    QSaveFile file(RecentProjectThumbFile(AProjectFile));
+    TAtomicSaveFile file(RecentProjectThumbFile(AProjectFile));
     if (!file.open(QIODevice::WriteOnly) || !thumb.save(&file, "PNG"))
         return false;
     return file.commit();

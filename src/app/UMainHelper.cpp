@@ -42,6 +42,7 @@
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QClipboard>
@@ -50,7 +51,6 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -920,7 +920,7 @@ void TFrm_Main::SaveSelectionAsImage()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".png");
-    QSaveFile out(file);
+    TAtomicSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
         TAlert::Ok(MessageStrs[msgSaveFileFail] + QLatin1Char('\n') + QDir::toNativeSeparators(file)
                    + (out.errorString().isEmpty() ? QString() : QStringLiteral("\n") + out.errorString()));

@@ -10,10 +10,10 @@
 #include "interactions/UBrimAniClock.h"
 #include "interactions/runtime/UBrimInteractiveWorker.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -163,7 +163,7 @@ int BrimToolPlay(const QStringList &AArgs, QTextStream &out, QTextStream &err)
             const QImage image =
                 worker->CreateScreenShotByScale(static_cast<float>(zoom), nullptr, false, false, false, true, true, true);
             const QString target = QDir(outDir).filePath(QStringLiteral("frame-%1ms.png").arg(t));
-            QSaveFile saved(target);
+            TAtomicSaveFile saved(target);
             if (image.isNull() || !saved.open(QIODevice::WriteOnly) || !image.save(&saved, "PNG") || !saved.commit()) {
                 err << "brimtool: cannot write " << target << '\n';
                 return 1;

@@ -17,12 +17,12 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UBrimProjectFile.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <vector>
@@ -513,7 +513,7 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
             err << "brimtool: page " << pageNo << " could not be drawn\n";
             return 1;
         }
-        QSaveFile saved(target);
+        TAtomicSaveFile saved(target);
         if (!saved.open(QIODevice::WriteOnly) || !image.save(&saved, "PNG") || !saved.commit()) {
             err << "brimtool: cannot write " << target << '\n';
             return 1;

@@ -10,6 +10,7 @@
 #include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <pugixml.hpp>
 
@@ -117,7 +117,7 @@ void TZIPManager::MakePatchFile(const QByteArray &AFile, const QStringList &ANam
         QByteArray bytes = patch.Close();
         if (bytes.isEmpty()) // an archive without entries
             bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-        QSaveFile file(ATarget);
+        TAtomicSaveFile file(ATarget);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw EInOutError(file.errorString());
     } catch (const std::exception &e) {

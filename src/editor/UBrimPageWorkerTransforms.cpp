@@ -13,6 +13,7 @@
 #include "pcommon/pages/UProjectMessages.h"
 #include "resources/UAppFileAccess.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -78,7 +79,7 @@ QString SavePicture(const QImage &AImage)
     if (AImage.isNull())
         return QString();
     const QString file = NewTempPicturePath(QStringLiteral(".png"));
-    if (!AImage.save(file, "PNG"))
+    if (!SaveImageAtomic(AImage, file, "PNG"))
         throw EInOutError(QStringLiteral("Cannot write ") + file);
     return file;
 }

@@ -16,6 +16,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QSaveFile>
 
 #include <cmath>
 #include <sstream>
@@ -64,7 +64,7 @@ bool IsPlainFileName(const QString &AName)
 
 void WriteFileWhole(const QString &AFileName, const QByteArray &ABytes)
 {
-    QSaveFile file(AFileName);
+    TAtomicSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit())
         throw EInOutError(QStringLiteral("Cannot write ") + AFileName + QStringLiteral(": ") + file.errorString());
 }

@@ -2,12 +2,12 @@
 
 #include "flowchart/UPageFlowChartContent.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <cmath>
 #include <memory>
@@ -79,7 +79,7 @@ void FlowExportFinish(const std::shared_ptr<TFlowExportRun> &ARun, TFlowExportRe
 
 bool FlowExportWrite(const QImage &AImage, const QString &AFile)
 {
-    QSaveFile out(AFile);
+    TAtomicSaveFile out(AFile);
     const QByteArray format = QFileInfo(AFile).suffix().toLower().toLatin1();
     if (!out.open(QIODevice::WriteOnly) || !AImage.save(&out, format.isEmpty() ? "PNG" : format.constData()))
         return false;

@@ -5,6 +5,7 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <stdexcept>
@@ -62,7 +62,7 @@ bool TFlowChartImageItem::PutBitmap(const QImage &ABitmap) const
     const QString file = ImageFileName();
     if (file.isEmpty() || ABitmap.isNull() || !QDir().mkpath(FCache->Folder()))
         return false;
-    QSaveFile out(file);
+    TAtomicSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || !ABitmap.save(&out, "PNG"))
         return false;
     return out.commit();
@@ -223,7 +223,7 @@ bool TFlowChartImageCache::Save()
         }
         if (!QDir().mkpath(FFolder))
             return false;
-        QSaveFile out(IndexFileName());
+        TAtomicSaveFile out(IndexFileName());
         if (!out.open(QIODevice::WriteOnly))
             return false;
         const QByteArray data = SaveXmlDocument(doc);

@@ -7,6 +7,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
@@ -1434,7 +1434,7 @@ void TDiagramWorker::ExportImage(const QString &AFileName)
 {
     const QImage image = RenderImage();
     // Written beside the target and moved over it, so a failed export leaves no half file.
-    QSaveFile file(AFileName);
+    TAtomicSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         throw ETalvikError(MessageStrs[msgFlowChartExportFailureByBeingUseed]);
 }

@@ -404,7 +404,12 @@ void TFrame_MasterDisplay::RenameMaster(TBrimMasterPage *AMaster, const QString 
     // An invalid name is dropped without a word, as the tree does.
     if (name.isEmpty() || !IsValidFileName(name))
         return;
+    const QString before = AMaster->Title();
     AMaster->SetTitle(name);
+    // A master's change is the project's: the window shows it and saves it.
+    if (AMaster->Title() != before)
+        if (TBrimDocument *doc = DocumentOf(FProjectManager))
+            doc->SetIsModified(true);
     for (int i = 0; i < Lst_Master->count(); ++i)
         if (TItemRender *r = ItemRender(i); r && r->MasterPage() == AMaster)
             r->SetMasterPage(AMaster);
@@ -428,6 +433,7 @@ void TFrame_MasterDisplay::DeleteMaster(TBrimMasterPage *AMaster)
         if (FMasterZoomer)
             FMasterZoomer->hide();
         doc->MasterModule()->RemoveNode(AMaster, true);
+        doc->SetIsModified(true);
         RefreshMasters();
         return;
     }

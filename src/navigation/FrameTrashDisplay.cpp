@@ -411,9 +411,13 @@ void TFrame_TrashDisplay::DeleteSelected(bool AAsk)
         FZoomer->hide();
     // A page that left the bin another way (dragged back) only loses its row.
     if (page) {
-        TNotifySuspension suspended(FProjectManager->Document());
-        if (TBrimAbstractNode *parent = page->ParentNode())
-            parent->RemoveNode(page, true);
+        {
+            TNotifySuspension suspended(FProjectManager->Document());
+            if (TBrimAbstractNode *parent = page->ParentNode())
+                parent->RemoveNode(page, true);
+        }
+        // Gone for good is a change of the project the window shows and saves.
+        FProjectManager->Document()->SetIsModified(true);
     }
     for (int i = FList->count() - 1; i >= 0; --i)
         if (FList->item(i)->data(PageRole).toString() == id)
@@ -431,8 +435,12 @@ void TFrame_TrashDisplay::DeleteAll()
     if (FZoomer)
         FZoomer->hide();
     FList->clear();
-    TNotifySuspension suspended(doc);
-    doc->TrashModule()->RemoveAllNode(true);
+    {
+        TNotifySuspension suspended(doc);
+        doc->TrashModule()->RemoveAllNode(true);
+    }
+    // Gone for good is a change of the project the window shows and saves.
+    doc->SetIsModified(true);
     SetFolded(true);
 }
 

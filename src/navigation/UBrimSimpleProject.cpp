@@ -7,6 +7,8 @@
 #include "pcommon/pages/UProjectMessages.h"
 #include "talvik/TalvikError.h"
 
+#include <QHash>
+
 namespace {
 IPageEditorHost *GPageEditorHost = nullptr;
 }
@@ -280,6 +282,9 @@ void TBrimSimpleProjectTree::UpdatePageItemIndex()
     TBrimDocument *doc = Document();
     if (!doc)
         return;
+    // The parents whose children changed order: the order is the user's
+    // change and is saved, so they are marked modified once notifications run.
+    QList<TBrimAbstractNode *> reordered;
     doc->SuspendNotification();
     try {
         std::function<void(TBrimTreeViewItem *)> walk = [&](TBrimTreeViewItem *item) {
@@ -291,14 +296,24 @@ void TBrimSimpleProjectTree::UpdatePageItemIndex()
             const QList<TBrimAbstractNode *> &have = node->AllNodeItems();
             // Compared by hand: comparing two empty lists hands a null buffer to memcmp.
             if (wanted.size() != have.size() || !std::equal(wanted.cbegin(), wanted.cend(), have.cbegin())) {
+                reordered << node;
+                // A page only moved keeps its entry in the file as it is.
+                QHash<TBrimAbstractNode *, bool> flags;
                 const QList<TBrimAbstractNode *> old = node->AllNodeItems();
-                for (TBrimAbstractNode *n : old)
+                for (TBrimAbstractNode *n : old) {
+                    flags.insert(n, n->IsModified());
                     node->RemoveNode(n, false);
+                }
                 for (TBrimAbstractNode *n : std::as_const(wanted)) {
+                    if (!flags.contains(n))
+                        flags.insert(n, n->IsModified());
                     if (n->ParentNode() && n->ParentNode() != node)
                         n->ParentNode()->RemoveNode(n, false);
                     node->AddNode(n, false, false);
                 }
+                for (auto it = flags.cbegin(); it != flags.cend(); ++it)
+                    if (!it.value() && it.key()->ParentNode() == node)
+                        it.key()->SetIsModified(false);
             }
             for (TBrimTreeViewItem *c : item->Items()) {
                 c->DataSource()->SetTitleIndex();
@@ -312,6 +327,12 @@ void TBrimSimpleProjectTree::UpdatePageItemIndex()
         throw;
     }
     doc->RestartNotification();
+    for (TBrimAbstractNode *node : std::as_const(reordered)) {
+        // A page's own content is unchanged: its tree carries the mark.
+        TBrimAbstractNode *marked = node->IsPageOrMaster() ? node->RootNode() : node;
+        if (marked)
+            marked->SetIsModified(true);
+    }
 }
 
 void TBrimSimpleProjectTree::UpdatePageIndexTile()

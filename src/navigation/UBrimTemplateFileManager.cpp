@@ -4,12 +4,12 @@
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <pugixml.hpp>
 #include <sstream>
@@ -184,7 +184,7 @@ bool TTemplateFileManager::SaveIndex()
     std::ostringstream text;
     doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
     QDir().mkpath(GetTemplatesDir());
-    QSaveFile out(GetIndexFileName());
+    TAtomicSaveFile out(GetIndexFileName());
     const std::string bytes = text.str();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
         || !out.commit()) {

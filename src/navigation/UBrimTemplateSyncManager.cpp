@@ -8,6 +8,7 @@
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikDownloader.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 #include <QVersionNumber>
 #include <pugixml.hpp>
@@ -347,7 +347,7 @@ void TTemplateSyncManager::DoDownloadURL(QObject *AOwner, const QString &AURL, c
             if (fits) {
                 // A template's first picture or file also makes its folder.
                 QDir().mkpath(QFileInfo(ASavePath).absolutePath());
-                QSaveFile file(ASavePath);
+                TAtomicSaveFile file(ASavePath);
                 saved = file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size() && file.commit();
             }
             if (!saved) {

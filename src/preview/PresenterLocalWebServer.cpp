@@ -7,11 +7,11 @@
 #include "preview/ViewLocalWebServer.h"
 #include "resources/UGlobalTypes.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 QString LwsPresenterText(TBrimMessageID AID, const char *AEnglish)
@@ -107,7 +107,7 @@ bool TLocalWebServerPresenter::PreparePreviewFile()
             Log()->Error(QStringLiteral("Mobile preview: ") + QString::fromUtf8(e.what()));
             ok = false;
         }
-        QSaveFile target(FPreviewFilename);
+        TAtomicSaveFile target(FPreviewFilename);
         ok = ok && QDir().mkpath(QFileInfo(FPreviewFilename).absolutePath()) && target.open(QIODevice::WriteOnly) &&
              target.write(bytes) == bytes.size() && target.commit();
         if (!ok)

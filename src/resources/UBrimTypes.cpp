@@ -1,12 +1,12 @@
 #include "resources/UBrimTypes.h"
 
 #include "resources/UAppUtils.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMetaEnum>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +133,7 @@ QString GetDemoProjectFile()
         return file;
     current.close();
     QDir().mkpath(GetDemoDir());
-    QSaveFile out(file);
+    TAtomicSaveFile out(file);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
         out.commit();
     return file;

@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -22,6 +22,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // ====================================================================== errors
 
@@ -160,28 +165,203 @@ void ForceFileDirectory(const QString &fileName)
         ForceDirectories(folder);
 }
 
-bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error)
+namespace {
+
+// The writer's own mark on its temporary files: NAME + this + 6 letters or digits.
+constexpr QLatin1StringView kWriteTempMark(".brimsave-");
+constexpr int kWriteTempRandomLength = 6;
+
+QMutex &WriteHooksLock()
 {
-    QSaveFile out(fileName);
-    // Unbuffered: a short write (disk full, size limit) shows in write()'s
-    // count; through the buffer it would be lost and the cut file committed.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = out.errorString();
+    static QMutex lock;
+    return lock;
+}
+
+TFileWriteTestHooks &WriteHooks()
+{
+    static TFileWriteTestHooks hooks;
+    return hooks;
+}
+
+TFileWriteTestHooks CurrentWriteHooks()
+{
+    QMutexLocker lock(&WriteHooksLock());
+    return WriteHooks();
+}
+
+bool IsWriteTempSuffix(QStringView ASuffix)
+{
+    if (ASuffix.size() != kWriteTempRandomLength)
+        return false;
+    for (QChar c : ASuffix)
+        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter())))
+            return false;
+    return true;
+}
+
+// The file a write goes to: a link is written through to what it names.
+QString WriteTarget(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+// The temporary file of one write: closed, and removed unless it became the target.
+struct TWriteTemp
+{
+    int Fd = -1;
+    QByteArray Name; // empty while the file has no name
+    ~TWriteTemp()
+    {
+        if (!Name.isEmpty())
+            ::unlink(Name.constData());
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    bool Link(const QByteArray &ATarget)
+    {
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(Fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = ATarget + QFile::encodeName(kWriteTempMark + RandomString(kWriteTempRandomLength));
+            int rc = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+            if (rc != 0 && errno == ENOENT) // no /proc: linked directly where that is allowed
+                rc = ::linkat(Fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
+            if (rc == 0) {
+                Name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
         return false;
     }
-    if (out.write(bytes) != bytes.size()) {
-        if (error)
-            *error = out.errorString();
-        out.cancelWriting();
+    bool Create(const QByteArray &ATarget, mode_t AMode)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = ATarget + QFile::encodeName(kWriteTempMark + RandomString(kWriteTempRandomLength));
+            Fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, AMode);
+            if (Fd >= 0) {
+                Name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
         return false;
     }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
+};
+
+} // namespace
+
+void SetFileWriteTestHooks(TFileWriteTestHooks AHooks)
+{
+    QMutexLocker lock(&WriteHooksLock());
+    WriteHooks() = std::move(AHooks);
+}
+
+bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, TFileWriteError &error,
+                     const std::function<void(qint64 AWritten)> &AProgress)
+{
+    error = {};
+    auto fail = [&error](int ACode) {
+        error.Code = ACode;
+        error.Text = QString::fromLocal8Bit(std::strerror(ACode));
         return false;
+    };
+    const TFileWriteTestHooks hooks = CurrentWriteHooks();
+    const QString target = WriteTarget(fileName);
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    struct stat old{};
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(EISDIR);
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+
+    TWriteTemp temp;
+    // Without a name until it is complete, where the file system allows:
+    // a killed writer then leaves nothing behind.
+    temp.Fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (temp.Fd < 0 && !temp.Create(targetName, mode))
+        return fail(errno);
+    // Held until the rename: RemoveWriteLeftovers leaves a running write alone.
+    ::flock(temp.Fd, LOCK_EX);
+    if (exists)
+        ::fchmod(temp.Fd, mode);
+
+    // Unbuffered and counted: a short write (full disk, size limit) is seen
+    // here and never committed.
+    const qint64 free = hooks.FreeBytes ? hooks.FreeBytes(target) : -1;
+    constexpr qint64 chunk = 1 << 20;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        qint64 want = std::min(chunk, qint64(bytes.size()) - written);
+        if (free >= 0) {
+            if (written >= free)
+                return fail(ENOSPC);
+            want = std::min(want, free - written);
+        }
+        const ssize_t n = ::write(temp.Fd, bytes.constData() + written, size_t(want));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (n == 0)
+            return fail(ENOSPC);
+        written += n;
+        if (AProgress)
+            AProgress(written);
+    }
+    // On the disk before it takes the old file's place: some file systems
+    // report a full disk only here.
+    if (::fsync(temp.Fd) != 0)
+        return fail(errno);
+    if (temp.Name.isEmpty() && !temp.Link(targetName))
+        return fail(errno);
+    if (hooks.BeforeRename)
+        hooks.BeforeRename(QFile::decodeName(temp.Name));
+    if (::rename(temp.Name.constData(), targetName.constData()) != 0)
+        return fail(errno);
+    temp.Name.clear();
+    // The rename itself is kept too.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
+}
+
+bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    TFileWriteError failure;
+    if (WriteFileAtomic(fileName, bytes, failure))
+        return true;
+    if (error)
+        *error = failure.Text;
+    return false;
+}
+
+int RemoveWriteLeftovers(const QString &fileName)
+{
+    const QFileInfo target(WriteTarget(fileName));
+    const QString prefix = target.fileName() + kWriteTempMark;
+    int removed = 0;
+    const QStringList names = QDir(target.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || !IsWriteTempSuffix(QStringView(name).mid(prefix.size())))
+            continue;
+        const QByteArray path = QFile::encodeName(target.absolutePath() + QLatin1Char('/') + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // A writer that still runs holds its lock; a killed one holds none.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 void CopyFile(const QString &source, const QString &dest)
@@ -191,22 +371,15 @@ void CopyFile(const QString &source, const QString &dest)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         RaiseIo(QStringLiteral("Cannot read ") + source, in.errorString());
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        RaiseIo(QStringLiteral("Cannot read ") + source, in.errorString());
     ForceFileDirectory(dest);
     // Written beside the destination and renamed over it: a failed copy
     // leaves the old destination in place instead of nothing.
-    QSaveFile out(dest);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        RaiseIo(QStringLiteral("Cannot write ") + dest, out.errorString());
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            RaiseIo(QStringLiteral("Cannot write ") + dest, out.errorString());
-    }
-    if (in.error() != QFileDevice::NoError)
-        RaiseIo(QStringLiteral("Cannot read ") + source, in.errorString());
-    if (!out.commit())
-        RaiseIo(QStringLiteral("Cannot write ") + dest, out.errorString());
+    TFileWriteError error;
+    if (!WriteFileAtomic(dest, bytes, error))
+        RaiseIo(QStringLiteral("Cannot write ") + dest, error.Text);
     // The copy is never read-only, whatever the source was.
     QFile::setPermissions(dest, in.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -65,9 +65,42 @@ QString ExpandPath(const QString &path);
 // are equal. Raises EInOutError with the system's message.
 void CopyFile(const QString &source, const QString &dest);
 void CopyDirectory(const QString &sourceDir, const QString &destDir);
-// Writes bytes to a file atomically (temporary file renamed into place): a
-// crash or a full disk never leaves a half-written or empty file.
+// Why a file could not be written: the system's error number (ENOSPC,
+// EACCES, ...; 0 when there is none) and the system's text.
+struct TFileWriteError
+{
+    int Code = 0;
+    QString Text;
+};
+// Writes bytes to a file atomically, the one routine every writer of the
+// program uses: the bytes go unbuffered into a temporary file beside the
+// target, which is synced to the disk and renamed over the target only when
+// every byte is there and no step failed. A crash, a kill or a full disk
+// never leaves a half-written or empty file; a failure leaves the old file
+// as it was and no temporary behind. A link is written through to its
+// target; an existing target's permissions are kept.
 bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
+// The same, with the system's error of a failure; AProgress is called after
+// each chunk with the bytes written so far and may raise (the write is then
+// abandoned as a failed one and the exception passed on).
+bool WriteFileAtomic(const QString &fileName, const QByteArray &bytes, TFileWriteError &error,
+                     const std::function<void(qint64 AWritten)> &AProgress = {});
+// Removes what WriteFileAtomic left beside fileName when the process writing
+// it was killed between naming its temporary file and the rename: files named
+// after fileName with the writer's own suffix that no running writer holds.
+// Answers how many were removed.
+int RemoveWriteLeftovers(const QString &fileName);
+
+// Tests only. FreeBytes answers, for a target, how many bytes the disk still
+// takes (negative: no limit), so that a write beyond fails as on a full disk
+// (ENOSPC); BeforeRename is called with the temporary file's name just before
+// it is renamed over the target. Empty hooks restore normal writing.
+struct TFileWriteTestHooks
+{
+    std::function<qint64(const QString &AFileName)> FreeBytes;
+    std::function<void(const QString &ATempName)> BeforeRename;
+};
+void SetFileWriteTestHooks(TFileWriteTestHooks AHooks);
 // Nothing when the file does not exist. With raiseError a failure raises
 // EInOutError, otherwise it is swallowed.
 void DeleteFile(const QString &fileName, bool raiseError = false);

@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 #include "app/UMainManager.h"
 #include "app/UMultiInstanceService.h"
+#include "app/UProjectDesktopAlert.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -20,31 +21,49 @@
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "properties/UBrimPropConsts.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
+#include "talvik/TalvikSystemUtils.h"
+#include "navigation/FrameProjectPanel.h"
 #include "vx/VxTestUtil.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPushButton>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The save question answered as the test says; -1 raises instead.
-class TScriptedProjectUI : public TProjectSilentUserInterface
+// The save question answered as the test says; -1 raises instead. The
+// question about a file changed on disk is the program's own dialog.
+class TScriptedProjectUI : public brim::test::TSaveAsProjectUI
 {
 public:
     int Answer = BrimResultNo;
     int Asked = 0;
+    QStringList ProposedNames;
     int YesNoCancel(const QString &, const QString &) override
     {
         ++Asked;
         if (Answer < 0)
             throw std::runtime_error("question failed");
         return Answer;
+    }
+    QString AskSaveFileName(const QList<TFileDialogFilter> &AFilters, const QString &AExt,
+                            const QString &AProposed) override
+    {
+        ProposedNames << AProposed;
+        return TSaveAsProjectUI::AskSaveFileName(AFilters, AExt, AProposed);
+    }
+    TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) override
+    {
+        return TProjectDesktopUserInterface().AskFileChangedOnDisk(AText);
     }
 };
 
@@ -73,6 +92,66 @@ protected:
             *AText = texts.join(QLatin1Char('\n'));
             QTest::keyClick(w, Qt::Key_Return);
         });
+    }
+
+    TBrimProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display())
+                                        : nullptr;
+    }
+    // A click on the page's row of the tree, as the user does.
+    void ClickTreeNode(TBrimAbstractNode *ANode)
+    {
+        TBrimTreeViewItem *item = Tree()->FindTreeViewItem(ANode);
+        ASSERT_NE(item, nullptr);
+        const QRect r = Tree()->ItemRect(item);
+        ASSERT_TRUE(r.isValid());
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Ctrl+S where the focus is, once Save is offered; true when the project
+    // is then saved.
+    bool SaveWithCtrlS()
+    {
+        if (!PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier))
+            return false;
+        return QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 10000);
+    }
+    // The titles of the pages stored in a project file, in tree order.
+    static QStringList StoredPages(const QString &AFile)
+    {
+        QBuffer bytes;
+        bytes.setData(brim::test::ReadFile(AFile));
+        bytes.open(QIODevice::ReadOnly);
+        TBrimDocument doc;
+        doc.Open(bytes, omRead, QFileInfo(AFile).completeBaseName());
+        QStringList titles;
+        for (TBrimPage *page : doc.GetAllPages())
+            titles << page->Title();
+        return titles;
+    }
+    QStringList Pages() const
+    {
+        QStringList titles;
+        for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages())
+            titles << page->Title();
+        return titles;
+    }
+    // A project of three pages, saved: Home, then two made with Ctrl+Enter.
+    QString OpenThreePages(const QString &AName)
+    {
+        const QString file = NewProject(AName);
+        if (file.isEmpty() || !Window->OpenProjectFromFile(file, true))
+            return {};
+        TBrimDocument *doc = Window->ProjectManager()->Document();
+        for (int i = 0; i < 2; ++i) {
+            ClickTreeNode(doc->GetAllPages().last());
+            QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
+        }
+        for (int i = 0; i < doc->GetAllPages().size(); ++i)
+            doc->GetAllPages().at(i)->SetTitle(QStringLiteral("P%1").arg(i + 1));
+        if (!SaveWithCtrlS())
+            return {};
+        return file;
     }
 
     std::shared_ptr<TScriptedProjectUI> UI;
@@ -283,6 +362,144 @@ TEST_F(ProjectLifeTest, FacadeCommandsWorkOnTheOpenProjectOnly)
     const int pages = Window->ProjectManager()->Document()->GetAllPageCount();
     Main()->ProjectAction()->NewPage();
     EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPageCount(), pages + 1);
+}
+
+
+// A page moved with Ctrl+Down in the tree, or with the panel's arrows, is a
+// change: the tree shows "*", Save is offered, and Ctrl+S stores the order.
+TEST_F(ProjectLifeTest, MovingAPageWithTheKeysOrTheArrowsIsSavedByCtrlS)
+{
+    const QString file = OpenThreePages(QStringLiteral("Order.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(StoredPages(file), (QStringList{"P1", "P2", "P3"}));
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    QAction *save = Window->Action(QStringLiteral("Act_ProjectSave"));
+    ASSERT_TRUE(QTest::qWaitFor([save] { return !save->isEnabled(); }, 10000));
+
+    ClickTreeNode(doc->GetAllPages().first());
+    QTest::keyClick(Tree(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Pages(), (QStringList{"P2", "P1", "P3"}));
+    EXPECT_TRUE(Window->ProjectManager()->CanSave());
+    EXPECT_TRUE(Tree()->RootItem()->IsModified()) << "the tree shows the project changed";
+    EXPECT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 10000));
+    ASSERT_TRUE(SaveWithCtrlS());
+    EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
+
+    // The panel's up arrow, clicked.
+    ClickTreeNode(doc->GetAllPages().last());
+    QWidget *up = Window->MainProjectPanel()->Btn_ProjectMoveUp;
+    ASSERT_TRUE(QTest::qWaitFor([up] { return up->isEnabled(); }, 10000));
+    ASSERT_TRUE(brim::test::UserClick(up));
+    EXPECT_EQ(Pages(), (QStringList{"P2", "P3", "P1"}));
+    EXPECT_TRUE(Window->ProjectManager()->CanSave());
+    ASSERT_TRUE(SaveWithCtrlS());
+    EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P3", "P1"}));
+}
+
+// Ctrl+S on a full disk: the message says so, the file is the last good one,
+// the project stays changed (Save offered, "*"), and Ctrl+S saves it once
+// there is room again.
+TEST_F(ProjectLifeTest, CtrlSOnAFullDiskKeepsTheFileAndTheChange)
+{
+    // The program's own message box for a failed save (the fixture's alert is silent).
+    struct TDesktopAlertFactory : TProjectDefaultFactory
+    {
+        using TProjectDefaultFactory::TProjectDefaultFactory;
+        std::shared_ptr<IProjectAlert> CreateProjectAlert() override
+        {
+            return std::make_shared<TProjectDesktopManagerAlert>();
+        }
+    };
+    TProjectManagerFactory::ReleaseInstance();
+    TProjectManagerFactory::RegisterFactoryClass<TDesktopAlertFactory>();
+    const auto restore = qScopeGuard([] {
+        TProjectManagerFactory::ReleaseInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    });
+    const QString file = OpenThreePages(QStringLiteral("Full.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray saved = brim::test::ReadFile(file);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    ClickTreeNode(doc->GetAllPages().last());
+    QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(doc->GetAllPages().size(), 4);
+    // Room for half the old file: the disk runs full below the size of a write buffer.
+    const qint64 room = saved.size() / 2;
+    const QString name = QFileInfo(file).fileName();
+    SetFileWriteTestHooks(
+        {[name, room](const QString &ATarget) { return QFileInfo(ATarget).fileName() == name ? room : -1; }, {}});
+    QString shown;
+    CaptureAlert(&shown);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 10000));
+    SetFileWriteTestHooks({});
+    EXPECT_TRUE(shown.contains(QStringLiteral("not enough disk space"))) << shown.toStdString();
+    EXPECT_EQ(brim::test::ReadFile(file), saved);
+    EXPECT_TRUE(Window->ProjectManager()->CanSave());
+    EXPECT_TRUE(Tree()->RootItem()->IsModified());
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_ProjectSave"))->isEnabled());
+    ASSERT_TRUE(SaveWithCtrlS());
+    EXPECT_EQ(StoredPages(file).size(), 4);
+}
+
+// The file replaced by another writer since it was opened: Ctrl+S asks, and
+// Overwrite writes the window's version.
+TEST_F(ProjectLifeTest, CtrlSAsksBeforeOverwritingAFileChangedElsewhere)
+{
+    const QString file = OpenThreePages(QStringLiteral("Shared.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    // The other writer: a copy synced in over the file.
+    const QString elsewhere = NewProject(QStringLiteral("elsewhere.bl"));
+    ASSERT_FALSE(elsewhere.isEmpty());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(elsewhere, file));
+    const QByteArray theirs = brim::test::ReadFile(file);
+
+    ClickTreeNode(Window->ProjectManager()->Document()->GetAllPages().first());
+    QTest::keyClick(Tree(), Qt::Key_Down, Qt::ControlModifier);
+    // First Cancel: nothing is written; then Overwrite.
+    for (const char *button : {"BtnCancel", "BtnNo"}) {
+        SCOPED_TRACE(button);
+        QString text;
+        QStringList captions;
+        vxtest::WhenModal([&text, &captions, button](QWidget *w) {
+            for (QLabel *l : w->findChildren<QLabel *>())
+                text += l->text() + u'\n';
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    captions << b->text();
+            auto *chosen = w->findChild<QPushButton *>(QLatin1String(button));
+            ASSERT_NE(chosen, nullptr);
+            brim::test::UserClick(chosen);
+        });
+        ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+        ASSERT_TRUE(QTest::qWaitFor([&text] { return !text.isEmpty(); }, 10000));
+        EXPECT_TRUE(text.contains(QStringLiteral("\"Shared.bl\" was changed by another program"))) << text.toStdString();
+        EXPECT_EQ(captions, (QStringList{"Overwrite", "Reload", "Save as", "Cancel"}));
+        if (QLatin1String(button) == QLatin1String("BtnCancel")) {
+            EXPECT_EQ(brim::test::ReadFile(file), theirs);
+            EXPECT_TRUE(Window->ProjectManager()->CanSave());
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 10000));
+    EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
+}
+
+// The project file deleted from outside: Ctrl+S proposes a name beside
+// where it was, not in the folder the program was started from.
+TEST_F(ProjectLifeTest, CtrlSAfterTheFileWasDeletedProposesTheProjectsFolder)
+{
+    const QString file = OpenThreePages(QStringLiteral("Gone.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QFile::remove(file));
+    ClickTreeNode(Window->ProjectManager()->Document()->GetAllPages().first());
+    QTest::keyClick(Tree(), Qt::Key_Down, Qt::ControlModifier);
+    UI->ProposedNames.clear();
+    UI->SaveName = file;
+    ASSERT_TRUE(SaveWithCtrlS());
+    ASSERT_EQ(UI->ProposedNames.size(), 1);
+    EXPECT_EQ(UI->ProposedNames.constFirst(), file);
+    EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/ShellLauncher.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,11 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 using brim::test::ReadFile;
@@ -536,6 +542,133 @@ TEST(WriteFileAtomicTest, AShortWriteKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFile(file), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("kept.txt")}));
+}
+
+
+// Every size at which the disk may run full: the old file stays, the reason
+// is the system's "no space", nothing is left beside the file; with room for
+// every byte the new file is written whole.
+TEST(WriteFileAtomicTest, AFullDiskAtEverySizeKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("kept.bl"));
+    const QByteArray old(5000, 'o');
+    ASSERT_TRUE(WriteFileAtomic(file, old));
+    QByteArray fresh;
+    for (int i = 0; i < 3000; ++i)
+        fresh.append(char('a' + i % 26));
+    qint64 room = 0;
+    SetFileWriteTestHooks({[&room](const QString &) { return room; }, {}});
+    for (room = 0; room < fresh.size(); ++room) {
+        TFileWriteError error;
+        ASSERT_FALSE(WriteFileAtomic(file, fresh, error)) << room;
+        ASSERT_EQ(error.Code, ENOSPC) << room;
+        ASSERT_EQ(ReadFile(file), old) << room;
+        ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.bl")})
+            << room;
+    }
+    TFileWriteError error;
+    EXPECT_TRUE(WriteFileAtomic(file, fresh, error)) << error.Text.toStdString();
+    SetFileWriteTestHooks({});
+    EXPECT_EQ(ReadFile(file), fresh);
+    // The writer that works like the stock save file sees the same failure.
+    room = 10;
+    SetFileWriteTestHooks({[&room](const QString &) { return room; }, {}});
+    TAtomicSaveFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(old);
+    EXPECT_FALSE(saved.commit());
+    EXPECT_EQ(saved.WriteError().Code, ENOSPC);
+    SetFileWriteTestHooks({});
+    EXPECT_EQ(ReadFile(file), fresh);
+}
+
+// The same on a real file system that is full.
+TEST(WriteFileAtomicTest, ARealFullFileSystemKeepsTheOldFile)
+{
+    brim::test::TSmallFileSystem disk(256 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString file = disk.FilePath(QStringLiteral("kept.bl"));
+    const QByteArray old(6000, 'o');
+    ASSERT_TRUE(WriteFileAtomic(file, old));
+    disk.Fill();
+    // Below a page, above a page: a small file failed only at its last flush.
+    for (const qsizetype size : {qsizetype(100), qsizetype(8192), qsizetype(100000)}) {
+        TFileWriteError error;
+        EXPECT_FALSE(WriteFileAtomic(file, QByteArray(size, 'n'), error)) << size;
+        EXPECT_EQ(error.Code, ENOSPC) << size;
+        EXPECT_EQ(ReadFile(file), old) << size;
+        EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("filler"), QStringLiteral("kept.bl")}));
+    }
+    disk.FreeSpace();
+    ASSERT_TRUE(WriteFileAtomic(file, QByteArray(8192, 'n')));
+    EXPECT_EQ(ReadFile(file), QByteArray(8192, 'n'));
+}
+
+// A writer killed between naming its temporary file and the rename leaves
+// it beside the file; the clean-up takes it away, but never a file of the
+// same pattern a running writer holds, nor any other name.
+TEST(WriteFileAtomicTest, LeftoversOfAKilledWriterAreRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Shop.bl"));
+    ASSERT_TRUE(WriteFileAtomic(file, QByteArray("old")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetFileWriteTestHooks({{}, [](const QString &) { _exit(7); }});
+        WriteFileAtomic(file, QByteArray(4096, 'n'));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(ReadFile(file), QByteArray("old"));
+    QStringList names = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 2) << names.join(' ').toStdString();
+    const QString leftover = names.at(0) == QStringLiteral("Shop.bl") ? names.at(1) : names.at(0);
+    EXPECT_TRUE(leftover.startsWith(QStringLiteral("Shop.bl.brimsave-"))) << leftover.toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath(leftover)).size(), 4096);
+
+    // Files of others stay: other names, and one a running writer holds.
+    for (const char *name : {"Shop.bl.backup", "Shop.bl.brimsave-x", "Shop.bl.brimsave-abcdefg", "Other.bl.brimsave-abcdef"})
+        ASSERT_TRUE(WriteFile(dir.filePath(QLatin1String(name)), "keep"));
+    const QString held = dir.filePath(QStringLiteral("Shop.bl.brimsave-Held01"));
+    ASSERT_TRUE(WriteFile(held, "running"));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(RemoveWriteLeftovers(file), 1);
+    ::close(fd);
+    names = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_FALSE(names.contains(leftover));
+    for (const char *name : {"Shop.bl", "Shop.bl.backup", "Shop.bl.brimsave-x", "Shop.bl.brimsave-abcdefg",
+                             "Other.bl.brimsave-abcdef", "Shop.bl.brimsave-Held01"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+}
+
+// A link is written through to its target; the target keeps its permissions.
+TEST(WriteFileAtomicTest, LinksAndPermissionsAreKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("real.json"));
+    ASSERT_TRUE(WriteFile(target, "old"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString link = dir.filePath(QStringLiteral("link.json"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(WriteFileAtomic(link, QByteArray("new")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    const QFileDevice::Permissions bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                          | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(target) & bits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

@@ -134,6 +134,8 @@ TEST_F(MasterPanelTest, RenameCommitsTrimmedValidNamesAndIgnoresTheRest)
         render->StartRename();
         render->EditControl()->setText(QString::fromUtf8(c.Typed));
         QTest::keyClick(render->EditControl(), Qt::Key_Return);
+        // The rename lands a moment after the key; a refused name never does.
+        static_cast<void>(QTest::qWaitFor([&] { return master->Title() == QString::fromUtf8(c.Expected); }, 10000));
         QTest::qWait(30);
         EXPECT_EQ(master->Title(), QString::fromUtf8(c.Expected)) << c.Typed;
     }

@@ -12,6 +12,7 @@
 #include "resources/UAppUtils.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QFile>
 #include <QQueue>
@@ -22,15 +23,23 @@ class TScriptedUI : public TProjectSilentUserInterface
 public:
     QQueue<int> Answers;        // YesNo and YesNoCancel, in order; Cancel when empty
     QQueue<QString> SaveNames;  // save dialogs; cancelled when empty
+    QQueue<TFileChangedAnswer> FileChangedAnswers; // the file changed on disk; Cancel when empty
     QStringList Questions, Messages, Reports;
+    QStringList ProposedNames; // what the save dialogs proposed
 
     int YesNo(const QString &AText, const QString &) override { return Next(AText); }
     int YesNoCancel(const QString &AText, const QString &) override { return Next(AText); }
     void Ok(const QString &AText, const QString &) override { Messages << AText; }
     void OkWithLink(const QString &AText, const QString &, const QString &, const QString &) override { Messages << AText; }
-    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override
+    QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &AProposed) override
     {
+        ProposedNames << AProposed;
         return SaveNames.isEmpty() ? QString() : SaveNames.dequeue();
+    }
+    TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) override
+    {
+        Questions << AText;
+        return FileChangedAnswers.isEmpty() ? fcaCancel : FileChangedAnswers.dequeue();
     }
     void SubmitErrorReport(const QString &AMethod, const QString &AData) override { Reports << AMethod + ": " + AData; }
 
@@ -139,6 +148,7 @@ protected:
         RegisterProjectUserInterface(nullptr);
         SetBackupClock(nullptr);
         SetProjectFileWriteProbe(nullptr);
+        SetFileWriteTestHooks({});
         THistoryProjectManager::ReleaseInstance();
         TRecordingFactory::Alert().reset();
         ProjectFileTest::TearDown();

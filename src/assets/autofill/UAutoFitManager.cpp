@@ -12,6 +12,7 @@
 #include "options/UOptionsMigration.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "resources/UAppUtils.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,8 +108,7 @@ bool AutoFitUnpack(const QString &AArchive, const QString &AFolder)
         zip_fclose(f);
         if (got != zip_int64_t(st.size) || overlong)
             return false;
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        if (!WriteFileAtomic(target, bytes))
             return false;
     }
     return true;

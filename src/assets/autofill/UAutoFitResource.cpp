@@ -4,6 +4,7 @@
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
@@ -282,7 +282,7 @@ bool WriteAutoFitConfigVersion(const QString &AConfigFile, int AVersion)
         return false;
     doc["version"] = AVersion;
     const std::string text = doc.dump(2);
-    QSaveFile out(AConfigFile);
+    TAtomicSaveFile out(AConfigFile);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(text.data(), qint64(text.size()));

@@ -10,6 +10,7 @@
 #include "pcommon/language/UBrimLanguage.h"
 #include "resources/UAppUtils.h"
 #include "resources/UBrimTypes.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,7 @@ QString TDesignUtils::ComImageFile(TBrimComponent *ACom)
     QDir().mkpath(GetTempDir());
     const QString file =
         GetTempDir() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
-    return image.save(file, "PNG") ? file : QString();
+    return SaveImageAtomic(image, file, "PNG") ? file : QString();
 }
 
 QString TDesignUtils::PackComSource(TBrimComponent *ACom)

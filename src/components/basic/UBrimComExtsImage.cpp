@@ -11,6 +11,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QFileInfo>
@@ -171,7 +172,7 @@ void TBrimImage::SetNewBitmap(const QImage &Bmp, const QString &AExtension)
     if (Bmp.isNull() || Bmp.width() == 0 || Bmp.height() == 0)
         return;
     const QString path = NewTempPicturePath(AExtension);
-    if (!Bmp.save(path))
+    if (!SaveImageAtomic(Bmp, path))
         throw EInOutError(QStringLiteral("Cannot write the picture file ") + path);
     SetURL(path);
 }
@@ -778,7 +779,7 @@ void TBrimCoverFlow::LoadImage()
         TImportImageResult r = ImportImageHandler()(PageSizeOf(PageLayer()), IsMobilePlatform());
         if (!r.Bitmap.isNull() && !r.Path.isEmpty()) {
             FURL = NewTempPicturePath(QLatin1Char('.') + QFileInfo(r.Path).suffix());
-            if (r.Bitmap.save(FURL)) {
+            if (SaveImageAtomic(r.Bitmap, FURL)) {
                 ShowBitmap(&r.Bitmap);
             } else {
                 FURL.clear();

@@ -8,6 +8,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QDir>
@@ -778,7 +779,7 @@ void TBrimImageBackground::SetBitmap(const QImage &ABitmap)
     const QString folder = GetTempDir();
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + NewGUIDString() + QStringLiteral(".png");
-    if (!ABitmap.save(path, "PNG"))
+    if (!SaveImageAtomic(ABitmap, path, "PNG"))
         throw EInOutError(QStringLiteral("Cannot write the picture file ") + path);
     SetURL(path);
 }

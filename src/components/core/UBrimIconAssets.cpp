@@ -4,6 +4,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ QString TBrimIconAsset::URL()
     bool saved = false;
     RunOnMainThread([this, &saved] {
         const QImage &bmp = Bitmap();
-        saved = !bmp.isNull() && bmp.save(FURL, "PNG");
+        saved = !bmp.isNull() && SaveImageAtomic(bmp, FURL, "PNG");
     });
     if (!saved)
         FURL.clear();
@@ -240,8 +241,7 @@ QString TBrimSvgAsset::URL()
     if (!contents)
         return FURL;
     FURL = NewTempFile(QStringLiteral(".svg"));
-    QFile file(FURL);
-    if (FURL.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*contents) != contents->size()) {
+    if (FURL.isEmpty() || !WriteFileAtomic(FURL, *contents)) {
         FURL.clear();
         TLogger::GetInstance()->Error(QStringLiteral("save icon font [name=%1, code=%2] error.")
                                           .arg(GetLibName())

@@ -11,6 +11,7 @@
 #include "properties/image/UBrimUtils.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -44,7 +44,7 @@ QDateTime UserLibNowTime()
 bool UserLibSaveXml(const pugi::xml_document &ADoc, const QString &APath)
 {
     const QByteArray data = SaveXmlDocument(ADoc);
-    QSaveFile file(APath);
+    TAtomicSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (g_userLibWriteFault && g_userLibWriteFault(APath)) {
@@ -405,8 +405,8 @@ TBrimUserLibComAsset *TBrimUserLibAsset::Add(const TBrimUserLibComAssetEntry &AC
         const QString thumb = folder + QStringLiteral("/thumbs/") + id + QStringLiteral(".png");
         QFile::remove(thumb);
         QDir().mkpath(folder + QStringLiteral("/thumbs"));
-        if (!AComAsset.Thumb.isNull())
-            AComAsset.Thumb.save(thumb, "PNG");
+        if (!AComAsset.Thumb.isNull() && !SaveImageAtomic(AComAsset.Thumb, thumb, "PNG"))
+            throw ETalvikError(QStringLiteral("The thumbnail cannot be written: ") + thumb);
 
         pugi::xml_document doc;
         if (!LoadXmlDocument(doc, AComAsset.Source.toUtf8()))
@@ -960,7 +960,7 @@ bool UserLibWriteFile(const QString &APath, const QByteArray &ABytes)
 {
     if (!QDir().mkpath(QFileInfo(APath).absolutePath()))
         return false;
-    QSaveFile file(APath);
+    TAtomicSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (g_userLibWriteFault && g_userLibWriteFault(APath)) {

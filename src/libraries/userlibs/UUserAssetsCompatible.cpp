@@ -5,6 +5,7 @@
 #include "libs/vxlib/USysUtils.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -22,7 +22,7 @@ const QString KAssetsMarker = QStringLiteral("compatible.dat");
 bool AssetsSaveXml(const pugi::xml_document &ADoc, const QString &APath)
 {
     const QByteArray data = SaveXmlDocument(ADoc);
-    QSaveFile file(APath);
+    TAtomicSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
         file.cancelWriting();
         return false;

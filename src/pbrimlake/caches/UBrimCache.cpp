@@ -8,6 +8,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikEncryptUtils.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QBuffer>
@@ -18,7 +19,6 @@
 #include <QImageWriter>
 #include <QMetaEnum>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
@@ -755,7 +755,7 @@ bool TBrimPageCache::CopyFileTo(const QString &AFileName)
         if (png && !FPng.isEmpty())
             return WriteFileAtomic(AFileName, FPng);
         if (!FBitmap.isNull()) {
-            QSaveFile file(AFileName);
+            TAtomicSaveFile file(AFileName);
             if (!file.open(QIODevice::WriteOnly))
                 return false;
             QImageWriter writer(&file, QFileInfo(AFileName).suffix().toLower().toLatin1());

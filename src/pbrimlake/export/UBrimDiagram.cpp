@@ -4,6 +4,7 @@
 #include "libs/vxlib/USysUtils.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocumentNode.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -719,7 +719,7 @@ QString WriteDiagramPicture(TDiagramWorkerContent *AContent, const QString &AFil
             }
     }
     // Written beside the target and renamed over it: never half a picture.
-    QSaveFile file(AFileName);
+    TAtomicSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     QByteArray format = QFileInfo(AFileName).suffix().toLower().toLatin1();

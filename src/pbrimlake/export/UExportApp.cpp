@@ -354,8 +354,7 @@ void ExtractZipConfined(const QByteArray &AZip, const QString &AFolder, qint64 A
         if (read != zip_int64_t(st.size))
             throw ETalvikError(QStringLiteral("A damaged entry in the icon library: ") + name);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+        if (!WriteFileAtomic(target, data))
             throw ETalvikError(QStringLiteral("Cannot write ") + target);
     }
 }
@@ -392,7 +391,10 @@ TAppRestoreParams RestoreAppPackage(const QString &APackageFile, const QString &
         if (!out.open(QIODevice::WriteOnly))
             throw ETalvikError(QStringLiteral("Cannot write ") + project);
         ExportAppCopyRange(f, out, t.ProjectSize);
+        // The last buffered bytes go out here; a cut project is no preview.
         out.close();
+        if (out.error() != QFileDevice::NoError)
+            throw ETalvikError(QStringLiteral("Cannot write ") + project);
         result.PreviewDir = dir;
         result.ProjectPath = project;
         result.IconLibPath = dir;
@@ -487,30 +489,16 @@ QString TBrimExportMacAppResource::PackSource(TProjectManager *AProjectManager, 
     QDir().mkpath(AParams.SavePath);
     const QString zipPath = QDir(AParams.SavePath).filePath(AppPackageSafeName(AProjectManager->Name()) +
                                                             QStringLiteral("-Mac.zip"));
-    // Built beside the target and renamed over it.
-    const QString beside = zipPath + QStringLiteral(".") + RandomString(8) + QStringLiteral(".part");
-    if (!QFile::copy(templ, beside))
+    QFile templFile(templ);
+    if (!templFile.open(QIODevice::ReadOnly))
         ExportAppSaveError(zipPath);
-    try {
-        QFile part(beside);
-        part.setPermissions(part.permissions() | QFileDevice::WriteOwner);
-        if (!part.open(QIODevice::ReadOnly))
-            ExportAppSaveError(zipPath);
-        TBrimZipFile zipFile;
-        zipFile.Open(part.readAll(), true);
-        part.close();
-        zipFile.Write(QStringLiteral("Brimlake.app/Contents/preview/demo.bl"), projectBytes);
-        const QByteArray bytes = zipFile.Close();
-        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || part.write(bytes) != bytes.size())
-            ExportAppSaveError(zipPath);
-        part.close();
-        QFile::remove(zipPath);
-        if (!QFile::rename(beside, zipPath))
-            ExportAppSaveError(zipPath);
-    } catch (...) {
-        QFile::remove(beside);
-        throw;
-    }
+    TBrimZipFile zipFile;
+    zipFile.Open(templFile.readAll(), true);
+    templFile.close();
+    zipFile.Write(QStringLiteral("Brimlake.app/Contents/preview/demo.bl"), projectBytes);
+    // Written beside the target and renamed over it.
+    if (!WriteFileAtomic(zipPath, zipFile.Close()))
+        ExportAppSaveError(zipPath);
     return zipPath;
 }
 

@@ -13,6 +13,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
@@ -235,47 +235,9 @@ void SaveHtmlPackageFile(const QString &APath, const QByteArray &ABytes)
         ExportHtmlSaveFailed(errno, APath);
     if (exists && S_ISDIR(existing.st_mode))
         ExportHtmlSaveFailed(EISDIR, APath);
-    QByteArray temp = path + ".XXXXXX.part";
-    const int fd = ::mkstemps(temp.data(), 5);
-    if (fd < 0)
-        ExportHtmlSaveFailed(errno, APath);
-    auto fail = [&](int AError) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        ExportHtmlSaveFailed(AError, APath);
-    };
-    const char *data = ABytes.constData();
-    qsizetype left = ABytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        data += written;
-        left -= written;
-    }
-    mode_t mode = 0;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        ExportHtmlSaveFailed(error, APath);
-    }
-    if (::rename(temp.constData(), path.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        ExportHtmlSaveFailed(error, APath);
-    }
+    TFileWriteError error;
+    if (!WriteFileAtomic(APath, ABytes, error))
+        ExportHtmlSaveFailed(error.Code ? error.Code : EIO, APath);
 }
 
 void ExtractHtmlPackage(const QByteArray &APackage, const QString &AFolder)
@@ -298,10 +260,10 @@ void ExtractHtmlPackage(const QByteArray &APackage, const QString &AFolder)
             throw EInOutError(QStringLiteral("A folder of the HTML package leads outside its target: ") + name);
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
-        QSaveFile out(target);
+        TAtomicSaveFile out(target);
         const QByteArray bytes = package.Read(name);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            ExportHtmlSaveFailed(EIO, target);
+            ExportHtmlSaveFailed(out.WriteError().Code ? out.WriteError().Code : EIO, target);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "pbrimlake/export/UExportTreeOutline.h"
 
 #include "pcommon/pages/UBrimDocumentNode.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -273,7 +273,7 @@ QString SaveTreeOutline(const QString &AFileName, const QString &AText)
     QByteArray data("\xEF\xBB\xBF");
     for (const QString &l : std::as_const(lines))
         data += l.toUtf8() + "\r\n";
-    QSaveFile file(AFileName);
+    TAtomicSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     if (file.write(data) != data.size()) {

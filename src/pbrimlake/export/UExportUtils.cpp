@@ -13,6 +13,7 @@
 #include "platform/ShellLauncher.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -468,7 +468,7 @@ void TExportPicture::WritePicture(TBrimPage *APage, const QString &AFileName)
             p.setOpacity(1);
             p.drawImage(0, 0, picture);
         }
-        QSaveFile file(AFileName);
+        TAtomicSaveFile file(AFileName);
         if (!file.open(QIODevice::WriteOnly))
             throw ETalvikError(occupied);
         QImageWriter writer(&file, "jpg");

@@ -658,6 +658,7 @@ void TBrimDocument::Write(QIODevice &AStream, bool IsAlwaySave, bool IsUpdateMod
         if (IsAlwaySave || node->IsModified())
             nodes << node;
     FPreviousModified.clear();
+    FPreviousRootsModified = false;
     FOpenMode = omReadWrite;
     SetDocumentStatus(dsSaving);
     bool strategyOpen = false;
@@ -690,6 +691,8 @@ void TBrimDocument::DoWrite(const QList<TBrimAbstractNode *> &ANodes, bool IsAlw
             SavePage(static_cast<TBrimAbstractPage *>(node), IsAlwaySave);
     if (IsUpdateModified) {
         FPreviousModified.clear();
+        FPreviousRootsModified =
+            FMainModule->IsModified() || FMainMasterModule->IsModified() || FMainTrashModule->IsModified();
         for (TBrimAbstractNode *node : ANodes) {
             if (!node->IsModified())
                 continue;
@@ -840,7 +843,7 @@ void TBrimDocument::WriteConfigEntries()
 
 void TBrimDocument::RestoreBeforeSaveNodeModified()
 {
-    if (FPreviousModified.isEmpty())
+    if (FPreviousModified.isEmpty() && !FPreviousRootsModified)
         return;
     const QSet<QString> ids(FPreviousModified.cbegin(), FPreviousModified.cend());
     for (TBrimAbstractNode *node : AllNodes())
@@ -851,4 +854,5 @@ void TBrimDocument::RestoreBeforeSaveNodeModified()
     FMainModule->SetIsModified(true);
     FMainMasterModule->SetIsModified(true);
     FPreviousModified.clear();
+    FPreviousRootsModified = false;
 }

@@ -129,6 +129,9 @@ private:
     std::unique_ptr<TDocumentImageList> FImageList;
     // IDs of the nodes whose modified flags the last write cleared.
     QStringList FPreviousModified;
+    // The last write cleared the roots' flags too (a change of order or of
+    // the project's settings marks only a root).
+    bool FPreviousRootsModified = false;
     std::shared_ptr<IDocumentStrategy> FDocumentStrategy;
     std::shared_ptr<IDocumentDataStore> FDocumentDataStore;
     TDocumentOpenMode FOpenMode = omRead;

@@ -3,11 +3,12 @@
 #include "UBrimDocumentReader.h"
 #include "UBrimPageNode.h"
 #include "UBrimZipFile.h"
+#include "UProjectMessages.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikSystemUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <pugixml.hpp>
@@ -109,31 +110,38 @@ QByteArray ProjectBytesWithoutTrash(const QByteArray &ABytes)
     return out.Close();
 }
 
+QString ProjectWriteFailureText(const QString &AFileName, int ACode, const QString &AReason)
+{
+    // In plain words where the system says why.
+    switch (GetLastErrorType(ACode)) {
+    case ertNotEnoughDiskSpace:
+        return ProjectMsg(msgProjectSaveErrorByNotEnoughDiskSpace,
+                          "File cannot be saved because there is not enough disk space.");
+    case ertPermissionError:
+        return ProjectMsg(msgProjectSaveErrorByPermission, "File cannot be saved because you don't have permission.");
+    case ertIsBeingUsed:
+        return ProjectMsg(msgProjectSaveErrorByIsBeingUsed,
+                          "File cannot be saved because it is in use by another program. ");
+    case ertOutOfMemory:
+        return ProjectMsg(msgProjectSaveErrorByOutOfMemory, "File cannot be saved because there is not enough memory.");
+    case ertOther:
+        break;
+    }
+    return QStringLiteral("The project could not be saved to \"%1\": %2. The file on disk is unchanged.")
+        .arg(QFileInfo(AFileName).fileName(), AReason);
+}
+
 void WriteProjectFile(const QString &AFileName, const QByteArray &ABytes)
 {
-    QSaveFile file(AFileName);
-    auto fail = [&](const QString &reason) {
-        file.cancelWriting();
-        throw ETalvikError(QStringLiteral("The project could not be saved to \"%1\": %2. The file on disk is unchanged.")
-                               .arg(QFileInfo(AFileName).fileName(), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    constexpr qint64 chunk = 1 << 20;
-    qint64 written = 0;
-    while (written < ABytes.size()) {
-        const qint64 n = std::min(chunk, qint64(ABytes.size()) - written);
-        if (file.write(ABytes.constData() + written, n) != n)
-            fail(file.errorString());
-        written += n;
-        if (WriteProbe()) {
-            try {
-                WriteProbe()(written);
-            } catch (const std::exception &e) {
-                fail(QString::fromUtf8(e.what()));
-            }
-        }
+    // What a save killed before its rename left beside the file goes first.
+    RemoveWriteLeftovers(AFileName);
+    TFileWriteError error;
+    bool written = false;
+    try {
+        written = WriteFileAtomic(AFileName, ABytes, error, WriteProbe());
+    } catch (const std::exception &e) {
+        throw ETalvikError(ProjectWriteFailureText(AFileName, 0, QString::fromUtf8(e.what())));
     }
-    if (!file.commit())
-        fail(file.errorString());
+    if (!written)
+        throw ETalvikError(ProjectWriteFailureText(AFileName, error.Code, error.Text));
 }

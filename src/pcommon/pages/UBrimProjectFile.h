@@ -16,10 +16,15 @@ void CheckProjectContainer(const QByteArray &ABytes);
 // the user deleted is shipped, nor a picture only such pages used. Raises
 // ETalvikError when the bytes are no project.
 QByteArray ProjectBytesWithoutTrash(const QByteArray &ABytes);
-// Writes the bytes to a temporary file in the same folder, flushes it and
-// renames it over the target. Raises ETalvikError naming the file on failure;
+// Writes the bytes through WriteFileAtomic (every byte on the disk before the
+// temporary file is renamed over the target), removing first what a killed
+// save of the same file left beside it. Raises ETalvikError on failure, in
+// plain words where the system says why (disk full, no permission, in use);
 // the target is then untouched.
 void WriteProjectFile(const QString &AFileName, const QByteArray &ABytes);
+// The text of a failed write of a project file: the system's error number
+// (0 for none) in plain words, else the reason and the file's name.
+QString ProjectWriteFailureText(const QString &AFileName, int ACode, const QString &AReason);
 
 // Tests only: called after each chunk written to the temporary file with the
 // number of bytes written so far; it may raise or end the process.

@@ -11,6 +11,7 @@
 #include "resources/UGlobalTypes.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
+#include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
 #include "libs/vxlib/USysUtils.h"
 
@@ -639,10 +640,7 @@ QString HelpButtonPicture()
     } catch (const std::exception &) {
         return QString();
     }
-    return SavePicture([&](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    });
+    return SavePicture([&](const QString &path) { return WriteFileAtomic(path, bytes); });
 }
 
 // Item height of a vertical check or radio group: the first link area's height.
@@ -830,7 +828,7 @@ void LibraryIconToPicture(TStep &s, Node p)
     const QImage image = IconLookup()(id);
     if (image.isNull())
         return;
-    const QString path = SavePicture([&](const QString &file) { return image.save(file, "PNG"); });
+    const QString path = SavePicture([&](const QString &file) { return SaveImageAtomic(image, file, "PNG"); });
     if (path.isEmpty()) {
         TLogger::GetInstance()->Error(S("TComDataUpdateManager.Convert_4_2_AndBelow save bitmap error."));
         return;

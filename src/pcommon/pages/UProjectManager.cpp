@@ -15,12 +15,28 @@
 #include <QScopeGuard>
 #include <cerrno>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 namespace {
 
 QString BaseNameOf(const QString &APath) { return QFileInfo(APath).completeBaseName().trimmed(); }
 
 } // namespace
+
+std::optional<TProjectFileStamp> TProjectFileStamp::Of(const QString &AFileName)
+{
+    struct stat info{};
+    if (AFileName.isEmpty() || ::stat(QFile::encodeName(AFileName).constData(), &info) != 0)
+        return std::nullopt;
+    TProjectFileStamp stamp;
+    stamp.Path = AFileName;
+    stamp.Size = qint64(info.st_size);
+    stamp.ModifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.ChangedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    stamp.Inode = quint64(info.st_ino);
+    stamp.Device = quint64(info.st_dev);
+    return stamp;
+}
 
 // --- construction -----------------------------------------------------------------------------
 
@@ -97,6 +113,31 @@ void TProjectManager::SetWorkerStatus(TWorkerStatus AValue)
 }
 
 QByteArray TProjectManager::MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
+
+void TProjectManager::RememberFileStamp()
+{
+    FFileStamp = TProjectFileStamp::Of(FFileName);
+    FMemoryMatchesFile = false;
+}
+
+bool TProjectManager::IsFileChangedOnDisk()
+{
+    // Only a file this manager read or wrote itself is compared.
+    if (!FFileStamp || FFileStamp->Path != FFileName)
+        return false;
+    const std::optional<TProjectFileStamp> now = TProjectFileStamp::Of(FFileName);
+    if (!now || *now == *FFileStamp)
+        return false;
+    // Touched, or copied back unchanged: the same bytes are no other version.
+    if (FMemoryMatchesFile && FMemoryStream && now->Size == FMemoryStream->size()) {
+        QFile file(FFileName);
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == FMemoryStream->data()) {
+            FFileStamp = now;
+            return false;
+        }
+    }
+    return true;
+}
 
 void TProjectManager::Alert(const QString &AText) const
 {
@@ -304,6 +345,7 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
         throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
                            + file.errorString());
     file.close();
+    const std::optional<TProjectFileStamp> stamp = TProjectFileStamp::Of(AFileName);
     if (!ValidateFileFormat(bytes)) {
         // The reason goes under the fixed text: what is wrong with the file.
         QString reason;
@@ -322,6 +364,8 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
     stream->open(QIODevice::ReadWrite);
     FMemoryStream = std::move(stream);
     FFileName = AFileName;
+    FFileStamp = stamp;
+    FMemoryMatchesFile = stamp && stamp->Size == bytes.size();
 }
 
 void TProjectManager::CreateDocument()
@@ -394,6 +438,7 @@ void TProjectManager::ClearProject()
     FProjectDisplay.reset();
     FDocument.reset();
     FMemoryStream.reset();
+    FMemoryMatchesFile = false;
     FBackupManager.reset();
     CloseProc = nullptr;
 }
@@ -414,6 +459,9 @@ void TProjectManager::DoOpenProject(QWidget *ATreeParent, QWidget *AMasterParent
         SetWorkerStatus(TWorkerStatus::psNormal);
     });
     try {
+        // What a save killed before its rename left beside the file.
+        if (!FReadonly)
+            RemoveWriteLeftovers(AFileName);
         LoadProjectFileToMemory(AFileName);
         CreateDocument();
         DoCreateBackupManager();
@@ -558,6 +606,8 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
             FDocument->Write(*fresh, true, true);
             FMemoryStream = std::move(fresh);
         }
+        // The memory copy now holds what is not on disk until the write succeeds.
+        FMemoryMatchesFile = false;
         try {
             // Written beside the file and renamed over it: a failed save leaves the old file whole.
             WriteProjectFile(FFileName, FMemoryStream->data());
@@ -565,6 +615,8 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
+        FFileStamp = TProjectFileStamp::Of(FFileName);
+        FMemoryMatchesFile = true;
     }
     if (!ValidateFileFormat(FFileName))
         SaveProjectToFile(FFileName, AStorageType);
@@ -646,12 +698,43 @@ bool TProjectManager::Save(TProjectSaveStorageType AStorageType)
             return SaveAs(AStorageType);
         if (!CanOperate() || !CanSave())
             return false;
+        bool result = false;
+        if (!ConfirmOverwriteOfChangedFile(AStorageType, result))
+            return result;
         SaveToCurrentFile(AStorageType);
         return true;
     } catch (const std::exception &e) {
         HandleSaveError(e, QStringLiteral("TProjectManager.Save"));
         return false;
     }
+}
+
+bool TProjectManager::ConfirmOverwriteOfChangedFile(TProjectSaveStorageType AStorageType, bool &AResult)
+{
+    AResult = false;
+    if (!IsFileChangedOnDisk())
+        return true;
+    Log()->Warn(QStringLiteral("The project file was changed on disk since it was read: ") + FFileName);
+    const QString question = FormatMsg(
+        ProjectMsg(msgProjectFileChangedOnDisk,
+                   "The file \"%s\" was changed by another program after it was opened here. Overwrite it with "
+                   "this project, save this project as another file, or reload the file (your unsaved changes go "
+                   "to the backups)?"),
+        {QFileInfo(FFileName).fileName()});
+    switch (ProjectUI()->AskFileChangedOnDisk(question)) {
+    case fcaOverwrite:
+        return true;
+    case fcaSaveAs:
+        AResult = SaveAs(AStorageType);
+        return false;
+    case fcaReload:
+        // The version in the window goes to the backups first.
+        ReloadProject();
+        return false;
+    case fcaCancel:
+        break;
+    }
+    return false;
 }
 
 namespace {
@@ -710,8 +793,13 @@ QString TProjectManager::AskSaveAsFileName()
                                    FDocument->EnterpriseParams()->SyncID);
     const QString base = Name().isEmpty() ? GetDefaultProjectName()
                                           : (FDocument ? FDocument->MainModule()->Title() : GetDefaultProjectName());
+    // A project that had a file is proposed beside it, also when the file
+    // itself is gone; the dialog starts in Documents otherwise.
+    QString proposed = base + QStringLiteral(".bl");
+    if (!FFileName.isEmpty())
+        proposed = QFileInfo(FFileName).absolutePath() + u'/' + proposed;
     QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},
-                                                QStringLiteral(".bl"), base + QStringLiteral(".bl"));
+                                                QStringLiteral(".bl"), proposed);
     if (name.isEmpty())
         return {};
     name = ExpandPath(name);
@@ -887,6 +975,7 @@ bool TProjectManager::UpdatePagesData(const QString &AFileName, QIODevice &AStre
         UpgradePagesInStream(AStream);
     FDocument->EnterpriseUpdatePagesData(target, AStream, AIsIndexFile, ARemovePages);
     WriteProjectFile(FFileName, target.data());
+    RememberFileStamp();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TBackupManager;
 class TProjectFragment;
@@ -46,6 +47,21 @@ private:
 // without one a team project is saved through the save dialog.
 using TTeamFilePathMaker = std::function<QString(const QString &ATitle, const QString &AID, const QString &ASyncID)>;
 void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker);
+
+// What a project file looked like on disk when this program last read or
+// wrote it: a save notices another writer by a difference.
+struct TProjectFileStamp
+{
+    QString Path;
+    qint64 Size = -1;
+    qint64 ModifiedNs = 0;
+    qint64 ChangedNs = 0;
+    quint64 Inode = 0;
+    quint64 Device = 0;
+    bool operator==(const TProjectFileStamp &) const = default;
+    // The file's stamp now; none when it cannot be read.
+    static std::optional<TProjectFileStamp> Of(const QString &AFileName);
+};
 
 enum TEnterpriseProjectSyncState { psNone, psNeedSync };
 enum TEnterpriseProjectSyncOperation { psoNone, psoSync };
@@ -132,7 +148,13 @@ public:
     QObject *RequestOwner() const { return FRequestOwner.get(); }
     // Points a team project at the file it was just saved into (team files
     // are named by the team folder, not by the user).
-    void SetTeamFileName(const QString &AFileName) { FFileName = AFileName; }
+    void SetTeamFileName(const QString &AFileName)
+    {
+        // A file renamed keeps what is known of it.
+        if (FFileStamp && FFileStamp->Path == FFileName)
+            FFileStamp->Path = AFileName;
+        FFileName = AFileName;
+    }
     // Timed backups on or off.
     void SetBackupsEnabled(bool AValue) { SetBackupEnable(AValue); }
     // The progress overlay of the team operations on the open project.
@@ -140,6 +162,12 @@ public:
     void SetEnterpriseAlertWindow(std::unique_ptr<QWidget> AWindow) { FEnterpriseAlertWindow = std::move(AWindow); }
     // The in-memory copy of the project file.
     QByteArray MemoryCopy() const;
+    // The file was written or replaced by another program (or another
+    // session) since this one last read or wrote it.
+    bool IsFileChangedOnDisk();
+    // Takes the file as it is now as the one this program knows: for those
+    // that write the open project's file themselves.
+    void RememberFileStamp();
     // Shows a text through the prompt alert (dropped without one).
     void Alert(const QString &AText) const;
 
@@ -161,6 +189,8 @@ private:
     void ApplyReadOnlyState();
     void ClearProject();
     void SaveToCurrentFile(TProjectSaveStorageType AStorageType);
+    // Asks what to do when the file changed on disk; true when the save goes on.
+    bool ConfirmOverwriteOfChangedFile(TProjectSaveStorageType AStorageType, bool &AResult);
     QString AskSaveAsFileName();
     void HandleSaveError(const std::exception &AError, const QString &AMethod);
     void DoReopenProject();
@@ -169,6 +199,10 @@ private:
 
     QString FFileName;
     std::unique_ptr<QBuffer> FMemoryStream;
+    // The file as last read or written, and whether the memory copy still
+    // holds exactly its bytes.
+    std::optional<TProjectFileStamp> FFileStamp;
+    bool FMemoryMatchesFile = false;
     // Where the controls of the open project live; a reload puts the new ones there.
     QPointer<QWidget> FTreeParent;
     QPointer<QWidget> FMasterParent;

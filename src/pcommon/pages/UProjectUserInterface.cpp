@@ -1,11 +1,16 @@
 #include "UProjectUserInterface.h"
 
 #include "UBrimPageNode.h"
+#include "UProjectMessages.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "dialogs/UAlert.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace {
@@ -59,6 +64,12 @@ void TProjectSilentUserInterface::Ok(const QString &AText, const QString &) { Lo
 void TProjectSilentUserInterface::OkWithLink(const QString &AText, const QString &, const QString &, const QString &)
 {
     Log()->Info(QStringLiteral("Message: ") + AText);
+}
+
+TFileChangedAnswer TProjectSilentUserInterface::AskFileChangedOnDisk(const QString &AText)
+{
+    Log()->Info(QStringLiteral("Question cancelled: ") + AText);
+    return fcaCancel;
 }
 
 void TProjectSilentUserInterface::SubmitErrorReport(const QString &AMethod, const QString &AData)
@@ -117,8 +128,16 @@ QString TProjectDesktopUserInterface::AskSaveFileName(const QList<TFileDialogFil
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(FilterText(AFilters));
     dialog.setDefaultSuffix(ADefaultExt.startsWith(u'.') ? ADefaultExt.mid(1) : ADefaultExt);
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog.selectFile(AProposedName);
+    // Beside the project when it has a folder, else in Documents; never in
+    // the folder the process happened to start in.
+    const QFileInfo proposed(AProposedName);
+    QString folder = proposed.isAbsolute() ? proposed.absolutePath() : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    dialog.setDirectory(folder);
+    dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -135,6 +154,31 @@ QString TProjectDesktopUserInterface::AskOpenFileName(const QList<TFileDialogFil
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+TFileChangedAnswer TProjectDesktopUserInterface::AskFileChangedOnDisk(const QString &AText)
+{
+    // Return takes the choice that loses nothing: Save as.
+    TFrm_ConfirmDlg dialog(nullptr);
+    dialog.ConfigDlg({TDialogButtonType::BtNo, TDialogButtonType::BtYes, TDialogButtonType::BtOk,
+                      TDialogButtonType::BtCancel},
+                     AText, ProjectMsg(msgSave, "Save"));
+    dialog.ButtonNo()->setText(ProjectMsg(msgProjectFileChangedOverwrite, "Overwrite"));
+    dialog.ButtonYes()->setText(ProjectMsg(msgProjectFileChangedReload, "Reload"));
+    dialog.ButtonOK()->setText(ProjectMsg(msgSaveAs, "Save as"));
+    int row = 0;
+    for (QPushButton *button : {dialog.ButtonNo(), dialog.ButtonYes(), dialog.ButtonOK(), dialog.ButtonCancel()}) {
+        const int width = std::max(button->minimumWidth(), button->sizeHint().width() + 16);
+        button->setFixedWidth(width);
+        row += width + (button == dialog.ButtonCancel() ? 0 : 10);
+    }
+    dialog.ButtonRow()->setFixedWidth(row);
+    switch (dialog.exec()) {
+    case mrNo: return fcaOverwrite;
+    case mrYes: return fcaReload;
+    case mrOk: return fcaSaveAs;
+    default: return fcaCancel;
+    }
 }
 
 void TProjectDesktopUserInterface::OpenAddress(const QString &AURL) { OpenURL(AURL); }

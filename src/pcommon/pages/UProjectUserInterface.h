@@ -19,6 +19,11 @@ inline constexpr int BrimResultCancel = 2;
 inline constexpr int BrimResultYes = 6;
 inline constexpr int BrimResultNo = 7;
 
+// What to do with a project file that another program changed since it was
+// read: keep the user's version over it, save it elsewhere, or read the file
+// again (the unsaved version goes to the backups), or nothing.
+enum TFileChangedAnswer { fcaCancel, fcaOverwrite, fcaSaveAs, fcaReload };
+
 // Kinds of template: example project, project template, page template.
 enum TBrimTemplateType { ttSampleTemplate, ttProjectTemplate, ttPageTemplate };
 
@@ -59,10 +64,13 @@ public:
     virtual void Ok(const QString &AText, const QString &ATitle) = 0;
     virtual void OkWithLink(const QString &AText, const QString &ALinkText, const QString &AURL,
                             const QString &ATitle) = 0;
-    // Empty when cancelled. The save dialog asks before overwriting.
+    // Empty when cancelled. The save dialog asks before overwriting; it starts
+    // in the folder of a proposed name with a folder (when that exists).
     virtual QString AskSaveFileName(const QList<TFileDialogFilter> &AFilters, const QString &ADefaultExt,
                                     const QString &AProposedName) = 0;
     virtual QString AskOpenFileName(const QList<TFileDialogFilter> &AFilters, const QString &ADefaultExt) = 0;
+    // The project file changed on disk since it was read: overwrite, save as or reload.
+    virtual TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) = 0;
     // An error report of the exception being handled.
     virtual void SubmitErrorReport(const QString &AMethod, const QString &AData) = 0;
     virtual bool AskTemplateUpload(TBrimTemplateType AType, TTemplateUploadOptions &AOptions) = 0;
@@ -85,6 +93,7 @@ public:
     void OkWithLink(const QString &AText, const QString &, const QString &, const QString &ATitle) override;
     QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &) override { return {}; }
     QString AskOpenFileName(const QList<TFileDialogFilter> &, const QString &) override { return {}; }
+    TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) override;
     void SubmitErrorReport(const QString &AMethod, const QString &AData) override;
     bool AskTemplateUpload(TBrimTemplateType, TTemplateUploadOptions &) override { return false; }
     void UploadTemplate(const QString &AZipPath, const TTemplateUploadOptions &, TTemplateUploadCallback) override;
@@ -107,6 +116,7 @@ public:
     QString AskSaveFileName(const QList<TFileDialogFilter> &AFilters, const QString &ADefaultExt,
                             const QString &AProposedName) override;
     QString AskOpenFileName(const QList<TFileDialogFilter> &AFilters, const QString &ADefaultExt) override;
+    TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) override;
     void OpenAddress(const QString &AURL) override;
 };
 

@@ -217,9 +217,9 @@ QString TProjectHelper::WriteIndexCopy()
         if (!index)
             throw ETalvikError(QStringLiteral("The project has no index document."));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(index->data()) != index->data().size() || !file.flush())
-            throw ETalvikError(QStringLiteral("The index copy cannot be written: ") + file.errorString());
+        QString error;
+        if (!WriteFileAtomic(path, index->data(), &error))
+            throw ETalvikError(QStringLiteral("The index copy cannot be written: ") + error);
         return path;
     } catch (...) {
         HelperRemoveTemp(path);
@@ -581,9 +581,9 @@ void TProjectHelper::DoMerge(const std::shared_ptr<TSyncRun> &ARun)
             bytes = target.Close();
         }
         if (!bytes.isEmpty()) {
-            QFile file(ARun->PatchFilePath);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-                throw ETalvikError(QStringLiteral("The patch cannot be written: ") + file.errorString());
+            QString error;
+            if (!WriteFileAtomic(ARun->PatchFilePath, bytes, &error))
+                throw ETalvikError(QStringLiteral("The patch cannot be written: ") + error);
         }
     } catch (const std::exception &e) {
         UI().ErrorReport(QStringLiteral("TProjectHelper.DoExtractSyncData MakePathZip"), ErrorText(e));
