@@ -343,6 +343,13 @@ TEST_F(ProjectTreeLocksTest, EveryPageCommandFollowsTheTeamRules)
             return t.Tree()->CanExecuteAction(paPaste);
         };
     };
+    const auto drag = [](const QString &ATitle) {
+        return [ATitle](ProjectTreeLocksTest &t) {
+            t.Select({ATitle});
+            t.Tree()->CopyMultiSelected();
+            return t.Tree()->CanStartDrag();
+        };
+    };
     const auto rule = [](QStringList ATitles, TProjectAction AAction) {
         return [ATitles, AAction](ProjectTreeLocksTest &t) { return CanOn(t, ATitles, AAction); };
     };
@@ -389,20 +396,8 @@ TEST_F(ProjectTreeLocksTest, EveryPageCommandFollowsTheTeamRules)
         {"paste after a top page", paste({"B"}, "Home"), {true, true, true, true}},
         {"move up", rule({"A2"}, paMovePrivious), {false, true, false, true}},
         {"move down in a folder", rule({"P1"}, paMoveNext), {false, true, false, false}},
-        {"drag a page below a page",
-         [](ProjectTreeLocksTest &t) {
-             t.Select({"A1"});
-             t.Tree()->CopyMultiSelected();
-             return t.Tree()->CanStartDrag();
-         },
-         {false, true, false, true}},
-        {"drag a page out of a folder",
-         [](ProjectTreeLocksTest &t) {
-             t.Select({"P1"});
-             t.Tree()->CopyMultiSelected();
-             return t.Tree()->CanStartDrag();
-         },
-         {false, true, false, false}},
+        {"drag a page below a page", drag("A1"), {false, true, false, true}},
+        {"drag a page out of a folder", drag("P1"), {false, true, false, false}},
         {"rename", rule({"A1"}, paRename), {false, true, false, true}},
     };
     for (const TTreeRuleCase &c : cases)
