@@ -67,6 +67,9 @@ protected:
         TInteractiveTargetComSelector::RunDialog = [this](TFrm_InteractionSet *ADlg) {
             ADlg->show();
             QListWidget *cmds = ADlg->Lst_Command;
+            OfferedEvents.clear();
+            for (int i = 0; i < ADlg->lst_Event->count(); ++i)
+                OfferedEvents << ADlg->lst_Event->item(i)->data(Qt::UserRole + 1).toString();
             Offered.clear();
             for (int i = 0; i < cmds->count(); ++i) {
                 const QString name = cmds->item(i)->data(Qt::UserRole + 1).toString();
@@ -83,6 +86,7 @@ protected:
     }
     QString Pick = InteractiveCmdNames::Move;
     QStringList Offered;
+    QStringList OfferedEvents;
     void TearDown() override
     {
         TInteractiveTargetComSelector::RunDialog = nullptr;
@@ -195,6 +199,23 @@ TEST_F(MainWindowInteractionTest, ALinkRowsPointDroppedOnAComponentAddsItsIntera
     const TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->BehaviourItems[0]->TargetItems[0]->TargetID, Shape->ID());
+}
+
+// A switch speaks of its own state (On, Off), but matched as a target it
+// takes the common events: the picker offers the button's click events.
+TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
+{
+    TBrimComponent *toggle = Window->InsertComFromLibrary(QStringLiteral("Switch"), false, 300, 420);
+    ASSERT_NE(toggle, nullptr);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}
+                       && !W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(),
+                   10000);
+    DragLinkPointOnto(toggle);
+    EXPECT_EQ(OfferedEvents, (QStringList{QStringLiteral("atClick"), QStringLiteral("atRightClick"),
+                                          QStringLiteral("atDoubleClick"), QStringLiteral("atLoad")}));
+    BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    EXPECT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
 }
 
 // A page link that waits for a right click takes only that: a plain click
