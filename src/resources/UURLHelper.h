@@ -33,7 +33,7 @@ enum TWebLink {
     wlSupport, wlBlog, wlSample, wlTermsOfUse, wlPrivacyPolicy, wlAccount, wlForgotPassword, wlRedirect,
     wlChatGroup, wlMobileFullScreenPreview, wlMobileHelp1, wlMobileHelp2, wlInstallPreviewApp,
     wlHelpMasters, wlHelpLinks, wlHelpBackups, wlHelpExport, wlHelpPageErrors, wlHelpInteractionStates,
-    wlHelpTemplates, wlSocialPage1, wlSocialPage2,
+    wlHelpTemplates, wlHelpImportDesign, wlSocialPage1, wlSocialPage2,
     wlWebLinkCount
 };
 
