@@ -69,6 +69,7 @@ TFrm_Main::TFrm_Main(QWidget *parent) : TBrimForm(parent)
     setWindowTitle(QStringLiteral("Brimlake"));
     PageLockedMessages()->RegObserver(this);
     LanguageManager->Observable()->RegObserver(this);
+    TopIndexMessages()->RegObserver(this);
     FCanStartPreview = true;
     FUserLibHasLoaded = false;
     setWindowState(Qt::WindowMaximized);
@@ -462,6 +463,7 @@ void TFrm_Main::FormDestroy()
     DisconnectUserLibEvents();
     PageLockedMessages()->UnRegObserver(this);
     LanguageManager->Observable()->UnRegObserver(this);
+    TopIndexMessages()->UnRegObserver(this);
     THistoryProjectManager::Instance()->Observable()->UnRegObserver(this);
     if (PageEditorHost() == this)
         RegisterPageEditorHost(nullptr);
@@ -497,6 +499,10 @@ void TFrm_Main::DoObserverNotify(TMessageBase *message)
         SetPageLocked(!locked->IsCanEdit);
     } else if (dynamic_cast<TOpenDemoProjectMessage *>(message)) {
         OnUserOpenDemoEvent();
+    } else if (auto *top = dynamic_cast<TQueryTopIndexMessage *>(message)) {
+        // Above every child of the window.
+        if (top->CallBack)
+            top->CallBack(int(findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()) - 1);
     }
 }
 

@@ -170,16 +170,17 @@ void TFrm_Main::ConnectProjectActions()
         UpdateCaption();
     });
     on("Act_CloudProjectHelp", [] { OpenURL(TURLHelper::WebLink(wlCloudHelp)); });
-    MarkUnavailable({QStringLiteral("Act_EnterpriseTeam"),
-                     QStringLiteral("Act_ImportSketch"),
-                     QStringLiteral("Act_ShowPropWindow")});
-    // The team sync and share; the team manager entry and pages made from
-    // pictures wait for their parts.
+    // Hidden in the main menu; the design-file import is explained on a help page.
+    on("Act_ImportSketch", [] { OpenURL(TURLHelper::WebLink(wlHelpImportDesign)); });
+    // Team management has its own button and menu: its command and the main
+    // menu's team entry do nothing, as the hidden property-window button and
+    // the hidden tree entry for pages made from pictures.
+    for (QAction *a : {static_cast<QAction *>(Action(QStringLiteral("Act_EnterpriseTeam"))),
+                       static_cast<QAction *>(Action(QStringLiteral("Act_ShowPropWindow"))),
+                       MenuEntry(QStringLiteral("Mu_TeamManager")), MenuEntry(QStringLiteral("Mu_ProjectImportPicturePages"))})
+        a->setProperty("idleByDesign", true);
     InitTeamSync();
     InitTeamProjects();
-    for (const char *name : {"Mu_TeamManager",
-                             "Mu_ProjectImportPicturePages"})
-        MarkUnavailable(MenuEntry(QLatin1String(name)));
 }
 
 void TFrm_Main::CloseProjectFromAction()

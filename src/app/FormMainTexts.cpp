@@ -199,8 +199,7 @@ void TFrm_Main::InitStringResource()
     QList<QAction *> actions;
     for (TAcrossAction *a : FActions)
         actions << a;
-    for (const char *name : {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis", "Mu_TeamManager",
-                             "Mu_ProjectImportPicturePages"})
+    for (const char *name : {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis"})
         actions << MenuEntry(QLatin1String(name));
     RefreshUnavailableHints(actions);
     MenuEntry(QStringLiteral("Mu_UploadToPeltis"))->setToolTip(MessageStrs[msgPeltisShare]);

@@ -1,5 +1,6 @@
 #include "UAppProjectUserInterface.h"
 
+#include "UBrimLoggers.h"
 #include "libs/vxlib/USysUtils.h"
 #include "navigation/FormTemplateUpload.h"
 #include "navigation/UBrimProjectTemplate.h"
@@ -18,6 +19,11 @@ bool TProjectAppUserInterface::AskTemplateUpload(TBrimTemplateType AType, TTempl
     AOptions.ProjectCategory = chosen.ProjectCategory;
     AOptions.Description = chosen.Description;
     return true;
+}
+
+void TProjectAppUserInterface::SubmitErrorReport(const QString &AMethod, const QString &AData)
+{
+    TBrimLogger::Submit(AMethod, AData);
 }
 
 void TProjectAppUserInterface::UploadTemplate(const QString &AZipPath, const TTemplateUploadOptions &AOptions,

@@ -623,6 +623,7 @@ public:
     void NotifyPropertiesChange(TBrimComponent *ACom, const QStringList &APropNames, bool AIsForce) override;
     void UpdateSelection(bool AValue) override;
     void DispatchLibraryChange(TLibType ALibType);
+    void SwitchLibraryPanel(TLibType ALibType) override { DispatchLibraryChange(ALibType); }
 
     // --- IPageWorkerLayer
     IWorkerEditor *GetWorkerEditor() override { return this; }

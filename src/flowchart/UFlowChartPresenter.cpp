@@ -11,13 +11,13 @@
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/colors/BrimColorboxs.h"
 #include "resources/UUiPictures.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -412,22 +412,18 @@ void TFrm_FlowChartSetting::SetPresenter(TFlowChartPresenter *APresenter)
     };
     int row = 0;
     for (const ColorEntry &e : colors) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(e.Name));
-        b->setText(MessageStrs[e.Text]);
-        b->setStyleSheet(QStringLiteral("border-left: 12px solid %1;").arg(QColor::fromRgba(e.Get()).name()));
-        auto get = e.Get;
+        auto *line = new QHBoxLayout();
+        auto *label = new QLabel(MessageStrs[e.Text], this);
+        line->addWidget(label, 1);
+        auto *box = new TVxComboColorBox(this);
+        box->setObjectName(QLatin1String(e.Name));
+        box->setFixedSize(40, 22);
+        box->SetColor(e.Get());
         auto set = e.Set;
-        connect(b, &QToolButton::clicked, this, [this, b, get, set] {
-            const QColor c = QColorDialog::getColor(QColor::fromRgba(get()), this, QString(),
-                                                    QColorDialog::ShowAlphaChannel);
-            if (!c.isValid())
-                return;
-            set(c.rgba());
-            b->setStyleSheet(QStringLiteral("border-left: 12px solid %1;").arg(c.name()));
-        });
-        layout->insertWidget(row++, b);
-        FColorButtons.append(b);
+        box->OnChanged = [box, set](QObject *) { set(box->Color()); };
+        line->addWidget(box);
+        layout->insertLayout(row++, line);
+        FColorBoxes.append(box);
     }
     // Device-frame looks: wireframe, filled, wireframe without side buttons.
     auto *tiles = new QHBoxLayout();

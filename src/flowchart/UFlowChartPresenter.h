@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class TVxComboColorBox;
 class TBrimPage;
 class TProjectManager;
 class TPageFlowChartContent;
@@ -105,6 +106,8 @@ public:
     void SetPresenter(TFlowChartPresenter *APresenter);
     QCheckBox *ShowAllPages() const { return Chk_ShowAllPages; }
     QCheckBox *ShowHideChildPages() const { return Chk_ShowHideChildPages; }
+    // The colour boxes, in the order of the dialog.
+    const QList<TVxComboColorBox *> &ColorBoxes() const { return FColorBoxes; }
 
 private:
     TFlowChartPresenter *FPresenter = nullptr;
@@ -114,7 +117,7 @@ private:
     QCheckBox *Chk_ExportShowLinks;
     QCheckBox *Chk_ShowAllPages;
     QCheckBox *Chk_ShowHideChildPages;
-    QList<QToolButton *> FColorButtons;
+    QList<TVxComboColorBox *> FColorBoxes;
     QList<QToolButton *> FStyleTiles;
 };
 

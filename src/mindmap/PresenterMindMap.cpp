@@ -9,6 +9,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 
@@ -390,6 +391,14 @@ QString TMindMapPresenter::ProposedExportFileName() const
     return (FProjectManager ? FProjectManager->Name() : TProjectManager::GetDefaultProjectName()) + QStringLiteral(".png");
 }
 
+void TMindMapPresenter::ReportExportFailure(const QString &AMessage)
+{
+    if (IProjectUserInterface *ui = ProjectUI())
+        ui->SubmitErrorReport(QStringLiteral("TDiagramWorker.ExportImage"), AMessage);
+    else
+        TLogger::GetInstance()->Error(QStringLiteral("TDiagramWorker.ExportImage ") + AMessage);
+}
+
 bool TMindMapPresenter::ExportImageTo(const QString &AFileName)
 {
     if (!FMindMapContent)
@@ -401,12 +410,12 @@ bool TMindMapPresenter::ExportImageTo(const QString &AFileName)
             FMindMapView->ShowError(e.Message());
         return false;
     } catch (const ETalvikError &e) {
-        TLogger::GetInstance()->Error(QStringLiteral("TDiagramWorker.ExportImage ") + e.Message());
+        ReportExportFailure(e.Message());
         if (FMindMapView)
             FMindMapView->ShowError(e.Message());
         return false;
     } catch (const std::exception &e) {
-        TLogger::GetInstance()->Error(QStringLiteral("TDiagramWorker.ExportImage ") + QString::fromUtf8(e.what()));
+        ReportExportFailure(QString::fromUtf8(e.what()));
         if (FMindMapView)
             FMindMapView->ShowError(MessageStrs[msgExportFail]);
         return false;

@@ -79,6 +79,8 @@ public:
     std::function<QString(const QString &)> AskExportFileName;
 
 private:
+    // An export failure: an error report with the message.
+    static void ReportExportFailure(const QString &AMessage);
     bool ApplyIfModified();
     void StoreOptions();
 

@@ -198,7 +198,40 @@ bool TBrimProjectTree::IsTeam() const
 
 bool TBrimProjectTree::IsRoot(const TBrimTreeViewItem *AItem) const
 {
-    return AItem && AItem->DataSource() && AItem->DataSource()->NodeDataType() == ndtMainModuleData;
+    return AItem && IsRootNode(AItem->DataSource());
+}
+
+bool TBrimProjectTree::IsRootNode(const TBrimAbstractNode *ANode) const
+{
+    return ANode && ANode->NodeDataType() == ndtMainModuleData;
+}
+
+bool TBrimProjectTree::IsParentEditable(const TBrimAbstractNode *ANode)
+{
+    const TBrimAbstractNode *parent = ANode ? ANode->ParentNode() : nullptr;
+    return !parent || parent->NodeDataType() == ndtMainModuleData || parent->IsLockedEditor();
+}
+
+bool TBrimProjectTree::IsSelectionEditable() const
+{
+    if (IsPreviewAppMode)
+        return false;
+    const TBrimTreeItems &sel = MultiSelected();
+    return std::all_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) {
+        const TBrimAbstractNode *n = i->DataSource();
+        return n->IsDeleted() || n->IsParentDeleted() || n->IsLockedEditor();
+    });
+}
+
+TBrimTreeViewItem *TBrimProjectTree::VisibleSibling(TBrimTreeViewItem *AItem, int ADir) const
+{
+    TBrimTreeViewItem *parent = AItem ? AItem->ParentItem() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (int i = AItem->Index() + ADir; i >= 0 && i < parent->Count(); i += ADir)
+        if (parent->Items().at(i)->IsVisible())
+            return parent->Items().at(i);
+    return nullptr;
 }
 
 bool TBrimProjectTree::SameParent(const TBrimTreeItems &AItems) const
@@ -274,33 +307,63 @@ void TBrimProjectTree::UpdatePageModified(TBrimAbstractNode *ANode)
 
 bool TBrimProjectTree::CanNewPage() const
 {
-    return !IsRunningWorker();
+    if (IsRunningWorker())
+        return false;
+    if (!IsTeam())
+        return true;
+    const TBrimTreeItems &sel = MultiSelected();
+    const TBrimTreeViewItem *item = !sel.isEmpty() ? sel.first() : FCurrentClickItem;
+    if (!item)
+        return false;
+    const TBrimAbstractNode *node = item->DataSource();
+    if (IsRootNode(node))
+        return true;
+    if (node->NodeDataType() == ndtPageData)
+        return IsParentEditable(node);
+    return node->IsLockedEditor();
 }
 
 bool TBrimProjectTree::CanNewChildPage() const
 {
-    if (MultiSelected().size() > 1)
+    const TBrimTreeItems &sel = MultiSelected();
+    if (sel.size() > 1 || IsRunningWorker())
         return false;
-    return !IsRunningWorker();
+    if (!IsTeam() || sel.isEmpty())
+        return true;
+    return IsRoot(sel.first()) || sel.first()->DataSource()->IsLockedEditor();
 }
 
 bool TBrimProjectTree::CanNewModule() const
 {
-    return !IsRunningWorker();
+    if (IsRunningWorker())
+        return false;
+    const TBrimTreeItems &sel = MultiSelected();
+    if (!IsTeam() || sel.isEmpty())
+        return true;
+    const TBrimAbstractNode *node = sel.first()->DataSource();
+    if (IsRootNode(node) || IsRootNode(node->ParentNode()))
+        return true;
+    return node->IsLockedEditor() && IsParentEditable(node);
 }
 
 bool TBrimProjectTree::CanClassifyToNewModule() const
 {
     const TBrimTreeItems &sel = MultiSelected();
-    return !IsRunningWorker() && sel.contains(FCurrentClickItem) && sel.size() >= 2
-        && sel.first()->ItemType() != ItModule && SameParent(sel);
+    if (IsRunningWorker() || !sel.contains(FCurrentClickItem) || sel.size() < 2
+        || sel.first()->ItemType() == ItModule || !SameParent(sel))
+        return false;
+    return !IsTeam()
+        || (IsParentEditable(sel.first()->DataSource())
+            && std::all_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) { return i->DataSource()->IsLockedEditor(); }));
 }
 
 bool TBrimProjectTree::CanDelete() const
 {
     const TBrimTreeItems &sel = MultiSelected();
-    return !IsRunningWorker() && FCurrentClickItem && sel.contains(FCurrentClickItem)
-        && std::none_of(sel.cbegin(), sel.cend(), [this](TBrimTreeViewItem *i) { return IsRoot(i); });
+    if (IsRunningWorker() || !FCurrentClickItem || !sel.contains(FCurrentClickItem)
+        || std::any_of(sel.cbegin(), sel.cend(), [this](TBrimTreeViewItem *i) { return IsRoot(i); }))
+        return false;
+    return !IsTeam() || (IsParentEditable(sel.first()->DataSource()) && IsSelectionEditable());
 }
 
 bool TBrimProjectTree::CanRename() const
@@ -315,18 +378,21 @@ bool TBrimProjectTree::CanRename() const
 bool TBrimProjectTree::CanChangePageStatus() const
 {
     const TBrimTreeItems &sel = MultiSelected();
-    return !IsRunningWorker() && !sel.isEmpty() && !IsRoot(sel.first());
+    return !IsRunningWorker() && !sel.isEmpty() && !IsRoot(sel.first()) && (!IsTeam() || IsSelectionEditable());
 }
 
 bool TBrimProjectTree::CanShowNode() const
 {
     const TBrimTreeViewItem *item = FCurrentClickItem ? FCurrentClickItem : Selected();
-    return item && !IsRoot(item);
+    return item && !IsRoot(item) && (!IsTeam() || IsSelectionEditable());
 }
 
 bool TBrimProjectTree::CanImportFragment() const
 {
-    return !IsRunningWorker() && MultiSelected().size() == 1;
+    const TBrimTreeItems &sel = MultiSelected();
+    if (IsRunningWorker() || sel.size() != 1)
+        return false;
+    return !IsTeam() || IsRoot(sel.first()) || sel.first()->DataSource()->IsLockedEditor();
 }
 
 bool TBrimProjectTree::IsShowNode() const
@@ -341,6 +407,17 @@ bool TBrimProjectTree::CanCopy() const
     const TBrimTreeItems &sel = MultiSelected();
     return !IsRunningWorker() && FCurrentClickItem && !sel.isEmpty() && SameParent(sel)
         && std::none_of(sel.cbegin(), sel.cend(), [this](TBrimTreeViewItem *i) { return IsRoot(i); });
+}
+
+bool TBrimProjectTree::CanCopyTo() const
+{
+    return CanCopy() && (!IsTeam() || IsSelectionEditable());
+}
+
+bool TBrimProjectTree::CanCut() const
+{
+    return CanCopy()
+        && (!IsTeam() || (IsParentEditable(MultiSelected().first()->DataSource()) && IsSelectionEditable()));
 }
 
 bool TBrimProjectTree::CanSingleCopy() const
@@ -359,7 +436,17 @@ bool TBrimProjectTree::CanClone() const
     if (IsRunningWorker() || !FCurrentClickItem || IsRoot(FCurrentClickItem) || !sel.contains(FCurrentClickItem))
         return false;
     TBrimTreeViewItem *parent = FCurrentClickItem->ParentItem();
-    return std::all_of(sel.cbegin(), sel.cend(), [parent](TBrimTreeViewItem *i) { return i->ParentItem() == parent; });
+    if (!std::all_of(sel.cbegin(), sel.cend(), [parent](TBrimTreeViewItem *i) { return i->ParentItem() == parent; }))
+        return false;
+    if (!IsTeam())
+        return true;
+    const TBrimAbstractNode *first = sel.first()->DataSource();
+    if (IsRootNode(first))
+        return false;
+    if (IsRootNode(first->ParentNode()))
+        return true;
+    return IsParentEditable(first)
+        && std::all_of(sel.cbegin(), sel.cend(), [](TBrimTreeViewItem *i) { return i->DataSource()->IsLockedEditor(); });
 }
 
 bool TBrimProjectTree::CanSingleClone() const
@@ -384,7 +471,10 @@ bool TBrimProjectTree::CanPaste() const
         if (ClipboardType() == CtCut && target == item)
             return false;
     }
-    return true;
+    if (!IsTeam() || IsRoot(target))
+        return true;
+    const TBrimAbstractNode *node = target->DataSource();
+    return node->NodeDataType() == ndtPageData ? IsParentEditable(node) : node->IsLockedEditor();
 }
 
 bool TBrimProjectTree::CanMovePrevious()
@@ -401,7 +491,11 @@ bool TBrimProjectTree::CanMoveNodeUp()
 {
     TBrimTreeItems sel = MultiSelected();
     SortItemsByIndex(sel, true);
-    return !IsRunningWorker() && !sel.isEmpty() && SameParent(sel) && !IsRoot(sel.first()) && sel.first()->Index() > 0;
+    if (IsRunningWorker() || sel.isEmpty() || !SameParent(sel) || IsRoot(sel.first()))
+        return false;
+    if (!IsTeam())
+        return sel.first()->Index() > 0;
+    return IsParentEditable(sel.first()->DataSource()) && IsSelectionEditable() && VisibleSibling(sel.first(), -1);
 }
 
 bool TBrimProjectTree::CanMoveNodeDown()
@@ -411,7 +505,9 @@ bool TBrimProjectTree::CanMoveNodeDown()
     if (IsRunningWorker() || sel.isEmpty() || !SameParent(sel) || IsRoot(sel.first()))
         return false;
     TBrimTreeViewItem *parent = sel.last()->ParentItem();
-    return parent && sel.last()->Index() < parent->Count() - 1;
+    if (!IsTeam())
+        return parent && sel.last()->Index() < parent->Count() - 1;
+    return IsParentEditable(sel.first()->DataSource()) && IsSelectionEditable() && VisibleSibling(sel.last(), 1);
 }
 
 bool TBrimProjectTree::CanHoverExpand(TBrimTreeViewItem *AItem)
@@ -432,6 +528,19 @@ bool TBrimProjectTree::CanStartDrag()
                    QString());
         return false;
     }
+    if (!IsTeam())
+        return true;
+    const TBrimAbstractNode *parent = sel.first()->DataSource()->ParentNode();
+    if (parent && !IsRootNode(parent) && !parent->IsLockedEditor()) {
+        LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByParentLock,
+                             "Unable to move this page. Please get the editing permission of it's parent first."));
+        return false;
+    }
+    if (!IsSelectionEditable()) {
+        LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByLock,
+                             "Unable to move this page. Please get the editing permission of it first."));
+        return false;
+    }
     return true;
 }
 
@@ -446,9 +555,18 @@ bool TBrimProjectTree::CanDrop()
         for (TBrimTreeViewItem *item : DragList())
             if (d.ParentItem == item || d.ParentItem->IsDescendantOf(item) || item == d.DestItem)
                 return false;
-        return true;
+    } else if (!d.DragSource.Node) {
+        return false;
     }
-    return d.DragSource.Node != nullptr;
+    if (!IsTeam() || IsRoot(d.DestItem) || IsRoot(d.ParentItem))
+        return true;
+    switch (d.DragMarker) {
+    case DmEnter:
+        return d.DestItem->DataSource()->IsLockedEditor();
+    case DmAfter:
+        return d.ParentItem->DataSource()->IsLockedEditor();
+    }
+    RaiseUnknownError();
 }
 
 // --- actions -----------------------------------------------------------------------------
@@ -604,8 +722,18 @@ void *TBrimProjectTree::ExecuteAction(TProjectAction AAction, void *AData)
 TBrimPage *TBrimProjectTree::CreateNewPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
                                            const std::function<void(TBrimPage *)> &AProc)
 {
-    if (!CanNewPage())
-        return nullptr;
+    return CanNewPage() ? DoCreateNewPage(APosition, AOpenType, AProc) : nullptr;
+}
+
+TBrimPage *TBrimProjectTree::CreateNewChildPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                                                const std::function<void(TBrimPage *)> &AProc)
+{
+    return CanNewChildPage() ? DoCreateNewPage(APosition, AOpenType, AProc) : nullptr;
+}
+
+TBrimPage *TBrimProjectTree::DoCreateNewPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                                             const std::function<void(TBrimPage *)> &AProc)
+{
     TBrimTreeViewItem *clicked = ClickedOrSelected();
     if (!clicked)
         return nullptr;
@@ -645,18 +773,18 @@ TBrimPage *TBrimProjectTree::CreateNewPage(TCreatePositionType APosition, TCreat
     return page;
 }
 
-TBrimPage *TBrimProjectTree::CreateNewChildPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
-                                                const std::function<void(TBrimPage *)> &AProc)
-{
-    if (!CanNewChildPage())
-        return nullptr;
-    return CreateNewPage(APosition, AOpenType, AProc);
-}
-
 TBrimModule *TBrimProjectTree::CreateNewModule(TCreatePositionType APosition)
 {
-    if (!CanNewModule())
-        return nullptr;
+    return CanNewModule() ? DoCreateNewModule(APosition) : nullptr;
+}
+
+TBrimModule *TBrimProjectTree::CreateNewChildModule(TCreatePositionType APosition)
+{
+    return CanNewChildPage() ? DoCreateNewModule(APosition) : nullptr;
+}
+
+TBrimModule *TBrimProjectTree::DoCreateNewModule(TCreatePositionType APosition)
+{
     TBrimTreeViewItem *clicked = ClickedOrSelected();
     if (!clicked)
         return nullptr;
@@ -688,13 +816,6 @@ TBrimModule *TBrimProjectTree::CreateNewModule(TCreatePositionType APosition)
     UpdatePageIndexTile();
     StartRename(item);
     return module;
-}
-
-TBrimModule *TBrimProjectTree::CreateNewChildModule(TCreatePositionType APosition)
-{
-    if (!CanNewChildPage())
-        return nullptr;
-    return CreateNewModule(APosition);
 }
 
 TBrimPage *TBrimProjectTree::CreateSpecialNewPage()
@@ -1228,6 +1349,13 @@ void TBrimProjectTree::CloneItems(bool ACloneBranch)
 
 // --- moving up and down ------------------------------------------------------------------
 
+void TBrimProjectTree::MoveItemToIndex(TBrimTreeViewItem *AItem, int AIndex)
+{
+    TBrimTreeViewItem *parent = AItem->ParentItem();
+    DetachItem(AItem);
+    AddItem(parent, AItem, AIndex);
+}
+
 void TBrimProjectTree::MoveNodeUp()
 {
     if (!CanMoveNodeUp())
@@ -1238,11 +1366,22 @@ void TBrimProjectTree::MoveNodeUp()
         TBrimTreeItems sel = InternalMultiSelected();
         SortItemsByIndex(sel, true);
         TBrimTreeViewItem *parent = sel.first()->ParentItem();
-        TBrimTreeViewItem *neighbour = parent->Items().at(sel.first()->Index() - 1);
-        const int lastOld = sel.last()->Index();
         BeginUpdate();
-        DetachItem(neighbour);
-        AddItem(parent, neighbour, lastOld);
+        if (IsTeam()) {
+            // Hidden siblings are stepped over: the block goes above the
+            // nearest shown one.
+            TBrimTreeViewItem *neighbour = VisibleSibling(sel.first(), -1);
+            const int neighbourOld = neighbour->Index();
+            int index = neighbourOld;
+            for (TBrimTreeViewItem *item : std::as_const(sel))
+                MoveItemToIndex(item, index++);
+            MoveItemToIndex(neighbour, neighbourOld + int(sel.size()));
+        } else {
+            TBrimTreeViewItem *neighbour = parent->Items().at(sel.first()->Index() - 1);
+            const int lastOld = sel.last()->Index();
+            DetachItem(neighbour);
+            AddItem(parent, neighbour, lastOld);
+        }
         EndUpdate();
         SelectItems(sel);
     }
@@ -1260,11 +1399,19 @@ void TBrimProjectTree::MoveNodeDown()
         TBrimTreeItems sel = InternalMultiSelected();
         SortItemsByIndex(sel, true);
         TBrimTreeViewItem *parent = sel.first()->ParentItem();
-        TBrimTreeViewItem *neighbour = parent->Items().at(sel.last()->Index() + 1);
         const int firstOld = sel.first()->Index();
         BeginUpdate();
-        DetachItem(neighbour);
-        AddItem(parent, neighbour, firstOld);
+        if (IsTeam()) {
+            TBrimTreeViewItem *neighbour = VisibleSibling(sel.last(), 1);
+            const int distance = neighbour->Index() - sel.last()->Index();
+            for (auto it = sel.crbegin(); it != sel.crend(); ++it)
+                MoveItemToIndex(*it, (*it)->Index() + distance);
+            MoveItemToIndex(neighbour, firstOld);
+        } else {
+            TBrimTreeViewItem *neighbour = parent->Items().at(sel.last()->Index() + 1);
+            DetachItem(neighbour);
+            AddItem(parent, neighbour, firstOld);
+        }
         EndUpdate();
         SelectItems(sel);
     }

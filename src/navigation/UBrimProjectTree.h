@@ -54,8 +54,8 @@ public:
     bool CanShowNode() const;
     bool CanImportFragment() const;
     bool CanCopy() const;
-    bool CanCopyTo() const { return CanCopy(); }
-    bool CanCut() const { return CanCopy(); }
+    bool CanCopyTo() const;
+    bool CanCut() const;
     bool CanSingleCopy() const;
     bool CanClone() const;
     bool CanSingleClone() const;
@@ -153,6 +153,18 @@ private:
 
     TNewNodeLock FNewNodeLock = nnlNone;
     bool IsTeam() const;
+    // Team rules: the node's parent may be edited by the member (no parent,
+    // the project root, or a parent the member holds); every selected node
+    // that is not deleted is held by the member (never in a stand-alone preview).
+    static bool IsParentEditable(const TBrimAbstractNode *ANode);
+    bool IsSelectionEditable() const;
+    bool IsRootNode(const TBrimAbstractNode *ANode) const;
+    // The nearest shown sibling above (ADir -1) or below (+1) an item.
+    TBrimTreeViewItem *VisibleSibling(TBrimTreeViewItem *AItem, int ADir) const;
+    TBrimPage *DoCreateNewPage(TCreatePositionType APosition, TCreateNewPageAfterOpenType AOpenType,
+                               const std::function<void(TBrimPage *)> &AProc);
+    TBrimModule *DoCreateNewModule(TCreatePositionType APosition);
+    void MoveItemToIndex(TBrimTreeViewItem *AItem, int AIndex);
     bool IsRoot(const TBrimTreeViewItem *AItem) const;
     bool SameParent(const TBrimTreeItems &AItems) const;
     TBrimTreeViewItem *ClickedOrSelected();

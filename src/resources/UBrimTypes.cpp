@@ -234,3 +234,9 @@ QString TRange::ToString() const
 {
     RaiseUnknownError();
 }
+
+IObservable *TopIndexMessages()
+{
+    static std::shared_ptr<IObservable> value = NewObservable();
+    return value.get();
+}

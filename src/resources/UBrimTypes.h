@@ -332,12 +332,18 @@ class TBrimTeamProjectRemovedMessage : public TMessageBase
 {
 };
 
+// Asks where a control floating over the main window goes in its stacking
+// order: each receiver answers a child index through the callback, the last
+// answer counts.
 class TQueryTopIndexMessage : public TMessageBase
 {
 public:
     explicit TQueryTopIndexMessage(std::function<void(int)> callBack) : CallBack(std::move(callBack)) {}
     std::function<void(int)> CallBack;
 };
+
+// The receivers of TQueryTopIndexMessage, in the order they registered.
+IObservable *TopIndexMessages();
 
 // The program runs as a stand-alone preview (set once during start-up).
 extern bool IsPreviewAppMode;

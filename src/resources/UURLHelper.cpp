@@ -77,6 +77,7 @@ const TLinkPath KWebLinkPaths[wlWebLinkCount] = {
     {lbDocs, "/articles/page-errors"},
     {lbDocs, "/articles/interaction-states"},
     {lbDocs, "/articles/templates"},
+    {lbDocs, "/articles/import-design"},
     {lbWeb, "/social/1"},
     {lbWeb, "/social/2"},
     // The personal cloud's help, a page of the service's own web site.

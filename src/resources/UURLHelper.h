@@ -34,7 +34,7 @@ enum TWebLink {
     wlSupport, wlBlog, wlSample, wlTermsOfUse, wlPrivacyPolicy, wlAccount, wlForgotPassword, wlRedirect,
     wlChatGroup, wlMobileFullScreenPreview, wlMobileHelp1, wlMobileHelp2, wlInstallPreviewApp,
     wlHelpMasters, wlHelpLinks, wlHelpBackups, wlHelpExport, wlHelpPageErrors, wlHelpInteractionStates,
-    wlHelpTemplates, wlSocialPage1, wlSocialPage2, wlCloudHelp,
+    wlHelpTemplates, wlHelpImportDesign, wlSocialPage1, wlSocialPage2, wlCloudHelp,
     wlWebLinkCount
 };
 

@@ -2,6 +2,7 @@
 // the service.
 #include "AppSignIn.h"
 #include "support/UserInput.h"
+#include "app/UAppProjectUserInterface.h"
 #include "app/UBrimErrorFeedBack.h"
 #include "app/UBrimLoggers.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -58,6 +59,18 @@ protected:
     }
     ServiceStandIn Server;
 };
+
+// What the program's parts report through the project interface (a failed
+// mind-map export, a failed print) reaches the service as such a report.
+TEST_F(ErrorReportTest, TheProgramsProjectInterfacePostsTheReports)
+{
+    TBrimLogger::SetURL(TURLHelper::Endpoint(seFeedbackError));
+    TProjectAppUserInterface ui;
+    ui.SubmitErrorReport(QStringLiteral("TDiagramWorker.ExportImage"), QStringLiteral("disk full"));
+    ASSERT_TRUE(WaitForRequests(1));
+    EXPECT_EQ(Part(Server.Last(), "module"), QStringLiteral("TDiagramWorker.ExportImage"));
+    EXPECT_EQ(Part(Server.Last(), "dataSource"), QStringLiteral("disk full"));
+}
 
 TEST_F(ErrorReportTest, ReportCarriesItsFieldsInOrderWithoutEmailWhenNobodyIsLoggedIn)
 {

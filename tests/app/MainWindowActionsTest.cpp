@@ -96,10 +96,9 @@ TEST_F(MainWindowActionsTest, FocusInATextFieldTakesAllComponentKeys)
 TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
-    for (const char *name : {"Act_ShowPropWindow", "Act_EnterpriseTeam"}) {
-        EXPECT_FALSE(A(name)->isEnabled()) << name;
-        EXPECT_EQ(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
-    }
+    // Every command is built: none is off with the "not available" hint.
+    for (TAcrossAction *a : Window->Actions())
+        EXPECT_NE(a->toolTip(), MainFeatureNotAvailableHint()) << a->objectName().toStdString();
     // Without a project there is nothing to sync.
     EXPECT_FALSE(A("Act_CloudProjectSync")->isEnabled());
 }

@@ -6,6 +6,8 @@
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
+#include "components/basic/UBrimComExtsButton.h"
+#include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimCompositeComs.h"
 #include "components/basic/UBrimStackPanel.h"
 #include "components/core/UBrimFactory.h"
@@ -18,10 +20,15 @@
 #include "editor/tools/UBrimLinks.h"
 #include "editor/tools/UComAssistToolbar.h"
 #include "libs/vxlib/kit/VxAction.h"
+#include "navigation/FrameOutlineTreeView.h"
+#include "navigation/UOutlineTreeItem.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "support/TestSupport.h"
 #include "vx/VxWait.h"
 
+#include <QApplication>
 #include <QGraphicsView>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -174,6 +181,70 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
     EXPECT_EQ(list->GetRows(), (QStringList{"North", "South"}));
     Window->Action(QStringLiteral("Act_Undo"))->trigger();
     EXPECT_EQ(list->GetRows(), rows);
+}
+
+// The top and bottom fields of older phone pages are containers: the page
+// makes their children, draws them inside and saves them with the field; the
+// outline names each field.
+TEST_F(MainWindowContainersTest, TopAndBottomFieldsMakeDrawAndKeepTheirChildren)
+{
+    const auto field = [](const char *AType, const char *AID, int AY) {
+        return QStringLiteral("<control controlID=\"%1\" controlTypeID=\"%2\" x=\"40\" y=\"%3\" w=\"300\" h=\"60\" "
+                              "zOrder=\"0\"><groupChildrenDescriptors><control controlID=\"%1B\" controlTypeID=\"Button\" "
+                              "x=\"10\" y=\"10\" w=\"120\" h=\"36\" zOrder=\"0\"><text>Go%20on</text></control>"
+                              "</groupChildrenDescriptors></control>")
+            .arg(QLatin1String(AID), QLatin1String(AType))
+            .arg(AY);
+    };
+    QList<TBrimComponent *> made;
+    W->RootGroup()->CreateComItemsByXMLStr(QStringLiteral("<controls>") + field("TopField", "TF", 40) +
+                                               field("BottomField", "BF", 300) + QStringLiteral("</controls>"),
+                                           &made, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmAuto, false);
+    ASSERT_EQ(made.size(), 2);
+    W->CurrentPage()->SetIsModified(true);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_TRUE(W && W->CurrentPage());
+
+    TBrimComponent *top = nullptr, *bottom = nullptr;
+    for (TBrimComponent *c : W->RootGroup()->Items()) {
+        if (c->TypeID() == QLatin1String("TopField"))
+            top = c;
+        if (c->TypeID() == QLatin1String("BottomField"))
+            bottom = c;
+    }
+    ASSERT_NE(dynamic_cast<TBrimTopField *>(top), nullptr);
+    ASSERT_NE(dynamic_cast<TBrimBottomField *>(bottom), nullptr);
+    auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
+    ASSERT_NE(outline, nullptr);
+    QApplication::processEvents();
+    const QImage shot = Port()->grab().toImage();
+    for (TBrimComponent *f : {top, bottom}) {
+        SCOPED_TRACE(f->TypeID().toStdString());
+        auto *group = static_cast<TBrimGroup *>(f);
+        ASSERT_EQ(group->Items().size(), 1);
+        auto *button = dynamic_cast<TBrimButton *>(group->Items().first());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->Text(), QStringLiteral("Go on"));
+        EXPECT_EQ(button->BoundsRect(), QRectF(10, 10, 120, 36));
+        // The child is drawn inside the field.
+        const QRect area = View()->mapFromScene(button->sceneBoundingRect()).boundingRect() & shot.rect();
+        int inked = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                inked += qGray(shot.pixel(x, y)) < 160 ? 1 : 0;
+        EXPECT_GT(inked, 40);
+        TOutlineTreeItem *row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(f)) != nullptr; }, 10000));
+        EXPECT_TRUE(row->GetDisplayCaption().contains(f->TypeID() == QLatin1String("TopField") ? QStringLiteral("Top field")
+                                                                                              : QStringLiteral("Bottom field")))
+            << row->GetDisplayCaption().toStdString();
+    }
 }
 
 } // namespace

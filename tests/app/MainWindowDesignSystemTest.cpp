@@ -19,6 +19,8 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
+#include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
@@ -29,7 +31,9 @@
 #include <QGraphicsView>
 #include <QDateTime>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -641,6 +645,55 @@ TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrar
     EXPECT_EQ(Frame->CurrentLib()->LibID(), LibID);
     EXPECT_EQ(Frame->EntityBar()->SelectedType(), rtColor) << "the chosen entity is kept";
     EXPECT_EQ(Tiles<TColorResource>(colours).size(), 1);
+}
+
+// The style library's thumbnail popup asks where it goes: under the
+// floating design-system panel while that shows, on top of the window when
+// it does not.
+TEST_F(MainWindowDesignSystemTest, TheStyleThumbnailStaysUnderTheFloatingPanel)
+{
+    Open();
+    OpenPanel();
+    // Beside the floating panel, where a user can click it.
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 700, 300);
+    ASSERT_NE(button, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    ASSERT_TRUE(brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, OnPage(button->BoundsRect().center())));
+    auto *styles = Window->findChild<TFrameComStyleLibrary *>();
+    ASSERT_TRUE(styles && styles->isVisible() && styles->AddItem());
+    QListWidget *list = styles->Lst_Styles;
+    const int before = list->count();
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(styles->AddItem()).center());
+    ASSERT_EQ(list->count(), before + 1);
+    QListWidgetItem *tile = list->item(0);
+    ASSERT_NE(tile, styles->AddItem());
+    // Pointer moves sent to the list, as the platform sends them.
+    const auto hover = [&](QListWidgetItem *AItem) {
+        QWidget *vp = list->viewport();
+        const QPoint at = AItem ? list->visualItemRect(AItem).center() : QPoint(-5, -5);
+        QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    };
+    hover(tile);
+    QWidget *popup = styles->ThumbPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    ASSERT_EQ(popup->parentWidget(), Frame->parentWidget());
+    // Under the panel, over the page area it is shown on.
+    QWidget *work = View();
+    while (work && work->parentWidget() != popup->parentWidget())
+        work = work->parentWidget();
+    ASSERT_NE(work, nullptr);
+    EXPECT_LT(ChildIndexOf(popup), ChildIndexOf(Frame)) << "under the panel";
+    EXPECT_GT(ChildIndexOf(popup), ChildIndexOf(work)) << "over the page area";
+
+    brim::test::UserClick(Frame->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    ASSERT_FALSE(Frame->isVisible());
+    hover(nullptr);
+    ASSERT_FALSE(popup->isVisible());
+    hover(tile);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(ChildIndexOf(popup), int(Window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()) - 1)
+        << "on top of the window";
 }
 
 } // namespace

@@ -137,6 +137,11 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
         EXPECT_FALSE(d->Color_background->isEnabled());
         ExportTreeClick(d->Chk_ShowBackground);
         EXPECT_EQ(map->Content()->Fill().alpha(), 255);
+        // The background's colour comes from the colour box's palette.
+        ASSERT_TRUE(PickPaletteColour(d->Color_background, 0xFFFF0000u));
+        EXPECT_EQ(d->Color_background->Color(), 0xFFFF0000u);
+        EXPECT_EQ(map->Content()->Fill(), QColor(0xFF, 0, 0));
+        d->Color_background->Close(false);
 
         // CSV, with the hint, and the hidden page left out once unticked.
         ExportTreeClickRow(d->Lst_Type, 3);

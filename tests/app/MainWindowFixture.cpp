@@ -25,6 +25,8 @@
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
+#include "properties/colors/BrimColorboxs.h"
+#include "properties/colors/UBrimColorSelectors.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -229,6 +231,21 @@ TBrimImage *MainWindowFixture::InsertPicture(const QRectF &ABounds, const QImage
     img->SetPosition(ABounds.topLeft());
     Window->PageWorker()->ActiveGroup()->SelNone(true);
     return img;
+}
+
+bool MainWindowFixture::PickPaletteColour(TVxComboColorBox *ABox, quint32 AColor)
+{
+    if (!ABox || !UserClick(ABox, Qt::LeftButton))
+        return false;
+    if (!QTest::qWaitFor([ABox] { return ABox->IsPopupShown(); }, 3000))
+        return false;
+    for (TColorBlock *b : ABox->Palette()->Items())
+        if (b->Color() == AlphaColorToColor(AColor))
+            // The box takes a clicked colour once the click has been handled.
+            return QTest::qWaitFor([b] { return IsUserClickable(b, b->rect().center()); }, 3000)
+                && UserClick(b, Qt::LeftButton)
+                && QTest::qWaitFor([ABox, AColor] { return ABox->Color() == AColor; }, 3000);
+    return false;
 }
 
 void MainWindowFixture::BringIntoView(QWidget *AEditor)

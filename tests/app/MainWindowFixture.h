@@ -23,6 +23,7 @@ class QListWidgetItem;
 class QWidget;
 class TBrimImage;
 class TBrimPageWorker;
+class TVxComboColorBox;
 
 namespace brim::test {
 
@@ -78,6 +79,10 @@ protected:
     TBrimImage *InsertPicture(const QRectF &ABounds, const QImage &APicture);
     // The shown rows of a property in the property panels.
     QList<QWidget *> ShownPropRows(const QString &APropName) const;
+    // Opens a colour box's popup with a click and clicks the palette's block
+    // of AColor (opaque); false when the popup or the block did not show or
+    // the box did not take the colour.
+    static bool PickPaletteColour(TVxComboColorBox *ABox, quint32 AColor);
     // Scrolls the panel that holds AEditor until it is in sight, as a user
     // scrolls the property panel to a row below its visible part.
     static void BringIntoView(QWidget *AEditor);

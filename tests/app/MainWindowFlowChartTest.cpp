@@ -2,6 +2,7 @@
 // pages selected and opened by mouse, left with Esc, exported to PNG with
 // the export options applied and the view's own settings restored.
 #include "MainWindowFixture.h"
+#include "properties/colors/BrimColorboxs.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
@@ -270,6 +271,32 @@ TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
     brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
+}
+
+// The colours of the setting dialog are picked in the program's colour box
+// and take effect at once.
+TEST_F(MainWindowFlowChartTest, SettingDialogColoursComeFromTheColourBox)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    bool seen = false, picked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFrm_FlowChartSetting *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        ASSERT_EQ(dialog->ColorBoxes().size(), 8);
+        TVxComboColorBox *box = dialog->findChild<TVxComboColorBox *>(QStringLiteral("Color_FlowBackground"));
+        ASSERT_EQ(box, dialog->ColorBoxes().first());
+        EXPECT_EQ(box->Color(), presenter->Params()->BackgroundColor());
+        picked = PickPaletteColour(box, 0xFFFF0000u);
+        box->Close(false);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(presenter->Params()->BackgroundColor(), 0xFFFF0000u);
 }
 
 // Pixels of a picture that are not (nearly) transparent.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QTest>
+#include <QWidget>
 
 using brim::test::MainWindowFixture;
 
@@ -139,6 +140,74 @@ TEST_F(MainWindowIconLibraryTest, StartLoadsTheLibrariesAndHostsThePanelOutsideP
     EXPECT_EQ(Window->Pnl_Icons->findChildren<TIconPanelStandIn *>().size(), 1);
     EXPECT_NE(TIconManager::I()->FindSvgAsset(QStringLiteral("Material Icons_E7FD.svg")), nullptr);
     EXPECT_EQ(TIconManager::I()->SvgLibrary()->GetIconTags()->GetAll()->Title(), QStringLiteral("全部"));
+}
+
+// A double click on a selected icon, and Enter on it, bring up the icon
+// library for a new icon; on an icon button, a double click on its icon does,
+// one on its text does not.
+TEST_F(MainWindowIconLibraryTest, DoubleClickOrEnterOnASelectedIconShowsTheIconLibrary)
+{
+    TBrimPageWorker *worker = OpenNewProject(QStringLiteral("IconSwitch.bl"));
+    ASSERT_NE(worker, nullptr);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    TBrimComponent *icon = Window->InsertComFromLibrary(QStringLiteral("Icon"), false, 80, 80);
+    ASSERT_NE(icon, nullptr);
+    icon->SetSize(48, 48);
+    TBrimComponent *labelled = Window->InsertComFromLibrary(QStringLiteral("IconLabel2"), false, 300, 80);
+    ASSERT_NE(labelled, nullptr);
+    QWidget *viewport = View()->viewport();
+    QWidget *components = Window->findChild<QWidget *>(QStringLiteral("Rect_Components"));
+    ASSERT_TRUE(components && components->isVisible());
+    const auto backToComponents = [&] {
+        brim::test::UserClick(components, Qt::LeftButton, {}, components->rect().center());
+        ASSERT_EQ(Window->CurrentLibType(), LtCom);
+    };
+    const auto at = [this](TBrimComponent *ACom, QPointF ALocal) {
+        return View()->mapFromScene(ACom->LocalToAbsolute(ALocal));
+    };
+    const auto select = [&](TBrimComponent *ACom) {
+        brim::test::UserClick(viewport, Qt::LeftButton, {}, at(ACom, QPointF(ACom->Width() / 2, ACom->Height() / 2)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return worker->ActiveGroup()->SelItems() == QList<TBrimComponent *>{ACom}; }, 5000))
+            << ACom->TypeID().toStdString() << " selected: " << worker->ActiveGroup()->SelItems().size()
+            << (worker->ActiveGroup()->SelItems().isEmpty() ? std::string() : worker->ActiveGroup()->SelItems().first()->TypeID().toStdString());
+    };
+
+    // The icon button: its text does not ask, its icon does.
+    backToComponents();
+    select(labelled);
+    auto *button = dynamic_cast<TBrimGroup *>(labelled);
+    ASSERT_NE(button, nullptr);
+    TBrimComponent *glyph = nullptr, *text = nullptr;
+    for (TBrimComponent *c : button->Items()) {
+        if (c->TypeID() == QLatin1String("Icon"))
+            glyph = c;
+        if (c->TypeID() == QLatin1String("Label"))
+            text = c;
+    }
+    ASSERT_TRUE(glyph && text);
+    brim::test::UserDClick(viewport, Qt::LeftButton, {}, at(text, QPointF(text->Width() / 2, text->Height() / 2)));
+    EXPECT_EQ(Window->CurrentLibType(), LtCom);
+    // A click on the empty page ends the text's editing.
+    brim::test::UserClick(viewport, Qt::LeftButton, {},
+                          View()->mapFromScene(worker->Content()->LocalToAbsolute(QPointF(20, 400))));
+    select(labelled);
+    brim::test::UserDClick(viewport, Qt::LeftButton, {}, at(glyph, QPointF(glyph->Width() / 2, glyph->Height() / 2)));
+    EXPECT_EQ(Window->CurrentLibType(), LtIcon) << "a double click on the button's icon";
+
+    backToComponents();
+    select(icon);
+    brim::test::UserDClick(viewport, Qt::LeftButton, {}, at(icon, QPointF(24, 24)));
+    EXPECT_EQ(Window->CurrentLibType(), LtIcon);
+    EXPECT_TRUE(Window->Pnl_Icons->isVisible());
+
+    // The icon is still selected: Enter on it.
+    backToComponents();
+    ASSERT_EQ(worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{icon});
+    worker->FocusSelFrameIfVisible();
+    QTest::keyClick(viewport, Qt::Key_Return);
+    EXPECT_EQ(Window->CurrentLibType(), LtIcon) << "Enter on the icon";
 }
 
 } // namespace

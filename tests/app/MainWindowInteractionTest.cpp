@@ -23,6 +23,7 @@
 #include "properties/FormInteractionSet.h"
 #include "properties/FrameInteractivePanel.h"
 #include "properties/FramePropNavigateBar.h"
+#include "properties/UPageLinkPanel.h"
 #include "properties/UBrimPropConsts.h"
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
@@ -66,6 +67,9 @@ protected:
         TInteractiveTargetComSelector::RunDialog = [this](TFrm_InteractionSet *ADlg) {
             ADlg->show();
             QListWidget *cmds = ADlg->Lst_Command;
+            OfferedEvents.clear();
+            for (int i = 0; i < ADlg->lst_Event->count(); ++i)
+                OfferedEvents << ADlg->lst_Event->item(i)->data(Qt::UserRole + 1).toString();
             Offered.clear();
             for (int i = 0; i < cmds->count(); ++i) {
                 const QString name = cmds->item(i)->data(Qt::UserRole + 1).toString();
@@ -82,6 +86,7 @@ protected:
     }
     QString Pick = InteractiveCmdNames::Move;
     QStringList Offered;
+    QStringList OfferedEvents;
     void TearDown() override
     {
         TInteractiveTargetComSelector::RunDialog = nullptr;
@@ -168,6 +173,49 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     // Undo takes the interaction away again and the tab follows.
     W->UndoManager()->Undo();
     EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+}
+
+// Each link row of the property area carries its own link point: dragged
+// onto a component on the page, the row's point adds the interaction of that
+// row's link, through the same picker.
+TEST_F(MainWindowInteractionTest, ALinkRowsPointDroppedOnAComponentAddsItsInteraction)
+{
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    brim::test::UserClick(props->SwitchBar()->Rect_Interactive, Qt::LeftButton);
+    TLinkListBox *list = props->LinkListBox();
+    BRIM_WAIT_TRUE(list->isVisible() && list->count() == 1 && list->LinkDragButtons().size() == 1, 10000);
+    TBrimLinkDragButton *btn = list->LinkDragButtons().first();
+    EXPECT_EQ(btn->Link(), Button->LinkList()->Items[0]);
+    QGraphicsView *host = btn->scene()->views().first();
+    BRIM_WAIT_TRUE(host->isVisible(), 10000);
+    const QPoint press = host->mapFromScene(btn->LocalToAbsolute(QPointF(10, 10)));
+    const QPoint drop = View()->viewport()->mapTo(Window.get(), ViewPointOf(Shape));
+    brim::test::UserPress(host->viewport(), Qt::LeftButton, {}, press);
+    ASSERT_TRUE(Window->LinkDragManager()->IsDragging());
+    QTest::mouseMove(Window.get(), drop);
+    brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, drop);
+    BRIM_WAIT_TRUE(props->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    EXPECT_TRUE(Offered.contains(InteractiveCmdNames::Move)) << Offered.join(u',').toStdString();
+    const TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->BehaviourItems[0]->TargetItems[0]->TargetID, Shape->ID());
+}
+
+// A switch speaks of its own state (On, Off), but matched as a target it
+// takes the common events: the picker offers the button's click events.
+TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
+{
+    TBrimComponent *toggle = Window->InsertComFromLibrary(QStringLiteral("Switch"), false, 300, 420);
+    ASSERT_NE(toggle, nullptr);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}
+                       && !W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(),
+                   10000);
+    DragLinkPointOnto(toggle);
+    EXPECT_EQ(OfferedEvents, (QStringList{QStringLiteral("atClick"), QStringLiteral("atRightClick"),
+                                          QStringLiteral("atDoubleClick"), QStringLiteral("atLoad")}));
+    BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+    EXPECT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
 }
 
 // A page link that waits for a right click takes only that: a plain click

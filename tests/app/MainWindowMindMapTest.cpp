@@ -14,9 +14,11 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "navigation/UBrimTreeView.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -208,6 +210,48 @@ TEST_F(MainWindowMindMapTest, AWindowFreedWithTheMapOpenLeavesTheProgramNormal)
     Window->ProjectManager()->Document()->SetIsModified(false);
     Window.reset();
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+} // namespace
+
+namespace {
+
+// Error reports of the mind map, recorded instead of posted.
+class TMindMapReportsUI : public TProjectSilentUserInterface
+{
+public:
+    void SubmitErrorReport(const QString &AMethod, const QString &AData) override
+    {
+        Reports << AMethod + QStringLiteral(": ") + AData;
+    }
+    QStringList Reports;
+};
+
+// The export button with a file the program cannot write: an error report
+// names the export, and the map tells its message and stays open.
+TEST_F(MainWindowMindMapTest, AFailedExportSubmitsItsReportAndTellsItsMessage)
+{
+    auto ui = std::make_shared<TMindMapReportsUI>();
+    UseProjectUI(ui);
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap4.bl")), nullptr);
+    TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    brim::test::UserClick(button, Qt::LeftButton);
+    TMindMapPresenter *presenter = Window->MindMapPresenter();
+    ASSERT_NE(presenter, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 10000));
+    QStringList shown;
+    presenter->Frame()->ErrorSink = [&shown](const QString &AText) { shown << AText; };
+    const QString target = Dir.filePath(QStringLiteral("no-such-folder/map.png"));
+    presenter->AskExportFileName = [target](const QString &) { return target; };
+
+    brim::test::UserClick(presenter->Frame()->Btn_ExportBitmap, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 10000));
+    const QString message = MessageStrs[msgFlowChartExportFailureByBeingUseed];
+    EXPECT_EQ(shown, QStringList{message});
+    EXPECT_EQ(ui->Reports, QStringList{QStringLiteral("TDiagramWorker.ExportImage: ") + message});
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(Window->MindMapPresenter(), presenter);
 }
 
 } // namespace

@@ -26,11 +26,16 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "navigation/UBrimProjectTree.h"
+#include "platform/ShellLauncher.h"
+#include "support/UserInput.h"
 #include "vx/VxTestUtil.h"
 
+#include <QApplication>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 
@@ -298,19 +303,97 @@ TEST_F(MainWindowProjectShowTest, UnavailableCommandsSpeakTheInterfaceLanguage)
                           {"zh-CN", "此功能在当前版本中尚不可用。"},
                           {"zh-TW", "此功能在目前版本中尚未提供。"},
                           {"en-US", "This feature is not available in this version yet."}};
-    const char *names[] = {"Act_ShowPropWindow", "Act_EnterpriseTeam"};
     for (const Case &c : cases) {
         ASSERT_TRUE(LanguageManager->SwitchLanguage(QLatin1String(c.Language))) << c.Language;
         Window->InitStringResource();
-        for (const char *name : names) {
-            TAcrossAction *a = Window->Action(QLatin1String(name));
-            ASSERT_NE(a, nullptr) << name;
-            EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.Hint)) << c.Language << " " << name;
-            EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.Hint)) << c.Language << " " << name;
-        }
+        // The hint is the language's own; every command is built, so none carries it.
+        EXPECT_EQ(MainFeatureNotAvailableHint(), QString::fromUtf8(c.Hint)) << c.Language;
+        for (TAcrossAction *a : Window->Actions())
+            EXPECT_NE(a->toolTip(), QString::fromUtf8(c.Hint)) << c.Language << " " << a->objectName().toStdString();
         // An action that works keeps its own hint.
         EXPECT_NE(Window->Action(QStringLiteral("Act_ProjectSave"))->toolTip(), QString::fromUtf8(c.Hint));
     }
+}
+
+QStringList &ProjectShowOpened()
+{
+    static QStringList list;
+    return list;
+}
+
+bool ProjectShowOpenHook(const QString &AUrl)
+{
+    ProjectShowOpened() << AUrl;
+    return true;
+}
+
+// Commands that by design do nothing, and entries that by design stay
+// hidden, are no "not available" commands: the main menu and the page menu
+// a user opens do not show the hidden ones, and running the others changes
+// nothing. The hidden design-file import command still opens its help page.
+TEST_F(MainWindowProjectShowTest, EntriesThatDoNothingOrStayHiddenBehaveAsDesigned)
+{
+    ProjectShowOpened().clear();
+    brim::platform::SetOpenHookForTests(&ProjectShowOpenHook);
+    const auto unhook = qScopeGuard([] { brim::platform::SetOpenHookForTests(nullptr); });
+    ASSERT_NE(OpenNewProject(QStringLiteral("Quiet.bl")), nullptr);
+    Window->ActionListUpdate();
+    for (const char *name : {"Act_EnterpriseTeam", "Act_ShowPropWindow", "Act_ImportSketch"}) {
+        TAcrossAction *a = Window->Action(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->property("unavailable").toBool()) << name;
+        EXPECT_NE(a->toolTip(), MainFeatureNotAvailableHint()) << name;
+    }
+    for (const char *name : {"Mu_TeamManager", "Mu_ProjectImportPicturePages"}) {
+        EXPECT_FALSE(Window->MenuEntry(QLatin1String(name))->property("unavailable").toBool()) << name;
+        EXPECT_NE(Window->MenuEntry(QLatin1String(name))->toolTip(), MainFeatureNotAvailableHint()) << name;
+    }
+    EXPECT_FALSE(Window->Control(QStringLiteral("SBtn_PropPanel"))->isVisible());
+
+    // Team management and the property-window command run nothing.
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    doc->SetIsModified(false);
+    const int windows = int(QApplication::topLevelWidgets().size());
+    for (const char *name : {"Act_EnterpriseTeam", "Act_ShowPropWindow"})
+        Window->Action(QLatin1String(name))->trigger();
+    Window->MenuEntry(QStringLiteral("Mu_TeamManager"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windows);
+    EXPECT_TRUE(ProjectShowOpened().isEmpty());
+    EXPECT_FALSE(doc->IsModified());
+
+    // The main menu as a user opens it shows neither hidden entry.
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    for (QAction *entry : {static_cast<QAction *>(Window->Action(QStringLiteral("Act_ImportSketch"))),
+                           Window->MenuEntry(QStringLiteral("Mu_TeamManager"))}) {
+        ASSERT_TRUE(main->actions().contains(entry)) << entry->objectName().toStdString();
+        EXPECT_FALSE(entry->isVisible()) << entry->objectName().toStdString();
+        EXPECT_FALSE(main->actionGeometry(entry).isValid()) << entry->objectName().toStdString();
+    }
+    main->hide();
+
+    // The page menu a right click opens has no entry for pages made from pictures.
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *page = tree->FindTreeViewItem(doc->GetAllPages().first());
+    ASSERT_NE(page, nullptr);
+    QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(page).center()));
+    ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 10000));
+    QAction *pictures = Window->MenuEntry(QStringLiteral("Mu_ProjectImportPicturePages"));
+    EXPECT_TRUE(pages->actions().contains(pictures));
+    EXPECT_FALSE(pictures->isVisible());
+    EXPECT_FALSE(pages->actionGeometry(pictures).isValid());
+    pages->hide();
+
+    // The hidden design-file import command opens its help page when run.
+    Window->Action(QStringLiteral("Act_ImportSketch"))->trigger();
+    ASSERT_EQ(ProjectShowOpened().size(), 1);
+    EXPECT_TRUE(ProjectShowOpened().first().endsWith(QStringLiteral("/articles/import-design")))
+        << ProjectShowOpened().first().toStdString();
 }
 
 TEST_F(MainWindowProjectShowTest, MarkingAnActionKeepsItOffThroughTheRules)

@@ -34,6 +34,7 @@
 #include "resources/UGlobalTypes.h"
 #include "resources/UHttpUtilsEx.h"
 #include "team/FormTeamProjectList.h"
+#include "team/access/UOperationTypes.h"
 #include "team/UEnterpriseFileManager.h"
 #include "team/UTeamProjectServiceRequests.h"
 #include "team/data/UEnterpriseUtils.h"
@@ -52,6 +53,7 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -439,6 +441,70 @@ TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
         KWait));
     EXPECT_EQ(node(folderID)->LockEidtorInfo().UserID, 0);
     stillHeld({firstID});
+}
+
+// A guest of the team opens the team's project read-only: the tree takes no
+// page command, from the panel, the page menu, the keys or the lock icons.
+TEST_F(TeamWorkTest, AGuestOpensTheTeamsProjectReadOnly)
+{
+    NewTeamProject(QStringLiteral("Shown.bl"));
+    ASSERT_NE(NewPageFromPanel(), nullptr);
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(Window->CloseProject(true));
+    // The owner makes an account in the team with the guest's role.
+    const QString guest = QStringLiteral("guest.viewer@brimlake.test");
+    const QJsonObject made = AppService().Call(
+        QStringLiteral("/team/createmember"),
+        {{QStringLiteral("email"), guest}, {QStringLiteral("password"), AppTestPassword()},
+         {QStringLiteral("name"), QStringLiteral("Guest")}, {QStringLiteral("role"), QString::number(UOperationTypes::RoleToNumber(erGuest))}},
+        UHttpUtilsEx::Token());
+    ASSERT_EQ(made.value(QStringLiteral("code")).toInt(-1), 0) << QJsonDocument(made).toJson().toStdString();
+    const auto owner = qScopeGuard([] {
+        EnsureSignedOut();
+        EnsureSignedIn();
+    });
+    ASSERT_TRUE(SignInAs(guest, AppTestPassword()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserRole() == erGuest; }, KWait));
+
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    ASSERT_TRUE(Doc() && Doc()->IsTeamProject());
+    TBrimProjectTree *tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetProjectStatus(), TProjectStatus::psReadonly);
+    const int pages = int(Doc()->GetAllPages().size());
+    TBrimPage *page = Doc()->GetAllPages().last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProjectPanel()->Btn_NewPage->isEnabled(); }, KWait))
+        << "the panel's New page button is off";
+
+    // The keys of the tree change nothing.
+    ClickInTree(page);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(int(Doc()->GetAllPages().size()), pages);
+    EXPECT_TRUE(Doc()->FindNodeByID(page->ID()) && !page->IsDeleted());
+
+    // The page menu offers no page command.
+    const QRect row = RowOf(page);
+    ASSERT_FALSE(row.isEmpty());
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(tree->viewport(), Qt::RightButton, row.center()));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
+    for (const char *entry : {"Mu_ProjectNewPage", "Mu_ProjectNewChildPage", "Mu_ProjectNewModule", "Mu_ProjectDelete",
+                              "Mu_ProjectRename", "Mu_ProjectClone", "Mu_ProjectCut", "Mu_ProjectLockPage"})
+        EXPECT_FALSE(Window->MenuEntry(QLatin1String(entry))->isEnabled()) << entry;
+    menu->hide();
+
+    // Nor does a lock icon take the page.
+    ClickLockIcon(page);
+    QApplication::processEvents();
+    EXPECT_FALSE(page->IsLockRequest());
+    EXPECT_FALSE(ServiceLocks().contains(page->ID()));
+    ASSERT_TRUE(Window->CloseProject(true));
 }
 
 // A user in no team, signed in with an account of their own.

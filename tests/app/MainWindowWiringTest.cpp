@@ -153,6 +153,7 @@ TEST_F(MainWindowWiringTest, EveryActionAndMenuEntryIsConnectedOrMarkedUnavailab
     for (QMenu *menu : Window->findChildren<QMenu *>())
         CollectMenuEntries(menu, entries, seen);
     QStringList idle;
+    QStringList byDesign;
     for (QAction *a : entries) {
         if (a->isSeparator() || a->menu())
             continue;
@@ -170,12 +171,21 @@ TEST_F(MainWindowWiringTest, EveryActionAndMenuEntryIsConnectedOrMarkedUnavailab
                                TReceiverPeek::Count(a, SIGNAL(toggled(bool))) > 0;
         if (connected || a->property("unavailable").toBool())
             continue;
+        if (a->property("idleByDesign").toBool()) {
+            byDesign << a->objectName();
+            continue;
+        }
         idle << (a->objectName().isEmpty() ? QStringLiteral("\"") + a->text() + QStringLiteral("\"") : a->objectName()) +
                     QStringLiteral(" in ") + (a->parent() ? a->parent()->objectName() : QString());
     }
     idle.removeDuplicates();
     EXPECT_GT(entries.size(), 150) << "the walk reached the menus";
     EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
+    // Only the commands that do nothing by design go without a task.
+    byDesign.removeDuplicates();
+    byDesign.sort();
+    EXPECT_EQ(byDesign, (QStringList{"Act_EnterpriseTeam", "Act_ShowPropWindow", "Mu_ProjectImportPicturePages",
+                                     "Mu_TeamManager"}));
 
     // The README's "What does not work yet" names exactly the marked commands.
     QSet<QString> marked;

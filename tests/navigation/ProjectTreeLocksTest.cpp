@@ -4,9 +4,14 @@
 #include "ProjectTreeFixture.h"
 #include "support/UserInput.h"
 
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
 #include <QTest>
+#include <array>
 
 namespace {
 
@@ -291,6 +296,204 @@ TEST_F(ProjectTreeLocksTest, IconsFollowTheLockRecords)
     // A personal project shows none.
     Manager->Document()->ProjectParam()->ProjectType = ptPersonalProject;
     EXPECT_FALSE(Tree()->ItemLockInfo(Item("A1"), type, hint));
+}
+
+// Who holds what: nothing, everything the member, everything another
+// member, or the pages the member and the folder F another member.
+enum TTreeHolding { thNone, thMine, thOthers, thPagesMine };
+
+struct TTreeRuleCase
+{
+    const char *Name;
+    std::function<bool(ProjectTreeLocksTest &)> Can;
+    // What the rule answers for thNone, thMine, thOthers, thPagesMine.
+    std::array<bool, 4> Expected;
+};
+
+void ApplyHolding(ProjectTreeLocksTest &t, TTreeHolding AHolding)
+{
+    for (TBrimTreeViewItem *item : t.Tree()->AllItems())
+        if (item != t.Tree()->RootItem())
+            item->DataSource()->SetLockEidtorInfo(TEnterprisePageLockInfo());
+    t.Rec.ServerLocks.clear();
+    if (AHolding == thNone)
+        return;
+    for (const char *title : {"Home", "A", "A1", "A2", "F", "P1", "P2", "B"}) {
+        const bool folder = QLatin1String(title) == QLatin1String("F");
+        t.Hold(QLatin1String(title), AHolding == thOthers || (AHolding == thPagesMine && folder) ? kTreeLocksOther
+                                                                                                   : kTreeLocksMe);
+    }
+}
+
+bool CanOn(ProjectTreeLocksTest &t, const QStringList &ATitles, TProjectAction AAction)
+{
+    t.Select(ATitles);
+    return t.Tree()->CanExecuteAction(AAction);
+}
+
+// Every page command of the tree asks the team rules: the table holds each
+// command with the nodes it acts on, in each holding of the locks.
+TEST_F(ProjectTreeLocksTest, EveryPageCommandFollowsTheTeamRules)
+{
+    const auto paste = [](const QStringList &ASource, const QString &ATarget) {
+        return [ASource, ATarget](ProjectTreeLocksTest &t) {
+            t.Select(ASource);
+            t.Tree()->Copy(true);
+            t.Select({ATarget});
+            return t.Tree()->CanExecuteAction(paPaste);
+        };
+    };
+    const auto drag = [](const QString &ATitle) {
+        return [ATitle](ProjectTreeLocksTest &t) {
+            t.Select({ATitle});
+            t.Tree()->CopyMultiSelected();
+            return t.Tree()->CanStartDrag();
+        };
+    };
+    const auto rule = [](QStringList ATitles, TProjectAction AAction) {
+        return [ATitles, AAction](ProjectTreeLocksTest &t) { return CanOn(t, ATitles, AAction); };
+    };
+    //                                                                              none   mine   others pages
+    const QList<TTreeRuleCase> cases = {
+        {"new page after a page below a page", rule({"A1"}, paNewPage), {false, true, false, true}},
+        {"new page after a page in a folder", rule({"P1"}, paNewPage), {false, true, false, false}},
+        {"new page in a folder", rule({"F"}, paInsertPage), {false, true, false, false}},
+        {"new page beside a top page", rule({"Home"}, paNewPage), {true, true, true, true}},
+        {"new page on the project",
+         [](ProjectTreeLocksTest &t) {
+             t.Tree()->SelectItems({t.Tree()->RootItem()});
+             t.Tree()->SetCurrentClickItem(t.Tree()->RootItem());
+             return t.Tree()->CanExecuteAction(paNewPageFromTemplate);
+         },
+         {true, true, true, true}},
+        {"new child page", rule({"A"}, paNewChildPage), {false, true, false, true}},
+        {"new child folder", rule({"F"}, paNewChildModule), {false, true, false, false}},
+        {"new folder beside a page below a page", rule({"A1"}, paNewModule), {false, true, false, true}},
+        {"new folder beside a top page", rule({"B"}, paNewModule), {true, true, true, true}},
+        {"gather into a folder", rule({"A1", "A2"}, paNewClassfiyModule), {false, true, false, true}},
+        {"delete a page in a folder", rule({"P1"}, paDelete), {false, true, false, false}},
+        {"delete a top page", rule({"B"}, paDelete), {false, true, false, true}},
+        {"status of a page", rule({"B"}, paChangePageStatus), {false, true, false, true}},
+        {"status of a folder", rule({"F"}, paChangePageStatus), {false, true, false, false}},
+        {"show or hide a page",
+         [](ProjectTreeLocksTest &t) {
+             t.Select({"A2"});
+             return t.Tree()->CanShowNode();
+         },
+         {false, true, false, true}},
+        {"import into a page", rule({"A"}, paImportFragment), {false, true, false, true}},
+        {"import into a folder", rule({"F"}, paImportFragment), {false, true, false, false}},
+        {"clone a page below a page", rule({"A1"}, paClone), {false, true, false, true}},
+        {"clone a top page", rule({"B"}, paClone), {true, true, true, true}},
+        {"clone without children", rule({"A"}, paCloneSingle), {true, true, true, true}},
+        {"copy", rule({"P1"}, paCopy), {true, true, true, true}},
+        {"copy to", rule({"P1"}, paCopyTo), {false, true, false, true}},
+        {"cut from a folder", rule({"P1"}, paCut), {false, true, false, false}},
+        {"move to, from below a page", rule({"A2"}, paMoveTo), {false, true, false, true}},
+        {"paste after a page in a folder", paste({"B"}, "P1"), {false, true, false, false}},
+        {"paste into a folder", paste({"B"}, "F"), {false, true, false, false}},
+        {"paste after a page below a page", paste({"B"}, "A1"), {false, true, false, true}},
+        {"paste after a top page", paste({"B"}, "Home"), {true, true, true, true}},
+        {"move up", rule({"A2"}, paMovePrivious), {false, true, false, true}},
+        {"move down in a folder", rule({"P1"}, paMoveNext), {false, true, false, false}},
+        {"drag a page below a page", drag("A1"), {false, true, false, true}},
+        {"drag a page out of a folder", drag("P1"), {false, true, false, false}},
+        {"rename", rule({"A1"}, paRename), {false, true, false, true}},
+    };
+    for (const TTreeRuleCase &c : cases)
+        for (int h = thNone; h <= thPagesMine; ++h) {
+            SCOPED_TRACE(std::string(c.Name) + " / holding " + std::to_string(h));
+            Tree()->ClearClipboard();
+            ApplyHolding(*this, TTreeHolding(h));
+            EXPECT_EQ(c.Can(*this), c.Expected[size_t(h)]);
+        }
+    // A refused drag says why.
+    ApplyHolding(*this, thPagesMine);
+    Toasts.clear();
+    Select({"P1"});
+    Tree()->CopyMultiSelected();
+    EXPECT_FALSE(Tree()->CanStartDrag());
+    ASSERT_EQ(Toasts.size(), 1);
+    EXPECT_TRUE(Toasts.first().startsWith(MessageStrs[msgEnterpriseProjectTreeCannotMoveByParentLock])) << Toasts.first().toStdString();
+}
+
+// A drop lands only where the member holds the page or folder that takes it.
+TEST_F(ProjectTreeLocksTest, ADropNeedsTheReceivingFolderHeld)
+{
+    Tree()->DragService = [](const TBrimTreeItems &) {};
+    for (const bool folderMine : {false, true}) {
+        SCOPED_TRACE(folderMine ? "folder held" : "folder held by another");
+        ApplyHolding(*this, folderMine ? thMine : thPagesMine);
+        Select({"B"});
+        const QPoint p = Tree()->ItemRect(Item("B")).center();
+        brim::test::UserPress(Tree()->viewport(), Qt::LeftButton, {}, p);
+        QMouseEvent move(QEvent::MouseMove, p + QPoint(8, 0), Tree()->viewport()->mapToGlobal(p + QPoint(8, 0)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(Tree()->viewport(), &move);
+        brim::test::UserRelease(Tree()->viewport(), Qt::LeftButton, {}, p + QPoint(8, 0));
+        const QRect r = Tree()->ItemRect(Item("F"));
+        ASSERT_TRUE(Tree()->UpdateDragMarker(Item("F"), QPoint(5 * Tree()->indentation(), r.bottom() - 1)));
+        EXPECT_EQ(Tree()->PerformDrop(TDragSource{true, nullptr}), folderMine);
+        EXPECT_EQ(Item("B")->ParentItem() == Item("F"), folderMine);
+    }
+}
+
+// Moving up in a team project steps over a hidden sibling; with only hidden
+// siblings above, the command is off.
+TEST_F(ProjectTreeLocksTest, MovingUpStepsOverHiddenSiblings)
+{
+    TBrimDocument *doc = Manager->Document();
+    doc->AddPage(Item("F")->DataSource(), QStringLiteral("P3"));
+    Item("P2")->DataSource()->SetIsShowNode(false);
+    Tree()->LoadProject(false);
+    for (TBrimTreeViewItem *item : Tree()->AllItems())
+        Tree()->SetItemExpanded(item, true);
+    ApplyHolding(*this, thMine);
+    Hold("P3", kTreeLocksMe);
+    ASSERT_FALSE(Item("P2")->IsVisible());
+    Select({"P3"});
+    ASSERT_TRUE(Tree()->CanExecuteAction(paMovePrivious));
+    Tree()->ExecuteAction(paMovePrivious, nullptr);
+    QStringList inFolder;
+    for (TBrimTreeViewItem *item : Item("F")->Items())
+        inFolder << item->DataSource()->Title();
+    EXPECT_EQ(inFolder, (QStringList{"P3", "P1", "P2"}));
+    Select({"P1"});
+    EXPECT_FALSE(Tree()->CanExecuteAction(paMoveNext)) << "only a hidden page below";
+}
+
+// A guest of the team opens a team project read-only: the tree says so and
+// offers no page command, whatever the locks say.
+TEST_F(ProjectTreeLocksTest, AGuestOpensATeamProjectReadOnly)
+{
+    ASSERT_TRUE(Manager->Save());
+    QFile::remove(Path("guest.bx"));
+    ASSERT_TRUE(QFile::copy(Manager->FileName(), Path("guest.bx")));
+    for (const bool guest : {false, true}) {
+        SCOPED_TRACE(guest ? "guest" : "member");
+        Rec.IsGuest = guest;
+        auto other = NewManager();
+        ASSERT_TRUE(other->OpenProject(nullptr, nullptr, Path("guest.bx"), false));
+        auto *tree = dynamic_cast<TBrimProjectTree *>(other->Display());
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->GetProjectStatus() == TProjectStatus::psReadonly, guest);
+        TBrimTreeViewItem *page = nullptr;
+        for (TBrimTreeViewItem *item : tree->AllItems())
+            if (item->DataSource()->Title() == QLatin1String("B"))
+                page = item;
+        ASSERT_NE(page, nullptr);
+        page->DataSource()->SetLockInfoIsMine();
+        tree->SelectItems({page});
+        tree->SetCurrentClickItem(page);
+        EXPECT_EQ(tree->CanExecuteAction(paNewPage), !guest);
+        EXPECT_EQ(tree->CanExecuteAction(paDelete), !guest);
+        for (int a = paNewPage; guest && a <= paImportFragment; ++a) {
+            if (a != paShowNode) {
+                EXPECT_FALSE(tree->CanExecuteAction(TProjectAction(a))) << a;
+            }
+        }
+        EXPECT_EQ(tree->CreateNewPage(cpAfter, cnpNotOpenNewPage) != nullptr, !guest);
+    }
 }
 
 } // namespace

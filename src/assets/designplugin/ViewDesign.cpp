@@ -11,6 +11,7 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxlib/kit/USysEffects.h"
 #include "options/UBrimLakeOptions.h"
+#include "resources/UBrimTypes.h"
 #include "pcommon/language/UBrimLanguage.h"
 
 #include <QBoxLayout>
@@ -205,17 +206,25 @@ TFrameDesign::TFrameDesign(QWidget *AOwner) : QFrame(AOwner)
     UpdateTitle();
     FPersenter->SignInDesign();
     USysEffects::AddShadowEffect(this);
+    TopIndexMessages()->RegObserver(this);
 }
 
 TFrameDesign::~TFrameDesign()
 {
+    TopIndexMessages()->UnRegObserver(this);
     FResPanel->Clear();
     FPersenter.reset();
 }
 
 void TFrameDesign::SwitchUserLib(bool IsNeedLoad) { FPersenter->SwitchUser(IsNeedLoad); }
 
-void TFrameDesign::DoObserverNotify(TMessageBase *) {}
+void TFrameDesign::DoObserverNotify(TMessageBase *AMessage)
+{
+    // A popup over the window stays under the floating panel.
+    auto *top = dynamic_cast<TQueryTopIndexMessage *>(AMessage);
+    if (top && top->CallBack && isVisible())
+        top->CallBack(ChildIndexOf(this) - 1);
+}
 
 QString TFrameDesign::Title() const { return Lab_Title->text(); }
 

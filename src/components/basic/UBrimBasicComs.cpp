@@ -49,6 +49,8 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("ScrollView"), CreateBasicCom<TBrimScrollView>, &TBrimScrollView::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("ScrollViewContentPanel"), CreateBasicCom<TBrimScrollViewPanelContent>, &TBrimScrollViewPanelContent::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("IconBar"), CreateBasicCom<TBrimIconbar>, &TBrimIconbar::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("TopField"), CreateBasicCom<TBrimTopField>, &TBrimTopField::staticMetaObject);
+    BrimFactory->RegisterCreator(QStringLiteral("BottomField"), CreateBasicCom<TBrimBottomField>, &TBrimBottomField::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("HSlider"), CreateBasicCom<TBrimHSliderEx>, &TBrimHSliderEx::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("VSlider"), CreateBasicCom<TBrimVSliderEx>, &TBrimVSliderEx::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("PageControlEx"), CreateBasicCom<TBrimPageControl2>, &TBrimPageControl2::staticMetaObject);

@@ -224,6 +224,9 @@ public:
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
 
+    // Matched as a target, it accepts the common events, not its own.
+    void QueryEventsSupported(TEventRecoList &AList) override { QueryCommonEvents(AList); }
+
 protected:
     void InitializeCom() override;
     void InitDefaultText() override;

@@ -537,6 +537,19 @@ void TBrimIconButtonBase::DblClick()
         FIcon->ShowIconLibrary();
 }
 
+void TBrimIconButtonBase::DoDoubleClickAfterSelected(float X, float Y)
+{
+    if (!IsPreview() && FIcon && FIcon->BoundsRect().contains(QPointF(X, Y)))
+        FIcon->ShowIconLibrary();
+}
+
+bool TBrimIconButtonBase::DoExecuteReturnKey()
+{
+    if (!IsPreview() && FIcon)
+        FIcon->ShowIconLibrary();
+    return true;
+}
+
 void TBrimIconButtonBase::RefreshPropRows()
 {
     if (IsPreview())

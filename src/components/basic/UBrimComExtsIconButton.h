@@ -113,6 +113,10 @@ public:
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;
     void DblClick() override;
+    // On the selected button: a double click on its icon, and Enter, ask
+    // for the icon library.
+    void DoDoubleClickAfterSelected(float X, float Y) override;
+    bool DoExecuteReturnKey() override;
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
 

@@ -122,6 +122,18 @@ void TBrimIcon::DblClick()
         ShowIconLibrary();
 }
 
+void TBrimIcon::DoDoubleClickAfterSelected(float, float)
+{
+    if (!IsPreview())
+        ShowIconLibrary();
+}
+
+bool TBrimIcon::DoExecuteReturnKey()
+{
+    DoDoubleClickAfterSelected(0, 0);
+    return true;
+}
+
 void TBrimIcon::ShowIconLibrary()
 {
     if (PageLayer())

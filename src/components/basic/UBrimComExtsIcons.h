@@ -43,6 +43,9 @@ public:
     void ShowIconLibrary();
 
     void DblClick() override;
+    // A double click on the icon while it is selected, and Enter on it.
+    void DoDoubleClickAfterSelected(float X, float Y) override;
+    bool DoExecuteReturnKey() override;
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
 

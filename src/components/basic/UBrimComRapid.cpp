@@ -55,3 +55,23 @@ void TBrimIconbar::LayoutButtons()
         child->SetPosition(QPointF(x, y));
     }
 }
+
+// ---------------------------------------------------------------- top and bottom fields
+
+void TBrimAlignContainerGroup::InitializeCom()
+{
+    TBrimPanelGroupBase::InitializeCom();
+    SetColor(0x00FFFFFF);
+    SetBorderColor(0xFF666666);
+    TControl::SetSize(120, 48);
+}
+
+void TBrimAlignContainerGroup::DrawCom(TCanvas &Canvas)
+{
+    TBrimPanelGroupBase::DrawCom(Canvas);
+    if (!BorderVisible())
+        return;
+    TStrokeBrush pen(TBrushKind::Solid, BorderColor());
+    pen.Thickness = 1;
+    Canvas.DrawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, AbsoluteOpacity(), pen);
+}

@@ -1,6 +1,9 @@
 #pragma once
-// The icon bar: four icon buttons spread evenly across a bar.
+// The icon bar: four icon buttons spread evenly across a bar. The top and
+// bottom fields: plain containers of a phone or tablet page's top and bottom
+// areas, kept from older files.
 #include "components/core/UBrimCompositeComs.h"
+#include "components/core/UBrimGroupExts.h"
 
 #include <memory>
 
@@ -28,4 +31,34 @@ protected:
 
 private:
     std::unique_ptr<TRange> FHoriMargin;
+};
+
+// A container whose children come from the page (or are placed in it) and are
+// drawn inside its bounds, over a transparent background in a thin border.
+class TBrimAlignContainerGroup : public TBrimPanelGroupBase
+{
+    Q_OBJECT
+
+public:
+    using TBrimPanelGroupBase::TBrimPanelGroupBase;
+
+protected:
+    void InitializeCom() override;
+    void DrawCom(TCanvas &Canvas) override;
+};
+
+class TBrimTopField : public TBrimAlignContainerGroup
+{
+    Q_OBJECT
+
+public:
+    using TBrimAlignContainerGroup::TBrimAlignContainerGroup;
+};
+
+class TBrimBottomField : public TBrimAlignContainerGroup
+{
+    Q_OBJECT
+
+public:
+    using TBrimAlignContainerGroup::TBrimAlignContainerGroup;
 };

@@ -645,6 +645,12 @@ void TBrimComponent::QueryEventsSupported(TEventRecoList &AList)
     DoInitEventsSupported(AList);
 }
 
+void TBrimComponent::QueryCommonEvents(TEventRecoList &AList)
+{
+    AList.Clear();
+    AddCommonEvents(AList);
+}
+
 void TBrimComponent::QueryInteractiveEventsSupported(TEventRecoList &AEvents, TBrimComponent *ATargetCom)
 {
     QueryEventsSupported(AEvents);

@@ -10,6 +10,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/language/UMessageID.h"
+#include "resources/UBrimTypes.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QComboBox>
@@ -566,6 +567,13 @@ void TFrameComStyleLibrary::DoShowThumb(const QImage &ABitmap)
     FThumbCtl->move(topLeft.x() - FThumbCtl->width() - 5, topLeft.y());
     FThumbCtl->show();
     FThumbCtl->raise();
+    // The window and its floating panels say where the popup goes.
+    QPointer<QFrame> popup(FThumbCtl);
+    TopIndexMessages()->NotifyObservers(new TQueryTopIndexMessage([popup](int AIndex) {
+                                            if (popup)
+                                                MoveToChildIndex(popup, AIndex);
+                                        }),
+                                        true);
     FThumbCtl->update();
 }
 

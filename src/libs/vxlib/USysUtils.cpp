@@ -20,6 +20,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <iconv.h>
 
@@ -828,6 +829,30 @@ QWidget *GetParentForm(QWidget *control)
             return w;
     }
     return nullptr;
+}
+
+namespace {
+QList<QWidget *> ChildWidgetsOf(const QWidget *parent)
+{
+    return parent ? parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly) : QList<QWidget *>();
+}
+} // namespace
+
+int ChildIndexOf(const QWidget *control)
+{
+    return control ? int(ChildWidgetsOf(control->parentWidget()).indexOf(const_cast<QWidget *>(control))) : -1;
+}
+
+void MoveToChildIndex(QWidget *control, int index)
+{
+    if (!control || !control->parentWidget())
+        return;
+    QList<QWidget *> others = ChildWidgetsOf(control->parentWidget());
+    others.removeAll(control);
+    if (index >= others.size())
+        control->raise();
+    else
+        control->stackUnder(others.at(std::max(0, index)));
 }
 
 void SetMainForm(QWidget *form)

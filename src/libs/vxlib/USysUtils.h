@@ -175,6 +175,12 @@ QWidget *GetMainForm();
 // The active window when it is modal, else the main window; null without an
 // active window.
 QWidget *GetActiveForm();
+// A widget's place in its parent's stacking order of child widgets (0 the
+// bottom one); -1 without a parent.
+int ChildIndexOf(const QWidget *control);
+// Puts a widget at that place among its parent's other child widgets; an
+// index past the last one puts it on top.
+void MoveToChildIndex(QWidget *control, int index);
 // The window's client area painted into an image at the screen scale.
 QImage FormToBitmap(QWidget *form);
 // Qt::ArrowCursor restores the normal cursor.

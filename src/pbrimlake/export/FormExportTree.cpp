@@ -9,7 +9,6 @@
 #include "properties/colors/BrimColorboxs.h"
 #include "talvik/TalvikSystemUtils.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -18,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedLayout>
@@ -133,11 +131,11 @@ void TFrm_ExportTree::BuildControls()
     Chk_ShowBackground = check(TreeFormText(msgShowBackground, "Show background"), "Chk_ShowBackground",
                                Lay_Options_Diagram);
     Lab_BackgroundColor = label(TreeFormText(msgBackColor, "Background color"), "Lab_BackgroundColor", Lay_Options_Diagram);
-    Color_background = new TVxColorBox(Lay_Options_Diagram);
+    Color_background = new TVxComboColorBox(Lay_Options_Diagram);
     Color_background->setObjectName(QStringLiteral("Color_background"));
     Color_background->setFixedSize(40, 22);
     Color_background->SetColor(0xFFFFFFFF);
-    Color_background->installEventFilter(this);
+    Color_background->OnChanged = [this](QObject *) { ApplyDiagramOptions(); };
     Lab_theme = label(TreeFormText(msgTheme, "Theme"), "Lab_theme", Lay_Options_Diagram);
     Cmb_Theme = new QComboBox(Lay_Options_Diagram);
     Cmb_Theme->setObjectName(QStringLiteral("Cmb_Theme"));
@@ -319,28 +317,6 @@ void TFrm_ExportTree::ApplyDiagramOptions()
     diagram->Content()->SetFill(fill);
     diagram->Worker()->SetTheme(static_cast<TWorkerTheme>(std::max(0, Cmb_Theme->currentIndex())));
     diagram->Worker()->SetGradient(Chk_Gradient->isChecked());
-}
-
-bool TFrm_ExportTree::eventFilter(QObject *AObject, QEvent *AEvent)
-{
-    if (AObject == Color_background && AEvent->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton && Color_background->isEnabled()) {
-        const QRgb before = Color_background->Color();
-        QRgb chosen = before;
-        if (ChooseColor) {
-            chosen = ChooseColor(before);
-        } else {
-            const QColor c = QColorDialog::getColor(QColor::fromRgba(before), this);
-            if (c.isValid())
-                chosen = c.rgba();
-        }
-        if (chosen != before) {
-            Color_background->SetColor(chosen);
-            ApplyDiagramOptions();
-        }
-        return true;
-    }
-    return TFrm_Dialog::eventFilter(AObject, AEvent);
 }
 
 void TFrm_ExportTree::DoExport()

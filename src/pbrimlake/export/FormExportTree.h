@@ -18,7 +18,7 @@ class QListWidget;
 class QPushButton;
 class QStackedLayout;
 class TVxCheckBox;
-class TVxColorBox;
+class TVxComboColorBox;
 class TVxRadioButton;
 
 class TFrm_ExportTree : public TFrm_Dialog
@@ -44,8 +44,6 @@ public:
     // The save dialog: the filter ("PNG File (*.png)") and the proposed file
     // name; an empty answer cancels. The default shows the file chooser.
     std::function<QString(const QString &AFilter, const QString &AFileName)> ChooseSaveFile;
-    // The colour picker of the background box; the default shows the colour dialog.
-    std::function<QRgb(QRgb ACurrent)> ChooseColor;
 
     QListWidget *Lst_Type = nullptr;
     QFrame *Rect_Demo = nullptr;
@@ -55,7 +53,7 @@ public:
     QWidget *Lay_Options_Diagram = nullptr;
     TVxCheckBox *Chk_ShowBackground = nullptr;
     QLabel *Lab_BackgroundColor = nullptr;
-    TVxColorBox *Color_background = nullptr;
+    TVxComboColorBox *Color_background = nullptr;
     QLabel *Lab_theme = nullptr;
     QComboBox *Cmb_Theme = nullptr;
     TVxCheckBox *Chk_Gradient = nullptr;
@@ -72,7 +70,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     void BuildControls();

@@ -7,6 +7,7 @@
 #include "UProjectFragment.h"
 #include "UProjectManagerFactory.h"
 #include "UProjectMessages.h"
+#include "UProjectTeamLocks.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
 
@@ -428,6 +429,15 @@ void TProjectManager::ApplyReadOnlyState()
         return;
     if (TextEquals(FFileName, DemoProjectFileName()))
         FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+    // A guest of the team looks at its projects and changes none. (A user in
+    // no team counts as a guest too: personal projects stay open to edits.)
+    if (IsPreviewAppMode || !IsTeamProject())
+        return;
+    const std::unique_ptr<IProjectTeamLocks> locks = ProjectTeamLocks(this);
+    if (locks && locks->IsCurrentUserGuest()) {
+        FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+        FProjectDisplay->SetIsFunctionEnabled(false);
+    }
 }
 
 void TProjectManager::ClearProject()
