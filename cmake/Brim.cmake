@@ -94,7 +94,8 @@ function(brim_subsystem)
   endif()
 endfunction()
 
-# One test executable per subsystem; CTest runs each of its suites as one test
+# One test executable per subsystem; CTest runs each of its suites as one test,
+# suites of little cost (cases times WEIGHT up to 40 together) sharing one
 # (see BrimTestShards.cmake). WEIGHT is the rough cost of one case relative to
 # the others, so that the heavy suites start first.
 #   brim_test(NAME test_foundation DIRS foundation DEPS brim_foundation [WEIGHT 10])
@@ -142,6 +143,7 @@ set(PREFIX \"${prefix}\")
 set(ENV \"${BRIM_TEST_ENV}\")
 set(WEIGHT ${T_WEIGHT})
 set(TIMEOUT 1500)
+set(BATCH_COST 40)
 set(XML_DIR \"${CMAKE_BINARY_DIR}/test-results\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/BrimTestShards.cmake\")
 ")

@@ -3,8 +3,10 @@
 // panels offer gets a new value through its own editor (typing with Enter
 // or Tab, a click on an icon button, a check box, a list entry, a colour
 // typed into the colour popup). The project is saved, opened again, and
-// every value is read back from the reopened page. The catalogue is split
-// into parts that run as separate CTest entries.
+// every value is read back from the reopened page. The catalogue is dealt
+// into eight shards (shard k walks every eighth type of the catalogue, from
+// the k-th on), each a CTest entry of its own, so that two cores share the
+// walk.
 #include "PropertyEditing.h"
 #include "app/UMainManager.h"
 #include "talvik/TalvikError.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int PartCount = 8;
+constexpr int ShardCount = 8;
 
 struct TWalkCase
 {
@@ -190,7 +192,7 @@ TEST_P(PropertyWalkTest, EveryOfferedPropertySurvivesSaveAndReopen)
     const QStringList all = CatalogueTypes();
     ASSERT_GE(all.size(), 120);
     QStringList types;
-    for (int i = GetParam(); i < all.size(); i += PartCount)
+    for (int i = GetParam(); i < all.size(); i += ShardCount)
         if (!ContainerParts.contains(all.at(i)))
             types << all.at(i);
     // Types a web page cannot hold go on a phone page.
@@ -200,9 +202,9 @@ TEST_P(PropertyWalkTest, EveryOfferedPropertySurvivesSaveAndReopen)
     if (!phone.isEmpty())
         WalkTypes(phone, MtMobile, left);
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
-    std::printf("Property walk part %d: %d (type, property) pairs set, saved and read back (%d changed by a later "
+    std::printf("Property walk shard %d of %d: %d (type, property) pairs set, saved and read back (%d changed by a later "
                 "edit of the same component); %d read-only rows\n",
-                GetParam(), Pairs, Overridden, ReadOnly);
+                GetParam() + 1, ShardCount, Pairs, Overridden, ReadOnly);
     EXPECT_GT(Pairs, 0);
 }
 
@@ -222,13 +224,13 @@ TEST_F(PropertyDescriptionsTest, EveryComponentClassOfTheCatalogueFitsTheMap)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Part0, PropertyWalkTest, ::testing::Values(0));
-INSTANTIATE_TEST_SUITE_P(Part1, PropertyWalkTest, ::testing::Values(1));
-INSTANTIATE_TEST_SUITE_P(Part2, PropertyWalkTest, ::testing::Values(2));
-INSTANTIATE_TEST_SUITE_P(Part3, PropertyWalkTest, ::testing::Values(3));
-INSTANTIATE_TEST_SUITE_P(Part4, PropertyWalkTest, ::testing::Values(4));
-INSTANTIATE_TEST_SUITE_P(Part5, PropertyWalkTest, ::testing::Values(5));
-INSTANTIATE_TEST_SUITE_P(Part6, PropertyWalkTest, ::testing::Values(6));
-INSTANTIATE_TEST_SUITE_P(Part7, PropertyWalkTest, ::testing::Values(7));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard1of8, PropertyWalkTest, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard2of8, PropertyWalkTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard3of8, PropertyWalkTest, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard4of8, PropertyWalkTest, ::testing::Values(3));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard5of8, PropertyWalkTest, ::testing::Values(4));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard6of8, PropertyWalkTest, ::testing::Values(5));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard7of8, PropertyWalkTest, ::testing::Values(6));
+INSTANTIATE_TEST_SUITE_P(CatalogueShard8of8, PropertyWalkTest, ::testing::Values(7));
 
 } // namespace
