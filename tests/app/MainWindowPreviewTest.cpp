@@ -307,4 +307,55 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
     EXPECT_EQ(frame->ShellOS(), SoAndroid);
 }
 
+// After a preview the page's markup (an arrow, a scribble) is drawn again
+// and the arrow takes clicks as before: nothing needs another page shown.
+TEST_F(MainWindowPreviewTest, ArrowAndScribbleAreDrawnAgainAfterThePreview)
+{
+    OpenProject({}, "AmNone");
+    TBrimComponent *arrow = Window->InsertComFromLibrary(QStringLiteral("Arrow"), false, 320, 60);
+    TBrimComponent *scribble = Window->InsertComFromLibrary(QStringLiteral("Graffiti"), false, 320, 220);
+    ASSERT_TRUE(arrow && scribble);
+    scribble->SetComponentPropValue(QStringLiteral("PointListContent"),
+                                    QStringLiteral("(10,10,0)|(60,40,1)|(110,70,1)|(150,20,1)"));
+    W->RootGroup()->SelNone(true);
+    QApplication::processEvents();
+    // The pixels of each component's area that differ from the empty page.
+    const auto inked = [this](TBrimComponent *ACom) {
+        const QImage shot = View()->viewport()->grab().toImage();
+        const QRect r = View()->mapFromScene(ACom->AbsoluteRect()).boundingRect().intersected(
+            QRect(QPoint(0, 0), shot.size() / shot.devicePixelRatio()));
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (QColor(shot.pixel(QPoint(x, y) * shot.devicePixelRatio())).lightness() < 200)
+                    ++n;
+        return n;
+    };
+    const int arrowBefore = inked(arrow);
+    const int scribbleBefore = inked(scribble);
+    ASSERT_GT(arrowBefore, 10) << "the arrow is drawn";
+    ASSERT_GT(scribbleBefore, 10) << "the scribble is drawn";
+    ASSERT_TRUE(arrow->HitTest());
+
+    const QString arrowID = arrow->ID();
+    const QString scribbleID = scribble->ID();
+    StartWithF5();
+    EXPECT_EQ(Preview()->CommontLayer()->ComList().size(), 3) << "the note, the arrow and the scribble";
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
+    ASSERT_FALSE(W->IsPreview());
+    QApplication::processEvents();
+    // The page may have been built again: the components are found by their IDs.
+    arrow = W->RootGroup()->GetComByID(arrowID, true);
+    scribble = W->RootGroup()->GetComByID(scribbleID, true);
+    ASSERT_TRUE(arrow && scribble);
+    EXPECT_GE(inked(arrow), arrowBefore * 9 / 10) << "the arrow is drawn after the preview";
+    EXPECT_GE(inked(scribble), scribbleBefore * 9 / 10) << "the scribble is drawn after the preview";
+    EXPECT_TRUE(arrow->HitTest()) << "the arrow takes clicks again";
+    EXPECT_TRUE(scribble->HitTest());
+    const QPoint onArrow = View()->mapFromScene(arrow->AbsoluteRect().center());
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onArrow);
+    EXPECT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{arrow});
+}
+
 } // namespace
