@@ -49,7 +49,7 @@ protected:
         AniClock().SetVirtual(false);
         GetAppOption()->RestoreDefaultOption(opRestoreDefault);
     }
-    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
     TBrimPreviewController *Preview() const
     {
         return dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
@@ -312,25 +312,29 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
 TEST_F(MainWindowPreviewTest, ArrowAndScribbleAreDrawnAgainAfterThePreview)
 {
     OpenProject({}, "AmNone");
-    TBrimComponent *arrow = Window->InsertComFromLibrary(QStringLiteral("Arrow"), false, 320, 60);
-    TBrimComponent *scribble = Window->InsertComFromLibrary(QStringLiteral("Graffiti"), false, 320, 220);
+    TBrimComponent *arrow = Window->InsertComFromLibrary(QStringLiteral("Arrow"), false, 40, 320);
+    TBrimComponent *scribble = Window->InsertComFromLibrary(QStringLiteral("Graffiti"), false, 40, 420);
     ASSERT_TRUE(arrow && scribble);
     scribble->SetComponentPropValue(QStringLiteral("PointListContent"),
                                     QStringLiteral("(10,10,0)|(60,40,1)|(110,70,1)|(150,20,1)"));
+    // Small enough to lie clear of the view's scroll bars.
+    scribble->SetComponentPropValue(QStringLiteral("Width"), 160);
+    scribble->SetComponentPropValue(QStringLiteral("Height"), 80);
     W->RootGroup()->SelNone(true);
     QApplication::processEvents();
-    // The pixels of each component's area that differ from the empty page.
-    const auto inked = [this](TBrimComponent *ACom) {
+    // The inked pixels of each component's area (view coordinates).
+    const auto inkedPoints = [this](TBrimComponent *ACom) {
         const QImage shot = View()->viewport()->grab().toImage();
         const QRect r = View()->mapFromScene(ACom->AbsoluteRect()).boundingRect().intersected(
             QRect(QPoint(0, 0), shot.size() / shot.devicePixelRatio()));
-        int n = 0;
+        QList<QPoint> points;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (QColor(shot.pixel(QPoint(x, y) * shot.devicePixelRatio())).lightness() < 200)
-                    ++n;
-        return n;
+                    points << QPoint(x, y);
+        return points;
     };
+    const auto inked = [&](TBrimComponent *ACom) { return inkedPoints(ACom).size(); };
     const int arrowBefore = inked(arrow);
     const int scribbleBefore = inked(scribble);
     ASSERT_GT(arrowBefore, 10) << "the arrow is drawn";
@@ -353,9 +357,11 @@ TEST_F(MainWindowPreviewTest, ArrowAndScribbleAreDrawnAgainAfterThePreview)
     EXPECT_GE(inked(scribble), scribbleBefore * 9 / 10) << "the scribble is drawn after the preview";
     EXPECT_TRUE(arrow->HitTest()) << "the arrow takes clicks again";
     EXPECT_TRUE(scribble->HitTest());
-    const QPoint onArrow = View()->mapFromScene(arrow->AbsoluteRect().center());
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onArrow);
-    EXPECT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{arrow});
+    // A click on the arrow's line chooses it.
+    const QList<QPoint> onArrow = inkedPoints(arrow);
+    ASSERT_FALSE(onArrow.isEmpty());
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onArrow.at(onArrow.size() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{arrow}; }, 5000));
 }
 
 } // namespace
