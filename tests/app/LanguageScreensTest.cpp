@@ -11,15 +11,14 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
-#include "support/UserInput.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "pcommon/language/UBrimLanguage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QGraphicsView>
 #include <memory>
 #include <QFile>
 #include <QLabel>
@@ -155,12 +154,10 @@ TEST_F(LanguageScreensTest, StartPageEditorAndOptionsFitTheirTexts)
             if (c->TypeID() == QLatin1String("Button"))
                 button = c;
         ASSERT_NE(button, nullptr);
-        auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
-        w->RootGroup()->SelNone(true);
-        view->centerOn(button->AbsoluteRect().center());
-        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(button->AbsoluteRect().center()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->RootGroup()->SelItems() == QList<TBrimComponent *>{button}; }, 5000));
-        QTest::qWait(0);
+        // Chosen as the outline chooses it: the button may lie out of sight.
+        w->RootGroup()->SelOneItem(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PropPanelContainer()->PositionPanel()->isVisible(); }, 5000));
+        QCoreApplication::processEvents();
         Check(Window.get(), key, QStringLiteral("button"));
         Window->PropPanelContainer()->SwitchComPropChildPanel(PtInteraction);
         QCoreApplication::processEvents();
