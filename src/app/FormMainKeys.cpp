@@ -681,7 +681,9 @@ void TFrm_Main::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
     if (preview && TTextInputManager::IsFocusedInInput())
         return;
     ToolsMouseDown(APoint);
-    FMousePress = true;
+    // Only the left button drags; a right click's release often goes to the
+    // menu it opens, and the commands' states would wait for it for ever.
+    FMousePress = Button == Qt::LeftButton;
     RootUI()->Manager()->ExecHookMouseDown(Button, Shift, static_cast<float>(APoint.x()),
                                            static_cast<float>(APoint.y()));
 }

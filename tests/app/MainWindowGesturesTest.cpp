@@ -609,6 +609,9 @@ TEST_F(MainWindowGestures, RenamingAndDeletingAPageAreUndoneWithCtrlZ)
     EXPECT_EQ(Worker->RootGroup()->Items().first()->TypeID(), QStringLiteral("Button"));
     EXPECT_TRUE(QTest::qWaitFor([list] { return list->count() == 0; }, 10000)) << "the page left the bin";
     // Ctrl+Y deletes it again.
+    ASSERT_TRUE(Worker->UndoManager()->CanRedo()) << "steps " << Worker->UndoManager()->ProjectStepCount()
+                                                  << ", page header " << Worker->UndoManager()->CurrentPage()->Header()
+                                                  << " of " << Worker->UndoManager()->CurrentPage()->Count();
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
     EXPECT_EQ(PageIDs(), QStringList{second});
 }
