@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <cmath>
 
@@ -599,6 +600,31 @@ TEST_F(PropertyPanelEditsTest, ASetsChoicesReadInTheLanguage)
     EXPECT_TRUE(QTest::qWaitFor([arrow] {
         return !arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().contains(QLatin1String("maStartArrow"));
     }, 3000)) << arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().toStdString();
+}
+
+// Row titles read as words, never as a property's identifier: a text
+// area's scroll bar rows and an arrow's rows.
+TEST_F(PropertyPanelEditsTest, RowTitlesAreWordsNotIdentifiers)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][a-z]+[A-Z][A-Za-z]*$"));
+    for (const char *type : {"TextArea", "Arrow"}) {
+        SCOPED_TRACE(type);
+        TBrimComponent *com = Place(QLatin1String(type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        QStringList titles;
+        for (TBrimPropPanelBase *panel : Panels())
+            for (TPropLayout *row : panel->findChildren<TPropLayout *>())
+                if (row->isVisibleTo(panel) && row->TextControl->isVisibleTo(row))
+                    titles << row->TextControl->text();
+        EXPECT_FALSE(titles.isEmpty());
+        if (QLatin1String(type) == QLatin1String("TextArea")) {
+            EXPECT_TRUE(titles.contains(MessageStrs[msgPropTitleVertScrollBar])) << titles.join(QLatin1Char('|')).toStdString();
+        }
+        for (const QString &t : std::as_const(titles))
+            EXPECT_FALSE(identifier.match(t).hasMatch()) << t.toStdString();
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
 }
 
 // The wheel over the property area scrolls it and changes no number under
