@@ -29,6 +29,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/FramePropNavigateBar.h"
 #include "properties/UPropPanelContainer.h"
 #include "properties/UBrimControls.h"
 #include "properties/UBrimPropertyControl.h"
@@ -551,23 +552,32 @@ TEST_F(MainWindowEditingFlowTest, EnterInAPropertyFieldGivesTheKeysBackToTheCanv
 }
 
 // A component placed from the library takes the keys: Enter opens its text
-// editor, and so it does after a click while the Interaction tab shows.
+// editor, and so it does after a drop or a click while the Interaction tab
+// shows (its list of link points must not take them).
 TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsText)
 {
+    TBrimTextInputer *inputer = W->TextInputer();
+    // Enter, the text typed, Esc: the component shows the text.
+    const auto typeText = [&](TBrimComponent *ACom, const QString &AText) {
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000)) << "Enter opens the text editor";
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+        QTest::keyClicks(editor, AText);
+        // A button's text may have several lines: Esc ends the edit, keeping it.
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+        EXPECT_EQ(ACom->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), AText);
+    };
+
     ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 200)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
     TBrimComponent *button = W->ActiveGroup()->Items().first();
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
-    TBrimTextInputer *inputer = W->TextInputer();
-    Key(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000)) << "Enter opens the text editor";
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
-    QTest::keyClicks(editor, QStringLiteral("Go"));
-    // A button's text may have several lines: Esc ends the edit, keeping it.
-    Key(Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
-    EXPECT_EQ(button->GetComponentPropValue(QStringLiteral("Text")).toString(), QStringLiteral("Go"));
+    {
+        SCOPED_TRACE("dropped");
+        ASSERT_NO_FATAL_FAILURE(typeText(button, QStringLiteral("Go")));
+    }
 
     // The component search: Enter places the component, which takes the keys.
     TVxSearchEdit *search = Window->Edt_SearchCom;
@@ -585,15 +595,26 @@ TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsTe
     EXPECT_TRUE(QTest::qWaitFor([this, label] { return !W->ActiveGroup()->Items().contains(label); }, 10000))
         << "Ctrl+Z takes back the placed component";
 
-    // A click on the button while the Interaction tab shows, then Enter.
-    Window->PropPanelContainer()->SwitchComPropChildPanel(PtInteraction);
-    W->ActiveGroup()->SelNone(true);
+    // The Interaction tab chosen, a drop and then a click on the first button.
+    ClickOn(button);
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    ASSERT_TRUE(brim::test::UserClick(props->SwitchBar()->Rect_Interactive, Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([props] { return props->CurrentTab() == PtInteraction; }, 10000));
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 320)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    TBrimComponent *dropped = W->ActiveGroup()->Items().last();
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{dropped});
+    {
+        SCOPED_TRACE("dropped while the Interaction tab shows");
+        ASSERT_NO_FATAL_FAILURE(typeText(dropped, QStringLiteral("Next")));
+    }
     ClickOn(button);
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
-    Key(Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000)) << "Enter opens the text editor";
-    if (inputer->IsShown())
-        Key(Qt::Key_Escape);
+    ASSERT_EQ(props->CurrentTab(), PtInteraction);
+    {
+        SCOPED_TRACE("clicked while the Interaction tab shows");
+        ASSERT_NO_FATAL_FAILURE(typeText(button, QStringLiteral("Open")));
+    }
 }
 
 // The text editor opens over the component at its size, with its font,
