@@ -23,6 +23,7 @@ class QLabel;
 class TUpdateManager;
 class QMenu;
 class QTimer;
+class QWheelEvent;
 class TVXListBox;
 class TVXSpeedButton;
 class TVXSplitter;
@@ -306,6 +307,11 @@ public:
     void WindowActivated();
     // The in-place text editor went: the keys follow the focus widget again.
     void TextInputerHidden();
+    // The wheel over the property area: true when it was taken here (over a
+    // number box without the focus it scrolls the list instead).
+    bool PropertyAreaWheel(QWidget *AWidget, QWheelEvent *AEvent);
+    // A key or a click ends the wheel's gesture: its next turn is a new step.
+    void EndWheelGesture();
     void OnPop_comsPopupProc();
     // A right click on the page: the component menu over a component (which
     // becomes the selection when it is not part of it), else the page menu.
@@ -617,6 +623,11 @@ private:
     bool FFirstShowDone = false;
     bool FMousePress = false;
     bool FKeyPress = false;
+    // A key the window hands on to a field itself (Enter in a property field).
+    bool FForwardingKey = false;
+    // The focused number box the wheel is turning, and which turn of it.
+    QPointer<QWidget> FWheelGestureBox;
+    int FWheelGesture = 0;
     Qt::WindowStates FOldWindowState = Qt::WindowNoState;
 
     // --- (private) project life, action facade, project actions, project events
@@ -698,6 +709,12 @@ private:
     bool IsTextFieldFocused() const;
     // The page view or a widget inside it (the in-place editor) has the keyboard.
     bool CanvasHasFocus() const;
+    // The page view takes the keyboard and the selection its keys (a field
+    // committed with Enter, a tool ended, a component placed).
+    void GiveKeysToCanvas();
+    // Enter in a one-line property field: the field takes it, then the canvas
+    // the keys; false when the field is none of those.
+    bool CommitFieldAndGiveKeys(int AKey, QChar AKeyChar, Qt::KeyboardModifiers AShift);
     // Off for good, with the "not available" hint (one mechanism for every
     // command this version cannot run yet).
     void MarkUnavailable(QAction *AAction);

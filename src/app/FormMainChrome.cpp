@@ -402,13 +402,12 @@ void TFrm_Main::BuildToolbar()
 
     Lay_Toolbar_SysButton = Named(ToolBar_Main, "Lay_Toolbar_SysButton");
     Row(Lay_Toolbar_SysButton);
-    // The window's own close button: it closes the open project, and on the
-    // start page, where there is none, it quits.
+    // The window's own close button, at the top right where every desktop
+    // program has it: it quits, asking first to save an open project that
+    // changed. Closing only the project is Ctrl+W and the main menu's entry.
     TVXSpeedButton *closer = ToolButton(Lay_Toolbar_SysButton, QStringLiteral("Btn_ProjectClose"), QStringLiteral("close"));
     closer->setFixedSize(32, 20);
-    connect(closer, &QAbstractButton::clicked, this, [this] {
-        Action(FProjectManager ? QStringLiteral("Act_ProjectClose") : QStringLiteral("Act_Exit"))->trigger();
-    });
+    connect(closer, &QAbstractButton::clicked, this, [this] { Action(QStringLiteral("Act_Exit"))->trigger(); });
     bar->addWidget(Lay_Toolbar_SysButton);
 
     auto popup = [this](const char *button, const char *menu) {
@@ -1053,7 +1052,9 @@ void TFrm_Main::UpdateProjectPopup()
 void TFrm_Main::ApplyLanguageMenuActions()
 {
     const bool chinese = LanguageManager->CurrentLocale() == mslChinese;
-    TAcrossAction *carried = Action(chinese ? QStringLiteral("Act_LinkedIn") : QStringLiteral("Act_Slack"));
+    // "Contact us" in every language: the LinkedIn page, which the Chinese
+    // interface does not offer, is no contact.
+    TAcrossAction *carried = Action(QStringLiteral("Act_Slack"));
     Action(QStringLiteral("Act_BrimWechat"))->setVisible(chinese);
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
         QAction *entry = MenuEntry(QLatin1String(name));

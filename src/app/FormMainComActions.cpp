@@ -499,8 +499,9 @@ void TFrm_Main::OnFormatPainterClose()
     if (FProjectManager && FProjectManager->Display())
         FProjectManager->Display()->SetIsFunctionEnabled(true);
     RestoreShortCuts();
-    if (FPageWorker)
-        FPageWorker->FocusSelFrameIfVisible();
+    // The painter is a tool of the canvas: its keys (Ctrl+Z first) work there
+    // again, not in whatever widget Qt picks when the layer hides.
+    GiveKeysToCanvas();
 }
 
 void TFrm_Main::MarkUnavailable(QAction *AAction) { MarkMainActionUnavailable(AAction); }

@@ -13,6 +13,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
+#include "editor/UUndo.h"
 #include "editor/tools/UCropUtil.h"
 #include "UOutlinePanel.h"
 #include "libs/vxlib/kit/UAppStatus.h"
@@ -35,7 +36,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <QAbstractItemView>
+#include <QPointer>
 
 namespace {
 
@@ -104,6 +110,10 @@ protected:
         auto *w = qobject_cast<QWidget *>(obj);
         if (!w || w->window() != FForm)
             return false;
+        // Any key or click ends a gesture of the wheel.
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress ||
+            e->type() == QEvent::MouseButtonDblClick)
+            FForm->EndWheelGesture();
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -126,6 +136,8 @@ protected:
         case QEvent::Wheel: {
             if (FLastWheel.Repeats(e))
                 return false;
+            if (FForm->PropertyAreaWheel(w, static_cast<QWheelEvent *>(e)))
+                return true;
             bool handled = false;
             FForm->FormMouseWheel(static_cast<QWheelEvent *>(e)->modifiers(),
                                   static_cast<QWheelEvent *>(e)->angleDelta().y(), handled);
@@ -321,6 +333,86 @@ bool TFrm_Main::CanvasHasFocus() const
     return f && FPageWorkView && (f == FPageWorkView || FPageWorkView->isAncestorOf(f));
 }
 
+bool TFrm_Main::CommitFieldAndGiveKeys(int AKey, QChar AKeyChar, Qt::KeyboardModifiers AShift)
+{
+    // Enter in a one-line property field commits it, as Tab does, and the
+    // canvas takes the keys again, as after Esc: arrows move the component,
+    // Delete deletes it, Ctrl+Z undoes the edit. In a text of several lines
+    // Enter breaks the line.
+    QPointer<QWidget> field = QApplication::focusWidget();
+    if (!field || !FPropLayout || !FPropLayout->isAncestorOf(field) || qobject_cast<QPlainTextEdit *>(field) ||
+        qobject_cast<QTextEdit *>(field))
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->view() && combo->view()->isVisible())
+        return false; // Enter chooses in the open list
+    QKeyEvent press(QEvent::KeyPress, AKey, AShift, AKeyChar.isNull() ? QString() : QString(AKeyChar));
+    FForwardingKey = true;
+    const auto done = qScopeGuard([this] { FForwardingKey = false; });
+    QApplication::sendEvent(field, &press);
+    // A field whose Enter opened a dialog or moved the focus itself is left so.
+    if (field && field->hasFocus() && !QApplication::activeModalWidget())
+        GiveKeysToCanvas();
+    return true;
+}
+
+bool TFrm_Main::PropertyAreaWheel(QWidget *AWidget, QWheelEvent *AEvent)
+{
+    if (!AWidget || !FPropLayout || !FPropLayout->isAncestorOf(AWidget))
+        return false;
+    // The number box or list box under the pointer, if any.
+    QWidget *box = nullptr;
+    for (QWidget *p = AWidget; p && p != FPropLayout; p = p->parentWidget())
+        if (qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QComboBox *>(p)) {
+            box = p;
+            break;
+        }
+    if (!box)
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == box || box->isAncestorOf(focus))) {
+        // A focused box takes the wheel; the turns of one gesture are one
+        // undo step.
+        if (FWheelGestureBox != box) {
+            EndWheelGesture();
+            FWheelGestureBox = box;
+            ++FWheelGesture;
+        }
+        if (FPageWorker && FPageWorker->UndoManager())
+            FPageWorker->UndoManager()->SetGestureKey(QStringLiteral("wheel:%1").arg(FWheelGesture));
+        return false;
+    }
+    // Over a box without the focus the wheel scrolls the property list, as
+    // anywhere else in it, and changes no value.
+    QScrollArea *area = nullptr;
+    for (QWidget *p = box->parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea *>(p);
+    if (area && area->viewport()) {
+        QWheelEvent scroll(area->viewport()->mapFromGlobal(AEvent->globalPosition()), AEvent->globalPosition(),
+                           AEvent->pixelDelta(), AEvent->angleDelta(), AEvent->buttons(), AEvent->modifiers(),
+                           AEvent->phase(), AEvent->inverted());
+        QApplication::sendEvent(area->viewport(), &scroll);
+    }
+    return true;
+}
+
+void TFrm_Main::EndWheelGesture()
+{
+    if (!FWheelGestureBox)
+        return;
+    FWheelGestureBox = nullptr;
+    if (FPageWorker && FPageWorker->UndoManager())
+        FPageWorker->UndoManager()->SetGestureKey(QString());
+}
+
+void TFrm_Main::GiveKeysToCanvas()
+{
+    QGraphicsView *view = CanvasView(FPageWorkView);
+    if (!view || !view->isVisible() || !FPageWorker)
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    FPageWorker->FocusSelFrameIfVisible();
+}
+
 bool TFrm_Main::IsTextFieldFocused() const
 {
     QWidget *f = QApplication::focusWidget();
@@ -332,6 +424,8 @@ bool TFrm_Main::IsTextFieldFocused() const
 // any other control of the window keeps only the four that do no harm there.
 void TFrm_Main::WatchFocus(QWidget *, QWidget *ANow)
 {
+    if (FWheelGestureBox && ANow != FWheelGestureBox && !FWheelGestureBox->isAncestorOf(ANow))
+        EndWheelGesture();
     if (!ANow || ANow->window() != this || AppStatusManager()->AppStatus() == TBrimAppStatus::asQuitApp)
         return;
     QWidget *tree = FMainProjectPanel ? FMainProjectPanel->TreeArea() : nullptr;
@@ -396,6 +490,8 @@ QPointF TFrm_Main::CursorInWindow() const
 
 bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift)
 {
+    if (FForwardingKey)
+        return false;
     RootUI()->Manager()->ExecHookKeyDown(Key, KeyChar, Shift);
     if (RootUI()->Manager()->StopMainKeyDown() || Key == 0)
         return true;
@@ -432,6 +528,9 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
     if (AppStatusManager()->AppStatus() == TBrimAppStatus::asSuspend || FFormatPainterOpen)
         return false;
     const bool textField = IsTextFieldFocused();
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && textField &&
+        !(Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && CommitFieldAndGiveKeys(Key, KeyChar, Shift))
+        return true;
     if (KeyChar == QLatin1Char('/') && !textField) {
         if (FPageWorker && !FPageWorker->IsPreview()) {
             FocusLibSearch();
@@ -497,9 +596,7 @@ void TFrm_Main::KeyEscape(bool &AHandled)
         if (auto *edit = qobject_cast<QLineEdit *>(field))
             while (edit->isUndoAvailable())
                 edit->undo();
-        if (QGraphicsView *view = CanvasView(FPageWorkView))
-            view->setFocus(Qt::OtherFocusReason);
-        FPageWorker->FocusSelFrameIfVisible();
+        GiveKeysToCanvas();
         AHandled = true;
     } else if (group && !group->SelItems().isEmpty()) {
         if (ExistingColorsManager() && ExistingColorsManager()->IsPopup())
@@ -584,7 +681,9 @@ void TFrm_Main::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
     if (preview && TTextInputManager::IsFocusedInInput())
         return;
     ToolsMouseDown(APoint);
-    FMousePress = true;
+    // Only the left button drags; a right click's release often goes to the
+    // menu it opens, and the commands' states would wait for it for ever.
+    FMousePress = Button == Qt::LeftButton;
     RootUI()->Manager()->ExecHookMouseDown(Button, Shift, static_cast<float>(APoint.x()),
                                            static_cast<float>(APoint.y()));
 }

@@ -117,6 +117,9 @@ void TFrm_Main::OnLinkDragManagerEnd()
 {
     FCurrentPageNodeEnsureInViewAllowed = true;
     AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
+    // The drop may have recorded a step: Undo is offered at once.
+    FMousePress = false;
+    RequestActionUpdate();
 }
 
 void TFrm_Main::OnInteractiveTargetSelect(QObject *Sender, TBrimComponent *ASourceCom, TInteractiveEntry *AEntry,

@@ -20,6 +20,7 @@
 #include "editor/UBrimGaper.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UUndo.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/tools/UCropUtil.h"
@@ -357,6 +358,12 @@ void TFrm_Main::BindProjectTree()
     if (auto *tree = dynamic_cast<TBrimProjectTree *>(FProjectManager->Display())) {
         tree->SetPopupMenu(Menu(QStringLiteral("Pop_Projects")));
         tree->SetPageZoomerParent(this);
+        // A page deleted or renamed in the tree is one step of Undo.
+        tree->OnRecordStep = [this](std::function<void()> AUndo, std::function<void()> ARedo) {
+            if (FPageWorker && FPageWorker->UndoManager())
+                FPageWorker->UndoManager()->AddProjectStep(std::move(AUndo), std::move(ARedo));
+            RequestActionUpdate();
+        };
     }
 }
 

@@ -64,6 +64,9 @@ void TFrm_Main::DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMo
         }
         break;
     case PmRemove:
+        // The page goes to the bin with a picture of what it showed last.
+        if (current)
+            DoProjectBuildPageThumbEvent();
         if (current)
             FPageWorker->SavePageComsData(false);
         FormMainHelper::ClearLinksToPage(FPageWorker, APage->ID());

@@ -232,10 +232,7 @@ void TFrm_Main::UpdateProjectCloseHint()
     QWidget *closer = Control(QStringLiteral("Btn_ProjectClose"));
     if (!closer)
         return;
-    if (FProjectManager)
-        SetHint(closer, MessageStrs[msgMainCloseProject] + ShortCutSuffix(QStringLiteral("Act_ProjectClose")));
-    else
-        SetHint(closer, MessageStrs[msgExit]);
+    SetHint(closer, MessageStrs[msgExit]);
 }
 
 void TFrm_Main::InitHints()

@@ -523,6 +523,8 @@ TBrimComponent *TFrm_Main::InsertComFromLibrary(const QString &ATypeID, bool AAt
         group->SelOneItem(com);
     // The worker reports a new component's selection late (link-drag delay).
     UpdateSelComName();
+    // The new component takes the keys, from the drawer or the search alike.
+    GiveKeysToCanvas();
     return com;
 }
 
@@ -773,6 +775,8 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
     }
     if (FPageIsLocked)
         return;
+    // What was dropped is selected and takes the keys: Enter types its text.
+    const auto keys = qScopeGuard([this] { GiveKeysToCanvas(); });
     if (TResDataBase *res = DesignResOfDragSource(ASource)) {
         // A design resource becomes a component at the drop point.
         w->HideTopLayer();

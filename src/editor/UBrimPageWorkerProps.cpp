@@ -347,6 +347,18 @@ void TBrimPageWorker::ApplyComPropValue(TBrimComponent *ACom, const QString &APr
         ACom->DispatchEvent(new TBrimComPropertyChangeMessage(APropName, AValue, nullptr, false));
     // The outline's rows show the caption, visibility and lock.
     ACom->NotifyPropertyChange(APropName, AValue);
+    // Bold is a weight too: the B button, the weight box and the family box
+    // of the panel show what one of them changed in the others.
+    static const QStringList fontParts = {QStringLiteral("StylesEnum"), QStringLiteral("FontWeightStyle"),
+                                          QStringLiteral("TextFontFamily")};
+    if (fontParts.contains(APropName)) {
+        QStringList others;
+        for (const QString &n : fontParts)
+            if (n != APropName && ACom->HasPublishedProperty(n))
+                others << n;
+        if (!others.isEmpty())
+            NotifyPropertiesChange(ACom, others, true);
+    }
     if (APropName == QStringLiteral("TextSize"))
         if (auto *text = dynamic_cast<TBrimTextComponent *>(ACom))
             text->SetUseDefaultTextSize(false);
@@ -391,15 +403,29 @@ void TBrimPageWorker::SetSelectedTextComponentFontStyle(TFontStyle AFontStyle)
             return;
     TFontStylesEnum *first = FontStylesOf(sel.first(), p);
     const bool remove = first->FontStyles().testFlag(AFontStyle);
+    const QString name = QStringLiteral("StylesEnum");
+    // One undo step for the whole selection, as a click in the panel makes.
+    auto cmd = std::make_unique<TPropertyCmd>();
     for (TBrimComponent *c : sel) {
+        const QVariant before = c->GetComponentPropValue(name);
         TFontStylesEnum *styles = FontStylesOf(c, p);
         TFontStyles value = styles->FontStyles();
         value.setFlag(AFontStyle, !remove);
         styles->SetFontStyles(value);
         p.write(c, QVariant::fromValue(styles));
-        c->DispatchEvent(new TBrimComPropertyChangeMessage(QStringLiteral("StylesEnum"), QVariant(), nullptr, false));
+        cmd->AddPropValue(c, name, before, c->GetComponentPropValue(name), false, true);
+        c->DispatchEvent(new TBrimComPropertyChangeMessage(name, QVariant(), nullptr, false));
         c->Repaint();
     }
+    if (cmd->IsValid() && FUndoManager) {
+        try {
+            FUndoManager->AddCommand(std::move(cmd));
+        } catch (const std::exception &) {
+            // The style stays; only its undo step is lost.
+        }
+    }
+    // The panel's style buttons, its weight box and the page's save state follow.
+    NotifyPropertiesChange(nullptr, {name, QStringLiteral("FontWeightStyle")}, true);
 }
 
 // ---------------------------------------------------------------- format painter

@@ -200,17 +200,20 @@ void TBrimPageWorker::ShowTextInputer()
     auto *input = dynamic_cast<IComTextInputer *>(com);
     if (!input || dynamic_cast<ITable *>(com))
         return;
+    FTextInputer->SetMaster(com);
+    if (scene() && !scene()->views().isEmpty()) {
+        // The text is edited where it shows: over the component, at its size.
+        QGraphicsView *view = scene()->views().first();
+        const QRectF shown = com->AbsoluteRect();
+        const QPoint tl = view->viewport()->mapTo(view->window(), view->mapFromScene(shown.topLeft()));
+        const QPoint br = view->viewport()->mapTo(view->window(), view->mapFromScene(shown.bottomRight()));
+        FTextInputer->PopupInPlace(QRectF(QPointF(tl), QPointF(br)).normalized(), ScaleValue());
+        return;
+    }
     // The input position is relative to the selection, which for one
     // component starts at the component's corner.
     const QPointF scenePos = com->LocalToAbsolute(input->GetInputPos());
-    QPointF formPos = scenePos;
-    if (scene() && !scene()->views().isEmpty()) {
-        QGraphicsView *view = scene()->views().first();
-        const QPoint inView = view->mapFromScene(scenePos);
-        formPos = QPointF(view->viewport()->mapTo(view->window(), inView));
-    }
-    FTextInputer->SetMaster(com);
-    FTextInputer->Popup(static_cast<float>(formPos.x()), static_cast<float>(formPos.y()));
+    FTextInputer->Popup(static_cast<float>(scenePos.x()), static_cast<float>(scenePos.y()));
 }
 
 void TBrimPageWorker::HideTextInputer(int ACloseResult)

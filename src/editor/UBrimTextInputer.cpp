@@ -8,11 +8,16 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "resources/UBrimTypes.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -72,7 +77,10 @@ TMemoInputer::TMemoInputer(QWidget *AParent) : QPlainTextEdit(AParent)
     f.setPixelSize(14);
     setFont(f);
     SetWordWrap(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { LimitLength(); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        LimitLength();
+        PlaceLines();
+    });
 }
 
 QString TMemoInputer::GetText() const
@@ -93,6 +101,45 @@ void TMemoInputer::SetText(const QString &AText)
 void TMemoInputer::SetWordWrap(bool AValue)
 {
     setLineWrapMode(AValue ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    PlaceLines();
+}
+
+void TMemoInputer::SetTextAlignment(Qt::Alignment AValue)
+{
+    FAlignment = AValue;
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(AValue & Qt::AlignHorizontal_Mask);
+    document()->setDefaultTextOption(option);
+    // Text already there takes the alignment too.
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setAlignment(AValue & Qt::AlignHorizontal_Mask);
+    all.mergeBlockFormat(block);
+    PlaceLines();
+}
+
+void TMemoInputer::PlaceLines()
+{
+    // Middle and bottom: the lines move down by the room they leave free.
+    int top = 0;
+    const Qt::Alignment v = FAlignment & Qt::AlignVertical_Mask;
+    if (v == Qt::AlignVCenter || v == Qt::AlignBottom) {
+        int lines = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+        const int used = lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 2 * frameWidth();
+        const int free = std::max(0, height() - used);
+        top = v == Qt::AlignVCenter ? free / 2 : free;
+    }
+    if (viewportMargins().top() != top)
+        setViewportMargins(0, top, 0, 0);
+}
+
+void TMemoInputer::resizeEvent(QResizeEvent *AEvent)
+{
+    QPlainTextEdit::resizeEvent(AEvent);
+    PlaceLines();
 }
 
 void TMemoInputer::LimitLength()
@@ -184,10 +231,80 @@ QWidget *TBrimTextInputer::TargetForm() const
     return views.isEmpty() ? nullptr : views.first()->window();
 }
 
+void TBrimTextInputer::ResetLook()
+{
+    QFont f;
+    f.setPixelSize(14);
+    FEdit->setFont(f);
+    FMemo->setFont(f);
+    FEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FMemo->SetTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TBrimTextInputer::PopupInPlace(const QRectF &AArea, float AZoom)
+{
+    if (!FIMaster || !FMaster)
+        return;
+    QWidget *form = TargetForm();
+    if (form && parentWidget() != form)
+        setParent(form);
+    raise();
+    FCurrentInputer->SetText(FIMaster->GetInputText());
+
+    const float zoom = AZoom > 0 ? AZoom : 1.0f;
+    const bool multi = FCurrentInputer == FMemo;
+    auto *text = dynamic_cast<TBrimTextComponent *>(FMaster.data());
+    // The component's own font at the page's zoom, its alignment and wrapping.
+    QFont font;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap = true;
+    if (text) {
+        font = text->TextFont();
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(text->TextFont().pixelSize() * zoom))));
+        align = HoriAlignToTextAlign(text->GetTextHAlign()) | VertAlignToTextAlign(text->GetTextVAlign());
+        wrap = FMaster->HasPublishedProperty(QStringLiteral("TextWordWrap")) ? text->GetTextWordWrap()
+                                                                              : !text->IsParseText();
+    } else {
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(14 * zoom))));
+    }
+    FEdit->setFont(font);
+    FMemo->setFont(font);
+    FEdit->setAlignment((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    FMemo->SetWordWrap(wrap);
+    FMemo->SetTextAlignment(align);
+
+    // At the component's size, never smaller than one line of its text.
+    const QFontMetrics metrics(font);
+    const float minH = static_cast<float>(multi ? metrics.lineSpacing() + 8 : FEdit->sizeHint().height());
+    QRectF area = AArea;
+    area.setWidth(std::max<qreal>(area.width(), 40));
+    area.setHeight(std::max<qreal>(area.height(), minH));
+    if (form) {
+        const QRectF client = form->rect();
+        area.setWidth(std::min(area.width(), client.width()));
+        area.setHeight(std::min(area.height(), client.height()));
+        area.moveLeft(std::clamp(area.left(), 0.0, client.width() - area.width()));
+        area.moveTop(std::clamp(area.top(), 0.0, client.height() - area.height()));
+    }
+    const QRect place = area.toAlignedRect();
+    QWidget *inner = multi ? static_cast<QWidget *>(FMemo) : static_cast<QWidget *>(FEdit);
+    inner->setGeometry(0, 0, place.width(), place.height());
+    setGeometry(place);
+
+    show();
+    FCurrentInputer->SetFocus();
+    FCurrentInputer->SelectAll();
+    if (OnTextInputerVisibleChange)
+        OnTextInputerVisibleChange(this, true, -1);
+    if (FPageWorker && FPageWorker->UndoManager())
+        FPageWorker->UndoManager()->SetEnable(false);
+}
+
 void TBrimTextInputer::Popup(float X, float Y)
 {
     if (!FIMaster || !FMaster)
         return;
+    ResetLook();
     QWidget *form = TargetForm();
     if (form && parentWidget() != form)
         setParent(form);
@@ -315,7 +432,9 @@ bool TBrimTextInputer::InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         return true;
     }
     if (AKey == Qt::Key_Escape) {
-        Close(CancelResult);
+        // Esc ends the edit and keeps what was typed, as a click elsewhere
+        // does: one Ctrl+Z takes it back, nothing is lost without a word.
+        Close(CommitResult);
         return true;
     }
     return false;

@@ -60,13 +60,19 @@ public:
     void SelectAll() override { selectAll(); }
     void SetWordWrap(bool AValue);
     bool WordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+    // Where the lines sit: left, centre or right, and top, middle or bottom.
+    void SetTextAlignment(Qt::Alignment AValue);
+    Qt::Alignment TextAlignment() const { return FAlignment; }
     TInputerKeyDown OnKeyDown;
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
     void LimitLength();
+    void PlaceLines();
+    Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignTop;
 };
 
 using TTextInputerVisibleChange = std::function<void(QObject *Sender, bool AVisible, int ACloseResult)>;
@@ -98,6 +104,10 @@ public:
     void ChooseInputer();
     // Shows the editor at a point of the window's client area.
     void Popup(float X, float Y);
+    // Shows the editor over the component itself: AArea is the component's
+    // rectangle in the window's client area, AZoom the page's zoom. The text
+    // keeps the component's font, alignment and wrapping.
+    void PopupInPlace(const QRectF &AArea, float AZoom);
     void Close(int ACloseResult);
     void Clear();
     void SetSelfFocus();
@@ -107,6 +117,8 @@ public:
     TTextInputerVisibleChange OnTextInputerVisibleChange;
 
 private:
+    // The inner editors' look of the window-sized box Popup shows.
+    void ResetLook();
     bool InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift);
     void MasterDestroyed();
     QWidget *TargetForm() const;

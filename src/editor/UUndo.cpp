@@ -1,5 +1,7 @@
 #include "editor/UUndo.h"
 
+#include <QScopeGuard>
+
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
 #include "editor/messages/UBrimDispatchMessage.h"
@@ -10,6 +12,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -321,6 +324,25 @@ void TPropertyCmd::AddPropValue(TBrimComponent *ACom, const QString &APropName, 
         entry.OldValue = AOldValue;
     }
     it->second.push_back(std::move(entry));
+}
+
+void TPropertyCmd::Absorb(const TPropertyCmd &ALater)
+{
+    for (const auto &[key, entries] : ALater.FPropContent) {
+        auto it = std::find_if(FPropContent.begin(), FPropContent.end(), [&](const auto &p) { return p.first == key; });
+        if (it == FPropContent.end()) {
+            FPropContent.emplace_back(key, entries);
+            continue;
+        }
+        for (const TPropEntry &e : entries) {
+            auto same = std::find_if(it->second.begin(), it->second.end(),
+                                     [&](const TPropEntry &m) { return m.PropName == e.PropName; });
+            if (same == it->second.end())
+                it->second.push_back(e);
+            else
+                same->Value = e.Value;
+        }
+    }
 }
 
 QString TPropertyCmd::ToString() const
@@ -1029,14 +1051,38 @@ TUndoManager::~TUndoManager()
     qDeleteAll(FDictionary);
 }
 
+namespace {
+// A page-tree step is being taken back or done again (UI thread only).
+bool InProjectStep = false;
+} // namespace
+
+quint64 NextUndoStamp()
+{
+    static quint64 clock = 0;
+    return ++clock;
+}
+
 bool TUndoManager::CanUndo() const
 {
-    return FCurrentPage && FCurrentPage->Header() > 0 && FEnable;
+    return FEnable && ((FCurrentPage && FCurrentPage->Header() > 0) || !FProjectUndo.empty());
 }
 
 bool TUndoManager::CanRedo() const
 {
-    return FCurrentPage && FCurrentPage->Header() < FCurrentPage->Count() && FEnable;
+    return FEnable && ((FCurrentPage && FCurrentPage->Header() < FCurrentPage->Count()) || !FProjectRedo.empty());
+}
+
+void TUndoManager::AddProjectStep(std::function<void()> AUndo, std::function<void()> ARedo)
+{
+    if (!FEnable || !AUndo || !ARedo)
+        return;
+    FProjectRedo.clear();
+    FProjectUndo.push_back({std::move(AUndo), std::move(ARedo), NextUndoStamp()});
+    // As many as a page keeps.
+    if (FProjectUndo.size() > static_cast<size_t>(TUndoPage::MaxCount))
+        FProjectUndo.erase(FProjectUndo.begin());
+    if (OnCommandAdded)
+        OnCommandAdded(this);
 }
 
 QString TUndoManager::PageID() const
@@ -1072,7 +1118,28 @@ void TUndoManager::AddCommand(TCommandBase *ACmdBase)
     if (!FCurrentPage)
         RaiseError(QStringLiteral("The undo page is null."));
     ACmdBase->SetPageWorker(FPageWorker);
-    FCurrentPage->AddCommand(ACmdBase);
+    // The gesture's last step is looked at only while it is still the top of
+    // the stack it went onto (an undo in between ends the gesture).
+    const bool onTop = !FGestureKey.isEmpty() && FGestureKey == FLastGestureKey && FLastGestureCmd &&
+                       FLastGesturePage == FCurrentPage && FCurrentPage->Top() == FLastGestureCmd &&
+                       !FCurrentPage->IsAtSavePoint();
+    auto *later = dynamic_cast<TPropertyCmd *>(ACmdBase);
+    auto *earlier = onTop ? dynamic_cast<TPropertyCmd *>(FLastGestureCmd) : nullptr;
+    if (later && earlier) {
+        earlier->Absorb(*later);
+        delete ACmdBase;
+    } else {
+        ACmdBase->SetStamp(NextUndoStamp());
+        FCurrentPage->AddCommand(ACmdBase);
+        // A new edit ends what could be redone of the page tree too; a step
+        // that a page-tree step records on its way (a page opened again sets
+        // its components in place) does not.
+        if (!InProjectStep)
+            FProjectRedo.clear();
+        FLastGestureKey = FGestureKey;
+        FLastGestureCmd = FGestureKey.isEmpty() ? nullptr : ACmdBase;
+        FLastGesturePage = FCurrentPage;
+    }
     if (OnCommandAdded)
         OnCommandAdded(this);
 }
@@ -1098,6 +1165,7 @@ void TUndoManager::AddCommandToPage(const QString &APageID, std::unique_ptr<TCom
         FDictionary.insert(APageID, page);
     }
     ACmdBase->SetPageWorker(FPageWorker);
+    ACmdBase->SetStamp(NextUndoStamp());
     page->AddCommand(ACmdBase.release());
 }
 
@@ -1114,22 +1182,53 @@ void TUndoManager::AfterUndoRedo()
 
 void TUndoManager::Undo()
 {
-    if (!FCurrentPage || !FEnable)
+    if (!FEnable || (!FCurrentPage && FProjectUndo.empty()))
         return;
+    FLastGestureCmd = nullptr;
+    // The newer of the page's last step and the page tree's goes first.
+    TCommandBase *top = FCurrentPage ? FCurrentPage->Top() : nullptr;
+    if (!FProjectUndo.empty() && (!top || FProjectUndo.back().Stamp > top->Stamp())) {
+        TProjectStep step = std::move(FProjectUndo.back());
+        FProjectUndo.pop_back();
+        FProjectRedo.push_back(step);
+        InProjectStep = true;
+        const auto done = qScopeGuard([] { InProjectStep = false; });
+        step.Undo();
+        if (OnUndoHappened)
+            OnUndoHappened(this);
+        return;
+    }
     FCurrentPage->Undo();
     AfterUndoRedo();
 }
 
 void TUndoManager::Redo()
 {
-    if (!FCurrentPage || !FEnable)
+    if (!FEnable || (!FCurrentPage && FProjectRedo.empty()))
         return;
+    FLastGestureCmd = nullptr;
+    // The older of the two candidates goes first, as they were undone last.
+    TCommandBase *next = FCurrentPage && FCurrentPage->Header() < FCurrentPage->Count()
+                             ? FCurrentPage->Command(FCurrentPage->Header())
+                             : nullptr;
+    if (!FProjectRedo.empty() && (!next || FProjectRedo.back().Stamp < next->Stamp())) {
+        TProjectStep step = std::move(FProjectRedo.back());
+        FProjectRedo.pop_back();
+        FProjectUndo.push_back(step);
+        InProjectStep = true;
+        const auto done = qScopeGuard([] { InProjectStep = false; });
+        step.Redo();
+        if (OnUndoHappened)
+            OnUndoHappened(this);
+        return;
+    }
     FCurrentPage->Redo();
     AfterUndoRedo();
 }
 
 void TUndoManager::Clear()
 {
+    FLastGestureCmd = nullptr;
     if (FCurrentPage && FEnable)
         FCurrentPage->Clear();
 }

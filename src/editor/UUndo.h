@@ -110,6 +110,9 @@ public:
     virtual QString ToString() const { return ClassName(); }
 
     IUndoWorker *PageWorker() const { return FPageWorker; }
+    // When the step was recorded, on the clock of NextUndoStamp.
+    quint64 Stamp() const { return FStamp; }
+    void SetStamp(quint64 AValue) { FStamp = AValue; }
     // Splits a component key at "|". A key without one leaves the path empty
     // and the ID "-1" and raises.
     static void ParseKey(const QString &AKey, QString &AGroupPath, QString &AControlID);
@@ -118,6 +121,22 @@ protected:
     // The worker, raising when none was given.
     IUndoWorker *Worker() const;
     IUndoWorker *FPageWorker = nullptr;
+
+private:
+    quint64 FStamp = 0;
+};
+
+// Rises by one at every call: the order in which steps were recorded.
+quint64 NextUndoStamp();
+
+// A step of the project's page tree (a page deleted or renamed). It lies on
+// no page's stack: Undo and Redo take it in turn with the steps of the page
+// shown, by the time they were recorded.
+struct TProjectStep
+{
+    std::function<void()> Undo;
+    std::function<void()> Redo;
+    quint64 Stamp = 0;
 };
 
 struct TComEntry
@@ -203,6 +222,9 @@ public:
     QString ToString() const override;
     // Keys in recording order with their entries.
     const std::vector<std::pair<QString, std::vector<TPropEntry>>> &PropContent() const { return FPropContent; }
+    // Takes in a later change of the same gesture: its new values replace
+    // this command's, the old values stay the first ones.
+    void Absorb(const TPropertyCmd &ALater);
 
 private:
     void Apply(bool AOld);
@@ -429,6 +451,8 @@ public:
     int Count() const { return static_cast<int>(FCmdList.size()); }
     TCommandBase *Command(int AIndex) const { return FCmdList[static_cast<size_t>(AIndex)].get(); }
     bool IsSavePointLost() const { return FLastCommandOverflow; }
+    // The step the next Undo takes back, or none.
+    TCommandBase *Top() const { return TopCommand(); }
 
     // After each addition a stack keeps at most this many commands.
     static constexpr int MaxCount = 99;
@@ -469,6 +493,14 @@ public:
     void Redo();
     void Clear();
     void SetProjectSaveState();
+    // While a gesture key is set, property steps recorded one after another
+    // under that key are one step (the turns of the wheel over one number
+    // box); an empty key ends the gesture.
+    void SetGestureKey(const QString &AKey) { FGestureKey = AKey; }
+    // Records a step of the page tree; it clears what could be redone.
+    void AddProjectStep(std::function<void()> AUndo, std::function<void()> ARedo);
+    int ProjectStepCount() const { return static_cast<int>(FProjectUndo.size()); }
+    const QString &GestureKey() const { return FGestureKey; }
     void ReleasePage(const QString &APageID) {}
 
     std::function<void(TUndoManager *Sender)> OnUndoHappened;
@@ -485,6 +517,14 @@ private:
     TUndoPage *FCurrentPage = nullptr;
     IUndoWorker *FPageWorker;
     bool FEnable = true;
+    // Page-tree steps that Undo, and Redo, would take next (last = next).
+    std::vector<TProjectStep> FProjectUndo;
+    std::vector<TProjectStep> FProjectRedo;
+    QString FGestureKey;
+    // The step last recorded under a gesture key, on which page.
+    QString FLastGestureKey;
+    TCommandBase *FLastGestureCmd = nullptr;
+    TUndoPage *FLastGesturePage = nullptr;
 };
 
 // --- recording procedures (through the undo manager of the component's page

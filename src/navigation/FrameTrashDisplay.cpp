@@ -16,6 +16,7 @@
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikError.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <algorithm>
 #include <QHBoxLayout>
@@ -402,6 +403,8 @@ void TFrame_TrashDisplay::DeleteSelected(bool AAsk)
         return;
     const QString id = sel.first()->data(PageRole).toString();
     TBrimAbstractPage *page = SelectedPage();
+    if (FZoomer)
+        FZoomer->hide();
     if (page && AAsk) {
         const int answer = ProjectUI()->YesNo(MessageStrs[msgSureWantToDeleteSingle], QString());
         if (answer != BrimResultYes && answer != BrimResultOK)
@@ -426,6 +429,8 @@ void TFrame_TrashDisplay::DeleteSelected(bool AAsk)
 
 void TFrame_TrashDisplay::DeleteAll()
 {
+    if (FZoomer)
+        FZoomer->hide();
     const int answer = ProjectUI()->YesNo(MessageStrs[msgProjectIsClearAllTrash], QString());
     if (answer != BrimResultYes && answer != BrimResultOK)
         return;
@@ -446,6 +451,8 @@ void TFrame_TrashDisplay::DeleteAll()
 
 void TFrame_TrashDisplay::MoveTo()
 {
+    if (FZoomer)
+        FZoomer->hide();
     TBrimAbstractPage *page = SelectedPage();
     auto *tree = FProjectManager ? dynamic_cast<TBrimProjectTree *>(FProjectManager->Display()) : nullptr;
     if (!page || !tree)
@@ -526,7 +533,8 @@ void TFrame_TrashDisplay::HoverAt(const QPoint &AViewportPos)
     if (!FZoomer)
         return;
     QListWidgetItem *item = AViewportPos.x() < 0 ? nullptr : FList->itemAt(AViewportPos);
-    if (!item) {
+    // A menu or a dialog in front: the picture would lie over it.
+    if (!item || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         FZoomer->hide();
         return;
     }
@@ -549,6 +557,9 @@ bool TFrame_TrashDisplay::eventFilter(QObject *AObject, QEvent *AEvent)
                 HoverAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
             break;
         case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+        case QEvent::ContextMenu:
+            // A click may open a menu or a dialog: the picture goes first.
             HoverAt(QPoint(-1, -1));
             break;
         case QEvent::Resize:

@@ -919,12 +919,40 @@ void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText
         AItem->CalcShowText();
         return;
     }
-    node->SetTitle(TrimControl(AText));
-    node->SetIsSpecialModified(true);
-    if (node->NodeDataType() == ndtPageData && FProjectManager && FProjectManager->Events())
-        FProjectManager->Events()->DoProjectPageChangeEvent(static_cast<TBrimAbstractPage *>(node), PmRename);
-    AItem->CalcShowText();
-    RefreshItem(AItem);
+    const QString before = node->Title();
+    ApplyTitle(node, TrimControl(AText));
+    // The node ignores an empty or unchanged title: then there is no step.
+    if (node->Title() != before && OnRecordStep && !IsTeam()) {
+        QPointer<TBrimProjectTree> self(this);
+        const QString id = node->ID();
+        const QString after = node->Title();
+        OnRecordStep([self, id, before] { if (self) self->ApplyTitle(self->NodeOfID(id), before); },
+                     [self, id, after] { if (self) self->ApplyTitle(self->NodeOfID(id), after); });
+    }
+}
+
+TBrimAbstractNode *TBrimProjectTree::NodeOfID(const QString &AID) const
+{
+    TBrimDocument *doc = Document();
+    if (!doc || AID.isEmpty())
+        return nullptr;
+    if (AID == doc->MainModule()->ID())
+        return doc->MainModule();
+    return doc->MainModule()->FindNodeByID(AID);
+}
+
+void TBrimProjectTree::ApplyTitle(TBrimAbstractNode *ANode, const QString &ATitle)
+{
+    if (!ANode)
+        return;
+    ANode->SetTitle(ATitle);
+    ANode->SetIsSpecialModified(true);
+    if (ANode->NodeDataType() == ndtPageData && FProjectManager && FProjectManager->Events())
+        FProjectManager->Events()->DoProjectPageChangeEvent(static_cast<TBrimAbstractPage *>(ANode), PmRename);
+    if (TBrimTreeViewItem *item = FindTreeViewItem(ANode)) {
+        item->CalcShowText();
+        RefreshItem(item);
+    }
     // The page popup showed the old title; the next hover shows the new one.
     CloseZoomer();
 }
@@ -955,10 +983,73 @@ void TBrimProjectTree::DeleteItem()
         return;
     }
     setFocus();
+    CopyMultiSelected();
+    const QList<TTrashedNode> records = DoDeleteItems(InternalMultiSelected());
+    // Undo puts the pages back where they were (a personal project's: a
+    // team's deletions are the team's to sync).
+    if (!records.isEmpty() && OnRecordStep && !IsTeam()) {
+        QPointer<TBrimProjectTree> self(this);
+        auto state = std::make_shared<QList<TTrashedNode>>(records);
+        auto restored = std::make_shared<QStringList>();
+        OnRecordStep(
+            [self, state, restored] {
+                if (!self)
+                    return;
+                restored->clear();
+                for (TBrimAbstractNode *n : self->RestoreTrashed(*state))
+                    *restored << n->ID();
+            },
+            [self, state, restored] {
+                if (!self)
+                    return;
+                TBrimTreeItems items;
+                for (const QString &id : std::as_const(*restored))
+                    if (TBrimTreeViewItem *item = self->FindTreeViewItem(self->NodeOfID(id)))
+                        items << item;
+                if (!items.isEmpty())
+                    *state = self->DoDeleteItems(items);
+            });
+    }
+    setFocus();
+}
+
+QList<TBrimProjectTree::TTrashedNode> TBrimProjectTree::DoDeleteItems(const TBrimTreeItems &AItems)
+{
+    QList<TTrashedNode> records;
+    if (AItems.isEmpty())
+        return records;
     {
         TStatusScope status(this, TProjectStatus::psDeleting);
-        CopyMultiSelected();
-        const TBrimTreeItems sel = InternalMultiSelected();
+        // An item whose parent goes too goes with it.
+        TBrimTreeItems sel;
+        for (TBrimTreeViewItem *item : AItems) {
+            bool inside = false;
+            for (TBrimTreeViewItem *p = item->ParentItem(); p && !inside; p = p->ParentItem())
+                inside = AItems.contains(p);
+            if (!inside)
+                sel << item;
+        }
+        std::sort(sel.begin(), sel.end(), [](TBrimTreeViewItem *a, TBrimTreeViewItem *b) {
+            return a->ParentItem() == b->ParentItem() ? a->Index() < b->Index() : a < b;
+        });
+        // Where each node stands, the tops first in their order, each with its
+        // subtree after it.
+        for (TBrimTreeViewItem *item : sel) {
+            std::function<void(TBrimAbstractNode *, bool)> note = [&](TBrimAbstractNode *n, bool ATop) {
+                TBrimAbstractNode *parent = n->ParentNode();
+                TTrashedNode r;
+                r.ID = n->ID();
+                r.ParentID = parent ? parent->ID() : QString();
+                r.Index = parent ? static_cast<int>(parent->AllNodeItems().indexOf(n)) : 0;
+                r.IsFolder = !n->IsPageOrMaster();
+                r.Title = n->Title();
+                r.IsTop = ATop;
+                records << r;
+                for (TBrimAbstractNode *c : n->AllNodeItems())
+                    note(c, false);
+            };
+            note(item->DataSource(), true);
+        }
         TBrimTreeViewItem *parentItem = sel.first()->ParentItem();
         const int firstIndex = sel.first()->Index();
         BeginUpdate();
@@ -1012,7 +1103,69 @@ void TBrimProjectTree::DeleteItem()
         if (Selected())
             SetOpenItem(Selected());
     }
-    setFocus();
+    return records;
+}
+
+QList<TBrimAbstractNode *> TBrimProjectTree::RestoreTrashed(const QList<TTrashedNode> &ARecords)
+{
+    QList<TBrimAbstractNode *> tops;
+    TBrimDocument *doc = Document();
+    if (!doc)
+        return tops;
+    TBrimAbstractNode *trash = doc->TrashModule();
+    QHash<QString, TBrimAbstractNode *> made;
+    for (const TTrashedNode &r : ARecords) {
+        TBrimAbstractNode *parent = made.value(r.ParentID, nullptr);
+        if (!parent)
+            parent = NodeOfID(r.ParentID);
+        if (!parent)
+            continue;
+        TBrimAbstractNode *node = nullptr;
+        if (r.IsFolder) {
+            // A folder is not kept in the bin: one of its title comes back.
+            node = doc->AddModule(parent, r.Title);
+            parent->RemoveNode(node, false);
+        } else {
+            node = trash ? trash->FindNodeByID(r.ID) : nullptr;
+            // Gone for good from the bin, or back already.
+            if (!node || NodeOfID(r.ID))
+                continue;
+            if (TBrimAbstractNode *holder = node->ParentNode())
+                holder->RemoveNode(node, false);
+            node->SetIsDeleted(false);
+        }
+        parent->InsertNode(std::clamp(r.Index, 0, static_cast<int>(parent->AllNodeItems().size())), node, false, true);
+        node->SetIsModified(true);
+        parent->SetIsModified(true);
+        made.insert(r.ID, node);
+        if (r.IsTop)
+            tops << node;
+    }
+    if (tops.isEmpty())
+        return tops;
+    BeginUpdate();
+    for (TBrimAbstractNode *node : std::as_const(tops)) {
+        TBrimTreeViewItem *parentItem = FindTreeViewItem(node->ParentNode());
+        if (!parentItem)
+            parentItem = RootItem();
+        const int index = static_cast<int>(node->ParentNode()->AllNodeItems().indexOf(node));
+        CreatePageItemTree(node, parentItem, index);
+    }
+    EndUpdate();
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    doc->Notification()->NotifyTrashChange();
+    // The first page that came back is shown, as after a drop from the bin.
+    for (TBrimAbstractNode *node : std::as_const(tops)) {
+        TBrimAbstractNode *page = node->NodeDataType() == ndtPageData ? node : node->GetFirstNode(ndtPageData);
+        if (page) {
+            OpenPage(static_cast<TBrimAbstractPage *>(page));
+            if (TBrimTreeViewItem *item = FindTreeViewItem(page))
+                SelectItems({item});
+            break;
+        }
+    }
+    return tops;
 }
 
 // --- show flag, status, history ----------------------------------------------------------

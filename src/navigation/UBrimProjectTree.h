@@ -101,6 +101,9 @@ public:
     QString AskPasteTarget(TClipboardType AType);
     // Shown when a rename is refused (the text of the bubble).
     std::function<void(TBrimTreeViewItem *, const QString &)> OnRenameAlert;
+    // A deletion or a rename was made: how to take it back and do it again
+    // (the host puts it on the editor's undo history).
+    std::function<void(std::function<void()> AUndo, std::function<void()> ARedo)> OnRecordStep;
 
     // --- team page locks ---
     bool CanLockPage() const;
@@ -140,6 +143,23 @@ protected:
     bool edit(const QModelIndex &AIndex, EditTrigger ATrigger, QEvent *AEvent) override;
 
 private:
+    // A node deleted into the bin: where it stood, so that Undo puts it back.
+    struct TTrashedNode
+    {
+        QString ID;
+        QString ParentID;
+        int Index = 0;
+        bool IsFolder = false;
+        QString Title;
+        bool IsTop = false;
+    };
+    // Deletes the items without asking; the records of what went where.
+    QList<TTrashedNode> DoDeleteItems(const TBrimTreeItems &AItems);
+    // Puts trashed nodes back; the top ones restored (folders made anew).
+    QList<TBrimAbstractNode *> RestoreTrashed(const QList<TTrashedNode> &ARecords);
+    TBrimAbstractNode *NodeOfID(const QString &AID) const;
+    // A title set again by Undo or Redo, as a rename sets it.
+    void ApplyTitle(TBrimAbstractNode *ANode, const QString &ATitle);
     // How the creating paths lock what they make in a team project: each
     // item on its own, or one list for an item with its subtree.
     enum TNewNodeLock { nnlNone, nnlEach, nnlSubtree };

@@ -602,7 +602,6 @@ void TBrimPreviewController::Start(int ADelay)
     }
     if (FProjectManager && FProjectManager->Document())
         FOldMobilePreviewShellOS = FProjectManager->Document()->PreviewParam()->ShellOS();
-    FOldDisplayComments = FPageWorker->Params()->IsDisplayCommentComs();
     FPageWorker->SetIsPreview(true);
     FOldContentPositionChange = FPageWorker->OnScrollChange;
     QPointer<TBrimPreviewController> self(this);
@@ -813,7 +812,9 @@ void TBrimPreviewController::PreviewStopFinished()
             worker->LoadPage(page, true, false);
         });
         PreviewRestoreStep("zoom", [&] { worker->ApplyScale(FOldPageWorkerScale); });
-        PreviewRestoreStep("comments", [&] { worker->Params()->SetIsDisplayCommentComs(FOldDisplayComments); });
+        // The editor always shows the page's markup (arrows, scribbles,
+        // notes), whatever the preview showed of it.
+        PreviewRestoreStep("comments", [&] { worker->Params()->SetIsDisplayCommentComs(true); });
     }
     PreviewRestoreStep("wheel", [] { RootUI()->Manager()->SetStopMainMouseWheel(false); });
     PreviewRestoreStep("align", [&] {

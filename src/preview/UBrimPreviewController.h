@@ -200,7 +200,6 @@ private:
     bool FScrollHandlerTaken = false;
     quint32 FOldContainerBackground = 0;
     bool FOldShowScrollBars = true;
-    bool FOldDisplayComments = true;
     TShellOS FOldMobilePreviewShellOS = SoIOS;
 
     QStringList FBackPageList;

@@ -225,6 +225,9 @@ void TPreviewCommontLayer::RemoveCom(TBrimPageWorker *APageWorker)
             continue;
         c->SetParentControl(nullptr);
         root->InsertControl(std::min<int>(FComIndexes.value(i), root->ControlsCount()), c);
+        // On the page again it takes clicks and is drawn as before.
+        c->SetHitTest(true);
+        c->Repaint();
     }
     FComList.clear();
     FComIndexes.clear();

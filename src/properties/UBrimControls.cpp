@@ -23,7 +23,9 @@ TSetTypeInfo TSetTypeInfo::FromEnum(const QMetaEnum &AElementType)
     TSetTypeInfo info;
     if (!AElementType.isValid())
         return info;
-    info.Name = QString::fromLatin1(AElementType.name());
+    // A flag type's texts are registered under its enumeration's name
+    // ("TBrimArrowPointShowMode"), not the flag's ("...Modes").
+    info.Name = QString::fromLatin1(AElementType.enumName());
     for (int i = 0; i < AElementType.keyCount(); ++i)
         info.Members.append(QString::fromLatin1(AElementType.key(i)));
     return info;

@@ -698,7 +698,13 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TBri
     case TPropValueKind::FontFamily:
     {
         auto *font = editor((TFontSelector *)nullptr);
-        font->SetFontName(value.toString());
+        // A text without a family of its own is drawn in the default one:
+        // the box names that, never nothing.
+        QString family = value.toString();
+        if (family.isEmpty() && !FComList.isEmpty())
+            if (auto *text = dynamic_cast<TBrimTextComponent *>(FComList.last()); text && text->FontInfo())
+                family = text->FontInfo()->DefaultFontFamily();
+        font->SetFontName(family);
         APropObject->SetValue(value.toString());
         font->OnChanged = [this, font, objOf](QObject *) {
             if (FIsAssginValueDoing)

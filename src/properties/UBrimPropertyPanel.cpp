@@ -144,7 +144,10 @@ void TBrimPropPanelBase::Initia()
 void TBrimPropPanelBase::LayoutRow(TPropLayout *ARow, TPropMapEntry *AEntry)
 {
     const bool hasTitle = !AEntry->Title.isEmpty();
-    const int titleWidth = hasTitle ? (AEntry->TitleWidth > 0 ? int(AEntry->TitleWidth) : 100) : 0;
+    int titleWidth = hasTitle ? (AEntry->TitleWidth > 0 ? int(AEntry->TitleWidth) : 100) : 0;
+    // A narrow title ("X", "W") still shows a longer translation whole.
+    if (hasTitle && AEntry->TitleWidth > 0)
+        titleWidth = std::max(titleWidth, ARow->TextControl->fontMetrics().horizontalAdvance(AEntry->Title) + 1);
     const int stateWidth = ARow->StateButton->isVisibleTo(ARow) ? kStateButtonWidth : 0;
     int left = 0;
     if (FLayoutMode == SmVert)
@@ -348,6 +351,7 @@ void TBrimPropPanelBase::ResetPropTitleString()
         if (!e)
             continue;
         FRows.at(i)->TextControl->setText(e->Title);
+        LayoutRow(FRows.at(i), e);
         if (FIsUseGroup) {
             for (TVxAccordionItem *s : Items)
                 if (FRows.at(i)->parentWidget() == s->Content())
@@ -358,6 +362,8 @@ void TBrimPropPanelBase::ResetPropTitleString()
     FPropEntryList.clear();
     for (const QString &name : FEntryNames)
         FPropEntryList.append(TPropMap::GetItem(name));
+    // Titles of another length may need other room.
+    PositionRows();
 }
 
 void TBrimPropPanelBase::RestoreSectionStates()

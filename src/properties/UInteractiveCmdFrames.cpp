@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFontMetrics>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -40,10 +42,11 @@ QWidget *CmdFrameRow(QWidget *AParent, const QString &ATitle, const QList<QWidge
     h->setContentsMargins(0, 2, 6, 2);
     h->setSpacing(4);
     auto *title = new QLabel(ATitle, row);
-    title->setFixedWidth(kCmdTitleWidth);
     QFont f = title->font();
     f.setPointSizeF(10);
     title->setFont(f);
+    // The titles line up; a longer one ("Interpolation") is shown whole.
+    title->setFixedWidth(std::max(kCmdTitleWidth, QFontMetrics(f).horizontalAdvance(ATitle) + 2));
     h->addWidget(title);
     for (QWidget *w : AWidgets) {
         w->setParent(row);

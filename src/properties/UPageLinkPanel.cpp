@@ -71,6 +71,10 @@ public:
         setFixedSize(TLinkListBox::DragButtonWidth, TLinkListBox::RowHeight);
         setSceneRect(0, 0, TLinkListBox::DragButtonWidth, TLinkListBox::RowHeight);
         setMouseTracking(true);
+        // The list makes a row's widget its editor and focuses it when the
+        // row becomes current: a click on the canvas selecting a component
+        // would hand the canvas's keys to the link point.
+        setFocusPolicy(Qt::NoFocus);
     }
     TControlScene *Scene() const { return FScene; }
 

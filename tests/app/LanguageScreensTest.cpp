@@ -4,12 +4,22 @@
 #include "MainWindowFixture.h"
 
 #include "app/FormAppSetting.h"
+#include "app/FormNewProject2.h"
+#include "app/FormShellDialogs.h"
+#include "app/FormShortCuts.h"
+#include "cloud/FormCloudProjects.h"
+#include "components/core/UBrimRootGroup.h"
+#include "editor/UBrimPageWorker.h"
+#include "properties/UBrimPropConsts.h"
+#include "properties/UBrimPropertyPanel.h"
+#include "properties/UPropPanelContainer.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "pcommon/language/UBrimLanguage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <memory>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -99,12 +109,14 @@ protected:
 
 TEST_F(LanguageScreensTest, StartPageEditorAndOptionsFitTheirTexts)
 {
-    ShowWindow(1400, 900);
+    // The look tour's size: a laptop's screen.
+    ShowWindow(1280, 800);
+    Window->resize(1280, 800);
     const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
-    for (const char *language : {"zh-CN", "zh-TW", "ja-JP"}) {
+    for (const char *language : {"zh-CN", "zh-TW", "ja-JP", "en-US"}) {
         const QString key = QString::fromLatin1(language);
         ASSERT_TRUE(LanguageManager->SwitchLanguage(key));
         Check(Window.get(), key, QStringLiteral("start"));
@@ -120,9 +132,37 @@ TEST_F(LanguageScreensTest, StartPageEditorAndOptionsFitTheirTexts)
                 Check(&options, key, QStringLiteral("options-%1").arg(row));
             }
         }
+        // The dialogs of the main menu and the start page.
+        const auto dialog = [&](TFrm_Dialog *ADialog, const char *AName) {
+            std::unique_ptr<TFrm_Dialog> owned(ADialog);
+            owned->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(owned.get()));
+            Check(owned.get(), key, QLatin1String(AName));
+        };
+        dialog(new TFrm_About(Window.get()), "about");
+        dialog(new TFrm_ShortCuts(Window.get()), "shortcuts");
+        dialog(new TFrm_NewProject2(Window.get()), "new-project");
+        dialog(new TFrm_CloudProjects(Window.get()), "cloud-projects");
 
         ASSERT_TRUE(Window->OpenProjectFromFile(file, true)) << language;
         Check(Window.get(), key, QStringLiteral("editor"));
+        // A button chosen on the canvas: the position, size, text and common
+        // panels, then its interactions with a command.
+        TBrimPageWorker *w = Window->PageWorker();
+        TBrimComponent *button = nullptr;
+        for (TBrimComponent *c : w->RootGroup()->Items())
+            if (c->TypeID() == QLatin1String("Button"))
+                button = c;
+        ASSERT_NE(button, nullptr);
+        // Chosen as the outline chooses it: the button may lie out of sight.
+        w->RootGroup()->SelOneItem(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PropPanelContainer()->PositionPanel()->isVisible(); }, 5000));
+        QCoreApplication::processEvents();
+        Check(Window.get(), key, QStringLiteral("button"));
+        Window->PropPanelContainer()->SwitchComPropChildPanel(PtInteraction);
+        QCoreApplication::processEvents();
+        Check(Window.get(), key, QStringLiteral("interaction"));
+        Window->PropPanelContainer()->SwitchComPropChildPanel(PtProperty);
         Window->CloseProject(false);
     }
 }

@@ -29,7 +29,13 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/FramePropNavigateBar.h"
 #include "properties/UPropPanelContainer.h"
+#include "properties/UBrimControls.h"
+#include "properties/UBrimPropertyControl.h"
+#include "components/core/UBrimComText.h"
+#include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VxSearchEdit.h"
 #include "properties/colors/BrimColorboxs.h"
 
 #include <QApplication>
@@ -442,6 +448,219 @@ TEST_F(MainWindowEditingFlowTest, AnIdlePageIsNotPaintedAgainAndAgain)
             QApplication::processEvents();
         }
         EXPECT_TRUE(settles()) << "the page is painted for ever under the pointer";
+    }
+}
+
+// Ctrl+B and Ctrl+I are one undo step each: the next Ctrl+Z takes back the
+// style, not an older change, and the panel's B follows the keys.
+TEST_F(MainWindowEditingFlowTest, BoldAndItalicKeysAreOneUndoStepEach)
+{
+    auto *button = dynamic_cast<TBrimTextComponent *>(
+        W->ActiveGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(100, 100), true, QString()));
+    ASSERT_NE(button, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(button);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    // An older change first: the button moves one step right.
+    const float x = button->X();
+    Key(Qt::Key_Right);
+    ASSERT_EQ(button->X(), x + 1);
+    ASSERT_FALSE(button->GetTextFontStyles().testFlag(fsBold));
+
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_B));
+    ASSERT_TRUE(button->GetTextFontStyles().testFlag(fsBold));
+    auto *styles = PropEditor<TIconEnumGroup>(QStringLiteral("StylesEnum"));
+    ASSERT_NE(styles, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([styles] { return styles->Items().value(0) && styles->Items()[0]->IsChecked(); }, 5000))
+        << "the panel's B is pressed";
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_I));
+    ASSERT_TRUE(button->GetTextFontStyles().testFlag(fsItalic));
+
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_FALSE(button->GetTextFontStyles().testFlag(fsItalic)) << "Ctrl+Z takes back the italic";
+    EXPECT_TRUE(button->GetTextFontStyles().testFlag(fsBold));
+    EXPECT_EQ(button->X(), x + 1) << "not the older move";
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_FALSE(button->GetTextFontStyles().testFlag(fsBold)) << "the next Ctrl+Z takes back the bold";
+    EXPECT_EQ(button->X(), x + 1);
+    EXPECT_TRUE(QTest::qWaitFor([styles] { return !styles->Items()[0]->IsChecked(); }, 5000)) << "B is up again";
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_EQ(button->X(), x);
+}
+
+// Esc ends the format painter and the canvas has the keys again: Ctrl+Z
+// undoes the painted style at once.
+TEST_F(MainWindowEditingFlowTest, EscapeEndsTheFormatPainterAndTheCanvasKeepsTheKeys)
+{
+    GetAppOption()->IsPromptUseFormatPainter = false;
+    TBrimComponent *source = AddShape(QPointF(100, 100));
+    TBrimComponent *target = AddShape(QPointF(300, 100));
+    source->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(0xFF20A040));
+    const QVariant before = target->GetComponentPropValue(QStringLiteral("Color"));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(source);
+    QWidget *painter = Window->Control(QStringLiteral("Btn_formatPainter"));
+    ASSERT_NE(painter, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([painter] { return painter->isVisible() && painter->isEnabled(); }, 10000));
+    brim::test::UserClick(painter, Qt::LeftButton, {}, painter->rect().center());
+    QWidget *layer = Window->findChild<QWidget *>(QStringLiteral("FormatPainterLayer"));
+    ASSERT_TRUE(layer && QTest::qWaitFor([layer] { return layer->isVisible(); }, 10000));
+    // The painter's click lands on the target through the layer.
+    brim::test::UserClick(layer, Qt::LeftButton, {},
+                          layer->mapFromGlobal(View()->viewport()->mapToGlobal(ViewPointOf(target))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target->GetComponentPropValue(QStringLiteral("Color")) != before; }, 10000));
+
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return !layer->isVisible(); }, 10000)) << "Esc ends the painter";
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == View() || View()->isAncestorOf(focus)))
+        << "the keys went to " << (focus ? focus->metaObject()->className() : "nothing");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target->GetComponentPropValue(QStringLiteral("Color")) == before; }, 10000))
+        << "Ctrl+Z undoes the painted style";
+}
+
+// Enter commits a property field and gives the keys back to the canvas, as
+// Esc does: the arrow moves the component, Ctrl+Z undoes the commit.
+TEST_F(MainWindowEditingFlowTest, EnterInAPropertyFieldGivesTheKeysBackToTheCanvas)
+{
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    auto *caption = PropEditor<QLineEdit>(QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    BringIntoView(caption);
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return brim::test::IsUserClickable(caption); }, 10000));
+    ASSERT_TRUE(brim::test::UserClick(caption, Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->hasFocus(); }, 5000));
+    QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caption, QStringLiteral("Hero"));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(shape->GetComponentPropValue(QStringLiteral("Caption")).toString(), QStringLiteral("Hero"));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && (focus == View() || View()->isAncestorOf(focus)))
+        << "the keys went to " << (focus ? focus->metaObject()->className() : "nothing");
+    const float x = shape->X();
+    Key(Qt::Key_Right);
+    EXPECT_EQ(shape->X(), x + 1) << "the arrow moves the component";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shape->X(), x);
+    EXPECT_NE(shape->GetComponentPropValue(QStringLiteral("Caption")).toString(), QStringLiteral("Hero"))
+        << "Ctrl+Z undoes the committed field, not its typing";
+    EXPECT_EQ(caption->text(), shape->GetComponentPropValue(QStringLiteral("Caption")).toString());
+}
+
+// A component placed from the library takes the keys: Enter opens its text
+// editor, and so it does after a drop or a click while the Interaction tab
+// shows (its list of link points must not take them).
+TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsText)
+{
+    TBrimTextInputer *inputer = W->TextInputer();
+    // Enter, the text typed, Esc: the component shows the text.
+    const auto typeText = [&](TBrimComponent *ACom, const QString &AText) {
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000)) << "Enter opens the text editor";
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+        QTest::keyClicks(editor, AText);
+        // A button's text may have several lines: Esc ends the edit, keeping it.
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+        EXPECT_EQ(ACom->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), AText);
+    };
+
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 200)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+    TBrimComponent *button = W->ActiveGroup()->Items().first();
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    {
+        SCOPED_TRACE("dropped");
+        ASSERT_NO_FATAL_FAILURE(typeText(button, QStringLiteral("Go")));
+    }
+
+    // The component search: Enter places the component, which takes the keys.
+    TVxSearchEdit *search = Window->Edt_SearchCom;
+    ASSERT_TRUE(brim::test::UserClick(search, Qt::LeftButton));
+    QTest::keyClicks(search, QStringLiteral("label"));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive() && !search->SearchResult().isEmpty(); },
+                                10000));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(Count(), 2);
+    TBrimComponent *label = W->ActiveGroup()->Items().last();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == View() || View()->isAncestorOf(focus)))
+        << "after the search the keys went to " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this, label] { return !W->ActiveGroup()->Items().contains(label); }, 10000))
+        << "Ctrl+Z takes back the placed component";
+
+    // The Interaction tab chosen, a drop and then a click on the first button.
+    ClickOn(button);
+    TBrimPropPanelContainer *props = Window->PropPanelContainer();
+    ASSERT_TRUE(brim::test::UserClick(props->SwitchBar()->Rect_Interactive, Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([props] { return props->CurrentTab() == PtInteraction; }, 10000));
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 320)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    TBrimComponent *dropped = W->ActiveGroup()->Items().last();
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{dropped});
+    {
+        SCOPED_TRACE("dropped while the Interaction tab shows");
+        ASSERT_NO_FATAL_FAILURE(typeText(dropped, QStringLiteral("Next")));
+    }
+    ClickOn(button);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    ASSERT_EQ(props->CurrentTab(), PtInteraction);
+    {
+        SCOPED_TRACE("clicked while the Interaction tab shows");
+        ASSERT_NO_FATAL_FAILURE(typeText(button, QStringLiteral("Open")));
+    }
+}
+
+// The text editor opens over the component at its size, with its font,
+// alignment and wrapping; Esc ends it keeping the text (one Ctrl+Z takes it
+// back), for a button and for a shape, whose text has several lines.
+TEST_F(MainWindowEditingFlowTest, TheTextIsEditedInPlaceAndEscapeKeepsIt)
+{
+    for (const char *type : {"Button", "Shape"}) {
+        SCOPED_TRACE(type);
+        auto *com = dynamic_cast<TBrimTextComponent *>(
+            W->ActiveGroup()->CreateNewCom(QString::fromLatin1(type), QPointF(200, 150), true, QString()));
+        ASSERT_NE(com, nullptr);
+        com->SetComponentPropValue(QStringLiteral("TextWordWrap"), false);
+        const QString before = com->GetComponentPropValue(QStringLiteral("MultilineText")).toString();
+        W->ActiveGroup()->SelNone(true);
+        ClickOn(com);
+        Key(Qt::Key_Return);
+        TBrimTextInputer *inputer = W->TextInputer();
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000));
+        // Where the component shows in the window.
+        const QRect shown(View()->viewport()->mapTo(Window.get(), View()->mapFromScene(com->AbsoluteRect().topLeft())),
+                          View()->viewport()->mapTo(Window.get(), View()->mapFromScene(com->AbsoluteRect().bottomRight())));
+        const QRect editor = inputer->geometry();
+        EXPECT_LE((editor.topLeft() - shown.topLeft()).manhattanLength(), 2) << "at the component's corner";
+        EXPECT_LE(std::abs(editor.width() - shown.width()), 2) << "as wide as the component, not 500";
+        EXPECT_LE(editor.height(), std::max(shown.height() + 2, 40)) << "no taller than the component";
+        const QFont font = com->TextFont();
+        QWidget *inner = QApplication::focusWidget();
+        ASSERT_TRUE(inner && inputer->isAncestorOf(inner));
+        EXPECT_EQ(inner->font().pixelSize(), font.pixelSize());
+        EXPECT_EQ(inner->font().family(), font.family());
+        if (auto *memo = qobject_cast<TMemoInputer *>(inner)) {
+            EXPECT_FALSE(memo->WordWrap()) << "WordWrap off is kept";
+            EXPECT_EQ(memo->TextAlignment() & Qt::AlignHorizontal_Mask,
+                      HoriAlignToTextAlign(com->GetTextHAlign()));
+            EXPECT_EQ(memo->TextAlignment() & Qt::AlignVertical_Mask, VertAlignToTextAlign(com->GetTextVAlign()));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(inner)) {
+            EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, HoriAlignToTextAlign(com->GetTextHAlign()));
+        }
+        QTest::keyClicks(inner, QStringLiteral("Kept"));
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+        EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Kept"));
+        EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{com});
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), before);
     }
 }
 

@@ -2,6 +2,7 @@
 // to the widgets that take them: the canvas viewport, the component library
 // list, the project tree and the outline rows.
 #include "MainWindowFixture.h"
+#include "navigation/FrameTrashDisplay.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimGroup.h"
@@ -23,6 +24,8 @@
 #include "properties/FramePropNavigateBar.h"
 #include "properties/UPropPanelContainer.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "vx/VxWait.h"
 
@@ -365,23 +368,49 @@ TEST_F(MainWindowGestures, KeysInTheProjectTreeActOnPages)
     EXPECT_EQ(Worker->RootGroup()->Items().first()->X(), 101);
 }
 
-TEST_F(MainWindowGestures, ClosingTheProjectClearsThePropertyHeaderAndTheCloseButtonQuitsOnTheStartPage)
+// The window's × at the top right quits as a desktop program's close does,
+// asking first to save a changed project (Cancel keeps everything open);
+// Ctrl+W closes only the project and clears the property header.
+TEST_F(MainWindowGestures, TheCloseButtonQuitsAskingToSaveAndCtrlWClosesOnlyTheProject)
 {
     TBrimComponent *button = AddButton(100, 100);
     brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
     EXPECT_EQ(Window->Tx_SelComName->text(), QStringLiteral("Button"));
-    EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Close project (Ctrl+W)"));
-
+    EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Exit"));
     auto *closer = qobject_cast<QAbstractButton *>(Window->Control(QStringLiteral("Btn_ProjectClose")));
     ASSERT_NE(closer, nullptr);
+
+    // The project changed: the × asks; Cancel keeps the window and the project.
+    class TAnswerUI : public TProjectSilentUserInterface
+    {
+    public:
+        int Answer = BrimResultCancel;
+        QStringList Questions;
+        int YesNoCancel(const QString &AText, const QString &) override
+        {
+            Questions << AText;
+            return Answer;
+        }
+    };
+    auto ui = std::make_shared<TAnswerUI>();
+    UseProjectUI(ui);
+    ASSERT_TRUE(Window->ProjectManager()->CanSave());
     brim::test::UserClick(closer, Qt::LeftButton);
+    EXPECT_EQ(ui->Questions.size(), 1) << "the × asks to save";
+    EXPECT_TRUE(Window->isVisible());
+    ASSERT_NE(Window->ProjectManager(), nullptr) << "Cancel keeps the project open";
+
+    // Ctrl+W closes only the project; the window stays.
+    ui->Answer = BrimResultNo;
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_W));
     ASSERT_EQ(Window->ProjectManager(), nullptr);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->Tx_SelComName->text(), QString());
 
-    // On the start page the button quits.
+    // The × quits, with a project open as on the start page.
+    Worker = OpenNewProject(QStringLiteral("Again.bl"));
+    ASSERT_NE(Worker, nullptr);
     ASSERT_TRUE(closer->isVisible() && closer->isEnabled());
-    EXPECT_EQ(Hint("Btn_ProjectClose"), QStringLiteral("Exit"));
     auto quitting = qScopeGuard([] { AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asQuitApp); });
     brim::test::UserClick(closer, Qt::LeftButton);
     EXPECT_FALSE(Window->isVisible());
@@ -509,6 +538,82 @@ TEST_F(MainWindowGestures, AClickAfterThePageMenuSelectsAtOnce)
         brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
         ASSERT_TRUE(Selection().isEmpty());
     }
+}
+
+// Renaming and deleting a page are steps of Ctrl+Z and Ctrl+Y like any edit:
+// the page comes back where it stood, with its components, and leaves the
+// bin. The bin shows the deleted page's picture, and its hover picture goes
+// when a menu or a dialog opens over it.
+TEST_F(MainWindowGestures, RenamingAndDeletingAPageAreUndoneWithCtrlZ)
+{
+    TBrimComponent *button = AddButton(100, 100);
+    ASSERT_NE(button, nullptr);
+    const QString home = PageIDs().first();
+    QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier); // a second page, opened
+    ASSERT_EQ(PageIDs().size(), 2);
+    const QString second = PageIDs().last();
+    if (QWidget *edit = QApplication::focusWidget(); edit && Tree()->isAncestorOf(edit) && edit != Tree())
+        QTest::keyClick(edit, Qt::Key_Escape);
+    TBrimTreeViewItem *homeItem = nullptr;
+    for (TBrimTreeViewItem *item : Tree()->AllItems())
+        if (item->DataSource() && item->DataSource()->ID() == home)
+            homeItem = item;
+    ASSERT_NE(homeItem, nullptr);
+    ClickTreeItem(homeItem);
+    ASSERT_TRUE(QTest::qWaitFor([this, home] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == home; }, 10000));
+    const QString title = homeItem->DataSource()->Title();
+
+    ASSERT_NO_FATAL_FAILURE(RenameWithF2(homeItem, QStringLiteral("Start")));
+    ASSERT_EQ(homeItem->DataSource()->Title(), QStringLiteral("Start"));
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_EQ(Window->ProjectManager()->Document()->FindPageByID(home)->Title(), title) << "Ctrl+Z takes back the name";
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
+    EXPECT_EQ(Window->ProjectManager()->Document()->FindPageByID(home)->Title(), QStringLiteral("Start"));
+
+    // The open page with its button goes to the bin.
+    TBrimProjectTree *tree = Tree();
+    for (TBrimTreeViewItem *item : tree->AllItems())
+        if (item->DataSource() && item->DataSource()->ID() == home)
+            ClickTreeItem(item);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(PageIDs(), QStringList{second});
+    auto *bin = dynamic_cast<TFrame_TrashDisplay *>(Window->ProjectManager()->TrashDisplay());
+    ASSERT_NE(bin, nullptr);
+    TVXSpeedButton *show = Window->MainProjectPanel()->Btn_ShowPageTrash;
+    brim::test::UserClick(show, Qt::LeftButton);
+    TVXListBox *list = bin->Lst_Trash();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 10000));
+    const QImage thumb = list->item(0)->data(Qt::DecorationRole).value<QImage>();
+    ASSERT_FALSE(thumb.isNull());
+    int inked = 0;
+    for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x)
+            if (QColor(thumb.pixel(x, y)).lightness() < 200)
+                ++inked;
+    EXPECT_GT(inked, 20) << "the bin shows the page's button, not a blank picture";
+    // The hover picture goes when the row's menu opens over it.
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    ASSERT_TRUE(brim::test::UserHover(list->viewport(), row));
+    ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->Zoomer()->isVisible(); }, 10000)) << "hovering shows the page";
+    brim::test::UserClickThroughWindow(list->viewport(), Qt::RightButton, row);
+    EXPECT_TRUE(QTest::qWaitFor([bin] { return !bin->Zoomer()->isVisible(); }, 10000)) << "the picture lies over the menu";
+    if (QWidget *menu = QApplication::activePopupWidget())
+        menu->close();
+
+    // Ctrl+Z in the tree brings the page back in its place, with its button.
+    tree->setFocus();
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_EQ(PageIDs(), (QStringList{home, second}));
+    ASSERT_TRUE(QTest::qWaitFor([this, home] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == home; }, 10000));
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+    EXPECT_EQ(Worker->RootGroup()->Items().first()->TypeID(), QStringLiteral("Button"));
+    EXPECT_TRUE(QTest::qWaitFor([list] { return list->count() == 0; }, 10000)) << "the page left the bin";
+    // Ctrl+Y deletes it again.
+    ASSERT_TRUE(Worker->UndoManager()->CanRedo()) << "steps " << Worker->UndoManager()->ProjectStepCount()
+                                                  << ", page header " << Worker->UndoManager()->CurrentPage()->Header()
+                                                  << " of " << Worker->UndoManager()->CurrentPage()->Count();
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
+    EXPECT_EQ(PageIDs(), QStringList{second});
 }
 
 } // namespace

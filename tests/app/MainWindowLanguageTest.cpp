@@ -163,6 +163,7 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
         ASSERT_TRUE(carried) << key;
         EXPECT_FALSE(entry->text().trimmed().isEmpty()) << key;
         EXPECT_EQ(entry->text(), carried->text()) << key;
+        EXPECT_EQ(entry->text(), MessageStrs[msgAttentionSlack]) << key << ": the entry is \"Contact us\"";
 
         // The weight box of a selected Button reads in the language.
         brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, offButton);

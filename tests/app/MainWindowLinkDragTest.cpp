@@ -25,6 +25,7 @@
 #include "support/TestSupport.h"
 
 #include <QGraphicsView>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,8 +124,41 @@ TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUnd
     EXPECT_EQ(LinkTarget(), Second->ID());
     EXPECT_FALSE(Window->LinkDragManager()->IsDragging());
 
-    W->UndoManager()->Undo();
+    // Undo is offered at once, without another click on the component.
+    QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000)) << "Undo stays off after the drop";
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Button->LinkList()->Items[0]->TargetPageID(), QString());
+}
+
+// A click on a link point that already leads to a page is no drop: no "No
+// target is selected." and the link stays. On a point that leads nowhere
+// the prompt still says how to use it.
+TEST_F(MainWindowLinkDragTest, AClickOnALinkedPointSaysNothingAndKeepsTheLink)
+{
+    GetAppOption()->Worker.IsDisplayBadLinkFrm = true;
+    QStringList prompts;
+    TBrimLinkDragManager::SetPromptProc([&prompts](const QString &AInfo, TBrimLinkDragType) { prompts << AInfo; });
+    auto restore = qScopeGuard([] { TBrimLinkDragManager::SetPromptProc(nullptr); });
+    const auto clickPoint = [this] {
+        // The point shows again a moment after a link was set.
+        BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
+        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+        const QPoint at = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, View()->viewport()->mapTo(Window.get(), at));
+    };
+    clickPoint();
+    EXPECT_EQ(prompts.size(), 1) << "an unlinked point still explains itself";
+
+    DragLinkPointTo(TreePointOf(Second));
+    ASSERT_EQ(LinkTarget(), Second->ID());
+    prompts.clear();
+    clickPoint();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LinkTarget(), Second->ID());
+    EXPECT_FALSE(Window->LinkDragManager()->IsDragging());
 }
 
 TEST_F(MainWindowLinkDragTest, ALinkRowsPointInThePropertyPanelSetsThatLinkWithUndo)

@@ -49,7 +49,7 @@ protected:
         AniClock().SetVirtual(false);
         GetAppOption()->RestoreDefaultOption(opRestoreDefault);
     }
-    QGraphicsView *View() const { return W->scene()->views().first(); }
+    QGraphicsView *View() const { return qobject_cast<QGraphicsView *>(Window->PageWorkView()); }
     TBrimPreviewController *Preview() const
     {
         return dynamic_cast<TBrimPreviewController *>(Window->PreviewController());
@@ -305,6 +305,63 @@ TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_EQ(frame->ShellOS(), SoAndroid);
+}
+
+// After a preview the page's markup (an arrow, a scribble) is drawn again
+// and the arrow takes clicks as before: nothing needs another page shown.
+TEST_F(MainWindowPreviewTest, ArrowAndScribbleAreDrawnAgainAfterThePreview)
+{
+    OpenProject({}, "AmNone");
+    TBrimComponent *arrow = Window->InsertComFromLibrary(QStringLiteral("Arrow"), false, 40, 320);
+    TBrimComponent *scribble = Window->InsertComFromLibrary(QStringLiteral("Graffiti"), false, 40, 420);
+    ASSERT_TRUE(arrow && scribble);
+    scribble->SetComponentPropValue(QStringLiteral("PointListContent"),
+                                    QStringLiteral("(10,10,0)|(60,40,1)|(110,70,1)|(150,20,1)"));
+    // Small enough to lie clear of the view's scroll bars.
+    scribble->SetComponentPropValue(QStringLiteral("Width"), 160);
+    scribble->SetComponentPropValue(QStringLiteral("Height"), 80);
+    W->RootGroup()->SelNone(true);
+    QApplication::processEvents();
+    // The inked pixels of each component's area (view coordinates).
+    const auto inkedPoints = [this](TBrimComponent *ACom) {
+        const QImage shot = View()->viewport()->grab().toImage();
+        const QRect r = View()->mapFromScene(ACom->AbsoluteRect()).boundingRect().intersected(
+            QRect(QPoint(0, 0), shot.size() / shot.devicePixelRatio()));
+        QList<QPoint> points;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (QColor(shot.pixel(QPoint(x, y) * shot.devicePixelRatio())).lightness() < 200)
+                    points << QPoint(x, y);
+        return points;
+    };
+    const auto inked = [&](TBrimComponent *ACom) { return inkedPoints(ACom).size(); };
+    const int arrowBefore = inked(arrow);
+    const int scribbleBefore = inked(scribble);
+    ASSERT_GT(arrowBefore, 10) << "the arrow is drawn";
+    ASSERT_GT(scribbleBefore, 10) << "the scribble is drawn";
+    ASSERT_TRUE(arrow->HitTest());
+
+    const QString arrowID = arrow->ID();
+    const QString scribbleID = scribble->ID();
+    StartWithF5();
+    EXPECT_EQ(Preview()->CommontLayer()->ComList().size(), 3) << "the note, the arrow and the scribble";
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
+    ASSERT_FALSE(W->IsPreview());
+    QApplication::processEvents();
+    // The page may have been built again: the components are found by their IDs.
+    arrow = W->RootGroup()->GetComByID(arrowID, true);
+    scribble = W->RootGroup()->GetComByID(scribbleID, true);
+    ASSERT_TRUE(arrow && scribble);
+    EXPECT_GE(inked(arrow), arrowBefore * 9 / 10) << "the arrow is drawn after the preview";
+    EXPECT_GE(inked(scribble), scribbleBefore * 9 / 10) << "the scribble is drawn after the preview";
+    EXPECT_TRUE(arrow->HitTest()) << "the arrow takes clicks again";
+    EXPECT_TRUE(scribble->HitTest());
+    // A click on the arrow's line chooses it.
+    const QList<QPoint> onArrow = inkedPoints(arrow);
+    ASSERT_FALSE(onArrow.isEmpty());
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onArrow.at(onArrow.size() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{arrow}; }, 5000));
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "editor/UBrimPageWorker.h"
+#include "components/core/UBrimRootGroup.h"
 #include "resources/UAppUtils.h"
 #include "support/UserInput.h"
 
@@ -209,6 +212,70 @@ TEST_F(MainWindowStartPage, ActionsAreTheKitsButtonsWithPictures)
         EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
     }
     start->SelectTab(0);
+}
+
+// The demo is read-only: Ctrl+S after an edit asks for a file of the user's
+// own and leaves the demo as shipped; the next "Open demo" opens it
+// unchanged while the user's copy keeps the edit.
+TEST_F(MainWindowStartPage, TheDemoIsNeverWrittenOverAndSaveAsksForAFileOfTheUsers)
+{
+    class TAskingUI : public brim::test::TSaveAsProjectUI
+    {
+    public:
+        int Asked = 0;
+        QString AskSaveFileName(const QList<TFileDialogFilter> &AFilters, const QString &AExt,
+                                const QString &AName) override
+        {
+            ++Asked;
+            return TSaveAsProjectUI::AskSaveFileName(AFilters, AExt, AName);
+        }
+    };
+    auto ui = std::make_shared<TAskingUI>();
+    ui->SaveName = Dir.filePath(QStringLiteral("My demo.bl"));
+    UseProjectUI(ui);
+    const QString demoFile = GetDemoDir() + QStringLiteral("/Demo.bl");
+    QFile::remove(demoFile);
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    TVxlabel *demo = Window->StartupFrame()->Txt_OpenDemo;
+    QTRY_VERIFY_WITH_TIMEOUT(demo->isVisible() && !demo->text().isEmpty(), 20000);
+    ASSERT_TRUE(brim::test::UserClick(demo));
+    QTRY_VERIFY_WITH_TIMEOUT(Window->PageWorker() && Window->PageWorker()->CurrentPage(), 20000);
+    QFile shipped(demoFile);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray before = shipped.readAll();
+    shipped.close();
+    const int count = Window->PageWorker()->RootGroup()->Items().size();
+
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(200, 200)));
+    QTRY_COMPARE_WITH_TIMEOUT(Window->PageWorker()->RootGroup()->Items().size(), count + 1, 10000);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    EXPECT_EQ(ui->Asked, 1) << "Ctrl+S on the demo asks for a file name";
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shipped.readAll(), before) << "the demo is not written over";
+    shipped.close();
+    EXPECT_EQ(Window->ProjectManager()->FileName(), ui->SaveName) << "the user's copy is the project now";
+    ASSERT_TRUE(QFile::exists(ui->SaveName));
+
+    // Saving the copy again writes it, without asking.
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 260)));
+    QTRY_COMPARE_WITH_TIMEOUT(Window->PageWorker()->RootGroup()->Items().size(), count + 2, 10000);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    EXPECT_EQ(ui->Asked, 1);
+
+    // The next "Open demo" opens the demo as shipped; the copy keeps its edits.
+    ASSERT_TRUE(Window->CloseProject(false));
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown() && demo->isVisible(), 20000);
+    ASSERT_TRUE(brim::test::UserClick(demo));
+    QTRY_VERIFY_WITH_TIMEOUT(Window->ProjectManager() && Window->ProjectManager()->FileName() == demoFile &&
+                                 Window->PageWorker() && Window->PageWorker()->CurrentPage(),
+                             20000);
+    EXPECT_EQ(Window->PageWorker()->RootGroup()->Items().size(), count);
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_TRUE(Window->OpenProjectFromFile(ui->SaveName, true));
+    EXPECT_EQ(Window->PageWorker()->RootGroup()->Items().size(), count + 2);
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     ASSERT_TRUE(synced);
     EXPECT_TRUE(covered) << "synchronising all libraries covers the main window";
     EXPECT_EQ(m.SyncOverlay(), nullptr) << "and the overlay goes when it ends";
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("Sync successfully.")});
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Synced successfully.")});
     ASSERT_EQ(m.LibraryIndex().Count(), 1);
     EXPECT_FALSE(m.LibraryIndex().First()->LibID.isEmpty()) << alerts.join('|').toStdString();
 
@@ -505,7 +505,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, KWait));
             EXPECT_EQ(s->LastToast(), QStringLiteral("Shared successfully."));
             ASSERT_EQ(s->Lst_User->count(), 1);
-            EXPECT_EQ(s->Lab_ShareCount->text(), QStringLiteral("1 shares"));
+            EXPECT_EQ(s->Lab_ShareCount->text(), QStringLiteral("Shares: 1"));
             EXPECT_FALSE(s->Lab_NoMember->isVisible());
             EXPECT_FALSE(s->Lst_User->visualItemRect(s->Lst_User->item(0)).isEmpty());
             QDir().mkpath(BRIM_SCREENSHOT_DIR);

@@ -113,7 +113,7 @@ TEST_F(ProjectDesktopAlertTest, AFileThatIsNoProjectIsExplainedWhenOpened)
         const QString text = MessageOf([this] {
             ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
         });
-        EXPECT_TRUE(text.contains(QStringLiteral("project file format invalid"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("is damaged or is not a Brimlake project"))) << text.toStdString();
         EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != path);
     }
 }

@@ -4,6 +4,8 @@
 // kind, an avatar, keyboard and pointy-button directions), a vertical tab
 // bar's direction, a rectangle's border thickness, and a table's text rows.
 #include "PropertyEditing.h"
+#include "components/core/UBrimComText.h"
+#include "pcommon/language/UMessageID.h"
 
 #include "components/data/UBrimComExtsTable.h"
 #include "components/data/UTableModels.h"
@@ -13,7 +15,11 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
+#include <QScrollBar>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <cmath>
 
@@ -568,6 +574,137 @@ TEST_F(PropertyPanelEditsTest, EveryShownRowLiesWhereAUserCanClickIt)
         }
         ASSERT_TRUE(Window->CloseProject(false));
     }
+}
+
+// Choices of a set read in the interface language, never as their
+// identifiers: an arrow's "Show arrow" boxes in every language.
+TEST_F(PropertyPanelEditsTest, ASetsChoicesReadInTheLanguage)
+{
+    TBrimComponent *arrow = Place(QStringLiteral("Arrow"));
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_TRUE(ClickToSelect(arrow));
+    auto *set = qobject_cast<TSetPropPanel *>(RowEditor(QStringLiteral("ArrowPointShowModes")));
+    ASSERT_NE(set, nullptr);
+    QStringList captions;
+    for (QCheckBox *box : set->findChildren<QCheckBox *>())
+        if (box->isVisibleTo(set))
+            captions << box->text();
+    EXPECT_EQ(captions, (QStringList{MessageStrs[msgPropArrowShowModeStartArrow], MessageStrs[msgPropArrowShowModeEndArrow]}));
+    for (const QString &c : std::as_const(captions))
+        EXPECT_FALSE(c.startsWith(QLatin1String("ma"))) << c.toStdString();
+    // The boxes work: the start arrow goes off with a click.
+    QCheckBox *start = set->findChildren<QCheckBox *>().value(0);
+    ASSERT_NE(start, nullptr);
+    BringIntoView(set);
+    ASSERT_TRUE(ClickWhenReady(start));
+    EXPECT_TRUE(QTest::qWaitFor([arrow] {
+        return !arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().contains(QLatin1String("maStartArrow"));
+    }, 3000)) << arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().toStdString();
+}
+
+// Row titles read as words, never as a property's identifier: a text
+// area's scroll bar rows and an arrow's rows.
+TEST_F(PropertyPanelEditsTest, RowTitlesAreWordsNotIdentifiers)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][a-z]+[A-Z][A-Za-z]*$"));
+    for (const char *type : {"TextArea", "Arrow"}) {
+        SCOPED_TRACE(type);
+        TBrimComponent *com = Place(QLatin1String(type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        QStringList titles;
+        for (TBrimPropPanelBase *panel : Panels())
+            for (TPropLayout *row : panel->findChildren<TPropLayout *>())
+                if (row->isVisibleTo(panel) && row->TextControl->isVisibleTo(row))
+                    titles << row->TextControl->text();
+        EXPECT_FALSE(titles.isEmpty());
+        if (QLatin1String(type) == QLatin1String("TextArea")) {
+            EXPECT_TRUE(titles.contains(MessageStrs[msgPropTitleVertScrollBar])) << titles.join(QLatin1Char('|')).toStdString();
+        }
+        for (const QString &t : std::as_const(titles))
+            EXPECT_FALSE(identifier.match(t).hasMatch()) << t.toStdString();
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+// The wheel over the property area scrolls it and changes no number under
+// the pointer; a number box with the focus takes the wheel, and the turns
+// of one gesture are one undo step.
+TEST_F(PropertyPanelEditsTest, TheWheelScrollsThePanelAndChangesOnlyAFocusedNumber)
+{
+    TBrimComponent *button = Place(QStringLiteral("Button"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    auto *opacity = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Alpha100")));
+    ASSERT_NE(opacity, nullptr);
+    BringIntoView(opacity);
+    const TPropDescription desc = TPropDescription::Of(button, QStringLiteral("Alpha100"));
+    const QVariant before = desc.Read(button);
+    const double shown = opacity->value();
+    ASSERT_TRUE(QTest::qWaitFor([opacity] { return brim::test::IsUserClickable(opacity); }, 3000));
+    QScrollArea *area = nullptr;
+    for (QWidget *p = opacity->parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea *>(p);
+    ASSERT_NE(area, nullptr);
+    const int scrolled = area->verticalScrollBar()->value();
+    for (int notch = 0; notch < 10; ++notch) {
+        const QPoint at = opacity->rect().center();
+        if (!brim::test::IsUserClickable(opacity, at))
+            break; // the list scrolled it away from under the pointer
+        ASSERT_TRUE(brim::test::UserWheel(opacity, at, QPoint(0, -120)));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opacity->value(), shown) << "a number without the focus keeps its value";
+    EXPECT_TRUE(SameValue(desc, desc.Read(button), before)) << Show(desc.Read(button));
+    if (area->verticalScrollBar()->maximum() > 0) {
+        EXPECT_NE(area->verticalScrollBar()->value(), scrolled) << "the wheel scrolls the list";
+    }
+
+    // With the focus, the box takes the wheel: three turns, one undo step.
+    BringIntoView(opacity);
+    ASSERT_TRUE(ClickWhenReady(opacity->findChild<QLineEdit *>()));
+    ASSERT_TRUE(QTest::qWaitFor([opacity] { return opacity->hasFocus(); }, 3000));
+    const int steps = W()->UndoManager()->CurrentPage()->Header();
+    for (int notch = 0; notch < 3; ++notch)
+        ASSERT_TRUE(brim::test::UserWheel(opacity, opacity->rect().center(), QPoint(0, -120)));
+    EXPECT_NE(opacity->value(), shown) << "the focused box took the wheel";
+    QTest::keyClick(opacity, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !SameValue(desc, desc.Read(button), before); }, 3000))
+        << "the wheel's value reached the button";
+    EXPECT_EQ(W()->UndoManager()->CurrentPage()->Header(), steps + 1) << "one gesture, one step";
+    W()->UndoManager()->Undo();
+    EXPECT_TRUE(SameValue(desc, desc.Read(button), before)) << Show(desc.Read(button));
+}
+
+// The gallery's texts have no family of their own: the family box names the
+// one they are drawn in, never nothing; B and the weight box agree.
+TEST_F(PropertyPanelEditsTest, TheFontBoxesOfAGalleryButtonShowWhatItIsDrawnIn)
+{
+    const QString file = Dir.filePath(QStringLiteral("gallery.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimTextComponent *button = nullptr;
+    for (TBrimComponent *c : W()->RootGroup()->Items())
+        if (c->TypeID() == QLatin1String("Button"))
+            button = dynamic_cast<TBrimTextComponent *>(c);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    auto *family = qobject_cast<TFontSelector *>(RowEditor(QStringLiteral("TextFontFamily")));
+    ASSERT_NE(family, nullptr);
+    EXPECT_FALSE(family->FaceText()->text().isEmpty()) << "the family box is blank";
+    EXPECT_EQ(family->FaceText()->text(), button->TextFont().family());
+
+    // B pressed in the panel: the weight box reads bold at once.
+    auto *styles = qobject_cast<TIconEnumGroup *>(RowEditor(QStringLiteral("StylesEnum")));
+    auto *weight = qobject_cast<QComboBox *>(RowEditor(QStringLiteral("FontWeightStyle")));
+    ASSERT_TRUE(styles && weight);
+    BringIntoView(styles);
+    ASSERT_TRUE(ClickWhenReady(styles->Items().value(0)));
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->GetTextFontStyles().testFlag(fsBold); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weight->currentText() == button->GetFontWeightStyle(); }, 3000))
+        << "the weight box shows " << weight->currentText().toStdString() << ", the text is "
+        << button->GetFontWeightStyle().toStdString();
 }
 
 } // namespace

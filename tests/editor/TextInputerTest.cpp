@@ -58,20 +58,29 @@ TEST_F(TextInputer, CommitWritesTheTextAsOneUndoStep)
     EXPECT_EQ(TextOf("T1"), "Old");
 }
 
-TEST_F(TextInputer, EscapeWritesNothingAndFiresNothing)
+// Esc ends the edit as a click elsewhere does: what was typed is kept, as
+// one undo step, in one line and in several.
+TEST_F(TextInputer, EscapeKeepsTheTypedTextAsOneUndoStep)
 {
     for (const char *id : {"T1", "M1"}) {
         Open(id, "Old");
-        const int steps = UndoCount();
+        const int steps = W->UndoManager()->CurrentPage()->Header();
         QWidget *inner = QString(id) == "M1" ? static_cast<QWidget *>(E->Memo()) : E->Edit();
         E->CurrentInputer()->SetText("Changed");
         Key(inner, Qt::Key_Escape);
         EXPECT_FALSE(E->IsShown()) << id;
-        EXPECT_EQ(TextOf(id), "Old") << id;
-        EXPECT_EQ(UndoCount(), steps) << id;
-        EXPECT_TRUE(Events.isEmpty()) << id;
+        EXPECT_EQ(TextOf(id), "Changed") << id;
+        EXPECT_EQ(W->UndoManager()->CurrentPage()->Header(), steps + 1) << id;
         EXPECT_TRUE(W->UndoManager()->Enable()) << id;
+        W->UndoManager()->Undo();
+        EXPECT_EQ(TextOf(id), "Old") << id;
     }
+    // Closed as a cancel (the selection went away), nothing is written.
+    Open("T1", "Old");
+    E->CurrentInputer()->SetText("Changed");
+    E->Close(TBrimTextInputer::CancelResult);
+    EXPECT_EQ(TextOf("T1"), "Old");
+    EXPECT_TRUE(Events.isEmpty());
 }
 
 TEST_F(TextInputer, EnterBreaksTheLineInTheMultiLineEditor)

@@ -7,6 +7,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/tools/UBrimLinks.h"
+#include "interactions/UBrimInteractiveData.h"
 #include "interactions/UInteractiveTargetComSelector.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UAppRuntimeOptions.h"
@@ -20,6 +21,7 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QApplication>
+#include <QLineF>
 #include <QUrl>
 #include <QEvent>
 #include <QGraphicsScene>
@@ -663,7 +665,15 @@ void TBrimLinkDragManager::DoStop()
             SelectComAsInteractiveTarget(active->ID());
         }
         break;
-    case TPageLinkSniffer::akNone:
+    case TPageLinkSniffer::akNone: {
+        // A click on a point that already leads somewhere is no drop: the
+        // link stays and nothing is to be said.
+        const bool click = QLineF(sniffer->StartPos(), sniffer->AnchorPos()).length() < QApplication::startDragDistance();
+        TBrimLinkDragButton *btn = FCurrentLnkDragBtn;
+        const bool linked = btn && ((btn->Link() && btn->Link()->IsValidLink()) ||
+                                    (btn->Entry() && btn->Entry()->IsValidEntry()));
+        if (click && linked)
+            break;
         if (GetAppOption()->Worker.IsDisplayBadLinkFrm) {
             const TBrimLinkDragType type = dynamic_cast<IIncludePage *>(FSelCom.data()) ? soIncludePage : soInteraction;
             if (PromptProc()) {
@@ -675,6 +685,7 @@ void TBrimLinkDragManager::DoStop()
             }
         }
         break;
+    }
     }
     if (auto *stack = dynamic_cast<ILinkDragStackPanel *>(active))
         stack->StopPreviewWithLinkDrag();

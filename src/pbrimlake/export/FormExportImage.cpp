@@ -457,7 +457,7 @@ void TFrm_ExportImage::UpdateCaption()
 {
     // How many pages the export will write: nothing is exported yet.
     SetTitle(ImageFormText(msgExportPictureCaption, "Export to images") + QStringLiteral(" - ") +
-             FillExportText(ImageFormText(msgExportPageCount, "%s pages to export"), {QString::number(PageCount())}));
+             FillExportText(ImageFormText(msgExportPageCount, "Pages to export: %s"), {QString::number(PageCount())}));
 }
 
 void TFrm_ExportImage::OptionChanged()

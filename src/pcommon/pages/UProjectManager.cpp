@@ -168,7 +168,22 @@ TEnterpriseProjectSyncState TProjectManager::SyncState() const
 
 bool TProjectManager::CanSave() const { return !FDocument || FDocument->IsModified(); }
 
-bool TProjectManager::CanSaveAs() const { return FFileName.isEmpty() || !QFileInfo::exists(FFileName); }
+namespace {
+
+// The demo is never written over (the next "Open demo" would replace it):
+// saving it asks for a file of the user's.
+bool IsDemoFile(const QString &AFileName)
+{
+    return !AFileName.isEmpty() && TextEquals(QFileInfo(AFileName).absoluteFilePath(),
+                                              QFileInfo(TProjectManager::DemoProjectFileName()).absoluteFilePath());
+}
+
+} // namespace
+
+bool TProjectManager::CanSaveAs() const
+{
+    return FFileName.isEmpty() || !QFileInfo::exists(FFileName) || IsDemoFile(FFileName);
+}
 
 bool TProjectManager::CanOperate() const
 {
@@ -307,8 +322,8 @@ bool TProjectManager::OpenProject(QWidget *ATreeParent, QWidget *AMasterParent, 
         } else {
             ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.OpenProject"), message);
             Alert(ProjectMsg(msgProjectFileFormatInvalid,
-                             "Sorry. We find that the project file format invalid and you could restore the file "
-                             "to a previous one among the history projects."));
+                             "This project file is damaged or is not a Brimlake project. You can restore an earlier "
+                             "version of it from the backup history."));
         }
     }
     return false;
@@ -356,8 +371,8 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
             reason = ErrorText(e);
         }
         throw ETalvikError(ProjectMsg(msgProjectFileFormatInvalid,
-                                      "Sorry. We find that the project file format invalid and you could restore the "
-                                      "file to a previous one among the history projects.")
+                                      "This project file is damaged or is not a Brimlake project. You can restore an "
+                                      "earlier version of it from the backup history.")
                            + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
     }
     auto stream = std::make_unique<QBuffer>();
@@ -766,6 +781,11 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
                              "it begin or end with a period."));
             return false;
         }
+        if (IsDemoFile(target)) {
+            Alert(ProjectMsg(msgProjectSaveErrorByPermission,
+                             "File cannot be saved because you don't have permission."));
+            return false;
+        }
         if (!CanOperate())
             return false;
         const QString previous = FFileName;
@@ -849,8 +869,8 @@ void TProjectManager::HandleSaveError(const std::exception &AError, const QStrin
             Log()->Error(AMethod + u' ' + text);
             ProjectUI()->OkWithLink(
                 ProjectMsg(msgProjectSaveError,
-                           "Sorry. Errors in saving project found.\r\nTo ensure that your data won't be seriously "
-                           "damaged, the design will continue after the software restarts."),
+                           "Sorry, the project could not be saved.\r\nTo keep your work safe, please restart "
+                           "Brimlake and go on from there."),
                 ProjectMsg(msgScanViewHelp, "View help"), ProjectSaveHelpAddress(), QString());
             return;
         }
