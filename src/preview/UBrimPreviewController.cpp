@@ -196,6 +196,49 @@ void TBrimPreviewController::PlaceNavigateBar()
         y = 100;
     FNavigateBar->move(std::max(0, x), std::max(0, y));
     FNavigateBar->ClampIntoParent();
+    // The bar keeps clear of the page: beside it, or above it where there is
+    // room; where there is none it waits hidden until the pointer comes near.
+    const QRect page = PageRectForBar();
+    const QRect host = FNavigateBar->parentWidget()->rect();
+    QRect bar = FNavigateBar->geometry();
+    if (!page.isEmpty() && bar.intersects(page) && stored.x() == 0) {
+        const int gap = 16;
+        if (page.right() + gap + bar.width() <= host.right())
+            bar.moveLeft(page.right() + gap);
+        else if (page.left() - gap - bar.width() >= host.left())
+            bar.moveLeft(page.left() - gap - bar.width());
+        else if (page.top() - gap - bar.height() >= host.top())
+            bar.moveTop(page.top() - gap - bar.height());
+        FNavigateBar->move(bar.topLeft());
+    }
+    FNavigateBarOverPage = !page.isEmpty() && FNavigateBar->geometry().intersects(page);
+    UpdateNavigateBarShown();
+}
+
+QRect TBrimPreviewController::PageRectForBar() const
+{
+    if (!FView || !FPageWorker || !FPageWorker->Content())
+        return QRect();
+    const QRect inViewport = FView->mapFromScene(FPageWorker->Content()->AbsoluteRect()).boundingRect();
+    return QRect(FView->viewport()->mapTo(FView.data(), inViewport.topLeft()), inViewport.size())
+        .intersected(FView->viewport()->geometry());
+}
+
+void TBrimPreviewController::UpdateNavigateBarShown(const QPoint *APointer)
+{
+    if (!FNavigateBar)
+        return;
+    bool shown = FIsStarted && GetAppOption()->Preview.IsShowControllerQuickToolbar;
+    if (shown && FNavigateBarOverPage) {
+        // Near: within a bar's height of it.
+        const int reach = TFrame_navigateBar::BarHeight;
+        shown = APointer && FNavigateBar->geometry().adjusted(-reach, -reach, reach, reach).contains(*APointer);
+    }
+    if (FNavigateBar->isVisible() != shown) {
+        FNavigateBar->setVisible(shown);
+        if (shown)
+            FNavigateBar->raise();
+    }
 }
 
 void TBrimPreviewController::SetPageWorkContainer(TBrimPageWorkContainer *AContainer)
@@ -635,19 +678,18 @@ void TBrimPreviewController::Start(int ADelay)
     // Bottom to top: panel, page remark, navigation bar.
     if (FPageRemark)
         FPageRemark->raise();
-    if (FNavigateBar) {
-        FNavigateBar->setVisible(GetAppOption()->Preview.IsShowControllerQuickToolbar);
-        // Placed again now that the view has its size: the place taken at
-        // creation was measured against a view not laid out yet.
-        PlaceNavigateBar();
-        FNavigateBar->raise();
-    }
     ApplyRunConfig();
     FPageWorker->ApplyIsDispalyLinkArea();
     AlignCommentLayer();
     if (Platform() != MtBlank)
         FCommontLayer->AppendCom(FPageWorker);
     FIsStarted = true;
+    if (FNavigateBar) {
+        // Placed now that the view has its size and the page its place: the
+        // place taken at creation was measured against a view not laid out yet.
+        PlaceNavigateBar();
+        FNavigateBar->raise();
+    }
     if (FView)
         FView->setFocus();
     // The rest waits for the host's start delay (the loading notice shows meanwhile).
@@ -866,6 +908,9 @@ void TBrimPreviewController::CommonAfterLoad()
         FPageRemark->SetText(doc->Remark());
     if (GetAppOption()->Preview.IsPreviewDisplayPageRemark)
         FPageRemark->ShowPageRemark(true);
+    // A page of another size may lie under the bar now.
+    if (FIsStarted)
+        PlaceNavigateBar();
     SetFocus();
     // The keys of the preview reach the window through the view.
     if (FView && FView->isVisible())
@@ -1218,10 +1263,14 @@ void TBrimPreviewController::DoMouseMoveHook(QObject *Sender, Qt::KeyboardModifi
         RemoveHooks();
         return;
     }
-    if (FIsBlockMoveProc || !FLeftPanel || !FLeftPanel->IsShowRemarkWithHover())
-        return;
     QPointF scene;
     if (!ToViewPoint(Sender, X, Y, scene))
+        return;
+    if (FNavigateBarOverPage && FView) {
+        const QPoint pointer = FView->viewport()->mapTo(FView.data(), FView->mapFromScene(scene));
+        UpdateNavigateBarShown(&pointer);
+    }
+    if (FIsBlockMoveProc || !FLeftPanel || !FLeftPanel->IsShowRemarkWithHover())
         return;
     const QPointF local = mapFromScene(scene);
     if (!ContentAbsoluteRect().contains(local)) {
