@@ -27,6 +27,7 @@
 #include "components/core/UWorkerTypes.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/pages/UProjectTeamLocks.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
@@ -437,6 +438,15 @@ void TFrm_Main::SendPageLockedMessage(TBrimPage *APage)
     PageLockedMessages()->NotifyObservers(new TBrimPageLockedMessage(canEdit), true);
 }
 
+void TFrm_Main::RefuseEditOfLockedPage()
+{
+    TBrimPage *page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    QString why = PageHeldRefusal(page);
+    if (why.isEmpty())
+        why = MessageStrs[msgEnterpriseProjectCanNotEdit];
+    TToast::ShowToast(why, true, 3000);
+}
+
 void TFrm_Main::ShowPageErrorHint()
 {
     if (FPageWorker && !FPageWorker->CurrentPage())
@@ -767,8 +777,10 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
         ShowPageErrorHint();
         return;
     }
-    if (FPageIsLocked)
+    if (FPageIsLocked) {
+        RefuseEditOfLockedPage();
         return;
+    }
     if (TResDataBase *res = DesignResOfDragSource(ASource)) {
         // A design resource becomes a component at the drop point.
         w->HideTopLayer();
