@@ -577,6 +577,9 @@ void TBrimPreviewController::AlignCommentLayer()
     FCommontLayer->SetSize(FPageWorker->Content()->Width(), FPageWorker->Content()->Height());
     FCommontLayer->SetScaleValue(zoom);
     FCommontLayer->SetVisible(FLeftPanel->IsShowCommentComs() && Platform() != MtBlank);
+    // The page moved: the bar keeps clear of where it lies now.
+    if (FIsStarted)
+        PlaceNavigateBar();
 }
 
 void TBrimPreviewController::HookClipArea()
@@ -908,9 +911,6 @@ void TBrimPreviewController::CommonAfterLoad()
         FPageRemark->SetText(doc->Remark());
     if (GetAppOption()->Preview.IsPreviewDisplayPageRemark)
         FPageRemark->ShowPageRemark(true);
-    // A page of another size may lie under the bar now.
-    if (FIsStarted)
-        PlaceNavigateBar();
     SetFocus();
     // The keys of the preview reach the window through the view.
     if (FView && FView->isVisible())

@@ -167,7 +167,8 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
 
 // Never moved by the user, the navigation bar starts at the right of the
 // laid-out view, 30 pixels from its edge, not where a view without its size
-// would have put it.
+// would have put it; 100 pixels down unless the page lies there, in which
+// case it keeps clear of the page.
 TEST_F(MainWindowPreviewTest, TheNavigationBarStartsAtTheRightOfTheLaidOutView)
 {
     GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(0, 0);
@@ -179,8 +180,54 @@ TEST_F(MainWindowPreviewTest, TheNavigationBarStartsAtTheRightOfTheLaidOutView)
     ASSERT_TRUE(bar->isVisible());
     QWidget *host = bar->parentWidget();
     EXPECT_EQ(bar->geometry().right() + 1, host->width() - 30);
-    EXPECT_EQ(bar->y(), 100);
+    const QRect inViewport = View()->mapFromScene(W->Content()->AbsoluteRect()).boundingRect();
+    const QRect page(View()->viewport()->mapTo(host, inViewport.topLeft()), inViewport.size());
+    QRect first = bar->geometry();
+    first.moveTop(100);
+    if (!first.intersects(page)) {
+        EXPECT_EQ(bar->y(), 100);
+    }
+    EXPECT_FALSE(bar->geometry().intersects(page))
+        << "page " << page.x() << "," << page.y() << " " << page.width() << "x" << page.height() << " bar " << bar->x()
+        << "," << bar->y() << " " << bar->width() << "x" << bar->height();
     EXPECT_TRUE(host->rect().contains(bar->geometry()));
+}
+
+// On a desktop page as wide as the view leaves room for, the floating bar
+// covers no part of the page: it waits out of sight until the pointer comes
+// near its place, and goes again when the pointer leaves.
+TEST_F(MainWindowPreviewTest, TheNavigationBarKeepsClearOfAWideDesktopPage)
+{
+    GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(0, 0);
+    GetAppOption()->Preview.IsShowControllerQuickToolbar = true;
+    GetAppOption()->Preview.IsShowControllerPanel = false;
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    ShowWindow(1400, 900);
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("desktop"), QStringLiteral("--size"),
+                 QStringLiteral("1200x800")},
+                "AmNone");
+    StartWithF5();
+    TFrame_navigateBar *bar = Preview()->NavigateBar();
+    QWidget *host = bar->parentWidget();
+    const QRect inViewport = View()->mapFromScene(W->Content()->AbsoluteRect()).boundingRect();
+    const QRect page(View()->viewport()->mapTo(host, inViewport.topLeft()), inViewport.size());
+    ASSERT_GT(page.width(), 1100) << "the page is shown at its width";
+    const auto covers = [&] { return bar->isVisible() && bar->geometry().intersects(page); };
+    EXPECT_FALSE(covers()) << "the bar lies over the page's top right";
+    Shot("preview-desktop-bar-clear");
+
+    // The pointer comes near where the bar lives: it shows, to be used.
+    const QRect place = bar->geometry();
+    const QPoint near = View()->viewport()->mapFrom(host, place.center() + QPoint(0, place.height()));
+    QTest::mouseMove(View()->viewport(), near);
+    BRIM_WAIT_TRUE(bar->isVisible(), 10000);
+    QTest::mouseMove(bar, bar->rect().center());
+    EXPECT_TRUE(bar->isVisible());
+    // Away over the page: out of sight again.
+    QTest::mouseMove(View()->viewport(), View()->viewport()->mapFrom(host, page.center()));
+    BRIM_WAIT_TRUE(!covers(), 10000);
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
 }
 
 // A page with a stack panel and an image slider, previewed and left again
