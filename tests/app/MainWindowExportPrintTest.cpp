@@ -123,6 +123,11 @@ protected:
         MainWindowFixture::SetUp();
         UI = std::make_shared<TExportPrintRecordingUI>();
         UseProjectUI(UI);
+        // The dialogs keep the user's last choices (copies, scale, margins,
+        // the device frame) in the options: every test starts from a new
+        // user's, whatever an earlier test chose.
+        GetAppOption()->Print.RestoreDefaultOption(opRestoreDefault);
+        GetAppOption()->ExportData.RestoreDefaultOption(opRestoreDefault);
         GetAppOption()->ExportData.PicTargetDir.clear();
         ShowWindow(1400, 900);
         OpenTwoPageProject();
@@ -131,6 +136,8 @@ protected:
     {
         SetPrintDevice(nullptr);
         MainWindowFixture::TearDown();
+        GetAppOption()->Print.RestoreDefaultOption(opRestoreDefault);
+        GetAppOption()->ExportData.RestoreDefaultOption(opRestoreDefault);
     }
     std::shared_ptr<TExportPrintRecordingUI> UI;
 };

@@ -176,7 +176,7 @@ void TPrintPreview::paintEvent(QPaintEvent *)
 TPrintForm::TPrintForm(TBrimPageWorker *APageWorker, TPrintOption *APrintOption, IBrimPrintDevice *ADevice,
                        QWidget *AParent)
     : TFrm_Dialog(AParent), FPrintOption(APrintOption), FPageWorker(APageWorker),
-      FDevice(ADevice ? ADevice : PrintDevice())
+      FDevice(ADevice ? ADevice : PrintDevice()), FOpenPage(APageWorker ? APageWorker->CurrentPage() : nullptr)
 {
     setObjectName(QStringLiteral("PrintForm"));
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes{TDialogShortKeyType::StEscape}, false);
@@ -499,8 +499,9 @@ void TPrintForm::RefreshContents()
 {
     FBitmap = QImage();
     FPictureSizes.clear();
-    TBrimPage *current = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
-    const QList<TBrimPage *> pages = PrintPagesOf(FContents, FPrintOption->FPrintType, current);
+    // The page open when the dialog came up: drawing the pictures may show
+    // another page in the editor meanwhile.
+    const QList<TBrimPage *> pages = PrintPagesOf(FContents, FPrintOption->FPrintType, FOpenPage);
     try {
         // The first page is shown; every page's picture sets the one scale
         // of the job, as the print will use it.

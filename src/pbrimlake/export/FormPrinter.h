@@ -129,5 +129,6 @@ private:
     QList<QSize> FPictureSizes;
     TPrintPreview *FPrintPreview = nullptr;
     IBrimPrintDevice *FDevice;
+    TBrimPage *FOpenPage; // the page open in the editor when the dialog came up
     bool FLoading = false;
 };

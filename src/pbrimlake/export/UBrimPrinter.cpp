@@ -431,8 +431,17 @@ void TBrimPrinter::ShowPrintForm()
                 OnFormCreated(&form);
             ok = form.exec() == 1;
         }
-        if (ok)
+        if (ok) {
+            // The page open when the print was asked for, not the one the
+            // dialog's pictures left in the editor.
+            FKeepPageBefore = true;
+            struct TKeepEnd
+            {
+                bool &Flag;
+                ~TKeepEnd() { Flag = false; }
+            } keepEnd{FKeepPageBefore};
             DoPrint();
+        }
     } catch (const EPrintSpoolerError &) {
         ProjectUI()->Ok(PrintText(msgPrintSpoolerServiceError, "Please start printing service first and then print."),
                         QString());
@@ -473,7 +482,8 @@ void TBrimPrinter::DoPrint()
     if (o.FPrintType == PtMultiPage)
         throw ETalvikError(QStringLiteral("not support!"));
     // The total counts exactly the sheets one copy uses.
-    FPageBefore = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    if (!FKeepPageBefore)
+        FPageBefore = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
     FTotalPageNumbers = static_cast<int>(PrintPagesOf(FContents, o.FPrintType, FPageBefore).size()) * o.FCopies;
     FCurrentNumber = 0;
     FFailedPages.clear();

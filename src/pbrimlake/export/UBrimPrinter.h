@@ -233,6 +233,7 @@ private:
     QPointer<QWidget> FOwner;
     IBrimPrintDevice *FDevice = nullptr;
     TBrimPage *FPageBefore = nullptr;
+    bool FKeepPageBefore = false; // printing from the dialog: the page open when it was asked for
     QString FDocumentName;
 };
 
