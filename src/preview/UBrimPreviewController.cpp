@@ -424,11 +424,14 @@ TBrimScrollView *TBrimPreviewController::ClipAreaView() const
 
 bool TBrimPreviewController::ToViewPoint(QObject *ASender, float X, float Y, QPointF &AScenePoint) const
 {
-    auto *form = qobject_cast<QWidget *>(ASender);
     if (!FView)
         return false;
+    // The window's hooks send no sender: their points are the main window's.
+    auto *form = qobject_cast<QWidget *>(ASender);
+    if (!form)
+        form = FView->window();
     QPoint p(qRound(X), qRound(Y));
-    if (form && form != FView.data())
+    if (form != FView.data())
         p = FView->mapFrom(form, p);
     AScenePoint = FView->mapToScene(FView->viewport()->mapFrom(FView, p));
     return true;

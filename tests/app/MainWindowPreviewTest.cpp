@@ -83,6 +83,24 @@ protected:
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
+    // The pointer moves as a user moves it to a point of the view (its own
+    // coordinates), onto whatever shows there.
+    void HoverOnView(QPoint AInView)
+    {
+        const QPoint global = View()->mapToGlobal(AInView);
+        QWidget *at = Window->childAt(Window->mapFromGlobal(global));
+        ASSERT_NE(at, nullptr);
+        ASSERT_TRUE(brim::test::UserHover(at, at->mapFromGlobal(global)));
+    }
+    // A bar that would cover the page waits out of sight; the user brings it
+    // out by moving the pointer just below where it lives.
+    void BringOutTheBar()
+    {
+        TFrame_navigateBar *bar = Preview()->NavigateBar();
+        const QRect place = bar->geometry();
+        HoverOnView(place.center() + QPoint(0, place.height()));
+        BRIM_WAIT_TRUE(bar->isVisible(), 10000);
+    }
     TBrimComponent *ButtonOnPage() const
     {
         for (TBrimComponent *c : W->RootGroup()->Items())
@@ -129,6 +147,7 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     StartWithF5();
     TBrimPreviewController *p = Preview();
     EXPECT_TRUE(p->LeftPanel()->isVisible());
+    BringOutTheBar();
     EXPECT_TRUE(p->NavigateBar()->isVisible());
     EXPECT_EQ(p->CommontLayer()->ComList().size(), 1);
 
@@ -146,7 +165,7 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     TBrimComponent *button = ButtonOnPage();
     ASSERT_NE(button, nullptr);
     const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, at);
     // The link is followed on the next turn of the clock; the push plays on it.
     BRIM_WAIT_TRUE((AniClock().Advance(10), p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target), 10000);
     AniClock().Advance(600);
@@ -217,14 +236,12 @@ TEST_F(MainWindowPreviewTest, TheNavigationBarKeepsClearOfAWideDesktopPage)
     Shot("preview-desktop-bar-clear");
 
     // The pointer comes near where the bar lives: it shows, to be used.
-    const QRect place = bar->geometry();
-    const QPoint near = View()->viewport()->mapFrom(host, place.center() + QPoint(0, place.height()));
-    QTest::mouseMove(View()->viewport(), near);
-    BRIM_WAIT_TRUE(bar->isVisible(), 10000);
-    QTest::mouseMove(bar, bar->rect().center());
+    ASSERT_EQ(host, View());
+    BringOutTheBar();
+    ASSERT_TRUE(brim::test::UserHover(bar, bar->rect().center()));
     EXPECT_TRUE(bar->isVisible());
     // Away over the page: out of sight again.
-    QTest::mouseMove(View()->viewport(), View()->viewport()->mapFrom(host, page.center()));
+    HoverOnView(page.center());
     BRIM_WAIT_TRUE(!covers(), 10000);
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
@@ -272,7 +289,7 @@ TEST_F(MainWindowPreviewTest, ClickOnALinkedTextInputFollowsTheLink)
         if (c->ID() == inputID)
             shown = c;
     ASSERT_NE(shown, nullptr);
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton,
                       View()->mapFromScene(shown->LocalToAbsolute(QPointF(10, 10))));
     BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     EXPECT_EQ(Preview()->BackPageIDs(), QStringList{Home->ID()});
@@ -293,7 +310,7 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     // Web links jump at once.
     TBrimComponent *button = ButtonOnPage();
     ASSERT_NE(button, nullptr);
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton,
                       View()->mapFromScene(button->LocalToAbsolute(QPointF(5, 5))));
     BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     QTest::keyClick(View(), Qt::Key_Escape);
