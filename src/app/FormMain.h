@@ -188,6 +188,8 @@ public:
     bool PageIsLocked() const { return FPageIsLocked; }
     void SendPageLockedMessage(TBrimPage *APage);
     void ShowPageErrorHint();
+    // Says why the open page takes no edit: the page and the member who holds it.
+    void RefuseEditOfLockedPage();
     TBrimGroup *GetActiveGroup() const;
     void StopWorkerDragging();
     // User libraries: loads those of the signed-in user (the panel in

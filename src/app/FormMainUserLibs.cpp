@@ -165,8 +165,12 @@ bool TFrm_Main::DropUserLibCom(QListWidget *AList, QListWidgetItem *AItem, QPoin
 
 bool TFrm_Main::InsertUserLibCom(TBrimUserLibComAsset *AAsset, QPointF AAt)
 {
-    if (!AAsset || !FPageWorker || FPageIsLocked)
+    if (!AAsset || !FPageWorker)
         return false;
+    if (FPageIsLocked) {
+        RefuseEditOfLockedPage();
+        return false;
+    }
     TBrimGroup *group = FPageWorker->ActiveGroup();
     if (!group || (group->EditMode() == emCreateDeleteChildDeny && !group->IsForceCreateChild()))
         return false;

@@ -28,6 +28,7 @@
 #include "components/core/UWorkerTypes.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/pages/UProjectTeamLocks.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
@@ -441,6 +442,15 @@ void TFrm_Main::SendPageLockedMessage(TBrimPage *APage)
     PageLockedMessages()->NotifyObservers(new TBrimPageLockedMessage(canEdit), true);
 }
 
+void TFrm_Main::RefuseEditOfLockedPage()
+{
+    TBrimPage *page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    QString why = PageHeldRefusal(page);
+    if (why.isEmpty())
+        why = MessageStrs[msgEnterpriseProjectCanNotEdit];
+    TToast::ShowToast(why, true, 3000);
+}
+
 void TFrm_Main::ShowPageErrorHint()
 {
     if (FPageWorker && !FPageWorker->CurrentPage())
@@ -773,8 +783,10 @@ void TFrm_Main::OnTopLayerDragDrop(QObject *ASource, const QPointF &APoint)
         ShowPageErrorHint();
         return;
     }
-    if (FPageIsLocked)
+    if (FPageIsLocked) {
+        RefuseEditOfLockedPage();
         return;
+    }
     // What was dropped is selected and takes the keys: Enter types its text.
     const auto keys = qScopeGuard([this] { GiveKeysToCanvas(); });
     if (TResDataBase *res = DesignResOfDragSource(ASource)) {

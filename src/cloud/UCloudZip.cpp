@@ -81,8 +81,10 @@ QString TZIPManager::RetrievalMD5(const QByteArray &AFile, QString *AName, QStri
         TBrimZipFile zip;
         zip.Open(AFile, false);
         QJsonArray list;
+        // Every entry but folders travels, the page thumbnails too: the cloud
+        // copy is the whole project.
         for (const QString &name : zip.FileNames()) {
-            if (CloudIsFolderEntry(name) || IsThumbEntry(name))
+            if (CloudIsFolderEntry(name))
                 continue;
             const QByteArray bytes = zip.Read(name);
             list.append(QJsonObject{
@@ -211,7 +213,7 @@ QByteArray TZIPManager::Meger(const QByteArray &ALocal, const QByteArray &APatch
             local.Open(ALocal, false);
             for (const QString &name : local.FileNames()) {
                 const QString folded = TBrimZipFile::FoldName(name);
-                if (CloudIsFolderEntry(name) || IsThumbEntry(name) || removed.contains(folded) || written.contains(folded))
+                if (CloudIsFolderEntry(name) || removed.contains(folded) || written.contains(folded))
                     continue;
                 merged.Write(name, local.Read(name));
             }

@@ -11,6 +11,10 @@
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "pcommon/pages/UProjectTeamLocks.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
+#include "pcommon/pages/UProjectEvents.h"
+#include "libs/vxlib/USysUtils.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "resources/UUiPictures.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -558,6 +562,7 @@ void TFlowChartPresenter::LoadPages()
     FContent->OnCloseEvent = [this](TPageFlowChartContent *) { DoCloseEvent(); };
     FContent->OnSelectedPageChangeEvent = [this](TBrimPage *APage) { SelectedPageChanged(APage); };
     FContent->OnLoadingStateChanged = [this] { FView->UpdateActions(); };
+    FContent->OnPageRename = [this](TBrimPage *APage, const QString &ATitle) { RenamePage(APage, ATitle); };
     LoadSettings();
     delete FPageRemark;
     FPageRemark = new TFrameFlowChartPageRemark(FView->GetPageRemarkParent());
@@ -591,6 +596,33 @@ void TFlowChartPresenter::LoadPages()
     }
     FView->BindDataSource();
     HideOverlay();
+}
+
+void TFlowChartPresenter::RenamePage(TBrimPage *APage, const QString &ATitle)
+{
+    if (!APage || !FProjectManager)
+        return;
+    // A team member renames only a page they hold.
+    if (!APage->IsLockedEditor()) {
+        QString why = PageHeldRefusal(APage);
+        if (why.isEmpty())
+            why = MessageStrs[msgEnterpriseProjectCanNotEdit];
+        TToast::ShowToast(why, true, 3000);
+        return;
+    }
+    if (!IsValidFileName(ATitle)) {
+        TToast::ShowToast(MessageStrs[msgProjectRenamePageErrorByFormat], true, 3000);
+        return;
+    }
+    // The same steps as a rename in the project tree.
+    APage->SetTitle(ATitle);
+    APage->SetIsSpecialModified(true);
+    if (FProjectManager->Events())
+        FProjectManager->Events()->DoProjectPageChangeEvent(APage, PmRename);
+    if (IProjectDisplay *display = FProjectManager->Display()) {
+        display->UpdatePageItemTitle(APage);
+        display->UpdatePageModified(APage);
+    }
 }
 
 void TFlowChartPresenter::SelectedPageChanged(TBrimPage *APage)

@@ -171,6 +171,7 @@ protected:
 
 private:
     void PageDbClick(TBrimPage *APage);
+    void RenamePage(TBrimPage *APage, const QString &ATitle);
     void SelectedPageChanged(TBrimPage *APage);
     void ShowOverlay(const QString &AText);
     void HideOverlay();

@@ -1,5 +1,7 @@
 #include "flowchart/ULinkLineDrawingboard.h"
 
+#include <QContextMenuEvent>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -165,6 +167,16 @@ void TLinkLineDrawingboard::mouseDoubleClickEvent(QMouseEvent *AEvent)
     QWidget::mouseDoubleClickEvent(AEvent);
     if (AEvent->button() == Qt::LeftButton && OnDrawingboardClick)
         OnDrawingboardClick(AEvent->position(), mtDbClick);
+}
+
+void TLinkLineDrawingboard::contextMenuEvent(QContextMenuEvent *AEvent)
+{
+    if (!OnContextMenu) {
+        QWidget::contextMenuEvent(AEvent);
+        return;
+    }
+    AEvent->accept();
+    OnContextMenu(AEvent->pos(), AEvent->globalPos());
 }
 
 void TLinkLineDrawingboard::keyPressEvent(QKeyEvent *AEvent)

@@ -36,12 +36,15 @@ public:
 
     std::function<void(QPointF, TClickType)> OnDrawingboardClick;
     std::function<void(QKeyEvent *)> OnKeyDown;
+    // A right click (or the menu key): the point on the board, the screen point.
+    std::function<void(QPointF, QPoint)> OnContextMenu;
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
+    void contextMenuEvent(QContextMenuEvent *AEvent) override;
 
 private:
     TDocumentLinkLines *FDocumentLines;

@@ -2,12 +2,16 @@
 
 #include "components/web/UShellBox.h"
 #include "flowchart/ULinkLineDrawingboard.h"
+#include "flowchart/UPageFlowItem.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QtConcurrent/QtConcurrentRun>
@@ -130,6 +134,7 @@ TPageFlowChartContent::TPageFlowChartContent(TPageFlowScrollView *AScrollBox, co
     FLineDrawingboard->SetParams(&FParams);
     FLineDrawingboard->OnDrawingboardClick = [this](QPointF p, TClickType t) { BoardClick(p, t); };
     FLineDrawingboard->OnKeyDown = [this](QKeyEvent *e) { BoardKey(e); };
+    FLineDrawingboard->OnContextMenu = [this](QPointF p, QPoint g) { BoardContextMenu(p, g); };
     FImageCaches.Load();
     FResizeChangedTimer.setSingleShot(true);
     FResizeChangedTimer.setInterval(50);
@@ -496,10 +501,18 @@ void TPageFlowChartContent::BoardClick(QPointF APoint, TClickType AType)
             break;
         }
     if (AType == mtDbClick) {
+        // On a title: rename the page; on its picture: open it.
+        if (TPageFlowItem *titled = TitleItemAt(p)) {
+            SetCurrentSelected(titled);
+            StartRename(titled);
+            return;
+        }
         if (FLoadingState == wsIdle && hit && OnPageDbClick)
             DispatchDbClickPageEvent(hit->Page());
         return;
     }
+    if (!hit)
+        hit = TitleItemAt(p);
     TLinkLinePath *line = FLoadingState == wsIdle ? FLinkLines.FinLinkLinePath(p) : nullptr;
     FLineDrawingboard->SetSelectedLinkLinePath(line);
     if (!line)
@@ -515,10 +528,110 @@ void TPageFlowChartContent::DispatchDbClickPageEvent(TBrimPage *APage)
     });
 }
 
+TPageFlowItem *TPageFlowChartContent::TitleItemAt(QPoint APoint) const
+{
+    for (const auto &item : FPageFlowItems)
+        if (item->TitleRect().translated(item->pos()).contains(APoint))
+            return item.get();
+    return nullptr;
+}
+
+bool TPageFlowChartContent::StartRename(TPageFlowItem *AItem)
+{
+    if (!FEnable || !AItem || !AItem->Page() || !OnPageRename)
+        return false;
+    EndRename(false);
+    FRenamedPage = AItem->Page();
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("Edt_PageTitle"));
+    edit->setMaxLength(60);
+    const QRect title = AItem->TitleRect().translated(AItem->pos()).toAlignedRect();
+    const int h = std::max(edit->sizeHint().height(), 22);
+    edit->setGeometry(title.left(), title.bottom() - h + 1, title.width(), h);
+    edit->setText(FRenamedPage->Title());
+    edit->selectAll();
+    edit->installEventFilter(this);
+    FTitleEditor = edit;
+    connect(edit, &QLineEdit::returnPressed, this, [this] { EndRename(true); });
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+        // Leaving the field keeps what was typed, as a click elsewhere does in the tree.
+        if (FTitleEditor && !FTitleEditor->hasFocus())
+            EndRename(true);
+    });
+    edit->show();
+    edit->raise();
+    edit->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TPageFlowChartContent::EndRename(bool AKeep)
+{
+    QLineEdit *edit = FTitleEditor;
+    TBrimPage *page = FRenamedPage;
+    FTitleEditor = nullptr;
+    FRenamedPage = nullptr;
+    if (!edit)
+        return;
+    const QString typed = edit->text();
+    edit->hide();
+    edit->deleteLater();
+    if (AKeep && page && typed != page->Title() && !typed.trimmed().isEmpty() && OnPageRename)
+        OnPageRename(page, typed);
+    for (const auto &item : FPageFlowItems)
+        if (item->Page() == page)
+            item->RefreshTitleParam();
+    FLineDrawingboard->setFocus();
+}
+
+bool TPageFlowChartContent::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FTitleEditor && (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Escape) {
+        // The key is the field's: it closes no view.
+        AEvent->accept();
+        if (AEvent->type() == QEvent::KeyPress)
+            EndRename(false);
+        return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TPageFlowChartContent::BoardContextMenu(QPointF APoint, QPoint AGlobal)
+{
+    if (!FEnable || !OnPageRename)
+        return;
+    const QPoint p(qRound(APoint.x()), qRound(APoint.y()));
+    TPageFlowItem *item = TitleItemAt(p);
+    for (const auto &i : FPageFlowItems)
+        if (!item && i->GetContentBoundRect().contains(p))
+            item = i.get();
+    if (!item)
+        return;
+    SetCurrentSelected(item);
+    if (!FPageMenu) {
+        FPageMenu = new QMenu(this);
+        FPageMenu->setObjectName(QStringLiteral("Pop_FlowPage"));
+    }
+    FPageMenu->clear();
+    QAction *rename = FPageMenu->addAction(MessageStrs[msgRename]);
+    rename->setObjectName(QStringLiteral("Act_RenamePage"));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    QPointer<TPageFlowItem> target(item);
+    connect(rename, &QAction::triggered, this, [this, target] {
+        if (target)
+            StartRename(target);
+    });
+    FPageMenu->popup(AGlobal);
+}
+
 void TPageFlowChartContent::BoardKey(QKeyEvent *AEvent)
 {
     if (!FEnable)
         return;
+    if (AEvent->key() == Qt::Key_F2 && FCurrentSelected) {
+        StartRename(FCurrentSelected);
+        return;
+    }
     QScrollBar *bar = FScrollBox->verticalScrollBar();
     const int h = FScrollBox->viewport()->height();
     switch (AEvent->key()) {

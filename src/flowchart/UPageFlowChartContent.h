@@ -10,6 +10,9 @@
 #include "flowchart/UPageFlowItem.h"
 #include "flowchart/UPageLinkLines.h"
 
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QFutureWatcher>
 #include <QList>
 #include <QScrollArea>
@@ -104,6 +107,15 @@ public:
     int RoutingRuns() const { return FRoutingRuns; }
 
     std::function<void(TBrimPage *)> OnPageDbClick;
+    // The user typed a new title for a page (checked as a page title already).
+    std::function<void(TBrimPage *, const QString &)> OnPageRename;
+    // The item whose title lies at a content point, if any.
+    TPageFlowItem *TitleItemAt(QPoint APoint) const;
+    // Edits the title of a page in place; Enter keeps it, Esc drops it.
+    bool StartRename(TPageFlowItem *AItem);
+    QLineEdit *TitleEditor() const { return FTitleEditor; }
+    // The page menu (Rename) shown by a right click; for tests.
+    QMenu *PageMenu() const { return FPageMenu; }
     std::function<void(TBrimPage *)> OnSelectedPageChangeEvent;
     std::function<void(TPageFlowChartContent *)> OnCloseEvent;
     // The loading state changed (a routing run started or ended).
@@ -117,6 +129,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // Esc in the title field drops what was typed.
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void DoLoadPages();
@@ -130,6 +144,8 @@ private:
     void BoardClick(QPointF APoint, TClickType AType);
     void BoardKey(QKeyEvent *AEvent);
     void DispatchDbClickPageEvent(TBrimPage *APage);
+    void BoardContextMenu(QPointF APoint, QPoint AGlobal);
+    void EndRename(bool AKeep);
     QSize ShellSizeFor(const QSize &AContent) const;
 
     bool FEnable = true;
@@ -157,4 +173,7 @@ private:
     TFlowChartLoadingState FLoadingState = wsIdle;
     QFutureWatcher<std::vector<TFlowRoutedLine>> FRouteWatcher;
     int FRoutingRuns = 0;
+    QPointer<QLineEdit> FTitleEditor;
+    TBrimPage *FRenamedPage = nullptr;
+    QPointer<QMenu> FPageMenu;
 };

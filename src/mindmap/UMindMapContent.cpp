@@ -300,6 +300,8 @@ void TNode::CommitEdit()
     if (typed != FTitle && !trimmed.isEmpty()) {
         if (IsValidFileName(typed, false)) {
             SetTitle(typed);
+            // The page takes the title when the map is applied, and shows changed.
+            SetIsModified(true);
             if (FOnRename)
                 FOnRename();
         } else if (FOnNodeRenameCheckFailed) {

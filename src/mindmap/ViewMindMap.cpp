@@ -140,11 +140,13 @@ TFrame_MindMap::TFrame_MindMap(TMindMapPresenter *APresenter, QWidget *AParent)
     Act_Copy = action("Act_Copy", maCopy);
     Act_Cut = action("Act_Cut", maCut);
     Act_PasteChild = action("Act_PasteChild", maPasteChild);
+    Act_Rename = action("Act_Rename", maRename);
     PopupMenu1->addAction(Act_NewChild);
     PopupMenu1->addAction(Act_NewSibling);
     PopupMenu1->addAction(Act_NewChildModul);
     PopupMenu1->addAction(Act_NewSiblingModul);
     PopupMenu1->addSeparator();
+    PopupMenu1->addAction(Act_Rename);
     PopupMenu1->addAction(Act_Delete);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(Act_Copy);
@@ -154,6 +156,7 @@ TFrame_MindMap::TFrame_MindMap(TMindMapPresenter *APresenter, QWidget *AParent)
     // Shortcut texts only: the keys themselves are the diagram's.
     Act_NewSibling->setShortcut(QKeySequence(Qt::Key_Return));
     Act_Delete->setShortcut(QKeySequence(Qt::Key_Delete));
+    Act_Rename->setShortcut(QKeySequence(Qt::Key_F2));
     Act_Copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     Act_Cut->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
     Act_PasteChild->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
@@ -205,6 +208,7 @@ void TFrame_MindMap::SetTexts()
     Act_NewChildModul->setText(MessageStrs[msgProjectNewChildModule]);
     Act_NewSiblingModul->setText(MessageStrs[msgMindMapNewSiblingModule]);
     Act_Delete->setText(MessageStrs[msgDelete]);
+    Act_Rename->setText(MessageStrs[msgRename]);
     Act_Copy->setText(MessageStrs[msgCopy]);
     Act_Cut->setText(MessageStrs[msgCut]);
     Act_PasteChild->setText(MessageStrs[msgMindMapPasteChild]);
@@ -263,6 +267,7 @@ void TFrame_MindMap::UpdateActionList()
     Act_Copy->setEnabled(FPresenter->CanExecuteAction(maCopy));
     Act_Cut->setEnabled(FPresenter->CanExecuteAction(maCut));
     Act_PasteChild->setEnabled(FPresenter->CanExecuteAction(maPasteChild));
+    Act_Rename->setEnabled(FPresenter->CanExecuteAction(maRename));
 }
 
 bool TFrame_MindMap::eventFilter(QObject *AWatched, QEvent *AEvent)

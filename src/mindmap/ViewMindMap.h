@@ -61,6 +61,7 @@ public:
     QAction *Act_Copy = nullptr;
     QAction *Act_Cut = nullptr;
     QAction *Act_PasteChild = nullptr;
+    QAction *Act_Rename = nullptr;
     QAction *Act_ExportImage = nullptr;
     QAction *Act_Close = nullptr;
 

@@ -24,6 +24,14 @@ QString TreeLockMsgByLock()
                       "Unable to get the editing permission for this page is being edited by others.");
 }
 
+// The refusal for a node somebody else holds (or holds below it), naming the
+// page and its holder.
+QString TreeLockRefusal(const TBrimAbstractNode *ANode)
+{
+    const QString named = PageHeldRefusal(ANode);
+    return named.isEmpty() ? TreeLockMsgByLock() : named;
+}
+
 QString TreeLockMsgBySync()
 {
     return ProjectMsg(msgEnterpriseProjectTreeCannotLockBySyncHint, "Please sync the project before any operation.");
@@ -200,18 +208,24 @@ void TBrimProjectTree::LockAfterRefresh(const QString &ANodeID)
     }
     if (!CanLockPage()) {
         if (!node) {
-            LockToast(TreeLockMsgByLock());
+            const TBrimTreeItems sel = MultiSelected();
+            LockToast(TreeLockRefusal(sel.isEmpty() ? nullptr : sel.first()->DataSource()));
         } else if (node->LockEidtorInfo().UserID != 0) {
             if (!TreeLockHeldByMe(node))
-                LockToast(TreeLockMsgByLock());
-        } else if (node->NodeDataType() == ndtModuleData) {
-            LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotLockGroupByChildLockHint,
-                                 "This folder is temporarily not editable for a child folder/page is being edited."),
-                      kTreeChildLockToastMs);
+                LockToast(TreeLockRefusal(node));
         } else {
-            LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotLockPageByChildLockHint,
-                                 "This page is temporarily not editable for a child folder/page is being edited."),
-                      kTreeChildLockToastMs);
+            // Something below is held: by another member, who is named.
+            const QString named = PageHeldRefusal(node);
+            if (!named.isEmpty())
+                LockToast(named, kTreeChildLockToastMs);
+            else if (node->NodeDataType() == ndtModuleData)
+                LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotLockGroupByChildLockHint,
+                                     "This folder is temporarily not editable for a child folder/page is being edited."),
+                          kTreeChildLockToastMs);
+            else
+                LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotLockPageByChildLockHint,
+                                     "This page is temporarily not editable for a child folder/page is being edited."),
+                          kTreeChildLockToastMs);
         }
         return;
     }
@@ -220,14 +234,14 @@ void TBrimProjectTree::LockAfterRefresh(const QString &ANodeID)
         if (node->IsLockRequest())
             return;
         if (!node->CanLockCurrentPage()) {
-            LockToast(TreeLockMsgByLock());
+            LockToast(TreeLockRefusal(node));
             return;
         }
         TreeLockAppendIDs(ids, node->GetAllVisibleNoLockNodesID(true));
     } else {
         const TBrimTreeItems sel = MultiSelected();
         if (!sel.first()->DataSource()->CanLockCurrentPage()) {
-            LockToast(TreeLockMsgByLock());
+            LockToast(TreeLockRefusal(sel.first()->DataSource()));
             return;
         }
         for (TBrimTreeViewItem *item : sel) {

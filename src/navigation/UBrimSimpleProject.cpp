@@ -53,7 +53,8 @@ TBrimTreeViewItem *TBrimSimpleProjectTree::CreatePageItem(TBrimAbstractNode *ANo
         delete item;
         throw;
     }
-    item->SetIsModified(false);
+    // An item made again (the mind map rewrites the tree) keeps its node's mark.
+    item->SetIsModified(ANode->IsModified());
     item->CalcShowText();
     if (TBrimDocument *doc = Document(); doc && doc->IsTeamProject())
         item->OnLockImageClick = [this](TBrimTreeViewItem *i) { LockImageClick(i); };

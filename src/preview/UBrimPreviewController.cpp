@@ -197,6 +197,49 @@ void TBrimPreviewController::PlaceNavigateBar()
         y = 100;
     FNavigateBar->move(std::max(0, x), std::max(0, y));
     FNavigateBar->ClampIntoParent();
+    // The bar keeps clear of the page: beside it, or above it where there is
+    // room; where there is none it waits hidden until the pointer comes near.
+    const QRect page = PageRectForBar();
+    const QRect host = FNavigateBar->parentWidget()->rect();
+    QRect bar = FNavigateBar->geometry();
+    if (!page.isEmpty() && bar.intersects(page) && stored.x() == 0) {
+        const int gap = 16;
+        if (page.right() + gap + bar.width() <= host.right())
+            bar.moveLeft(page.right() + gap);
+        else if (page.left() - gap - bar.width() >= host.left())
+            bar.moveLeft(page.left() - gap - bar.width());
+        else if (page.top() - gap - bar.height() >= host.top())
+            bar.moveTop(page.top() - gap - bar.height());
+        FNavigateBar->move(bar.topLeft());
+    }
+    FNavigateBarOverPage = !page.isEmpty() && FNavigateBar->geometry().intersects(page);
+    UpdateNavigateBarShown();
+}
+
+QRect TBrimPreviewController::PageRectForBar() const
+{
+    if (!FView || !FPageWorker || !FPageWorker->Content())
+        return QRect();
+    const QRect inViewport = FView->mapFromScene(FPageWorker->Content()->AbsoluteRect()).boundingRect();
+    return QRect(FView->viewport()->mapTo(FView.data(), inViewport.topLeft()), inViewport.size())
+        .intersected(FView->viewport()->geometry());
+}
+
+void TBrimPreviewController::UpdateNavigateBarShown(const QPoint *APointer)
+{
+    if (!FNavigateBar)
+        return;
+    bool shown = FIsStarted && GetAppOption()->Preview.IsShowControllerQuickToolbar;
+    if (shown && FNavigateBarOverPage) {
+        // Near: within a bar's height of it.
+        const int reach = TFrame_navigateBar::BarHeight;
+        shown = APointer && FNavigateBar->geometry().adjusted(-reach, -reach, reach, reach).contains(*APointer);
+    }
+    if (FNavigateBar->isVisible() != shown) {
+        FNavigateBar->setVisible(shown);
+        if (shown)
+            FNavigateBar->raise();
+    }
 }
 
 void TBrimPreviewController::SetPageWorkContainer(TBrimPageWorkContainer *AContainer)
@@ -382,11 +425,14 @@ TBrimScrollView *TBrimPreviewController::ClipAreaView() const
 
 bool TBrimPreviewController::ToViewPoint(QObject *ASender, float X, float Y, QPointF &AScenePoint) const
 {
-    auto *form = qobject_cast<QWidget *>(ASender);
     if (!FView)
         return false;
+    // The window's hooks send no sender: their points are the main window's.
+    auto *form = qobject_cast<QWidget *>(ASender);
+    if (!form)
+        form = FView->window();
     QPoint p(qRound(X), qRound(Y));
-    if (form && form != FView.data())
+    if (form != FView.data())
         p = FView->mapFrom(form, p);
     AScenePoint = FView->mapToScene(FView->viewport()->mapFrom(FView, p));
     return true;
@@ -535,6 +581,9 @@ void TBrimPreviewController::AlignCommentLayer()
     FCommontLayer->SetSize(FPageWorker->Content()->Width(), FPageWorker->Content()->Height());
     FCommontLayer->SetScaleValue(zoom);
     FCommontLayer->SetVisible(FLeftPanel->IsShowCommentComs() && Platform() != MtBlank);
+    // The page moved: the bar keeps clear of where it lies now.
+    if (FIsStarted)
+        PlaceNavigateBar();
 }
 
 void TBrimPreviewController::HookClipArea()
@@ -643,19 +692,18 @@ void TBrimPreviewController::Start(int ADelay)
     // Bottom to top: panel, page remark, navigation bar.
     if (FPageRemark)
         FPageRemark->raise();
-    if (FNavigateBar) {
-        FNavigateBar->setVisible(GetAppOption()->Preview.IsShowControllerQuickToolbar);
-        // Placed again now that the view has its size: the place taken at
-        // creation was measured against a view not laid out yet.
-        PlaceNavigateBar();
-        FNavigateBar->raise();
-    }
     ApplyRunConfig();
     FPageWorker->ApplyIsDispalyLinkArea();
     AlignCommentLayer();
     if (Platform() != MtBlank)
         FCommontLayer->AppendCom(FPageWorker);
     FIsStarted = true;
+    if (FNavigateBar) {
+        // Placed now that the view has its size and the page its place: the
+        // place taken at creation was measured against a view not laid out yet.
+        PlaceNavigateBar();
+        FNavigateBar->raise();
+    }
     if (FView)
         FView->setFocus();
     // The rest waits for the host's start delay (the loading notice shows meanwhile).
@@ -1229,10 +1277,14 @@ void TBrimPreviewController::DoMouseMoveHook(QObject *Sender, Qt::KeyboardModifi
         RemoveHooks();
         return;
     }
-    if (FIsBlockMoveProc || !FLeftPanel || !FLeftPanel->IsShowRemarkWithHover())
-        return;
     QPointF scene;
     if (!ToViewPoint(Sender, X, Y, scene))
+        return;
+    if (FNavigateBarOverPage && FView) {
+        const QPoint pointer = FView->viewport()->mapTo(FView.data(), FView->mapFromScene(scene));
+        UpdateNavigateBarShown(&pointer);
+    }
+    if (FIsBlockMoveProc || !FLeftPanel || !FLeftPanel->IsShowRemarkWithHover())
         return;
     const QPointF local = mapFromScene(scene);
     if (!ContentAbsoluteRect().contains(local)) {

@@ -147,6 +147,11 @@ protected:
 private:
     void doCreateChildren();
     void PlaceNavigateBar();
+    // The page's rectangle where the bar lives (the view's coordinates).
+    QRect PageRectForBar() const;
+    // Shows the bar unless it would cover the page, in which case it shows
+    // only while the pointer (view coordinates, when known) is near it.
+    void UpdateNavigateBarShown(const QPoint *APointer = nullptr);
     void SyncGeometry();
     void AfterFirstLoad();
     void AfterPageLoad(bool AIsTransition);
@@ -181,6 +186,8 @@ private:
     TPreviewCommontLayer *FCommontLayer = nullptr;
     QPointer<TFrame_PreviewControllerPanel> FLeftPanel;
     QPointer<TFrame_navigateBar> FNavigateBar;
+    // The bar would cover the page: it waits hidden for the pointer.
+    bool FNavigateBarOverPage = false;
     QPointer<TFrm_PageRemark> FPageRemark;
     QPointer<TBrimPageWorker> FPageWorker;
     TProjectManager *FProjectManager = nullptr;

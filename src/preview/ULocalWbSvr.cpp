@@ -57,6 +57,8 @@ private:
 namespace {
 
 const char *const LocalWbNotFoundText = "Requested websites not found.";
+// Where a refused request is sent to learn why.
+const char *const LocalWbRefusedPath = "/product/needDownloadApp";
 
 TWebPortProvider &LocalWbPortProvider()
 {
@@ -238,10 +240,30 @@ bool TLocalWebServerManager::HasPlayerPackage() const { return FPlayer != nullpt
 
 void TLocalWebServerManager::Refuse(QHttpServerResponder &responder)
 {
-    const QString target = TURLHelper::WebSiteBase() + QStringLiteral("/product/needDownloadApp");
-    responder.write({{QByteArrayLiteral("Location"), target.toUtf8()},
-                     {QByteArrayLiteral("Content-Length"), QByteArrayLiteral("0")}},
-                    QHttpServerResponder::StatusCode::Found);
+    // The phone reaches this server only: the page that says why is served
+    // here, at the address the phone used for the refused request.
+    const QString target = Root() + QLatin1String(LocalWbRefusedPath);
+    // The responder adds the one Content-Length of the empty body itself.
+    responder.write({{QByteArrayLiteral("Location"), target.toUtf8()}}, QHttpServerResponder::StatusCode::Found);
+}
+
+void TLocalWebServerManager::ServeRefusal(QHttpServerResponder &responder)
+{
+    const QString why = LocalWbText(msgWebServerRefusedAddress,
+                                    "This address does not open the prototype: it is out of date or incomplete. "
+                                    "Scan the QR code that Brimlake shows again.");
+    const QString app = TURLHelper::WebLink(wlInstallPreviewApp);
+    QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                                  "<title>%1</title></head><body style=\"font:16px sans-serif;margin:24px\">"
+                                  "<p id=\"why\">%2</p>")
+                       .arg(LocalWbText(msgMobilePreview, "Mobile preview").toHtmlEscaped(), why.toHtmlEscaped());
+    if (app.startsWith(QLatin1String("https://")) || app.startsWith(QLatin1String("http://")))
+        page += QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+                    .arg(app.toHtmlEscaped(),
+                         LocalWbText(msgMobilePreviewClickToDownload, "Click here to download").toHtmlEscaped());
+    page += QStringLiteral("</body></html>");
+    responder.write(page.toUtf8(), "text/html;Charset=UTF-8", QHttpServerResponder::StatusCode::Forbidden);
 }
 
 void TLocalWebServerManager::ServeFile(const QString &AFile, QHttpServerResponder &responder)
@@ -295,6 +317,10 @@ void TLocalWebServerManager::HandleRequest(const QHttpServerRequest &ARequest, Q
             ServeFile(PreviewFileName(FProjectID, isTeam), responder);
         else
             ServeMember(member, responder);
+        return;
+    }
+    if (path == QLatin1String(LocalWbRefusedPath)) {
+        ServeRefusal(responder);
         return;
     }
     if (path.contains(QLatin1String("mobilepreview"))) {

@@ -83,6 +83,8 @@ private:
     void ServeFile(const QString &AFile, class QHttpServerResponder &AResponder);
     void ServeMember(const QString &AMember, class QHttpServerResponder &AResponder);
     void Refuse(class QHttpServerResponder &AResponder);
+    // The page a refused request is sent to: why, and where the app is.
+    void ServeRefusal(class QHttpServerResponder &AResponder);
 
     std::unique_ptr<TLocalHttpServer> FServer;
     quint16 FPort;

@@ -4,9 +4,15 @@
 #include "platform/ShellLauncher.h"
 #include "resources/UURLHelper.h"
 
+#include "libs/vxlib/kit/UPromptWindows.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,12 +55,18 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParen
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 4, 8, 10);
     auto *toolbar = new QHBoxLayout;
+    Lab_Title = new QLabel(LwsViewText(msgMobilePreview, "Mobile preview"), this);
+    Lab_Title->setObjectName(QStringLiteral("Lab_Title"));
+    QFont bold = Lab_Title->font();
+    bold.setBold(true);
+    Lab_Title->setFont(bold);
     Img_help = LwsViewToolButton(this, QStringLiteral("Img_help"), QStringLiteral("?"),
                                  LwsViewText(msgWebServerPreviewFailHelp, "Fail to preview on mobile phone?"));
     Img_Set = LwsViewToolButton(this, QStringLiteral("Img_Set"), QStringLiteral("⚙"), MessageStrs[msgOption]);
     Img_Close = LwsViewToolButton(this, QStringLiteral("Img_Close"), QStringLiteral("✕"), MessageStrs[msgClose]);
-    toolbar->addWidget(Img_help);
+    toolbar->addWidget(Lab_Title);
     toolbar->addStretch(1);
+    toolbar->addWidget(Img_help);
     toolbar->addWidget(Img_Set);
     toolbar->addWidget(Img_Close);
     root->addLayout(toolbar);
@@ -69,6 +81,20 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParen
     qrBox->addWidget(FQRCode);
     qrBox->addStretch(1);
     root->addWidget(Lay_QRCode, 1);
+
+    // The address under the code, for a phone that cannot scan it.
+    auto *urlRow = new QHBoxLayout;
+    urlRow->setContentsMargins(0, 0, 0, 0);
+    Edt_URL = new QLineEdit(this);
+    Edt_URL->setObjectName(QStringLiteral("Edt_URL"));
+    Edt_URL->setReadOnly(true);
+    Btn_CopyURL = new QPushButton(MessageStrs[msgCopy], this);
+    Btn_CopyURL->setObjectName(QStringLiteral("Btn_CopyURL"));
+    urlRow->addWidget(Edt_URL, 1);
+    urlRow->addWidget(Btn_CopyURL);
+    root->addLayout(urlRow);
+    Edt_URL->hide();
+    Btn_CopyURL->hide();
 
     Lay_Error = new QWidget(this);
     Lay_Error->setObjectName(QStringLiteral("Lay_Error"));
@@ -114,6 +140,7 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParen
     root->addWidget(Lab_Info);
     root->addWidget(Lab_Download);
 
+    connect(Btn_CopyURL, &QPushButton::clicked, this, [this] { CopyURL(); });
     connect(Btn_OK, &QPushButton::clicked, this, [this] {
         if (FPresenter)
             FPresenter->GoRefresh();
@@ -138,6 +165,14 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParen
     });
 }
 
+void TFrameLocalWebServer::CopyURL()
+{
+    if (Edt_URL->text().isEmpty())
+        return;
+    QApplication::clipboard()->setText(Edt_URL->text());
+    TToast::ShowToast(LwsViewText(msgCloudCopyURLSuccess, "Copied to clipboard."), true);
+}
+
 void TFrameLocalWebServer::SetPresenter(TMvpPresenter *APresenter)
 {
     FPresenter = qobject_cast<TLocalWebServerPresenter *>(APresenter);
@@ -157,6 +192,19 @@ bool TFrameLocalWebServer::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize)
         PlaceInParent();
+    if ((AEvent->type() == QEvent::ShortcutOverride || AEvent->type() == QEvent::KeyPress) && isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        auto *target = qobject_cast<QWidget *>(AWatched);
+        // Only a key meant for the window the panel floats over, with no
+        // dialog of its own open.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && target
+            && target->window() == window() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+            key->accept();
+            if (AEvent->type() == QEvent::KeyPress && FPresenter)
+                FPresenter->GoClose();
+            return true;
+        }
+    }
     return TFrameView::eventFilter(AWatched, AEvent);
 }
 
@@ -169,6 +217,10 @@ void TFrameLocalWebServer::ShowView()
     PlaceInParent();
     TFrameView::ShowView();
     raise();
+    // Esc closes the panel as it closes a dialog, from anywhere in the window
+    // it floats over.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, const QString &AErrorInfo)
@@ -186,6 +238,10 @@ void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, 
         Lay_QRCode->show();
         if (FPresenter)
             FQRCode->SetText(FPresenter->RunURL());
+        Edt_URL->setText(FQRCode->Text());
+        Edt_URL->setCursorPosition(0);
+        Edt_URL->show();
+        Btn_CopyURL->show();
         Lay_Error->hide();
         Lab_error->clear();
         Lab_Info->setText(LwsViewText(msgWebServerSameLan,
@@ -198,6 +254,8 @@ void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, 
         break;
     case lwLaunchError:
         Lay_QRCode->hide();
+        Edt_URL->hide();
+        Btn_CopyURL->hide();
         Lay_Error->show();
         Lab_error->setText(AErrorInfo);
         Lab_Info->hide();

@@ -4,6 +4,7 @@
 #include "talvik/framework/ViewFrame.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -20,6 +21,7 @@ public:
     // Bottom right of the parent, as far from its edges as the panel was designed.
     void PlaceInParent();
 
+    QLabel *Lab_Title = nullptr;
     QToolButton *Img_help = nullptr;
     QToolButton *Img_Close = nullptr;
     QToolButton *Img_Set = nullptr;
@@ -29,13 +31,19 @@ public:
     QPushButton *Btn_OK = nullptr;
     QLabel *Lab_Info = nullptr;
     QLabel *Lab_Download = nullptr;
+    // The address the QR code carries, to read or copy.
+    QLineEdit *Edt_URL = nullptr;
+    QPushButton *Btn_CopyURL = nullptr;
     TVxQRCode *QRCode() const { return FQRCode; }
 
 protected:
     // Keeps the panel at the parent's bottom right as the parent resizes.
+    // Also: Esc closes the panel like a dialog, wherever the focus is in the
+    // window it floats over.
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    void CopyURL();
     QPointer<TLocalWebServerPresenter> FPresenter;
     TVxQRCode *FQRCode = nullptr;
 };

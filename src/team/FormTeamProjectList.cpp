@@ -465,8 +465,23 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget *AParent) : TFrm_Dialog(APare
     Lab_Msg = new QLabel(Rect_Msg);
     Lab_Msg->setObjectName(QStringLiteral("Lab_Msg"));
     Lab_Msg->setAlignment(Qt::AlignCenter);
+    Lab_Msg->setWordWrap(true);
     msg->addWidget(Lab_Msg);
     Rect_Msg->hide();
+    Lay_NoProjectMembers = new QWidget(ClientArea());
+    Lay_NoProjectMembers->setObjectName(QStringLiteral("Lay_NoProjectMembers"));
+    auto *offer = new QHBoxLayout(Lay_NoProjectMembers);
+    offer->setContentsMargins(0, 4, 0, 4);
+    Lab_NoProjectMembers = new QLabel(Lay_NoProjectMembers);
+    Lab_NoProjectMembers->setObjectName(QStringLiteral("Lab_NoProjectMembers"));
+    Lab_NoProjectMembers->setWordWrap(true);
+    Lab_NoProjectMembers->setTextFormat(Qt::PlainText);
+    Btn_AddNoProjectMembers = new QPushButton(Lay_NoProjectMembers);
+    Btn_AddNoProjectMembers->setObjectName(QStringLiteral("Btn_AddNoProjectMembers"));
+    offer->addWidget(Lab_NoProjectMembers, 1);
+    offer->addWidget(Btn_AddNoProjectMembers);
+    Lay_NoProjectMembers->hide();
+    v->insertWidget(v->indexOf(Lst_Project), Lay_NoProjectMembers);
     auto *foot = new QHBoxLayout;
     Pb_Download = new QProgressBar(ClientArea());
     Pb_Download->setObjectName(QStringLiteral("Pb_Download"));
@@ -502,6 +517,7 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget *AParent) : TFrm_Dialog(APare
     });
     connect(Tmr_Search, &QTimer::timeout, this, [this] { Search(); });
     connect(Btn_Refresh, &QPushButton::clicked, this, [this] { RefreshList(); });
+    connect(Btn_AddNoProjectMembers, &QPushButton::clicked, this, [this] { AddMembersWithoutProject(); });
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Lst_Project, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(Lst_Project, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *AItem) {
@@ -527,6 +543,7 @@ void TFormTeamProjectList::InitStringResource()
     Lab_Search->setText(MessageStrs[msgTeamProjectSearch]);
     Lab_Search->adjustSize();
     Lab_Msg->setText(MessageStrs[msgTeamProjectNoResults]);
+    Btn_AddNoProjectMembers->setText(MessageStrs[msgEnterpriseProjectListAddContributors]);
     Btn_Refresh->setText(MessageStrs[msgRefresh]);
     Btn_Close->setText(MessageStrs[msgClose]);
 }
@@ -643,6 +660,7 @@ void TFormTeamProjectList::RefreshList()
     SetBusy(true);
     FProjectList.clear();
     Rect_Msg->hide();
+    ShowMembersWithoutProject({});
     Edt_Search->blockSignals(true);
     Edt_Search->clear();
     Edt_Search->blockSignals(false);
@@ -685,8 +703,109 @@ void TFormTeamProjectList::RefreshList()
                 self->Lst_Project->setCurrentRow(0);
                 self->Lst_Project->setFocus();
             }
+            self->ExplainEmptyList();
+            self->FindMembersWithoutProject();
         },
         fail);
+}
+
+void TFormTeamProjectList::ExplainEmptyList()
+{
+    // A member of a team sees the projects that name them a contributor;
+    // with none, the list says so instead of staying blank.
+    TAccessManager &access = TAccessManager::I();
+    if (Lst_Project->count() > 0 || access.UserTeamID() == 0 || access.HaveTeamPermission(soProjectOpen))
+        return;
+    Lab_Msg->setText(MessageStrs[msgEnterpriseProjectListNoContributorHint]);
+    Rect_Msg->setGeometry(Lst_Project->rect());
+    Rect_Msg->show();
+    Rect_Msg->raise();
+}
+
+void TFormTeamProjectList::FindMembersWithoutProject()
+{
+    // Owners and admins (whose role opens every project), for projects of their own.
+    TAccessManager &access = TAccessManager::I();
+    if (access.UserTeamID() == 0 || !access.HaveTeamPermission(soProjectOpen))
+        return;
+    QStringList owned;
+    for (int i = 0; i < Lst_Project->count(); ++i)
+        if (TProjectListBoxItem *row = Row(i); row && row->ProjectInfo()->IsMine() && !row->ProjectInfo()->ID().isEmpty())
+            owned << row->ProjectInfo()->ID();
+    ITeamProjectRequests *requests = ITeamProjectRequests::I();
+    if (owned.isEmpty() || !requests)
+        return;
+    auto *model = new TEnterpriseMemberManagerModel(this);
+    QPointer<TFormTeamProjectList> self(this);
+    model->RequestMemberList(
+        [self, model, owned, requests](const QList<TEnterpriseMember> &AMembers) {
+            model->deleteLater();
+            if (!self)
+                return;
+            // Members whose team role opens no project see only the projects
+            // that name them.
+            QStringList waiting;
+            for (const TEnterpriseMember &m : AMembers)
+                if ((m.Role() == erMember || m.Role() == erGuest) && !TEnterpriseMemberManagerModel::IsSignedInUser(m))
+                    waiting << m.Email().toLower();
+            if (waiting.isEmpty())
+                return;
+            auto left = std::make_shared<int>(int(owned.size()));
+            auto unseen = std::make_shared<QStringList>(waiting);
+            for (const QString &id : owned)
+                requests->GetProjectMembers(
+                    self, id,
+                    [self, left, unseen](const QList<TEnterpriseMember> &AContributors, qint64) {
+                        for (const TEnterpriseMember &c : AContributors)
+                            unseen->removeAll(c.Email().toLower());
+                        if (--*left == 0 && self)
+                            self->ShowMembersWithoutProject(*unseen);
+                    },
+                    [left](const QString &) { --*left; });
+        },
+        [model](const QString &) { model->deleteLater(); });
+}
+
+void TFormTeamProjectList::ShowMembersWithoutProject(const QStringList &AEmails)
+{
+    FMembersWithoutProject = AEmails;
+    if (AEmails.isEmpty()) {
+        Lay_NoProjectMembers->hide();
+        return;
+    }
+    Lab_NoProjectMembers->setText(
+        QString(MessageStrs[msgEnterpriseProjectListMembersWithoutProjectHint]).replace(QStringLiteral("%s"), AEmails.join(QStringLiteral(", "))));
+    Lay_NoProjectMembers->show();
+}
+
+void TFormTeamProjectList::AddMembersWithoutProject()
+{
+    // Into the selected project when it is the user's, else the first of theirs.
+    TProjectInfo *target = nullptr;
+    if (TProjectListBoxItem *row = SelectedRow(); row && row->ProjectInfo()->IsMine())
+        target = row->ProjectInfo();
+    for (int i = 0; !target && i < Lst_Project->count(); ++i)
+        if (TProjectListBoxItem *row = Row(i); row && row->ProjectInfo()->IsMine() && !row->ProjectInfo()->ID().isEmpty())
+            target = row->ProjectInfo();
+    ITeamProjectRequests *requests = ITeamProjectRequests::I();
+    if (!target || target->ID().isEmpty() || FMembersWithoutProject.isEmpty() || !requests)
+        return;
+    Btn_AddNoProjectMembers->setEnabled(false);
+    QPointer<TFormTeamProjectList> self(this);
+    requests->ProjectAddContributor(
+        this, target->ID(), FMembersWithoutProject.join(u','),
+        [self] {
+            if (!self)
+                return;
+            self->Btn_AddNoProjectMembers->setEnabled(true);
+            self->ShowMembersWithoutProject({});
+        },
+        [self](const QString &AText) {
+            if (!self)
+                return;
+            self->Btn_AddNoProjectMembers->setEnabled(true);
+            self->ShowMessage(AText);
+        });
 }
 
 void TFormTeamProjectList::SelectionChanged()
@@ -707,6 +826,7 @@ void TFormTeamProjectList::Search()
     for (const auto &p : FProjectList)
         if (text.isEmpty() || locale.toUpper(p->Title()).contains(text))
             AddRow(p->Clone());
+    Lab_Msg->setText(MessageStrs[msgTeamProjectNoResults]);
     Rect_Msg->setGeometry(Lst_Project->rect());
     Rect_Msg->setVisible(Lst_Project->count() == 0);
     if (!Rect_Msg->isHidden())

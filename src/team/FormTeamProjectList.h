@@ -149,6 +149,13 @@ public:
     QWidget *Lay_Modal = nullptr;
     QWidget *Rect_Msg = nullptr;
     QLabel *Lab_Msg = nullptr;
+    // For an owner: the members who see no project yet, and the offer to
+    // add them as contributors of the selected project.
+    QWidget *Lay_NoProjectMembers = nullptr;
+    QLabel *Lab_NoProjectMembers = nullptr;
+    QPushButton *Btn_AddNoProjectMembers = nullptr;
+    // The addresses of those members (empty when the offer is not shown).
+    const QStringList &MembersWithoutProject() const { return FMembersWithoutProject; }
     QProgressBar *Pb_Download = nullptr;
     QPushButton *Btn_Refresh = nullptr;
     QPushButton *Btn_Close = nullptr;
@@ -174,8 +181,15 @@ private:
     void ShowContributors(TProjectInfo *AProject);
     bool CheckAction(TProjectInfo *AProject, TSyncProjectAction AAction);
     TProjectListBoxItem *RowOf(const TProjectInfo *AProject) const;
+    // After a refresh: a member told why the list is empty, an owner offered
+    // to add the members who see no project.
+    void ExplainEmptyList();
+    void FindMembersWithoutProject();
+    void ShowMembersWithoutProject(const QStringList &AEmails);
+    void AddMembersWithoutProject();
 
     std::vector<std::unique_ptr<TProjectInfo>> FProjectList;
     bool FBusy = false;
     bool FShown = false;
+    QStringList FMembersWithoutProject;
 };

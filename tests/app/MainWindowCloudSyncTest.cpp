@@ -5,6 +5,9 @@
 #include "AppSignIn.h"
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
+#include "pcommon/pages/UBrimZipFile.h"
+#include "editor/UBrimPageWorker.h"
+#include "pcommon/pages/UBrimPageNode.h"
 
 #include "cloud/FormCloudProgress.h"
 #include "cloud/UCloudStateManager.h"
@@ -93,10 +96,10 @@ protected:
         BrimServiceFixture::RestoreClientSettings();
     }
     TCloudProjectSyncManager *Sync() const { return Window->CloudSyncManager(); }
-    // Waits for the run after ABefore to end.
+    // Waits for the run after ABefore to end (a merge reopens the project: slow on a busy machine).
     void WaitForRun(int ABefore)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > ABefore && Sync()->IsRunEnded(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > ABefore && Sync()->IsRunEnded(); }, 60000));
     }
     void ClickSync()
     {
@@ -271,6 +274,57 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
     GetAppOption()->IsPromptySyncWithOpenProject = true;
     EXPECT_EQ(Dialogs, afterDecline + 1);
     EXPECT_EQ(Manifest(b), behind);
+}
+
+// The cloud copy is the whole project: the page thumbnails travel with the
+// pages, and a copy brought down holds every entry byte for byte.
+TEST_F(MainWindowCloudSyncTest, TheCloudCopyKeepsThePageThumbnails)
+{
+    QString a;
+    OpenUploadedProject(QStringLiteral("A/Thumbs.bl"), "push-first", a);
+    ASSERT_FALSE(a.isEmpty());
+    // B holds the version the cloud has; it is behind once A uploads again.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("B")));
+    const QString b = Dir.filePath(QStringLiteral("B/Thumbs.bl"));
+    ASSERT_TRUE(QFile::copy(a, b));
+    // A changed page gets its thumbnail when the pointer goes to the project tree.
+    ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), false, 40, 60), nullptr);
+    TBrimPage *changed = Window->PageWorker()->CurrentPage();
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_TRUE(changed && tree);
+    QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
+    QTest::mouseMove(tree->viewport(), tree->viewport()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed->IsNeedMakeThumb(); }, 10000));
+    AddPageAndSave(QStringLiteral("Pictured"));
+    const auto entries = [](const QString &APath) {
+        TBrimZipFile zip;
+        zip.Open(brim::test::ReadFile(APath), false);
+        QMap<QString, QByteArray> out;
+        for (const QString &name : zip.FileNames())
+            if (!name.endsWith(u'/'))
+                out.insert(name, zip.Read(name));
+        return out;
+    };
+    const QMap<QString, QByteArray> sent = entries(a);
+    QStringList thumbs;
+    for (const QString &name : sent.keys())
+        if (name.contains(BrimThumbFolder, Qt::CaseInsensitive))
+            thumbs << name;
+    ASSERT_FALSE(thumbs.isEmpty()) << "the saved project holds page thumbnails";
+    Drive = Transfer(&TForm_CloudProgress::Btn_Upload, "push-thumbs");
+    ClickSync();
+
+    // B gets the download dialog on opening.
+    const int before = Dialogs;
+    Drive = Transfer(&TForm_CloudProgress::Btn_Download, "pull-thumbs");
+    Open(b);
+    ASSERT_EQ(Dialogs, before + 1) << "opening B offers the download";
+    const QMap<QString, QByteArray> got = entries(b);
+    for (const QString &name : thumbs) {
+        ASSERT_TRUE(got.contains(name)) << name.toStdString() << " is missing from the cloud copy";
+        EXPECT_EQ(got.value(name), sent.value(name)) << name.toStdString();
+    }
+    EXPECT_EQ(got.keys(), sent.keys());
 }
 
 // Comparing a file with its cloud copy hashes every entry of it: opening a

@@ -5,6 +5,13 @@
 #include "support/UserInput.h"
 
 #include "app/FormMain.h"
+#include "PlayerParity.h"
+#include "app/UPreviewControllerIntf.h"
+#include "interactions/UBrimAniClock.h"
+#include "preview/UBrimPreviewController.h"
+#include "components/core/UBrimFactory.h"
+#include "components/core/UBrimRootGroup.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
@@ -15,6 +22,8 @@
 #include "pbrimlake/export/FormPrinter.h"
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -23,6 +32,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,6 +123,11 @@ protected:
         MainWindowFixture::SetUp();
         UI = std::make_shared<TExportPrintRecordingUI>();
         UseProjectUI(UI);
+        // The dialogs keep the user's last choices (copies, scale, margins,
+        // the device frame) in the options: every test starts from a new
+        // user's, whatever an earlier test chose.
+        GetAppOption()->Print.RestoreDefaultOption(opRestoreDefault);
+        GetAppOption()->ExportData.RestoreDefaultOption(opRestoreDefault);
         GetAppOption()->ExportData.PicTargetDir.clear();
         ShowWindow(1400, 900);
         OpenTwoPageProject();
@@ -121,6 +136,8 @@ protected:
     {
         SetPrintDevice(nullptr);
         MainWindowFixture::TearDown();
+        GetAppOption()->Print.RestoreDefaultOption(opRestoreDefault);
+        GetAppOption()->ExportData.RestoreDefaultOption(opRestoreDefault);
     }
     std::shared_ptr<TExportPrintRecordingUI> UI;
 };
@@ -212,6 +229,95 @@ TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+// A PDF print that also records every picture put on a sheet and where.
+class TRecordingPdfDevice : public TQtPrintDevice
+{
+public:
+    struct TSheet
+    {
+        QRect Target;
+        QSize Picture;
+    };
+    void DrawImage(const QRect &ATarget, const QImage &AImage, const QRect &AClip) override
+    {
+        Sheets << TSheet{ATarget, AImage.size()};
+        TQtPrintDevice::DrawImage(ATarget, AImage, AClip);
+    }
+    QList<TSheet> Sheets;
+};
+
+// The print dialog's sheet is the paper's shape and shows the first page as
+// it is printed (turned when auto rotation turns it, at the job's scale); the
+// pages of one print share one scale unless each is fitted to the sheet; a
+// desktop page prints with the frame that Export to images draws.
+TEST_F(MainWindowExportPrintTest, ThePreviewShowsWhatIsPrintedAndOnePrintUsesOneScale)
+{
+    Window->CloseProject(false);
+    W = OpenNewProject(QStringLiteral("Desk.bl"), {QStringLiteral("--platform"), QStringLiteral("desktop"),
+                                                   QStringLiteral("--size"), QStringLiteral("1200x800")});
+    ASSERT_NE(W, nullptr);
+    IProjectDisplay *display = Window->ProjectManager()->Display();
+    First = W->CurrentPage();
+    auto *tall = static_cast<TBrimPage *>(display->ExecuteAction(paNewPage, nullptr));
+    ASSERT_NE(tall, nullptr);
+    tall->PageDocument()->SetPageSize(QSize(1200, 2400));
+    display->OpenPage(First);
+    ASSERT_TRUE(Window->ProjectManager()->Save());
+
+    auto device = std::make_shared<TRecordingPdfDevice>();
+    device->SetActivePrinter(PdfPrinterName());
+    const QString pdf = Dir.filePath(QStringLiteral("desk.pdf"));
+    device->AskPdfFileName = [pdf] { return pdf; };
+    SetPrintDevice(device);
+    QRectF shownSheet, shownPicture, sheetOnControl;
+    bool fitted = false;
+    const auto print = [&](bool AFitEach) {
+        device->Sheets.clear();
+        QFile::remove(pdf);
+        vxtest::WhenModal([&, AFitEach](QWidget *AWidget) {
+            auto *d = qobject_cast<TPrintForm *>(AWidget);
+            ASSERT_NE(d, nullptr);
+            ExportPrintClick(d->Rad_Scope_Project);
+            ASSERT_EQ(d->Lbl_PageCount->text(), QStringLiteral("2 pages"));
+            ASSERT_NE(d->chk_FitToPage, nullptr);
+            if (d->chk_FitToPage->isChecked() != AFitEach)
+                ExportPrintClick(d->chk_FitToPage);
+            fitted = d->chk_FitToPage->isChecked();
+            shownSheet = d->Preview()->SheetUnits();
+            shownPicture = d->Preview()->PictureUnits();
+            sheetOnControl = d->Preview()->SheetOnControl();
+            brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
+        });
+        ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf) && device->Sheets.size() == 2; }, 30000));
+    };
+    print(false);
+    EXPECT_FALSE(fitted);
+    ASSERT_EQ(device->Sheets.size(), 2);
+    // The sheet keeps the paper's shape on the screen.
+    ASSERT_FALSE(shownSheet.isEmpty());
+    EXPECT_NEAR(sheetOnControl.width() / sheetOnControl.height(), shownSheet.width() / shownSheet.height(), 0.01);
+    // The first page is shown where, and as, it is printed.
+    const auto &first = device->Sheets.at(0), &second = device->Sheets.at(1);
+    EXPECT_EQ(shownPicture.toRect(), first.Target) << "the preview shows what is printed";
+    // A desktop page carries the window frame of Export to images.
+    const QSize content(qRound(W->Content()->Width()), qRound(W->Content()->Height()));
+    const QSize printed = first.Picture.width() > first.Picture.height() ? first.Picture : first.Picture.transposed();
+    EXPECT_GT(printed.width(), content.width() * GetAppOption()->Print.ImgScale) << "the frame around the page";
+    // One scale for both pages.
+    const double s1 = double(first.Target.width()) / first.Picture.width();
+    const double s2 = double(second.Target.width()) / second.Picture.width();
+    EXPECT_NEAR(s1 / s2, 1.0, 0.01) << s1 << " and " << s2 << " device pixels per picture pixel";
+
+    // Each page fitted to the sheet when the user asks for it.
+    print(true);
+    EXPECT_TRUE(fitted);
+    ASSERT_EQ(device->Sheets.size(), 2);
+    const double f1 = double(device->Sheets.at(0).Target.width()) / device->Sheets.at(0).Picture.width();
+    const double f2 = double(device->Sheets.at(1).Target.width()) / device->Sheets.at(1).Picture.width();
+    EXPECT_GT(std::abs(f1 / f2 - 1.0), 0.05) << "each page fills the sheet on its own";
+}
+
 // Printing into a PDF file proposes the project's name, not a folder's.
 TEST_F(MainWindowExportPrintTest, PrintToPdfProposesTheProjectsName)
 {
@@ -238,6 +344,188 @@ TEST_F(MainWindowExportPrintTest, PrintToPdfProposesTheProjectsName)
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 20000));
     EXPECT_EQ(proposed, QStringLiteral("Exporting.pdf"));
     EXPECT_TRUE(UI->Alerts.isEmpty()) << "a cancelled file choice prints nothing and says nothing";
+}
+
+// What the editor draws only to help editing (the empty Scribble's frame
+// and hint, the empty Image carousel's dashed box and hint, the Hot spot's
+// tint) stays out of what is exported, as it stays out of the preview.
+class ExportLooksTest : public ExportPrintDriver
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+        AniClock().SetVirtual(true);
+        UI = std::make_shared<TExportPrintRecordingUI>();
+        UseProjectUI(UI);
+        GetAppOption()->ExportData.PicTargetDir.clear();
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        MainWindowFixture::TearDown();
+        RegisterPreviewControllerFactory({});
+        AniClock().SetVirtual(false);
+    }
+    static bool DrawsNothing(const QImage &AImage)
+    {
+        if (AImage.isNull())
+            return true;
+        const QImage a = AImage.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (qAlpha(a.pixel(x, y)) != 0)
+                    return false;
+        return true;
+    }
+    // Every component below the group, groups before their children.
+    static void Walk(TBrimGroup *AGroup, QList<TBrimComponent *> &AOut)
+    {
+        for (TBrimComponent *c : AGroup->Items()) {
+            AOut << c;
+            if (auto *g = dynamic_cast<TBrimGroup *>(c))
+                Walk(g, AOut);
+        }
+    }
+    // The export picture of each component (as the HTML package takes it)
+    // and its picture while the page is in preview; the types whose two
+    // pictures differ, with their count of differing pixels.
+    QStringList ExportDiffersFromPreview(const QString &AWhat)
+    {
+        QList<TBrimComponent *> coms;
+        Walk(W->RootGroup(), coms);
+        QList<QImage> exported;
+        for (TBrimComponent *c : std::as_const(coms))
+            exported << TExportBitmapUtil::SnapBitmap(c, 1.0f);
+        W->SetIsPreview(true);
+        QList<QImage> previewed;
+        for (TBrimComponent *c : std::as_const(coms))
+            previewed << TExportBitmapUtil::SnapBitmap(c, 1.0f);
+        W->SetIsPreview(false);
+        QStringList differing;
+        for (qsizetype i = 0; i < coms.size(); ++i) {
+            QImage diff;
+            // A component that draws nothing either way (a drop-down's closed
+            // list) may measure differently: there is nothing to compare.
+            const int n = DrawsNothing(exported[i]) && DrawsNothing(previewed[i])
+                              ? 0
+                              : brim::test::DifferingPixels(exported[i].convertToFormat(QImage::Format_ARGB32),
+                                                            previewed[i].convertToFormat(QImage::Format_ARGB32), 24, &diff);
+            if (n != 0) {
+                differing << QStringLiteral("%1 %2 (%3)").arg(AWhat, coms[i]->TypeID()).arg(n);
+                QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+                exported[i].save(QStringLiteral(BRIM_SCREENSHOT_DIR "/export-look-%1-%2-export.png").arg(AWhat, coms[i]->TypeID()));
+                previewed[i].save(QStringLiteral(BRIM_SCREENSHOT_DIR "/export-look-%1-%2-preview.png").arg(AWhat, coms[i]->TypeID()));
+            }
+        }
+        return differing;
+    }
+    std::shared_ptr<TExportPrintRecordingUI> UI;
+};
+
+TEST_F(ExportLooksTest, DroppedScribbleCarouselAndHotSpotExportAsThePreviewShowsThem)
+{
+    W = OpenNewProject(QStringLiteral("Looks.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_NE(W, nullptr);
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    const QList<std::pair<QString, QPointF>> drops{{QStringLiteral("Graffiti"), QPointF(60, 60)},
+                                                    {QStringLiteral("ImageCarousel"), QPointF(60, 320)},
+                                                    {QStringLiteral("HotSpot"), QPointF(360, 60)}};
+    for (const auto &[type, at] : drops) {
+        const qsizetype before = W->RootGroup()->Items().size();
+        ASSERT_TRUE(DragFromDrawer(type, brim::test::PreviewViewportPoint(W, at))) << type.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == before + 1; }, 20000))
+            << type.toStdString();
+    }
+    // Where each lies (the preview builds the page anew).
+    QList<std::pair<QString, QRect>> dropped;
+    for (TBrimComponent *c : W->RootGroup()->Items())
+        dropped << std::make_pair(c->TypeID(), c->BoundsRect().toAlignedRect());
+    // A white sheet behind the page makes both pictures comparable.
+    const QString out = Dir.filePath(QStringLiteral("looks"));
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportImage *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
+        QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->Edt_Path, out);
+        if (d->Chk_OpenFolder->isChecked())
+            ExportPrintClick(d->Chk_OpenFolder);
+        if (d->Chk_Transparent->isChecked())
+            ExportPrintClick(d->Chk_Transparent);
+        if (d->Chk_OnlyValidRect->isChecked())
+            ExportPrintClick(d->Chk_OnlyValidRect);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
+    });
+    ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty(); }, 20000));
+    ASSERT_EQ(UI->Alerts, QStringList{QStringLiteral("Image exporting is done.")});
+    const QStringList pngs = ExportPrintPngs(out);
+    ASSERT_EQ(pngs.size(), 1) << pngs.join(u',').toStdString();
+    const QImage exported = QImage(pngs.first()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(exported.isNull());
+
+    ASSERT_NE(StartPreviewWithF5(view), nullptr);
+    const QImage shown = brim::test::PreviewPageFrame(W);
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_FALSE(shown.isNull());
+    QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+    exported.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/export-look-page-exported.png"));
+    shown.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/export-look-page-preview.png"));
+    for (const auto &[type, r] : dropped) {
+        ASSERT_TRUE(exported.rect().contains(r)) << type.toStdString();
+        ASSERT_TRUE(shown.rect().contains(r)) << type.toStdString();
+        QImage diff;
+        const int n = brim::test::DifferingPixels(exported.copy(r), shown.copy(r), 24, &diff);
+        if (n != 0) {
+            exported.copy(r).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/export-look-%1-exported.png").arg(type));
+            shown.copy(r).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/export-look-%1-preview.png").arg(type));
+        }
+        EXPECT_EQ(n, 0) << type.toStdString() << " is exported unlike the preview shows it";
+    }
+}
+
+// Every type of the catalogue, as the drawer makes it (empty) and as the
+// gallery project holds it (filled): its export picture is its preview picture.
+TEST_F(ExportLooksTest, EveryTypeExportsAsThePreviewDrawsIt)
+{
+    W = OpenNewProject(QStringLiteral("Catalogue.bl"), {QStringLiteral("--platform"), QStringLiteral("blank")});
+    ASSERT_NE(W, nullptr);
+    QStringList made;
+    double y = 20;
+    for (const QString &type : BrimFactory->BuiltTypeIDs()) {
+        if (!W->RootGroup()->AcceptsChildType(type))
+            continue;
+        try {
+            if (W->RootGroup()->CreateNewCom(type, QPointF(20, y), false, QString())) {
+                made << type;
+                y += 20;
+            }
+        } catch (const std::exception &) {
+            // A type the page does not take on its own (an item of a list).
+        }
+    }
+    ASSERT_GT(made.size(), 100) << "the catalogue's types";
+    QStringList differing = ExportDiffersFromPreview(QStringLiteral("empty"));
+
+    const QString gallery = Dir.filePath(QStringLiteral("gallery.bl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRIM_TESTS_DIR "/basic/fixtures/gallery.bl"), gallery));
+    QFile::setPermissions(gallery, QFile::ReadOwner | QFile::WriteOwner);
+    Window->CloseProject(false);
+    ASSERT_TRUE(Window->OpenProjectFromFile(gallery, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    IProjectDisplay *display = Window->ProjectManager()->Display();
+    for (TBrimPage *page : Window->ProjectManager()->Document()->GetAllPages()) {
+        display->OpenPage(page);
+        ASSERT_EQ(W->CurrentPage(), page);
+        differing += ExportDiffersFromPreview(QStringLiteral("filled"));
+    }
+    EXPECT_TRUE(differing.isEmpty()) << differing.join(u'\n').toStdString();
 }
 
 // Both dialogs as they look on a real display.

@@ -9,6 +9,10 @@
 #include "flowchart/FlowFixture.h"
 #include "flowchart/UFlowChartPresenter.h"
 #include "flowchart/UPageFlowChartContent.h"
+#include "flowchart/UPageFlowItem.h"
+#include "navigation/UBrimProjectTree.h"
+#include "navigation/UBrimTreeView.h"
+#include "pcommon/pages/UBrimDocument.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -25,6 +29,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTest>
@@ -84,6 +89,59 @@ protected:
         return item ? item->GetContentBoundRect().center() : QPoint();
     }
 };
+
+// A page is renamed where its title is: a double click on the title, or the
+// page's menu; the project tree shows the new title and the page changed.
+TEST_F(MainWindowFlowChartTest, APageIsRenamedOnItsTitleAndFromItsMenu)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    QWidget *board = content->Drawingboard();
+    TBrimPage *end = PageTitled(QStringLiteral("End"));
+    ASSERT_NE(end, nullptr);
+    TPageFlowItem *item = content->FindChartItemByPage(end);
+    ASSERT_NE(item, nullptr);
+    const QPoint title = item->TitleRect().translated(item->pos()).center().toPoint();
+    brim::test::UserClick(board, Qt::LeftButton, {}, title);
+    brim::test::UserDClick(board, Qt::LeftButton, {}, title);
+    QLineEdit *edit = content->TitleEditor();
+    ASSERT_NE(edit, nullptr) << "a double click on the title edits it";
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible() && edit->hasFocus(); }, 10000));
+    EXPECT_EQ(edit->text(), QStringLiteral("End"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Checkout"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(end->Title(), QStringLiteral("Checkout"));
+    EXPECT_EQ(Window->FlowChartPresenter(), presenter) << "the view stays open";
+
+    // The page's menu, from a right click on its picture.
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(board, Qt::RightButton, BoardPoint(presenter, end)));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = content->PageMenu()) && menu->isVisible(); }, 10000));
+    QAction *rename = menu->findChild<QAction *>(QStringLiteral("Act_RenamePage"));
+    ASSERT_NE(rename, nullptr);
+    const QRect r = menu->actionGeometry(rename);
+    QTest::mouseMove(menu, r.center());
+    brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = content->TitleEditor()) && edit->isVisible(); }, 10000));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Pay"));
+    // Esc drops what was typed and leaves the view open.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(end->Title(), QStringLiteral("Checkout"));
+    EXPECT_EQ(Window->FlowChartPresenter(), presenter);
+
+    QTest::keyClick(board, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    EXPECT_TRUE(Window->ProjectManager()->Document()->IsModified());
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *row = tree->FindTreeViewItem(end);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Text(), QStringLiteral("Checkout"));
+    EXPECT_TRUE(row->IsModified()) << "the tree marks the renamed page changed";
+}
 
 TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 {

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
@@ -110,6 +111,52 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
+}
+
+// A node is renamed from its menu (as with F2), and the page the project
+// takes the new title from shows as changed in the project tree.
+TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap-rename.bl")), nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    doc->SetIsModified(false);
+    TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    brim::test::UserClick(button, Qt::LeftButton);
+    TDiagramWorker *map = MapWorker();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    TNode *first = map->RootNode()->FItems.first();
+    const QString pageID = first->FPageID;
+    const QPoint at = map->mapFromScene(first->Bounds().center());
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(map->viewport(), Qt::RightButton, at));
+    QMenu *menu = Window->MindMapPresenter()->Frame()->PopupMenu1;
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    QAction *rename = Window->MindMapPresenter()->Frame()->Act_Rename;
+    ASSERT_TRUE(menu->actions().contains(rename));
+    ASSERT_TRUE(rename->isEnabled());
+    const QRect r = menu->actionGeometry(rename);
+    QTest::mouseMove(menu, r.center());
+    brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
+    QLineEdit *edit = first->Editor();
+    ASSERT_TRUE(edit && QTest::qWaitFor([edit] { return edit->isVisible(); }, 10000));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Welcome"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(first->Title(), QStringLiteral("Welcome"));
+
+    brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    TBrimAbstractNode *page = doc->FindNodeByID(pageID);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Title(), QStringLiteral("Welcome"));
+    EXPECT_TRUE(doc->IsModified());
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *item = tree->FindTreeViewItem(page);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Text(), QStringLiteral("Welcome"));
+    EXPECT_TRUE(item->IsModified()) << "the tree marks the renamed page changed";
 }
 
 // The map's tool bar speaks words: no caption is a program name such as

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "support/TestSupport.h"
+#include "support/HeadlessBrowser.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -26,6 +27,9 @@
 #include "vx/VxTestUtil.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
 #include <QDir>
 #include <QGraphicsView>
 #include <QLabel>
@@ -179,6 +183,83 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(socket.waitForConnected(10000));
+}
+
+// The panel names itself and shows the address its code carries, with a copy
+// button; Esc closes it like a dialog. The page a phone gets fits the phone,
+// and a refused address is answered once, with why, at the address the phone
+// can reach.
+TEST_F(MainWindowMobilePreviewTest, ThePanelShowsTheAddressAndThePhoneGetsAPageThatFits)
+{
+    // The computer's address on the network (not the loopback the service uses).
+    Addresses = {QStringLiteral("127.0.0.2")};
+    ClickQRButton();
+    TFrameLocalWebServer *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const QString url = FunctionModules()->MobilePreview()->RunURL();
+    ASSERT_TRUE(url.startsWith(QLatin1String("http://127.0.0.2:"))) << url.toStdString();
+    ASSERT_TRUE(brim::test::IsUserClickable(panel->Lab_Title));
+    EXPECT_EQ(panel->Lab_Title->text(), QStringLiteral("Mobile preview"));
+    ASSERT_TRUE(brim::test::IsUserClickable(panel->Edt_URL));
+    EXPECT_EQ(panel->Edt_URL->text(), url);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(brim::test::UserClick(panel->Btn_CopyURL, Qt::LeftButton));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), url);
+
+    // A refused address: one Content-Length, and a Location on this computer's
+    // address that says why.
+    QTcpSocket raw;
+    const QUrl served(url);
+    raw.connectToHost(served.host(), quint16(served.port()));
+    ASSERT_TRUE(raw.waitForConnected(10000));
+    raw.write("GET /mobilepreview HTTP/1.1\r\nHost: " + served.authority().toLatin1() + "\r\nConnection: close\r\n\r\n");
+    QByteArray head;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        raw.waitForReadyRead(50);
+        head += raw.readAll();
+        return head.contains("\r\n\r\n");
+    }, 10000));
+    head = head.left(head.indexOf("\r\n\r\n"));
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 302")) << head.toStdString();
+    EXPECT_EQ(head.toLower().count("content-length:"), 1) << head.toStdString();
+    QByteArray location;
+    for (const QByteArray &line : head.split('\n'))
+        if (line.toLower().startsWith("location:"))
+            location = line.mid(9).trimmed();
+    EXPECT_TRUE(location.startsWith("http://127.0.0.2:")) << location.toStdString();
+    int status = 0;
+    const QByteArray why = MobilePreviewGet(QString::fromLatin1(location), &status);
+    EXPECT_EQ(status, 403);
+    EXPECT_TRUE(why.contains("Scan the QR code")) << why.left(300).toStdString();
+
+    // The page on a phone 400 wide: the page fills the screen, no page tree over it.
+    const QString chromium = THeadlessBrowser::FindChromium();
+    if (chromium.isEmpty()) {
+        ADD_FAILURE() << "chromium is not installed (Debian package chromium)";
+    } else {
+        THeadlessBrowser phone;
+        ASSERT_TRUE(phone.Start(chromium, 400, 800, true)) << phone.Error.toStdString();
+        ASSERT_TRUE(phone.Open(url)) << phone.Error.toStdString();
+        ASSERT_TRUE(phone.WaitFor(QStringLiteral("!!(window.brimPlayer && brimPlayer.currentPage())")));
+        const QJsonObject fit =
+            phone.Eval(QStringLiteral("(function(){var p=document.querySelector('.brim-panel').getBoundingClientRect();"
+                                      "var d=document.querySelector('.brim-device').getBoundingClientRect();"
+                                      "return {panel:p.width, left:d.left, right:d.right, wide:document.documentElement.scrollWidth};})()"))
+                .toObject();
+        EXPECT_EQ(fit.value(QStringLiteral("panel")).toDouble(), 0) << "no page tree on a phone";
+        EXPECT_GE(fit.value(QStringLiteral("left")).toDouble(), 0);
+        EXPECT_LE(fit.value(QStringLiteral("right")).toDouble(), 400.5) << "the page fits the width";
+        EXPECT_LE(fit.value(QStringLiteral("wide")).toDouble(), 400) << "nothing to scroll sideways";
+        QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
+        phone.Screenshot(0, 0, 400, 800).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/mobile-preview-phone.png"));
+    }
+
+    // Esc, wherever the focus is in the window, closes the panel.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
 }
 
 // The button is there for phone and tablet projects only.

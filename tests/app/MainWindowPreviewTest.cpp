@@ -83,6 +83,24 @@ protected:
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
+    // The pointer moves as a user moves it to a point of the view (its own
+    // coordinates), onto whatever shows there.
+    void HoverOnView(QPoint AInView)
+    {
+        const QPoint global = View()->mapToGlobal(AInView);
+        QWidget *at = Window->childAt(Window->mapFromGlobal(global));
+        ASSERT_NE(at, nullptr);
+        ASSERT_TRUE(brim::test::UserHover(at, at->mapFromGlobal(global)));
+    }
+    // A bar that would cover the page waits out of sight; the user brings it
+    // out by moving the pointer just below where it lives.
+    void BringOutTheBar()
+    {
+        TFrame_navigateBar *bar = Preview()->NavigateBar();
+        const QRect place = bar->geometry();
+        HoverOnView(place.center() + QPoint(0, place.height()));
+        BRIM_WAIT_TRUE(bar->isVisible(), 10000);
+    }
     TBrimComponent *ButtonOnPage() const
     {
         for (TBrimComponent *c : W->RootGroup()->Items())
@@ -129,6 +147,7 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     StartWithF5();
     TBrimPreviewController *p = Preview();
     EXPECT_TRUE(p->LeftPanel()->isVisible());
+    BringOutTheBar();
     EXPECT_TRUE(p->NavigateBar()->isVisible());
     EXPECT_EQ(p->CommontLayer()->ComList().size(), 1);
 
@@ -146,7 +165,7 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     TBrimComponent *button = ButtonOnPage();
     ASSERT_NE(button, nullptr);
     const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, at);
     // The link is followed on the next turn of the clock; the push plays on it.
     BRIM_WAIT_TRUE((AniClock().Advance(10), p->IsDelayStartLoadInteractive() || W->CurrentPage() == Target), 10000);
     AniClock().Advance(600);
@@ -167,7 +186,8 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
 
 // Never moved by the user, the navigation bar starts at the right of the
 // laid-out view, 30 pixels from its edge, not where a view without its size
-// would have put it.
+// would have put it; 100 pixels down unless the page lies there, in which
+// case it keeps clear of the page.
 TEST_F(MainWindowPreviewTest, TheNavigationBarStartsAtTheRightOfTheLaidOutView)
 {
     GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(0, 0);
@@ -179,8 +199,52 @@ TEST_F(MainWindowPreviewTest, TheNavigationBarStartsAtTheRightOfTheLaidOutView)
     ASSERT_TRUE(bar->isVisible());
     QWidget *host = bar->parentWidget();
     EXPECT_EQ(bar->geometry().right() + 1, host->width() - 30);
-    EXPECT_EQ(bar->y(), 100);
+    const QRect inViewport = View()->mapFromScene(W->Content()->AbsoluteRect()).boundingRect();
+    const QRect page(View()->viewport()->mapTo(host, inViewport.topLeft()), inViewport.size());
+    QRect first = bar->geometry();
+    first.moveTop(100);
+    if (!first.intersects(page)) {
+        EXPECT_EQ(bar->y(), 100);
+    }
+    EXPECT_FALSE(bar->geometry().intersects(page))
+        << "page " << page.x() << "," << page.y() << " " << page.width() << "x" << page.height() << " bar " << bar->x()
+        << "," << bar->y() << " " << bar->width() << "x" << bar->height();
     EXPECT_TRUE(host->rect().contains(bar->geometry()));
+}
+
+// On a desktop page as wide as the view leaves room for, the floating bar
+// covers no part of the page: it waits out of sight until the pointer comes
+// near its place, and goes again when the pointer leaves.
+TEST_F(MainWindowPreviewTest, TheNavigationBarKeepsClearOfAWideDesktopPage)
+{
+    GetAppOption()->Preview.ControllerQuickToolBarPos = QPoint(0, 0);
+    GetAppOption()->Preview.IsShowControllerQuickToolbar = true;
+    GetAppOption()->Preview.IsShowControllerPanel = false;
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    ShowWindow(1400, 900);
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("desktop"), QStringLiteral("--size"),
+                 QStringLiteral("1200x800")},
+                "AmNone");
+    StartWithF5();
+    TFrame_navigateBar *bar = Preview()->NavigateBar();
+    QWidget *host = bar->parentWidget();
+    const QRect inViewport = View()->mapFromScene(W->Content()->AbsoluteRect()).boundingRect();
+    const QRect page(View()->viewport()->mapTo(host, inViewport.topLeft()), inViewport.size());
+    ASSERT_GT(page.width(), 1100) << "the page is shown at its width";
+    const auto covers = [&] { return bar->isVisible() && bar->geometry().intersects(page); };
+    EXPECT_FALSE(covers()) << "the bar lies over the page's top right";
+    Shot("preview-desktop-bar-clear");
+
+    // The pointer comes near where the bar lives: it shows, to be used.
+    ASSERT_EQ(host, View());
+    BringOutTheBar();
+    ASSERT_TRUE(brim::test::UserHover(bar, bar->rect().center()));
+    EXPECT_TRUE(bar->isVisible());
+    // Away over the page: out of sight again.
+    HoverOnView(page.center());
+    BRIM_WAIT_TRUE(!covers(), 10000);
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
 }
 
 // A page with a stack panel and an image slider, previewed and left again
@@ -225,7 +289,7 @@ TEST_F(MainWindowPreviewTest, ClickOnALinkedTextInputFollowsTheLink)
         if (c->ID() == inputID)
             shown = c;
     ASSERT_NE(shown, nullptr);
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton,
                       View()->mapFromScene(shown->LocalToAbsolute(QPointF(10, 10))));
     BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     EXPECT_EQ(Preview()->BackPageIDs(), QStringList{Home->ID()});
@@ -246,7 +310,7 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     // Web links jump at once.
     TBrimComponent *button = ButtonOnPage();
     ASSERT_NE(button, nullptr);
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton,
                       View()->mapFromScene(button->LocalToAbsolute(QPointF(5, 5))));
     BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 10000);
     QTest::keyClick(View(), Qt::Key_Escape);

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -412,6 +413,44 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesAndDeletesALibrary)
 } // namespace
 
 namespace {
+
+// The member's own default library and the one another member shared, both
+// named "Default style library": the box tells them apart by the owner.
+TEST_F(MainWindowStyleLibraryTest, LibrariesOfOneNameAreToldApartByTheirOwner)
+{
+    Open();
+    TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    m.ValidateLoad();
+    const QString name = QStringLiteral("Default style library");
+    const QString owner = QStringLiteral("team.owner@brimlake.test");
+    // The member's own default library is there from the first sign-in.
+    ASSERT_NE(m.LibraryIndex().First(), nullptr);
+    ASSERT_EQ(m.LibraryIndex().First()->Name, name);
+    TLibraryRec shared;
+    shared.Name = name;
+    m.AddLibrary(shared);
+    // The second came from the team owner, as a sync of shared libraries brings it.
+    m.LibraryIndex().ItemByID(shared.ID)->OwnerEmail = owner;
+    m.LibraryIndex().Save();
+    m.Load();
+
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    ASSERT_TRUE(button);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(button);
+    TFrameComStyleLibrary *panel = Panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    QComboBox *box = panel->Cmb_Library;
+    brim::test::UserClick(box, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }, KWait));
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    EXPECT_EQ(entries.count(name), 1) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("%1 (%2)").arg(name, owner))) << entries.join(u'|').toStdString();
+    EXPECT_EQ(QSet<QString>(entries.cbegin(), entries.cend()).size(), entries.size()) << "no two entries read alike";
+}
 
 // Runs ADrive once on the first modal dialog of type T (polled, so that it
 // also finds a dialog opened from inside another one).

@@ -7,6 +7,7 @@
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "support/UserInput.h"
 #include "ModalDriver.h"
 
@@ -572,6 +573,114 @@ TEST_F(TeamJoinTest, MyTeamLetsAUserInNoTeamJoinWithTheInvitationLink)
     for (const QJsonValue &m : members)
         emails << m[QStringLiteral("email")].toString();
     EXPECT_TRUE(emails.contains(joiner)) << emails.join(u',').toStdString();
+}
+
+// The text of the toast on screen, if any.
+QString ShownToast()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *toast = qobject_cast<TToast *>(w); toast && toast->isVisible())
+            return toast->Label()->text();
+    return QString();
+}
+
+// A member who joined the owner's team, in the same window: the member is
+// told why the project list is empty, the owner is offered to add them, and
+// then every refusal of a page the owner holds names the page and its holder.
+class TeamJoinedMemberTest : public TeamWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        TeamWindowFixture::TearDown();
+        EnsureSignedOut();
+    }
+    // The team project list, opened from the main menu and driven by ADrive.
+    void WithProjectList(const std::function<void(TFormTeamProjectList *)> &ADrive)
+    {
+        bool shown = false;
+        {
+            auto driver = DriveModal<TFormTeamProjectList>(shown, [&](TFormTeamProjectList *list) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy(); }, KWait));
+                ADrive(list);
+                if (list->isVisible())
+                    ClickReachable(list->Btn_Close);
+            });
+            ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
+        }
+        ASSERT_TRUE(shown);
+    }
+};
+
+TEST_F(TeamJoinedMemberTest, TheMemberLearnsWhyTheOwnerAddsThemAndRefusalsNameThePageAndItsHolder)
+{
+    const QString member = QStringLiteral("joined.member@brimlake.test");
+    const QString password = QStringLiteral("member-secret-1");
+    ASSERT_TRUE(AppService().RegisterAccount(member, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                      {AppService().LoginToken(member, password)}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+
+    // The owner's collaboration project; its pages are the owner's after the upload.
+    NewTeamProject(QStringLiteral("Held.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    TBrimAbstractPage *page = Doc()->GetFirstPage();
+    ASSERT_NE(page, nullptr);
+    const QString pageID = page->ID(), title = page->Title();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(Doc()->FindNodeByID(pageID)); }, KWait));
+    Window->CloseProject(false);
+
+    // The member: no project yet, and the list says why.
+    ASSERT_TRUE(SignInAs(member, password));
+    WithProjectList([&](TFormTeamProjectList *list) {
+        EXPECT_EQ(list->Lst_Project->count(), 0);
+        EXPECT_TRUE(IsReachable(list->Lab_Msg));
+        EXPECT_EQ(list->Lab_Msg->text(), MessageStrs[msgEnterpriseProjectListNoContributorHint]);
+        EXPECT_FALSE(list->Lay_NoProjectMembers->isVisible());
+    });
+
+    // The owner is offered to add the member, and does.
+    ASSERT_TRUE(SignInAs(AppTestEmail(), AppTestPassword()));
+    WithProjectList([&](TFormTeamProjectList *list) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsReachable(list->Btn_AddNoProjectMembers); }, KWait))
+            << "no offer to add the member";
+        EXPECT_EQ(list->MembersWithoutProject(), QStringList{member});
+        EXPECT_TRUE(list->Lab_NoProjectMembers->text().contains(member));
+        ASSERT_TRUE(ClickReachable(list->Btn_AddNoProjectMembers));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Lay_NoProjectMembers->isVisible(); }, KWait));
+    });
+    // The member opens it; the owner's page refuses the member's edits.
+    ASSERT_TRUE(SignInAs(member, password));
+    WithProjectList([&](TFormTeamProjectList *list) {
+        ASSERT_EQ(list->Lst_Project->count(), 1) << "the member contributes to the project now";
+        EXPECT_FALSE(list->Rect_Msg->isVisible());
+        const QPoint p = list->Lst_Project->visualItemRect(list->Row(0)).topLeft() + QPoint(40, 20);
+        brim::test::UserClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserDClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SyncID() == syncID && Doc()->FindNodeByID(pageID); }, KWait));
+    TBrimAbstractNode *theirs = Doc()->FindNodeByID(pageID);
+    ClickInTree(theirs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == theirs; }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theirs->LockEidtorInfo().UserID != 0; }, KWait));
+    const TEnterprisePageLockInfo lock = theirs->LockEidtorInfo();
+    const QString holder = lock.UserName.isEmpty() ? lock.UserEmail : lock.UserName;
+    ASSERT_FALSE(holder.isEmpty());
+    EXPECT_EQ(DropButton(QPointF(200, 200), 0), nullptr) << "the page takes no component";
+    QString said;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(said = ShownToast()).isEmpty(); }, KWait)) << "the drop is refused silently";
+    EXPECT_TRUE(said.contains(title) && said.contains(holder)) << said.toStdString();
+    QString refusal;
+    Tree()->OnLockToast = [&refusal](const QString &AText, int) { refusal = AText; };
+    ClickLockIcon(theirs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal.isEmpty() && !theirs->IsLockRequest(); }, KWait));
+    EXPECT_TRUE(refusal.contains(title) && refusal.contains(holder)) << refusal.toStdString();
+    Window->CloseProject(false);
 }
 
 // ---------------------------------------------------------------- two members

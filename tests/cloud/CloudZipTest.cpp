@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(CloudZipTest, ManifestLeavesOutFoldersAndThumbnailsWithUpperCaseDigests)
+TEST_F(CloudZipTest, ManifestLeavesOutFoldersOnlyWithUpperCaseDigests)
 {
     const QByteArray file = TwoPages();
     QString name, id;
@@ -57,17 +57,16 @@ TEST_F(CloudZipTest, ManifestLeavesOutFoldersAndThumbnailsWithUpperCaseDigests)
         EXPECT_EQ(o.value("MD5").toString(), QString::fromLatin1(md5).toUpper());
     }
     EXPECT_TRUE(names.contains(QStringLiteral("Main.blk")));
-    EXPECT_EQ(names.size(), EntryNames(file).size() - 2) << names.join(',').toStdString();
-    for (const QString &n : names) {
+    EXPECT_EQ(names.size(), EntryNames(file).size() - 1) << names.join(',').toStdString();
+    for (const QString &n : names)
         EXPECT_FALSE(n.endsWith('/')) << n.toStdString();
-        EXPECT_FALSE(TZIPManager::IsThumbEntry(n)) << n.toStdString();
-    }
+    EXPECT_TRUE(names.contains(BrimThumbFolder + QStringLiteral("/x.png"))) << "the page thumbnail travels";
     EXPECT_EQ(name, QStringLiteral("Demo"));
     EXPECT_FALSE(id.isEmpty());
     EXPECT_THROW(TZIPManager::RetrievalMD5("not a zip"), ETalvikError);
 }
 
-TEST_F(CloudZipTest, MergeTakesThePatchAndDropsRemovedEntriesAndThumbnails)
+TEST_F(CloudZipTest, MergeTakesThePatchAndDropsRemovedEntriesKeepingThumbnails)
 {
     const QByteArray file = WithEntry(TwoPages(), QStringLiteral("old.txt"), "old");
     const QString page = PageEntries(file).first();
@@ -78,9 +77,8 @@ TEST_F(CloudZipTest, MergeTakesThePatchAndDropsRemovedEntriesAndThumbnails)
     EXPECT_FALSE(names.contains(QStringLiteral("old.txt")));
     EXPECT_EQ(Entry(merged, QStringLiteral("extra/new.txt")), QByteArray("new"));
     EXPECT_EQ(Entry(merged, page), newPage + " ") << "the patch's entry wins";
-    for (const QString &n : names) {
-        EXPECT_FALSE(TZIPManager::IsThumbEntry(n)) << n.toStdString();
-    }
+    EXPECT_EQ(Entry(merged, BrimThumbFolder + QStringLiteral("/x.png")), QByteArray("thumb"))
+        << "the page thumbnail stays";
     EXPECT_NO_THROW(TZIPManager::CheckProject(merged));
 }
 

@@ -129,7 +129,7 @@ public:
     QStringList Toasts;
 };
 
-const QString kTreeByOthers = "Unable to get the editing permission for this page is being edited by others.|0";
+const QString kTreeHeldByBea = "\"B\" is being edited by Bea. Ask them to release its editing permission first.|0";
 const QString kTreeNeedSync = "Please sync the project before any operation.|0";
 
 struct TTreeLockCase
@@ -150,13 +150,14 @@ TEST_F(ProjectTreeLocksTest, LockEdgeCases)
          [](ProjectTreeLocksTest &t) { t.Hold("P1", kTreeLocksOther); },
          [](ProjectTreeLocksTest &t) { t.ClickLock("F"); },
          {"version", "locks"},
-         {"This folder is temporarily not editable for a child folder/page is being edited.|2000"}},
+         // The refusal names the page below and the member who holds it.
+         {"\"P1\" is being edited by Bea. Ask them to release its editing permission first.|2000"}},
         {"a page whose child the member holds", [](ProjectTreeLocksTest &t) { t.Hold("A1", kTreeLocksMe); },
          [](ProjectTreeLocksTest &t) { t.ClickLock("A"); },
          {"version", "locks"},
          {"This page is temporarily not editable for a child folder/page is being edited.|2000"}},
         {"a page another member holds", [](ProjectTreeLocksTest &t) { t.Hold("B", kTreeLocksOther); },
-         [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version", "locks"}, {kTreeByOthers}},
+         [](ProjectTreeLocksTest &t) { t.ClickLock("B"); }, {"version", "locks"}, {kTreeHeldByBea}},
         {"a newer version on the server", [](ProjectTreeLocksTest &t) { t.Rec.HasNewer = true; },
          [](ProjectTreeLocksTest &t) { t.ClickLock("B"); },
          {"version"},

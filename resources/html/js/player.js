@@ -478,6 +478,20 @@
     }
     ui.screen.style.width = w + 'px';
     ui.screen.style.height = h + 'px';
+    fitNarrow();
+  }
+  // A screen narrower than the page (a phone): the page tree gives way and
+  // the page is scaled down to the screen's width.
+  function fitNarrow() {
+    var narrow = (window.innerWidth || 0) < 600;
+    doc.body.classList.toggle('brim-narrow', narrow);
+    var w = parseFloat(ui.device.style.width) || 0, h = parseFloat(ui.device.style.height) || 0;
+    var room = ui.stage.clientWidth;
+    var s = narrow && w > room && room > 0 ? room / w : 1;
+    ui.device.style.transform = s < 1 ? 'scale(' + s + ')' : '';
+    // The scaled box keeps its layout size: the margins give back the rest.
+    ui.device.style.marginRight = s < 1 ? (room - w) + 'px' : '';
+    ui.device.style.marginBottom = s < 1 ? (-(1 - s) * h) + 'px' : '';
   }
   function visiblePages() {
     return project.pages.filter(function (p) { return !p.folder && (!p.hidden || cfg.isShowAllPageNode); });
@@ -2092,6 +2106,7 @@
     doc.addEventListener('mouseup', onDragEnd, true);
     doc.addEventListener('mousedown', onRootMouseDown, true);
     doc.addEventListener('mouseup', onRootMouseUp, true);
+    window.addEventListener('resize', fitNarrow);
     if (first) showPage(first, null, false);
     else placeholder(ui.stage, 'The project has no pages.');
   }

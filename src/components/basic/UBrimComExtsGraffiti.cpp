@@ -208,7 +208,7 @@ void TBrimGraffiti::DrawCom(TCanvas &Canvas)
     TBrimComponent::DrawCom(Canvas);
     const float opacity = AbsoluteOpacity();
     if (FPointList.isEmpty()) {
-        if (IsPreview())
+        if (!IsDrawingEditingAids())
             return;
         TStrokeBrush pen(TBrushKind::Solid, EmptyFrameColor);
         pen.Thickness = 0.5f;

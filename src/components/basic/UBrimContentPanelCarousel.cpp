@@ -525,7 +525,7 @@ void TBrimImageCarousel::DrawCom(TCanvas &Canvas)
         return;
     const QRectF local = LocalRect();
     const float opacity = AbsoluteOpacity();
-    if (!IsPreview()) {
+    if (IsDrawingEditingAids()) {
         TTextLayoutParams text;
         text.Text = MessageStrs[msgComImageSliderDbClickAddImages];
         text.Font.setFamily(GetDefaultFontFamily());
@@ -552,7 +552,7 @@ void TBrimImageCarousel::DrawCom(TCanvas &Canvas)
     if (BorderVisible()) {
         TStrokeBrush pen(TBrushKind::Solid, BorderColor());
         Canvas.DrawRect(local.adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, opacity, pen);
-    } else if (!IsPreview()) {
+    } else if (IsDrawingEditingAids()) {
         TStrokeBrush pen(TBrushKind::Solid, EditorFrameColor);
         pen.Dash = TStrokeDash::Dash;
         Canvas.DrawRect(local.adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, opacity, pen);

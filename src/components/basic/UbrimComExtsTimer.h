@@ -70,7 +70,7 @@ protected:
     // Nothing of the timer, its link areas included, shows in the preview.
     void AfterPaint(TCanvas &Canvas) override
     {
-        if (!IsPreview())
+        if (IsDrawingEditingAids())
             TBrimInvisualInteractiveCom::AfterPaint(Canvas);
     }
 

@@ -160,7 +160,7 @@ void TBrimComponent::GetPaddedRect(QRectF &ARect) const
 
 void TBrimComponent::DrawHiddenState(TCanvas &Canvas)
 {
-    if (IsPreview() || !FIsDrawNoShowState)
+    if (!IsDrawingEditingAids() || !FIsDrawNoShowState)
         return;
     const QRectF r = FrameRect(LocalRect());
     Canvas.FillRect(r, 0, 0, AllCorners, 1, TBrush(TBrushKind::Solid, kHiddenFill));

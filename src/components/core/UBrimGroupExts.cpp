@@ -199,7 +199,8 @@ void TBrimInvisualInteractiveCom::doAfterNewComCreated()
 
 void TBrimInvisualInteractiveCom::DrawCom(TCanvas &Canvas)
 {
-    if (IsEditing() || IsPreview() || !Model())
+    // The icon marks the component for editing only.
+    if (IsEditing() || !IsDrawingEditingAids() || !Model())
         return;
     const QImage thumb = Model()->GetThumbnail();
     if (!thumb.isNull()) {

@@ -32,7 +32,8 @@ void TBrimHotSpot::DoSetPropInitiaToInspector()
 
 void TBrimHotSpot::DrawCom(TCanvas &Canvas)
 {
-    if (IsPreview())
+    // The tint only shows where the area lies while editing.
+    if (!IsDrawingEditingAids())
         return;
     Canvas.FillRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, AbsoluteOpacity(),
                     TBrush(TBrushKind::Solid, 0x20FF0000));

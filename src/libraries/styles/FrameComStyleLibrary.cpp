@@ -105,7 +105,11 @@ void TComStyleLibraryPresenter::LoadLibrarysData(QStringList &AItems, QStringLis
     AItems << MessageStrs[msgComStyleLibraryAll];
     AIDs << QString();
     for (const auto &rec : m.LibraryIndex().LibraryList()) {
-        AItems << rec->Name;
+        // A library shared by another member carries its owner, so that two
+        // libraries of one name (everybody has a default one) tell apart.
+        const bool shared = !rec->OwnerEmail.isEmpty()
+                            && rec->OwnerEmail.compare(m.CurrentUser(), Qt::CaseInsensitive) != 0;
+        AItems << (shared ? QStringLiteral("%1 (%2)").arg(rec->Name, rec->OwnerEmail) : rec->Name);
         AIDs << rec->ID;
     }
     const QString cur = m.CurrentLibrary() ? m.CurrentLibrary()->ID() : QString();

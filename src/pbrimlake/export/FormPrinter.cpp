@@ -36,8 +36,6 @@ QString PrintFormText(TBrimMessageID AID, const char *AEnglish)
 
 QString PrintFormFloat(double AValue) { return QString::number(AValue, 'f', 1); }
 
-constexpr double PrintUnits = 10000.0;
-
 // Radio buttons of one group: exactly the given one is chosen.
 void PrintFormChoose(std::initializer_list<TVxRadioButton *> AGroup, TVxRadioButton *AOn)
 {
@@ -92,24 +90,20 @@ QRectF TPrintPreview::SheetUnits() const
 {
     FDevice->SetResolution(1200);
     QSizeF page = FDevice->PageSizePixels();
-    // The device answers in its own orientation; the sheet follows the option.
+    // The device answers in its own orientation; the sheet is printed in the
+    // orientation the print sets (portrait when pictures are turned instead).
     const bool deviceLandscape = page.width() > page.height();
-    if ((FPrintOption->FOrientation == 1) != deviceLandscape)
+    if ((TBrimPrinter::SheetOrientation(*FPrintOption) == 1) != deviceLandscape)
         page.transpose();
-    const double left = std::clamp((PrintUnits - page.width()) / 2, 0.0, PrintUnits);
-    const double top = std::clamp((PrintUnits - page.height()) / 2, 0.0, PrintUnits);
-    return QRectF(QPointF(left, top), QPointF(PrintUnits - left, PrintUnits - top));
+    return QRectF(QPointF(0, 0), page);
 }
 
 QRectF TPrintPreview::AreaUnits() const
 {
     const QRectF sheet = SheetUnits();
-    const double c = FDevice->SetResolution(1200) / 2.54;
-    const QRectF area(QPointF(std::round(sheet.left() + c * FPrintOption->FMarginLeft),
-                              std::round(sheet.top() + c * FPrintOption->FMarginTop)),
-                      QPointF(std::round(sheet.right() - c * FPrintOption->FMarginRight),
-                              std::round(sheet.bottom() - c * FPrintOption->FMarginBottom)));
-    return area.width() > 0 && area.height() > 0 ? area : QRectF();
+    const int dpi = FDevice->SetResolution(1200);
+    const QRect area = TBrimPrinter::PrintableArea(*FPrintOption, sheet.size().toSize(), dpi);
+    return area.width() > 0 && area.height() > 0 ? QRectF(area) : QRectF();
 }
 
 QRectF TPrintPreview::PictureUnits() const
@@ -117,28 +111,45 @@ QRectF TPrintPreview::PictureUnits() const
     const QRectF area = AreaUnits();
     if (area.isEmpty() || !FBitmap || FBitmap->isNull())
         return QRectF();
-    const double bw = FBitmap->width(), bh = FBitmap->height();
-    const double s = std::min(area.width() / bw, area.height() / bh);
-    const double z = FPrintOption->FZoomScale / 100.0;
-    QRectF r;
-    if (FPrintOption->FPositionCenter) {
-        const double dx = (area.width() - bw * s * z) / 2, dy = (area.height() - bh * s * z) / 2;
-        r = QRectF(QPointF(area.left() + dx, area.top() + dy), QPointF(area.right() - dx, area.bottom() - dy));
-    } else {
-        r = QRectF(area.left(), area.top(), std::round(bw * s * z), std::round(bh * s * z));
-    }
-    return r;
+    const QRect printable = area.toRect();
+    const QSize picture = TBrimPrinter::SheetPictureSize(*FPrintOption, FBitmap->size());
+    QList<QSize> sizes;
+    if (FSizes && !FPrintOption->FFitToPage)
+        for (const QSize &s : *FSizes)
+            sizes << TBrimPrinter::SheetPictureSize(*FPrintOption, s);
+    sizes << picture;
+    const double scale = FPrintOption->FFitToPage ? TBrimPrinter::JobScale(printable, {picture})
+                                                  : TBrimPrinter::JobScale(printable, sizes);
+    return QRectF(TBrimPrinter::TargetRect(*FPrintOption, printable, picture, scale));
+}
+
+QRectF TPrintPreview::SheetOnControl() const
+{
+    const QRectF sheet = SheetUnits();
+    if (sheet.isEmpty())
+        return QRectF();
+    // The paper's own shape, as large as the control holds it.
+    const double room = 8;
+    const double k = std::min((width() - 2 * room) / sheet.width(), (height() - 2 * room) / sheet.height());
+    if (!(k > 0))
+        return QRectF();
+    const QSizeF size = sheet.size() * k;
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
 void TPrintPreview::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(0xFFE5E5E5));
-    const double kx = width() / PrintUnits, ky = height() / PrintUnits;
-    auto onControl = [kx, ky](const QRectF &r) {
-        return QRectF(r.left() * kx, r.top() * ky, r.width() * kx, r.height() * ky);
+    const QRectF sheetUnits = SheetUnits();
+    const QRectF onSheet = SheetOnControl();
+    if (onSheet.isEmpty())
+        return;
+    const double k = onSheet.width() / sheetUnits.width();
+    auto onControl = [&](const QRectF &r) {
+        return QRectF(onSheet.left() + r.left() * k, onSheet.top() + r.top() * k, r.width() * k, r.height() * k);
     };
-    const QRectF sheet = PixelAlignRect(onControl(SheetUnits().adjusted(0.5, 0.5, -0.5, -0.5)));
+    const QRectF sheet = PixelAlignRect(onSheet.adjusted(0.5, 0.5, -0.5, -0.5));
     p.setPen(QPen(QColor::fromRgba(0xFF393939), 1));
     p.setBrush(QColor::fromRgba(0xFFFFFFFF));
     p.drawRect(sheet);
@@ -147,7 +158,7 @@ void TPrintPreview::paintEvent(QPaintEvent *)
         return;
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor::fromRgba(0xFFB9B9B9), 1, Qt::DashLine));
-    p.drawRect(PixelAlignRect(onControl(area.adjusted(-1, -1, 1, 1))));
+    p.drawRect(PixelAlignRect(onControl(area).adjusted(-1, -1, 1, 1)));
     const QRectF picture = PictureUnits();
     if (picture.isEmpty() || !FBitmap)
         return;
@@ -155,7 +166,8 @@ void TPrintPreview::paintEvent(QPaintEvent *)
     p.setClipRect(onControl(area));
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setOpacity(1);
-    p.drawImage(onControl(picture), *FBitmap);
+    // The picture as it goes on the sheet: turned when the print turns it.
+    p.drawImage(onControl(picture), TBrimPrinter::SheetPicture(*FPrintOption, *FBitmap));
     p.restore();
 }
 
@@ -164,7 +176,7 @@ void TPrintPreview::paintEvent(QPaintEvent *)
 TPrintForm::TPrintForm(TBrimPageWorker *APageWorker, TPrintOption *APrintOption, IBrimPrintDevice *ADevice,
                        QWidget *AParent)
     : TFrm_Dialog(AParent), FPrintOption(APrintOption), FPageWorker(APageWorker),
-      FDevice(ADevice ? ADevice : PrintDevice())
+      FDevice(ADevice ? ADevice : PrintDevice()), FOpenPage(APageWorker ? APageWorker->CurrentPage() : nullptr)
 {
     setObjectName(QStringLiteral("PrintForm"));
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes{TDialogShortKeyType::StEscape}, false);
@@ -315,6 +327,11 @@ void TPrintForm::BuildControls()
     chk_Align->setChecked(true);
     left->addWidget(label(PrintFormText(msgPrintLocationTitle, "Position")), row, 0);
     left->addWidget(chk_Align, row++, 1, 1, 2);
+    chk_FitToPage = new TVxCheckBox(ClientArea());
+    chk_FitToPage->setObjectName(QStringLiteral("chk_FitToPage"));
+    chk_FitToPage->SetText(PrintFormText(msgPrintFitToPage, "Fit each page to the sheet"));
+    chk_FitToPage->setChecked(FPrintOption->FFitToPage);
+    left->addWidget(chk_FitToPage, row++, 1, 1, 4);
     left->setRowStretch(row++, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -334,6 +351,7 @@ void TPrintForm::BuildControls()
     host->setContentsMargins(0, 0, 0, 0);
     FPrintPreview = new TPrintPreview(FPrintOption, FDevice, layout_preview);
     FPrintPreview->SetBitmap(&FBitmap);
+    FPrintPreview->SetPictureSizes(&FPictureSizes);
     host->addWidget(FPrintPreview);
     outer->addWidget(layout_preview, 1);
 
@@ -353,6 +371,10 @@ void TPrintForm::BuildControls()
     connect(chb_AutoRotate, &QCheckBox::toggled, this, [this] { OnAutoRotateChange(); });
     connect(chk_Align, &QCheckBox::toggled, this, [this](bool AOn) {
         FPrintOption->FPositionCenter = AOn;
+        RepaintPreview();
+    });
+    connect(chk_FitToPage, &QCheckBox::toggled, this, [this](bool AOn) {
+        FPrintOption->FFitToPage = AOn;
         RepaintPreview();
     });
     connect(SpinBox_Scale, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
@@ -476,21 +498,22 @@ void TPrintForm::SetContents(const QList<TBrimAbstractNode *> &AList)
 void TPrintForm::RefreshContents()
 {
     FBitmap = QImage();
-    TBrimPage *current = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
-    const QList<TBrimPage *> pages = PrintPagesOf(FContents, FPrintOption->FPrintType, current);
-    if (!pages.isEmpty()) {
-        try {
-            TBrimPageCacheQueryParameter query(pages.constFirst());
-            query.FTransparent = false;
-            query.FOnlyContent = true;
-            query.FScale = FPrintOption->FImageScale;
-            query.FIncludeComment = true;
-            query.FIsEffectiveArea = true;
-            if (std::unique_ptr<TBrimPageCache> cache = CacheManager()->FindPageCache(&query, true))
-                FBitmap = cache->GetSnapBitmap();
-        } catch (const std::exception &e) {
-            Log()->Error(QStringLiteral("TPrintForm.RefreshContents: ") + QString::fromUtf8(e.what()));
+    FPictureSizes.clear();
+    // The page open when the dialog came up: drawing the pictures may show
+    // another page in the editor meanwhile.
+    const QList<TBrimPage *> pages = PrintPagesOf(FContents, FPrintOption->FPrintType, FOpenPage);
+    try {
+        // The first page is shown; every page's picture sets the one scale
+        // of the job, as the print will use it.
+        for (TBrimPage *page : pages) {
+            const QImage picture = PrintPagePicture(nullptr, page, FPrintOption->FImageScale);
+            if (FBitmap.isNull() && page == pages.constFirst())
+                FBitmap = picture;
+            if (!picture.isNull())
+                FPictureSizes << picture.size();
         }
+    } catch (const std::exception &e) {
+        Log()->Error(QStringLiteral("TPrintForm.RefreshContents: ") + QString::fromUtf8(e.what()));
     }
     FPrintOption->FOrientation = TBrimPrinter::GetOrientationByBitmap(FBitmap, 1) ? 1 : 0;
     if (!FPrintOption->FAutoRotate)

@@ -31,11 +31,17 @@ class TPrintPreview : public QWidget
 public:
     TPrintPreview(TPrintOption *AOption, IBrimPrintDevice *ADevice, QWidget *AParent);
     void SetBitmap(const QImage *ABitmap) { FBitmap = ABitmap; }
-    // In the 10000 x 10000 units of the sheet square: the sheet, the
-    // printable area and the picture (empty when there is none).
+    // The pictures of every page the job prints (their sizes), for the one
+    // scale of the job.
+    void SetPictureSizes(const QList<QSize> *ASizes) { FSizes = ASizes; }
+    // In device pixels of the sheet as it is printed: the sheet, the
+    // printable area and the picture (empty when there is none), laid out
+    // exactly as the print lays them out.
     QRectF SheetUnits() const;
     QRectF AreaUnits() const;
     QRectF PictureUnits() const;
+    // The sheet on the control: the same shape as the paper.
+    QRectF SheetOnControl() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -44,6 +50,7 @@ private:
     TPrintOption *FPrintOption;
     IBrimPrintDevice *FDevice;
     const QImage *FBitmap = nullptr;
+    const QList<QSize> *FSizes = nullptr;
 };
 
 // A number field that always writes a decimal point and takes only digits
@@ -94,6 +101,7 @@ public:
     TVxRadioButton *RadioBtn_TwoScale = nullptr;
     TVxRadioButton *RadioBtn_ThreeScale = nullptr;
     TVxCheckBox *chk_Align = nullptr;
+    TVxCheckBox *chk_FitToPage = nullptr;
     QPushButton *Btn_OK = nullptr;
     QPushButton *Btn_Cancel = nullptr;
     QWidget *layout_preview = nullptr;
@@ -118,7 +126,9 @@ private:
     TBrimPageWorker *FPageWorker;
     std::vector<std::unique_ptr<TPrintPaperSize>> FPaperSizeList;
     QImage FBitmap;
+    QList<QSize> FPictureSizes;
     TPrintPreview *FPrintPreview = nullptr;
     IBrimPrintDevice *FDevice;
+    TBrimPage *FOpenPage; // the page open in the editor when the dialog came up
     bool FLoading = false;
 };

@@ -2,6 +2,7 @@
 
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimCache.h"
 #include "pbrimlake/export/FormPrinter.h"
 #include "pbrimlake/export/UExportUtils.h"
@@ -331,14 +332,46 @@ QRect TBrimPrinter::PrintableArea(const TPrintOption &AOption, QSize APagePixels
 
 QRect TBrimPrinter::TargetRect(const TPrintOption &AOption, const QRect &AArea, QSize APicture)
 {
+    if (APicture.width() <= 0 || APicture.height() <= 0)
+        return QRect();
+    return TargetRect(AOption, AArea, APicture, JobScale(AArea, {APicture}));
+}
+
+QImage TBrimPrinter::SheetPicture(const TPrintOption &AOption, const QImage &APicture)
+{
+    if (AOption.FAutoRotate && GetOrientationByBitmap(APicture, 1))
+        return APicture.transformed(QTransform().rotate(90));
+    return APicture;
+}
+
+QSize TBrimPrinter::SheetPictureSize(const TPrintOption &AOption, QSize APicture)
+{
+    const bool turned = AOption.FAutoRotate && APicture.width() > 1000 && APicture.width() > APicture.height();
+    return turned ? APicture.transposed() : APicture;
+}
+
+double TBrimPrinter::JobScale(const QRect &AArea, const QList<QSize> &APictures)
+{
+    double scale = 0;
+    for (const QSize &picture : APictures) {
+        if (picture.width() <= 0 || picture.height() <= 0)
+            continue;
+        const double fit = std::min(double(AArea.width()) / picture.width(), double(AArea.height()) / picture.height());
+        scale = scale > 0 ? std::min(scale, fit) : fit;
+    }
+    return scale;
+}
+
+QRect TBrimPrinter::TargetRect(const TPrintOption &AOption, const QRect &AArea, QSize APicture, double AScale)
+{
     // Edges are kept as numbers (right and bottom exclusive) so that the
     // picture lies exactly between the area's edges.
     const double aw = AArea.width(), ah = AArea.height();
     const double bw = APicture.width(), bh = APicture.height();
-    if (bw <= 0 || bh <= 0)
+    if (bw <= 0 || bh <= 0 || !(AScale > 0))
         return QRect();
     const double z = AOption.FZoomScale / 100.0;
-    const double s = std::min(aw / bw, ah / bh);
+    const double s = AScale;
     double left, top, right, bottom;
     if (AOption.FPositionCenter) {
         const double dx = (aw - bw * s * z) / 2, dy = (ah - bh * s * z) / 2;
@@ -398,8 +431,17 @@ void TBrimPrinter::ShowPrintForm()
                 OnFormCreated(&form);
             ok = form.exec() == 1;
         }
-        if (ok)
+        if (ok) {
+            // The page open when the print was asked for, not the one the
+            // dialog's pictures left in the editor.
+            FKeepPageBefore = true;
+            struct TKeepEnd
+            {
+                bool &Flag;
+                ~TKeepEnd() { Flag = false; }
+            } keepEnd{FKeepPageBefore};
             DoPrint();
+        }
     } catch (const EPrintSpoolerError &) {
         ProjectUI()->Ok(PrintText(msgPrintSpoolerServiceError, "Please start printing service first and then print."),
                         QString());
@@ -436,11 +478,12 @@ void TBrimPrinter::DoPrint()
     IBrimPrintDevice *device = Device();
     TPrintOption &o = *FPrintOption;
     o.FCopies = std::max(1, o.FCopies);
-    device->SetOrientation(o.FAutoRotate ? 0 : o.FOrientation);
+    device->SetOrientation(SheetOrientation(o));
     if (o.FPrintType == PtMultiPage)
         throw ETalvikError(QStringLiteral("not support!"));
     // The total counts exactly the sheets one copy uses.
-    FPageBefore = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    if (!FKeepPageBefore)
+        FPageBefore = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
     FTotalPageNumbers = static_cast<int>(PrintPagesOf(FContents, o.FPrintType, FPageBefore).size()) * o.FCopies;
     FCurrentNumber = 0;
     FFailedPages.clear();
@@ -467,6 +510,18 @@ void TBrimPrinter::DoPrint()
             P->RestoreOpenPage();
         }
     } overlayEnd{this};
+
+    // One scale for the job: the pictures are made (and cached) first.
+    FJobScale = 0;
+    if (!o.FFitToPage) {
+        QList<QSize> sizes;
+        for (TBrimPage *page : PrintPagesOf(FContents, o.FPrintType, FPageBefore)) {
+            const QImage picture = PagePicture(page);
+            if (!picture.isNull())
+                sizes << SheetPictureSize(o, picture.size());
+        }
+        FJobScale = JobScale(FArea, sizes);
+    }
 
     bool begun = false;
     try {
@@ -502,22 +557,27 @@ void TBrimPrinter::PrintCopy()
         PrintPage(page);
 }
 
+QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AImageScale)
+{
+    TBrimPageCacheQueryParameter query(APage);
+    query.FTransparent = false;
+    // The device frame as Export to images draws it.
+    query.FOnlyContent = !GetAppOption()->ExportData.IsPicDisplayEquipment;
+    query.FScale = AImageScale;
+    query.FIncludeBorder = false;
+    query.FIncludeOverBoundsCom = false;
+    query.FIncludeOverBoundsCommentCom = false;
+    query.FIncludeComment = true;
+    query.FIncludeComData = false;
+    query.FIsEffectiveArea = true;
+    std::unique_ptr<TBrimPageCache> cache = (AManager ? AManager : CacheManager())->FindPageCache(&query, true);
+    return cache ? cache->GetSnapBitmap() : QImage();
+}
+
 QImage TBrimPrinter::PagePicture(TBrimPage *APage)
 {
     try {
-        TBrimPageCacheQueryParameter query(APage);
-        query.FTransparent = false;
-        query.FOnlyContent = true;
-        query.FScale = FPrintOption->FImageScale;
-        query.FIncludeBorder = false;
-        query.FIncludeOverBoundsCom = false;
-        query.FIncludeOverBoundsCommentCom = false;
-        query.FIncludeComment = true;
-        query.FIncludeComData = false;
-        query.FIsEffectiveArea = true;
-        std::unique_ptr<TBrimPageCache> cache =
-            (FCacheManager ? FCacheManager : CacheManager())->FindPageCache(&query, true);
-        return cache ? cache->GetSnapBitmap() : QImage();
+        return PrintPagePicture(FCacheManager, APage, FPrintOption->FImageScale);
     } catch (const std::exception &e) {
         Log()->Error(QStringLiteral("TBrimPrinter.PrintPage: ") + QString::fromUtf8(e.what()));
         return QImage();
@@ -542,8 +602,8 @@ void TBrimPrinter::PrintPage(TBrimPage *APage)
         FFailedPages << APage->Title();
         return;
     }
-    if (FPrintOption->FAutoRotate && GetOrientationByBitmap(bitmap, 1))
-        bitmap = bitmap.transformed(QTransform().rotate(90));
-    const QRect target = TargetRect(*FPrintOption, FArea, bitmap.size());
+    bitmap = SheetPicture(*FPrintOption, bitmap);
+    const QRect target = FJobScale > 0 ? TargetRect(*FPrintOption, FArea, bitmap.size(), FJobScale)
+                                       : TargetRect(*FPrintOption, FArea, bitmap.size());
     device->DrawImage(target, bitmap, FArea);
 }

@@ -61,6 +61,9 @@ public:
     TPrintType FPrintType = PtProject;
     int FZoomScale = 100;
     float FImageScale = 1.0f;
+    // Each page fitted to the sheet on its own; otherwise one scale for the
+    // whole job, the one that fits its largest page.
+    bool FFitToPage = false;
 };
 
 // The print system could not take the job (the spooler of other systems).
@@ -170,8 +173,20 @@ public:
     static QString CheckPrintOption(const TPrintOption &AOption, QSize APagePixels, int ADpi);
     // The printable area of a sheet (device pixels) between the margins.
     static QRect PrintableArea(const TPrintOption &AOption, QSize APagePixels, int ADpi);
-    // Where a picture goes in the printable area (before it is cut to it).
+    // Where a picture goes in the printable area (before it is cut to it),
+    // fitted to the area; with AScale (device pixels per picture pixel, before
+    // the zoom) at that scale.
     static QRect TargetRect(const TPrintOption &AOption, const QRect &AArea, QSize APicture);
+    static QRect TargetRect(const TPrintOption &AOption, const QRect &AArea, QSize APicture, double AScale);
+    // The picture as it goes on the sheet: turned when auto rotation turns it.
+    static QImage SheetPicture(const TPrintOption &AOption, const QImage &APicture);
+    static QSize SheetPictureSize(const TPrintOption &AOption, QSize APicture);
+    // The scale of a job whose pages have these pictures (as they go on the
+    // sheet): the largest one fits the area. 0 without pictures.
+    static double JobScale(const QRect &AArea, const QList<QSize> &APictures);
+    // The orientation the sheets are printed in: portrait when the pictures
+    // are turned instead.
+    static int SheetOrientation(const TPrintOption &AOption) { return AOption.FAutoRotate ? 0 : AOption.FOrientation; }
 
     TPrintOption *PrintOption() const { return FPrintOption.get(); }
     void SetContents(const QList<TBrimAbstractNode *> &AContents) { FContents = AContents; }
@@ -211,14 +226,20 @@ private:
     int FCurrentNumber = 0;
     QPointer<TFullScreenAlertWindow> FFullScreenAlert;
     QRect FArea;
+    double FJobScale = 0; // 0: each page fitted on its own
     QStringList FFailedPages;
     TBrimCacheManager *FCacheManager = nullptr;
     IProjectDisplay *FDisplay = nullptr;
     QPointer<QWidget> FOwner;
     IBrimPrintDevice *FDevice = nullptr;
     TBrimPage *FPageBefore = nullptr;
+    bool FKeepPageBefore = false; // printing from the dialog: the page open when it was asked for
     QString FDocumentName;
 };
+
+// The picture a page prints with: its page picture as Export to images
+// draws it (with the device frame the export draws), at the image quality.
+QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AImageScale);
 
 // The pages one copy prints, in order: pre-order below the root of the
 // contents' project, or the page open in the editor (else the first page of

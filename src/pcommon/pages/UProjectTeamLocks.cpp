@@ -1,6 +1,7 @@
 #include "UProjectTeamLocks.h"
 
 #include "UBrimDocumentNode.h"
+#include "pcommon/language/UMessageID.h"
 
 #include <QHash>
 
@@ -47,4 +48,41 @@ void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInf
     for (const TEnterprisePageLockInfo &lock : std::as_const(byPage))
         if (TBrimAbstractNode *n = ARoot->FindNodeByID(lock.PageID); n && n->LockStamp() <= AAskedAt)
             n->SetLockEidtorInfo(lock);
+}
+
+namespace {
+const TBrimAbstractNode *HeldByOther(const TBrimAbstractNode *ANode)
+{
+    if (!ANode)
+        return nullptr;
+    if (ANode->LockEidtorInfo().UserID != 0 && !ANode->IsLockedEditor())
+        return ANode;
+    for (const TBrimAbstractNode *child : ANode->NodeItems())
+        if (const TBrimAbstractNode *held = HeldByOther(child))
+            return held;
+    return nullptr;
+}
+} // namespace
+
+QString PageHeldRefusal(const TBrimAbstractNode *ANode)
+{
+    const TBrimAbstractNode *held = HeldByOther(ANode);
+    if (!held)
+        return QString();
+    const TEnterprisePageLockInfo &lock = held->LockEidtorInfo();
+    QString holder = lock.UserName.trimmed();
+    if (holder.isEmpty())
+        holder = lock.UserEmail.trimmed();
+    if (holder.isEmpty())
+        holder = QString::number(lock.UserID);
+    QString text = MessageStrs[msgEnterprisePageHeldByOther];
+    if (text.isEmpty())
+        text = QStringLiteral("\"%s\" is being edited by %s. Ask them to release its editing permission first.");
+    // One placeholder at a time: a title may hold "%s" itself.
+    const qsizetype first = text.indexOf(QLatin1String("%s"));
+    if (first >= 0)
+        text.replace(first, 2, QStringLiteral("\x01"));
+    text.replace(QLatin1String("%s"), holder);
+    text.replace(QChar(0x01), held->Title());
+    return text;
 }

@@ -45,3 +45,8 @@ std::unique_ptr<IProjectTeamLocks> ProjectTeamLocks(TProjectManager *AManager);
 // asked for: a node whose lock changed since (a page made or locked while the
 // answer was under way) keeps what it has, for the list cannot know of it.
 void ApplyPageLocks(TBrimAbstractNode *ARoot, const QList<TEnterprisePageLockInfo> &ALocks, quint64 AAskedAt);
+
+// Why a member cannot edit or take a node: the page another member holds
+// (the node, else the first one below it) named with its holder. Empty when
+// nobody else holds any of them.
+QString PageHeldRefusal(const TBrimAbstractNode *ANode);

@@ -308,10 +308,14 @@ TEST_F(PrintDialogTest, ThePictureOfTheFirstPageIsShownOnTheSheet)
     auto f = Form(PtProject);
     ASSERT_FALSE(f->Bitmap().isNull());
     EXPECT_EQ(Option.FOrientation, 1) << "a wide picture makes the option landscape";
+    // Auto rotation prints it turned on an upright sheet, and the sheet shows it so.
+    const QRectF sheet = f->Preview()->SheetUnits();
+    EXPECT_LT(sheet.width(), sheet.height());
     const QRectF area = f->Preview()->AreaUnits();
     const QRectF pic = f->Preview()->PictureUnits();
-    EXPECT_NEAR(pic.width(), area.width(), 1);
-    EXPECT_NEAR(pic.center().y(), area.center().y(), 1);
+    EXPECT_LT(pic.width(), pic.height()) << "turned as it is printed";
+    EXPECT_NEAR(pic.height(), area.height(), 1);
+    EXPECT_NEAR(pic.center().x(), area.center().x(), 1);
 }
 
 } // namespace
