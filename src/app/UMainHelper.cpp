@@ -397,6 +397,7 @@ void TFrm_Main::CenterPageWorker(bool AReAlign)
     }
     if (AReAlign)
         area->ReAlign(0, 0);
+    FormMainHelper::UpdateComAvailableArea(w, PageWorkContainer());
     UpdateWorkAreaBackground();
     PageWorkContainer()->ResetGuideLines(1.0f);
 }

@@ -8,6 +8,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/FormPromptAgain.h"
+#include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
 #include "editor/tools/UAppCustomCursor.h"
@@ -467,6 +468,36 @@ TEST_F(HandPanUnderX, ScreenshotsShowTheOpenAndTheClosedHand)
         image.save(QStringLiteral(BRIM_SCREENSHOT_DIR "/hand-pan-%1.png").arg(shot++ == 0 ? "open" : "closed"));
         return image;
     });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- component area frame
+
+namespace {
+
+// Zoomed out with the keyboard, the canvas frames where components may be
+// placed; back at full size the frame goes.
+TEST_F(MainWindowMeasureTest, ZoomingOutFramesTheAreaForComponents)
+{
+    OpenWebProject(QStringLiteral("Area.bl"));
+    TBrimPageWorkScrollArea *area = Window->PageWorkContainer()->ScrollArea();
+    EXPECT_TRUE(area->ComAvailableArea().isEmpty());
+    View->setFocus();
+    QTest::keyClick(KeyTarget(), Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_LT(W->ScaleValue(), 1.0f);
+    const QRectF frame = area->ComAvailableArea();
+    ASSERT_FALSE(frame.isEmpty());
+    // The worker's area, where the canvas shows it, at the zoom.
+    const QRectF r = W->GetComsAvailablePositionArea();
+    const QPointF shown = area->AbsoluteToLocal(W->Content()->LocalToAbsolute(r.topLeft()));
+    EXPECT_NEAR(frame.left(), shown.x(), 0.5);
+    EXPECT_NEAR(frame.top(), shown.y(), 0.5);
+    EXPECT_NEAR(frame.width(), r.width() * W->ScaleValue(), 0.5);
+    EXPECT_NEAR(frame.height(), r.height() * W->ScaleValue(), 0.5);
+    QTest::keyClick(KeyTarget(), Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(W->ScaleValue(), 1.0f);
+    EXPECT_TRUE(area->ComAvailableArea().isEmpty());
 }
 
 } // namespace

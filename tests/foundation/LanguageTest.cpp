@@ -193,6 +193,27 @@ TEST_F(LanguageTest, BuiltInEnglishTableIsComplete)
     }
 }
 
+// Texts the user reads as the program words them, typographic apostrophe included.
+TEST_F(LanguageTest, EnglishTableHoldsTheProgramsOwnTexts)
+{
+    TRecordingLanguageManager m(std::make_shared<TLanguageFactory>());
+    TLanguageMessageLoader loader(&m, &m);
+    const TBrimMessageStrs raw =
+        loader.LoadOrignLanguage(TBrimLanguageID{en_US, QStringLiteral("en-US"), QStringLiteral("English")});
+    const std::pair<TBrimMessageID, const char *> texts[] = {
+        {msgProjectOpenErrorByConfigInfo, "Error in configuration information. Please contact us for a solution."},
+        {msgBackupErrorByNotEnoughDiskSpace,
+         "The project backup didn\u2019t complete successfully, because there is not enough disk space."},
+        {msgBackupErrorByOutOfMemory,
+         "The project backup didn\u2019t complete successfully, because there is not enough memory."},
+        {msgOldVersionIcon,
+         "This component was created by an earlier version of Brimlake and doesn't support vector icon."},
+        {msgReplaceOldVersionIcon, "Please replace it with the new \"%s\" and try again."},
+    };
+    for (const auto &[id, text] : texts)
+        EXPECT_EQ(raw[size_t(id)], QString::fromUtf8(text)) << BrimMessageIDName(id).toStdString();
+}
+
 // Every built-in language has a text for every key, with the placeholders of
 // the English text. A new English text fails this until it is translated.
 TEST_F(LanguageTest, BuiltInTablesAreComplete)

@@ -394,6 +394,43 @@ TEST_F(UpgradeTest, OpeningAnOlderProjectConvertsItAndKeepsADamagedPage)
     EXPECT_EQ(opened->AbstractPageDocument()->ControlsData().select_nodes("control").size(), 2u);
 }
 
+// Older indexes kept no default page colour: after the upgrade a page added to
+// the project is opaque like the project's old pages, never transparent; a colour
+// the index does hold is kept.
+TEST_F(UpgradeTest, AnUpgradedIndexWithoutPageColourGivesNewPagesTheOldBackground)
+{
+    InstallDocumentUpgrade();
+    const struct {
+        const char *attribute;
+        quint32 expected;
+    } cases[] = {
+        {"", 0xFFFAFAFA},
+        {" backgroundColor=\"0\"", 0xFFFAFAFA},
+        {" backgroundColor=\"4278255360\"", 0xFF00FF00},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        auto source = NewWebDocument();
+        QByteArray bytes = WriteFull(*source);
+        QByteArray index = Entry(bytes, QStringLiteral("Main.blk"));
+        ASSERT_TRUE(index.contains(" backgroundColor=\"4294967295\""));
+        index.replace(" backgroundColor=\"4294967295\"", c.attribute);
+        index.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                      "<projectParam version=\"2.4\" minAllowVersion=\"2.1\"");
+        bytes = WithEntry(bytes, QStringLiteral("Main.blk"), index);
+        QBuffer stream;
+        stream.setData(bytes);
+        stream.open(QIODevice::ReadWrite);
+        TBrimDocument doc;
+        ASSERT_NO_THROW(doc.Open(stream, omReadWrite, QStringLiteral("Demo")));
+        EXPECT_EQ(doc.ProjectParam()->Params.FBackgroundColor, c.expected);
+        TBrimPage *added = doc.AddPage(doc.MainModule(), QStringLiteral("New"));
+        EXPECT_EQ(added->PageDocument()->BackgroundColor(), c.expected);
+        // Written back, the index keeps the colour.
+        EXPECT_EQ(OpenBytes(WriteFull(doc))->ProjectParam()->Params.FBackgroundColor, c.expected);
+    }
+}
+
 namespace {
 
 class TProgressNotify : public IDocumentUpdateNotify

@@ -5,6 +5,7 @@
 #include "UBrimDocumentReader.h"
 #include "UBrimPageDocument.h"
 #include "UComDataUpdateManager.h"
+#include "options/UBrimLakeOptions.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -529,6 +530,12 @@ void UpgradeIndexData(pugi::xml_document &AIndex, TDocumentType ADocumentType, T
             continue;
         step.Run(s);
     }
+    // Older indexes kept no default page colour; left at 0 every page added
+    // later would be transparent. Such pages were shown on the editor's old
+    // background, which the page upgrade also gives the old pages.
+    Node projectParam = s.Root.child("params").child("projectParam");
+    if (projectParam && (ReadAttrInt64(projectParam, S("backgroundColor"), 0) & 0xFFFFFFFFLL) == 0)
+        SetAttr(projectParam, "backgroundColor", QString::number(GetAppOption()->Worker.OldPageWorkerBackground));
 }
 
 namespace {
