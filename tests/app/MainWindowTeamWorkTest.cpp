@@ -42,6 +42,8 @@
 #include "team/members/UEnterpriseProjectContributors.h"
 #include "team/sync/FormEnterpriseSyncDlg.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "dialogs/FormMemStrInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -347,6 +349,70 @@ TEST_F(TeamWorkTest, AFirstUploadLeavesTheTreeWorkingAndTheProjectListedOnce)
     });
     ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
     ASSERT_TRUE(listed);
+}
+
+// The team file made by "Convert to team project" is known as the open one:
+// the project list refuses to delete it. Another local team file is deleted
+// once the user types the word below the prompt's explanation.
+TEST_F(TeamWorkTest, TheConvertedFileIsNotDeletedWhileOpenAndAnotherGoesAfterTheWord)
+{
+    NewTeamProject(QStringLiteral("Converted.bl"));
+    const QString open = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(QFileInfo::exists(open));
+    const QString draft = TEnterpriseFileManager::I().MakeFilePath(
+        QStringLiteral("Old draft"), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), QString());
+    ASSERT_TRUE(QFile::copy(open, draft));
+
+    bool listed = false;
+    QString refusal, label, boxText;
+    bool okBeforeWord = true;
+    auto driver = DriveModal<TFormTeamProjectList>(listed, [&](TFormTeamProjectList *list) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() == 2; }, KWait));
+        const auto rowOf = [&](const QString &APath) {
+            for (int i = 0; i < list->Lst_Project->count(); ++i)
+                if (QFileInfo(list->Row(i)->ProjectInfo()->LocalPath()) == QFileInfo(APath))
+                    return i;
+            return -1;
+        };
+        const auto pressDelete = [&](int ARow) {
+            QListWidget *rows = list->Lst_Project;
+            brim::test::UserClick(rows->viewport(), Qt::LeftButton, {},
+                                  rows->visualItemRect(rows->item(ARow)).topLeft() + QPoint(40, 20));
+            QTest::keyClick(rows, Qt::Key_Delete);
+        };
+        ASSERT_GE(rowOf(open), 0);
+        bool alerted = false;
+        auto alert = DriveModal<TFrm_ConfirmDlg>(alerted, [&](TFrm_ConfirmDlg *ABox) {
+            refusal = ABox->Label1->text();
+            ClickReachable(ABox->ButtonOK());
+        });
+        pressDelete(rowOf(open));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerted && QApplication::activeModalWidget() == list; }, KWait));
+        EXPECT_EQ(list->Lst_Project->count(), 2);
+
+        ASSERT_GE(rowOf(draft), 0);
+        bool asked = false;
+        auto word = DriveModal<TFrm_Input>(asked, [&](TFrm_Input *AInput) {
+            label = AInput->Text1->isVisible() ? AInput->Text1->text() : QString();
+            boxText = AInput->Edit->text();
+            okBeforeWord = AInput->ButtonOK()->isEnabled();
+            AInput->Edit->setFocus();
+            QTest::keyClicks(AInput->Edit, QStringLiteral(" Delete "));
+            ClickReachable(AInput->ButtonOK());
+        });
+        pressDelete(rowOf(draft));
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() == 1; }, KWait));
+        ClickReachable(list->Btn_Close);
+    });
+    ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(refusal, QStringLiteral("Unable to delete a project being edited."));
+    EXPECT_TRUE(QFileInfo::exists(open));
+    EXPECT_EQ(label, MessageStrs[msgTeamProjectDeleteLocalQuery]);
+    EXPECT_TRUE(boxText.isEmpty()) << boxText.toStdString();
+    EXPECT_FALSE(okBeforeWord);
+    EXPECT_FALSE(QFileInfo::exists(draft));
 }
 
 TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
