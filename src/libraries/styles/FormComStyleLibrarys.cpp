@@ -5,6 +5,7 @@
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/UEnterpriseStyleShareDlg.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/language/UMessageID.h"
@@ -260,6 +261,7 @@ void TFormComStyleLibrarys::ButtonClick(const QString &ALocalID, int ATag)
                     FRecs[size_t(r)]->IsNew = false;
                     BindRow(r);
                 }
+                TToast::ShowToast(MessageStrs[msgComStyleLibrarySyncComplete], false);
                 EndAction();
             },
             [this](const QString &AText) {
@@ -298,6 +300,7 @@ void TFormComStyleLibrarys::ButtonClick(const QString &ALocalID, int ATag)
                     FRecs.erase(FRecs.begin() + r);
                     delete Lst_Libs->takeItem(r);
                 }
+                TToast::ShowToast(MessageStrs[msgComStyleLibraryDeleteLibrarySuccess], false);
                 QTimer::singleShot(10, this, [this] {
                     EndAction();
                     if (Lst_Libs->count() == 0)
