@@ -45,12 +45,13 @@ std::function<bool(TLibraryRec &)> TFormComStyleLibrarys::EditProc = [](TLibrary
     return TFormComStyleLibraryInfo::Execute(ARec, false);
 };
 std::function<bool(bool &)> TFormComStyleLibrarys::ConfirmDeleteProc = [](bool &ADontAsk) {
-    bool again = ADontAsk;
+    // The dialog's flag means "ask again", the caller's "do not ask".
+    bool again = !ADontAsk;
     const int r = TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk, TDialogButtonType::BtCancel},
                                       MessageStrs[msgComStyleLibraryConfirmDeleteLibrary], again);
     if (r != mrOk && r != mrYes)
         return false;
-    ADontAsk = again;
+    ADontAsk = !again;
     return true;
 };
 std::function<void(const QString &)> TFormComStyleLibrarys::AlertProc = [](const QString &AText) {

@@ -4,6 +4,10 @@
 #include "support/UserInput.h"
 #include "libraries/styles/FormComStyleLibrarys.h"
 #include "pcommon/language/UMessageID.h"
+#include "dialogs/FormPromptAgain.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
+#include "libs/vxcoms/VXControls.h"
+#include "vx/VxTestUtil.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +133,42 @@ TEST(StyleLibraryDialogsTest, InfoDialogTakesTwentyCharactersOfNameAndAHundredOf
     dlg.GetRecord(rec);
     EXPECT_EQ(rec.Name.size(), 20);
     EXPECT_EQ(rec.Description.size(), 100);
+}
+
+// The delete questions of a style and of a library: a ticked "do not ask
+// again" with OK tells the caller not to ask any more.
+TEST(StyleLibraryDialogsTest, DeleteQuestionsReportTheDoNotAskAgainTick)
+{
+    struct
+    {
+        const char *Name;
+        bool Tick, Ok;
+        bool Result, DontAsk;
+    } rows[] = {
+        {"OK", false, true, true, false},
+        {"ticked, OK", true, true, true, true},
+        {"ticked, Cancel", true, false, false, false},
+    };
+    const std::function<bool(bool &)> procs[] = {TFrameComStyleLibrary::ConfirmDeleteProc,
+                                                TFormComStyleLibrarys::ConfirmDeleteProc};
+    for (const auto &proc : procs)
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.Name);
+            QString text;
+            vxtest::WhenModal([&](QWidget *AWidget) {
+                auto *dlg = qobject_cast<TFrm_PromptAgain *>(AWidget);
+                ASSERT_NE(dlg, nullptr);
+                text = dlg->Text1->text();
+                if (r.Tick)
+                    brim::test::UserClick(dlg->CheckBox(), Qt::LeftButton);
+                brim::test::UserClick(r.Ok ? dlg->ButtonOK() : dlg->ButtonCancel(), Qt::LeftButton);
+            });
+            bool dontAsk = false;
+            EXPECT_EQ(proc(dontAsk), r.Result);
+            EXPECT_FALSE(text.isEmpty());
+            if (r.Result)
+                EXPECT_EQ(dontAsk, r.DontAsk);
+        }
 }
 
 } // namespace
