@@ -386,8 +386,15 @@ TEST_F(TeamWorkTest, TheConvertedFileIsNotDeletedWhileOpenAndAnotherGoesAfterThe
             refusal = ABox->Label1->text();
             ClickReachable(ABox->ButtonOK());
         });
+        // A question for the word would mean the open file was not recognised.
+        bool wronglyAsked = false;
+        auto noWord = DriveModal<TFrm_Input>(wronglyAsked, [](TFrm_Input *AInput) { AInput->done(mrCancel); });
         pressDelete(rowOf(open));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alerted && QApplication::activeModalWidget() == list; }, KWait));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (alerted || wronglyAsked) && QApplication::activeModalWidget() == list; }, KWait));
+        noWord.reset();
+        alert.reset();
+        EXPECT_FALSE(wronglyAsked);
         EXPECT_EQ(list->Lst_Project->count(), 2);
 
         ASSERT_GE(rowOf(draft), 0);
