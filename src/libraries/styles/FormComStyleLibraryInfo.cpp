@@ -2,6 +2,7 @@
 
 #include "libraries/styles/UComStyleLibraryDatas.h"
 #include "pcommon/language/UMessageID.h"
+#include "talvik/TalvikFileReader.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -69,24 +70,9 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(bool AIsNew, QWidget *AParent
     InitStringResource();
 }
 
-namespace {
-// Blanks and control characters at both ends do not count.
-QString TrimmedName(const QString &AText)
-{
-    qsizetype from = 0;
-    qsizetype to = AText.size();
-    const auto blank = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
-    while (from < to && blank(AText.at(from)))
-        ++from;
-    while (to > from && blank(AText.at(to - 1)))
-        --to;
-    return AText.mid(from, to - from);
-}
-} // namespace
-
 void TFormComStyleLibraryInfo::UpdateOk()
 {
-    Btn_OK->setEnabled(!TrimmedName(Edt_Name->text()).isEmpty());
+    Btn_OK->setEnabled(!TrimBlanksAndControls(Edt_Name->text()).isEmpty());
 }
 
 void TFormComStyleLibraryInfo::ShowEmptyNamePrompt()
@@ -100,7 +86,7 @@ bool TFormComStyleLibraryInfo::eventFilter(QObject *AObject, QEvent *AEvent)
     if (AObject == Edt_Name) {
         if (AEvent->type() == QEvent::FocusIn)
             Lab_Prompt->hide();
-        else if (AEvent->type() == QEvent::FocusOut && TrimmedName(Edt_Name->text()).isEmpty())
+        else if (AEvent->type() == QEvent::FocusOut && TrimBlanksAndControls(Edt_Name->text()).isEmpty())
             ShowEmptyNamePrompt();
     }
     return TFrm_Dialog::eventFilter(AObject, AEvent);
@@ -126,13 +112,13 @@ void TFormComStyleLibraryInfo::SetRecord(const TLibraryRec &ARec)
 
 void TFormComStyleLibraryInfo::GetRecord(TLibraryRec &ARec) const
 {
-    ARec.Name = TrimmedName(Edt_Name->text());
-    ARec.Description = TrimmedName(Mmo_Description->toPlainText());
+    ARec.Name = TrimBlanksAndControls(Edt_Name->text());
+    ARec.Description = TrimBlanksAndControls(Mmo_Description->toPlainText());
 }
 
 void TFormComStyleLibraryInfo::OkClick()
 {
-    if (TrimmedName(Edt_Name->text()).isEmpty()) {
+    if (TrimBlanksAndControls(Edt_Name->text()).isEmpty()) {
         Edt_Name->setFocus();
         ShowEmptyNamePrompt();
         return;
