@@ -166,8 +166,9 @@ TEST(StyleLibraryDialogsTest, DeleteQuestionsReportTheDoNotAskAgainTick)
             bool dontAsk = false;
             EXPECT_EQ(proc(dontAsk), r.Result);
             EXPECT_FALSE(text.isEmpty());
-            if (r.Result)
+            if (r.Result) {
                 EXPECT_EQ(dontAsk, r.DontAsk);
+            }
         }
 }
 
