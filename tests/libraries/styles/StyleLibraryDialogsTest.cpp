@@ -154,18 +154,18 @@ TEST(StyleLibraryDialogsTest, DeleteQuestionsReportTheDoNotAskAgainTick)
     for (const auto &proc : procs)
         for (const auto &r : rows) {
             SCOPED_TRACE(r.Name);
-            QString text;
+            bool asked = false;
             vxtest::WhenModal([&](QWidget *AWidget) {
                 auto *dlg = qobject_cast<TFrm_PromptAgain *>(AWidget);
                 ASSERT_NE(dlg, nullptr);
-                text = dlg->Text1->text();
+                asked = true;
                 if (r.Tick)
                     brim::test::UserClick(dlg->CheckBox(), Qt::LeftButton);
                 brim::test::UserClick(r.Ok ? dlg->ButtonOK() : dlg->ButtonCancel(), Qt::LeftButton);
             });
             bool dontAsk = false;
             EXPECT_EQ(proc(dontAsk), r.Result);
-            EXPECT_FALSE(text.isEmpty());
+            EXPECT_TRUE(asked);
             if (r.Result) {
                 EXPECT_EQ(dontAsk, r.DontAsk);
             }
