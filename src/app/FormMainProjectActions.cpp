@@ -167,6 +167,8 @@ void TFrm_Main::ConnectProjectActions()
         TProjectHelper(FProjectManager.get()).EnterpriseUpdateToTeamFile(true);
         if (FMainProjectPanel)
             FMainProjectPanel->AfterCreateProjectAction();
+        // The team manager learns the new team file, so that it is not deleted while open.
+        TeamProjectShown();
         UpdateCaption();
     });
     on("Act_CloudProjectHelp", [] { OpenURL(TURLHelper::WebLink(wlCloudHelp)); });

@@ -269,7 +269,7 @@ TFrm_CloudProjects::TFrm_CloudProjects(QWidget *AParent) : TFrm_Dialog(AParent),
     };
     AskYesNoCancel = [](const QString &AText) { return TAlert::YesNoCanel(AText, MessageStrs[msgPrompt]); };
     ConfirmByTyping = [](const QString &AText) {
-        return TAlert::CheckInput(AText, QString(), QStringLiteral("delete"));
+        return TAlert::CheckInput(QString(), AText, QStringLiteral("delete"));
     };
 }
 

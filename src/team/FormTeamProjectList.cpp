@@ -502,7 +502,7 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget *AParent) : TFrm_Dialog(APare
     ShowMessage = [](const QString &AText) { TAlert::Ok(AText); };
     ShowToast = [](const QString &AText) { TToast::ShowToast(AText); };
     ConfirmDelete = [](const QString &AText) {
-        return TAlert::CheckInput(AText, QString(), QStringLiteral("delete"));
+        return TAlert::CheckInput(QString(), AText, QStringLiteral("delete"));
     };
     ConfirmReplace = [](QWidget *AOwner) {
         TFormForceDownloadTips tips(AOwner);

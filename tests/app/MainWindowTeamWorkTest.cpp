@@ -44,6 +44,8 @@
 #include "team/members/UEnterpriseProjectContributors.h"
 #include "team/sync/FormEnterpriseSyncDlg.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "dialogs/FormMemStrInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -350,6 +352,58 @@ TEST_F(TeamWorkTest, AFirstUploadLeavesTheTreeWorkingAndTheProjectListedOnce)
     });
     ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
     ASSERT_TRUE(listed);
+}
+
+// The team file made by "Convert to team project" is known as the open one:
+// the project list refuses to delete it.
+TEST_F(TeamWorkTest, TheConvertedFileIsNotDeletedWhileOpen)
+{
+    NewTeamProject(QStringLiteral("Converted.bl"));
+    const QString open = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(QFileInfo::exists(open));
+
+    bool listed = false;
+    QString refusal;
+    auto driver = DriveModal<TFormTeamProjectList>(listed, [&](TFormTeamProjectList *list) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() >= 1; }, KWait));
+        const auto rowOf = [&](const QString &APath) {
+            for (int i = 0; i < list->Lst_Project->count(); ++i)
+                if (QFileInfo(list->Row(i)->ProjectInfo()->LocalPath()) == QFileInfo(APath))
+                    return i;
+            return -1;
+        };
+        const auto pressDelete = [&](int ARow) {
+            QListWidget *rows = list->Lst_Project;
+            brim::test::UserClick(rows->viewport(), Qt::LeftButton, {},
+                                  rows->visualItemRect(rows->item(ARow)).topLeft() + QPoint(40, 20));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->SelectedRow() == list->Row(ARow); }, KWait))
+                << "row " << ARow << " not selected";
+            ASSERT_TRUE(list->Row(ARow)->ItemRender()->IsActionEnabled(paRemove)) << "row " << ARow;
+            QTest::keyClick(rows, Qt::Key_Delete);
+        };
+        ASSERT_GE(rowOf(open), 0);
+        bool alerted = false;
+        auto alert = DriveModal<TFrm_ConfirmDlg>(alerted, [&](TFrm_ConfirmDlg *ABox) {
+            refusal = ABox->Label1->text();
+            ClickReachable(ABox->ButtonOK());
+        });
+        // A question for the word would mean the open file was not recognised.
+        bool wronglyAsked = false;
+        auto noWord = DriveModal<TFrm_Input>(wronglyAsked, [](TFrm_Input *AInput) { AInput->done(mrCancel); });
+        pressDelete(rowOf(open));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (alerted || wronglyAsked) && QApplication::activeModalWidget() == list; }, KWait));
+        noWord.reset();
+        alert.reset();
+        EXPECT_FALSE(wronglyAsked);
+        EXPECT_GE(rowOf(open), 0);
+
+        ClickReachable(list->Btn_Close);
+    });
+    ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(refusal, QStringLiteral("Unable to delete a project being edited."));
+    EXPECT_TRUE(QFileInfo::exists(open));
 }
 
 TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)

@@ -2,6 +2,7 @@
 
 #include "libraries/styles/UComStyleLibraryDatas.h"
 #include "pcommon/language/UMessageID.h"
+#include "talvik/TalvikFileReader.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(bool AIsNew, QWidget *AParent) : TFrm_Dialog(AParent), FIsNew(AIsNew)
@@ -23,7 +26,7 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(bool AIsNew, QWidget *AParent
     Lab_Name = new QLabel(ClientArea());
     Edt_Name = new QLineEdit(ClientArea());
     Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
-    Edt_Name->setMaxLength(50);
+    Edt_Name->setMaxLength(KNameMax);
     Lab_Description = new QLabel(ClientArea());
     Mmo_Description = new QPlainTextEdit(ClientArea());
     Mmo_Description->setObjectName(QStringLiteral("Mmo_Description"));
@@ -52,7 +55,41 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(bool AIsNew, QWidget *AParent
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_OK, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(Edt_Name, &QLineEdit::returnPressed, this, [this] { OkClick(); });
+    // OK needs a name; the description is cut at its limit as it is typed or pasted.
+    connect(Edt_Name, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    connect(Mmo_Description, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = Mmo_Description->toPlainText();
+        if (text.size() <= KDescriptionMax)
+            return;
+        const QSignalBlocker block(Mmo_Description);
+        Mmo_Description->setPlainText(text.left(KDescriptionMax));
+        Mmo_Description->moveCursor(QTextCursor::End);
+    });
+    Edt_Name->installEventFilter(this);
+    UpdateOk();
     InitStringResource();
+}
+
+void TFormComStyleLibraryInfo::UpdateOk()
+{
+    Btn_OK->setEnabled(!TrimBlanksAndControls(Edt_Name->text()).isEmpty());
+}
+
+void TFormComStyleLibraryInfo::ShowEmptyNamePrompt()
+{
+    Lab_Prompt->setText(MessageStrs[msgComStyleLibraryNameIsNotEmpty]);
+    Lab_Prompt->show();
+}
+
+bool TFormComStyleLibraryInfo::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AObject == Edt_Name) {
+        if (AEvent->type() == QEvent::FocusIn)
+            Lab_Prompt->hide();
+        else if (AEvent->type() == QEvent::FocusOut && TrimBlanksAndControls(Edt_Name->text()).isEmpty())
+            ShowEmptyNamePrompt();
+    }
+    return TFrm_Dialog::eventFilter(AObject, AEvent);
 }
 
 void TFormComStyleLibraryInfo::InitStringResource()
@@ -70,20 +107,20 @@ void TFormComStyleLibraryInfo::SetRecord(const TLibraryRec &ARec)
 {
     Edt_Name->setText(ARec.Name);
     Mmo_Description->setPlainText(ARec.Description);
+    UpdateOk();
 }
 
 void TFormComStyleLibraryInfo::GetRecord(TLibraryRec &ARec) const
 {
-    ARec.Name = Edt_Name->text().trimmed();
-    ARec.Description = Mmo_Description->toPlainText();
+    ARec.Name = TrimBlanksAndControls(Edt_Name->text());
+    ARec.Description = TrimBlanksAndControls(Mmo_Description->toPlainText());
 }
 
 void TFormComStyleLibraryInfo::OkClick()
 {
-    if (Edt_Name->text().trimmed().isEmpty()) {
-        Lab_Prompt->setText(MessageStrs[msgComStyleLibraryNameIsNotEmpty]);
-        Lab_Prompt->show();
+    if (TrimBlanksAndControls(Edt_Name->text()).isEmpty()) {
         Edt_Name->setFocus();
+        ShowEmptyNamePrompt();
         return;
     }
     done(mrOk);

@@ -29,7 +29,15 @@ public:
     QPushButton *Btn_OK = nullptr;
     QPushButton *Btn_Cancel = nullptr;
 
+    static constexpr int KNameMax = 20;
+    static constexpr int KDescriptionMax = 100;
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+
 private:
     void OkClick();
+    void UpdateOk();
+    void ShowEmptyNamePrompt();
     bool FIsNew;
 };

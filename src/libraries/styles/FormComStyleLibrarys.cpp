@@ -5,6 +5,7 @@
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/UEnterpriseStyleShareDlg.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/language/UMessageID.h"
@@ -44,12 +45,13 @@ std::function<bool(TLibraryRec &)> TFormComStyleLibrarys::EditProc = [](TLibrary
     return TFormComStyleLibraryInfo::Execute(ARec, false);
 };
 std::function<bool(bool &)> TFormComStyleLibrarys::ConfirmDeleteProc = [](bool &ADontAsk) {
-    bool again = ADontAsk;
+    // The dialog's flag means "ask again", the caller's "do not ask".
+    bool again = !ADontAsk;
     const int r = TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk, TDialogButtonType::BtCancel},
                                       MessageStrs[msgComStyleLibraryConfirmDeleteLibrary], again);
     if (r != mrOk && r != mrYes)
         return false;
-    ADontAsk = again;
+    ADontAsk = !again;
     return true;
 };
 std::function<void(const QString &)> TFormComStyleLibrarys::AlertProc = [](const QString &AText) {
@@ -260,6 +262,7 @@ void TFormComStyleLibrarys::ButtonClick(const QString &ALocalID, int ATag)
                     FRecs[size_t(r)]->IsNew = false;
                     BindRow(r);
                 }
+                TToast::ShowToast(MessageStrs[msgComStyleLibrarySyncComplete], false);
                 EndAction();
             },
             [this](const QString &AText) {
@@ -298,6 +301,7 @@ void TFormComStyleLibrarys::ButtonClick(const QString &ALocalID, int ATag)
                     FRecs.erase(FRecs.begin() + r);
                     delete Lst_Libs->takeItem(r);
                 }
+                TToast::ShowToast(MessageStrs[msgComStyleLibraryDeleteLibrarySuccess], false);
                 QTimer::singleShot(10, this, [this] {
                     EndAction();
                     if (Lst_Libs->count() == 0)

@@ -252,12 +252,13 @@ void TComStyleTileDelegate::paint(QPainter *APainter, const QStyleOptionViewItem
 // ---------------------------------------------------------------- frame
 
 std::function<bool(bool &)> TFrameComStyleLibrary::ConfirmDeleteProc = [](bool &ADontAsk) {
-    bool again = ADontAsk;
+    // The dialog's flag means "ask again", the caller's "do not ask".
+    bool again = !ADontAsk;
     const int r = TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk, TDialogButtonType::BtCancel},
                                       MessageStrs[msgComStyleLibraryConfirmDeleteStyle], again);
     if (r != mrOk && r != mrYes)
         return false;
-    ADontAsk = again;
+    ADontAsk = !again;
     return true;
 };
 std::function<bool(TLibraryRec &)> TFrameComStyleLibrary::NewLibraryProc = [](TLibraryRec &ARec) {

@@ -446,6 +446,9 @@ void TComStyleLibraryManager::SyncLibrary(QObject *AOwner, const TLibraryRec &AL
             AFail(QString());
         return;
     }
+    // The index never carries the new mark: a library without a cloud ID was
+    // never uploaded and is created on the service.
+    rec->IsNew = ALibRec.IsNew || rec->LibID.isEmpty();
     FCloudManager->SyncLib(
         AOwner, rec,
         [this, ASuccess](const QString &ALocal, const QString &ACloud) {

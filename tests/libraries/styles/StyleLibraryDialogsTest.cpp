@@ -4,6 +4,10 @@
 #include "support/UserInput.h"
 #include "libraries/styles/FormComStyleLibrarys.h"
 #include "pcommon/language/UMessageID.h"
+#include "dialogs/FormPromptAgain.h"
+#include "libraries/styles/FrameComStyleLibrary.h"
+#include "libs/vxcoms/VXControls.h"
+#include "vx/VxTestUtil.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,19 +96,80 @@ TEST(StyleLibraryDialogsTest, InfoDialogRefusesAnEmptyNameAndTrimsIt)
 {
     TFormComStyleLibraryInfo dlg(true);
     dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    dlg.Edt_Name->setFocus();
+    EXPECT_FALSE(dlg.Btn_OK->isEnabled());
+    // Blanks only: OK stays off, and Return shows the prompt and keeps the dialog.
     QTest::keyClicks(dlg.Edt_Name, QStringLiteral("   "));
-    brim::test::UserClick(dlg.Btn_OK, Qt::LeftButton);
+    EXPECT_FALSE(dlg.Btn_OK->isEnabled());
+    QTest::keyClick(dlg.Edt_Name, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.Lab_Prompt->isVisible());
     EXPECT_EQ(dlg.Lab_Prompt->text(), MessageStrs[msgComStyleLibraryNameIsNotEmpty]);
     QTest::keyClicks(dlg.Edt_Name, QStringLiteral("Brand  "));
-    QTest::keyClicks(dlg.Mmo_Description, QStringLiteral("Buttons"));
+    EXPECT_TRUE(dlg.Btn_OK->isEnabled());
+    QTest::keyClicks(dlg.Mmo_Description, QStringLiteral("  Buttons  "));
     brim::test::UserClick(dlg.Btn_OK, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), int(mrOk));
     TLibraryRec rec;
     dlg.GetRecord(rec);
     EXPECT_EQ(rec.Name, QStringLiteral("Brand"));
     EXPECT_EQ(rec.Description, QStringLiteral("Buttons"));
+}
+
+TEST(StyleLibraryDialogsTest, InfoDialogTakesTwentyCharactersOfNameAndAHundredOfDescription)
+{
+    TFormComStyleLibraryInfo dlg(true);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::keyClicks(dlg.Edt_Name, QString(25, QLatin1Char('n')));
+    QTest::keyClicks(dlg.Mmo_Description, QString(120, QLatin1Char('d')));
+    EXPECT_EQ(dlg.Edt_Name->text(), QString(20, QLatin1Char('n')));
+    EXPECT_EQ(dlg.Mmo_Description->toPlainText(), QString(100, QLatin1Char('d')));
+    brim::test::UserClick(dlg.Btn_OK, Qt::LeftButton);
+    ASSERT_EQ(dlg.result(), int(mrOk));
+    TLibraryRec rec;
+    dlg.GetRecord(rec);
+    EXPECT_EQ(rec.Name.size(), 20);
+    EXPECT_EQ(rec.Description.size(), 100);
+}
+
+// The delete questions of a style and of a library: a ticked "do not ask
+// again" with OK tells the caller not to ask any more.
+TEST(StyleLibraryDialogsTest, DeleteQuestionsReportTheDoNotAskAgainTick)
+{
+    struct
+    {
+        const char *Name;
+        bool Tick, Ok;
+        bool Result, DontAsk;
+    } rows[] = {
+        {"OK", false, true, true, false},
+        {"ticked, OK", true, true, true, true},
+        {"ticked, Cancel", true, false, false, false},
+    };
+    const std::function<bool(bool &)> procs[] = {TFrameComStyleLibrary::ConfirmDeleteProc,
+                                                TFormComStyleLibrarys::ConfirmDeleteProc};
+    for (const auto &proc : procs)
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.Name);
+            bool asked = false;
+            vxtest::WhenModal([&](QWidget *AWidget) {
+                auto *dlg = qobject_cast<TFrm_PromptAgain *>(AWidget);
+                ASSERT_NE(dlg, nullptr);
+                asked = true;
+                if (r.Tick)
+                    brim::test::UserClick(dlg->CheckBox(), Qt::LeftButton);
+                brim::test::UserClick(r.Ok ? dlg->ButtonOK() : dlg->ButtonCancel(), Qt::LeftButton);
+            });
+            bool dontAsk = false;
+            EXPECT_EQ(proc(dontAsk), r.Result);
+            EXPECT_TRUE(asked);
+            if (r.Result) {
+                EXPECT_EQ(dontAsk, r.DontAsk);
+            }
+        }
 }
 
 } // namespace
