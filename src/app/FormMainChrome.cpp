@@ -300,7 +300,8 @@ void TFrm_Main::BuildMenus()
                {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"});
     QMenu *sync = AddSubMenu(nullptr, QStringLiteral("Pop_ProjectSync"));
     AddActions(sync, {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis"});
-    AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_Help")), {"Act_Tutorial", "Act_Support", "Mn_Attention"});
+    AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_Help")),
+               {"Act_Display_Help", "|", "Act_Tutorial", "Act_Support", "Mn_Attention"});
     AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_TeamManager")),
                {"Act_EnterpriseMember", "Act_EnterpriseProjects", "|", "Act_EnterpriseHelp"});
 }

@@ -80,7 +80,8 @@ void TFrm_Main::ConnectViewActions()
                  {"Act_DisplayTextinputer", "PageWorker", ""},
                  {"Act_ChangeScreenOrint", "PageWorker", ""},
                  {"Act_RightSwitchLib", "Main", "Ctrl+Tab"},
-                 {"Act_Display_ProjectPanel", "Main", ""}};
+                 {"Act_Display_ProjectPanel", "Main", ""},
+                 {"Act_Display_Help", "Main", ""}};
     for (const auto &e : extra)
         if (!Action(QLatin1String(e.Name)))
             AddAction(QLatin1String(e.Name), QLatin1String(e.Category), QKeySequence(QLatin1String(e.Keys)));
@@ -89,6 +90,7 @@ void TFrm_Main::ConnectViewActions()
     if (TAcrossAction *zoomIn = Action(QStringLiteral("Act_ZoomIn")))
         zoomIn->SetAltShortCuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+Shift++")),
                                  QKeySequence(QStringLiteral("Ctrl+Shift+="))});
+    Action(QStringLiteral("Act_Display_Help"))->setCheckable(true);
     auto on = [this](const char *name, auto proc) {
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
@@ -208,6 +210,8 @@ void TFrm_Main::ConnectViewActions()
         InitRecentMenu();
     });
     on("Act_Display_ProjectPanel", [this] { SwitchFuncPanel(0); });
+    // The help frame takes the property panel's place until chosen again.
+    on("Act_Display_Help", [this] { SwitchFuncPanel(FCurrentFuncPanelType == fpHelp ? 0 : 1); });
     on("Act_Display_Setting", [this] { ShowSettingDialog(); });
     on("Act_FullScreen", [this] { ToggleFullScreen(); });
     on("Act_RightSwitchLib", [this] { SwitchLibPanel(NextLibType(FCurrentLibType)); });
