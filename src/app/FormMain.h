@@ -375,7 +375,7 @@ public:
     // The unread-notice badge on the account button (none before the first notice).
     QWidget *NoticeBadge() const { return Rect_NoticeState; }
     QLabel *NoticeBadgeText() const { return Txt_NoticeCount; }
-    bool IsAvatarAnimating() const { return FAvatarAnimating; }
+    bool IsAvatarAnimating() const;
     void CloseForInstall(const QString &Path);
     void FreeGlobalServices();
     // Removes files at least AMaxAgeDays old below AFolder and the folders it empties.
@@ -548,8 +548,9 @@ private:
     QAction *AddMenuEntry(QMenu *AMenu, const QString &AName);
     QMenu *AddSubMenu(QMenu *AParent, const QString &AName);
     void AddActions(QMenu *AMenu, const QStringList &ANames);
+    // AButton: a button of a derived kind to set up, else a new speed button.
     TVXSpeedButton *ToolButton(QWidget *AParent, const QString &AName, const QString &APicture,
-                               const QString &AActionName = QString());
+                               const QString &AActionName = QString(), TVXSpeedButton *AButton = nullptr);
     // The picture of a command or menu entry (empty for a name without one).
     static QString ActionPictureName(const QString &AName);
     void ApplyActionPictures();
@@ -741,8 +742,6 @@ private:
     TFrameStartup *FStartupFrame = nullptr;
     QWidget *Rect_NoticeState = nullptr;
     QLabel *Txt_NoticeCount = nullptr;
-    QTimer *FAvatarAnimation = nullptr;
-    bool FAvatarAnimating = false;
     bool FLoginRefused = false;
     IBrimPreviewController *FPreviewController = nullptr;
     QPointer<QObject> FFlowChartPresenter;

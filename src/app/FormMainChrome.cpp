@@ -12,6 +12,7 @@
 #include "UMainManager.h"
 #include "resources/UBrimTypes.h"
 #include "resources/UUiPictures.h"
+#include "libs/vxcoms/UBrimLakeCtrls.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
@@ -307,9 +308,9 @@ void TFrm_Main::BuildMenus()
 }
 
 TVXSpeedButton *TFrm_Main::ToolButton(QWidget *AParent, const QString &AName, const QString &APicture,
-                                      const QString &AActionName)
+                                      const QString &AActionName, TVXSpeedButton *AButton)
 {
-    auto *b = new TVXSpeedButton(AParent);
+    TVXSpeedButton *b = AButton ? AButton : new TVXSpeedButton(AParent);
     b->setObjectName(AName);
     b->setFixedSize(28, 28);
     b->SetBitmap(ShellGlyph(APicture, QColor(0xE6, 0xE6, 0xE6), 16));
@@ -395,7 +396,9 @@ void TFrm_Main::BuildToolbar()
     Lay_Right_ToolBar->layout()->addWidget(Lay_MainLayout);
     Lay_User = Named(Lay_Right_ToolBar, "Lay_User");
     Row(Lay_User);
-    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("user"));
+    // The account button blinks its picture while important notices wait.
+    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("user"), QString(),
+               new TBrimReviewMessageIcon(Lay_User));
     Lay_Right_ToolBar->layout()->addWidget(Lay_User);
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Help"), QStringLiteral("help"));
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Enterprise"), QStringLiteral("team"));
