@@ -72,6 +72,7 @@ class TBrimPageWorkContainer;
 class TBrimComponent;
 class TBrimComState;
 class TBrimGroup;
+class TBrimLink;
 class TBrimPage;
 enum TPageContentChangedType : int;
 
@@ -233,6 +234,8 @@ public:
     void AddMasterInstance(const QString &AMasterID, const QPointF &APoint);
     void SetComsPropValue(const QList<TBrimComponent *> &AList, const QString &APropName, bool AIsUpdateUI,
                           IUndoValue *AUndoValue, TBrimComState *AState, const QVariant &AValue);
+    // The link of the one selected component leads to ATargetID, with undo.
+    void SetSelectedLinkTarget(TBrimLink *ALink, const QString &ATargetID, const QString &ATitle);
     // Records the components as link sources of the pages their links target.
     void RegisterComLinkSources(const QList<TBrimComponent *> &AList);
     // Shortcuts off while the format painter runs, except the named actions.
