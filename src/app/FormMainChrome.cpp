@@ -189,7 +189,7 @@ void TFrm_Main::BuildActions()
         {"Act_Tutorial", "Help", "F1"}, {"Act_Blog", "Help", ""}, {"Act_HomePage", "Help", ""},
         {"Act_BrimWechat", "Help", ""}, {"Act_Slack", "Help", ""}, {"Act_Facebook", "Help", ""},
         {"Act_LinkedIn", "Help", ""}, {"Act_shortCuts", "Help", "Ctrl+F1"}, {"Act_UserFeedback", "Help", ""},
-        {"Act_Exit", "Main", ""}, {"Act_Display_Setting", "Main", ""}, {"Act_FullScreen", "Main", "F11"},
+        {"Act_Exit", "Main", ""}, {"Act_Display_Setting", "Main", ""}, {"Act_Display_Help", "Main", ""}, {"Act_FullScreen", "Main", "F11"},
         {"Act_ShowPropWindow", "Main", ""},
     };
     for (const TActionRow &r : rows)

@@ -80,8 +80,7 @@ void TFrm_Main::ConnectViewActions()
                  {"Act_DisplayTextinputer", "PageWorker", ""},
                  {"Act_ChangeScreenOrint", "PageWorker", ""},
                  {"Act_RightSwitchLib", "Main", "Ctrl+Tab"},
-                 {"Act_Display_ProjectPanel", "Main", ""},
-                 {"Act_Display_Help", "Main", ""}};
+                 {"Act_Display_ProjectPanel", "Main", ""}};
     for (const auto &e : extra)
         if (!Action(QLatin1String(e.Name)))
             AddAction(QLatin1String(e.Name), QLatin1String(e.Category), QKeySequence(QLatin1String(e.Keys)));

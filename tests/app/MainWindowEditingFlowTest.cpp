@@ -476,7 +476,12 @@ TEST_F(MainWindowEditingFlowTest, TheHelpMenuShowsTheHelpFrameWhoseSearchOpens)
     const auto chooseHelp = [&] {
         brim::test::UserClick(Window->Control(QStringLiteral("Btn_Help")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
-        const QRect r = menu->actionGeometry(Window->Action(QStringLiteral("Act_Display_Help")));
+        QAction *entry = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QLatin1String("Act_Display_Help"))
+                entry = a;
+        ASSERT_NE(entry, nullptr);
+        const QRect r = menu->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(menu, r.center());
         brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
