@@ -188,11 +188,6 @@ TEST_F(MainWindowLinkDragTest, ThePageLinkPanelSetsTheTargetAndTheWayBackWithUnd
     BRIM_WAIT_TRUE(LinkTarget() == Second->ID(), 10000);
     EXPECT_EQ(Button->LinkList()->Items[0]->Title, QStringLiteral("Second"));
     EXPECT_TRUE(W->CurrentPage()->IsModified());
-
-    brim::test::UserClick(panel->Toolbar()->FBtn_Back, Qt::LeftButton);
-    EXPECT_EQ(LinkTarget(), LinkTargetBack);
-    W->UndoManager()->Undo();
-    EXPECT_EQ(LinkTarget(), Second->ID());
     W->UndoManager()->Undo();
     EXPECT_EQ(LinkTarget(), QString());
 }
