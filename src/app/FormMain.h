@@ -73,6 +73,7 @@ class TBrimPageWorkContainer;
 class TBrimComponent;
 class TBrimComState;
 class TBrimGroup;
+class TBrimLink;
 class TBrimPage;
 enum TPageContentChangedType : int;
 
@@ -236,6 +237,8 @@ public:
     void AddMasterInstance(const QString &AMasterID, const QPointF &APoint);
     void SetComsPropValue(const QList<TBrimComponent *> &AList, const QString &APropName, bool AIsUpdateUI,
                           IUndoValue *AUndoValue, TBrimComState *AState, const QVariant &AValue);
+    // The link of the one selected component leads to ATargetID, with undo.
+    void SetSelectedLinkTarget(TBrimLink *ALink, const QString &ATargetID, const QString &ATitle);
     // Records the components as link sources of the pages their links target.
     void RegisterComLinkSources(const QList<TBrimComponent *> &AList);
     // Shortcuts off while the format painter runs, except the named actions.
@@ -383,7 +386,7 @@ public:
     // The unread-notice badge on the account button (none before the first notice).
     QWidget *NoticeBadge() const { return Rect_NoticeState; }
     QLabel *NoticeBadgeText() const { return Txt_NoticeCount; }
-    bool IsAvatarAnimating() const { return FAvatarAnimating; }
+    bool IsAvatarAnimating() const;
     void CloseForInstall(const QString &Path);
     void FreeGlobalServices();
     // Removes files at least AMaxAgeDays old below AFolder and the folders it empties.
@@ -556,8 +559,9 @@ private:
     QAction *AddMenuEntry(QMenu *AMenu, const QString &AName);
     QMenu *AddSubMenu(QMenu *AParent, const QString &AName);
     void AddActions(QMenu *AMenu, const QStringList &ANames);
+    // AButton: a button of a derived kind to set up, else a new speed button.
     TVXSpeedButton *ToolButton(QWidget *AParent, const QString &AName, const QString &APicture,
-                               const QString &AActionName = QString());
+                               const QString &AActionName = QString(), TVXSpeedButton *AButton = nullptr);
     // The picture of a command or menu entry (empty for a name without one).
     static QString ActionPictureName(const QString &AName);
     void ApplyActionPictures();
@@ -760,8 +764,6 @@ private:
     TFrameStartup *FStartupFrame = nullptr;
     QWidget *Rect_NoticeState = nullptr;
     QLabel *Txt_NoticeCount = nullptr;
-    QTimer *FAvatarAnimation = nullptr;
-    bool FAvatarAnimating = false;
     bool FLoginRefused = false;
     IBrimPreviewController *FPreviewController = nullptr;
     QPointer<QObject> FFlowChartPresenter;

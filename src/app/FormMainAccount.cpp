@@ -9,6 +9,7 @@
 #include "UMultiInstanceService.h"
 #include "dialogs/UAlert.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libs/vxcoms/UBrimLakeCtrls.h"
 #include "libs/vxcoms/VXControls.h"
 #include "pcommon/access/UAccessManager.h"
 #include "pcommon/access/UUserManager.h"
@@ -20,13 +21,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace {
 
-TVXSpeedButton *AvatarButton(const TFrm_Main *AWindow)
+TBrimReviewMessageIcon *AvatarButton(const TFrm_Main *AWindow)
 {
-    return qobject_cast<TVXSpeedButton *>(AWindow->Control(QStringLiteral("Btn_UserAvatar")));
+    return qobject_cast<TBrimReviewMessageIcon *>(AWindow->Control(QStringLiteral("Btn_UserAvatar")));
 }
 
 // The account picture as the 18-pixel round button face.
@@ -130,7 +130,7 @@ bool TFrm_Main::DoRuningAdditionTaskWhenFormShow()
 
 void TFrm_Main::InitUserAvatar()
 {
-    TVXSpeedButton *button = AvatarButton(this);
+    TBrimReviewMessageIcon *button = AvatarButton(this);
     if (!button)
         return;
     // The button opens the account; it never follows the login action, which
@@ -140,7 +140,7 @@ void TFrm_Main::InitUserAvatar()
     button->SetBitmapSize(18);
     button->SetHoverAlpha(0.5);
     const TUserInfo *last = TUserManager::I().LastUser();
-    button->SetBitmap(AvatarFace(last ? last->AvaterBitmap() : TUserManager::I().GetDefaultAvatarGreySmall()));
+    button->SetIconBmp(AvatarFace(last ? last->AvaterBitmap() : TUserManager::I().GetDefaultAvatarGreySmall()));
     UpdateAvatarHint(last);
     connect(button, &QAbstractButton::clicked, this, &TFrm_Main::OnUserAvatarClick, Qt::UniqueConnection);
     // A user logged in before this window was made (the manager outlives windows).
@@ -156,15 +156,15 @@ void TFrm_Main::UpdateAvatarHint(const TUserInfo *AUser)
 
 void TFrm_Main::UpdateAvatarImage(bool ALoggedIn)
 {
-    TVXSpeedButton *button = AvatarButton(this);
+    TBrimReviewMessageIcon *button = AvatarButton(this);
     const TUserInfo *user = TUserManager::I().CurrentUser();
     if (!button)
         return;
     if (ALoggedIn && user) {
-        button->SetBitmap(AvatarFace(user->AvaterBitmap()));
+        button->SetIconBmp(AvatarFace(user->AvaterBitmap()));
     } else if (!ALoggedIn) {
         SetHint(button, MessageStrs[msgLogin]);
-        button->SetBitmap(AvatarFace(TUserManager::I().GetDefaultAvatarGreySmall()));
+        button->SetIconBmp(AvatarFace(TUserManager::I().GetDefaultAvatarGreySmall()));
     }
 }
 
@@ -172,30 +172,31 @@ void TFrm_Main::OnUserAvatarClick()
 {
     if (!TUserManager::I().CheckLogin(true))
         return;
+    TBrimReviewMessageIcon *button = AvatarButton(this);
+    // A click on a blinking button only acknowledges the waiting notices.
+    const bool reviewing = button && button->IsPlay() && button->PlayMode() == TPlayMode::PmReview;
     SetAvatarAnimating(false);
-    TUserManager::I().ShowUserInfo();
+    if (!reviewing)
+        TUserManager::I().ShowUserInfo();
+}
+
+bool TFrm_Main::IsAvatarAnimating() const
+{
+    const TBrimReviewMessageIcon *button = AvatarButton(this);
+    return button && button->IsPlay();
 }
 
 void TFrm_Main::SetAvatarAnimating(bool AValue)
 {
-    FAvatarAnimating = AValue;
-    if (!AValue) {
-        if (FAvatarAnimation)
-            FAvatarAnimation->stop();
-        if (Rect_NoticeState)
-            Rect_NoticeState->setWindowOpacity(1);
+    TBrimReviewMessageIcon *button = AvatarButton(this);
+    if (!button)
         return;
+    if (AValue) {
+        button->SetPlayMode(TPlayMode::PmReview);
+        button->Play();
+    } else {
+        button->Stop();
     }
-    if (!FAvatarAnimation) {
-        FAvatarAnimation = new QTimer(this);
-        FAvatarAnimation->setInterval(600);
-        connect(FAvatarAnimation, &QTimer::timeout, this, [this] {
-            // The badge blinks while an important notice waits.
-            if (Rect_NoticeState)
-                Rect_NoticeState->setVisible(!Rect_NoticeState->isVisible() || !FAvatarAnimating);
-        });
-    }
-    FAvatarAnimation->start();
 }
 
 // ---------------------------------------------------------------- login state
@@ -263,7 +264,7 @@ void TFrm_Main::OnBeforeUserLogout(bool &ACanLogout)
 
 void TFrm_Main::OnNoticesChanged()
 {
-    TVXSpeedButton *button = AvatarButton(this);
+    TBrimReviewMessageIcon *button = AvatarButton(this);
     if (!button)
         return;
     TNoticesManager &notices = TNoticesManager::I();

@@ -12,6 +12,7 @@
 #include "UMainManager.h"
 #include "resources/UBrimTypes.h"
 #include "resources/UUiPictures.h"
+#include "libs/vxcoms/UBrimLakeCtrls.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
@@ -188,7 +189,7 @@ void TFrm_Main::BuildActions()
         {"Act_Tutorial", "Help", "F1"}, {"Act_Blog", "Help", ""}, {"Act_HomePage", "Help", ""},
         {"Act_BrimWechat", "Help", ""}, {"Act_Slack", "Help", ""}, {"Act_Facebook", "Help", ""},
         {"Act_LinkedIn", "Help", ""}, {"Act_shortCuts", "Help", "Ctrl+F1"}, {"Act_UserFeedback", "Help", ""},
-        {"Act_Exit", "Main", ""}, {"Act_Display_Setting", "Main", ""}, {"Act_FullScreen", "Main", "F11"},
+        {"Act_Exit", "Main", ""}, {"Act_Display_Setting", "Main", ""}, {"Act_Display_Help", "Main", ""}, {"Act_FullScreen", "Main", "F11"},
         {"Act_ShowPropWindow", "Main", ""},
     };
     for (const TActionRow &r : rows)
@@ -300,15 +301,16 @@ void TFrm_Main::BuildMenus()
                {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"});
     QMenu *sync = AddSubMenu(nullptr, QStringLiteral("Pop_ProjectSync"));
     AddActions(sync, {"Mu_ProjectPublish", "Mu_ProjectRevision", "Mu_UploadToPeltis"});
-    AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_Help")), {"Act_Tutorial", "Act_Support", "Mn_Attention"});
+    AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_Help")),
+               {"Act_Display_Help", "|", "Act_Tutorial", "Act_Support", "Mn_Attention"});
     AddActions(AddSubMenu(nullptr, QStringLiteral("Pop_TeamManager")),
                {"Act_EnterpriseMember", "Act_EnterpriseProjects", "|", "Act_EnterpriseHelp"});
 }
 
 TVXSpeedButton *TFrm_Main::ToolButton(QWidget *AParent, const QString &AName, const QString &APicture,
-                                      const QString &AActionName)
+                                      const QString &AActionName, TVXSpeedButton *AButton)
 {
-    auto *b = new TVXSpeedButton(AParent);
+    TVXSpeedButton *b = AButton ? AButton : new TVXSpeedButton(AParent);
     b->setObjectName(AName);
     b->setFixedSize(28, 28);
     b->SetBitmap(ShellGlyph(APicture, QColor(0xE6, 0xE6, 0xE6), 16));
@@ -394,7 +396,9 @@ void TFrm_Main::BuildToolbar()
     Lay_Right_ToolBar->layout()->addWidget(Lay_MainLayout);
     Lay_User = Named(Lay_Right_ToolBar, "Lay_User");
     Row(Lay_User);
-    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("user"));
+    // The account button blinks its picture while important notices wait.
+    ToolButton(Lay_User, QStringLiteral("Btn_UserAvatar"), QStringLiteral("user"), QString(),
+               new TBrimReviewMessageIcon(Lay_User));
     Lay_Right_ToolBar->layout()->addWidget(Lay_User);
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Help"), QStringLiteral("help"));
     ToolButton(Lay_Right_ToolBar, QStringLiteral("Btn_Enterprise"), QStringLiteral("team"));

@@ -62,6 +62,8 @@ void TFrm_Main::SwitchFuncPanel(int Value)
     Pnl_Right->setVisible(Value == 0);
     Pnl_Help->setVisible(Value == 1);
     FCurrentFuncPanelType = Value == 1 ? fpHelp : fpProject;
+    if (TAcrossAction *help = Action(QStringLiteral("Act_Display_Help")))
+        help->setChecked(Value == 1);
 }
 
 void TFrm_Main::RefreshLibrary(TLibType LibType)

@@ -62,7 +62,7 @@ const std::pair<const char *, const char *> MainActionPictures[] = {
     {"Act_ComSpaceHori", "space_hori"}, {"Act_ComSpaceVert", "space_vert"}, {"Act_ZoomIn", "zoom_in"},
     {"Act_ZoomOut", "zoom_out"}, {"Act_ZoomNone", "zoom_reset"}, {"Act_DisplayGrid", "grid_show"},
     {"Act_AlignGrid", "grid_snap"}, {"Act_ChangeScreenOrint", "orientation"},
-    {"Act_Display_ProjectPanel", "project_panel"}, {"Act_RightSwitchLib", "switch_lib"},
+    {"Act_Display_ProjectPanel", "project_panel"}, {"Act_Display_Help", "help"}, {"Act_RightSwitchLib", "switch_lib"},
     {"Act_PrintAllPages", "print_all"}, {"Act_MindMap", "mindmap"}, {"Act_UnSelAllCom", "unselect"},
     // menu entries of the project tree, the fragment entries and the submenus
     {"Mu_ProjectNewPage", "new"}, {"Mu_InsertPage", "new"}, {"Mu_ProjectNewChildPage", "new"},

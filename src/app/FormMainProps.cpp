@@ -3,13 +3,18 @@
 #include "FormMain.h"
 #include "properties/FrameInteractivePanel.h"
 
+#include "components/core/UBrimComIntfStack.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/UAlert.h"
 #include "dialogs/UDialogForm.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/tools/UBrimLinkDragManager.h"
+#include "interactions/UBrimLinksData.h"
 #include "interactions/runtime/UAnimate.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "resources/UBrimTypes.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -44,9 +49,28 @@ void TFrm_Main::HookPropertyParts()
         return a ? a->shortcut().toString(QKeySequence::NativeText) : QString();
     };
     c->LayoutPanel()->InitialHints();
-    c->PageLinkPanel()->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
+    TPageLinkPanel *links = c->PageLinkPanel();
+    links->FOnAniSelectedChange = [this](QObject *, TAniSelectorItem *AItem) {
         if (AItem)
             OnLinkAniSelectedChange(AItem->AniType());
+    };
+    links->FOnTargetLinkSelected = [this](QObject *, TBrimLink *ALink, TBrimPage *APage) {
+        SetSelectedLinkTarget(ALink, APage ? APage->ID() : QString(), APage ? APage->Title() : QString());
+    };
+    links->FOnCreateGoBackLink = [this](QObject *, TBrimComponent *, TBrimLink *ALink) {
+        TAppOption *options = GetAppOption();
+        if (options->IsPromptShowLinkedSourcePage) {
+            bool again = options->IsPromptShowLinkedSourcePage;
+            const int answer = TAlert::PromptAgain(TDialogButtonTypes{TDialogButtonType::BtOk},
+                                                   MessageStrs[msgLinkLinkedSourcePageWill], again);
+            options->IsPromptShowLinkedSourcePage = again;
+            if (answer != mrOk)
+                return;
+        }
+        SetSelectedLinkTarget(ALink, LinkTargetBack, QString());
+    };
+    links->FOnSkipToTargetPage = [this](QObject *, const QString &AComID, const QString &APageID) {
+        OnPageWorkerSkipToTargetPage(AComID, APageID);
     };
     c->InteractivePanel()->OnInteractiveTargetSelect =
         [this](QObject *Sender, TBrimComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
@@ -60,6 +84,22 @@ void TFrm_Main::HookPropertyParts()
         if (FLinkDragManager && sel && !AList->LinkDragButtons().isEmpty())
             FLinkDragManager->HookButtons(sel, AList->LinkDragButtons());
     };
+}
+
+void TFrm_Main::SetSelectedLinkTarget(TBrimLink *ALink, const QString &ATargetID, const QString &ATitle)
+{
+    TBrimGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    if (!ALink || !group || group->SelItems().size() != 1)
+        return;
+    TBrimComponent *com = group->SelItems().first();
+    auto undo = std::make_shared<TUndoValueImpl>();
+    undo->SetPropName(QStringLiteral("LinkContent"));
+    undo->AddValue(com->GetLinkListXMLStr());
+    ALink->SetTargetPageID(ATargetID);
+    ALink->Title = ATitle;
+    if (auto *stack = dynamic_cast<IStackCom *>(com))
+        stack->SetLinktoChildren(ALink);
+    SetComsPropValue({com}, QStringLiteral("LinkContent"), true, undo.get(), nullptr, com->GetLinkListXMLStr());
 }
 
 bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll)

@@ -107,6 +107,7 @@ const QList<TMainTextEntry> &MainWindowTexts()
         {"Act_About", msgAbout, 1},
         {"Act_Support", msgSupport, 0},
         {"Act_Tutorial", msgTutorials, 0},
+        {"Act_Display_Help", msgHelp, 0},
         {"Act_Blog", msgBlog, 0},
         {"Act_HomePage", msgHomePage, 0},
         {"Act_shortCuts", msgShortcut, 1},

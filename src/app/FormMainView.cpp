@@ -89,6 +89,7 @@ void TFrm_Main::ConnectViewActions()
     if (TAcrossAction *zoomIn = Action(QStringLiteral("Act_ZoomIn")))
         zoomIn->SetAltShortCuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+Shift++")),
                                  QKeySequence(QStringLiteral("Ctrl+Shift+="))});
+    Action(QStringLiteral("Act_Display_Help"))->setCheckable(true);
     auto on = [this](const char *name, auto proc) {
         connect(Action(QLatin1String(name)), &QAction::triggered, this, proc);
     };
@@ -208,6 +209,8 @@ void TFrm_Main::ConnectViewActions()
         InitRecentMenu();
     });
     on("Act_Display_ProjectPanel", [this] { SwitchFuncPanel(0); });
+    // The help frame takes the property panel's place until chosen again.
+    on("Act_Display_Help", [this] { SwitchFuncPanel(FCurrentFuncPanelType == fpHelp ? 0 : 1); });
     on("Act_Display_Setting", [this] { ShowSettingDialog(); });
     on("Act_FullScreen", [this] { ToggleFullScreen(); });
     on("Act_RightSwitchLib", [this] { SwitchLibPanel(NextLibType(FCurrentLibType)); });

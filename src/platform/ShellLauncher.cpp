@@ -23,6 +23,11 @@ QString canonical(const QString &path)
     const QString c = fi.canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
 }
+
+// Tolerant parsing: a typed search ("...?s=two words") is still an address and
+// reaches the desktop encoded. Only the scheme and host decide what opens.
+QUrl AddressOf(const QString &text) { return QUrl(text, QUrl::TolerantMode); }
+
 } // namespace
 
 void RegisterOwnPath(const QString &path)
@@ -44,7 +49,7 @@ bool IsOwnPath(const QString &path)
 
 bool IsOpenableAddress(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url = AddressOf(text);
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -60,7 +65,7 @@ bool OpenExternal(const QString &target)
 {
     QUrl url;
     if (IsOpenableAddress(target)) {
-        url = QUrl(target, QUrl::StrictMode);
+        url = AddressOf(target);
     } else {
         const QString local = target.startsWith(QLatin1String("file:"))
                                   ? QUrl(target).toLocalFile()

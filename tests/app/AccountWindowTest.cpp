@@ -5,6 +5,7 @@
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
 #include "app/FrameStartup.h"
+#include "libs/vxcoms/UBrimLakeCtrls.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/UBrimHints.h"
@@ -143,6 +144,18 @@ TEST_F(AccountWindowTest, UnreadNoticesShowTheirCountOnTheAccountButton)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->NoticeBadge() && Window->NoticeBadge()->isVisible(); }, 20000));
     EXPECT_EQ(Window->NoticeBadgeText()->text(), QString::number(TNoticesManager::I().NotReadedCount()));
     EXPECT_TRUE(Window->IsAvatarAnimating()); // a Level3 notice waits
+    // The account button itself blinks its picture; the badge stays shown.
+    auto *button = qobject_cast<TBrimReviewMessageIcon *>(Avatar());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->PlayMode(), TPlayMode::PmReview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->Bitmap().isNull(); }, 10000)) << "the picture never blinks";
+    EXPECT_TRUE(Window->NoticeBadge()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->Bitmap().isNull(); }, 10000));
+    // A click acknowledges the notices: the blinking stops with the picture shown.
+    brim::test::UserClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->IsAvatarAnimating(); }, 10000));
+    EXPECT_FALSE(button->Bitmap().isNull());
+    EXPECT_TRUE(Window->NoticeBadge()->isVisible());
     // Read everywhere: the badge goes.
     for (int i = 0; i < TNoticesManager::I().Notices().Count(); ++i)
         TNoticesManager::I().Notices().At(i)->SetIsReaded(true);

@@ -11,6 +11,9 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
+#include "app/FrameHelp.h"
+#include "platform/ShellLauncher.h"
+#include "resources/UURLHelper.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UUndo.h"
 #include "editor/tools/UBrimLinks.h"
@@ -50,6 +53,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -662,6 +666,64 @@ TEST_F(MainWindowEditingFlowTest, TheTextIsEditedInPlaceAndEscapeKeepsIt)
         Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), before);
     }
+}
+
+namespace {
+QStringList &HelpOpened()
+{
+    static QStringList list;
+    return list;
+}
+bool HelpOpenHook(const QString &AUrl)
+{
+    HelpOpened() << AUrl;
+    return true;
+}
+} // namespace
+
+// The help frame is offered by the toolbar's help menu, takes the property
+// panel's place, and its search opens the tutorial site even for two words.
+TEST_F(MainWindowEditingFlowTest, TheHelpMenuShowsTheHelpFrameWhoseSearchOpens)
+{
+    HelpOpened().clear();
+    brim::platform::SetOpenHookForTests(&HelpOpenHook);
+    const auto unhook = qScopeGuard([] { brim::platform::SetOpenHookForTests(nullptr); });
+    TFrame_Help *help = Window->HelpFrame();
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(help->isVisible());
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_Help"));
+    const auto chooseHelp = [&] {
+        brim::test::UserClick(Window->Control(QStringLiteral("Btn_Help")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+        QAction *entry = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QLatin1String("Act_Display_Help"))
+                entry = a;
+        ASSERT_NE(entry, nullptr);
+        const QRect r = menu->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(menu, r.center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
+    };
+    chooseHelp();
+    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, 10000));
+    EXPECT_FALSE(Window->Control(QStringLiteral("Pnl_Right"))->isVisible());
+
+    brim::test::UserClick(help->Edt_Input, Qt::LeftButton);
+    QTest::keyClicks(help->Edt_Input, QStringLiteral("two words"));
+    QTest::keyClick(help->Edt_Input, Qt::Key_Return);
+    const QString search = TURLHelper::DocumentationBase() + QStringLiteral("/?s=two words");
+    ASSERT_EQ(HelpOpened().size(), 1);
+    EXPECT_EQ(QUrl(HelpOpened().first()).toString(QUrl::FullyDecoded), search);
+    brim::test::UserClick(help->Btn_Search, Qt::LeftButton);
+    ASSERT_EQ(HelpOpened().size(), 2);
+    EXPECT_EQ(QUrl(HelpOpened().last()).toString(QUrl::FullyDecoded), search);
+
+    // Chosen again, the property panel comes back.
+    chooseHelp();
+    ASSERT_TRUE(QTest::qWaitFor([help] { return !help->isVisible(); }, 10000));
+    EXPECT_TRUE(Window->Control(QStringLiteral("Pnl_Right"))->isVisible());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "pcommon/language/UMessageID.h"
 #include "navigation/UBrimProjectTree.h"
+#include "navigation/UBrimSimpleProject.h"
+#include "interactions/UBrimLinksData.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -26,6 +28,7 @@
 
 #include <QGraphicsView>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +194,36 @@ TEST_F(MainWindowLinkDragTest, ALinkRowsPointInThePropertyPanelSetsThatLinkWithU
     // The rows were rebuilt: their new points are hooked too.
     ASSERT_EQ(list->LinkDragButtons().size(), 1);
     EXPECT_TRUE(static_cast<bool>(list->LinkDragButtons().first()->OnDragMouseDown));
+}
+
+// The link panel's own controls: a page picked below the target field, and
+// the way-back button, set the link with undo.
+TEST_F(MainWindowLinkDragTest, ThePageLinkPanelSetsTheTargetAndTheWayBackWithUndo)
+{
+    GetAppOption()->IsPromptShowLinkedSourcePage = false;
+    TBrimPropPanelContainer *c = Window->PropPanelContainer();
+    c->SwitchComPropChildPanel(PtLink);
+    TPageLinkPanel *panel = c->PageLinkPanel();
+    TLinkListBox *list = c->LinkListBox();
+    ASSERT_EQ(list->count(), 1);
+    BRIM_WAIT_TRUE(list->isVisible() && panel->isVisible(), 10000);
+    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    BRIM_WAIT_TRUE(panel->CurrentLink() == Button->LinkList()->Items[0], 10000);
+
+    QLabel *field = panel->LinkSetBar()->FLab_Target;
+    BRIM_WAIT_TRUE(field->isVisible(), 10000);
+    brim::test::UserClick(field, Qt::LeftButton);
+    TTargetPageSelector *selector = panel->TargetPageSelector();
+    BRIM_WAIT_TRUE(selector->isVisible() && selector->Tree(), 10000);
+    TBrimTreeViewItem *row = selector->Tree()->FindTreeViewItem(Second);
+    ASSERT_NE(row, nullptr);
+    const QPoint at = selector->Tree()->ItemRect(row).center();
+    brim::test::UserClick(selector->Tree()->viewport(), Qt::LeftButton, {}, at);
+    BRIM_WAIT_TRUE(LinkTarget() == Second->ID(), 10000);
+    EXPECT_EQ(Button->LinkList()->Items[0]->Title, QStringLiteral("Second"));
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
+    W->UndoManager()->Undo();
+    EXPECT_EQ(LinkTarget(), QString());
 }
 
 TEST_F(MainWindowLinkDragTest, RestingOnALinkedComponentShowsWhereItLeadsWhileThePanelShows)

@@ -75,6 +75,16 @@ TEST_F(ImageSliderTest, CreationValuesRoundTripThroughPageXml)
         EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
     // The type defaults are left out; the animation is written twice.
     EXPECT_EQ(xml.find("<animate>"), std::string::npos);
+    // The dot colour a user picked in the panel survives a save; the creation
+    // colour writes nothing, as pages without it always read.
+    EXPECT_EQ(xml.find("<indicatorColor>"), std::string::npos);
+    {
+        TBrimImageSlider *picked = Slider(1);
+        picked->SetIndicatorColor(0xFF336699);
+        const QList<TBrimComponent *> back = Load(QString::fromStdString(ControlXml(picked)));
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(dynamic_cast<TBrimImageSlider *>(back.first())->IndicatorColor(), 0xFF336699u);
+    }
     s->SetAniType(spaFade);
     EXPECT_NE(ControlXml(s).find("<animate>spaFade</animate>"), std::string::npos);
 

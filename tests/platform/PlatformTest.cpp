@@ -58,6 +58,8 @@ TEST(ShellLauncher, OpensOnlySafeTargets)
         {QStringLiteral("javascript:alert(1)"), false},
         {QStringLiteral("smb://host/share"), false},
         {QStringLiteral("http://"), false},
+        {QStringLiteral("https://example.org/?s=two words"), true},
+        {QStringLiteral("javascript:alert('two words')"), false},
         {own, true},
         {foreign, false},
         {tmp.path() + QStringLiteral("/missing"), false},

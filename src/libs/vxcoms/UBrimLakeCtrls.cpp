@@ -133,6 +133,7 @@ void TBrimReviewMessageIcon::SetInterval(quint32 v)
 void TBrimReviewMessageIcon::SetIconBmp(const QImage &AValue)
 {
     QImage img(AValue.size(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(AValue.devicePixelRatio());
     img.fill(QColor::fromRgba(0xFFFFFFFF));
     {
         QPainter p(&img);
