@@ -4,6 +4,7 @@
 #include "FrameTrashDisplay.h"
 
 #include "FormProjectPaste.h"
+#include "FormProjectRenameDlg.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
@@ -775,11 +776,22 @@ void TBrimProjectTree::StartRename(TBrimTreeViewItem *AItem)
         BeginRename(AItem);
 }
 
-void TBrimProjectTree::RenameItem(bool)
+void TBrimProjectTree::RenameItem(bool IsMacEnterRename)
 {
     if (!CanRename())
         return;
-    StartRename(FCurrentClickItem);
+    if (!IsTeam() || !IsRoot(FCurrentClickItem)) {
+        StartRename(FCurrentClickItem);
+        return;
+    }
+    // A team project's name is asked for in a dialog.
+    if (IsMacEnterRename)
+        return;
+    TBrimTreeViewItem *root = FCurrentClickItem;
+    TFrm_ProjectRenameDlg dialog(window());
+    dialog.SetProjectTilte(root->DataSource()->Title());
+    if (dialog.exec() == mrOk)
+        ItemRename(root, dialog.ProjectTilte());
 }
 
 void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText)
@@ -800,6 +812,12 @@ void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText
     }
     node->SetTitle(TrimControl(AText));
     node->SetIsSpecialModified(true);
+    if (IsTeam() && IsRoot(AItem)) {
+        if (TBrimDocument *doc = Document()) {
+            doc->EnterpriseParams()->IsProjectTileModified = true;
+            doc->ProjectParam()->Title = node->Title();
+        }
+    }
     if (node->NodeDataType() == ndtPageData && FProjectManager && FProjectManager->Events())
         FProjectManager->Events()->DoProjectPageChangeEvent(static_cast<TBrimAbstractPage *>(node), PmRename);
     AItem->CalcShowText();
