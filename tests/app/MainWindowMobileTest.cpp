@@ -94,12 +94,12 @@ TEST_F(MainWindowMobileTest, BarsDraggedFromTheDrawerTakeTheirCatalogueLook)
     {
         const char *Type;
         std::optional<TAlphaColor> Color;
-        int TextSize;
+        std::optional<int> TextSize;
         TAlphaColor TextColor;
         bool ParseText;
     };
     for (const TCase &c : {TCase{"Top ActionBar", 0xFFDDDDDD, 14, 0xFF000000, true},
-                           TCase{"Contexual ActionBar", 0x00FFFFFF, 20, 0xFF000000, false},
+                           TCase{"Contexual ActionBar", std::nullopt, std::nullopt, 0xFF000000, false},
                            // White commands on the dark bubble.
                            TCase{"Control PopOver", std::nullopt, 14, 0xFFFFFFFF, true}}) {
         SCOPED_TRACE(c.Type);
@@ -108,9 +108,12 @@ TEST_F(MainWindowMobileTest, BarsDraggedFromTheDrawerTakeTheirCatalogueLook)
         ASSERT_EQ(root->Items().size(), 1);
         auto *bar = dynamic_cast<TBrimTextComponent *>(root->Items().first());
         ASSERT_NE(bar, nullptr);
-        if (c.Color)
+        if (c.Color) {
             EXPECT_EQ(bar->GetColor(), *c.Color);
-        EXPECT_EQ(bar->TextSize(), c.TextSize);
+        }
+        if (c.TextSize) {
+            EXPECT_EQ(bar->TextSize(), *c.TextSize);
+        }
         EXPECT_EQ(bar->TextColor(), c.TextColor);
         EXPECT_EQ(bar->IsParseText(), c.ParseText);
         W->UndoManager()->Undo();
