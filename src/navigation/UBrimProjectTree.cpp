@@ -4,6 +4,7 @@
 #include "FrameTrashDisplay.h"
 
 #include "FormProjectPaste.h"
+#include "FormProjectRenameDlg.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
@@ -896,11 +897,22 @@ void TBrimProjectTree::StartRename(TBrimTreeViewItem *AItem)
         BeginRename(AItem);
 }
 
-void TBrimProjectTree::RenameItem(bool)
+void TBrimProjectTree::RenameItem(bool IsMacEnterRename)
 {
     if (!CanRename())
         return;
-    StartRename(FCurrentClickItem);
+    if (!IsTeam() || !IsRoot(FCurrentClickItem)) {
+        StartRename(FCurrentClickItem);
+        return;
+    }
+    // A team project's name is asked for in a dialog.
+    if (IsMacEnterRename)
+        return;
+    TBrimTreeViewItem *root = FCurrentClickItem;
+    TFrm_ProjectRenameDlg dialog(window());
+    dialog.SetProjectTilte(root->DataSource()->Title());
+    if (dialog.exec() == mrOk)
+        ItemRename(root, dialog.ProjectTilte());
 }
 
 void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText)
@@ -921,6 +933,12 @@ void TBrimProjectTree::ItemRename(TBrimTreeViewItem *AItem, const QString &AText
     }
     const QString before = node->Title();
     ApplyTitle(node, TrimControl(AText));
+    if (IsTeam() && IsRoot(AItem)) {
+        if (TBrimDocument *doc = Document()) {
+            doc->EnterpriseParams()->IsProjectTileModified = true;
+            doc->ProjectParam()->Title = node->Title();
+        }
+    }
     // The node ignores an empty or unchanged title: then there is no step.
     if (node->Title() != before && OnRecordStep && !IsTeam()) {
         QPointer<TBrimProjectTree> self(this);

@@ -1,11 +1,18 @@
 #include "UBrimSimpleProject.h"
 
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectMessages.h"
+#include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikLogger.h"
+
+#include <QScopeGuard>
 
 #include <QHash>
 
@@ -231,6 +238,20 @@ void TBrimSimpleProjectTree::DoOpenPage()
     if (!item || item->ItemType() != ItPage || !item->DataSource())
         return;
     auto *page = static_cast<TBrimAbstractPage *>(item->DataSource());
+    // A large page takes a while to open: say so meanwhile.
+    bool showInfo = false;
+    if (IsAssociationManagerStatus && FProjectStatus != TProjectStatus::psSuspended && FProjectManager
+        && FProjectManager->WorkerStatus() == TWorkerStatus::psNormal && page->NodeDataType() == ndtPageData) {
+        TBrimPageDocument *pageDoc = static_cast<TBrimPage *>(page)->PageDocument();
+        if (pageDoc && pageDoc->ComsCoumt() > OpeningPageInfoLimit) {
+            TPopInfo::ShowPopInfo(GetMainForm(), MessageStrs[msgProjectOpeningPage]);
+            showInfo = true;
+        }
+    }
+    const auto releaseInfo = qScopeGuard([showInfo] {
+        if (showInfo)
+            TPopInfo::ReleaseSelf();
+    });
     if (IsAssociationManagerStatus) {
         if (FProjectManager && FProjectManager->Events())
             FProjectManager->Events()->DoProjectPageChangeEvent(page, PmNone);
@@ -357,8 +378,8 @@ void TBrimSimpleProjectTree::RefreshSelectedPages()
 
 void TBrimSimpleProjectTree::UpdateLastOpenPage()
 {
-    UpdatePageItemIndex();
     try {
+        UpdatePageItemIndex();
         if (!FProjectManager || !OpenItem() || !OpenItem()->DataSource())
             return;
         QList<TProjectLastOpenPageBean> &list = GetAppOption()->Project.LastOpenPages;
@@ -374,6 +395,11 @@ void TBrimSimpleProjectTree::UpdateLastOpenPage()
         list.append(bean);
         while (list.size() > 20)
             list.removeFirst();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // Remembering the page is a convenience: report, but let closing go on.
+        const QString module = QStringLiteral("TBrimSimpleProjectTree.UpdateLastOpenPage");
+        TLogger::GetInstance()->Error(module + QStringLiteral(": ") + ErrorText(e));
+        if (IProjectUserInterface *ui = ProjectUI())
+            ui->SubmitErrorReport(module, ErrorText(e));
     }
 }

@@ -25,6 +25,8 @@ class TBrimSimpleProjectTree : public TBrimTreeView, public IProjectDisplay
     Q_OBJECT
 public:
     TBrimSimpleProjectTree(QWidget *AOwner, TProjectManager *AManager);
+    // Opening a page with more components than this shows a wait message.
+    static constexpr int OpeningPageInfoLimit = 200;
 
     TProjectManager *ProjectManager() const { return FProjectManager; }
     TBrimDocument *Document() const;

@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -83,6 +84,41 @@ TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
     EXPECT_EQ(shown.pixelColor(OnPage(sw->Position() + QPointF(5, 3))), QColor(0xC0, 0xC0, 0xC0));
     W->UndoManager()->Undo();
     EXPECT_TRUE(sw->IsOpen());
+}
+
+
+TEST_F(MainWindowMobileTest, BarsDraggedFromTheDrawerTakeTheirCatalogueLook)
+{
+    // Each is dropped on an empty page.
+    struct TCase
+    {
+        const char *Type;
+        std::optional<TAlphaColor> Color;
+        std::optional<int> TextSize;
+        TAlphaColor TextColor;
+        bool ParseText;
+    };
+    for (const TCase &c : {TCase{"Top ActionBar", 0xFFDDDDDD, 14, 0xFF000000, true},
+                           TCase{"Contexual ActionBar", std::nullopt, std::nullopt, 0xFF000000, false},
+                           // White commands on the dark bubble.
+                           TCase{"Control PopOver", std::nullopt, 14, 0xFFFFFFFF, true}}) {
+        SCOPED_TRACE(c.Type);
+        TBrimGroup *root = W->RootGroup();
+        ASSERT_TRUE(DragFromDrawer(QLatin1String(c.Type), OnPage(QPointF(100, 300))));
+        ASSERT_EQ(root->Items().size(), 1);
+        auto *bar = dynamic_cast<TBrimTextComponent *>(root->Items().first());
+        ASSERT_NE(bar, nullptr);
+        if (c.Color) {
+            EXPECT_EQ(bar->GetColor(), *c.Color);
+        }
+        if (c.TextSize) {
+            EXPECT_EQ(bar->TextSize(), *c.TextSize);
+        }
+        EXPECT_EQ(bar->TextColor(), c.TextColor);
+        EXPECT_EQ(bar->IsParseText(), c.ParseText);
+        W->UndoManager()->Undo();
+        ASSERT_TRUE(root->Items().isEmpty());
+    }
 }
 
 } // namespace

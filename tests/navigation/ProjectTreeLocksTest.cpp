@@ -7,10 +7,15 @@
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
 
+#include "navigation/FormProjectRenameDlg.h"
+
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -495,6 +500,35 @@ TEST_F(ProjectTreeLocksTest, AGuestOpensATeamProjectReadOnly)
         }
         EXPECT_EQ(tree->CreateNewPage(cpAfter, cnpNotOpenNewPage) != nullptr, !guest);
     }
+
+
+TEST_F(ProjectTreeLocksTest, F2OnTheProjectRootAsksForTheNewNameInTheRenameDialog)
+{
+    TBrimTreeViewItem *root = Tree()->RootItem();
+    brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->ItemRect(root).center());
+    ASSERT_EQ(Tree()->MultiSelected(), TBrimTreeItems{root});
+    const QString oldTitle = root->DataSource()->Title();
+    QString shownTitle;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<TFrm_ProjectRenameDlg *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<TFrm_ProjectRenameDlg *>(QApplication::activeModalWidget());
+        shownTitle = dialog->Edt_ProjectTitle->text();
+        dialog->Edt_ProjectTitle->selectAll();
+        QTest::keyClicks(dialog->Edt_ProjectTitle, QStringLiteral("Team plan"));
+        brim::test::UserClick(dialog->Btn_OK);
+        answered = true;
+    });
+    Tree()->setFocus();
+    QTest::keyClick(Tree(), Qt::Key_F2);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(shownTitle, oldTitle);
+    TBrimDocument *doc = Manager->Document();
+    EXPECT_EQ(doc->MainModule()->Title(), QStringLiteral("Team plan"));
+    EXPECT_EQ(doc->ProjectParam()->Title, QStringLiteral("Team plan"));
+    EXPECT_TRUE(doc->EnterpriseParams()->IsProjectTileModified);
+    for (QLineEdit *editor : Tree()->findChildren<QLineEdit *>())
+        EXPECT_FALSE(editor->isVisible()) << "no in-place editor besides the dialog";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "navigation/FormProjectPaste.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -471,3 +474,48 @@ TEST_F(ProjectTreeTest, DraggingMoreThanAHundredPagesIsRefusedWithTheLimit)
 }
 
 } // namespace
+
+// What the information panel says while the page-change event runs.
+class TPanelAtPageChange : public TRecordingEvents
+{
+public:
+    QStringList Seen;
+    void DoProjectPageChangeEvent(TBrimAbstractPage *APage, TPageChangeMode AMode) override
+    {
+        TPopInfo *info = TPopInfo::Current();
+        Seen << APage->Title() + ": " + (info && info->isVisible() ? info->Lab1->text() : QStringLiteral("-"));
+        TRecordingEvents::DoProjectPageChangeEvent(APage, AMode);
+    }
+};
+
+TEST_F(ProjectTreeTest, ClickingALargePageSaysItIsOpeningWhileItOpens)
+{
+    QWidget form;
+    form.resize(600, 500);
+    form.show();
+    SetMainForm(&form);
+    const auto restore = qScopeGuard([&] {
+        SetMainForm(nullptr);
+        Manager->Events()->RegisterEvents(&Receiver);
+    });
+    TPanelAtPageChange events;
+    Manager->Events()->RegisterEvents(&events);
+    Tree()->resize(300, 400);
+    Tree()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Tree()));
+    auto fill = [&](const char *title, int count) {
+        TBrimPageDocument *doc = static_cast<TBrimPage *>(Item(title)->DataSource())->PageDocument();
+        pugi::xml_node controls = doc->ClearControls();
+        for (int i = 0; i < count; ++i)
+            controls.append_child("control").append_attribute("controlID").set_value(i);
+    };
+    fill("A", 200);
+    fill("B", 201);
+    for (const char *title : {"A", "B", "Home"}) {
+        const QRect r = Tree()->ItemRect(Item(title));
+        ASSERT_TRUE(brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, r.center())) << title;
+        EXPECT_EQ(Tree()->GetCurrentOpenPage(), Item(title)->DataSource());
+        EXPECT_EQ(TPopInfo::Current(), nullptr) << "the panel goes once the page is open";
+    }
+    EXPECT_EQ(events.Seen, QStringList({"A: -", "B: Opening page. Please wait...", "Home: -"}));
+}

@@ -679,6 +679,9 @@ void TBrimPageDocument::SetComponentCount(int Value)
 
 int TBrimPageDocument::ComsCoumt() const
 {
+    // Counting must not read kept components back into a tree.
+    if (FParked)
+        return int(FParked->Offsets.size());
     int count = 0;
     for (pugi::xml_node c = GetControlsData().child("control"); c; c = c.next_sibling("control"))
         ++count;
