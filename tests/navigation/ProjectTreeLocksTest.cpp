@@ -500,7 +500,7 @@ TEST_F(ProjectTreeLocksTest, AGuestOpensATeamProjectReadOnly)
         }
         EXPECT_EQ(tree->CreateNewPage(cpAfter, cnpNotOpenNewPage) != nullptr, !guest);
     }
-
+}
 
 TEST_F(ProjectTreeLocksTest, F2OnTheProjectRootAsksForTheNewNameInTheRenameDialog)
 {
