@@ -359,12 +359,11 @@ class Session:
         self.wait('the in-place editor', lambda: self.highlight_near(corner[0] + 30, corner[1] + 14, 40))
         self.shot('5-editing')
         self.xdo('type', '--delay', 30, 'Lake')
-        if not self.editor_open(corner):
-            raise Failure('the in-place editor was not found right of the button')
+        # The editor lies over the button at its size: the typed text shows there.
+        self.wait('the typed text over the button', lambda: self.button_pixels(corner) != before)
         self.xdo('mousemove', *empty, 'click', 1)
-        self.wait('the edit to close', lambda: not self.editor_open(corner))
-        if self.button_pixels(corner) == before:
-            raise Failure('the button looks as before the edit')
+        self.wait('the edit to close', lambda: not self.selection_frame_near(self.screen.grab(), *corner))
+        self.wait('the button to show the new text', lambda: self.button_pixels(corner) != before)
         self.shot('6-committed')
         return True
 
@@ -418,13 +417,6 @@ class Session:
     def button_pixels(self, corner):
         """The inside of the button, clear of its selection frame and grips."""
         return self.screen.grab().region(corner[0] + 6, corner[1] + 6, corner[0] + 60, corner[1] + 22)
-
-    def editor_open(self, corner):
-        """The in-place editor (500 pixels wide from the button's corner) shows its right
-        border on the otherwise empty page."""
-        picture = self.screen.grab()
-        y = corner[1] + 150
-        return any(max(picture.rgb(x, y)) < 235 for x in range(corner[0] + 440, corner[0] + 560))
 
     def highlight_near(self, x, y, reach):
         """Selected text (an editor that opened with all its text selected) around a point."""

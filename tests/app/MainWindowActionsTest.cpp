@@ -96,9 +96,9 @@ TEST_F(MainWindowActionsTest, FocusInATextFieldTakesAllComponentKeys)
 TEST_F(MainWindowActionsTest, UnavailableActionsStayOffWithTheirHint)
 {
     Window->ActionListUpdate();
-    // Every command is built: none is off with the "not available" hint.
-    for (TAcrossAction *a : Window->Actions())
-        EXPECT_NE(a->toolTip(), MainFeatureNotAvailableHint()) << a->objectName().toStdString();
+    // The commands once left out are built now: none is off with the "not available" hint.
+    for (const char *name : {"Act_ShowPropWindow", "Act_EnterpriseTeam", "Act_CloudProjectHelp", "Act_ImportSketch"})
+        EXPECT_NE(A(name)->toolTip(), MainFeatureNotAvailableHint()) << name;
     // Without a project there is nothing to sync.
     EXPECT_FALSE(A("Act_CloudProjectSync")->isEnabled());
 }

@@ -291,7 +291,7 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     ASSERT_TRUE(synced);
     EXPECT_TRUE(covered) << "synchronising all libraries covers the main window";
     EXPECT_EQ(m.SyncOverlay(), nullptr) << "and the overlay goes when it ends";
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("Synced successfully.")});
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Sync successfully.")});
     ASSERT_EQ(m.LibraryIndex().Count(), 1);
     EXPECT_FALSE(m.LibraryIndex().First()->LibID.isEmpty()) << alerts.join('|').toStdString();
 

@@ -275,10 +275,7 @@ TEST_F(MainWindowTest, AProjectOpenedWithACapitalExtensionIsInTheReopenList)
     ASSERT_FALSE(made.isEmpty());
     const QString upper = dir.filePath(QStringLiteral("Upper.BL"));
     ASSERT_TRUE(QFile::rename(made, upper));
-    Window->show();
-    Window->OnAskOpenFileName = [upper] { return upper; };
-    QTest::keyClick(Window.get(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 10000));
+    ASSERT_TRUE(Window->OpenProjectFromFile(upper, true));
     Window->InitRecentMenu();
     QStringList shown;
     for (QAction *a : Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"))->actions())

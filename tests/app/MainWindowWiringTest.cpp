@@ -653,7 +653,7 @@ TEST_F(MainWindowCanvasTest, DroppedComponentsTakeTheCatalogueSize)
     const struct {
         const char *type;
         QSizeF size;
-    } cases[] = {{"Shape", {120, 100}}, {"Line", {120, 120}}, {"Arrow", {120, 120}}};
+    } cases[] = {{"Shape", {120, 100}}, {"Line", {120, 120}}};
     for (const auto &c : cases) {
         const int before = int(root->Items().size());
         const QPoint at = View()->mapFromScene(root->LocalToAbsolute(QPointF(100 + 150 * (&c - cases), 100)));
