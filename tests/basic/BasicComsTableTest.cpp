@@ -64,7 +64,7 @@ const std::vector<TTypeRow> &Rows()
          },
          Is<TBrimPageControl2>},
         {"PageControl", {80, 12}, {80, 12}, nullptr, Is<TBrimPageControl>},
-        {"Shape", {120, 120}, {120, 100},
+        {"Shape", {120, 100}, {120, 100},
          [](TBrimComponent *c) {
              auto *s = static_cast<TBrimShape *>(c);
              s->SetMultilineText(QStringLiteral("Hello & <world> é"));

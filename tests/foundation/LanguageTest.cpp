@@ -326,7 +326,7 @@ TEST_F(LanguageTest, FirstStartLoadsEnglishAndStoresIt)
     EXPECT_EQ(MessageStrs[msgInteractionNotSupportPopupPanelUnique],
               QStringLiteral("Component \"%s\" has been linked to this panel."));
     // "\r\n" in a table value is a line break in the text.
-    EXPECT_TRUE(MessageStrs[msgProjectSaveError].contains(QStringLiteral("found.\r\nTo ensure")));
+    EXPECT_TRUE(MessageStrs[msgProjectSaveError].contains(QStringLiteral("saved.\r\nTo keep")));
     EXPECT_EQ(m->CurrentLanguageID().LangKey, QStringLiteral("en-US"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(observer.Count, 1);

@@ -54,8 +54,8 @@ TEST_F(ProjectManagerTest, SavingIntoTheCurrentFileWritesOnlyWhenChanged)
 
 TEST_F(ProjectManagerTest, FilesThatAreNoProjectAreRefusedAndLeftUntouched)
 {
-    const QString invalidText = QStringLiteral("Sorry. We find that the project file format invalid and you could "
-                                               "restore the file to a previous one among the history projects.");
+    const QString invalidText = QStringLiteral("This project file is damaged or is not a Brimlake project. You can "
+                                               "restore an earlier version of it from the backup history.");
     TBrimZipFile zip;
     zip.Open(QByteArray(), true);
     zip.Write("notes.txt", "not a project");

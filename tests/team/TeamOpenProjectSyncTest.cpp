@@ -317,7 +317,7 @@ TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
     Toasts.clear();
     ClickLock(B.Manager.get(), cart);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Toasts.contains("Unable to get the editing permission for this page is being edited by others."); },
+        [&] { return Toasts.contains("\"Cart\" is being edited by s1a. Ask them to release its editing permission first."); },
         10000))
         << Toasts.join('\n').toStdString();
 

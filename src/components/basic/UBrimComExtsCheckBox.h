@@ -36,7 +36,7 @@ public:
     void XMLToProperty(pugi::xml_node AComNode) override;
 
     // Matched as a target, it accepts the common events, not its own.
-    void QueryEventsSupported(TEventRecoList &AList) override { QueryCommonEvents(AList); }
+    void QueryTargetEventsSupported(TEventRecoList &AList) override { QueryCommonEvents(AList); }
 
 protected:
     void InitializeCom() override;
@@ -90,7 +90,7 @@ public:
     void XMLToProperty(pugi::xml_node AComNode) override;
 
     // Matched as a target, it accepts the common events, not its own.
-    void QueryEventsSupported(TEventRecoList &AList) override { QueryCommonEvents(AList); }
+    void QueryTargetEventsSupported(TEventRecoList &AList) override { QueryCommonEvents(AList); }
 
 protected:
     void InitializeCom() override;

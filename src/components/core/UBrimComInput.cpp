@@ -657,7 +657,7 @@ void TBrimComponent::QueryInteractiveEventsSupported(TEventRecoList &AEvents, TB
     if (!ATargetCom)
         return;
     TEventRecoList targetEvents;
-    ATargetCom->QueryEventsSupported(targetEvents);
+    ATargetCom->QueryTargetEventsSupported(targetEvents);
     for (int i = AEvents.Count() - 1; i >= 0; --i)
         if (!AEvents[i]->IsMust && !targetEvents.FindByCaption(AEvents[i]->EventCaption))
             AEvents.Delete(i);
