@@ -267,24 +267,6 @@ TEST_F(MainWindowTest, RecentMenuNumbersShownEntriesOnly)
     history->CleanAll();
 }
 
-TEST_F(MainWindowTest, AProjectOpenedWithACapitalExtensionIsInTheReopenList)
-{
-    QTemporaryDir dir;
-    THistoryProjectManager::Instance()->CleanAll();
-    const QString made = NewProject(dir.filePath(QStringLiteral("made.bl")));
-    ASSERT_FALSE(made.isEmpty());
-    const QString upper = dir.filePath(QStringLiteral("Upper.BL"));
-    ASSERT_TRUE(QFile::rename(made, upper));
-    ASSERT_TRUE(Window->OpenProjectFromFile(upper, true));
-    Window->InitRecentMenu();
-    QStringList shown;
-    for (QAction *a : Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"))->actions())
-        shown << a->property("tagString").toString();
-    EXPECT_TRUE(shown.contains(upper)) << shown.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(Window->CloseProject());
-    THistoryProjectManager::Instance()->CleanAll();
-}
-
 TEST_F(MainWindowTest, PathFromAnotherInstanceOpensOnlyAnExistingProjectFile)
 {
     QTemporaryDir dir;

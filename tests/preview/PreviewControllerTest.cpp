@@ -222,6 +222,8 @@ protected:
 TEST_F(PreviewRestoreTest, StopPutsTheEditorBackAsItWas)
 {
     InstallSentinels();
+    // The editor shows the page's markup, as the main window's editor does.
+    Worker->Params()->SetIsDisplayCommentComs(true);
     const QString before = EditorDump(Worker, Container, View);
     StartPreview();
     // The user changes what the preview offers.
@@ -242,6 +244,8 @@ TEST_F(PreviewRestoreTest, StopPutsTheEditorBackAsItWas)
 TEST_F(PreviewRestoreTest, StopDuringATransitionPutsTheEditorBackToo)
 {
     InstallSentinels();
+    // The editor shows the page's markup, as the main window's editor does.
+    Worker->Params()->SetIsDisplayCommentComs(true);
     const QString before = EditorDump(Worker, Container, View);
     StartPreview();
     Controller->SkipPage(LinkOf("ToTwo"));
