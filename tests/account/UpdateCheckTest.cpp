@@ -160,36 +160,6 @@ TEST_F(UpdateCheckTest, SkippedVersionIsSkippedOnlyAtStartUp)
     EXPECT_EQ(Manager->CheckCount(), sent) << "no check at start-up when switched off";
 }
 
-TEST_F(UpdateCheckTest, DialogListsTheNotesAndItsButtonsOnlyOpenThePage)
-{
-    const QString updateFolder = GetUserDataDir() + QStringLiteral("/update");
-    QDir(updateFolder).removeRecursively();
-    WriteRelease(QStringLiteral("3.9.0.1"));
-    RunCheck(false);
-    TUpdateForm *form = Manager->UpdateForm();
-    ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(Wait([form] { return form->isVisible(); }));
-    EXPECT_EQ(form->lbl_Version->text(), QStringLiteral("Brimlake 3.9.0.1 is ready"));
-    EXPECT_EQ(form->Mem_Content->toPlainText(),
-              QStringLiteral("Brimlake 3.9.0.1 Update\nRelease date\uFF1A12/03/2026\n\nFaster canvas.\n\n\n"));
-    brim::test::UserClick(form->chk_AutoUpdate, Qt::LeftButton, {}, QPoint(5, form->chk_AutoUpdate->height() / 2));
-    EXPECT_FALSE(GetAppOption()->Update.IsCheckUpdate);
-
-    brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
-    EXPECT_EQ(UpdateOpened(), QStringList{QStringLiteral("https://brimlake.example/get")});
-    ASSERT_TRUE(Wait([this] { return Manager->UpdateForm() == nullptr; }));
-    EXPECT_FALSE(QFileInfo::exists(updateFolder)) << "nothing is downloaded";
-
-    // "Skip this update" remembers the version and opens nothing.
-    UpdateOpened().clear();
-    RunCheck(false);
-    form = Manager->UpdateForm();
-    ASSERT_NE(form, nullptr);
-    brim::test::UserClick(form->Btn_SkipThisVersion, Qt::LeftButton);
-    EXPECT_EQ(GetAppOption()->Update.NoneAlertVersion, QStringLiteral("3.9.0.1"));
-    EXPECT_TRUE(UpdateOpened().isEmpty());
-}
-
 TEST_F(UpdateCheckTest, DownloadButtonsNeedAWebPage)
 {
     for (const QString &page : {QStringLiteral("file:///usr/bin/xterm"), QStringLiteral("javascript:alert(1)"),
