@@ -5,6 +5,7 @@
 #include "support/UserInput.h"
 
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/update/FormUpdate.h"
 #include "pcommon/update/UUpdateManager.h"
 #include "platform/ShellLauncher.h"
@@ -53,14 +54,18 @@ protected:
         AccountFixture::TearDown();
     }
     static QString ReleaseFile() { return Service->DataDir() + QStringLiteral("/release.json"); }
-    static void WriteRelease(const QString &AVersion, const QString &APage = QStringLiteral("https://brimlake.example/get"))
+    // The installer's address names a file the local service does not have,
+    // so a download fails at once and locally.
+    static QString MissingInstaller() { return Service->BaseURL() + QStringLiteral("/release/setup-missing.bin"); }
+    static void WriteRelease(const QString &AVersion, const QString &APage = QStringLiteral("https://brimlake.example/get"),
+                             const QString &AFile = MissingInstaller())
     {
         ASSERT_TRUE(WriteFile(
             ReleaseFile(),
             QJsonDocument(QJsonObject{{"version", AVersion},
                                       {"message", QStringLiteral("Brimlake %1 is ready").arg(AVersion)},
                                       {"pageURL", APage},
-                                      {"downloadURL", "https://brimlake.example/files/setup.bin"},
+                                      {"downloadURL", AFile},
                                       {"canAutoUpdate", true},
                                       {"newerVersions",
                                        QJsonArray{QJsonObject{{"version", AVersion},
@@ -160,19 +165,51 @@ TEST_F(UpdateCheckTest, SkippedVersionIsSkippedOnlyAtStartUp)
     EXPECT_EQ(Manager->CheckCount(), sent) << "no check at start-up when switched off";
 }
 
-TEST_F(UpdateCheckTest, DownloadButtonsNeedAWebPage)
+TEST_F(UpdateCheckTest, DialogListsTheNotesAndSkipRemembersTheVersion)
 {
-    for (const QString &page : {QStringLiteral("file:///usr/bin/xterm"), QStringLiteral("javascript:alert(1)"),
-                                QString()}) {
-        WriteRelease(QStringLiteral("3.9.0.2"), page);
+    WriteRelease(QStringLiteral("3.9.0.1"));
+    RunCheck(false);
+    TUpdateForm *form = Manager->UpdateForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(Wait([form] { return form->isVisible(); }));
+    EXPECT_EQ(form->lbl_Version->text(), QStringLiteral("Brimlake 3.9.0.1 is ready"));
+    EXPECT_EQ(form->Mem_Content->toPlainText(),
+              QStringLiteral("Brimlake 3.9.0.1 Update\nRelease date\uFF1A12/03/2026\n\nFaster canvas.\n\n\n"));
+    brim::test::UserClick(form->chk_AutoUpdate, Qt::LeftButton, {}, QPoint(5, form->chk_AutoUpdate->height() / 2));
+    EXPECT_FALSE(GetAppOption()->Update.IsCheckUpdate);
+
+    // "Skip this update" remembers the version and opens nothing.
+    brim::test::UserClick(form->Btn_SkipThisVersion, Qt::LeftButton);
+    EXPECT_EQ(GetAppOption()->Update.NoneAlertVersion, QStringLiteral("3.9.0.1"));
+    EXPECT_TRUE(UpdateOpened().isEmpty());
+}
+
+// A failed download says so and leads to the download page, but only to a
+// web page: any other address of the answer opens nothing.
+TEST_F(UpdateCheckTest, AFailedDownloadLeadsOnlyToAWebPage)
+{
+    const struct {
+        QString Page;
+        QStringList Opened;
+    } cases[] = {{QStringLiteral("https://brimlake.example/get"), {QStringLiteral("https://brimlake.example/get")}},
+                 {QStringLiteral("file:///usr/bin/xterm"), {}},
+                 {QStringLiteral("javascript:alert(1)"), {}},
+                 {QString(), {}}};
+    for (const auto &c : cases) {
+        UpdateOpened().clear();
+        WriteRelease(QStringLiteral("3.9.0.2"), c.Page);
         RunCheck(false);
         TUpdateForm *form = Manager->UpdateForm();
         ASSERT_NE(form, nullptr);
-        EXPECT_FALSE(form->btn_UpdateNow->isEnabled()) << page.toStdString();
-        EXPECT_FALSE(form->Btn_GotoHomePage->isEnabled());
-        form->btn_UpdateNow->click();
-        EXPECT_TRUE(UpdateOpened().isEmpty());
-        CloseDialog();
+        EXPECT_EQ(form->Btn_GotoHomePage->isEnabled(), !c.Page.isEmpty() && c.Page.startsWith(QLatin1String("https")))
+            << c.Page.toStdString();
+        QStringList errors;
+        form->ShowError = [&errors](const QString &AText) { errors << AText; };
+        ASSERT_TRUE(form->btn_UpdateNow->isEnabled()) << "the installer itself can be downloaded";
+        brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
+        ASSERT_TRUE(Wait([this] { return Manager->UpdateForm() == nullptr; })) << c.Page.toStdString();
+        EXPECT_EQ(errors, QStringList{MessageStrs[msgUpdateDownloadError]}) << c.Page.toStdString();
+        EXPECT_EQ(UpdateOpened(), c.Opened) << c.Page.toStdString();
     }
 }
 
