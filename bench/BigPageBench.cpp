@@ -183,12 +183,7 @@ void ToolRender(benchmark::State &state, TBrimPlatform APlatform)
                 Skip(state, "the page did not load");
                 break;
             }
-            TExportOptions options;
-            options.Scale = 1;
-            options.SetIsTransparentBackground(false);
-            options.IsIncludeDeviceShell = true;
-            options.IsIncludeBorderLine = false;
-            options.IsExportValidRect = false;
+            const TExportOptions options = TExportOptions::PagePicture(1);
             image = TExportBitmapUtil::SnapBitmapWithImg(worker, options);
         }
         QSaveFile saved(out);

@@ -126,12 +126,7 @@ void BM_RenderEachPage100Pages(benchmark::State &state)
                 state.SkipWithError("a page did not load");
                 break;
             }
-            TExportOptions options;
-            options.Scale = 1;
-            options.SetIsTransparentBackground(false);
-            options.IsIncludeDeviceShell = true;
-            options.IsIncludeBorderLine = false;
-            options.IsExportValidRect = false;
+            const TExportOptions options = TExportOptions::PagePicture(1);
             const QImage image = TExportBitmapUtil::SnapBitmapWithImg(b.Worker, options);
             QSaveFile file(b.Folder.path() + QStringLiteral("/render-%1.png").arg(i));
             if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

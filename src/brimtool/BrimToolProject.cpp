@@ -487,14 +487,7 @@ int BrimToolRender(const QStringList &AArgs, QTextStream &out, QTextStream &err)
                 err << "brimtool: page " << pageNo << " (" << page->Title() << ") could not be loaded\n";
                 return 1;
             }
-            // The page picture of image files: the whole page with its shell,
-            // on the page's background, without editing aids.
-            TExportOptions options;
-            options.Scale = static_cast<float>(zoom);
-            options.SetIsTransparentBackground(false);
-            options.IsIncludeDeviceShell = true;
-            options.IsIncludeBorderLine = false;
-            options.IsExportValidRect = false;
+            TExportOptions options = TExportOptions::PagePicture(static_cast<float>(zoom));
             // The device an HTML package shows the page in, as the preview draws it.
             if (!shellName.isEmpty()) {
                 const THtmlPlayerShell shell =

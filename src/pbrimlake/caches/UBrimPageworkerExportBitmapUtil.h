@@ -33,6 +33,18 @@ class TExportOptions
 {
 public:
     TExportOptions() = default;
+    // The page picture of image files (brimtool render): the whole page with
+    // its shell, on the page's background, without editing aids.
+    static TExportOptions PagePicture(float AScale)
+    {
+        TExportOptions options;
+        options.Scale = AScale;
+        options.SetIsTransparentBackground(false);
+        options.IsIncludeDeviceShell = true;
+        options.IsIncludeBorderLine = false;
+        options.IsExportValidRect = false;
+        return options;
+    }
 
     // Setting BtJPG also makes the background opaque.
     TBitmapType BitmapType() const { return FBitmapType; }
