@@ -14,6 +14,7 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -92,6 +93,52 @@ TEST_F(ProjectDesktopAlertTest, AReopenEntryOfAFileGoneIsExplained)
     EXPECT_FALSE(Window->ProjectManager());
     for (QAction *a : recent->actions())
         EXPECT_NE(a->property("tagString").toString(), gone) << "the entry is gone from the menu";
+    history->CleanAll();
+}
+
+// A project whose name ends in a capital ".BL" opens like any other, so the
+// Reopen menu offers it once another project is open, and its entry opens it.
+TEST_F(ProjectDesktopAlertTest, AProjectOpenedWithACapitalExtensionIsOfferedByReopen)
+{
+    ShowWindow();
+    THistoryProjectManager *history = THistoryProjectManager::Instance();
+    history->CleanAll();
+    const QString made = NewProject(QStringLiteral("made.bl"));
+    const QString other = NewProject(QStringLiteral("other.bl"));
+    ASSERT_FALSE(made.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QString upper = Dir.filePath(QStringLiteral("Upper.BL"));
+    ASSERT_TRUE(QFile::rename(made, upper));
+    for (const QString &path : {upper, other}) {
+        Window->OnAskOpenFileName = [path] { return path; };
+        ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == path; }, 30000))
+            << path.toStdString();
+    }
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    QMenu *recent = Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"));
+    UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(recent->menuAction()->isEnabled());
+    const QRect r = main->actionGeometry(recent->menuAction());
+    QTest::mouseMove(main, r.center());
+    UserClick(main, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 10000));
+    QAction *entry = nullptr;
+    QStringList shown;
+    for (QAction *a : recent->actions()) {
+        shown << a->text();
+        if (a->property("tagString").toString() == upper)
+            entry = a;
+    }
+    ASSERT_NE(entry, nullptr) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(entry->text(), QStringLiteral("1  ") + QDir::toNativeSeparators(upper));
+    const QPoint at = recent->actionGeometry(entry).center();
+    QTest::mouseMove(recent, at);
+    UserClick(recent, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == upper; }, 30000));
     history->CleanAll();
 }
 
