@@ -9,6 +9,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "platform/ShellLauncher.h"
 
+#include "components/basic/UBrimPopupPanel.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -181,6 +182,12 @@ void TFrm_Main::HookComLinkEvents(TBrimComponent *ACom)
         if (self)
             self->OnComExternalLink(ASender);
     };
+    if (auto *popup = dynamic_cast<TBrimPopupPanelBase *>(ACom))
+        popup->OnInteractiveParamChanged = [self](TBrimComponent *ASender, const QString &ACommandName,
+                                                  const QString &AParamName, const QVariant &AValue) {
+            if (self && self->FPageWorker)
+                self->FPageWorker->UpdateComInteractiveCmdParam(ASender, ACommandName, AParamName, AValue);
+        };
 }
 
 void TFrm_Main::OnComTriggerLink(TBrimComponent *ACom, TBrimLink *ALink)

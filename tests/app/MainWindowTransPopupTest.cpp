@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "components/basic/UBrimPopupPanel.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -88,6 +89,29 @@ TEST_F(MainWindowTransPopupTest, ASelectedPopupGetsTheWarningAndNothingChanges)
         << shown.toStdString();
     EXPECT_EQ(root->Items().size(), before);
     EXPECT_EQ(shape->ParentGroup(), static_cast<TBrimGroup *>(root));
+}
+
+// A popup's change of animation curve reaches the interactions already aimed
+// at it on the open page, and only those.
+TEST_F(MainWindowTransPopupTest, APopupsCurveReachesTheInteractionsAimedAtIt)
+{
+    auto *popup = dynamic_cast<TBrimPopupPanelBase *>(Add("PopupPanel", QPointF(300, 40)));
+    ASSERT_NE(popup, nullptr);
+    TBrimComponent *button = Add("Shape", QPointF(40, 40));
+    TBrimComponent *other = Add("Shape", QPointF(40, 200));
+    const QString command = QStringLiteral("Change Visibility");
+    const QString curve = QStringLiteral("AniInterpolation");
+    auto aim = [&](TBrimComponent *ASource, TBrimComponent *ATarget) {
+        TInteractiveTarget *t =
+            ASource->EntryList()->Items[0]->CreateNewTarget(QStringLiteral("atClick"), ATarget->ID(), true).Target;
+        t->CommandItems.AssignParam(command, curve, int(aiLinear));
+        return t;
+    };
+    TInteractiveTarget *atPopup = aim(button, popup);
+    TInteractiveTarget *atOther = aim(other, button);
+    popup->SetAniInterpoationType(aiBounce);
+    EXPECT_EQ(atPopup->CommandItems.GetCmdParamValue(command, curve).toInt(), int(aiBounce));
+    EXPECT_EQ(atOther->CommandItems.GetCmdParamValue(command, curve).toInt(), int(aiLinear));
 }
 
 } // namespace

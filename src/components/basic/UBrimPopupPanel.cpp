@@ -253,6 +253,9 @@ void TBrimPopupPanelBase::SetAniInterpoationType(TAniInterpolationType AValue)
     // interaction aimed at the popup starts from the popup's choice.
     if (TInteractiveCommandList *cmds = DeclaredInteractiveCmds())
         cmds->AssignParam(QStringLiteral("Popup State Change"), QStringLiteral("AniInterpolation"), Byte(AValue));
+    // Interactions already aimed at the popup take the new curve too.
+    if (OnInteractiveParamChanged)
+        OnInteractiveParamChanged(this, QStringLiteral("Change Visibility"), QStringLiteral("AniInterpolation"), Byte(AValue));
 }
 
 void TBrimPopupPanelBase::SetDelayBeforePopup(TRange *AValue)

@@ -69,6 +69,10 @@ public:
     // --- settings
     TAniInterpolationType AniInterpoationType() const { return FAniInterpolationType; }
     void SetAniInterpoationType(TAniInterpolationType AValue);
+    // Told when a parameter that interactions aimed at the popup carry changes.
+    std::function<void(TBrimComponent *ASender, const QString &ACommandName, const QString &AParamName,
+                       const QVariant &AValue)>
+        OnInteractiveParamChanged;
     TPopupPanelAniType_Mobile AniType_Mobile() const { return FAniType_Mobile; }
     void SetAniType_Mobile(TPopupPanelAniType_Mobile AValue) { FAniType_Mobile = AValue; }
     TPopupPanelAniType AniType() const { return FAniType; }
