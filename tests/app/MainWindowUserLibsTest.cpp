@@ -10,6 +10,7 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
+#include "components/basic/UBrimComExtsImage.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -25,7 +26,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsView>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -211,6 +215,47 @@ TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubl
     QTest::keyClick(OpenList(), Qt::Key_Delete);
     EXPECT_EQ(lib->AssetList().size(), 0);
     EXPECT_EQ(OpenList()->count(), 0);
+}
+
+// A picture whose file is gone cannot go into a library: the user is told
+// why, and the library gets nothing.
+TEST_F(MainWindowUserLibsTest, APictureWhoseFileIsGoneIsRefusedWithTheReason)
+{
+    Open();
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    TBrimImage *img = InsertPicture(QRectF(200, 150, 40, 30), picture);
+    ASSERT_NE(img, nullptr);
+    const QString file = img->URL();
+    ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    ASSERT_TRUE(QFile::remove(file));
+    BandSelect(img->BoundsRect().adjusted(-10, -10, 10, 10));
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{img});
+
+    // The message box that follows the dialog: its texts, closed with Return.
+    QString said;
+    auto *watch = new QTimer(Window.get());
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, &said] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || qobject_cast<TFrm_AddComToLibDlg *>(box))
+            return;
+        watch->stop();
+        watch->deleteLater();
+        for (QLabel *l : box->findChildren<QLabel *>())
+            said += l->text() + QLatin1Char('\n');
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    watch->start();
+    Seen = false;
+    AnswerAddDialog(QStringLiteral("Pictures"), QStringLiteral("Gone"));
+    ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_TRUE(Seen);
+    EXPECT_TRUE(said.contains(QStringLiteral("Can't find the image file, please check if it has been deleted.")))
+        << said.toStdString();
+    for (TBrimUserLibAsset *lib : Group()->ShowUserLibList())
+        EXPECT_TRUE(lib->AssetList().isEmpty());
 }
 
 TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)

@@ -36,11 +36,13 @@ QImage UserLibThumbOf(const QImage &AImage)
 TBrimUserLibComAsset *UserLibAddEntry(TBrimUserLibAsset *ALib, const TBrimUserLibComAssetEntry &AEntry)
 {
     try {
-        return ALib->Add(AEntry);
-    } catch (const EFileNotFoundError &e) {
-        TAlert::Ok(MessageStrs[msgFileNotFound] + QStringLiteral("\r\n") + e.Message());
+        if (TBrimUserLibComAsset *added = ALib->Add(AEntry))
+            return added;
+        TAlert::Ok(MessageStrs[msgAssetAddFavError]);
+    } catch (const EFileNotFoundError &) {
+        TAlert::Ok(MessageStrs[msgAssetErrorByImageMissing]);
     } catch (const std::exception &) {
-        TAlert::Ok(MessageStrs[msgUserLibAddComFailedHint]);
+        TAlert::Ok(MessageStrs[msgAssetAddFavError]);
     }
     return nullptr;
 }
