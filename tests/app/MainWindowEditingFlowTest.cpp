@@ -381,6 +381,29 @@ TEST_F(MainWindowEditingFlowTest, ThePagePopupFollowsARenameAndEndsWithALinkDrag
 
 // What cannot run on this project is not offered: the contributors of a
 // personal project, the flowchart of a web project.
+// The zoom keys step through the entries of the zoom box, which shows the
+// zoom reached; 100 % comes back with the reset key.
+TEST_F(MainWindowEditingFlowTest, ZoomKeysStepThroughTheZoomBoxEntries)
+{
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    ASSERT_EQ(W->ScaleValue(), 1.0f);
+    auto *box = Window->findChild<TPercentComboEdit *>(QStringLiteral("PercentComboEdit"));
+    ASSERT_NE(box, nullptr);
+    const struct
+    {
+        Qt::Key Key;
+        int Percent;
+    } steps[] = {{Qt::Key_Equal, 125}, {Qt::Key_Minus, 100}, {Qt::Key_Minus, 80}, {Qt::Key_1, 100}};
+    for (const auto &s : steps) {
+        Key(s.Key, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::lround(W->ScaleValue() * 100) == s.Percent; }, 10000))
+            << s.Percent << " reached " << W->ScaleValue();
+        EXPECT_EQ(box->Value(), s.Percent);
+    }
+}
+
 TEST_F(MainWindowEditingFlowTest, CommandsThatCannotRunHereAreNotOffered)
 {
     QAction *contributors = Window->Action(QStringLiteral("Act_EnterpriseContributors"));
