@@ -404,6 +404,27 @@ TEST_F(MainWindowEditingFlowTest, ZoomKeysStepThroughTheZoomBoxEntries)
     }
 }
 
+// Pasting again and again on the page the copy came from puts each copy 6 px
+// further down and right; Ctrl+Z takes back the last paste alone.
+TEST_F(MainWindowEditingFlowTest, RepeatedPastesStepSixPixelsAndUndoOneAtATime)
+{
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    const QPointF from = shape->BoundsRect().topLeft();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    for (int n = 1; n <= 3; ++n) {
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 1 + n; }, 10000)) << n;
+        TBrimComponent *copy = W->ActiveGroup()->Items().last();
+        EXPECT_EQ(copy->BoundsRect().topLeft(), from + QPointF(6 * n, 6 * n)) << n;
+        EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{copy}) << n;
+    }
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 3; }, 10000));
+    EXPECT_EQ(W->ActiveGroup()->Items().last()->BoundsRect().topLeft(), from + QPointF(12, 12));
+}
+
 TEST_F(MainWindowEditingFlowTest, CommandsThatCannotRunHereAreNotOffered)
 {
     QAction *contributors = Window->Action(QStringLiteral("Act_EnterpriseContributors"));
