@@ -425,6 +425,47 @@ TEST_F(MainWindowEditingFlowTest, RepeatedPastesStepSixPixelsAndUndoOneAtATime)
     EXPECT_EQ(W->ActiveGroup()->Items().last()->BoundsRect().topLeft(), from + QPointF(12, 12));
 }
 
+// The spacing and centring keys on a selection made with Ctrl+A: equal gaps
+// between the outer two, centres rounded half to even, one undo step each.
+TEST_F(MainWindowEditingFlowTest, SpacingAndCentringKeysRoundHalfToEvenInOneUndoStep)
+{
+    const struct
+    {
+        float X, Width;
+    } made[] = {{100, 10}, {110, 31}, {200, 11}};
+    QList<TBrimComponent *> shapes;
+    for (int i = 0; i < 3; ++i) {
+        shapes << AddShape(QPointF(made[i].X, 100 + 80 * i));
+        shapes.last()->SetPosition(QPointF(made[i].X, 100 + 80 * i));
+        shapes.last()->SetSize(made[i].Width, 40);
+    }
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shapes[0]);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->ActiveGroup()->SelItems().size() == 3; }, 10000));
+    auto xs = [&] {
+        QList<float> out;
+        for (TBrimComponent *c : shapes)
+            out << c->X();
+        return out;
+    };
+    // Gap (200 - 110 - 31) / 2 = 29.5 rounds to 30; the outer two stay.
+    Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 140, 200}; }, 10000));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 110, 200}; }, 10000));
+    // The undo selects what it moved back: the middle one alone.
+    EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shapes[1]});
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->ActiveGroup()->SelItems().size() == 3; }, 10000));
+    // The union runs from 100 to 211: centre 155.5 rounds to 156; halves of
+    // 31 and 11 round to 16 and 6.
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{151, 140, 150}; }, 10000));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 110, 200}; }, 10000));
+}
+
 TEST_F(MainWindowEditingFlowTest, CommandsThatCannotRunHereAreNotOffered)
 {
     QAction *contributors = Window->Action(QStringLiteral("Act_EnterpriseContributors"));
