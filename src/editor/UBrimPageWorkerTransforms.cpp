@@ -117,7 +117,7 @@ void CoverWhole(pugi::xml_node AElement, const QSizeF &ASize)
 }
 
 // The result's element: an image, or a group of the image and hot spots.
-void BuildResultXml(pugi::xml_node AControls, const pugi::xml_node &ASource, const QString &AID,
+void BuildResultXml(pugi::xml_node AControls, const pugi::xml_node &ASource, int ALinkCount, const QString &AID,
                     const QRectF &ABounds, int AZOrder, const QString &APicture)
 {
     const pugi::xml_node links = ASource.child("links");
@@ -128,10 +128,12 @@ void BuildResultXml(pugi::xml_node AControls, const pugi::xml_node &ASource, con
     for (pugi::xml_node e = ASource.child("interactiveData").child("entry"); e; e = e.next_sibling("entry"))
         entries.append(e);
 
-    if (linkList.size() == 1) {
+    // The component's own count: its one default link is never written out.
+    if (ALinkCount == 1) {
         AppendImage(AControls, AID, ABounds, AZOrder, APicture);
         pugi::xml_node image = AControls.last_child();
-        image.append_copy(links);
+        if (links)
+            image.append_copy(links);
         if (!entries.isEmpty())
             image.append_child("interactiveData").append_copy(entries.first());
         return;
@@ -199,7 +201,8 @@ TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom)
             throw ETalvikError(QStringLiteral("Invalid component data."));
         pugi::xml_document doc;
         pugi::xml_node controls = doc.append_child("controls");
-        BuildResultXml(controls, source.document_element(), id, ACom->BoundsRect(),
+        const int linkCount = ACom->LinkList() ? ACom->LinkList()->Count() : 0;
+        BuildResultXml(controls, source.document_element(), linkCount, id, ACom->BoundsRect(),
                        static_cast<int>(parent->Items().size()), picture);
         QList<TBrimComponent *> created;
         parent->CreateComItemsByXMLStr(XmlText(controls), &created, QPointF(0, 0),

@@ -7,6 +7,8 @@
 #include "components/basic/UBrimPopupPanel.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "support/UserInput.h"
+#include "dialogs/UDialogForm.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "navigation/UBrimProjectTree.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -16,6 +18,9 @@
 #include "support/TestSupport.h"
 #include "vx/VxTestUtil.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,6 +117,62 @@ TEST_F(MainWindowTransPopupTest, APopupsCurveReachesTheInteractionsAimedAtIt)
     popup->SetAniInterpoationType(aiBounce);
     EXPECT_EQ(atPopup->CommandItems.GetCmdParamValue(command, curve).toInt(), int(aiBounce));
     EXPECT_EQ(atOther->CommandItems.GetCmdParamValue(command, curve).toInt(), int(aiLinear));
+}
+
+// "Convert to image" on a group asks first: No leaves the group as it was;
+// Yes puts a picture with the group's ID in its place, and Undo brings the
+// group back.
+TEST_F(MainWindowTransPopupTest, AGroupBecomesAPictureOnlyAfterYes)
+{
+    TBrimRootGroup *root = Worker->RootGroup();
+    TBrimComponent *a = Add("Shape", QPointF(40, 40));
+    TBrimComponent *b = Add("Shape", QPointF(200, 40));
+    root->SelNone(false);
+    root->AddComToSelItems(a);
+    root->AddComToSelItems(b);
+    root->SelCurrentItems();
+    TBrimComponent *group = Worker->Group(true, QString());
+    ASSERT_NE(group, nullptr);
+    const QString id = group->ID();
+    auto convert = [this](bool AYes, QString *AAsked) {
+        vxtest::WhenModal([AYes, AAsked](QWidget *w) {
+            for (QLabel *l : w->findChildren<QLabel *>())
+                *AAsked += l->text();
+            auto *dlg = qobject_cast<TFrm_Dialog *>(w);
+            QPushButton *button = dlg ? (AYes ? dlg->ButtonYes() : dlg->ButtonNo()) : nullptr;
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                w->close();
+        });
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+        menu->popup(Window->mapToGlobal(QPoint(300, 300)));
+        QTRY_VERIFY(menu->isVisible());
+        QAction *entry = Window->Action(QStringLiteral("Act_TransToImg"));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !menu->isVisible());
+    };
+    QString asked;
+    convert(false, &asked);
+    EXPECT_TRUE(asked.contains(QStringLiteral("to image, all the interactions and links of the child components will be lost.")))
+        << asked.toStdString();
+    ASSERT_EQ(root->Items(), QList<TBrimComponent *>{group});
+    EXPECT_EQ(group->TypeID(), QStringLiteral("__group__"));
+
+    asked.clear();
+    convert(true, &asked);
+    ASSERT_EQ(root->Items().size(), 1);
+    TBrimComponent *picture = root->Items().first();
+    EXPECT_EQ(picture->TypeID(), QStringLiteral("Image"));
+    EXPECT_EQ(picture->ID(), id);
+    EXPECT_EQ(root->SelItems(), QList<TBrimComponent *>{picture});
+
+    QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
+    brim::test::UserClick(undo, Qt::LeftButton, {}, undo->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([root] { return root->Items().size() == 1 && root->Items().first()->TypeID() == QStringLiteral("__group__"); }, 10000));
+    EXPECT_EQ(root->Items().first()->ID(), id);
 }
 
 } // namespace
