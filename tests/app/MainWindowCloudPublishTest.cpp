@@ -6,6 +6,8 @@
 #include "AppSignIn.h"
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "dialogs/FormMemStrInput.h"
 
 #include "cloud/FormCloudProgress.h"
 #include "cloud/FormCloudProjectInfoDlg.h"
@@ -270,15 +272,31 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         ASSERT_EQ(d->RowCount(), 1);
         row = d->Row(0);
 
-        // Delete with anything but "delete" typed keeps the project.
-        int asked = 0;
-        d->ConfirmByTyping = [&asked](const QString &) {
-            ++asked;
-            return false;
-        };
+        // Delete asks for the word: the explanation stands above an empty
+        // box; anything else typed leaves OK (and Return) without effect, and
+        // Cancel keeps the project.
+        bool asked = false, okAtFirst = true, okForOtherWord = true, stillOpen = false;
+        QString explanation, boxAtFirst = QStringLiteral("unread");
+        auto word = brim::test::DriveModal<TFrm_Input>(asked, [&](TFrm_Input *AInput) {
+            explanation = AInput->Text1->isVisible() ? AInput->Text1->text() : QString();
+            boxAtFirst = AInput->Edit->text();
+            okAtFirst = AInput->ButtonOK()->isEnabled();
+            brim::test::UserClick(AInput->Edit, Qt::LeftButton);
+            QTest::keyClicks(AInput->Edit, QStringLiteral("remove"));
+            okForOtherWord = AInput->ButtonOK()->isEnabled();
+            QTest::keyClick(AInput->Edit, Qt::Key_Return);
+            stillOpen = AInput->isVisible();
+            brim::test::ClickReachable(AInput->ButtonCancel());
+        });
         d->setFocus();
         QTest::keyClick(d, Qt::Key_Delete);
-        EXPECT_EQ(asked, 1);
+        word.reset();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(explanation, QStringLiteral("The cloud project will be deleted for good. Type \"delete\" to confirm."));
+        EXPECT_EQ(boxAtFirst, QString()) << "the box is left for the word";
+        EXPECT_FALSE(okAtFirst);
+        EXPECT_FALSE(okForOtherWord);
+        EXPECT_TRUE(stillOpen);
         EXPECT_EQ(d->RowCount(), 1);
 
         // The share password dialog: blanks inside are refused, around them dropped.
@@ -353,8 +371,15 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         ASSERT_TRUE(QTest::qWaitFor([row] { return !row->CloudProjectInfo.PublishedState; }, 10000));
         EXPECT_TRUE(row->Button("url")->text().isEmpty());
         EXPECT_FALSE(row->Button("copy")->isEnabled());
-        d->ConfirmByTyping = [](const QString &) { return true; };
+        bool typed = false;
+        auto word = brim::test::DriveModal<TFrm_Input>(typed, [&](TFrm_Input *AInput) {
+            brim::test::UserClick(AInput->Edit, Qt::LeftButton);
+            QTest::keyClicks(AInput->Edit, QStringLiteral("Delete"));
+            EXPECT_TRUE(brim::test::ClickReachable(AInput->ButtonOK())) << "the word in any case confirms";
+        });
         ClickRowButton(row, "remove");
+        word.reset();
+        ASSERT_TRUE(typed);
         ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 0; }, 10000));
         brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
     });

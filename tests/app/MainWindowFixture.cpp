@@ -13,6 +13,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "interactions/UBrimAniClock.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -255,6 +257,27 @@ void MainWindowFixture::BringIntoView(QWidget *AEditor)
             area->ensureWidgetVisible(AEditor);
             break;
         }
+}
+
+QString MainWindowFixture::LastToast()
+{
+    QString text;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *own = qobject_cast<TToast *>(top))
+            text = own->Label()->text();
+        for (TToast *toast : top->findChildren<TToast *>())
+            text = toast->Label()->text();
+    }
+    return text;
+}
+
+void MainWindowFixture::ClearToasts()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TToast *>(top))
+            top->deleteLater();
+        qDeleteAll(top->findChildren<TToast *>());
+    }
 }
 
 QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) const

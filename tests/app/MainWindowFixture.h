@@ -86,6 +86,10 @@ protected:
     // Scrolls the panel that holds AEditor until it is in sight, as a user
     // scrolls the property panel to a row below its visible part.
     static void BringIntoView(QWidget *AEditor);
+    // The text of the newest toast on any window, empty with none; and
+    // taking every toast away, so that the next one can be told apart.
+    static QString LastToast();
+    static void ClearToasts();
     // The first editor of type T in a shown row of the property.
     template <class T>
     T *PropEditor(const QString &APropName) const

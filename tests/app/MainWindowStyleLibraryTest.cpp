@@ -340,27 +340,6 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
 
 namespace {
 
-QString LastStyleToast()
-{
-    QString text;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *own = qobject_cast<TToast *>(top))
-            text = own->Label()->text();
-        for (TToast *toast : top->findChildren<TToast *>())
-            text = toast->Label()->text();
-    }
-    return text;
-}
-
-void ClearStyleToasts()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (qobject_cast<TToast *>(top))
-            top->deleteLater();
-        qDeleteAll(top->findChildren<TToast *>());
-    }
-}
-
 TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesSyncsAndDeletesALibrary)
 {
     Open();
@@ -413,18 +392,18 @@ TEST_F(MainWindowStyleLibraryTest, ManagerDialogRenamesSyncsAndDeletesALibrary)
         EXPECT_EQ(m.LibraryIndex().ItemByID(brandID)->Name, QStringLiteral("Brand 2"));
         EXPECT_EQ(dlg->RecAt(row)->Name, QStringLiteral("Brand 2"));
         // The row's sync uploads the never-uploaded library.
-        ClearStyleToasts();
+        ClearToasts();
         brim::test::UserClick(dlg->RowButton(row, QStringLiteral("sync")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy(); }, KWait));
         ASSERT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
         EXPECT_FALSE(dlg->RecAt(dlg->RowOf(brandID))->IsNew);
         EXPECT_FALSE(dlg->RecAt(dlg->RowOf(brandID))->LibID.isEmpty());
         EXPECT_FALSE(m.LibraryIndex().ItemByID(brandID)->LibID.isEmpty());
-        EXPECT_EQ(LastStyleToast(), QStringLiteral("Sync successfully."));
+        EXPECT_EQ(LastToast(), QStringLiteral("Sync successfully."));
         brim::test::UserClick(dlg->RowButton(dlg->RowOf(brandID), QStringLiteral("del")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->RowOf(brandID) < 0 && !dlg->IsBusy(); }, KWait));
         EXPECT_EQ(dlg->Lst_Libs->count(), rows - 1);
-        EXPECT_EQ(LastStyleToast(), QStringLiteral("Deleted successfully."));
+        EXPECT_EQ(LastToast(), QStringLiteral("Deleted successfully."));
         checked = true;
     });
     brim::test::UserClick(panel->Btn_Manager, Qt::LeftButton);

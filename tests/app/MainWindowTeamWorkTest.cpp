@@ -404,6 +404,50 @@ TEST_F(TeamWorkTest, TheConvertedFileIsNotDeletedWhileOpen)
     ASSERT_TRUE(listed);
     EXPECT_EQ(refusal, QStringLiteral("Unable to delete a project being edited."));
     EXPECT_TRUE(QFileInfo::exists(open));
+
+    // Closed, it may go: Delete asks for the word with the explanation above
+    // an empty box, and the typed word deletes it.
+    ASSERT_TRUE(Window->CloseProject(false));
+    bool listedAgain = false, asked = false, gone = false;
+    QString explanation, boxAtFirst = QStringLiteral("unread");
+    auto again = DriveModal<TFormTeamProjectList>(listedAgain, [&](TFormTeamProjectList *list) {
+        const auto rowOf = [&] {
+            for (int i = 0; i < list->Lst_Project->count(); ++i)
+                if (QFileInfo(list->Row(i)->ProjectInfo()->LocalPath()) == QFileInfo(open))
+                    return i;
+            return -1;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && rowOf() >= 0; }, KWait));
+        QListWidget *rows = list->Lst_Project;
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {},
+                              rows->visualItemRect(rows->item(rowOf())).topLeft() + QPoint(40, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->SelectedRow() == list->Row(rowOf()); }, KWait));
+        auto word = DriveModal<TFrm_Input>(asked, [&](TFrm_Input *AInput) {
+            explanation = AInput->Text1->isVisible() ? AInput->Text1->text() : QString();
+            boxAtFirst = AInput->Edit->text();
+            brim::test::UserClick(AInput->Edit, Qt::LeftButton);
+            QTest::keyClicks(AInput->Edit, QStringLiteral("delete"));
+            ClickReachable(AInput->ButtonOK());
+        });
+        // A message instead would say why the deletion failed.
+        bool told = false;
+        auto message = DriveModal<TFrm_ConfirmDlg>(told, [&](TFrm_ConfirmDlg *ABox) {
+            ADD_FAILURE() << ABox->Label1->text().toStdString();
+            ClickReachable(ABox->ButtonOK());
+        });
+        QTest::keyClick(rows, Qt::Key_Delete);
+        gone = QTest::qWaitFor([&] { return rowOf() < 0 && !list->IsBusy(); }, KWait);
+        word.reset();
+        message.reset();
+        ClickReachable(list->Btn_Close);
+    });
+    ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
+    ASSERT_TRUE(listedAgain);
+    ASSERT_TRUE(asked) << "no question for the word";
+    EXPECT_TRUE(explanation.endsWith(QStringLiteral("Please enter \"delete\" to continue"))) << explanation.toStdString();
+    EXPECT_EQ(boxAtFirst, QString()) << "the box is left for the word";
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(QFileInfo::exists(open));
 }
 
 TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)

@@ -54,22 +54,6 @@ std::unique_ptr<QTimer> LibFilesDrive(bool &ADone, std::function<void(T *)> ADri
     return brim::test::DriveModal<T>(ADone, std::move(ADrive));
 }
 
-QString LibFilesLastToast(QWidget *AWindow)
-{
-    QString text;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (TToast *toast : top->findChildren<TToast *>())
-            text = toast->Label()->text();
-    Q_UNUSED(AWindow);
-    return text;
-}
-
-void LibFilesClearToasts()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        qDeleteAll(top->findChildren<TToast *>());
-}
-
 class MainWindowUserLibFilesTest : public brim::test::MainWindowFixture
 {
 protected:
@@ -193,9 +177,9 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     WithRow(guid, [&](TFrm_UserLibManagerDlg *, TFrame_UserLibItem *row) {
         exportShown = row->Btn_Export->isVisible();
         EXPECT_FALSE(row->Btn_Share->isVisible()) << "not published: nothing to share";
-        LibFilesClearToasts();
+        ClearToasts();
         brim::test::UserClick(row->Btn_Export, Qt::LeftButton);
-        toast = LibFilesLastToast(Window.get());
+        toast = LastToast();
     });
     EXPECT_TRUE(exportShown);
     EXPECT_EQ(askedName, QStringLiteral("Form kit"));
@@ -204,7 +188,7 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
 
     // The panel's menu imports the file as a new library and opens its drawer.
     TBrimUserLibGroup::AskLibFile = [&](QWidget *) { return file; };
-    LibFilesClearToasts();
+    ClearToasts();
     brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 10000));
     ASSERT_TRUE(Panel()->MenuItem_ImportExistLibs->isEnabled());
@@ -215,7 +199,7 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     EXPECT_EQ(Names(copy), (QStringList{"Input", "Select"}));
     EXPECT_EQ(copy->Info().Description, QStringLiteral("forms"));
     EXPECT_EQ(Panel()->OpenLibrary(), copy);
-    EXPECT_EQ(LibFilesLastToast(Window.get()), QStringLiteral("Library import complete."));
+    EXPECT_EQ(LastToast(), QStringLiteral("Library import complete."));
 
     // A damaged file makes no library and says so.
     const QString bad = Dir.filePath(QStringLiteral("Bad.bkl"));
@@ -226,13 +210,13 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     }
     TBrimUserLibGroup::AskLibFile = [&](QWidget *) { return bad; };
     const int before = int(Group()->UserLibList().size());
-    LibFilesClearToasts();
+    ClearToasts();
     brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 10000));
     brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
                       Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportExistLibs).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !LibFilesLastToast(Window.get()).isEmpty(); }, 10000));
-    EXPECT_EQ(LibFilesLastToast(Window.get()), QStringLiteral("File corrupted, failed to import."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !LastToast().isEmpty(); }, 10000));
+    EXPECT_EQ(LastToast(), QStringLiteral("File corrupted, failed to import."));
     EXPECT_EQ(int(Group()->UserLibList().size()), before);
 }
 
@@ -307,7 +291,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             toastShown = s->LastToast();
             rowsAfter = s->Lst_User->count();
             countShown = s->Lab_ShareCount->text();
-            LibFilesClearToasts();
+            ClearToasts();
             QCoreApplication::processEvents();
             QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
             // The widget draws itself: the X server may not have the rows yet.

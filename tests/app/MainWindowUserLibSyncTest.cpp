@@ -12,6 +12,7 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "libraries/userlibs/FormPublicLibManagerDlg.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
@@ -20,6 +21,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "resources/UAppUtils.h"
 #include "resources/UHttpUtilsEx.h"
 
@@ -109,7 +111,6 @@ protected:
     void ClickSync()
     {
         brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
-        ASSERT_TRUE(Panel()->IsSyncing() || !Panel()->Lab_SyncOverlay);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
     }
     TBrimUserLibAsset *LibNamed(const QString &AName) const
@@ -157,6 +158,70 @@ protected:
         return {AName, QStringLiteral("<ComponentLib><control caption=\"%1\"/></ComponentLib>").arg(AName), thumb};
     }
 };
+
+// The panel's Sync with no library says so; with two never-uploaded
+// libraries it uploads both, and the one the service refuses is named in one
+// message with the service's reason; once mended, a Sync ends with the toast.
+// First of the suite: the account has no library on the service yet.
+TEST_F(MainWindowUserLibSyncTest, SyncAllUploadsNewLibrariesAndListsEachFailure)
+{
+    Open();
+    ClearToasts();
+    ClickSync();
+    EXPECT_EQ(LastToast(), QStringLiteral("No library found for syncing."));
+
+    TBrimUserLibAsset *fresh = Group()->CreateLib(QStringLiteral("Fresh kit"), QString());
+    TBrimUserLibAsset *broken = Group()->CreateLib(QStringLiteral("Broken kit"), QString());
+    ASSERT_TRUE(fresh && broken);
+    ASSERT_NE(fresh->Add(Entry(QStringLiteral("Button"))), nullptr);
+    ASSERT_NE(broken->Add(Entry(QStringLiteral("Card"))), nullptr);
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+    const QString freshGuid = fresh->Info().ID, brokenGuid = broken->Info().ID;
+    // The broken one's index was damaged on disk: the service refuses it.
+    const QString index = broken->GetIndexPath();
+    const QByteArray good = brim::test::ReadFile(index);
+    ASSERT_TRUE(brim::test::WriteFile(index, QByteArrayLiteral("<damaged/>")));
+
+    QString told, title;
+    bool overlayGone = false, boxed = false;
+    auto box = brim::test::DriveModal<TFrm_ConfirmDlg>(boxed, [&](TFrm_ConfirmDlg *ABox) {
+        told = ABox->Label1->text();
+        title = ABox->windowTitle();
+        overlayGone = !Window->findChild<TFullScreenAlertWindow *>();
+        brim::test::ClickReachable(ABox->ButtonOK());
+    });
+    ClearToasts();
+    brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
+    EXPECT_NE(Window->findChild<TFullScreenAlertWindow *>(), nullptr) << "the window is covered while it runs";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
+    box.reset();
+    ASSERT_TRUE(boxed) << "no message for the failed library; toast: " << LastToast().toStdString();
+    EXPECT_EQ(told.trimmed(), QStringLiteral("Broken kit: The library index is damaged."));
+    EXPECT_EQ(title, QStringLiteral("Prompt"));
+    EXPECT_TRUE(overlayGone);
+    EXPECT_EQ(LastToast(), QString()) << "failures are not reported by a toast";
+    fresh = Group()->FindLib(freshGuid);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_FALSE(fresh->Info().LibID.isEmpty()) << "the new library is uploaded";
+    EXPECT_EQ(ServiceVersion(fresh->Info().LibID), 1);
+    EXPECT_TRUE(Group()->FindLib(brokenGuid)->Info().LibID.isEmpty());
+
+    ASSERT_TRUE(brim::test::WriteFile(index, good));
+    ClickSync();
+    EXPECT_EQ(LastToast(), QStringLiteral("Libraries have been synchronized successfully."));
+    broken = Group()->FindLib(brokenGuid);
+    ASSERT_NE(broken, nullptr);
+    ASSERT_FALSE(broken->Info().LibID.isEmpty());
+    EXPECT_EQ(ServiceVersion(broken->Info().LibID), 1);
+
+    // The later cases start from an account without libraries.
+    for (const QString &id : {fresh->Info().LibID, broken->Info().LibID})
+        EXPECT_EQ(brim::test::AppService()
+                      .Call(QStringLiteral("/lib/remove"), {{QStringLiteral("id"), id}}, UHttpUtilsEx::Token())
+                      .value(QStringLiteral("code"))
+                      .toInt(),
+                  0);
+}
 
 TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
 {

@@ -18,6 +18,7 @@
 #include "pcommon/language/UMessageID.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -309,6 +310,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AOwner) : QWidget(AOwner)
 
 TFrame_UserLibs::~TFrame_UserLibs()
 {
+    if (FFullScreenAlert)
+        delete FFullScreenAlert.data();
     Edt_SearchComs->SetAdapter(nullptr);
 }
 
@@ -318,8 +321,6 @@ void TFrame_UserLibs::InitStringResource()
     Btn_Sync->setText(MessageStrs[msgUserLibSync]);
     Btn_Manage->setText(MessageStrs[msgUserLibManageUserLibs]);
     Btn_Subscribe->setText(MessageStrs[msgUserLibDownloadPublicLibs]);
-    if (Lab_SyncOverlay)
-        Lab_SyncOverlay->setText(MessageStrs[msgUserLibSyncHint]);
     Edt_SearchComs->SetPromptText(MessageStrs[msgSearch]);
     MenuItem_RenameLibCom->setText(MessageStrs[msgRename]);
     MenuItem_DeleteLibCom->setText(MessageStrs[msgDelete]);
@@ -735,74 +736,89 @@ void TFrame_UserLibs::DeleteSelected()
 
 void TFrame_UserLibs::SyncAllLibs()
 {
-    TBrimUserLibSync *sync = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I()->UserLibSync() : nullptr;
-    if (FIsSyncing || !sync || !FUserLibGroup)
+    if (FIsSyncing || !FUserLibGroup)
         return;
-    FIsSyncing = true;
-    if (!Lab_SyncOverlay) {
-        Lab_SyncOverlay = new QLabel(this);
-        Lab_SyncOverlay->setObjectName(QStringLiteral("Lab_SyncOverlay"));
-        Lab_SyncOverlay->setAlignment(Qt::AlignCenter);
-        Lab_SyncOverlay->setAutoFillBackground(true);
-        Lab_SyncOverlay->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 220)"));
-        Lab_SyncOverlay->setText(MessageStrs[msgUserLibSyncHint]);
+    TBrimUserLibSync *sync = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I()->UserLibSync() : nullptr;
+    // Another exchange with the service is still running: one at a time.
+    if (!sync || sync->IsWorking()) {
+        TToast::ShowToast(MessageStrs[msgUserLibSyncFailedHint], false);
+        return;
     }
-    Lab_SyncOverlay->setGeometry(rect());
-    Lab_SyncOverlay->raise();
-    Lab_SyncOverlay->show();
+    FIsSyncing = true;
+    FSyncInfoList.clear();
+    FSyncLibGuidList.clear();
+    FFullScreenAlert = new TFullScreenAlertWindow(window());
+    FFullScreenAlert->SetPrompt(QString(), MessageStrs[msgUserLibSyncHint]);
+    FFullScreenAlert->show();
+    FFullScreenAlert->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     sync->GetAllCloudUserLibInfo(this, [self = QPointer<TFrame_UserLibs>(this)](const TUserLibSyncCallBackInfo &AInfo) {
         if (!self)
             return;
-        if (AInfo.Code != 0 || !self->FUserLibGroup) {
-            self->SyncNext({}, 1);
-            return;
-        }
-        QStringList guids;
-        for (TBrimUserLibAsset *lib : self->FUserLibGroup->UserLibList()) {
-            const TBrimUserLibInfo &info = lib->Info();
-            // Public libraries nobody subscribed stay on the service.
-            if (info.IsCloudDeleted || (info.IsPublicLib && !info.IsAddPublicLib))
-                continue;
-            if (info.IsNeedDownlaod || (info.IsShared && !info.LibID.isEmpty()))
-                guids << info.ID;
-        }
-        if (guids.isEmpty()) {
-            TToast::ShowToast(MessageStrs[msgUserLibNoSyncLibHint], false);
-            self->SyncNext({}, -1);
-            return;
-        }
-        self->SyncNext(guids, 0);
+        TBrimUserLibManager *m = TBrimUserLibManager::I();
+        if (AInfo.Code == 0 && m->IsNeedBuildLibrary)
+            m->BuildLibrary(true, QString());
+        // Every library gets its turn, even when the list could not be read.
+        self->FSyncInfoList.clear();
+        self->FSyncLibGuidList.clear();
+        if (self->FUserLibGroup)
+            for (TBrimUserLibAsset *lib : self->FUserLibGroup->UserLibList())
+                self->FSyncLibGuidList << lib->Info().ID;
+        self->SyncNext();
     });
 }
 
-void TFrame_UserLibs::SyncNext(QStringList AGuids, int AFailures)
+void TFrame_UserLibs::SyncNext()
 {
     TBrimUserLibSync *sync = TBrimUserLibManager::HasInstance() ? TBrimUserLibManager::I()->UserLibSync() : nullptr;
-    TBrimUserLibAsset *lib = nullptr;
-    while (!AGuids.isEmpty() && !lib && FUserLibGroup)
-        lib = FUserLibGroup->FindLib(AGuids.takeFirst());
-    if (!lib || !sync) {
-        FIsSyncing = false;
-        if (Lab_SyncOverlay)
-            Lab_SyncOverlay->hide();
-        TBrimUserLibManager::I()->BuildLibrary(true, QString());
-        if (AFailures > 0)
-            TToast::ShowToast(MessageStrs[msgUserLibSyncFailedHint], false);
-        else if (AFailures == 0)
-            TToast::ShowToast(MessageStrs[msgUserLibSyncSucceedHint], false);
+    while (sync && FUserLibGroup && !FSyncLibGuidList.isEmpty()) {
+        TBrimUserLibAsset *lib = FUserLibGroup->FindLib(FSyncLibGuidList.takeFirst());
+        if (!lib)
+            continue;
+        const TBrimUserLibInfo info = lib->Info();
+        // Public libraries the user has not subscribed to stay on the
+        // service. A library the service no longer has (deleted on another
+        // computer, or its sharing ended) is not uploaded again: that would
+        // undo the deletion or make another account's library one's own.
+        if ((info.IsPublicLib && (!info.IsShared || !info.IsAddPublicLib)) || info.IsCloudDeleted)
+            continue;
+        const auto next = [self = QPointer<TFrame_UserLibs>(this)](const TUserLibSyncCallBackInfo &AInfo) {
+            if (!self)
+                return;
+            self->FSyncInfoList << AInfo;
+            self->SyncNext();
+        };
+        if (FFullScreenAlert)
+            FFullScreenAlert->SetPrompt(info.Name, MessageStrs[msgUserLibSyncHint]);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!info.IsShared)
+            sync->PublishUserLib(info.ID, next);
+        else if (info.IsNeedDownlaod)
+            sync->DownloadUserLib(info.ID, info.LibID, next);
+        else if (info.IsMotified)
+            sync->SyncUserLib(info.ID, next);
+        else
+            sync->CheckSyncInfo(info.ID, next);
         return;
     }
-    const auto next = [self = QPointer<TFrame_UserLibs>(this), AGuids, AFailures](const TUserLibSyncCallBackInfo &AInfo) {
-        if (self)
-            self->SyncNext(AGuids, AFailures + (AInfo.Code != 0 ? 1 : 0));
-    };
-    const TBrimUserLibInfo &info = lib->Info();
-    if (info.IsNeedDownlaod)
-        sync->DownloadUserLib(info.ID, info.LibID, next);
-    else if (info.IsMotified)
-        sync->SyncUserLib(info.ID, next);
+    if (FFullScreenAlert)
+        delete FFullScreenAlert.data();
+    QString failures;
+    for (const TUserLibSyncCallBackInfo &record : std::as_const(FSyncInfoList)) {
+        TBrimUserLibAsset *lib = FUserLibGroup ? FUserLibGroup->FindLib(record.LibGuid) : nullptr;
+        if (lib && record.Code != 0)
+            failures += lib->Info().Name + QStringLiteral(": ") + record.ServerMessage + QStringLiteral("\r\n");
+    }
+    const bool ran = !FSyncInfoList.isEmpty();
+    FSyncInfoList.clear();
+    TBrimUserLibManager::I()->BuildLibrary(true, QString());
+    if (!failures.isEmpty())
+        TAlert::Ok(failures, MessageStrs[msgPrompt]);
+    else if (ran)
+        TToast::ShowToast(MessageStrs[msgUserLibSyncSucceedHint], false);
     else
-        sync->CheckSyncInfo(info.ID, next);
+        TToast::ShowToast(MessageStrs[msgUserLibNoSyncLibHint], false);
+    FIsSyncing = false;
 }
 
 void TFrame_UserLibs::ShowManagerDlg()

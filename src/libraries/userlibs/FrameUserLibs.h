@@ -4,6 +4,7 @@
 // rename, delete, new and edited libraries, picture import and hiding a
 // library, the library manager and the public libraries. What the user does with a component goes out as library events.
 #include "libraries/userlibs/UBrimUserLibManager.h"
+#include "libraries/userlibs/UUserLibTypes.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "libs/vxlib/UBrimInterface.h"
@@ -25,6 +26,7 @@ class QPushButton;
 class QAction;
 class QScrollArea;
 class TBrimDrawerGroup;
+class TFullScreenAlertWindow;
 class TVXListBox;
 class TVXSpeedButton;
 class TVxSearchEdit;
@@ -114,7 +116,6 @@ public:
     QPushButton *Btn_Sync = nullptr;
     QPushButton *Btn_Manage = nullptr;
     QPushButton *Btn_Subscribe = nullptr;
-    QLabel *Lab_SyncOverlay = nullptr;
     TVxSearchEdit *Edt_SearchComs = nullptr;
     QScrollArea *ScrollBox_Coms = nullptr;
     QMenu *Pop_MyLib = nullptr;
@@ -149,5 +150,9 @@ private:
     bool FIsSyncing = false;
     bool FIsShowManagerDlg = false;
     bool FIsShowPublicDlg = false;
-    void SyncNext(QStringList AGuids, int AFailures);
+    // The next library of a sync of all of them, or the end of the run.
+    void SyncNext();
+    QList<TUserLibSyncCallBackInfo> FSyncInfoList;
+    QStringList FSyncLibGuidList;
+    QPointer<TFullScreenAlertWindow> FFullScreenAlert;
 };
