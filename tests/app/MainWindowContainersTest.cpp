@@ -270,6 +270,8 @@ TEST_F(MainWindowContainersTest, AClickInsideOrOnTheFrameOfAnEmptyPanelSelectsIt
         ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems().isEmpty(); }, 2000));
         brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(panel, at));
         EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{panel}; }, 2000));
+        // Selected alone, the empty panel says how to fill it.
+        EXPECT_EQ(static_cast<TBrimPanel *>(panel)->CurrentHint(), QStringLiteral("Double click here to edit"));
     }
 }
 
