@@ -676,6 +676,9 @@ private:
     void OnPageWorkerSelectedItemChange();
     void OnPageWorkerComPropChange(QObject *ASender, const QStringList &APropNames);
     void OnPageWorkerSkipToTargetPage(const QString &AComID, const QString &ATargetPageID);
+    // The link panel's new-page button: asks for a title, makes the page
+    // (or a clone of the open one) and links the component to it.
+    void OnPageLinkPanelCreatePageWithLink(const QString &ASourceComID, TBrimLink *ALink);
     void OnGuideLineValueChanged();
     void OnTextInputerVisibleChange(bool AVisible);
     void WireActiveGroup(TBrimGroup *AGroup);

@@ -3,6 +3,7 @@
 #include "FormMain.h"
 #include "properties/FrameInteractivePanel.h"
 
+#include "components/core/UBrimComInteraction.h"
 #include "components/core/UBrimComIntfStack.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -12,6 +13,8 @@
 #include "editor/tools/UBrimLinkDragManager.h"
 #include "interactions/UBrimLinksData.h"
 #include "interactions/runtime/UAnimate.h"
+#include "libs/vxlib/USysUtils.h"
+#include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "resources/UBrimTypes.h"
@@ -23,6 +26,7 @@
 #include "properties/UPropPanelContainer.h"
 #include "libraries/styles/FrameComStyleLibrary.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 void TFrm_Main::InitPropertyArea()
@@ -72,6 +76,9 @@ void TFrm_Main::HookPropertyParts()
     links->FOnSkipToTargetPage = [this](QObject *, const QString &AComID, const QString &APageID) {
         OnPageWorkerSkipToTargetPage(AComID, APageID);
     };
+    links->FOnCreateNewPageFromLink = [this](QObject *, const QString &AComID, TBrimLink *ALink) {
+        OnPageLinkPanelCreatePageWithLink(AComID, ALink);
+    };
     c->InteractivePanel()->OnInteractiveTargetSelect =
         [this](QObject *Sender, TBrimComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
                const QString &AParam, const QVariant &AValue) {
@@ -100,6 +107,56 @@ void TFrm_Main::SetSelectedLinkTarget(TBrimLink *ALink, const QString &ATargetID
     if (auto *stack = dynamic_cast<IStackCom *>(com))
         stack->SetLinktoChildren(ALink);
     SetComsPropValue({com}, QStringLiteral("LinkContent"), true, undo.get(), nullptr, com->GetLinkListXMLStr());
+}
+
+void TFrm_Main::OnPageLinkPanelCreatePageWithLink(const QString &ASourceComID, TBrimLink *ALink)
+{
+    TBrimGroup *root = FPageWorker ? FPageWorker->RootGroup() : nullptr;
+    TBrimComponent *com = root && !ASourceComID.isEmpty() ? root->GetComByID(ASourceComID, true) : nullptr;
+    auto *tree = FProjectManager ? dynamic_cast<TBrimProjectTree *>(FProjectManager->Display()) : nullptr;
+    if (!com || !tree || !FPageWorker->CurrentPage())
+        return;
+    const bool includesPage = dynamic_cast<IIncludePage *>(com) != nullptr;
+    TAppOption *options = GetAppOption();
+    TFrm_CreateNewPageWithLink dialog(this);
+    dialog.Chk_Clone->setChecked(options->IsCreatePageWithLinkByClone);
+    dialog.Edt_Title->setText(options->CreatePageWithLinkTitle);
+    dialog.Chk_AfterOpen->setChecked(options->IsCreatePageAfterOpenPage);
+    dialog.SetShowClone(!includesPage);
+    if (dialog.exec() != mrOk)
+        return;
+    options->IsCreatePageWithLinkByClone = dialog.IsClone();
+    options->CreatePageWithLinkTitle = dialog.PageTitle();
+    options->IsCreatePageAfterOpenPage = dialog.IsAfterOpenPage();
+    const QString title = ReplaceInvalidFileChars(dialog.PageTitle());
+    if (title.isEmpty())
+        return;
+    QPointer<TBrimComponent> source(com);
+    TBrimLink *link = ALink;
+    const auto linkTo = [this, source, link, title](TBrimPage *APage) {
+        if (!APage)
+            return;
+        APage->SetTitle(title);
+        TBrimLinks *links = source ? source->LinkList() : nullptr;
+        if (!links || links->Items.IsEmpty())
+            return;
+        TBrimLink *target = link && links->Items.IndexOf(link) >= 0 ? link : links->Items[0];
+        auto undo = std::make_shared<TUndoValueImpl>();
+        undo->SetPropName(QStringLiteral("LinkContent"));
+        undo->AddValue(source->GetLinkListXMLStr());
+        target->SetTargetPageID(APage->ID());
+        target->Title = title;
+        if (auto *stack = dynamic_cast<IStackCom *>(source.data()))
+            stack->SetLinktoChildren(target);
+        // Registers the new page's link source as well.
+        SetComsPropValue({source.data()}, QStringLiteral("LinkContent"), false, undo.get(), nullptr,
+                         source->GetLinkListXMLStr());
+    };
+    const TCreateNewPageAfterOpenType open = dialog.IsAfterOpenPage() ? cnpOpenNewPage : cnpNotOpenNewPage;
+    if (dialog.IsClone())
+        tree->CloneCurrentPage(linkTo, open, title);
+    else
+        tree->CreateNewPage(cpAfter, open, linkTo);
 }
 
 bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps AProps, bool AAll)

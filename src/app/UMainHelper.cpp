@@ -294,8 +294,17 @@ void TFrm_Main::OnPageWorkerSkipToTargetPage(const QString &AComID, const QStrin
             FProjectManager->Display()->OpenPage(ATargetPageID);
         return;
     }
-    if (!AComID.isEmpty() && FPageWorker && FPageWorker->GetComByGroupIDPath(QString(), AComID, false))
-        TAlert::Ok(MessageStrs[msgPreviewPageNotExist]);
+    TBrimGroup *root = FPageWorker ? FPageWorker->RootGroup() : nullptr;
+    TBrimComponent *com = AComID.isEmpty() || !root ? nullptr : root->GetComByID(AComID, true);
+    if (!com)
+        return;
+    TAlert::Ok(MessageStrs[msgPreviewPageNotExist]);
+    // The dead link goes, so that the next click does not lead nowhere again.
+    com->EmptyLink(ATargetPageID);
+    if (FPageWorker->CurrentPage())
+        FPageWorker->CurrentPage()->SetIsModified(true);
+    if (FPropPanelContainer)
+        FPropPanelContainer->UpdatePropControlValue({QStringLiteral("LinkContent")});
 }
 
 void TFrm_Main::OnGuideLineValueChanged()

@@ -1518,6 +1518,55 @@ void TBrimProjectTree::CloneItems(bool ACloneBranch)
         StartRename(Selected());
 }
 
+bool TBrimProjectTree::CloneCurrentPage(const std::function<void(TBrimPage *)> &AProc,
+                                        TCreateNewPageAfterOpenType AOpenType, const QString &ATitle)
+{
+    TBrimTreeViewItem *open = OpenItem();
+    if (IsRunningWorker() || !open || IsRoot(open) || open->ItemType() != ItPage)
+        return false;
+    TBrimAbstractNode *node = open->DataSource();
+    if (IsTeam() && !IsRootNode(node->ParentNode()) && !(IsParentEditable(node) && node->IsLockedEditor()))
+        return false;
+    TBrimTreeViewItem *parent = open->ParentItem();
+    TBrimTreeViewItem *item = nullptr;
+    {
+        TStatusScope status(this, TProjectStatus::psCloning);
+        if (FProjectManager && FProjectManager->Events())
+            if (auto *page = dynamic_cast<TBrimAbstractPage *>(node))
+                FProjectManager->Events()->DoProjectPageChangeEvent(page, PmOnlySave);
+        TBrimDocument *doc = Document();
+        doc->CloneHubs()->BeforeClone();
+        TBrimAbstractNode *clone = nullptr;
+        try {
+            clone = node->Clone(false, true);
+        } catch (...) {
+            doc->CloneHubs()->AfterClone();
+            throw;
+        }
+        doc->CloneHubs()->AfterClone();
+        if (!clone)
+            return false;
+        clone->SetLockInfoIsMine();
+        if (!ATitle.isEmpty())
+            clone->SetTitle(ATitle);
+        parent->DataSource()->AddNode(clone, true, true);
+        TNewNodeLockScope lock(this, nnlEach);
+        item = CreatePageItem(clone, parent, open->Index() + 1);
+        item->CalcShowText();
+        if (AProc)
+            if (auto *page = dynamic_cast<TBrimPage *>(clone))
+                AProc(page);
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (AOpenType == cnpOpenNewPage) {
+        SelectItems({item});
+        SetOpenItem(item);
+        StartRename(item);
+    }
+    return true;
+}
+
 // --- moving up and down ------------------------------------------------------------------
 
 void TBrimProjectTree::MoveItemToIndex(TBrimTreeViewItem *AItem, int AIndex)

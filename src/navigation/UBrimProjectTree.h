@@ -88,6 +88,11 @@ public:
     void MoveTo();
     QStringList GetClipboardItemIds() const;
     void CloneItems(bool ACloneBranch);
+    // Clones the open page (without its children) right after it, titled
+    // ATitle unless that is empty; AProc gets the clone before it is shown.
+    // False when the page may not be cloned.
+    bool CloneCurrentPage(const std::function<void(TBrimPage *)> &AProc, TCreateNewPageAfterOpenType AOpenType,
+                          const QString &ATitle);
     void MoveItemToPrivious() { MoveNodeUp(); }
     void MoveItemToNext() { MoveNodeDown(); }
     // Brings a trashed page back under ATarget; answers the node now in the

@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
+#include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimComExtsButton.h"
 #include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimCompositeComs.h"
@@ -244,6 +245,33 @@ TEST_F(MainWindowContainersTest, TopAndBottomFieldsMakeDrawAndKeepTheirChildren)
         EXPECT_TRUE(row->GetDisplayCaption().contains(f->TypeID() == QLatin1String("TopField") ? QStringLiteral("Top field")
                                                                                               : QStringLiteral("Bottom field")))
             << row->GetDisplayCaption().toStdString();
+    }
+}
+
+// A new panel is empty: a click inside it or on its frame selects it, as it
+// selects any other component.
+TEST_F(MainWindowContainersTest, AClickInsideOrOnTheFrameOfAnEmptyPanelSelectsIt)
+{
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Panel"), View()->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(300, 300)))));
+    TBrimComponent *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (c->TypeID() == QLatin1String("Panel"))
+                panel = c;
+        return panel != nullptr;
+    }, 5000));
+    ASSERT_NE(dynamic_cast<TBrimPanel *>(panel), nullptr);
+    const QRectF r(0, 0, panel->Width(), panel->Height());
+    const QPointF empty = W->RootGroup()->LocalToAbsolute(QPointF(W->RootGroup()->Width() - 20, W->RootGroup()->Height() - 20));
+    ASSERT_FALSE(panel->AbsoluteRect().contains(empty));
+    for (const QPointF &at : {r.center(), QPointF(0.5, r.center().y()), QPointF(r.center().x(), 0.5)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems().isEmpty(); }, 2000));
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(panel, at));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{panel}; }, 2000));
+        // Selected alone, the empty panel says how to fill it.
+        EXPECT_EQ(static_cast<TBrimPanel *>(panel)->CurrentHint(), QStringLiteral("Double click here to edit"));
     }
 }
 

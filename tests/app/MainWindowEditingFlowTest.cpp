@@ -42,6 +42,7 @@
 #include "properties/colors/BrimColorboxs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -809,6 +810,28 @@ TEST_F(MainWindowEditingFlowTest, TheHelpMenuShowsTheHelpFrameWhoseSearchOpens)
     chooseHelp();
     ASSERT_TRUE(QTest::qWaitFor([help] { return !help->isVisible(); }, 10000));
     EXPECT_TRUE(Window->Control(QStringLiteral("Pnl_Right"))->isVisible());
+}
+
+// Text copied in another program and pasted on the canvas becomes a text
+// area holding at most the first 5120 characters, selected, one undo step.
+TEST_F(MainWindowEditingFlowTest, PastedTextBecomesATextAreaOfAtMost5120Characters)
+{
+    QString text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += QStringLiteral("line %1 of the notes\n").arg(i);
+    QApplication::clipboard()->setText(text);
+    TBrimComponent *shape = AddShape(QPointF(100, 100));
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(shape);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shape});
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    TBrimComponent *area = W->ActiveGroup()->Items().last();
+    EXPECT_EQ(area->TypeID(), QStringLiteral("TextArea"));
+    EXPECT_EQ(area->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), text.left(5120));
+    EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{area});
+    W->UndoManager()->Undo();
+    EXPECT_EQ(Count(), 1);
 }
 
 } // namespace

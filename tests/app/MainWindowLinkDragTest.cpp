@@ -1,9 +1,12 @@
 // Link points in the main window: dragging one onto a page of the project
 // tree sets the link; resting on a linked component shows where it leads.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimBasicComs.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "libs/vxlib/USysUtils.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -26,7 +29,11 @@
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QGraphicsView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QProcess>
@@ -89,6 +96,20 @@ protected:
         brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
         QTest::mouseMove(Window.get(), APoint);
         brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, APoint);
+    }
+    // The property panel's link tab with the button's link row chosen.
+    TPageLinkPanel *ChooseTheLinkRow()
+    {
+        TBrimPropPanelContainer *c = Window->PropPanelContainer();
+        c->SwitchComPropChildPanel(PtLink);
+        TPageLinkPanel *panel = c->PageLinkPanel();
+        TLinkListBox *list = c->LinkListBox();
+        if (!QTest::qWaitFor([&] { return list->count() == 1 && list->isVisible() && panel->isVisible(); }, 10000))
+            return nullptr;
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        if (!QTest::qWaitFor([&] { return panel->CurrentLink() == Button->LinkList()->Items[0]; }, 10000))
+            return nullptr;
+        return panel;
     }
     QString LinkTarget() const { return Button->LinkList()->Items[0]->TargetPageID(); }
     void HoverButton()
@@ -280,6 +301,105 @@ TEST_F(MainWindowLinkDragTest, LinkFlagButtonZoomAndClosingTheProjectHideTheArro
     EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
     EXPECT_EQ(Window->LinkDragManager()->ProjectManager(), nullptr);
     EXPECT_EQ(Window->LinkDragManager()->PageWorker(), nullptr);
+}
+
+// The link panel's go-to-target button on a link whose page is gone: the
+// user is told, and the dead link is emptied.
+TEST_F(MainWindowLinkDragTest, GoingToAMissingTargetPageSaysSoAndEmptiesTheLink)
+{
+    Button->LinkList()->Items[0]->SetTargetPageID(QStringLiteral("B0A7C0DE-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(Button->LinkList()->Items[0]->IsValidLink());
+    TPageLinkPanel *panel = ChooseTheLinkRow();
+    ASSERT_NE(panel, nullptr);
+    TBrimAbstractPage *home = W->CurrentPage();
+    bool shown = false;
+    QString text;
+    auto driver = brim::test::DriveModal<TFrm_Dialog>(shown, [&text](TFrm_Dialog *ADlg) {
+        auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+        text = box ? box->Label1->text() : QStringLiteral("another dialog: ") + ADlg->metaObject()->className();
+        brim::test::ClickReachable(ADlg->ButtonOK());
+    });
+    ASSERT_TRUE(brim::test::ClickReachable(panel->Toolbar()->FBtn_Skip));
+    BRIM_WAIT_TRUE(shown && !QApplication::activeModalWidget(), 10000);
+    EXPECT_EQ(text, MessageStrs[msgPreviewPageNotExist]);
+    EXPECT_EQ(LinkTarget(), QString());
+    EXPECT_EQ(W->CurrentPage(), home);
+    EXPECT_TRUE(home->IsModified());
+}
+
+// The link panel's new-page button asks for a title (preset from the last
+// time), makes the page after the open one, or a clone of it, and links the
+// selected component to it; "Jump to the new page" opens it.
+TEST_F(MainWindowLinkDragTest, TheNewPageButtonMakesAPageAndLinksToIt)
+{
+    struct TCase
+    {
+        const char *Title;
+        bool Clone, Jump;
+    };
+    TBrimAbstractPage *home = W->CurrentPage();
+    for (const TCase &c : {TCase{"Checkout", false, false}, TCase{"Paid: thanks", true, true}}) {
+        SCOPED_TRACE(c.Title);
+        GetAppOption()->IsCreatePageWithLinkByClone = false;
+        GetAppOption()->CreatePageWithLinkTitle = QStringLiteral("Last one");
+        GetAppOption()->IsCreatePageAfterOpenPage = false;
+        TPageLinkPanel *panel = ChooseTheLinkRow();
+        ASSERT_NE(panel, nullptr);
+        bool shown = false;
+        QString preset;
+        auto driver = brim::test::DriveModal<TFrm_CreateNewPageWithLink>(shown, [&](TFrm_CreateNewPageWithLink *ADlg) {
+            preset = ADlg->Edt_Title->text();
+            ADlg->Edt_Title->setFocus();
+            QTest::keyClick(ADlg->Edt_Title, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(ADlg->Edt_Title, Qt::Key_Delete);
+            EXPECT_FALSE(ADlg->ButtonOK()->isEnabled()) << "no page without a title";
+            QTest::keyClicks(ADlg->Edt_Title, QString::fromUtf8(c.Title));
+            if (c.Clone) {
+                EXPECT_TRUE(brim::test::UserClick(ADlg->Chk_Clone, Qt::LeftButton, {}, QPoint(8, ADlg->Chk_Clone->height() / 2)));
+            }
+            if (c.Jump) {
+                EXPECT_TRUE(brim::test::UserClick(ADlg->Chk_AfterOpen, Qt::LeftButton, {}, QPoint(8, ADlg->Chk_AfterOpen->height() / 2)));
+            }
+            EXPECT_TRUE(brim::test::UserClick(ADlg->ButtonOK()));
+        });
+        const QList<TBrimAbstractPage *> before = Window->ProjectManager()->Document()->AllPagesAndMasters();
+        const int pagesBefore = before.size();
+        ASSERT_TRUE(brim::test::ClickReachable(panel->Toolbar()->FBtn_NewPage));
+        BRIM_WAIT_TRUE(shown && !QApplication::activeModalWidget(), 10000);
+        EXPECT_EQ(preset, QStringLiteral("Last one"));
+        ASSERT_EQ(Window->ProjectManager()->Document()->AllPagesAndMasters().size(), pagesBefore + 1);
+        // Characters a file name cannot hold are replaced in the title.
+        const QString title = ReplaceInvalidFileChars(QString::fromUtf8(c.Title));
+        TBrimAbstractPage *made = nullptr;
+        for (TBrimAbstractPage *p : Window->ProjectManager()->Document()->AllPagesAndMasters())
+            if (!before.contains(p))
+                made = p;
+        ASSERT_NE(made, nullptr);
+        if (c.Clone) {
+            // The clone comes right after the page it was made from.
+            TBrimTreeViewItem *homeRow = Tree->FindTreeViewItem(home);
+            ASSERT_NE(homeRow, nullptr);
+            EXPECT_EQ(homeRow->ParentItem()->Items().value(homeRow->Index() + 1), Tree->FindTreeViewItem(made));
+        }
+        EXPECT_EQ(made->Title(), title);
+        EXPECT_EQ(GetAppOption()->CreatePageWithLinkTitle, QString::fromUtf8(c.Title));
+        EXPECT_EQ(GetAppOption()->IsCreatePageWithLinkByClone, c.Clone);
+        EXPECT_EQ(GetAppOption()->IsCreatePageAfterOpenPage, c.Jump);
+        if (c.Jump) {
+            BRIM_WAIT_TRUE(W->CurrentPage() == made, 10000);
+            // A clone holds the page's components.
+            EXPECT_EQ(W->RootGroup()->Items().size(), 1);
+            Display->OpenPage(home);
+            BRIM_WAIT_TRUE(W->CurrentPage() == home, 10000);
+            ASSERT_EQ(W->RootGroup()->Items().size(), 1);
+            Button = W->RootGroup()->Items().first();
+        } else {
+            EXPECT_EQ(W->CurrentPage(), home);
+        }
+        EXPECT_EQ(LinkTarget(), made->ID());
+        W->RootGroup()->SelOneItem(Button);
+        W->UpdateSelection(true);
+    }
 }
 
 } // namespace

@@ -657,8 +657,11 @@ void TBrimGroup::Resize()
 
 void TBrimGroup::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
-    TBrimGroupBase::MouseDown(Button, Shift, X, Y);
+    // The page's own handling of a press on the group's empty area runs
+    // first: it clears the selection, and the group's own press then selects
+    // the group (an empty panel is all empty area).
     GroupMouseDown(Button, Shift, X, Y, false);
+    TBrimGroupBase::MouseDown(Button, Shift, X, Y);
 }
 
 void TBrimGroup::MouseMove(TShiftState Shift, float X, float Y)
