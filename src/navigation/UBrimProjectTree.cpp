@@ -9,6 +9,7 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimDocumentParams.h"
 #include "pcommon/pages/UProjectEvents.h"
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -121,6 +122,23 @@ void TBrimProjectTree::SetPageZoomerParent(QWidget *AParent)
         FPageZoomer->setParent(AParent);
 }
 
+QString TBrimProjectTree::LastEditorText(const TBrimAbstractPage *APage) const
+{
+    // The current user goes by their own nickname, other members by the
+    // name the team data gives them.
+    QString name;
+    const std::optional<TBrimNodeUser> me = CurrentNodeUser();
+    bool isNumber = false;
+    const qlonglong myID = me ? me->MemberID.toLongLong(&isNumber) : 0;
+    if (me && isNumber && myID == APage->Author())
+        name = me->NickName;
+    else if (TBrimDocument *doc = Document(); doc && doc->EnterpriseParams())
+        name = doc->EnterpriseParams()->GetAuthorName(APage->Author());
+    QString text = ProjectMsg(msgEnterpriseProjectTreeLastEditor, "Last editor: %s");
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    return at >= 0 ? text.replace(at, 2, name) : text + name;
+}
+
 void TBrimProjectTree::DisplayThumbInZoomer(TBrimAbstractPage *APage, const QRectF &ADenyRect)
 {
     if (!FPageZoomer || !GetAppOption()->Project.IsShowPageThumb)
@@ -138,6 +156,10 @@ void TBrimProjectTree::DisplayThumbInZoomer(TBrimAbstractPage *APage, const QRec
     FPageZoomer->SetIsTeam(IsTeam());
     FPageZoomer->SetBitmap(APage->Thumb());
     FPageZoomer->SetTitle(APage->Title());
+    if (IsTeam()) {
+        FPageZoomer->SetAuthor(LastEditorText(APage));
+        FPageZoomer->SetModifiedTime(APage->ModifiedDate());
+    }
     FPageZoomer->move(x, y);
 }
 

@@ -148,6 +148,8 @@ protected:
     bool edit(const QModelIndex &AIndex, EditTrigger ATrigger, QEvent *AEvent) override;
 
 private:
+    // "Last editor: ..." of a team page's thumbnail.
+    QString LastEditorText(const TBrimAbstractPage *APage) const;
     // A node deleted into the bin: where it stood, so that Undo puts it back.
     struct TTrashedNode
     {

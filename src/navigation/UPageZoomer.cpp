@@ -1,5 +1,7 @@
 #include "UPageZoomer.h"
 
+#include "pcommon/pages/UProjectMessages.h"
+
 #include <QPainter>
 
 TPageZoomer::TPageZoomer(QWidget *AParent) : QWidget(AParent)
@@ -44,6 +46,14 @@ void TPageZoomer::SetModifiedTime(const QDateTime &AValue)
     update();
 }
 
+QString TPageZoomer::ModifiedText() const
+{
+    QString text = ProjectMsg(msgEnterpriseProjectTreePageModifiedTime, "Modification date: %s");
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    const QString time = FModifiedTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return at >= 0 ? text.replace(at, 2, time) : text + time;
+}
+
 void TPageZoomer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -64,7 +74,6 @@ void TPageZoomer::paintEvent(QPaintEvent *)
     if (FIsTeam) {
         const int top = 46 + th + 12;
         p.drawText(QRect(12, top, w - 24, 16), Qt::AlignLeft | Qt::AlignVCenter, FAuthor);
-        p.drawText(QRect(12, top + 16, w - 24, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   FModifiedTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+        p.drawText(QRect(12, top + 16, w - 24, 16), Qt::AlignLeft | Qt::AlignVCenter, ModifiedText());
     }
 }

@@ -20,6 +20,9 @@ public:
 
     const QImage &Bitmap() const { return FBitmap; }
     QString Title() const { return FTitle; }
+    // The two lines a team project shows under the thumbnail.
+    QString AuthorText() const { return FAuthor; }
+    QString ModifiedText() const;
     // Height at which the thumbnail is drawn.
     int ThumbHeight() const { return height() - (FIsTeam ? 106 : 58); }
 

@@ -15,6 +15,7 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "properties/UInteractiveCmdFrames.h"
 #include "properties/UInteractiveComSelector.h"
+#include "talvik/TalvikLogger.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 
@@ -828,14 +830,19 @@ void TFrame_InteractivePanel::DeleteTarget(TInteractiveTarget *ATarget)
     if (!ATarget || !FCurrentCom)
         return;
     auto snap = Snapshot();
-    if (LastRec().Target == ATarget) {
-        LastRec().Target = nullptr;
-        LastRec().Command = nullptr;
+    try {
+        if (LastRec().Target == ATarget) {
+            LastRec().Target = nullptr;
+            LastRec().Command = nullptr;
+        }
+        RemoveTarget(ATarget);
+        RepairLastRec();
+        FinishDeletion();
+        RecordUndo(std::move(snap));
+    } catch (const std::exception &e) {
+        TLogger::GetInstance()->Error(QStringLiteral("TFrame_InteractivePanel.DoDeleteTarget : ")
+                                      + QString::fromUtf8(e.what()));
     }
-    RemoveTarget(ATarget);
-    RepairLastRec();
-    FinishDeletion();
-    RecordUndo(std::move(snap));
 }
 
 void TFrame_InteractivePanel::DeleteAllTargets()

@@ -87,6 +87,14 @@ TAniFrameControl::TAniFrameControl(QWidget *AParent) : QWidget(AParent)
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 4, 0, 4);
     v->setSpacing(2);
+    // The group's title sits in the title column above its rows.
+    Lab_Ani = new QLabel(MessageStrs[msgAni], this);
+    Lab_Ani->setObjectName(QStringLiteral("Lab_Ani"));
+    QFont titleFont = Lab_Ani->font();
+    titleFont.setPointSizeF(10);
+    titleFont.setBold(true);
+    Lab_Ani->setFont(titleFont);
+    v->addWidget(Lab_Ani);
     Cmb_Ani = new QComboBox;
     for (TBrimMessageID id : {msgNone, msgInteractionLinear, msgInteractionAccelerative, msgInteractionBack,
                               msgInteractionElastic, msgInteractionBounce})

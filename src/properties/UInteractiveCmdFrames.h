@@ -51,6 +51,7 @@ public:
     TVxSpinBox *Spn_AniDuration = nullptr;
     QCheckBox *Chk_AutoReverse = nullptr;
     QCheckBox *Chk_Out = nullptr;
+    QLabel *Lab_Ani = nullptr;
 
 private:
     void UpdateEnabled();

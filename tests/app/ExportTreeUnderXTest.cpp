@@ -77,7 +77,7 @@ TEST_F(ExportTreeUnderX, DialogAndMindMapPreviewScreenshots)
         ASSERT_TRUE(vxtest::WaitUntil([&] { return d->Lst_Type->currentRow() == 1; }, 10000));
         QTest::qWait(50);
         mind = d->grab().toImage();
-        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("Mind map (")));
+        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("Mind Map (")));
         auto *demo = qobject_cast<TDiagramDemo *>(d->CurrentDemo());
         ASSERT_NE(demo, nullptr);
         EXPECT_GT(NonBackgroundPixels(demo->grab().toImage()), 200) << "the preview shows the map";

@@ -124,7 +124,7 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
         seen = true;
         // The tree view comes first, built for the whole project.
         EXPECT_EQ(d->Lst_Type->currentRow(), 0);
-        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("Tree view ("))) << d->Lab_DemoInfo->text().toStdString();
+        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("Tree View ("))) << d->Lab_DemoInfo->text().toStdString();
         EXPECT_TRUE(d->Rect_Options->isVisible());
         // The mind map: clearing the background makes the preview clear.
         ExportTreeClickRow(d->Lst_Type, 1);
@@ -145,7 +145,7 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
 
         // CSV, with the hint, and the hidden page left out once unticked.
         ExportTreeClickRow(d->Lst_Type, 3);
-        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("CSV ("))) << d->Lab_DemoInfo->text().toStdString();
+        EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("CSV (Can open with Excel)"))) << d->Lab_DemoInfo->text().toStdString();
         EXPECT_FALSE(d->Rect_Options->isVisible());
         auto *csv = qobject_cast<TTextDemo *>(d->CurrentDemo());
         ASSERT_NE(csv, nullptr);
@@ -205,7 +205,7 @@ TEST_F(MainWindowExportTreeTest, AFailedSaveKeepsTheDialogOpenWithTheReason)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(UI->Alerts.size(), 1);
-    EXPECT_TRUE(UI->Alerts.first().startsWith(QStringLiteral("Failed to save the file.\n"))) << UI->Alerts.first().toStdString();
+    EXPECT_TRUE(UI->Alerts.first().startsWith(QStringLiteral("Failed to save file.\n"))) << UI->Alerts.first().toStdString();
     EXPECT_TRUE(ExportTreeOpened().isEmpty());
 }
 

@@ -18,6 +18,7 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "interactions/UBrimLinksData.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "preview/UBrimPreviewController.h"
 #include "properties/FormInteractionSet.h"
@@ -25,10 +26,13 @@
 #include "properties/FramePropNavigateBar.h"
 #include "properties/UPageLinkPanel.h"
 #include "properties/UBrimPropConsts.h"
+#include "properties/UInteractiveCmdFrames.h"
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <QDir>
+#include <QLabel>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
@@ -37,6 +41,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include "vx/VxWait.h"
 
@@ -152,7 +157,12 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->Lst_Targets->item(0)->text(), Shape->Caption());
     EXPECT_EQ(panel->Lst_Commands->item(0)->text(), TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Move));
-    EXPECT_NE(panel->ParamPanel(), nullptr);
+    ASSERT_NE(panel->ParamPanel(), nullptr);
+    // The move's animation settings show under their title.
+    const QList<QLabel *> labels = panel->ParamPanel()->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *ALabel) {
+        return ALabel->isVisible() && ALabel->text() == MessageStrs[msgAni];
+    }));
     EXPECT_EQ(W->UndoManager()->CurrentPage()->Header(), stepsBefore + 1);
     QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/interaction-tab.png"));

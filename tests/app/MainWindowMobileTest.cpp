@@ -89,7 +89,10 @@ TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
 
 TEST_F(MainWindowMobileTest, BarsDraggedFromTheDrawerTakeTheirCatalogueLook)
 {
-    // Each is dropped on an empty page.
+    // Each is dropped on an empty page. A new component takes its text
+    // colour and parsing from the catalogue; its colour is its own and its
+    // text size the phone page's (the catalogue's size and background are
+    // not applied to it).
     struct TCase
     {
         const char *Type;
@@ -99,7 +102,7 @@ TEST_F(MainWindowMobileTest, BarsDraggedFromTheDrawerTakeTheirCatalogueLook)
         bool ParseText;
     };
     for (const TCase &c : {TCase{"Top ActionBar", 0xFFDDDDDD, 14, 0xFF000000, true},
-                           TCase{"Contexual ActionBar", std::nullopt, std::nullopt, 0xFF000000, false},
+                           TCase{"Contexual ActionBar", 0xFFFFFFFF, 14, 0xFF000000, false},
                            // White commands on the dark bubble.
                            TCase{"Control PopOver", std::nullopt, 14, 0xFFFFFFFF, true}}) {
         SCOPED_TRACE(c.Type);

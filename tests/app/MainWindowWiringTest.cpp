@@ -442,7 +442,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     });
     ClickEntry(menu, Window->Action(QStringLiteral("Act_SaveAsComsToImage")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Failed to save the file."))) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Failed to save file."))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("button.png"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
 

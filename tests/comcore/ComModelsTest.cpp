@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -210,6 +211,38 @@ TEST_F(ComModels, MembersAndLookups)
     EXPECT_EQ(cm.GetModel("TopField")->GetDisplayName(), "Top field");
     EXPECT_EQ(cm.GetModel("BottomField")->GetDisplayName(), "Bottom field");
     EXPECT_EQ(cm.GetDefaultSelectedColor(), 0xFF41C7DBu);
+}
+
+// The phone widgets' entries: colours, sizes and the row height they list.
+TEST_F(ComModels, PhoneWidgetEntries)
+{
+    TBrimComModelManager &cm = ComModelManager();
+    auto text = [&](const char *AType, const char *AMember) {
+        const nlohmann::ordered_json *m = cm.GetModel(QLatin1String(AType))->Member(AMember);
+        return m ? QString::fromStdString(m->dump()) : QString();
+    };
+    EXPECT_EQ(cm.GetModel("ScopeBar")->GetBorderColor(), 0x00444444u);
+    EXPECT_FLOAT_EQ(cm.GetModel("Tabs")->GetBackgroundAlpha(), 1.0f);
+    EXPECT_EQ(text("TableView", "itemHeight"), "48");
+    EXPECT_EQ(cm.GetModel("Spinner")->GetTextSizeByPlatform(MtMobile), 12);
+    EXPECT_EQ(text("PointyButton", "iconColor"), "\"444444\"");
+    EXPECT_EQ(text("PointyButton", "iconAlpha"), "1");
+    EXPECT_EQ(cm.GetModel("IconLabel")->GetBackgroundColor(), 0x00444444u);
+    EXPECT_EQ(cm.GetModel("IconButton")->GetBorderColor(), 0x00444444u);
+    EXPECT_EQ(text("IconButton", "iconColor"), "\"444444\"");
+    EXPECT_EQ(cm.GetModel("Slider")->GetBackgroundColor(), 0x00000000u);
+    EXPECT_EQ(text("Slider", "minSize"), "29");
+    EXPECT_EQ(cm.GetModel("Top ActionBar")->GetBackgroundColor(), 0x00DDDDDDu);
+    EXPECT_EQ(cm.GetModel("Contexual ActionBar")->GetTextSizeByPlatform(MtMobile), 20);
+    EXPECT_FLOAT_EQ(cm.GetModel("Contexual ActionBar")->GetBackgroundAlpha(), 0.0f);
+    // The names the drawer and new components' captions show.
+    for (const auto &[type, name] : {std::pair{"TimePicker", "Time Picker"}, std::pair{"TimePicker2", "Clock"},
+                                     std::pair{"QuickContact", "Quick Contact"}, std::pair{"Avatar(Mobile)", "Contact"},
+                                     std::pair{"LetterNavigation", "Letter Navigation"},
+                                     std::pair{"PointyButton", "Pointy Button"}, std::pair{"IconButton", "Icon Button"},
+                                     std::pair{"IconLabel", "Icon and Label"}, std::pair{"AlarmIcon", "Alarm Icon"},
+                                     std::pair{"Webcam", "Avatar"}, std::pair{"ComboBox", "ComboBox"}})
+        EXPECT_EQ(cm.GetModel(QLatin1String(type))->GetDisplayName(), QLatin1String(name)) << type;
 }
 
 TEST_F(ComModels, PlatformsClassificationAndSearch)

@@ -4,7 +4,9 @@
 #include "ProjectTreeFixture.h"
 #include "support/UserInput.h"
 
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocumentParams.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
 
 #include "navigation/FormProjectRenameDlg.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -529,6 +532,40 @@ TEST_F(ProjectTreeLocksTest, F2OnTheProjectRootAsksForTheNewNameInTheRenameDialo
     EXPECT_TRUE(doc->EnterpriseParams()->IsProjectTileModified);
     for (QLineEdit *editor : Tree()->findChildren<QLineEdit *>())
         EXPECT_FALSE(editor->isVisible()) << "no in-place editor besides the dialog";
+}
+
+// Resting on a team page's row shows, under its thumbnail, who edited the
+// page last (the user by their own nickname, others by their team name) and when.
+TEST_F(ProjectTreeLocksTest, ATeamPagesThumbnailNamesItsLastEditorAndDate)
+{
+    ASSERT_TRUE(GetAppOption()->Project.IsShowPageThumb);
+    TBrimDocument *doc = Manager->Document();
+    TEnterpriseMemberInfo bea;
+    bea.FID = kTreeLocksOther;
+    bea.FName = QStringLiteral("Bea");
+    doc->EnterpriseParams()->MemberList << bea;
+    QImage thumb(200, 150, QImage::Format_ARGB32);
+    thumb.fill(Qt::darkCyan);
+    TPageZoomer *zoomer = Tree()->PageZoomer();
+    for (const auto &[title, author, editor] :
+         {std::tuple{"A1", kTreeLocksMe, "me"}, std::tuple{"A2", kTreeLocksOther, "Bea"}}) {
+        SCOPED_TRACE(title);
+        auto *page = static_cast<TBrimAbstractPage *>(Item(QLatin1String(title))->DataSource());
+        page->SetThumb(thumb);
+        page->SetAuthor(author);
+        page->SetModifiedDate(QDateTime(QDate(2026, 5, 18), QTime(9, 30)));
+        const QPoint row = Tree()->ItemRect(Item(QLatin1String(title))).center();
+        // The pointer comes into the tree and moves on the row.
+        int step = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                brim::test::UserHover(Tree()->viewport(), row + QPoint(++step % 2, 0));
+                return zoomer->isVisible() && zoomer->Title() == QLatin1String(title);
+            },
+            10000));
+        EXPECT_EQ(zoomer->AuthorText(), QStringLiteral("Last editor: ") + QLatin1String(editor));
+        EXPECT_EQ(zoomer->ModifiedText(), QStringLiteral("Modification date: 2026-05-18 09:30"));
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "preview/UPreview.h"
 
 #include <QToolButton>
+#include <utility>
 
 using namespace previewfixture;
 
@@ -200,6 +201,33 @@ TEST_F(PreviewPanelsTest, AlwaysShowLinkChecksAndDisablesItsNeighbours)
     EXPECT_TRUE(p->Chk_ShowLinksWhenHovered->isEnabled());
     EXPECT_TRUE(p->Chk_HintLinks->isEnabled());
     EXPECT_TRUE(p->Chk_ShowLinksWhenHovered->isChecked());
+}
+
+TEST_F(PreviewPanelsTest, CaptionsAndHintsReadAsThePanelsWordThem)
+{
+    StartPreview();
+    TFrame_PreviewControllerPanel *p = Controller->LeftPanel();
+    TFrame_navigateBar *bar = Controller->NavigateBar();
+    // The option area opened: its button offers to fold it back.
+    if (GetAppOption()->Preview.IsPreviewSwitchPanel)
+        brim::test::UserClick(p->Btn_switch, Qt::LeftButton);
+    ASSERT_FALSE(GetAppOption()->Preview.IsPreviewSwitchPanel);
+    const std::pair<QString, const char *> cases[] = {
+        {p->Chk_ShowLinks->text(), "Always show link"},
+        {p->Chk_ShowLinksWhenHovered->text(), "Show link when mouse over"},
+        {p->Chk_ShowRemark->text(), "Show remark when mouse over"},
+        {p->Chk_ShowCommentComs->text(), "Show markup"},
+        {p->Chk_HintLinks->text(), "Highlight hotspots when clicking"},
+        {p->Chk_ScrollComments->text(), "Markup roll with the page"},
+        {p->Chk_ShowAllPages->text(), "Show the hidden pages"},
+        {p->Chk_ShowRemarkFlag->text(), "Show remark flag"},
+        {p->Btn_switch->toolTip(), "General options"},
+        {bar->Btn_Playback->toolTip(), "Playback ( Return )"},
+        {bar->Btn_copySelText->toolTip(), "Copy text (select by dragging a marquee on page)"},
+        {bar->Btn_FullScreen->toolTip(), "Fullscreen (F11)"},
+    };
+    for (const auto &[shown, expected] : cases)
+        EXPECT_EQ(shown, QString::fromUtf8(expected));
 }
 
 TEST_F(PreviewPanelsTest, SameZoomRaisesNothingAndSwatchesSetTheBackground)
