@@ -339,6 +339,14 @@ TEST_F(PlayerParityTest, PressesGiveTheSameLooksOnBothSides)
     OpenPlayer();
     OpenPreview();
     ExpectSame(QStringLiteral("widgets-first"));
+    // The text area's words lie on the lines where the preview draws them
+    // (the frames' comparison leaves text aside); its text breaks at other
+    // words in a narrower box.
+    {
+        QString message;
+        EXPECT_TRUE(SameInkLines(PreviewPageFrame(W), PlayerPageFrame(B), QRect(200, 310, 150, 120), 1, &message))
+            << message.toStdString();
+    }
 
     struct TPress
     {
