@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,6 +110,52 @@ int DifferingPixels(const QImage &A, const QImage &B, int ATolerance, QImage *AD
     if (ADifference)
         *ADifference = diff;
     return count;
+}
+
+QList<TInkLine> InkLines(const QImage &AImage, const QRect &AArea)
+{
+    const QImage image = AImage.convertToFormat(QImage::Format_ARGB32);
+    const QRect area = AArea.intersected(image.rect());
+    QList<TInkLine> lines;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
+        int left = -1, right = -1;
+        if (y <= area.bottom())
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                }
+        if (left >= 0) {
+            if (!inLine)
+                lines.append(TInkLine{y, y, left, right});
+            TInkLine &line = lines.last();
+            line.Bottom = y;
+            line.Left = std::min(line.Left, left);
+            line.Right = std::max(line.Right, right);
+        }
+        inLine = left >= 0;
+    }
+    return lines;
+}
+
+bool SameInkLines(const QImage &A, const QImage &B, const QRect &AArea, int ATolerance, QString *AMessage)
+{
+    const QList<TInkLine> a = InkLines(A, AArea), b = InkLines(B, AArea);
+    const auto text = [](const QList<TInkLine> &ALines) {
+        QStringList out;
+        for (const TInkLine &l : ALines)
+            out << QStringLiteral("rows %1-%2 columns %3-%4").arg(l.Top).arg(l.Bottom).arg(l.Left).arg(l.Right);
+        return out.join(QStringLiteral("; "));
+    };
+    bool same = a.size() == b.size();
+    for (int i = 0; same && i < a.size(); ++i)
+        same = std::abs(a[i].Top - b[i].Top) <= ATolerance && std::abs(a[i].Bottom - b[i].Bottom) <= ATolerance &&
+               std::abs(a[i].Left - b[i].Left) <= ATolerance && std::abs(a[i].Right - b[i].Right) <= ATolerance;
+    if (AMessage)
+        *AMessage = QStringLiteral("first: %1\nsecond: %2").arg(text(a), text(b));
+    return same;
 }
 
 QString ExportHtmlFolder(const QString &AProject, const QString &AOut, QString *ALog)

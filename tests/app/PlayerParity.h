@@ -3,6 +3,8 @@
 // as the HTML package's player shows it in a browser, and how far apart the
 // two pictures are.
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QPointF>
 #include <QString>
 
@@ -28,6 +30,19 @@ QPointF PlayerWindowPoint(THeadlessBrowser &ABrowser, QPointF APagePoint);
 // lands on slightly different pixels in the two renderers); -1 when the
 // sizes differ. ADifference (if given) gets the picture of the differences.
 int DifferingPixels(const QImage &A, const QImage &B, int ATolerance, QImage *ADifference = nullptr);
+
+// A line of text in a picture: a run of rows holding dark pixels, with the
+// leftmost and rightmost dark column of the run.
+struct TInkLine
+{
+    int Top = 0, Bottom = 0, Left = 0, Right = 0;
+};
+// The lines of dark text within an area of a picture, top to bottom. Edge
+// tolerant comparisons leave text out; where a word wraps shows here.
+QList<TInkLine> InkLines(const QImage &AImage, const QRect &AArea);
+// Whether two pictures hold the same lines of text in the area, each within
+// ATolerance pixels on every side; AMessage (if given) says where not.
+bool SameInkLines(const QImage &A, const QImage &B, const QRect &AArea, int ATolerance, QString *AMessage = nullptr);
 
 // The HTML package of a project written by brimtool into a folder; the path
 // of its index.html, empty with ALog set when the tool failed.

@@ -12,6 +12,7 @@
 
 #include "app/UPreviewControllerIntf.h"
 #include "app/UStartup.h"
+#include "components/basic/UBrimContentPanel.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -50,6 +51,8 @@ const QString ParityNext = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000002"
 const QString ParityWidgets = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000021");
 const QString ParityPopups = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000031");
 const QString ParityLong = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000041");
+const QString ParityCarousel = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000051");
+const QString ParityAutoplay = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000052");
 
 class PlayerParityTest : public MainWindowFixture
 {
@@ -152,6 +155,13 @@ protected:
         const QPointF at = PlayerWindowPoint(B, APagePoint);
         B.Click(at.x(), at.y());
         Elapsed = 0;
+    }
+    // The pointer brought over the point, no button held, on both pages.
+    void Hover(QPointF APagePoint)
+    {
+        ASSERT_TRUE(UserMove(PreviewView(W)->viewport(), PreviewViewportPoint(W, APagePoint)));
+        const QPointF at = PlayerWindowPoint(B, APagePoint);
+        B.MoveMouse(at.x(), at.y());
     }
     // The same press, moves with the button held, and release on both pages.
     void Drag(const QList<QPointF> &APagePoints)
@@ -329,6 +339,14 @@ TEST_F(PlayerParityTest, PressesGiveTheSameLooksOnBothSides)
     OpenPlayer();
     OpenPreview();
     ExpectSame(QStringLiteral("widgets-first"));
+    // The text area's words lie on the lines where the preview draws them
+    // (the frames' comparison leaves text aside); its text breaks at other
+    // words in a narrower box.
+    {
+        QString message;
+        EXPECT_TRUE(SameInkLines(PreviewPageFrame(W), PlayerPageFrame(B), QRect(200, 310, 150, 120), 1, &message))
+            << message.toStdString();
+    }
 
     struct TPress
     {
@@ -382,6 +400,112 @@ TEST_F(PlayerParityTest, PressesGiveTheSameLooksOnBothSides)
     EXPECT_NEAR(indicator(), 0.15, 0.007);
     At(1001);
     EXPECT_EQ(indicator(), 0);
+}
+
+// The image carousel plays as in the preview: an arrow shows while the
+// pointer is over it, a press on an arrow or a mark turns to that picture,
+// a drag of more than 50 pixels to the next or the previous one, and a
+// drag of 50 or a press that does not move is a click on the picture shown,
+// which runs its interaction. A carousel that plays by itself turns every
+// interval after the end of its last turn, pushing the next picture in,
+// from the last picture back to the first (which comes in from the left),
+// its numbered marks following.
+TEST_F(PlayerParityTest, TheImageCarouselTurnsOnPressesSwipesAndByItself)
+{
+    Use(QStringLiteral("parity-carousel.bl"), ParityCarousel);
+    OpenPlayer();
+    OpenPreview();
+    auto *car = dynamic_cast<TBrimImageCarousel *>(PreviewCom(QStringLiteral("CAR")));
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->Items().size(), 3);
+    ExpectSame(QStringLiteral("carousel-first"));
+    const auto playerIndex = [this](const char *AID) { return PlayerState(QString::fromLatin1(AID))[QStringLiteral("sel")].toInt(); };
+
+    // The carousel lies at (20, 60), 335 x 150: three round marks of 10 with
+    // gaps of 10 centred 10 above its bottom, arrows of 48 at its sides.
+    const QPointF next(331, 135), back(44, 135);
+    const auto mark = [](int AIndex) { return QPointF(167.5 + 20 * AIndex, 195); };
+    struct TStep
+    {
+        const char *Name;
+        QList<QPointF> Path; // one point: a click there; more: a drag along them
+        int Selected;
+    };
+    const TStep steps[] = {
+        {"next-arrow", {next}, 1},
+        {"third-mark", {mark(2)}, 2},
+        {"back-arrow", {back}, 1},
+        {"swipe-left", {{250, 120}, {210, 120}, {170, 120}}, 2},
+        {"swipe-right", {{170, 120}, {210, 120}, {251, 120}}, 1},
+        {"drag-of-50", {{170, 120}, {200, 120}, {220, 120}}, 1},
+        {"next-at-the-end", {next}, 2},
+        {"next-past-the-end", {next}, 2},
+        {"swipe-past-the-end", {{250, 120}, {170, 120}}, 2},
+        {"first-mark", {mark(0)}, 0},
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.Name);
+        Hover(step.Path.first());
+        ExpectSame(QString::fromLatin1(step.Name) + QStringLiteral("-pointer"));
+        if (step.Path.size() == 1)
+            Click(step.Path.first());
+        else
+            Drag(step.Path);
+        At(60);
+        EXPECT_EQ(car->GetSelectedIndex(), step.Selected);
+        EXPECT_EQ(playerIndex("CAR"), step.Selected);
+        ExpectSame(QString::fromLatin1(step.Name));
+    }
+    // The arrow shows under the pointer only.
+    Hover(QPointF(200, 100));
+    const QImage without = PlayerPageFrame(B);
+    Hover(next);
+    EXPECT_NE(PlayerPageFrame(B), without);
+    ExpectSame(QStringLiteral("next-arrow-shown"));
+
+    // A press on the first picture is its click.
+    EXPECT_FALSE(PlayerState(QStringLiteral("CARSIGN"))[QStringLiteral("shown")].toBool());
+    Hover(QPointF(120, 100));
+    Click(QPointF(120, 100));
+    At(60);
+    EXPECT_TRUE(PreviewCom(QStringLiteral("CARSIGN"))->IsShow());
+    EXPECT_TRUE(PlayerState(QStringLiteral("CARSIGN"))[QStringLiteral("shown")].toBool());
+    ExpectSame(QStringLiteral("picture-clicked"));
+
+    // The page that plays by itself: every second after the last push ended.
+    Click(QPointF(80, 578));
+    At(20);
+    ASSERT_EQ(W->CurrentPage()->ID(), ParityAutoplay);
+    ASSERT_EQ(PlayerPage(), ParityAutoplay);
+    auto *autoplay = dynamic_cast<TBrimImageCarousel *>(PreviewCom(QStringLiteral("AUT")));
+    ASSERT_NE(autoplay, nullptr);
+    ExpectSame(QStringLiteral("autoplay-first"));
+    At(1000);
+    EXPECT_EQ(autoplay->GetSelectedIndex(), 0);
+    EXPECT_EQ(playerIndex("AUT"), 0);
+    ExpectSame(QStringLiteral("autoplay-before"));
+    // The turn's interaction starts 10 ms after the tick; its push takes 200.
+    At(1130);
+    EXPECT_EQ(autoplay->GetSelectedIndex(), 1);
+    EXPECT_EQ(playerIndex("AUT"), 1);
+    ExpectSame(QStringLiteral("autoplay-pushing"));
+    At(1300);
+    ExpectSame(QStringLiteral("autoplay-second"));
+    At(2200);
+    EXPECT_EQ(autoplay->GetSelectedIndex(), 1);
+    EXPECT_EQ(playerIndex("AUT"), 1);
+    At(2500);
+    EXPECT_EQ(autoplay->GetSelectedIndex(), 2);
+    EXPECT_EQ(playerIndex("AUT"), 2);
+    ExpectSame(QStringLiteral("autoplay-third"));
+    // From the last back to the first, which comes in from the left.
+    At(3570);
+    EXPECT_EQ(autoplay->GetSelectedIndex(), 0);
+    EXPECT_EQ(playerIndex("AUT"), 0);
+    EXPECT_LT(PreviewCom(QStringLiteral("AUT1"))->X(), 0);
+    EXPECT_LT(PlayerState(QStringLiteral("AUT1"))[QStringLiteral("x")].toDouble(), 0);
+    At(3900);
+    ExpectSame(QStringLiteral("autoplay-back-to-first"));
 }
 
 // A popup that is open listens to presses beside it as the preview's does:

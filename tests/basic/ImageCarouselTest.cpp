@@ -71,7 +71,7 @@ TEST_F(ImageCarouselTest, AutoplayRunsInEveryPreviewNotOnlyTheFirst)
     for (int round = 0; round < 2; ++round) {
         Preview(true);
         ASSERT_TRUE(c->IsAutoPlayArmed()) << round;
-        EXPECT_EQ(c->AutoPlayTimer()->interval(), 6000);
+        EXPECT_EQ(c->AutoPlayTimer()->Interval(), 6000);
         ASSERT_NE(c->IndicatorLayer(), nullptr) << round;
 
         // A tick switches to the next picture and waits for the animation.

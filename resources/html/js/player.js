@@ -540,10 +540,12 @@
     Object.keys(coms).forEach(function (id) {
       if (coms[id].m.inc) includePage(coms[id], coms, view, [pageId]);
     });
-    // A content panel shows its selected item only.
+    // A content panel shows its selected item only; a carousel's layer lies
+    // over its items.
     Object.keys(coms).forEach(function (id) {
       var c = coms[id];
       if (c.m.kind === 'content') applyContent(c, coms);
+      if (c.m.car) buildCarousel(c);
     });
     state.building = null;
     // Page order: each component before its children, as the page lists them.
@@ -969,20 +971,30 @@
     }
     if (c.field) c.field.style.color = s.editing ? cssColor(s.textColor || 0xFF000000) : 'transparent';
     if (c.indicator) paintIndicator(c);
+    if (c.car && c.car.shown !== s.shown) carouselShown(c);
   }
 
   // Switches a stack or content panel to another item with its animation
   // (none, push, slide, fade), as the program's own switch does: on the
-  // panel's own interaction, which starts like any other.
-  function switchContent(com, idx) {
+  // panel's own interaction, which starts like any other. A content panel's
+  // item comes in from the side it lies on (an earlier one from the left);
+  // a stack panel's always from the right. The switch's end is told to
+  // done, if given.
+  function switchContent(com, idx, done) {
     var items = com.m.items || [], old = com.s.sel, ani = Number(com.m.ani) || 0;
     var nk = state.coms[items[idx]], ok = state.coms[items[old]];
     com.s.sel = idx;
     if (com.switchAnis) com.switchAnis.forEach(function (a) { a.stop(false); });
     com.switchAnis = [];
     items.forEach(function (id) { var k = state.coms[id]; if (k) { k.s.x = k.m.x; k.s.y = k.m.y; k.s.o = k.initOpacity; } });
-    if (!ani || !nk || !ok || old === idx) { applyContent(com, state.coms); return; }
-    var anis = com.switchAnis, left = 0;
+    var finished = function () { if (done && !com.dead) done(); };
+    if (!ani || !nk || !ok || old === idx) {
+      applyContent(com, state.coms);
+      // Its interaction ends as soon as it has started.
+      if (done) callAfter(START_DEFERRAL, finished, com);
+      return;
+    }
+    var anis = com.switchAnis, left = 0, sign = com.m.dir && idx < old ? -1 : 1;
     function run(target, prop, from, to) {
       var a = new FloatAni(target, prop);
       a.startValue = from;
@@ -992,20 +1004,130 @@
         if (--left > 0 || com.switchAnis !== anis || com.dead) return;
         ok.s.x = ok.m.x; ok.s.o = ok.initOpacity;
         applyContent(com, state.coms);
+        finished();
       };
       anis.push(a);
       left++;
     }
     nk.s.shown = true;
-    applyState(nk);
     if (ani === 3) {
       run(nk, 'o', 0, nk.initOpacity);
       run(ok, 'o', ok.s.o, 0);
     } else {
-      run(nk, 'x', nk.m.x + nk.m.w, nk.m.x);
-      if (ani === 1) run(ok, 'x', ok.m.x, ok.m.x - ok.m.w);
+      // A content panel's item waits at the right edge until its move starts.
+      if (com.m.dir) nk.s.x = nk.m.x + nk.m.w;
+      run(nk, 'x', nk.m.x + sign * nk.m.w, nk.m.x);
+      if (ani === 1) run(ok, 'x', ok.m.x, ok.m.x - sign * ok.m.w);
     }
+    applyState(nk);
     callAfter(START_DEFERRAL, function () { anis.slice().forEach(function (a) { a.start(); }); }, com);
+  }
+
+  // ------------------------------------------------------------ image carousel
+  // The carousel's marks and arrows lie on a layer over its pictures that
+  // takes the pointer, as in the preview: a press on a mark or an arrow
+  // turns to that picture, a release more than 50 pixels beside its press
+  // turns to the next or the previous picture, and any other release is a
+  // click on the picture shown. An arrow shows while the pointer is over
+  // it. The carousel turns by itself after its interval, counted from the
+  // end of the last turn, from the last picture back to the first; a turn
+  // is taken only once the one before has ended.
+  var SWIPE_DISTANCE = 50;
+  function inRect(r, p) { return !!r && p.x >= r[0] && p.x <= r[2] && p.y >= r[1] && p.y <= r[3]; }
+  function buildCarousel(c) {
+    var car = c.m.car;
+    var layer = el('div', 'carousel-layer', c.box);
+    var k = c.car = { layer: layer, canSkip: true, press: false, down: { x: 0, y: 0 }, timer: 0, stopped: false,
+                      shown: c.s.shown, marks: null, back: null, next: null };
+    function pic(src, cls) {
+      var img = el('img', cls, layer);
+      img.alt = '';
+      img.draggable = false;
+      img.src = src;
+      return img;
+    }
+    if (car.pics && car.pics.length) k.marks = pic(car.pics[Math.max(0, Math.min(car.pics.length - 1, c.s.sel))], 'marks');
+    if (car.backPic) { k.back = pic(car.backPic, 'arrow'); k.back.hidden = true; }
+    if (car.nextPic) { k.next = pic(car.nextPic, 'arrow'); k.next.hidden = true; }
+    layer.addEventListener('pointerdown', function (ev) {
+      if (ev.button !== 0 || !alive(c)) return;
+      // The release comes back here wherever it happens.
+      try { layer.setPointerCapture(ev.pointerId); } catch (e) { /* not capturable */ }
+      carouselDown(c, localPoint(c, ev));
+    });
+    layer.addEventListener('pointermove', function (ev) { if (alive(c)) carouselMove(c, localPoint(c, ev)); });
+    layer.addEventListener('pointerup', function (ev) { if (ev.button === 0 && alive(c)) carouselUp(c, localPoint(c, ev), ev); });
+    // The carousel under the layer does not see the presses.
+    ['mousedown', 'mouseup', 'click', 'dblclick'].forEach(function (type) {
+      layer.addEventListener(type, function (ev) { ev.stopPropagation(); });
+    });
+  }
+  function carouselDown(c, p) {
+    var k = c.car, car = c.m.car, n = (c.m.items || []).length;
+    k.down = p;
+    if (!n) return;
+    if (car.marks) {
+      for (var i = 0; i < car.marks.length; i++)
+        if (inRect(car.marks[i], p)) { carouselJump(c, i); return; }
+      if (inRect(car.back, p)) { if (c.s.sel > 0) carouselJump(c, c.s.sel - 1); return; }
+      if (inRect(car.next, p)) { if (c.s.sel < n - 1) carouselJump(c, c.s.sel + 1); return; }
+    }
+    k.press = k.canSkip;
+  }
+  function carouselMove(c, p) {
+    var k = c.car, car = c.m.car;
+    if (k.press || !car.marks) return;
+    if (k.back) k.back.hidden = !inRect(car.back, p);
+    if (k.next) k.next.hidden = !inRect(car.next, p);
+  }
+  function carouselUp(c, p, ev) {
+    var k = c.car, items = c.m.items || [], n = items.length;
+    if (!k.press || !n) return;
+    k.press = false;
+    var dx = p.x - k.down.x, to = -1;
+    if (dx < -SWIPE_DISTANCE) to = c.s.sel + 1;
+    else if (dx > SWIPE_DISTANCE) to = c.s.sel - 1;
+    if (to >= 0 && to < n && n >= 2) { carouselJump(c, to); return; }
+    var item = state.coms[items[c.s.sel]] || state.coms[items[0]];
+    if (!item || !alive(item)) return;
+    onComEvent(item, 'click', { clientX: ev.clientX, clientY: ev.clientY, preventDefault: function () {},
+                                brimPoint: { x: p.x - item.s.x, y: p.y - item.s.y } });
+  }
+  function carouselJump(c, idx) {
+    if (idx === c.s.sel || !c.car.canSkip) return;
+    carouselStop(c, false);
+    carouselTurn(c, idx);
+  }
+  function carouselTurn(c, idx) {
+    var k = c.car;
+    if ((c.m.items || []).length < 2) return;
+    k.canSkip = false;
+    if (k.marks) k.marks.src = c.m.car.pics[idx] || k.marks.src;
+    switchContent(c, idx, function () {
+      k.canSkip = true;
+      carouselPlay(c);
+    });
+  }
+  function carouselStop(c, terminate) {
+    if (terminate) c.car.stopped = true;
+    if (c.car.timer) { cancelCall(c.car.timer); c.car.timer = 0; }
+  }
+  function carouselPlay(c) {
+    var k = c.car, n = (c.m.items || []).length;
+    if (!c.m.car.auto || !c.s.shown) { carouselStop(c, true); return; }
+    if (k.stopped || n < 2) return;
+    carouselStop(c, false);
+    k.timer = callAfter(c.m.car.every, function () {
+      k.timer = 0;
+      carouselTurn(c, c.s.sel + 1 >= n ? 0 : c.s.sel + 1);
+    }, c);
+  }
+  // Shown again, it plays again; hidden, it stops.
+  function carouselShown(c) {
+    c.car.shown = c.s.shown;
+    if (!alive(c)) return;
+    c.car.stopped = false;
+    carouselPlay(c);
   }
 
   function applyContent(c, coms) {
@@ -1232,6 +1354,8 @@
   }
   // The page's load interactions, component by component in page order.
   function fireLoad(built) {
+    // Carousels start playing with the page.
+    built.order.forEach(function (c) { if (c.car && alive(c)) carouselPlay(c); });
     built.order.forEach(function (c) {
       if (!alive(c)) return;
       for (var e = 0; e < c.entries.length; e++) {

@@ -10,6 +10,7 @@
 #include "editor/tools/UBrimLinkDragManager.h"
 #include "components/core/UBrimGroupExts.h"
 #include "editor/UUndo.h"
+#include "interactions/UBrimAniClock.h"
 
 #include <QImage>
 #include <QMetaEnum>
@@ -324,14 +325,20 @@ public:
     void SetBorderColor(TAlphaColor AValue) override;
 
     // --- preview state, for the layer and for inspection
-    QTimer *AutoPlayTimer() const { return FAutoPlayTimer.get(); }
-    bool IsAutoPlayArmed() const { return FAutoPlayTimer && FAutoPlayTimer->isActive(); }
+    TBrimAniTimer *AutoPlayTimer() const { return FAutoPlayTimer.get(); }
+    bool IsAutoPlayArmed() const { return FAutoPlayTimer && FAutoPlayTimer->IsActive(); }
     TCarouselIndicatorLayer *IndicatorLayer() const { return FIndicatorLayer; }
     const std::vector<QRectF> &IndicatorRects() const { return FIndicatorRects; }
     QRectF BackRect() const { return FBackRect; }
     QRectF NextRect() const { return FNextRect; }
     bool CanSkip() const { return FCanSkip; }
     bool IsStoped() const { return FIsStoped; }
+    // Places the marks and the arrow areas for the current size and count.
+    void LayoutIndicators();
+    // The indicator layer as the preview paints it over the whole carousel:
+    // the marks with the item at ASelected selected (none when -1), and the
+    // back or next arrow as under the pointer.
+    QImage IndicatorPicture(int ASelected, bool ABack, bool ANext);
 
     void StartAutoPlay();
     void Stop();
@@ -381,7 +388,7 @@ protected:
     // Link areas are not drawn in preview.
     void AfterPaint(TCanvas &Canvas) override;
 
-    void PaintIndicators(TCanvas &Canvas);
+    void PaintIndicators(TCanvas &Canvas, int ASelected, bool ABack, bool ANext);
     void LayerMouseDown(const QPointF &APos);
     void LayerMouseMove(TShiftState AShift, const QPointF &APos);
     void LayerMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &APos);
@@ -391,10 +398,9 @@ private:
     void PassItemSettings(TBrimComponent *AItem);
     void ApplyInspectorRules();
     void CreateIndicatorLayer();
-    // Places the marks and the arrow areas for the current size and count.
-    void LayoutIndicators();
 
-    std::unique_ptr<QTimer> FAutoPlayTimer;
+    // On the interaction clock, as the switch animations it waits for.
+    std::unique_ptr<TBrimAniTimer> FAutoPlayTimer;
     bool FIsAutoPlay = true;
     bool FIsShowIndicator = true;
     TImageSliderIndicatorDirection FIndicatorDirection = sidBottom;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ TCarouselIndicatorLayer::TCarouselIndicatorLayer(TBrimImageCarousel *ACarousel)
 
 void TCarouselIndicatorLayer::Paint(TCanvas &Canvas)
 {
-    FCarousel->PaintIndicators(Canvas);
+    FCarousel->PaintIndicators(Canvas, FCarousel->GetSelectedIndex(), FCarousel->FShowBack, FCarousel->FShowNext);
 }
 
 void TCarouselIndicatorLayer::MouseDown(TMouseButton, TShiftState, float X, float Y)
@@ -102,9 +103,7 @@ void TBrimImageCarousel::InitializeCom()
     SetIsSupportSetAsTarget(true);
     SetIsSupportSetAsSource(false);
     SetSize(400, 100);
-    FAutoPlayTimer = std::make_unique<QTimer>();
-    FAutoPlayTimer->setSingleShot(true);
-    connect(FAutoPlayTimer.get(), &QTimer::timeout, this, &TBrimImageCarousel::Tick);
+    FAutoPlayTimer = std::make_unique<TBrimAniTimer>();
 }
 
 // ---------------------------------------------------------------- settings
@@ -389,8 +388,7 @@ void TBrimImageCarousel::StartAutoPlay()
 {
     if (IsPreview() && FIsAutoPlay && IsShowInParent()) {
         if (!FIsTerminate && ItemCount() >= 2 && FAutoPlayTimer) {
-            FAutoPlayTimer->setInterval(static_cast<int>(std::trunc(FPlayInterval->Value())));
-            FAutoPlayTimer->start();
+            FAutoPlayTimer->Start(static_cast<qint64>(std::trunc(FPlayInterval->Value())), this, [this] { Tick(); });
         }
     } else {
         Stop();
@@ -401,13 +399,13 @@ void TBrimImageCarousel::Stop()
 {
     FIsTerminate = true;
     if (FAutoPlayTimer)
-        FAutoPlayTimer->stop();
+        FAutoPlayTimer->Stop();
 }
 
 void TBrimImageCarousel::Tick()
 {
     if (FAutoPlayTimer)
-        FAutoPlayTimer->stop();
+        FAutoPlayTimer->Stop();
     if (!IsPreview())
         return;
     FIsStoped = false;
@@ -428,7 +426,7 @@ void TBrimImageCarousel::JumpTo(int AIndex)
     if (AIndex == FSelectedIndex || !FCanSkip)
         return;
     if (FAutoPlayTimer)
-        FAutoPlayTimer->stop();
+        FAutoPlayTimer->Stop();
     SwitchTo(AIndex);
 }
 
@@ -456,7 +454,7 @@ void TBrimImageCarousel::ReleaseAutoPlay()
     delete FIndicatorLayer.data();
     FIndicatorLayer = nullptr;
     if (FAutoPlayTimer)
-        FAutoPlayTimer->stop();
+        FAutoPlayTimer->Stop();
     FAutoPlayTimer.reset();
     FIndicatorRects.clear();
 }
@@ -479,11 +477,8 @@ void TBrimImageCarousel::DoSetIsPreview(bool AValue)
         // Every preview plays: the timer and layer freed when the last one
         // ended are made again.
         FIsStoped = false;
-        if (!FAutoPlayTimer) {
-            FAutoPlayTimer = std::make_unique<QTimer>();
-            FAutoPlayTimer->setSingleShot(true);
-            connect(FAutoPlayTimer.get(), &QTimer::timeout, this, &TBrimImageCarousel::Tick);
-        }
+        if (!FAutoPlayTimer)
+            FAutoPlayTimer = std::make_unique<TBrimAniTimer>();
         FIndicatorRects.assign(static_cast<size_t>(ItemCount()), QRectF());
         CreateIndicatorLayer();
         StartAutoPlay();
@@ -606,7 +601,18 @@ void TBrimImageCarousel::LayoutIndicators()
     }
 }
 
-void TBrimImageCarousel::PaintIndicators(TCanvas &Canvas)
+QImage TBrimImageCarousel::IndicatorPicture(int ASelected, bool ABack, bool ANext)
+{
+    QImage image(QSize(qRound(Width()), qRound(Height())).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TCanvas canvas(&painter);
+    PaintIndicators(canvas, ASelected, ABack, ANext);
+    painter.end();
+    return image;
+}
+
+void TBrimImageCarousel::PaintIndicators(TCanvas &Canvas, int ASelected, bool ABack, bool ANext)
 {
     if (!FIsShowIndicator || Width() <= 0 || Height() <= 0 || Items().isEmpty())
         return;
@@ -614,9 +620,9 @@ void TBrimImageCarousel::PaintIndicators(TCanvas &Canvas)
     const float m = FIndicatorType == SiNumber ? 16 : 10;
     const float radius = FIndicatorType == SiCircle ? m / 2 + 1 : 0;
     const TBrush fill(TBrushKind::Solid, FIndicatorColor);
-    for (int i = 0; i < ItemCount(); ++i) {
+    for (int i = 0; i < ItemCount() && ASelected >= 0; ++i) {
         const QRectF r = FIndicatorRects[static_cast<size_t>(i)];
-        const bool selected = i == FSelectedIndex;
+        const bool selected = i == ASelected;
         Canvas.FillRect(selected ? r.adjusted(-1, -1, 1, 1) : r, radius, radius, AllCorners, selected ? 0.8f : 0.5f,
                         fill);
         if (FIndicatorType == SiNumber) {
@@ -646,9 +652,9 @@ void TBrimImageCarousel::PaintIndicators(TCanvas &Canvas)
         }
         Canvas.DrawPath(path, 0.5f, pen);
     };
-    if (FShowBack && !FBackRect.isEmpty())
+    if (ABack && !FBackRect.isEmpty())
         arrow(FBackRect, true);
-    if (FShowNext && !FNextRect.isEmpty())
+    if (ANext && !FNextRect.isEmpty())
         arrow(FNextRect, false);
 }
 

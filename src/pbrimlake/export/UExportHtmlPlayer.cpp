@@ -429,6 +429,43 @@ private:
         AEntry[QStringLiteral("st")] = st;
     }
 
+    // The image carousel turns by itself and on presses of its indicator
+    // layer: when and how often, where its marks and arrows lie, and the
+    // layer as the preview paints it with each item selected and with each
+    // arrow under the pointer.
+    void WriteCarousel(TBrimImageCarousel *ACarousel, QJsonObject &AEntry)
+    {
+        const auto rect = [](const QRectF &ARect) {
+            return QJsonArray{HtmlRound(ARect.left()), HtmlRound(ARect.top()), HtmlRound(ARect.right()),
+                              HtmlRound(ARect.bottom())};
+        };
+        QJsonObject car;
+        car[QStringLiteral("auto")] = ACarousel->IsAutoPlay();
+        car[QStringLiteral("every")] = static_cast<double>(std::trunc(ACarousel->PlayInterval()->Value()));
+        if (ACarousel->IsShowIndicator() && !ACarousel->Items().isEmpty()) {
+            ACarousel->LayoutIndicators();
+            QJsonArray marks, pictures;
+            for (int i = 0; i < static_cast<int>(ACarousel->Items().size()); ++i) {
+                marks.append(rect(ACarousel->IndicatorRects()[static_cast<size_t>(i)]));
+                pictures.append(AddPicture(ACarousel->IndicatorPicture(i, false, false), ACarousel->ID(),
+                                           QStringLiteral("-mark%1").arg(i + 1)));
+            }
+            car[QStringLiteral("marks")] = marks;
+            car[QStringLiteral("pics")] = pictures;
+            if (!ACarousel->BackRect().isEmpty()) {
+                car[QStringLiteral("back")] = rect(ACarousel->BackRect());
+                car[QStringLiteral("backPic")] =
+                    AddPicture(ACarousel->IndicatorPicture(-1, true, false), ACarousel->ID(), QStringLiteral("-back"));
+            }
+            if (!ACarousel->NextRect().isEmpty()) {
+                car[QStringLiteral("next")] = rect(ACarousel->NextRect());
+                car[QStringLiteral("nextPic")] =
+                    AddPicture(ACarousel->IndicatorPicture(-1, false, true), ACarousel->ID(), QStringLiteral("-next"));
+            }
+        }
+        AEntry[QStringLiteral("car")] = car;
+    }
+
     QString AddPicture(const QImage &AImage, const QString &AComID, const QString &ASuffix)
     {
         if (AImage.isNull())
@@ -704,7 +741,13 @@ private:
             const QVariant ani = ACom->property("AniType");
             if (ani.isValid())
                 e[QStringLiteral("ani")] = ani.toInt();
+            // Items slide in from the side they lie on: a later one from the
+            // right, an earlier one from the left.
+            if (dynamic_cast<TBrimContentPanelBase *>(ACom))
+                e[QStringLiteral("dir")] = true;
         }
+        if (auto *carousel = dynamic_cast<TBrimImageCarousel *>(ACom))
+            WriteCarousel(carousel, e);
         // A scroll view moves its content panel by its scroll position, inside
         // its own frame.
         if (auto *view = dynamic_cast<TBrimScrollView *>(ACom)) {
