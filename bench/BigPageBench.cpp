@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -100,6 +101,14 @@ public:
     }
 };
 
+// The process's CPU time (every thread), for figures on a busy machine.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 void Skip(benchmark::State &AState, const char *AWhy)
 {
     AState.SkipWithError(AWhy);
@@ -115,12 +124,13 @@ void BM_WindowOpenPaintClose(benchmark::State &state)
     window->resize(1600, 1000);
     window->show();
     QApplication::processEvents();
-    double openSum = 0, closeSum = 0, perComKB = 0;
+    double openSum = 0, closeSum = 0, openCpuSum = 0, closeCpuSum = 0, perComKB = 0;
     bool first = true;
     for (auto _ : state) {
         const double before = ResidentMB();
         QElapsedTimer t;
         t.start();
+        const double openCpu = CpuMs();
         if (!window->OpenProjectFromFile(file, false) || !window->PageWorker()) {
             Skip(state, "the project did not open");
             break;
@@ -133,6 +143,7 @@ void BM_WindowOpenPaintClose(benchmark::State &state)
         while (paints.Paints == 0 && t.elapsed() < 600000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const double open = t.nsecsElapsed() / 1e6;
+        openCpuSum += CpuMs() - openCpu;
         port->removeEventFilter(&paints);
         // Whatever the open left queued (the outline's rows) runs before the close.
         for (int i = 0; i < 5; ++i)
@@ -142,9 +153,11 @@ void BM_WindowOpenPaintClose(benchmark::State &state)
             first = false;
         }
         t.restart();
+        const double closeCpu = CpuMs();
         window->CloseProject(false);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double close = t.nsecsElapsed() / 1e6;
+        closeCpuSum += CpuMs() - closeCpu;
         state.SetIterationTime((open + close) / 1e3);
         openSum += open;
         closeSum += close;
@@ -154,6 +167,8 @@ void BM_WindowOpenPaintClose(benchmark::State &state)
     state.counters["components"] = Total();
     state.counters["open_paint_ms"] = benchmark::Counter(openSum, benchmark::Counter::kAvgIterations);
     state.counters["close_ms"] = benchmark::Counter(closeSum, benchmark::Counter::kAvgIterations);
+    state.counters["open_cpu_ms"] = benchmark::Counter(openCpuSum, benchmark::Counter::kAvgIterations);
+    state.counters["close_cpu_ms"] = benchmark::Counter(closeCpuSum, benchmark::Counter::kAvgIterations);
     state.counters["kB_per_com"] = perComKB;
 }
 

@@ -934,7 +934,9 @@ void LoadGuideLines(TBrimPageWorkContainer *AContainer, TBrimPageDocument *APage
 void UpdateComLinkSources(TProjectManager *AManager, TBrimPage *APage, TBrimComponent *ACom, bool AIsAdd)
 {
     TBrimDocument *doc = AManager ? AManager->Document() : nullptr;
-    TBrimLinks *links = ACom ? ACom->LinkList() : nullptr;
+    // A component whose link lists were never made has no links: asking for
+    // them would make them for every component a page loads.
+    TBrimLinks *links = ACom && ACom->HasLinkLists() ? ACom->LinkList() : nullptr;
     if (!doc || !APage || !links)
         return;
     for (const auto &link : links->Items) {

@@ -94,19 +94,6 @@ TOutlineTreeItem::TOutlineTreeItem(TOutlineTreeView *ATreeView) : TControl(nullp
     FTitle = new TOutlineTitle(this);
     FTitle->SetParentControl(this);
     FTitle->SetClipChildren(true);
-    FLockLay = new TControl(FTitle);
-    FLockLay->SetParentControl(FTitle);
-    FLockLay->SetHitTest(false);
-    FLockLay->SetVisible(false);
-    QPointer<TOutlineTreeItem> self(this);
-    FLockPath = new TOutlineLockIcon(FLockLay, [self] {
-        if (!self || !self->IsLive() || !self->FTreeView)
-            return;
-        TBrimGroup *active = self->FTreeView->ActiveGroup();
-        if (active && self->ComParentGroup() == active)
-            self->FTreeView->UnlockItem(self);
-    });
-    FLockPath->SetParentControl(FLockLay);
     FContent = new TControl(this);
     FContent->SetParentControl(this);
     FContent->SetHitTest(false);
@@ -164,6 +151,32 @@ TBrimGroup *TOutlineTreeItem::ComParentGroup() const
     return IsLive() ? FComData->ParentGroup() : nullptr;
 }
 
+void TOutlineTreeItem::ShowLock(bool AValue)
+{
+    // Made for the first locked component the row shows: most rows never
+    // need the padlock's two controls.
+    if (!FLockLay) {
+        if (!AValue)
+            return;
+        FLockLay = new TControl(FTitle);
+        FLockLay->SetParentControl(FTitle);
+        FLockLay->SetHitTest(false);
+        QPointer<TOutlineTreeItem> self(this);
+        FLockPath = new TOutlineLockIcon(FLockLay, [self] {
+            if (!self || !self->IsLive() || !self->FTreeView)
+                return;
+            TBrimGroup *active = self->FTreeView->ActiveGroup();
+            if (active && self->ComParentGroup() == active)
+                self->FTreeView->UnlockItem(self);
+        });
+        FLockPath->SetParentControl(FLockLay);
+        if (FTreeView)
+            FLockPath->setToolTip(FTreeView->UnLockHint());
+        LayoutLock();
+    }
+    FLockLay->SetVisible(AValue);
+}
+
 void TOutlineTreeItem::SetComData(TBrimComponent *AValue)
 {
     if (FComData != AValue) {
@@ -175,7 +188,7 @@ void TOutlineTreeItem::SetComData(TBrimComponent *AValue)
         return;
     FCaption = AValue->Caption();
     FIsLocked = AValue->Locked();
-    FLockLay->SetVisible(AValue->Locked() && AValue->CanEdited());
+    ShowLock(AValue->Locked() && AValue->CanEdited());
     TBrimGroup *parent = AValue->ParentGroup();
     FIsEditing = parent && parent->IsEditing();
     // The component's free notification: the row must never touch it again.
@@ -400,8 +413,6 @@ TOutlineTreeItem *TOutlineTreeItem::MakeRow(int AIndex)
     item->SetParentControl(FContent);
     item->FParentNode = this;
     item->FLeave = FLeave + 1;
-    if (FTreeView)
-        item->FLockPath->setToolTip(FTreeView->UnLockHint());
     item->SetComData(ACom);
     item->FIsSelected = ACom->IsSelected();
     FChildrenNodes[AIndex] = item;
@@ -702,7 +713,7 @@ void TOutlineTreeItem::OnComPropertyChanged(TBrimComponent *ACom, const QString 
     } else if (APropName == QLatin1String("Locked")) {
         const bool locked = AValue.toBool();
         SetIsLocked(locked);
-        FLockLay->SetVisible(locked && FComData->CanEdited());
+        ShowLock(locked && FComData->CanEdited());
         FTitle->Repaint();
     }
 }
@@ -758,7 +769,8 @@ void TOutlineTreeItem::SetIsSelected(bool AValue)
 void TOutlineTreeItem::SetItemHeight(float AValue)
 {
     FItemHeight = AValue;
-    FLockLay->SetWidth(AValue);
+    if (FLockLay)
+        FLockLay->SetWidth(AValue);
     MeasureOrignalWidth();
     ItemHeightChanged(AValue);
 }
@@ -777,6 +789,8 @@ void TOutlineTreeItem::ItemHeightChanged(float AValue)
 
 void TOutlineTreeItem::LayoutLock()
 {
+    if (!FLockLay)
+        return;
     const float h = FTitle->Height();
     FLockLay->SetPosition(QPointF(FTitle->Width() - FItemHeight, 0));
     FLockLay->SetSize(FItemHeight, h);

@@ -75,6 +75,7 @@ public:
     void SetLeave(int AValue) { FLeave = AValue; }
     TControl *Title() const { return FTitle; }
     TControl *Content() const { return FContent; }
+    // The padlock, made when the row first shows a locked component (else null).
     TControl *LockIcon() const { return FLockPath; }
     bool IsLoaded() const { return FIsLoaded; }
     bool IsLeafItem() const { return FIsLeafItem; }
@@ -183,6 +184,7 @@ protected:
     void UpdatePopupMenu();
     void CheckLongDblClick();
     void LayoutLock();
+    void ShowLock(bool AValue);
 
     TControl *FContent = nullptr;
     QString FCaption;

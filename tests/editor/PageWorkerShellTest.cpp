@@ -308,6 +308,15 @@ TEST_F(PageRoutinesWithProject, LinkSourcesAreAddedAndRemoved)
 
     FormMainHelper::UpdateComLinkSources(Manager.get(), Home, t1, false);
     EXPECT_TRUE(Second->LinkSources()->Items().isEmpty());
+
+    // Every loaded component passes here: one without links is left without
+    // link lists (they are made when first asked for).
+    TBrimComponent *t2 = Com(QStringLiteral("T2"));
+    ASSERT_FALSE(t2->HasLinkLists());
+    FormMainHelper::UpdateComLinkSources(Manager.get(), Home, t2, true);
+    FormMainHelper::UpdateComLinkSources(Manager.get(), Home, t2, false);
+    EXPECT_FALSE(t2->HasLinkLists());
+    EXPECT_TRUE(Second->LinkSources()->Items().isEmpty());
 }
 
 TEST_F(PageRoutinesWithProject, ContentSizeBecomesThePageSize)

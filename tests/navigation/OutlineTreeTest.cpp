@@ -430,6 +430,15 @@ TEST_F(OutlineTreeTest, LockedRowIgnoresClicksAndItsPadlockUnlocksWithUndo)
     Worker->UndoManager()->Undo();
     Flush();
     EXPECT_TRUE(Com("L1")->Locked());
+
+    // A row gets its padlock when its component is locked while it is shown.
+    TOutlineTreeItem *other = Row("L2");
+    EXPECT_EQ(other->LockIcon(), nullptr) << "a row of an unlocked component has no padlock";
+    Com("L2")->SetIsLocked(true, false);
+    ASSERT_NE(other->LockIcon(), nullptr);
+    EXPECT_TRUE(other->LockIcon()->ParentControl()->Visible());
+    EXPECT_TRUE(other->Title()->AbsoluteRect().contains(other->LockIcon()->AbsoluteRect()));
+    EXPECT_EQ(row->LockIcon()->AbsoluteRect().size(), other->LockIcon()->AbsoluteRect().size());
     EXPECT_TRUE(Row("L1")->IsLocked());
 }
 

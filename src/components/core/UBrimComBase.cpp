@@ -18,6 +18,11 @@
 
 #include <cmath>
 
+namespace brimgroupfree {
+// Set by the group freeing all its children (UBrimGroupDelete.cpp).
+extern thread_local const TBrimComponent *GFreeingAll;
+} // namespace brimgroupfree
+
 // ---------------------------------------------------------------- small helpers
 
 namespace {
@@ -201,8 +206,11 @@ TBrimComponent::~TBrimComponent()
     Destroying();
     if (OnBeforeDestroy)
         OnBeforeDestroy(this);
-    // A group that is being freed manages its own item list.
-    if (FParentGroup && FParentGroupCom && !FParentGroupCom->IsDestroying())
+    // A group that is being freed, or is freeing all its children, manages
+    // its own item list (a search there for each child would make freeing a
+    // page grow with the square of its size).
+    if (FParentGroup && FParentGroupCom && !FParentGroupCom->IsDestroying()
+        && FParentGroupCom != brimgroupfree::GFreeingAll)
         FParentGroup->GetComItems().removeOne(this);
     if (FStates)
         FStates->DisposeAll();

@@ -5,6 +5,16 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QScopeGuard>
+
+#include <utility>
+
+namespace brimgroupfree {
+// The group freeing all its children at the moment: it took each off its
+// item list already, so a child being freed need not look for itself there.
+thread_local const TBrimComponent *GFreeingAll = nullptr;
+} // namespace brimgroupfree
+
 bool TBrimGroup::CanDeleteChildCom()
 {
     if (IPageWorkerLayer *layer = PageLayer()) {
@@ -223,6 +233,8 @@ void TBrimGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
     }
     QList<TDeleteUndoEntry> entries;
     const QList<TBrimComponent *> items = FItems;
+    const TBrimComponent *outer = std::exchange(brimgroupfree::GFreeingAll, this);
+    auto freeing = qScopeGuard([outer] { brimgroupfree::GFreeingAll = outer; });
     for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
         TBrimComponent *c = items[i];
         if (IsAddUndo)
@@ -240,6 +252,8 @@ void TBrimGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
             delete c;
         }
     }
+    freeing.dismiss();
+    brimgroupfree::GFreeingAll = outer;
     if (ADelayFreeCom)
         root->PushComItemsToDelay(items);
     if (IsAddUndo && layer)
