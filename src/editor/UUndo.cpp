@@ -329,7 +329,8 @@ void TPropertyCmd::AddPropValue(TBrimComponent *ACom, const QString &APropName, 
 void TPropertyCmd::Absorb(const TPropertyCmd &ALater)
 {
     for (const auto &[key, entries] : ALater.FPropContent) {
-        auto it = std::find_if(FPropContent.begin(), FPropContent.end(), [&](const auto &p) { return p.first == key; });
+        const auto &name = key;
+        auto it = std::find_if(FPropContent.begin(), FPropContent.end(), [&](const auto &p) { return p.first == name; });
         if (it == FPropContent.end()) {
             FPropContent.emplace_back(key, entries);
             continue;

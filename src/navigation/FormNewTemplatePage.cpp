@@ -209,7 +209,7 @@ void TFrm_NewTemplatePage::RefreshTemplates(bool AClear, const QString &ASearch)
         Lst_Template->clear();
     FTemplateZoomer->SetSource(nullptr);
     const auto [platform, width] = NewTemplatePageProject(FProjectManager);
-    const bool any = AddTemplateCards(Lst_Template, [&](const TAbstractTemplate &t) {
+    const bool any = AddTemplateCards(Lst_Template, [&, platform = platform, width = width](const TAbstractTemplate &t) {
                          return MatchTemplate(t, platform, width, FFuncID, ASearch);
                      }) > 0;
     Txt_NoTemplate->setVisible(!any);

@@ -155,7 +155,7 @@ void TFrame_PageProperty::BuildForm()
         connect(ABox, &QCheckBox::toggled, this, [this, box = ABox] { OnPropCheckBoxChanged(box); });
         return row;
     };
-    auto makeReset = [this](QWidget *AParent) {
+    auto makeReset = [](QWidget *AParent) {
         auto *b = new QPushButton(QStringLiteral("\u21BA"), AParent);
         b->setFixedSize(kPageRowHeight, kPageRowHeight);
         b->setFlat(true);

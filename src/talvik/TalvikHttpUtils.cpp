@@ -706,12 +706,20 @@ namespace {
 
 // A JSON tree that keeps each number as it was written, which the signature
 // is made over.
+struct TJsonMember;
+
 struct TJsonNode
 {
     enum TKind { Object, Array, String, Number, Literal } Kind = Literal;
     QString Text;
-    std::vector<std::pair<QString, TJsonNode>> Members;
+    std::vector<TJsonMember> Members;
     std::vector<TJsonNode> Elements;
+};
+
+struct TJsonMember
+{
+    QString Name;
+    TJsonNode Value;
 };
 
 class TJsonReader
@@ -768,7 +776,7 @@ private:
                     Fail();
                 QString name = ReadString();
                 Expect(':');
-                n.Members.emplace_back(std::move(name), ReadValue(ADepth + 1));
+                n.Members.push_back(TJsonMember{std::move(name), ReadValue(ADepth + 1)});
                 SkipBlanks();
                 if (Peek() == ',') {
                     ++FPos;
@@ -916,10 +924,10 @@ QString TSortSignatureSource::SortJsonSource(const QString &ASource, QString &Si
     const QString key = THttpRequestSetting::I().SignatureKey;
     auto &m = root.Members;
     for (auto it = m.begin(); it != m.end();) {
-        if (it->first == key) {
-            SignCode = it->second.Kind == TJsonNode::Object ? ObjectText(it->second)
-                       : it->second.Kind == TJsonNode::Array ? ArrayText(it->second)
-                                                              : it->second.Text;
+        if (it->Name == key) {
+            SignCode = it->Value.Kind == TJsonNode::Object ? ObjectText(it->Value)
+                       : it->Value.Kind == TJsonNode::Array ? ArrayText(it->Value)
+                                                             : it->Value.Text;
             it = m.erase(it);
         } else {
             ++it;

@@ -58,7 +58,7 @@ protected:
     {
         MakeWorker(MtDesktop, QSize(1024, 768));
         ASSERT_TRUE(Worker->LoadPage(MakePage("P", QSize(1024, 768), LinksPage(ALinks)), false, false));
-        SetEditorPromptProcs([this](const QString &) {}, [this](const QString &AText) {
+        SetEditorPromptProcs([](const QString &) {}, [this](const QString &AText) {
             Questions << AText;
             return Answer;
         });

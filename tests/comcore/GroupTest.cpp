@@ -787,7 +787,8 @@ TEST_F(GroupTest, RootGroupBasics)
 TEST_F(GroupTest, FactoryTableAndClassifications)
 {
     std::unique_ptr<TBrimComponent> g(BrimFactory->CreateComponent("__group__", nullptr, &Worker, -1));
-    EXPECT_EQ(typeid(*g), typeid(TBrimGroup));
+    TBrimComponent &made = *g;
+    EXPECT_EQ(typeid(made), typeid(TBrimGroup));
     std::unique_ptr<TBrimComponent> kept(BrimFactory->CreateComponent("Contexual ActionBar", nullptr, &Worker, -1));
     EXPECT_NE(dynamic_cast<TBrimKeptXmlCom *>(kept.get()), nullptr);
     for (const QString &bad : {QString("group"), QString(), QString("Contextual ActionBar")}) {

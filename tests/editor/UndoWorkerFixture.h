@@ -38,6 +38,9 @@ class TRealWorker : private TServicesHolder,
                     public IUndoWorker
 {
 public:
+    // The layer's own hooks of the same names stay callable beside the undo ones.
+    using comfakes::TFakeLayer::EndEditGroup;
+    using comfakes::TFakeLayer::UnGroup;
     explicit TRealWorker(const QString &AFixture) : Node(nullptr, QStringLiteral("PAGE1")), Manager(this)
     {
         Surface.SetSize(1000, 800);

@@ -158,7 +158,7 @@ TEST(ZipWriting, AnEditedLargeEntryDeflatesOnlyThePiecesAroundTheEdit)
     const QByteArray xml = ControlsXml(120000).left(BrimDeflatePieceSize * pieces - 1000);
     ASSERT_EQ(BrimDeflatePieceCount(xml.size()), pieces);
     // The piece holding a changed byte and each later one whose window holds it.
-    const auto around = [pieces](qsizetype AAt) {
+    const auto around = [&](qsizetype AAt) {
         QSet<qsizetype> out;
         for (qsizetype i = 0; i < pieces; ++i) {
             const qsizetype start = i * BrimDeflatePieceSize;

@@ -258,7 +258,9 @@ void TDesignUtils::CompareLibData(TLibData *AOldLib, TLibData *ANewLib, QStringL
                 const auto *oldImage = dynamic_cast<const TImageResData *>(oldRes.get());
                 if (!newImage || !oldImage)
                     continue;
-                if (typeid(*newRes) != typeid(*oldRes))
+                const auto &newRef = *newRes;
+                const auto &oldRef = *oldRes;
+                if (typeid(newRef) != typeid(oldRef))
                     newImage->SetNeedUpdate(true);
                 else
                     newImage->SetNeedUpdate(newImage->URL() != oldImage->URL());

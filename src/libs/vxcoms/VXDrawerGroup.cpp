@@ -339,7 +339,7 @@ void TBrimDrawerGroup::Animate(TBrimDrawerItem *item, int index, int openIndex, 
     });
     ++FRunning;
     QPointer<QAbstractScrollArea> sp(scroll);
-    connect(ani, &QVariantAnimation::finished, this, [this, ani, item, index, openIndex, sp, oldV, oldH] {
+    connect(ani, &QVariantAnimation::finished, this, [this, ani, openIndex, sp, oldV, oldH] {
         --FRunning;
         if (sp) {
             sp->setVerticalScrollBarPolicy(oldV);
@@ -347,7 +347,6 @@ void TBrimDrawerGroup::Animate(TBrimDrawerItem *item, int index, int openIndex, 
         }
         ani->deleteLater();
         // Once the last one has stopped: they finish in any order.
-        Q_UNUSED(index);
         if (FRunning == 0)
             ApplyFinalAlignment(openIndex);
     });
