@@ -95,10 +95,10 @@ function(brim_subsystem)
 endfunction()
 
 # One test executable per subsystem; CTest runs each of its suites as one test,
-# suites of little cost (cases times WEIGHT up to 40 together) sharing one
-# (see BrimTestShards.cmake). WEIGHT is the rough cost of one case relative to
-# the others, so that the heavy suites start first.
-#   brim_test(NAME test_foundation DIRS foundation DEPS brim_foundation [WEIGHT 10])
+# suites of little cost (cases times WEIGHT up to BATCH, 40 unless given,
+# together) sharing one (see BrimTestShards.cmake). WEIGHT is the rough cost of
+# one case relative to the others, so that the heavy suites start first.
+#   brim_test(NAME test_foundation DIRS foundation DEPS brim_foundation [WEIGHT 10] [BATCH 40])
 # Allocation and free stacks keep two frames: with full stacks AddressSanitizer's
 # stack depot fills with millions of distinct event-loop call chains and its
 # look-ups cost more than the tests. Detection is unchanged; to see whole
@@ -119,9 +119,12 @@ set(BRIM_SANITIZER_ENV
   "DBUS_SESSION_BUS_ADDRESS=disabled:")
 set(BRIM_TEST_ENV "QT_QPA_PLATFORM=offscreen" ${BRIM_SANITIZER_ENV})
 function(brim_test)
-  cmake_parse_arguments(T "" "NAME;WEIGHT" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;WEIGHT;BATCH" "DIRS;DEPS" ${ARGN})
   if(NOT T_WEIGHT)
     set(T_WEIGHT 1)
+  endif()
+  if(NOT T_BATCH)
+    set(T_BATCH 40)
   endif()
   set(srcs)
   foreach(d IN LISTS T_DIRS)
@@ -143,7 +146,7 @@ set(PREFIX \"${prefix}\")
 set(ENV \"${BRIM_TEST_ENV}\")
 set(WEIGHT ${T_WEIGHT})
 set(TIMEOUT 1500)
-set(BATCH_COST 40)
+set(BATCH_COST ${T_BATCH})
 set(XML_DIR \"${CMAKE_BINARY_DIR}/test-results\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/BrimTestShards.cmake\")
 ")
