@@ -231,7 +231,7 @@ TEST_F(MainWindowGestures, ARefusedPageNameIsExplainedUnderTheRow)
     auto *bubble = Tree()->findChild<TPageRenameAlert *>();
     ASSERT_NE(bubble, nullptr) << "the refusal is said";
     EXPECT_TRUE(bubble->isVisible());
-    EXPECT_TRUE(bubble->TextLabel()->text().contains(QStringLiteral("cannot contain"))) << bubble->TextLabel()->text().toStdString();
+    EXPECT_TRUE(bubble->TextLabel()->text().contains(QStringLiteral("can't contain signs like"))) << bubble->TextLabel()->text().toStdString();
     const QRect row = Tree()->visualRect(Tree()->TreeModel()->IndexOf(page)).translated(Tree()->viewport()->pos());
     EXPECT_GE(bubble->y(), row.bottom()) << "under the row";
     EXPECT_TRUE(Tree()->rect().intersects(bubble->geometry()));
