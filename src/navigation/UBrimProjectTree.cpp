@@ -786,13 +786,7 @@ TBrimPage *TBrimProjectTree::DoCreateNewPage(TCreatePositionType APosition, TCre
         if (AProc)
             AProc(page);
     }
-    UpdatePageItemIndex();
-    UpdatePageIndexTile();
-    if (AOpenType == cnpOpenNewPage) {
-        SelectItems({item});
-        SetOpenItem(item);
-        StartRename(item);
-    }
+    FinishNewPageItem(item, AOpenType);
     return page;
 }
 
@@ -917,6 +911,17 @@ void TBrimProjectTree::StartRename(TBrimTreeViewItem *AItem)
 {
     if (AItem && MultiSelected().size() == 1)
         BeginRename(AItem);
+}
+
+void TBrimProjectTree::FinishNewPageItem(TBrimTreeViewItem *AItem, TCreateNewPageAfterOpenType AOpenType)
+{
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    if (AOpenType == cnpOpenNewPage) {
+        SelectItems({AItem});
+        SetOpenItem(AItem);
+        StartRename(AItem);
+    }
 }
 
 void TBrimProjectTree::RenameItem(bool IsMacEnterRename)
@@ -1579,13 +1584,7 @@ bool TBrimProjectTree::CloneCurrentPage(const std::function<void(TBrimPage *)> &
             if (auto *page = dynamic_cast<TBrimPage *>(clone))
                 AProc(page);
     }
-    UpdatePageItemIndex();
-    UpdatePageIndexTile();
-    if (AOpenType == cnpOpenNewPage) {
-        SelectItems({item});
-        SetOpenItem(item);
-        StartRename(item);
-    }
+    FinishNewPageItem(item, AOpenType);
     return true;
 }
 

@@ -196,6 +196,8 @@ private:
     bool SameParent(const TBrimTreeItems &AItems) const;
     TBrimTreeViewItem *ClickedOrSelected();
     void StartRename(TBrimTreeViewItem *AItem);
+    // Renumbers the pages and, when asked, opens the new page's row for renaming.
+    void FinishNewPageItem(TBrimTreeViewItem *AItem, TCreateNewPageAfterOpenType AOpenType);
     void DoPasteCopy(bool ABranch);
     void DoPasteCut();
     void DoDropTreeItems();
