@@ -13,6 +13,7 @@
 #include "app/UPreviewControllerIntf.h"
 #include "app/UStartup.h"
 #include "components/basic/UBrimContentPanel.h"
+#include "components/basic/UBrimStackPanel.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -53,6 +54,8 @@ const QString ParityPopups = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-00000000003
 const QString ParityLong = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000041");
 const QString ParityCarousel = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000051");
 const QString ParityAutoplay = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000052");
+const QString ParityToSlider = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000061");
+const QString ParitySlider = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000062");
 
 class PlayerParityTest : public MainWindowFixture
 {
@@ -155,6 +158,23 @@ protected:
         const QPointF at = PlayerWindowPoint(B, APagePoint);
         B.Click(at.x(), at.y());
         Elapsed = 0;
+    }
+    // A press on a carousel or slider: the pointer brought to where it
+    // starts (the two pages compared there), then a click or a drag.
+    struct TStep
+    {
+        const char *Name;
+        QList<QPointF> Path; // one point: a click there; more: a drag along them
+        int Selected;
+    };
+    void Perform(const TStep &AStep)
+    {
+        Hover(AStep.Path.first());
+        ExpectSame(QString::fromLatin1(AStep.Name) + QStringLiteral("-pointer"));
+        if (AStep.Path.size() == 1)
+            Click(AStep.Path.first());
+        else
+            Drag(AStep.Path);
     }
     // The pointer brought over the point, no button held, on both pages.
     void Hover(QPointF APagePoint)
@@ -425,12 +445,6 @@ TEST_F(PlayerParityTest, TheImageCarouselTurnsOnPressesSwipesAndByItself)
     // gaps of 10 centred 10 above its bottom, arrows of 48 at its sides.
     const QPointF next(331, 135), back(44, 135);
     const auto mark = [](int AIndex) { return QPointF(167.5 + 20 * AIndex, 195); };
-    struct TStep
-    {
-        const char *Name;
-        QList<QPointF> Path; // one point: a click there; more: a drag along them
-        int Selected;
-    };
     const TStep steps[] = {
         {"next-arrow", {next}, 1},
         {"third-mark", {mark(2)}, 2},
@@ -445,12 +459,7 @@ TEST_F(PlayerParityTest, TheImageCarouselTurnsOnPressesSwipesAndByItself)
     };
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.Name);
-        Hover(step.Path.first());
-        ExpectSame(QString::fromLatin1(step.Name) + QStringLiteral("-pointer"));
-        if (step.Path.size() == 1)
-            Click(step.Path.first());
-        else
-            Drag(step.Path);
+        Perform(step);
         At(60);
         EXPECT_EQ(car->GetSelectedIndex(), step.Selected);
         EXPECT_EQ(playerIndex("CAR"), step.Selected);
@@ -506,6 +515,78 @@ TEST_F(PlayerParityTest, TheImageCarouselTurnsOnPressesSwipesAndByItself)
     EXPECT_LT(PlayerState(QStringLiteral("AUT1"))[QStringLiteral("x")].toDouble(), 0);
     At(3900);
     ExpectSame(QStringLiteral("autoplay-back-to-first"));
+}
+
+// The image slider plays as in the preview, by its own rules: a chevron
+// shows while the pointer is over its side, a release on a shown chevron or
+// a dot turns to that picture (the dot following once the push has ended),
+// a drag of more than 20 pixels swipes and goes nowhere past the ends, and
+// any other release is a click on what lies under the pointer. It turns by
+// itself every second after its last turn ended, from the last picture to
+// the first.
+TEST_F(PlayerParityTest, TheImageSliderTurnsOnReleasesSwipesAndByItself)
+{
+    Use(QStringLiteral("parity-slider.bl"), ParityToSlider);
+    OpenPlayer();
+    OpenPreview();
+    // Its page is opened by a link, so that both clocks count from its load.
+    Click(QPointF(80, 578));
+    At(20);
+    ASSERT_EQ(W->CurrentPage()->ID(), ParitySlider);
+    ASSERT_EQ(PlayerPage(), ParitySlider);
+    auto *slider = dynamic_cast<TBrimImageSlider *>(PreviewCom(QStringLiteral("SLD")));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->ItemCount(), 3);
+    ExpectSame(QStringLiteral("slider-first"));
+    const auto playerIndex = [this] { return PlayerState(QStringLiteral("SLD"))[QStringLiteral("sel")].toInt(); };
+
+    // The slider lies at (20, 60), 335 x 150: three dots of 16 at a pitch
+    // of 26 along its bottom, chevrons of 48 at the middle of its sides.
+    const QPointF next(345, 135), back(40, 135), shape(150, 100);
+    const auto dot = [](int AIndex) { return QPointF(161 + 26 * AIndex, 192); };
+    const TStep steps[] = {
+        {"click-passed-on", {shape}, 0},
+        {"next-chevron", {next}, 1},
+        {"third-dot", {dot(2)}, 2},
+        {"back-chevron", {back}, 1},
+        {"swipe-left", {{250, 110}, {240, 110}, {229, 110}}, 2},
+        {"swipe-right", {{170, 110}, {180, 110}, {191, 110}}, 1},
+        {"drag-of-20", {{170, 110}, {180, 110}, {190, 110}}, 1},
+        {"next-to-the-end", {next}, 2},
+        {"swipe-past-the-end", {{250, 110}, {200, 110}}, 2},
+        {"next-past-the-end", {next}, 2},
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.Name);
+        Perform(step);
+        At(60);
+        ExpectSame(QString::fromLatin1(step.Name) + QStringLiteral("-pushing"));
+        At(300);
+        EXPECT_EQ(slider->ItemIndex(), step.Selected);
+        EXPECT_EQ(playerIndex(), step.Selected);
+        ExpectSame(QString::fromLatin1(step.Name));
+    }
+    EXPECT_TRUE(PreviewCom(QStringLiteral("SLDSIGN"))->IsShow());
+    EXPECT_TRUE(PlayerState(QStringLiteral("SLDSIGN"))[QStringLiteral("shown")].toBool());
+
+    // By itself: a second after the last turn (to the end) ended, back to the
+    // first picture.
+    At(600);
+    EXPECT_EQ(slider->ItemIndex(), 2);
+    EXPECT_EQ(playerIndex(), 2);
+    At(720);
+    ExpectSame(QStringLiteral("autoplay-pushing"));
+    At(900);
+    EXPECT_EQ(slider->ItemIndex(), 0);
+    EXPECT_EQ(playerIndex(), 0);
+    ExpectSame(QStringLiteral("autoplay-first"));
+    At(1780);
+    EXPECT_EQ(slider->ItemIndex(), 0);
+    EXPECT_EQ(playerIndex(), 0);
+    At(1950);
+    EXPECT_EQ(slider->ItemIndex(), 1);
+    EXPECT_EQ(playerIndex(), 1);
+    ExpectSame(QStringLiteral("autoplay-second"));
 }
 
 // A popup that is open listens to presses beside it as the preview's does:

@@ -1032,6 +1032,11 @@
   // it. The carousel turns by itself after its interval, counted from the
   // end of the last turn, from the last picture back to the first; a turn
   // is taken only once the one before has ended.
+  // The image slider plays here too, with its own rules: a mark or arrow
+  // acts on the release, a drag of more than 20 pixels swipes (at the ends
+  // it goes nowhere), an arrow shows while the pointer is over its side of
+  // the slider, its mark follows once the turn has ended, and any other
+  // release is a click on what lies under the pointer.
   var SWIPE_DISTANCE = 50;
   function inRect(r, p) { return !!r && p.x >= r[0] && p.x <= r[2] && p.y >= r[1] && p.y <= r[3]; }
   function buildCarousel(c) {
@@ -1055,7 +1060,8 @@
       try { layer.setPointerCapture(ev.pointerId); } catch (e) { /* not capturable */ }
       carouselDown(c, localPoint(c, ev));
     });
-    layer.addEventListener('pointermove', function (ev) { if (alive(c)) carouselMove(c, localPoint(c, ev)); });
+    layer.addEventListener('pointermove', function (ev) { if (alive(c)) carouselMove(c, localPoint(c, ev), ev); });
+    if (car.slider) layer.addEventListener('pointerleave', function () { if (alive(c)) carouselArrows(c, false, false); });
     layer.addEventListener('pointerup', function (ev) { if (ev.button === 0 && alive(c)) carouselUp(c, localPoint(c, ev), ev); });
     // The carousel under the layer does not see the presses.
     ['mousedown', 'mouseup', 'click', 'dblclick'].forEach(function (type) {
@@ -1066,6 +1072,12 @@
     var k = c.car, car = c.m.car, n = (c.m.items || []).length;
     k.down = p;
     if (!n) return;
+    if (car.slider) {
+      // Presses on a mark or a shown arrow count on their release.
+      k.press = true;
+      k.gest = carouselPick(c, p) < 0;
+      return;
+    }
     if (car.marks) {
       for (var i = 0; i < car.marks.length; i++)
         if (inRect(car.marks[i], p)) { carouselJump(c, i); return; }
@@ -1074,19 +1086,45 @@
     }
     k.press = k.canSkip;
   }
-  function carouselMove(c, p) {
+  function carouselMove(c, p, ev) {
     var k = c.car, car = c.m.car;
+    if (car.slider) {
+      if (ev.buttons & 1) return;
+      var left = !!car.back && p.x < car.back[2];
+      carouselArrows(c, left, !left && !!car.next && p.x > car.next[0]);
+      return;
+    }
     if (k.press || !car.marks) return;
-    if (k.back) k.back.hidden = !inRect(car.back, p);
-    if (k.next) k.next.hidden = !inRect(car.next, p);
+    carouselArrows(c, inRect(car.back, p), inRect(car.next, p));
+  }
+  function carouselArrows(c, back, next) {
+    if (c.car.back) c.car.back.hidden = !back;
+    if (c.car.next) c.car.next.hidden = !next;
+  }
+  // The slider's item a release on a mark or a shown arrow picks; -1 for none.
+  function carouselPick(c, p) {
+    var k = c.car, car = c.m.car, last = (c.m.items || []).length - 1;
+    if (k.back && !k.back.hidden && inRect(car.back, p)) return Math.max(c.s.sel - 1, 0);
+    if (k.next && !k.next.hidden && inRect(car.next, p)) return Math.min(c.s.sel + 1, last);
+    for (var i = 0; car.marks && i < car.marks.length; i++)
+      if (inRect(car.marks[i], p)) return i;
+    return -1;
   }
   function carouselUp(c, p, ev) {
-    var k = c.car, items = c.m.items || [], n = items.length;
+    var k = c.car, car = c.m.car, items = c.m.items || [], n = items.length;
     if (!k.press || !n) return;
     k.press = false;
-    var dx = p.x - k.down.x, to = -1;
-    if (dx < -SWIPE_DISTANCE) to = c.s.sel + 1;
-    else if (dx > SWIPE_DISTANCE) to = c.s.sel - 1;
+    var dx = p.x - k.down.x, to = -1, swipe = car.swipe || SWIPE_DISTANCE;
+    if (dx < -swipe) to = c.s.sel + 1;
+    else if (dx > swipe) to = c.s.sel - 1;
+    if (car.slider) {
+      // A swipe past either end goes nowhere, and passes nothing on.
+      if (!k.gest) to = carouselPick(c, p);
+      else if (dx < -swipe || dx > swipe) to = Math.max(0, Math.min(n - 1, to));
+      if (to >= 0) { carouselJump(c, to); return; }
+      carouselPassOn(c, ev);
+      return;
+    }
     if (to >= 0 && to < n && n >= 2) { carouselJump(c, to); return; }
     var item = state.coms[items[c.s.sel]] || state.coms[items[0]];
     if (!item || !alive(item)) return;
@@ -1102,9 +1140,11 @@
     var k = c.car;
     if ((c.m.items || []).length < 2) return;
     k.canSkip = false;
-    if (k.marks) k.marks.src = c.m.car.pics[idx] || k.marks.src;
+    var late = !!c.m.car.slider;
+    if (k.marks && !late) k.marks.src = c.m.car.pics[idx] || k.marks.src;
     switchContent(c, idx, function () {
       k.canSkip = true;
+      if (k.marks && late) k.marks.src = c.m.car.pics[idx] || k.marks.src;
       carouselPlay(c);
     });
   }
@@ -1121,6 +1161,21 @@
       k.timer = 0;
       carouselTurn(c, c.s.sel + 1 >= n ? 0 : c.s.sel + 1);
     }, c);
+  }
+  // The slider's release that picks nothing is a click on the topmost
+  // component under the pointer that takes interactions (an item's frame
+  // lying over its content does not).
+  function carouselPassOn(c, ev) {
+    var layer = c.car.layer;
+    layer.style.pointerEvents = 'none';
+    var under = document.elementsFromPoint(ev.clientX, ev.clientY);
+    layer.style.pointerEvents = '';
+    for (var i = 0; i < under.length; i++) {
+      var box = under[i].closest('.com'), k = box && state.coms[box.getAttribute('data-com-id')];
+      if (!k || k === c || !c.box.contains(box) || !(k.entries.length || k.links)) continue;
+      box.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, clientX: ev.clientX, clientY: ev.clientY }));
+      return;
+    }
   }
   // Shown again, it plays again; hidden, it stops.
   function carouselShown(c) {

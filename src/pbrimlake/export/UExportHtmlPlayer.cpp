@@ -435,35 +435,89 @@ private:
     // arrow under the pointer.
     void WriteCarousel(TBrimImageCarousel *ACarousel, QJsonObject &AEntry)
     {
-        const auto rect = [](const QRectF &ARect) {
-            return QJsonArray{HtmlRound(ARect.left()), HtmlRound(ARect.top()), HtmlRound(ARect.right()),
-                              HtmlRound(ARect.bottom())};
-        };
         QJsonObject car;
         car[QStringLiteral("auto")] = ACarousel->IsAutoPlay();
         car[QStringLiteral("every")] = static_cast<double>(std::trunc(ACarousel->PlayInterval()->Value()));
         if (ACarousel->IsShowIndicator() && !ACarousel->Items().isEmpty()) {
             ACarousel->LayoutIndicators();
-            QJsonArray marks, pictures;
-            for (int i = 0; i < static_cast<int>(ACarousel->Items().size()); ++i) {
-                marks.append(rect(ACarousel->IndicatorRects()[static_cast<size_t>(i)]));
-                pictures.append(AddPicture(ACarousel->IndicatorPicture(i, false, false), ACarousel->ID(),
-                                           QStringLiteral("-mark%1").arg(i + 1)));
-            }
-            car[QStringLiteral("marks")] = marks;
-            car[QStringLiteral("pics")] = pictures;
-            if (!ACarousel->BackRect().isEmpty()) {
-                car[QStringLiteral("back")] = rect(ACarousel->BackRect());
-                car[QStringLiteral("backPic")] =
-                    AddPicture(ACarousel->IndicatorPicture(-1, true, false), ACarousel->ID(), QStringLiteral("-back"));
-            }
-            if (!ACarousel->NextRect().isEmpty()) {
-                car[QStringLiteral("next")] = rect(ACarousel->NextRect());
-                car[QStringLiteral("nextPic")] =
-                    AddPicture(ACarousel->IndicatorPicture(-1, false, true), ACarousel->ID(), QStringLiteral("-next"));
-            }
+            WriteIndicatorLayer(
+                car, ACarousel->ID(), ACarousel->IndicatorRects(),
+                [ACarousel](int AIndex) { return ACarousel->IndicatorPicture(AIndex, false, false); },
+                ACarousel->BackRect(), ACarousel->IndicatorPicture(-1, true, false), ACarousel->NextRect(),
+                ACarousel->IndicatorPicture(-1, false, true));
         }
         AEntry[QStringLiteral("car")] = car;
+    }
+
+    // The image slider plays on the carousel's code in the player, with its
+    // own rules: dots and chevrons act on the release, a chevron shows while
+    // the pointer is over its side, a swipe is any drag of more than 20
+    // pixels, and its dot follows only once the switch has ended. Its layer
+    // exists only in the preview, so one is made here to be painted.
+    void WriteSlider(TBrimImageSlider *ASlider, QJsonObject &AEntry)
+    {
+        QJsonObject car;
+        car[QStringLiteral("auto")] = ASlider->IsAutoPlay();
+        car[QStringLiteral("every")] = ASlider->PlayTimerInterval();
+        car[QStringLiteral("slider")] = true;
+        car[QStringLiteral("swipe")] = static_cast<double>(TBrimImageSlider::TSliderIndicator::SwipeDistance);
+        // The preview opens it on its first picture.
+        AEntry[QStringLiteral("sel")] = 0;
+        const int count = ASlider->ItemCount();
+        if (count > 0) {
+            TBrimImageSlider::TSliderIndicator layer(ASlider);
+            layer.SetIndicatorType(ASlider->IndicatorType());
+            layer.SetIndicatorColor(ASlider->IndicatorColor());
+            layer.SetIndicatorDirection(ASlider->IndicatorDirection());
+            layer.SetCount(count);
+            layer.LayoutIndicators();
+            const std::vector<QRectF> dots = layer.IndicatorRects();
+            QList<QImage> pictures;
+            for (int i = 0; i < count; ++i) {
+                layer.SetItemIndex(i);
+                pictures.append(layer.MakeScreenshotWithNotScenceScale());
+            }
+            // Each chevron alone, as the pointer over its side shows it.
+            layer.SetCount(0);
+            const auto chevron = [&layer](float AX, QRectF &ARect) {
+                layer.MouseMove({}, AX, static_cast<float>(layer.Height() / 2));
+                ARect = AX < TBrimImageSlider::TSliderIndicator::ChevronSide ? layer.BackRect() : layer.NextRect();
+                return ARect.isEmpty() ? QImage() : layer.MakeScreenshotWithNotScenceScale();
+            };
+            QRectF back, next;
+            const QImage backPicture = chevron(0, back);
+            const QImage nextPicture = chevron(static_cast<float>(layer.Width()), next);
+            WriteIndicatorLayer(
+                car, ASlider->ID(), dots, [&pictures](int AIndex) { return pictures[AIndex]; }, back, backPicture,
+                next, nextPicture);
+        }
+        AEntry[QStringLiteral("car")] = car;
+    }
+
+    // Where an indicator layer's marks and arrows lie, and its pictures.
+    void WriteIndicatorLayer(QJsonObject &ACar, const QString &AComID, const std::vector<QRectF> &AMarks,
+                             const std::function<QImage(int)> &AMarkPicture, const QRectF &ABack,
+                             const QImage &ABackPicture, const QRectF &ANext, const QImage &ANextPicture)
+    {
+        const auto rect = [](const QRectF &ARect) {
+            return QJsonArray{HtmlRound(ARect.left()), HtmlRound(ARect.top()), HtmlRound(ARect.right()),
+                              HtmlRound(ARect.bottom())};
+        };
+        QJsonArray marks, pictures;
+        for (int i = 0; i < static_cast<int>(AMarks.size()); ++i) {
+            marks.append(rect(AMarks[static_cast<size_t>(i)]));
+            pictures.append(AddPicture(AMarkPicture(i), AComID, QStringLiteral("-mark%1").arg(i + 1)));
+        }
+        ACar[QStringLiteral("marks")] = marks;
+        ACar[QStringLiteral("pics")] = pictures;
+        if (!ABack.isEmpty()) {
+            ACar[QStringLiteral("back")] = rect(ABack);
+            ACar[QStringLiteral("backPic")] = AddPicture(ABackPicture, AComID, QStringLiteral("-back"));
+        }
+        if (!ANext.isEmpty()) {
+            ACar[QStringLiteral("next")] = rect(ANext);
+            ACar[QStringLiteral("nextPic")] = AddPicture(ANextPicture, AComID, QStringLiteral("-next"));
+        }
     }
 
     QString AddPicture(const QImage &AImage, const QString &AComID, const QString &ASuffix)
@@ -748,6 +802,8 @@ private:
         }
         if (auto *carousel = dynamic_cast<TBrimImageCarousel *>(ACom))
             WriteCarousel(carousel, e);
+        else if (auto *slider = dynamic_cast<TBrimImageSlider *>(ACom))
+            WriteSlider(slider, e);
         // A scroll view moves its content panel by its scroll position, inside
         // its own frame.
         if (auto *view = dynamic_cast<TBrimScrollView *>(ACom)) {
