@@ -318,13 +318,8 @@ void TFrm_AddLibDlg::LoadThumb(const QString &APath)
     }
     if (image.isNull())
         image = FThumb;
-    // A centred square of at most 150 pixels.
-    const int side = qMin(image.width(), image.height());
-    if (side > 0) {
-        image = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-        if (side > 150)
-            image = image.scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
+    // The whole picture, centred on a square of at most 150 pixels.
+    MakeSquareThumbnail(image, 150);
     FThumbPath = APath;
     FThumb = image;
     ShowThumb();

@@ -143,9 +143,16 @@ TEST_F(UserLibDialogsTest, LibraryDialogThumbnailAndUnchangedEdit)
         EXPECT_EQ(dlg.LibDescription(), QStringLiteral("Forms and lists"));
         EXPECT_FALSE(dlg.IsThumbMotified());
     }
-    // A 400 x 300 picture becomes a 150 x 150 square.
+    // A 400 x 300 picture becomes a 150 x 150 square showing all of it:
+    // 150 x 112 in the middle, the bands above and below left clear.
     QImage wide(400, 300, QImage::Format_ARGB32);
     wide.fill(Qt::green);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            wide.setPixel(x, y, qRgb(255, 0, 0));
+            wide.setPixel(399 - x, y, qRgb(0, 0, 255));
+        }
+    }
     const QString file = Dir.filePath(QStringLiteral("wide.png"));
     ASSERT_TRUE(wide.save(file));
     TFrm_AddLibDlg dlg;
@@ -153,6 +160,12 @@ TEST_F(UserLibDialogsTest, LibraryDialogThumbnailAndUnchangedEdit)
     EXPECT_FALSE(dlg.Btn_Yes->isEnabled());
     dlg.LoadThumb(file);
     EXPECT_EQ(dlg.Thumb().size(), QSize(150, 150));
+    const QImage thumb = dlg.Thumb().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(thumb.pixel(75, 5)), 0) << "no band above the picture";
+    EXPECT_EQ(qAlpha(thumb.pixel(75, 144)), 0) << "no band below the picture";
+    EXPECT_GT(qRed(thumb.pixel(2, 75)), 200) << "the left edge was cut off";
+    EXPECT_GT(qBlue(thumb.pixel(147, 75)), 200) << "the right edge was cut off";
+    EXPECT_GT(qGreen(thumb.pixel(75, 75)), 200);
     EXPECT_TRUE(dlg.IsThumbMotified());
     EXPECT_EQ(dlg.ThumbPath(), file);
     QTest::keyClicks(dlg.Edt_Name, QStringLiteral("x.y"));
