@@ -279,7 +279,10 @@ TEST(StringHelperTest, PinyinGuidsAndFileNames)
 TEST(DateHelperTest, PatternsAndIso8601)
 {
     const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5, 60));
-    EXPECT_EQ(DateTimeToText(QStringLiteral("MMddyyyyhhmmss"), QString(), t), QStringLiteral("01022026030405"));
+    // A date pattern that holds the time already gets the blank of the empty time part.
+    EXPECT_EQ(DateTimeToText(QStringLiteral("MMddyyyyhhmmss"), QString(), t), QStringLiteral("01022026030405 "));
+    EXPECT_EQ(DateTimeToText(QStringLiteral("MMddyyyyhhmmss"), QString(), QDateTime(t.date(), QTime(0, 0))),
+              QStringLiteral("01022026000000"));
     EXPECT_EQ(DateTimeToText(QStringLiteral("yyyy/mm/dd"), QStringLiteral("hh:mm:ss.zzz"), t),
               QStringLiteral("2026/01/02 03:04:05.060"));
     EXPECT_EQ(DateTimeToText(QStringLiteral("yyyy-mm-dd"), QStringLiteral("hh:nn"), QDateTime(t.date(), QTime(0, 0))),

@@ -671,9 +671,9 @@ QString DateTimeToText(const QString &dateFormat, const QString &timeFormat, con
         datePart = FormatDateTimePattern(dateFormat, value);
         timePart = FormatDateTimePattern(timeFormat, value);
     }
-    // No blank is added for an empty time pattern (a date pattern holding
-    // the time already would otherwise end in a blank).
-    if (midnight || timePart.isEmpty())
+    // The combined form: the time (after a blank) only when it is not midnight,
+    // also when its pattern is empty.
+    if (midnight)
         return datePart;
     return datePart + QLatin1Char(' ') + timePart;
 }
