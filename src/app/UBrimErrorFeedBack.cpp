@@ -4,6 +4,7 @@
 #include "pcommon/access/UUserManager.h"
 #include "dialogs/UAlert.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UURLHelper.h"
@@ -136,7 +137,7 @@ void TFrm_ErrorFeedback::Btn_submitClick()
     request->AddFormHeader(QStringLiteral("screenSize"), ScreenSizeText(), FhText);
     request->AddFormHeader(QStringLiteral("language"), ReportLanguageText(), FhText);
     request->AddFormHeader(QStringLiteral("error"), FErrorMessage + QStringLiteral(" \r\n") + FJCLErrorMessage, FhText);
-    request->AddFormHeader(QStringLiteral("system"), SystemDescriptionText(), FhText);
+    request->AddFormHeader(QStringLiteral("system"), GetOSInfo(), FhText);
     QPointer<TFrm_ErrorFeedback> self(this);
     request->OnLoadSuccess = [self](const QString &reply) {
         if (self)

@@ -6,6 +6,7 @@
 #include "talvik/TalvikHttpUtils.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
+#include "libs/vxlib/USysUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QSysInfo>
 
 #include <boost/stacktrace.hpp>
 #include <dlfcn.h>
@@ -60,22 +60,6 @@ QString ScreenSizeText()
 QString ReportLanguageText()
 {
     return LanguageManager->CurrentLocale() == mslChinese ? QStringLiteral("Chinese") : QStringLiteral("English");
-}
-
-QString SystemDescriptionText()
-{
-    const QString crlf = QStringLiteral("\r\n");
-    const QStringList version = QSysInfo::kernelVersion().split(QLatin1Char('.'));
-    QString text = QSysInfo::prettyProductName() + crlf;
-    text += QStringLiteral("Architecture: ") + QSysInfo::currentCpuArchitecture() + crlf;
-    text += QStringLiteral("Platform: ") + QSysInfo::kernelType() + crlf;
-    text += QStringLiteral("Build: ") + QSysInfo::kernelVersion() + crlf;
-    text += QStringLiteral("Major: ") + version.value(0) + crlf;
-    text += QStringLiteral("Minor: ") + version.value(1) + crlf;
-    text += QStringLiteral("Name: ") + QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion() + crlf;
-    text += QStringLiteral("Service Pack - Major: 0") + crlf;
-    text += QStringLiteral("Service Pack - Minor: 0") + crlf;
-    return text;
 }
 
 QString ErrorReportDir()
@@ -131,7 +115,7 @@ void TBrimLogger::PostReport(const QString &Module, const QString &DataSource, c
         request->AddFormHeader(QStringLiteral("screenSize"), ScreenSizeText(), FhText);
         request->AddFormHeader(QStringLiteral("language"), ReportLanguageText(), FhText);
         request->AddFormHeader(QStringLiteral("error"), ErrorText, FhText);
-        request->AddFormHeader(QStringLiteral("system"), SystemDescriptionText(), FhText);
+        request->AddFormHeader(QStringLiteral("system"), GetOSInfo(), FhText);
         if (g_RequestOwner)
             request->AddFreeNotifySelf(g_RequestOwner);
         request->Start();

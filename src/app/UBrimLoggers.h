@@ -31,7 +31,5 @@ QString CaptureStackText();
 QString ScreenSizeText();
 // "Chinese" for the Chinese interface, otherwise "English".
 QString ReportLanguageText();
-// The operating system's description and its detail lines, each ended by CR LF.
-QString SystemDescriptionText();
 // The folder that keeps the reports (private to the user).
 QString ErrorReportDir();

@@ -88,7 +88,13 @@ TEST_F(ErrorReportTest, ReportCarriesItsFieldsInOrderWithoutEmailWhenNobodyIsLog
     EXPECT_EQ(Part(r, "language"), QStringLiteral("English"));
     EXPECT_TRUE(Part(r, "screenSize").contains(QRegularExpression(QStringLiteral("^\\(\\d+,\\d+\\)$"))));
     EXPECT_TRUE(Part(r, "error").contains(QStringLiteral("0x"))) << Part(r, "error").toStdString();
-    EXPECT_TRUE(Part(r, "system").contains(QStringLiteral("Architecture: ")));
+    // The system lines name the processor family in the report's own words.
+    const QStringList system = Part(r, "system").split(QStringLiteral("\r\n"));
+    ASSERT_GE(system.size(), 3) << Part(r, "system").toStdString();
+    EXPECT_TRUE((QStringList{QStringLiteral("Architecture: IntelX86"), QStringLiteral("Architecture: IntelX64"),
+                             QStringLiteral("Architecture: UNKNOWN OS architecture")})
+                    .contains(system.at(1)))
+        << system.at(1).toStdString();
 }
 
 TEST_F(ErrorReportTest, LanguageFieldIsChineseOnlyForTheChineseInterface)
