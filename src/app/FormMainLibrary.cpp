@@ -20,9 +20,7 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -228,29 +226,13 @@ void TFrm_Main::CloseForInstall(const QString &Path)
 
 void TFrm_Main::DeleteOldFiles(const QString &AFolder, int AMaxAgeDays)
 {
-    if (AFolder.isEmpty() || !QFileInfo(AFolder).isDir())
+    if (AFolder.isEmpty())
         return;
-    const QDateTime limit = QDateTime::currentDateTime().addDays(-AMaxAgeDays);
-    QStringList folders;
-    QDirIterator it(AFolder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) {
-            // A link is removed by its own age and never followed.
-            if (info.lastModified() <= limit)
-                QFile::remove(info.filePath());
-        } else if (info.isDir()) {
-            folders.prepend(info.filePath());
-        } else if (info.lastModified() <= limit) {
-            QFile::remove(info.filePath()); // failures are left for the next time
-        }
+    // Cleaning is a courtesy on the way out: a file that cannot go stays for the next time.
+    try {
+        DeleteExpiredFiles(AFolder, AMaxAgeDays);
+    } catch (...) {
     }
-    // Deepest first; rmdir leaves folders that still hold something.
-    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &f : folders)
-        QDir().rmdir(f);
 }
 
 void TFrm_Main::FreeGlobalServices()
