@@ -42,6 +42,7 @@
 #include "properties/UPropPanelContainer.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/USysUtilsVcl.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSaveFile.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -1021,13 +1022,12 @@ void TFrm_Main::PasteFromClipboard(const QPointF &APoint, bool AIsAtPoint)
     }
     // Files: JPEG and PNG pictures, at most five, staggered.
     QList<TBrimComponent *> pasted;
-    if (mime->hasUrls()) {
+    if (const QStringList files = GetClipboardFiles(); !files.isEmpty()) {
         constexpr int MaxPasteImages = 5;
         group->BeginUpdate();
         auto end = qScopeGuard([group] { group->EndUpdate(); });
-        for (const QUrl &url : mime->urls()) {
-            const QString file = url.toLocalFile();
-            const int kind = file.isEmpty() ? 5 : GetImageFileType(file);
+        for (const QString &file : files) {
+            const int kind = GetImageFileType(file);
             if (kind != 1 && kind != 4)
                 continue;
             if (pasted.size() == MaxPasteImages) {

@@ -4,6 +4,7 @@
 // in a popup ends only the popup.
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
+#include "support/TestSupport.h"
 
 #include "app/FormMain.h"
 #include "components/basic/UBrimComExtsImage.h"
@@ -51,6 +52,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QWindow>
 #include <QTest>
@@ -832,6 +834,44 @@ TEST_F(MainWindowEditingFlowTest, PastedTextBecomesATextAreaOfAtMost5120Characte
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{area});
     W->UndoManager()->Undo();
     EXPECT_EQ(Count(), 1);
+}
+
+// Picture files copied in a file manager and pasted on the canvas: JPEG and
+// PNG files only, at most five, each one 12 px right and down of the one
+// before at its picture's size; the sixth stops the import with a toast, and
+// one Ctrl+Z takes all five back.
+TEST_F(MainWindowEditingFlowTest, PastedPictureFilesBecomeAtMostFiveStaggeredImages)
+{
+    QList<QUrl> urls;
+    const QString notes = Dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(brim::test::WriteFile(notes, "not a picture"));
+    urls << QUrl::fromLocalFile(notes);
+    for (int i = 0; i < 6; ++i) {
+        QImage picture(40 + i, 30, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 128, 255));
+        const QString file = Dir.filePath(QStringLiteral("p%1.png").arg(i));
+        ASSERT_TRUE(picture.save(file));
+        urls << QUrl::fromLocalFile(file);
+    }
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    QApplication::clipboard()->setMimeData(data);
+    ClearToasts();
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->viewport()->rect().center());
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 5; }, 10000)) << Count();
+    const QList<TBrimComponent *> items = W->ActiveGroup()->Items();
+    const QPointF first = items.first()->Position();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(dynamic_cast<TBrimImage *>(items[i])) << i;
+        EXPECT_EQ(items[i]->Position(), first + QPointF(12 * i, 12 * i)) << i;
+        EXPECT_EQ(int(items[i]->Width()), 40 + i) << i;
+    }
+    EXPECT_EQ(W->ActiveGroup()->SelItems().size(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 10000));
+    EXPECT_EQ(LastToast(), QString(MessageStrs[msgMaxPasteImageHint]).replace(QStringLiteral("%s"), QStringLiteral("5")));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 0; }, 10000)) << Count();
 }
 
 } // namespace
