@@ -1,5 +1,6 @@
 #include "preview/FrameHtmlOptions.h"
 
+#include "libs/vxlib/UGraphicsUtils.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppUtils.h"
@@ -165,10 +166,9 @@ bool TFrm_HtmlOptions::LoadIcon(const QString &AFileName)
 
 void TFrm_HtmlOptions::SetIconImage(const QImage &AImage)
 {
-    const int side = std::min(AImage.width(), AImage.height());
-    QImage square = AImage.copy((AImage.width() - side) / 2, (AImage.height() - side) / 2, side, side);
-    if (side > 256)
-        square = square.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The whole picture, centred on a square of at most 256 pixels.
+    QImage square = AImage;
+    MakeSquareThumbnail(square, 256);
     square.save(FIconPath, "PNG");
     FIconControl->setIcon(QIcon(QPixmap::fromImage(square)));
 }

@@ -100,7 +100,8 @@ TEST_F(PublishDialogsTest, FrameRowsShellNamesPasswordLengthAndIcon)
     QTest::keyClicks(frame.Edt_Pwd, QStringLiteral("abcdefghijklmn"));
     EXPECT_EQ(frame.SharePassword(), QStringLiteral("abcdefghijkl"));
 
-    // The icon is a file of the config folder; a picture becomes a square of at most 256.
+    // The icon is a file of the config folder; a picture becomes a square of
+    // at most 256 showing all of it, the bands beside it left clear.
     EXPECT_TRUE(frame.IconPath().startsWith(GetConfigDir()));
     EXPECT_FALSE(QImage(frame.IconPath()).isNull());
     QTemporaryDir dir;
@@ -113,7 +114,10 @@ TEST_F(PublishDialogsTest, FrameRowsShellNamesPasswordLengthAndIcon)
     EXPECT_EQ(QImage(picture).size(), QSize(600, 300)); // the user's file is only read
     ASSERT_TRUE(brim::test::WriteFile(dir.filePath(QStringLiteral("bad.png")), "not a picture"));
     EXPECT_FALSE(frame.LoadIcon(dir.filePath(QStringLiteral("bad.png"))));
-    EXPECT_EQ(QImage(frame.IconPath()).pixel(10, 10), QColor(Qt::blue).rgb());
+    const QImage icon = QImage(frame.IconPath()).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(icon.pixel(10, 10)), 0);
+    EXPECT_EQ(icon.pixel(1, 128), QColor(Qt::blue).rgb());
+    EXPECT_EQ(icon.pixel(254, 128), QColor(Qt::blue).rgb());
 
     frame.Chk_IsShowAllPageNode->setChecked(false);
     frame.SaveOptions();
