@@ -1178,6 +1178,8 @@ void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
         TBrimPageDocument *doc = APage->PageDocument();
         if (!doc)
             throw EWorkerLoadPageException(QStringLiteral("Parse page XML data error!"));
+        // Off the document's list of pages it may unload while it is open here.
+        APage->SetIsLoadToWorker(true);
         FShellFrame->SetDefaultScreenOrientation(FProjectParams.ScreenOrientation);
         FShellFrame->SetCurrentPage(APage);
         FParams->SetBackgroundColor(doc->BackgroundColor());
@@ -1308,6 +1310,8 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         throw;
     }
     FWorkerStatus = keep;
+    if (FCurrentPage->IsLoaded())
+        FCurrentPage->SetIsLoadToWorker(false);
     UnwatchPage();
     FCurrentPage = nullptr;
 }

@@ -22,6 +22,7 @@
 #include "properties/FramePageProperty.h"
 #include "properties/UPropPanelContainer.h"
 #include "vx/VxTestUtil.h"
+#include "vx/VxWait.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -192,6 +193,43 @@ TEST_F(MainWindowEditingGuardsTest, ApplyingWithNothingTickedStoresTheCanvasAndC
     };
     find(page->PageDocument()->ControlsData());
     EXPECT_TRUE(stored) << "the canvas is written into the page first";
+}
+
+// A size ticked, typed and applied to this page in the page panel shows on
+// the canvas at once: the open page is stored first and shown again after.
+TEST_F(MainWindowEditingGuardsTest, AnAppliedPageSizeShowsOnTheCanvasAtOnce)
+{
+    TBrimPageWorker *w =
+        OpenNewProject(QStringLiteral("Sized.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_NE(w, nullptr);
+    TBrimComponent *button = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 10, 10);
+    ASSERT_NE(button, nullptr);
+    // A click on an empty spot of the page brings up the page's panel.
+    const QSizeF before = w->Content()->Size();
+    QGraphicsView *view = w->scene()->views().first();
+    const QPoint empty = view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(300, 300)));
+    ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, empty));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    BRIM_WAIT_TRUE(frame->isVisible() && frame->Chk_Size->isVisible(), 10000);
+    const int width = qRound(before.width()) + 100;
+    if (!frame->Chk_Size->isChecked()) {
+        ASSERT_TRUE(brim::test::UserClick(frame->Chk_Size));
+    }
+    ASSERT_TRUE(frame->Chk_Size->isChecked());
+    ASSERT_TRUE(brim::test::UserClick(frame->Rb_CurrentPage));
+    BRIM_WAIT_TRUE(frame->Spn_W->isVisible(), 10000);
+    ASSERT_TRUE(brim::test::UserClick(frame->Spn_W));
+    QTest::keyClick(frame->Spn_W, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(frame->Spn_W, QString::number(width));
+    ASSERT_EQ(frame->Spn_W->value(), width);
+    ASSERT_TRUE(brim::test::UserClick(frame->Btn_Apply));
+
+    EXPECT_EQ(w->CurrentPage()->PageDocument()->PageSize().width(), width);
+    BRIM_WAIT_TRUE(qRound(w->Content()->Width()) == width, 10000);
+    // What was on the canvas is still there.
+    ASSERT_EQ(w->RootGroup()->Items().size(), 1);
+    EXPECT_EQ(w->RootGroup()->Items().first()->ID(), button->ID());
 }
 
 } // namespace

@@ -121,6 +121,24 @@ protected:
         Button->InputState().OnComLinkEnter(Button, trigger);
     }
     void LeaveButton() { Button->InputState().OnComLinkLeave(Button, TTriggerRecord()); }
+    // Pixels of the link flag's red in the corner of the button where the
+    // flag stands, as the view shows it.
+    int LinkFlagPixels() const
+    {
+        QApplication::processEvents();
+        const QImage shot = View()->viewport()->grab().toImage();
+        const QPoint corner =
+            View()->mapFromScene(Button->LocalToAbsolute(QPointF(Button->Width(), Button->Height())))
+            * shot.devicePixelRatio();
+        const int reach = int(24 * shot.devicePixelRatio());
+        int n = 0;
+        for (int y = std::max(0, corner.y() - reach); y < std::min(shot.height(), corner.y()); ++y)
+            for (int x = std::max(0, corner.x() - reach); x < std::min(shot.width(), corner.x()); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 220 && c.green() > 40 && c.green() < 110 && c.blue() < 70;
+            }
+        return n;
+    }
     bool PageArrowShown() const
     {
         for (TBrimLinkTargetIndicator *ind : Window->LinkDragManager()->IndicatorList())
@@ -144,9 +162,12 @@ TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUnd
     const QPoint row = TreePointOf(Second);
     ASSERT_FALSE(row.isNull());
 
+    EXPECT_EQ(LinkFlagPixels(), 0) << "no flag on a link that leads nowhere";
     DragLinkPointTo(row);
     EXPECT_EQ(LinkTarget(), Second->ID());
     EXPECT_FALSE(Window->LinkDragManager()->IsDragging());
+    // The linked component carries the link flag in its bottom-right corner.
+    BRIM_WAIT_TRUE(LinkFlagPixels() > 20, 10000);
 
     // Undo is offered at once, without another click on the component.
     QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
@@ -154,6 +175,7 @@ TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUnd
     EXPECT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000)) << "Undo stays off after the drop";
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Button->LinkList()->Items[0]->TargetPageID(), QString());
+    BRIM_WAIT_TRUE(LinkFlagPixels() == 0, 10000);
 }
 
 // A click on a link point that already leads to a page is no drop: no "No

@@ -2,6 +2,7 @@
 // input: F5 starts it, a click on a linked button changes the page, Esc
 // ends it; pictures of a mobile and a web project in preview.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "support/UserInput.h"
 
 #include "app/UPreviewControllerIntf.h"
@@ -15,6 +16,8 @@
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "libs/vxcoms/VXControls.h"
+#include "preview/FramePreviewControllerPanel.h"
 #include "preview/FramePreviewNavigateBar.h"
 #include "preview/UBrimPreviewController.h"
 #include "preview/UBrimPreviewLayers.h"
@@ -182,6 +185,37 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     EXPECT_EQ(W->CurrentPage(), Home);
     EXPECT_FLOAT_EQ(W->ScaleValue(), zoom);
     EXPECT_FALSE(Window->Rect_Toolbar->isHidden());
+}
+
+// The preview's "Show remark flag" switch puts a note on the top-left corner
+// of every component that carries a remark, and takes it away again.
+TEST_F(MainWindowPreviewTest, TheRemarkFlagSwitchShowsANoteOnAComponentWithARemark)
+{
+    OpenProject({}, "AmNone");
+    ButtonOnPage()->SetRemarkText(QStringLiteral("Ask the team"));
+    StartWithF5();
+    auto notePixels = [this] {
+        QApplication::processEvents();
+        const TBrimComponent *button = ButtonOnPage();
+        const QImage shot = View()->viewport()->grab().toImage();
+        const QPoint corner = View()->mapFromScene(button->LocalToAbsolute(QPointF(0, 0))) * shot.devicePixelRatio();
+        const int reach = int(20 * shot.devicePixelRatio());
+        int n = 0;
+        for (int y = std::max(0, corner.y()); y < std::min(shot.height(), corner.y() + reach); ++y)
+            for (int x = std::max(0, corner.x()); x < std::min(shot.width(), corner.x() + reach); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 235 && c.green() > 185 && c.green() < 225 && c.blue() > 50 && c.blue() < 120;
+            }
+        return n;
+    };
+    QAbstractButton *flag = Preview()->LeftPanel()->Chk_ShowRemarkFlag;
+    ASSERT_FALSE(flag->isChecked());
+    EXPECT_EQ(notePixels(), 0);
+    ASSERT_TRUE(brim::test::ClickReachable(flag));
+    ASSERT_TRUE(flag->isChecked());
+    BRIM_WAIT_TRUE(notePixels() > 20, 10000);
+    ASSERT_TRUE(brim::test::ClickReachable(flag));
+    BRIM_WAIT_TRUE(notePixels() == 0, 10000);
 }
 
 // Never moved by the user, the navigation bar starts at the right of the

@@ -708,4 +708,56 @@ TEST_F(ComponentTest, RotatedTranslucentGroupPaintsItsClippedChild)
     delete root;
 }
 
+// A component whose element turns the shadow on casts it along the stored
+// angle and distance; turned off again, the page under it is clean.
+TEST_F(ComponentTest, StoredShadowIsCastAlongItsAngleAndGoesWhenTurnedOff)
+{
+    QGraphicsScene scene;
+    auto *root = NewRoot();
+    scene.addItem(root);
+    root->SetMinSize({0, 0});
+    root->SetSize(200, 200);
+    root->SetColor(0xFFFFFFFF);
+    TTestCom *c = NewCom(root);
+    c->SetPoisition(50, 50);
+    c->SetSize(60, 60);
+    c->SetColor(0xFFFF0000);
+    auto render = [&] {
+        QImage img(200, 200, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        scene.render(&p, QRectF(0, 0, 200, 200), QRectF(0, 0, 200, 200));
+        return img;
+    };
+    auto shaded = [](QRgb px) { return qRed(px) < 200 && qGreen(px) < 200 && qBlue(px) < 200; };
+    EXPECT_FALSE(shaded(render().pixel(80, 113)));
+
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_copy(c->GetXmlNode());
+    WriteChildStr(e, "UseShadowEffect", "True");
+    WriteChildStr(e, "ShadowOffset", "8");
+    WriteChildStr(e, "ShadowAngle", "90");
+    WriteChildStr(e, "ShadowBlur", "1");
+    c->SetXmlNode(e);
+    ASSERT_TRUE(c->UseShadowEffect());
+    QImage img = render();
+    EXPECT_TRUE(shaded(img.pixel(80, 113))) << "below: " << std::hex << img.pixel(80, 113);
+    EXPECT_FALSE(shaded(img.pixel(113, 80))) << "right: " << std::hex << img.pixel(113, 80);
+    EXPECT_EQ(img.pixel(80, 80), qRgb(255, 0, 0)) << "the component itself is drawn as before";
+
+    // Read again with another angle: the shadow follows the stored values.
+    WriteChildStr(e, "ShadowAngle", "0");
+    c->SetXmlNode(e);
+    img = render();
+    EXPECT_TRUE(shaded(img.pixel(113, 80))) << "right: " << std::hex << img.pixel(113, 80);
+    EXPECT_FALSE(shaded(img.pixel(80, 113))) << "below: " << std::hex << img.pixel(80, 113);
+
+    WriteChildStr(e, "UseShadowEffect", "False");
+    c->SetXmlNode(e);
+    img = render();
+    EXPECT_FALSE(shaded(img.pixel(113, 80)));
+    EXPECT_FALSE(shaded(img.pixel(80, 113)));
+    delete root;
+}
+
 } // namespace

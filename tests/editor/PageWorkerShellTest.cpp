@@ -6,6 +6,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDataManagement.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "libs/vxlib/kit/VxTheme.h"
@@ -317,6 +318,23 @@ TEST_F(PageRoutinesWithProject, LinkSourcesAreAddedAndRemoved)
     FormMainHelper::UpdateComLinkSources(Manager.get(), Home, t2, false);
     EXPECT_FALSE(t2->HasLinkLists());
     EXPECT_TRUE(Second->LinkSources()->Items().isEmpty());
+}
+
+// The page open in the editor is off the document's list of loaded pages it
+// may unload; released, it is the most recently used of them.
+TEST_F(PageRoutinesWithProject, ThePageOpenInTheEditorIsNeverOneTheDocumentMayUnload)
+{
+    Build(MtWeb);
+    auto *loaded = dynamic_cast<TBrimDocumentPageDataManagement *>(Manager->Document()->PageDataManagement());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(W->LoadPage(Home, false, false));
+    EXPECT_TRUE(Home->IsLoadToWorker());
+    EXPECT_FALSE(loaded->LoadedPages().contains(Home));
+    ASSERT_TRUE(W->LoadPage(Second, false, true));
+    EXPECT_FALSE(Home->IsLoadToWorker());
+    EXPECT_FALSE(loaded->LoadedPages().contains(Second));
+    ASSERT_FALSE(loaded->LoadedPages().isEmpty());
+    EXPECT_EQ(loaded->LoadedPages().last(), Home);
 }
 
 TEST_F(PageRoutinesWithProject, ContentSizeBecomesThePageSize)

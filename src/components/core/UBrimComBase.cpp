@@ -13,6 +13,8 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QtMath>
 #include <QMetaEnum>
 #include <QUrl>
 
@@ -698,15 +700,53 @@ void TBrimComponent::SetVerticalScrollBarRect(const QRectF &ARect)
     FIsUseNewVerticalRectF = true;
 }
 
+namespace {
+
+// The drop shadow of a component: the offset is the distance along the angle
+// (0 to the right, 90 down), the blur value is the shadow's opacity, and the
+// softness is fixed.
+void ApplyShadowEffect(QGraphicsItem *AItem, bool AOn, TAlphaColor AColor, float AAngle, float ADistance,
+                       float AOpacity)
+{
+    auto *effect = dynamic_cast<QGraphicsDropShadowEffect *>(AItem->graphicsEffect());
+    if (!AOn) {
+        if (effect)
+            effect->setEnabled(false);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsDropShadowEffect;
+        AItem->setGraphicsEffect(effect);
+    }
+    constexpr qreal softness = 0.3;
+    const qreal angle = qDegreesToRadians(qreal(AAngle));
+    QColor color = QColor::fromRgba(AColor);
+    color.setAlphaF(color.alphaF() * std::clamp(qreal(AOpacity), qreal(0), qreal(1)));
+    effect->setOffset(std::cos(angle) * ADistance, std::sin(angle) * ADistance);
+    effect->setColor(color);
+    effect->setBlurRadius(softness * 10);
+    effect->setEnabled(true);
+}
+
+} // namespace
+
 void TBrimComponent::SetUseShadowEffect(bool AValue)
 {
+    if (FIsUseShadowEffect == AValue)
+        return;
     FIsUseShadowEffect = AValue;
+    ApplyShadowEffect(this, FIsUseShadowEffect, FShadowColor, FShadowAngle.Value(), FShadowOffset.Value(),
+                      FShadowBlur.Value());
     Repaint();
 }
 
 void TBrimComponent::SetShadowColor(TAlphaColor AValue)
 {
+    if (FShadowColor == AValue)
+        return;
     FShadowColor = AValue;
+    ApplyShadowEffect(this, FIsUseShadowEffect, FShadowColor, FShadowAngle.Value(), FShadowOffset.Value(),
+                      FShadowBlur.Value());
     Repaint();
 }
 
@@ -1299,6 +1339,9 @@ void TBrimComponent::XMLToProperty(pugi::xml_node AComNode)
     FShadowAngle.SetValue(ReadPropFloat(QStringLiteral("ShadowAngle")));
     FShadowBlur.SetValue(ReadPropFloat(QStringLiteral("ShadowBlur")));
     SetUseShadowEffect(ReadPropBool(QStringLiteral("UseShadowEffect")));
+    // Also when the switch kept its value: the ranges above may have changed.
+    ApplyShadowEffect(this, FIsUseShadowEffect, FShadowColor, FShadowAngle.Value(), FShadowOffset.Value(),
+                      FShadowBlur.Value());
 
     if (const pugi::xml_node links = GetChildNode(AComNode, QStringLiteral("links"))) {
         Links()->ImportFromXML(links);

@@ -36,6 +36,20 @@ QRectF FrameRect(const QRectF &ALocal)
     return ALocal.adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
+// The note at the top-left corner of a component that carries a remark, at
+// the picture's own size whatever the zoom.
+void DrawRemarkFlag(TCanvas &ACanvas, bool AShown, const QRectF &ALocal, float AScale, float AOpacity)
+{
+    if (!AShown)
+        return;
+    const QImage pic = FlagPicture(QStringLiteral("remarkFlag"));
+    if (pic.isNull())
+        return;
+    const QRectF r(ALocal.topLeft(), QSizeF(pic.width() / AScale, pic.height() / AScale));
+    if (ALocal.contains(r))
+        ACanvas.DrawBitmap(pic, QRectF(pic.rect()), r, AOpacity, true);
+}
+
 } // namespace
 
 void DrawComModelSkin(TCanvas &ACanvas, const QImage &ABitmap, const QRectF ASkinRects[8], const QMarginsF &APadding,
@@ -114,12 +128,17 @@ void TBrimComponent::AfterPaint(TCanvas &Canvas)
     TBrimDispatcherControl::AfterPaint(Canvas);
     if (!IsDrawingEnabled() || !IsPageWorkerLayer())
         return;
+    const bool remark = FRemarkTextFlagVisible && !FRemarkText.isEmpty();
+    const float scale = FPageLayer && FPageLayer->GetScaleValue() > 0 ? FPageLayer->GetScaleValue() : 1;
     if (IsPreview()) {
-        if (FIsShowInParent)
+        if (FIsShowInParent) {
             DrawLinkAreas(Canvas);
+            DrawRemarkFlag(Canvas, remark, LocalRect(), scale, AbsoluteOpacity());
+        }
         return;
     }
     DrawSelection(Canvas);
+    DrawRemarkFlag(Canvas, remark, LocalRect(), scale, AbsoluteOpacity());
     // The default link and entry have no flag to draw.
     if (!HasLinkLists())
         return;
