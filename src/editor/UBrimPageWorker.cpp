@@ -1182,6 +1182,8 @@ void TBrimPageWorker::LoadPageInPreviewState(TBrimPage *APage, std::function<voi
 
 void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
 {
+    // A source left in the delayed-free queue is no component of the page.
+    SetCurrentSourceStyleCom(nullptr);
     HideEditGroupMaskLayer();
     HideScrollViewController();
     if (FCurrentPage && FScrollArea)

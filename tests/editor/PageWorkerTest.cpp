@@ -368,6 +368,21 @@ TEST_F(WorkerTest, ClearWithoutPageChangesNothingAndAFreedPageIsForgotten)
     EXPECT_EQ(Worker->GetPageDocument(), nullptr);
 }
 
+// Reload leaves the old components in the delayed-free queue: the format
+// painter must not keep one of them as its source.
+TEST_F(WorkerTest, LoadingAPageDropsTheFormatPainterSource)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *page = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    ASSERT_FALSE(Worker->RootGroup()->Items().isEmpty());
+    Worker->RootGroup()->SelOneItem(Worker->RootGroup()->Items().first());
+    Worker->StartCopyStyle();
+    ASSERT_NE(Worker->CurrentSourceStyleCom(), nullptr);
+    Worker->Reload();
+    EXPECT_EQ(Worker->CurrentSourceStyleCom(), nullptr);
+}
+
 TEST_F(WorkerTest, LoadEventsComeInOrder)
 {
     MakeWorker(MtWeb);
