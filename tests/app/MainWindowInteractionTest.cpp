@@ -140,6 +140,21 @@ protected:
         }
     }
 
+    // The button's click moves the shape; its link, taken by a right click
+    // only, opens ATarget, a new page.
+    void ClickMovesShapeRightClickOpens(TBrimPage *&ATarget)
+    {
+        DragLinkPointOnto(Shape);
+        BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+        auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+        ASSERT_TRUE(tree);
+        ATarget = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
+        ASSERT_TRUE(ATarget);
+        Button->LinkList()->Items[0]->SetTargetPageID(ATarget->ID());
+        Button->LinkList()->SetEventType(AtRightClick);
+        W->CurrentPage()->SetIsModified(true);
+    }
+
     TBrimPageWorker *W = nullptr;
     TBrimComponent *Shape = nullptr;
     TBrimComponent *Button = nullptr;
@@ -232,16 +247,9 @@ TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
 // still runs the button's interaction, and the right click opens the page.
 TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForARightClick)
 {
-    DragLinkPointOnto(Shape);
-    BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
-    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
-    ASSERT_TRUE(tree);
     TBrimPage *home = W->CurrentPage();
-    TBrimPage *other = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
-    ASSERT_TRUE(other && home);
-    Button->LinkList()->Items[0]->SetTargetPageID(other->ID());
-    Button->LinkList()->SetEventType(AtRightClick);
-    W->CurrentPage()->SetIsModified(true);
+    TBrimPage *other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeRightClickOpens(other));
 
     const float startX = Shape->Position().x();
     ASSERT_NO_FATAL_FAILURE(StartPreview());
@@ -261,16 +269,8 @@ TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForAR
 // the next page is shown: nothing of the page left behind plays on.
 TEST_F(MainWindowInteractionTest, FollowingALinkWhileAMovePlaysEndsTheMoveFirst)
 {
-    DragLinkPointOnto(Shape);
-    BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
-    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
-    ASSERT_TRUE(tree);
-    TBrimPage *home = W->CurrentPage();
-    TBrimPage *other = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
-    ASSERT_TRUE(other && home);
-    Button->LinkList()->Items[0]->SetTargetPageID(other->ID());
-    Button->LinkList()->SetEventType(AtRightClick);
-    W->CurrentPage()->SetIsModified(true);
+    TBrimPage *other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeRightClickOpens(other));
 
     const float startX = Shape->Position().x();
     ASSERT_NO_FATAL_FAILURE(StartPreview());
