@@ -173,6 +173,18 @@ bool TFrm_Main::ApplyPageProperties(const TPageProperties &AValues, TPageProps A
         const int answer = TAlert::YesNo(MessageStrs[msgPagePropertyApplyAllTips], MessageStrs[msgPrompt]);
         if (answer != mrYes && answer != mrOk)
             return false;
+        // The editor keeps its own copy of the project's page settings; it
+        // takes the new ones before the shown page is loaded again with them.
+        TBrimProjectParams params = FPageWorker->ProjectParams();
+        if (AProps.Contains(PageColor))
+            params.FBackgroundColor = AValues.BackgroundColor;
+        if (AProps.Contains(FontSize))
+            params.FDefaultFontSize = AValues.FontSize;
+        if (AProps.Contains(FontFamily) && !AValues.FontFamily.isEmpty())
+            params.FDefaultFontFamily = AValues.FontFamily;
+        if (AProps.Contains(PageSize))
+            params.FDefaultPageSize = AValues.PageSize;
+        FPageWorker->ResetProjectParams(params);
     }
     // the project model saves the shown page first and reloads it afterwards
     return TProjectPropertities(FProjectManager.get()).SetPagePropertites(AValues, AAll, AProps);

@@ -1,6 +1,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/tools/UBrimLinks.h"
 
+#include "components/core/UBrimComRunControl.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimRootGroup.h"
@@ -1129,6 +1130,28 @@ void TBrimPageWorker::Reload()
     LoadPage(FCurrentPage, true, false);
 }
 
+namespace {
+
+// Lets the shown page refuse to be left, loads, then runs the procedure after
+// the delay (at once for 0).
+void LeaveAndLoadInPreview(TBrimPageWorker *AWorker, TBrimPage *APage, std::function<void()> AAfterProc,
+                           int AAfterProcDelay, bool ADelayFreeCom, bool ANeedSave)
+{
+    TBrimRootGroup *root = AWorker->RootGroup();
+    ForEachCom(root, [](TBrimComponent *c) { c->RestorePropsForInteraction(); });
+    if (!root->doBeforeSkipPage())
+        return;
+    AWorker->Load(APage, ADelayFreeCom, ANeedSave);
+    if (!AAfterProc)
+        return;
+    if (AAfterProcDelay <= 0)
+        AAfterProc();
+    else
+        QTimer::singleShot(AAfterProcDelay, AWorker, std::move(AAfterProc));
+}
+
+} // namespace
+
 void TBrimPageWorker::LoadPageInPreviewState(TBrimPage *APage, std::function<void()> AAfterProc,
                                              int AAfterProcDelay, bool ADelayFreeCom, bool ANeedSave)
 {
@@ -1136,20 +1159,31 @@ void TBrimPageWorker::LoadPageInPreviewState(TBrimPage *APage, std::function<voi
         throw ETalvikError(QStringLiteral("Can not use this method in no-preview state."));
     if (!APage)
         return;
-    ForEachCom(FRootGroup, [](TBrimComponent *c) { c->RestorePropsForInteraction(); });
-    if (!FRootGroup->doBeforeSkipPage())
+    const TInteractionRunControl &run = InteractionRunControl();
+    if (run.IsRunning && run.TerminateAllThen && run.IsRunning()) {
+        // Nothing of the page being left may play on over the next one: the
+        // interactions are ended first, and the load follows with no delay.
+        // The page is found again by its ID when the load runs.
+        QPointer<TBrimPageWorker> self(this);
+        const QString pageID = APage->ID();
+        run.TerminateAllThen([self, APage, pageID, AAfterProc = std::move(AAfterProc), ADelayFreeCom,
+                              ANeedSave]() mutable {
+            if (!self || !self->IsPreview())
+                return;
+            TBrimAbstractDocument *doc = self->CurrentPage() ? self->CurrentPage()->Document() : nullptr;
+            TBrimPage *page = doc ? doc->FindAllPageByID(pageID) : APage;
+            if (page)
+                LeaveAndLoadInPreview(self, page, std::move(AAfterProc), 0, ADelayFreeCom, ANeedSave);
+        });
         return;
-    Load(APage, ADelayFreeCom, ANeedSave);
-    if (!AAfterProc)
-        return;
-    if (AAfterProcDelay <= 0)
-        AAfterProc();
-    else
-        QTimer::singleShot(AAfterProcDelay, this, std::move(AAfterProc));
+    }
+    LeaveAndLoadInPreview(this, APage, std::move(AAfterProc), AAfterProcDelay, ADelayFreeCom, ANeedSave);
 }
 
 void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
 {
+    // A source left in the delayed-free queue is no component of the page.
+    SetCurrentSourceStyleCom(nullptr);
     HideEditGroupMaskLayer();
     HideScrollViewController();
     if (FCurrentPage && FScrollArea)

@@ -12,6 +12,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "app/FrameHelp.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UURLHelper.h"
@@ -409,6 +410,86 @@ TEST_F(MainWindowEditingFlowTest, ZoomKeysStepThroughTheZoomBoxEntries)
 
 // Pasting again and again on the page the copy came from puts each copy 6 px
 // further down and right; Ctrl+Z takes back the last paste alone.
+// Dragged with the mouse, a component is pulled to the page margin and to
+// the margin beside a neighbour it lies next to, a line showing where while
+// the button is down; the release leaves it there as one undo step.
+TEST_F(MainWindowEditingFlowTest, ADraggedComponentSnapsToThePageMarginAndBesideItsNeighbour)
+{
+    TBrimComponent *fixed = AddShape(QPointF(400, 200));
+    TBrimComponent *moved = AddShape(QPointF(150, 420));
+    ASSERT_TRUE(fixed && moved);
+    const float w = moved->Width(), h = moved->Height();
+    ASSERT_NEAR(fixed->Width(), w, 0.5);
+    TBrimGroup *root = W->RootGroup();
+    auto viewPoint = [&](QPointF AContent) { return View()->mapFromScene(root->LocalToAbsolute(AContent)); };
+    // Drags the component's centre so that its top-left would be ATopLeft.
+    auto dragTo = [&](QPointF ATopLeft) {
+        QWidget *vp = View()->viewport();
+        const QPoint from = ViewPointOf(moved);
+        const QPoint to = viewPoint(ATopLeft + QPointF(w / 2, h / 2));
+        brim::test::UserPress(vp, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 6; ++i)
+            brim::test::UserMove(vp, from + (to - from) * i / 6);
+    };
+    ClickOn(moved);
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{moved});
+
+    // A left edge 3 from the margin of 10 goes onto it.
+    dragTo(QPointF(13, 420));
+    EXPECT_TRUE(W->LeftSnapAlignLine()->Visible()) << "no line while the button is down";
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, viewPoint(QPointF(13 + w / 2, 420 + h / 2)));
+    EXPECT_EQ(moved->Position(), QPointF(10, 420));
+    EXPECT_FALSE(W->LeftSnapAlignLine()->Visible());
+
+    // Beside the neighbour, overlapping it vertically: 2 beyond its right
+    // edge plus the margin goes onto that.
+    const QPointF beside(fixed->Position().x() + w + 10 + 2, 230);
+    dragTo(beside);
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, viewPoint(beside + QPointF(w / 2, h / 2)));
+    EXPECT_EQ(moved->Position(), QPointF(fixed->Position().x() + w + 10, 230));
+
+    // One Ctrl+Z per drag.
+    View()->setFocus();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(moved->Position(), QPointF(10, 420));
+}
+
+// Shift locks a drag to one axis, the horizontal one when both moved as
+// far; Alt held to the release drops a copy and leaves the original.
+TEST_F(MainWindowEditingFlowTest, ShiftDragKeepsToOneAxisAndAltDragDropsACopy)
+{
+    TBrimComponent *shape = AddShape(QPointF(150, 420));
+    ASSERT_NE(shape, nullptr);
+    ClickOn(shape);
+    ASSERT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{shape});
+    QWidget *vp = View()->viewport();
+    // ABy in page units, whatever the zoom; only the frame moves until the
+    // release, so the points are taken from the component's place. Shift is
+    // taken after the press (a Shift press toggles the selection), Alt with it.
+    auto drag = [&](QPointF ABy, Qt::KeyboardModifiers AMods) {
+        const QPointF centre(shape->Width() / 2, shape->Height() / 2);
+        auto at = [&](qreal AStep) { return View()->mapFromScene(shape->LocalToAbsolute(centre + ABy * AStep)); };
+        brim::test::UserPress(vp, Qt::LeftButton, AMods & ~Qt::ShiftModifier, at(0));
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseEvent(QTest::MouseMove, vp, Qt::NoButton, AMods, at(i / 5.0));
+        brim::test::UserRelease(vp, Qt::LeftButton, AMods, at(1));
+    };
+    drag(QPointF(60, 25), Qt::ShiftModifier);
+    EXPECT_EQ(shape->Position(), QPointF(210, 420));
+    drag(QPointF(20, -40), Qt::ShiftModifier);
+    EXPECT_EQ(shape->Position(), QPointF(210, 380));
+    drag(QPointF(30, 30), Qt::ShiftModifier);
+    EXPECT_EQ(shape->Position(), QPointF(240, 380)) << "equal moves go sideways";
+
+    drag(QPointF(150, 0), Qt::AltModifier);
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(shape->Position(), QPointF(240, 380)) << "the original stays";
+    EXPECT_EQ(W->RootGroup()->Items().last()->Position(), QPointF(390, 380));
+    View()->setFocus();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Count(), 1);
+}
+
 TEST_F(MainWindowEditingFlowTest, RepeatedPastesStepSixPixelsAndUndoOneAtATime)
 {
     TBrimComponent *shape = AddShape(QPointF(100, 100));
@@ -578,6 +659,25 @@ TEST_F(MainWindowEditingFlowTest, BoldAndItalicKeysAreOneUndoStepEach)
     EXPECT_TRUE(QTest::qWaitFor([styles] { return !styles->Items()[0]->IsChecked(); }, 5000)) << "B is up again";
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(button->X(), x);
+}
+
+// Ctrl+] grows the text one size up to 72 and no further; a press that
+// changed nothing leaves no step for Ctrl+Z to take back.
+TEST_F(MainWindowEditingFlowTest, TheTextSizeKeyStopsAt72AndAPressThatChangedNothingIsNoUndoStep)
+{
+    TBrimComponent *button = W->ActiveGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(100, 100), true, QString());
+    ASSERT_NE(button, nullptr);
+    button->SetComponentPropValue(QStringLiteral("TextSize"), 71);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(button);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    auto size = [button] { return button->GetComponentPropValue(QStringLiteral("TextSize")).toInt(); };
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_BracketRight));
+    EXPECT_EQ(size(), 72);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_BracketRight));
+    EXPECT_EQ(size(), 72);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_EQ(size(), 71) << "the first Ctrl+Z takes back the one real step";
 }
 
 // Esc ends the format painter and the canvas has the keys again: Ctrl+Z

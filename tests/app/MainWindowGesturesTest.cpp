@@ -325,6 +325,34 @@ TEST_F(MainWindowGestures, ARubberBandSelectionIsGroupedByCtrlGAtOnce)
     EXPECT_EQ(group->Items(), (QList<TBrimComponent *>{a, b}));
 }
 
+// The rubber band takes the components wholly inside it, with Alt also
+// those it only crosses, a locked one never; with Ctrl or Shift the press
+// draws no band at all.
+TEST_F(MainWindowGestures, TheRubberBandTakesWhatItHoldsOrWithAltWhatItCrossesNeverALockedOne)
+{
+    TBrimComponent *inside = AddButton(100, 100);
+    const float w = inside->Width(), h = inside->Height();
+    TBrimComponent *crossed = AddButton(100 + w + 40, 100);
+    TBrimComponent *locked = AddButton(100, 100 + h + 30);
+    locked->SetIsLocked(true, true);
+    const QPoint from = OnPage(QPointF(80, 80));
+    const QPoint to = OnPage(QPointF(crossed->Position().x() + w / 2, locked->Position().y() + h + 10));
+    auto band = [&](Qt::KeyboardModifiers AMods) {
+        Worker->RootGroup()->SelNone(true);
+        brim::test::UserPress(Port(), Qt::LeftButton, AMods, from);
+        for (int i = 1; i <= 4; ++i)
+            brim::test::UserMove(Port(), from + (to - from) * i / 4);
+        brim::test::UserRelease(Port(), Qt::LeftButton, AMods, to);
+        return Selection();
+    };
+    EXPECT_EQ(band({}), QList<TBrimComponent *>{inside});
+    const QList<TBrimComponent *> withAlt = band(Qt::AltModifier);
+    EXPECT_EQ(withAlt.size(), 2);
+    EXPECT_TRUE(withAlt.contains(inside) && withAlt.contains(crossed));
+    EXPECT_TRUE(band(Qt::ControlModifier).isEmpty());
+    EXPECT_TRUE(band(Qt::ShiftModifier).isEmpty());
+}
+
 // Keys pressed in the project tree act on pages, never on the components of the canvas.
 TEST_F(MainWindowGestures, KeysInTheProjectTreeActOnPages)
 {

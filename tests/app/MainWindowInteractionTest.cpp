@@ -140,6 +140,21 @@ protected:
         }
     }
 
+    // The button's click moves the shape; its link, taken by a right click
+    // only, opens ATarget, a new page.
+    void ClickMovesShapeRightClickOpens(TBrimPage *&ATarget)
+    {
+        DragLinkPointOnto(Shape);
+        BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
+        auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+        ASSERT_TRUE(tree);
+        ATarget = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
+        ASSERT_TRUE(ATarget);
+        Button->LinkList()->Items[0]->SetTargetPageID(ATarget->ID());
+        Button->LinkList()->SetEventType(AtRightClick);
+        W->CurrentPage()->SetIsModified(true);
+    }
+
     TBrimPageWorker *W = nullptr;
     TBrimComponent *Shape = nullptr;
     TBrimComponent *Button = nullptr;
@@ -232,16 +247,9 @@ TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
 // still runs the button's interaction, and the right click opens the page.
 TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForARightClick)
 {
-    DragLinkPointOnto(Shape);
-    BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
-    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
-    ASSERT_TRUE(tree);
     TBrimPage *home = W->CurrentPage();
-    TBrimPage *other = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
-    ASSERT_TRUE(other && home);
-    Button->LinkList()->Items[0]->SetTargetPageID(other->ID());
-    Button->LinkList()->SetEventType(AtRightClick);
-    W->CurrentPage()->SetIsModified(true);
+    TBrimPage *other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeRightClickOpens(other));
 
     const float startX = Shape->Position().x();
     ASSERT_NO_FATAL_FAILURE(StartPreview());
@@ -255,6 +263,32 @@ TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForAR
         QApplication::processEvents();
     }
     EXPECT_EQ(W->CurrentPage(), other) << "the right click follows the link";
+}
+
+// Following a link while the click's move still plays ends the move before
+// the next page is shown: nothing of the page left behind plays on.
+TEST_F(MainWindowInteractionTest, FollowingALinkWhileAMovePlaysEndsTheMoveFirst)
+{
+    TBrimPage *other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeRightClickOpens(other));
+
+    const float startX = Shape->Position().x();
+    ASSERT_NO_FATAL_FAILURE(StartPreview());
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    // The clock moves a little: the move has begun and is far from its end.
+    BRIM_WAIT_TRUE((AniClock().Advance(5), InteractiveManager().State() == wsRunning), 10000);
+    for (int i = 0; i < 20 && Shape->Position().x() <= startX; ++i) {
+        AniClock().Advance(20);
+        QApplication::processEvents();
+    }
+    ASSERT_GT(Shape->Position().x(), startX);
+    ASSERT_LT(Shape->Position().x(), startX + 199);
+    ASSERT_EQ(InteractiveManager().State(), wsRunning);
+
+    brim::test::UserClick(View()->viewport(), Qt::RightButton, {}, ViewPointOf(Button));
+    // Looked at as soon as the next page shows, before the clock could end the move.
+    BRIM_WAIT_TRUE(W->CurrentPage() == other || (AniClock().Advance(10), false), 10000);
+    EXPECT_NE(InteractiveManager().State(), wsRunning) << "the move of the page left behind plays on";
 }
 
 // "Terminate" is authored like any other command: the picker offers it for

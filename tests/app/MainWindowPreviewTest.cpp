@@ -21,12 +21,19 @@
 #include "preview/FramePreviewNavigateBar.h"
 #include "preview/UBrimPreviewController.h"
 #include "preview/UBrimPreviewLayers.h"
+#include "properties/FramePageProperty.h"
+#include "properties/UPropPanelContainer.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QGraphicsView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include "vx/VxWait.h"
 
 namespace {
@@ -350,6 +357,60 @@ TEST_F(MainWindowPreviewTest, WebProjectInPreviewShowsPanelBarAndPage)
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
     EXPECT_EQ(W->CurrentPage(), Home);
+}
+
+// A page size given to every page through the page properties becomes the
+// editor's project page size too, and holds in the preview: the frame drawn
+// around the page is as big as the new page.
+TEST_F(MainWindowPreviewTest, APageSizeGivenToEveryPageBecomesTheEditorsProjectSize)
+{
+    GetAppOption()->IsRightPanelVisible = true;
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("web"), QStringLiteral("--size"),
+                 QStringLiteral("1024x768")},
+                "AmNone");
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    BRIM_WAIT_TRUE(frame->isVisible() && frame->Chk_Size->isVisible(), 10000);
+    if (!frame->Chk_Size->isChecked())
+        brim::test::UserClick(frame->Chk_Size, Qt::LeftButton);
+    ASSERT_TRUE(frame->Chk_Size->isChecked());
+    auto typeInto = [](QSpinBox *ASpin, const char *AText) {
+        brim::test::UserClick(ASpin, Qt::LeftButton);
+        QTest::keyClick(ASpin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ASpin, QLatin1String(AText));
+    };
+    typeInto(frame->Spn_W, "1280");
+    typeInto(frame->Spn_H, "900");
+    brim::test::UserClick(frame->Rb_AllPages, Qt::LeftButton);
+    ASSERT_TRUE(frame->Rb_AllPages->isChecked());
+    // The question whether to change every page is answered with Return.
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            asked = true;
+            QTest::keyClick(m, Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+    BRIM_WAIT_TRUE(frame->Btn_Apply->isEnabled(), 10000);
+    brim::test::UserClick(frame->Btn_Apply, Qt::LeftButton);
+    answer.stop();
+    ASSERT_TRUE(asked);
+    BRIM_WAIT_TRUE(W->GetLayerContentSize() == QSize(1280, 900), 10000);
+    EXPECT_EQ(Target->PageDocument()->PageSize(), QSize(1280, 900));
+    EXPECT_EQ(W->ProjectParams().FDefaultPageSize, QSize(1280, 900)) << "the editor kept the old project size";
+
+    // Back on the canvas for the key.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+                          View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(900, 700))));
+    StartWithF5();
+    const QSize page = W->GetLayerContentSize();
+    EXPECT_EQ(page, QSize(1280, 900));
+    const TBounds P = W->ShellFramePadding();
+    EXPECT_EQ(W->ShellFrame()->Size(), QSizeF(page.width() + P.Right, page.height() + P.Bottom))
+        << "the frame keeps the size the project had";
 }
 
 TEST_F(MainWindowPreviewTest, NotchPhoneShellInTheEditorAndInThePreview)

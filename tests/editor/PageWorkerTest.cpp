@@ -3,11 +3,13 @@
 // and undo through the worker.
 #include "PageWorkerFixture.h"
 
+#include "components/core/UBrimComRunControl.h"
 #include "components/core/UBrimFactory.h"
 #include "editor/UUndo.h"
 #include "options/UBrimLakeOptions.h"
 #include "talvik/TalvikError.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -275,6 +277,38 @@ TEST_F(WorkerTest, PreviewLoadsRunTheirAfterProcedure)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 5000));
 }
 
+// While interactions run, a preview load ends them first; it follows once
+// they have ended, with no delay before its procedure.
+TEST_F(WorkerTest, APreviewLoadWhileInteractionsRunEndsThemFirst)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *first = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    TBrimPage *second = MakePage("P2", QSize(800, 600));
+    ASSERT_TRUE(Worker->LoadPage(first, false, false));
+    Worker->SetIsPreview(true);
+    bool running = true;
+    int terminations = 0;
+    std::function<void()> whenEnded;
+    TInteractionRunControl control;
+    control.IsRunning = [&] { return running; };
+    control.TerminateAllThen = [&](std::function<void()> AThen) {
+        ++terminations;
+        whenEnded = std::move(AThen);
+    };
+    RegisterInteractionRunControl(control);
+    const auto unregister = qScopeGuard([] { RegisterInteractionRunControl({}); });
+
+    int ran = 0;
+    Worker->LoadPageInPreviewState(second, [&] { ++ran; }, 500, false, false);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(Worker->CurrentPage(), first) << "loaded while interactions still ran";
+    ASSERT_TRUE(whenEnded);
+    running = false;
+    whenEnded();
+    EXPECT_EQ(Worker->CurrentPage(), second);
+    EXPECT_EQ(ran, 1) << "the procedure waits for its delay";
+}
+
 TEST_F(WorkerTest, StoppingThePreviewFinishesOnceEveryComponentReported)
 {
     MakeWorker(MtWeb);
@@ -332,6 +366,21 @@ TEST_F(WorkerTest, ClearWithoutPageChangesNothingAndAFreedPageIsForgotten)
     page.reset();
     EXPECT_EQ(Worker->CurrentPage(), nullptr);
     EXPECT_EQ(Worker->GetPageDocument(), nullptr);
+}
+
+// Reload leaves the old components in the delayed-free queue: the format
+// painter must not keep one of them as its source.
+TEST_F(WorkerTest, LoadingAPageDropsTheFormatPainterSource)
+{
+    MakeWorker(MtWeb);
+    TBrimPage *page = MakePage("P1", QSize(1024, 768), Fixture("WorkerPage.xml"));
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    ASSERT_FALSE(Worker->RootGroup()->Items().isEmpty());
+    Worker->RootGroup()->SelOneItem(Worker->RootGroup()->Items().first());
+    Worker->StartCopyStyle();
+    ASSERT_NE(Worker->CurrentSourceStyleCom(), nullptr);
+    Worker->Reload();
+    EXPECT_EQ(Worker->CurrentSourceStyleCom(), nullptr);
 }
 
 TEST_F(WorkerTest, LoadEventsComeInOrder)

@@ -3,6 +3,7 @@
 // hovering in preview, which follow page links or start interactions.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "components/core/UBrimComRunControl.h"
 #include "interactions/UBrimAniClock.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"
 
@@ -116,6 +117,24 @@ void RegisterInteractionStarter(TInteractionStarter AStarter)
 TInteractionStarter ExchangeInteractionStarter(TInteractionStarter AStarter)
 {
     return std::exchange(Starter(), std::move(AStarter));
+}
+
+namespace {
+TInteractionRunControl &RegisteredRunControl()
+{
+    static TInteractionRunControl control;
+    return control;
+}
+} // namespace
+
+void RegisterInteractionRunControl(TInteractionRunControl AControl)
+{
+    RegisteredRunControl() = std::move(AControl);
+}
+
+const TInteractionRunControl &InteractionRunControl()
+{
+    return RegisteredRunControl();
 }
 
 TEventReco *TEventRecoList::FindByCaption(const QString &ACaption) const

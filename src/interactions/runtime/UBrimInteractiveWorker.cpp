@@ -1,6 +1,7 @@
 #include "interactions/runtime/UBrimInteractiveWorker.h"
 
 #include "components/basic/UBrimPopupPanel.h"
+#include "components/core/UBrimComRunControl.h"
 #include "components/core/UBrimComBase.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"
 #include "libs/vxlib/USysUtils.h"
@@ -8,6 +9,8 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -766,4 +769,18 @@ void InstallInteractionRuntime()
         InteractiveManager().Start(AEventType, ASourceCom, ABehaviour, ARootSource);
     });
     RegisterPopupRuntimeBusy([] { return InteractiveManager().State() == wsRunning; });
+    TInteractionRunControl control;
+    control.IsRunning = [] { return InteractiveManager().State() == wsRunning; };
+    control.TerminateAllThen = [](std::function<void()> AThen) {
+        // The procedure stays in place after its run; the flag keeps a later
+        // termination from running it again.
+        auto done = std::make_shared<bool>(false);
+        InteractiveManager().TerminateFinishProc = [done, AThen = std::move(AThen)] {
+            if (std::exchange(*done, true))
+                return;
+            AThen();
+        };
+        InteractiveManager().TerminateAll();
+    };
+    RegisterInteractionRunControl(std::move(control));
 }
