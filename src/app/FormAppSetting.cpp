@@ -21,9 +21,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +35,23 @@ const QStringList kBackupSizes = {"100", "150", "200", "300", "500"};
 // The "Preview" page holds the taskbar choice of an older desktop's
 // full-screen mode; this desktop has no such mode.
 constexpr bool kPreviewPageListed = false;
+
+// Entering the field selects its text, so that what the user types replaces it
+// (after a click too, which would otherwise leave only the caret).
+class TSelectAllOnEnter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::FocusIn)
+            if (auto *edit = qobject_cast<QLineEdit *>(AObject))
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        return false;
+    }
+};
 } // namespace
 
 TFrmAppSetting::TFrmAppSetting(QWidget *AOwner) : TFrm_Dialog(AOwner)
@@ -177,6 +196,7 @@ void TFrmAppSetting::BuildControls()
     NumberEdit_BackupInternal = new TNumberEdit(Lay_System);
     NumberEdit_BackupInternal->setObjectName(QStringLiteral("NumberEdit_BackupInternal"));
     NumberEdit_BackupInternal->setFixedWidth(50);
+    NumberEdit_BackupInternal->installEventFilter(new TSelectAllOnEnter(NumberEdit_BackupInternal));
     backup->addWidget(chk_System_AutoBackup);
     backup->addWidget(text(Lay_System));
     backup->addWidget(NumberEdit_BackupInternal);

@@ -304,11 +304,8 @@ void TFrm_Main::FormShow()
     if (TMultiInstanceManager *m = MultiInstanceManager())
         if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
             !options->OpenProjectFilename.isEmpty()) {
-            // The notice names the folder where the automatic backups are
-            // kept; made when no backup was written yet, so the user finds it.
-            ForceDirectories(GetBackupDir());
-            TAlert::Ok(FormatMsg(MessageStrs[msgMainProjectLastTimeNotClosed],
-                                 {QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath())}));
+            // The backups command of the main menu restores what the last run lost.
+            TAlert::Ok(MessageStrs[msgMainProjectLastTimeSaveFailed]);
             options->OpenProjectFilename.clear();
             options->IsPromptProjectExceptionSave = false;
             options->Save();

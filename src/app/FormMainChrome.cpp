@@ -297,6 +297,13 @@ void TFrm_Main::BuildMenus()
     };
     for (QMenu *m : {main, rulerMenu, guideMenu})
         connect(m, &QMenu::aboutToShow, this, toggleCaptions);
+    // The lock command names what it will do to the guide line the menu is for.
+    connect(guideMenu, &QMenu::aboutToShow, this, [this] {
+        const TBrimPageWorkContainer *c = PageWorkContainer();
+        const TGuideLineButton *line = c ? c->CurrentGuidelineButton() : nullptr;
+        if (TAcrossAction *a = Action(QStringLiteral("Act_LockGuideLine")); a && line)
+            a->setText(MessageStrs[line->IsLocked() ? msgMainUnlockGuideLine : msgMainLockGuideLine]);
+    });
     AddActions(AddSubMenu(nullptr, QStringLiteral("Popup_Export")),
                {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"});
     QMenu *sync = AddSubMenu(nullptr, QStringLiteral("Pop_ProjectSync"));

@@ -6,6 +6,7 @@
 
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "libs/vxlib/kit/URootUI.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "navigation/UBrimBackupUtils.h"
 #include "pbrimlake/export/UFunctionModules.h"
@@ -214,6 +215,9 @@ void TFrm_Main::ShowDesignSystem()
 void TFrm_Main::resizeEvent(QResizeEvent *e)
 {
     TBrimForm::resizeEvent(e);
+    // The page is centred by its scroll area and the format painter ends by
+    // itself; pop-ups and editors that follow the window listen here.
+    RootUI()->Manager()->ExecHookFormResize();
     // The design panel stays reachable when the window shrinks.
     TDesignSystemPluginManager::I().AdjustPosition();
 }

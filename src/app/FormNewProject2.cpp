@@ -191,6 +191,19 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
         RebuildTemplateList();
     });
     connect(Lst_Template, &QListWidget::itemDoubleClicked, this, [this] { Confirm(); });
+    Pop_Template = new QMenu(this);
+    Pop_Template->setObjectName(QStringLiteral("Pop_Template"));
+    Mu_Open = Pop_Template->addAction(QString(), this, [this] { Confirm(); });
+    Mu_Open->setObjectName(QStringLiteral("Mu_Open"));
+    Mu_View = Pop_Template->addAction(QString(), this, [this] {
+        // The template store's page of the template, in the browser.
+        if (const TNewProjectTemplate *t = SelectedTemplate(); t && !t->ViewURL.isEmpty())
+            OpenURL(t->ViewURL);
+    });
+    Mu_View->setObjectName(QStringLiteral("Mu_View"));
+    Lst_Template->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Lst_Template, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { PopupTemplateMenu(APos); });
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(40, 0, 40, 10);
@@ -606,6 +619,17 @@ const TNewProjectTemplate *TFrm_NewProject2::SelectedTemplate() const
 {
     const int row = Lst_Template->currentRow();
     return row >= 1 && row - 1 < FListed.size() ? &FListed[row - 1] : nullptr;
+}
+
+void TFrm_NewProject2::PopupTemplateMenu(const QPoint &AViewportPos)
+{
+    const TNewProjectTemplate *t = SelectedTemplate();
+    const bool downloaded = t && !t->LocalFile.isEmpty() && QFileInfo::exists(t->LocalFile);
+    Mu_Open->setEnabled(Lst_Template->currentRow() >= 0);
+    Mu_Open->setText(!t || downloaded ? MessageStrs[msgTemplateCreate] : MessageStrs[msgTemplateDownload]);
+    Mu_View->setText(MessageStrs[msgTemplatePreview]);
+    Mu_View->setVisible(t && !t->ViewURL.isEmpty());
+    Pop_Template->popup(Lst_Template->viewport()->mapToGlobal(AViewportPos));
 }
 
 void TFrm_NewProject2::Confirm()

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QAction;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
@@ -129,6 +130,10 @@ public:
     QPushButton *Btn_OK = nullptr;
     QPushButton *Btn_Cancel = nullptr;
     QMenu *Pop_MoreSize = nullptr;
+    // The template list's context menu: create (or download) and preview.
+    QMenu *Pop_Template = nullptr;
+    QAction *Mu_Open = nullptr;
+    QAction *Mu_View = nullptr;
 
 private:
     void FillSizeMaps();
@@ -142,6 +147,8 @@ private:
     void RebuildTemplateList();
     void ShowTemplateThumbnail(const TNewProjectTemplate &ATemplate);
     const TNewProjectTemplate *SelectedTemplate() const;
+    // Opens the template list's context menu at a point of its viewport.
+    void PopupTemplateMenu(const QPoint &AViewportPos);
     bool CheckTeamName(bool AShowPrompt);
 
     TBrimProjectType FProjectType = ptPersonalProject;

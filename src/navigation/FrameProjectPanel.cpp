@@ -5,6 +5,7 @@
 
 #include "UBrimProjectTree.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VxPanelListView.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
@@ -70,15 +71,21 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     pal.setColor(QPalette::Window, QColor(0xD9, 0xD9, 0xD9));
     toolbar->setPalette(pal);
     auto *bar = new QHBoxLayout(toolbar);
-    // Nine buttons fit the narrowest left panel (210).
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(0);
+    // The tools that a narrow left panel cannot show are offered behind the
+    // panel's overflow button instead of being cut off.
+    VxPanel1 = new TVxPanel(toolbar);
+    VxPanel1->setObjectName(QStringLiteral("VxPanel1"));
+    VxPanel1->setFixedHeight(24);
+    // The same down chevron as the icon tags' overflow button.
+    VxPanel1->SetBitmap(UiPicture(QStringLiteral("menu_down"), 12, QColor(0x59, 0x59, 0x59), 1));
+    bar->addWidget(VxPanel1, 1);
     auto button = [&](bool toggle, const char *picture) {
-        auto *b = new TVXSpeedButton(toolbar);
+        auto *b = new TVXSpeedButton(VxPanel1);
         b->setCheckable(toggle);
         b->setFixedSize(22, 24);
         b->SetBitmap(UiPicture(QLatin1String(picture), 16, QColor(0x59, 0x59, 0x59)));
-        bar->addWidget(b);
         return b;
     };
     Btn_NewPage = button(false, "new");
@@ -89,7 +96,6 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ChangePageStatus = button(false, "page_status");
     Btn_Contributors = button(false, "contributors");
     Btn_Contributors->setObjectName(QStringLiteral("Btn_Contributors"));
-    Btn_Contributors->hide();
     // A page template comes in as a page fragment.
     Btn_PageTemplate = button(false, "fragment_import");
     Btn_PageTemplate->setObjectName(QStringLiteral("Btn_PageTemplate"));
@@ -98,7 +104,7 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
     Btn_ShowPageTrash = button(true, "trash_show");
     Btn_MindMap = button(false, "mindmap");
     Btn_MindMap->setObjectName(QStringLiteral("Btn_MindMap"));
-    bar->addStretch(1);
+    VxPanel1->Loaded();
     layout->addWidget(toolbar);
     FLay_Tree = new QWidget(this);
     auto *treeLayout = new QVBoxLayout(FLay_Tree);
@@ -184,7 +190,20 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent)
             FManager->Display()->OpenPage(AData->GetKey());
     };
     SetTexts();
+    RefreshTools(false);
     SetButtonEnabledState();
+}
+
+void TFrame_ProjectPanel::RefreshTools(bool ATeam)
+{
+    // A team project offers its contributors where a personal one has the mind map.
+    VxPanel1->RefreshControlList([this, ATeam](QWidget *AControl) {
+        if (AControl == Btn_MindMap)
+            return !ATeam;
+        if (AControl == Btn_Contributors)
+            return ATeam;
+        return true;
+    });
 }
 
 TBrimProjectTree *TFrame_ProjectPanel::Tree() const
@@ -217,7 +236,11 @@ void TFrame_ProjectPanel::NewPageFromTemplate()
 
 void TFrame_ProjectPanel::SetTexts()
 {
-    auto hint = [](TVXSpeedButton *b, const QString &text) { b->setToolTip(text); };
+    // The hint also labels the tool in the overflow list.
+    auto hint = [](TVXSpeedButton *b, const QString &text) {
+        b->setToolTip(text);
+        b->setProperty("TagString", text);
+    };
     Edt_Search->SetPromptText(MessageStrs[msgSearch]);
     static const TBrimMessageID tagNames[] = {msgPageTagNone,   msgPageTagBlue,   msgPageTagGreen,
                                               msgPageTagRed,    msgPageTagYellow, msgPageTagGray};
@@ -269,10 +292,7 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
     if (ITrashDisplay *trash = FManager ? FManager->TrashDisplay() : nullptr)
         trash->RegisterCloseCallback([this] { Btn_ShowPageTrash->setChecked(false); });
     Btn_ShowPageTrash->setChecked(false);
-    // A team project offers its contributors where a personal one has the mind map.
-    const bool team = FManager && FManager->IsTeamProject();
-    Btn_Contributors->setVisible(team);
-    Btn_MindMap->setVisible(!team);
+    RefreshTools(FManager && FManager->IsTeamProject());
     SetTexts();
     SetButtonEnabledState();
 }

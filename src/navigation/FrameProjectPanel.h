@@ -11,6 +11,7 @@
 
 class TProjectManager;
 class TVXSpeedButton;
+class TVxPanel;
 class TVxSearchEdit;
 class TBrimAbstractNode;
 class TBrimProjectTree;
@@ -80,10 +81,14 @@ public:
     std::function<void()> OnMindMap;
     std::function<bool()> CanMindMap;
     TVxSearchEdit *Edt_Search = nullptr;
+    // The row that holds the buttons above.
+    TVxPanel *VxPanel1 = nullptr;
     std::shared_ptr<TProjectSearchAdapter> Adapter() const { return FAdapter; }
 
 private:
     TBrimProjectTree *Tree() const;
+    // Lays the row out again with the buttons of a team or a personal project.
+    void RefreshTools(bool ATeam);
     void Run(int AAction, void *AData = nullptr);
     // Opens the page template dialog and imports the chosen template.
     void NewPageFromTemplate();

@@ -19,6 +19,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
+#include "libs/vxcoms/VxPanelListView.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimAbstractDocument.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -27,6 +28,7 @@
 #include "resources/UUiPictures.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
 #include "navigation/FrameProjectPanel.h"
 #include "mindmap/PresenterMindMap.h"
 #include "mindmap/UMindMapContent.h"
@@ -483,6 +485,51 @@ TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAndAnEmptyOneIsItsTitleAlone)
 
     brim::test::UserClick(show, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 10000));
+}
+
+TEST_F(MainWindowLook, ANarrowLeftPanelOffersTheProjectToolsItCannotShowInAList)
+{
+    ShowAt(1280, 800);
+    if (HasFatalFailure())
+        return;
+    // The narrowest left panel there is.
+    Window->SetLeftPanelHidden(true);
+    GetAppOption()->LeftPanelExpandWidth = 150;
+    Window->SetLeftPanelHidden(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Rect_LeftPanel->width() == 210; }, 10000))
+        << Window->Rect_LeftPanel->width();
+    ASSERT_NE(OpenNewProject(QStringLiteral("narrow.bl")), nullptr);
+    TFrame_ProjectPanel *panel = Window->MainProjectPanel();
+    TVxPanel *row = panel->VxPanel1;
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible() && row->width() > 0; }, 10000));
+    QCoreApplication::processEvents();
+    // No tool is cut off: each is shown whole or offered in the list.
+    const QStringList clipped = LookClippedParts(row->parentWidget(), QStringLiteral("210 wide"));
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    TVXSpeedButton *trash = panel->Btn_ShowPageTrash;
+    ASSERT_TRUE(trash->isHidden()) << "the last tool does not fit";
+    ASSERT_TRUE(row->PopupList().contains(trash));
+
+    auto chooseFromList = [row](const QString &AText) {
+        EXPECT_TRUE(brim::test::UserClick(row->MoreButton(), Qt::LeftButton));
+        EXPECT_TRUE(QTest::qWaitFor([row] { return row->Popup()->isVisible(); }, 10000));
+        for (TPanelListViewItem *item : row->ListView()->Items)
+            if (item->Text() == AText)
+                return brim::test::UserClick(item, Qt::LeftButton);
+        ADD_FAILURE() << "no entry " << AText.toStdString();
+        return false;
+    };
+    // The list names the tool by its hint and runs it.
+    ASSERT_TRUE(chooseFromList(MessageStrs[msgProjectShowPageTrash]));
+    auto *bin = dynamic_cast<QWidget *>(Window->ProjectManager()->TrashDisplay());
+    ASSERT_NE(bin, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 10000));
+    EXPECT_TRUE(trash->isChecked());
+    EXPECT_FALSE(row->Popup()->isVisible());
+    // The entry follows the tool's hint, which now offers to hide the bin.
+    ASSERT_TRUE(chooseFromList(MessageStrs[msgProjectHidePageTrash]));
+    EXPECT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 10000));
+    EXPECT_FALSE(trash->isChecked());
 }
 
 TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)

@@ -15,6 +15,7 @@
 #include "editor/tools/UBrimLinkDragManager.h"
 #include "editor/tools/UEditorToolRes.h"
 #include "editor/tools/UFormatPainterLayer.h"
+#include "libs/vxlib/kit/URootUI.h"
 #include "editor/tools/UMeasureMentManager.h"
 #include "interactions/UBrimLinksData.h"
 #include "libs/vxcoms/VXControls.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -379,11 +381,27 @@ TEST_F(MainWindowFormatPainterTest, ABandOverThreeButtonsIsOneUndoStepAndEscapeR
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{source}) << "Escape ended only the painter";
 }
 
-TEST_F(MainWindowFormatPainterTest, ClosingTheProjectWhilePaintingRestoresTheWindow)
+TEST_F(MainWindowFormatPainterTest, ResizingTheWindowOrClosingTheProjectWhilePaintingRestoresTheWindow)
 {
     OpenWebProject(QStringLiteral("PainterClose.bl"));
     SelectOnly(Add(40, 40));
     const bool deleteKey = Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut();
+    // A new window size ends the painter: its layer lay over the canvas as it
+    // was. The window's resize hooks run as well.
+    int resizeHooks = 0;
+    const TNotifyEvent hook(&resizeHooks, 1, [&resizeHooks](QObject *) { ++resizeHooks; });
+    RootUI()->Manager()->HookFormResize(hook, false, false, false);
+    const auto unhook = qScopeGuard([&hook] { RootUI()->Manager()->UnHookFormResize(hook); });
+    Window->StartFormatPainter();
+    ASSERT_TRUE(Window->FormatPainterLayer()->isVisible());
+    const QSize before = Window->size();
+    Window->resize(before.width() - 120, before.height() - 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->size() != before; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->IsFormatPainterOpen(); }, 10000));
+    EXPECT_GE(resizeHooks, 1);
+    EXPECT_FALSE(Window->FormatPainterLayer()->isVisible());
+    EXPECT_EQ(Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut(), deleteKey);
+
     Window->StartFormatPainter();
     ASSERT_TRUE(Window->FormatPainterLayer()->isVisible());
     ASSERT_TRUE(Window->CloseProject(false));

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(MainWindowSessionStateTest, ColourHistoryIsWrittenWhenTheWindowGoesAndRea
     EXPECT_EQ(RecentCount(0xFFFF0000u), 1);
 }
 
-TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectNamesTheBackupFolder)
+TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectPointsToTheBackups)
 {
     CreateMultiInstanceManager(QStringLiteral("notice") + QString::number(QCoreApplication::applicationPid()));
     GetAppOption()->IsPromptProjectExceptionSave = true;
@@ -94,12 +95,13 @@ TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectNamesTheBackupFol
     ShowWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
     const QString text = shown.join(QLatin1Char('\n'));
-    // The backups command is not in this build: the notice must not send the
-    // user there, but say where the backups are.
-    EXPECT_FALSE(text.contains(QStringLiteral("restore your project from backups"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir(GetBackupDir()).absolutePath()))) << text.toStdString();
-    EXPECT_TRUE(QFileInfo(GetBackupDir()).isDir()) << "the folder named is there";
-    EXPECT_FALSE(text.contains(QStringLiteral("%s")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "Your project was not closed properly last time. You can restore your project from backups.")))
+        << text.toStdString();
+    // The backups it points to are one entry of the main menu away.
+    QAction *backups = Window->Action(QStringLiteral("Act_ProjectHistory"));
+    EXPECT_TRUE(backups->isEnabled());
+    EXPECT_TRUE(Window->Menu(QStringLiteral("Pop_MainHot"))->actions().contains(backups));
     EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
     EXPECT_FALSE(GetAppOption()->IsPromptProjectExceptionSave);
 }

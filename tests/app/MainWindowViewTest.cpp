@@ -115,6 +115,20 @@ TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
         EXPECT_EQ(Window->Action(QStringLiteral("Act_ShowGuideLines"))->text(), MessageStrs[msgMainHideAllGuideLine]);
         menu->close();
     }
+    // The guide-line menu opened for a locked line offers to unlock it, and
+    // after the lock command to lock it again.
+    c->LoadGuideLines({TGuideLineValue{true, true, 120}});
+    ASSERT_EQ(c->Buttons().size(), 1);
+    c->SetCurrentGuidelineButton(c->Buttons().first());
+    QMenu *guideMenu = Window->Menu(QStringLiteral("Pop_GuideLine"));
+    for (const TBrimMessageID expected : {msgMainUnlockGuideLine, msgMainLockGuideLine}) {
+        guideMenu->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitFor([guideMenu] { return guideMenu->isVisible(); }, 5000));
+        EXPECT_EQ(Window->Action(QStringLiteral("Act_LockGuideLine"))->text(), MessageStrs[expected]);
+        guideMenu->close();
+        Run("Act_LockGuideLine");
+    }
+    EXPECT_TRUE(c->Buttons().first()->IsLocked());
     // Stored in the options file for the next start.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("o.bko"));

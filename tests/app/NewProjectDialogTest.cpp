@@ -3,8 +3,10 @@
 #include "app/FormNewProject2.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UBrimLakeOptions.h"
+#include "platform/ShellLauncher.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,6 +15,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -248,6 +255,84 @@ TEST_F(NewProjectDialogTest, FailedDownloadKeepsTheDialogOpen)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.Lay_Template->isEnabled());
     EXPECT_TRUE(dlg.FilePath().isEmpty());
+}
+
+QStringList &OpenedAddresses()
+{
+    static QStringList list;
+    return list;
+}
+
+TEST_F(NewProjectDialogTest, TheTemplateMenuCreatesDownloadsOrPreviews)
+{
+    OpenedAddresses().clear();
+    brim::platform::SetOpenHookForTests([](const QString &AURL) {
+        OpenedAddresses() << AURL;
+        return true;
+    });
+    const auto unhook = qScopeGuard([] { brim::platform::SetOpenHookForTests(nullptr); });
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("got.bl"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto make = [](const char *title) {
+        return TNewProjectTemplate{QLatin1String(title), true, MtMobile, false, 1, QStringLiteral("2.0"),
+                                   QStringLiteral("5.0"), {}, {}, QLatin1String(title)};
+    };
+    FakeTemplates source;
+    TNewProjectTemplate shop = make("shop");
+    shop.ViewURL = QStringLiteral("https://templates.example/shop");
+    TNewProjectTemplate got = make("got");
+    got.LocalFile = local;
+    source.List = {shop, got};
+    RegisterNewProjectTemplates(&source);
+
+    TFrm_NewProject2 dlg;
+    dlg.SetProjectPlatform(MtMobile);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(brim::test::UserClick(dlg.Btn_Cancel)); // "Select template"
+    ASSERT_TRUE(dlg.TemplatesShown());
+    QListWidget *list = dlg.Lst_Template;
+    ASSERT_EQ(list->count(), 3);
+    QMenu *menu = dlg.Pop_Template;
+    // The menu of the row under the pointer, which becomes the chosen one.
+    auto openMenuAt = [&](int ARow) {
+        const QPoint at = list->visualItemRect(list->item(ARow)).center();
+        if (!brim::test::UserClickThroughWindow(list->viewport(), Qt::RightButton, at))
+            return false;
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000) && list->currentRow() == ARow;
+    };
+    auto choose = [menu](QAction *AEntry) {
+        return brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(AEntry).center());
+    };
+    struct Row
+    {
+        int Index;
+        TBrimMessageID Open;
+        bool Preview;
+    } rows[] = {{0, msgTemplateCreate, false}, {1, msgTemplateDownload, true}, {2, msgTemplateCreate, false}};
+    for (const Row &r : rows) {
+        ASSERT_TRUE(openMenuAt(r.Index)) << r.Index;
+        EXPECT_TRUE(dlg.Mu_Open->isEnabled());
+        EXPECT_EQ(dlg.Mu_Open->text(), MessageStrs[r.Open]) << r.Index;
+        EXPECT_EQ(dlg.Mu_View->isVisible(), r.Preview) << r.Index;
+        menu->close();
+    }
+    // "Preview" shows the template's page in the browser; the dialog stays.
+    ASSERT_TRUE(openMenuAt(1));
+    EXPECT_EQ(dlg.Mu_View->text(), MessageStrs[msgTemplatePreview]);
+    ASSERT_TRUE(choose(dlg.Mu_View));
+    EXPECT_EQ(OpenedAddresses(), QStringList{shop.ViewURL});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(source.Downloads, 0);
+    // "Create" on a downloaded template opens its file as the new project.
+    ASSERT_TRUE(openMenuAt(2));
+    ASSERT_TRUE(choose(dlg.Mu_Open));
+    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 5000));
+    EXPECT_EQ(dlg.result(), 11);
+    EXPECT_EQ(dlg.FilePath(), local);
 }
 
 TEST_F(NewProjectDialogTest, TeamNameMustBeAValidFileName)

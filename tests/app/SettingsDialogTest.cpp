@@ -100,6 +100,26 @@ TEST_F(SettingsDialogTest, GridSizeAndBackupIntervalKeepValidValues)
     }
 }
 
+TEST_F(SettingsDialogTest, ClickingIntoTheBackupIntervalSelectsItSoTypingReplacesIt)
+{
+    TFrmAppSetting dlg;
+    dlg.SetPageWorker(nullptr);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QListWidget *pages = dlg.Lst_Control;
+    ASSERT_TRUE(brim::test::UserClick(pages->viewport(), Qt::LeftButton, {},
+                                      pages->visualItemRect(pages->item(StSystem)).center()));
+    TNumberEdit *edit = dlg.NumberEdit_BackupInternal;
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }, 5000));
+    ASSERT_TRUE(brim::test::UserClick(edit));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->selectedText() == QLatin1String("10"); }, 5000))
+        << edit->selectedText().toStdString();
+    QTest::keyClicks(edit, QStringLiteral("25"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("25"));
+    EXPECT_EQ(GetAppOption()->Project.AutoBackupInternal, 25);
+}
+
 TEST_F(SettingsDialogTest, LinkMarksWithoutProjectTellTheWindow)
 {
     TFrmAppSetting dlg;

@@ -295,7 +295,7 @@ void TVxPanel::ItemClicked(TPanelListViewItem *item)
     if (auto *sb = qobject_cast<TVXSpeedButton *>(c); sb && sb->Action())
         sb->Action()->trigger();
     else if (auto *b = qobject_cast<QAbstractButton *>(c))
-        Q_EMIT b->clicked(false);
+        b->click(); // a toggle tool changes its state, as a click on it does
 }
 
 void TVxPanel::SetBitmap(const QImage &b)
