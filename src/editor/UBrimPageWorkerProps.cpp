@@ -11,6 +11,7 @@
 #include "components/core/UWorkerTypes.h"
 #include "dialogs/UAlert.h"
 #include "editor/messages/UBrimDispatchMessage.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
@@ -316,16 +317,25 @@ void TBrimPageWorker::ApplyComPropValue(TBrimComponent *ACom, const QString &APr
     if (!IsBoundName(APropName) && ACom->BoundsRect() != boundsBefore)
         NotifyPropertiesChange(ACom, BoundNames(), true);
 
-    if (ACom->IsProportionAlways()) {
-        const bool width = APropName.compare(PropWidth, Qt::CaseInsensitive) == 0;
-        const bool height = APropName.compare(PropHeight, Qt::CaseInsensitive) == 0;
-        if (width || height) {
-            const QString other = width ? PropHeight : PropWidth;
-            ACom->WriteComponentPropValue(other, AValue);
-            FIsValueFromInspector = true;
-            if (ACom->HasPublishedProperty(other))
-                NotifyPropertiesChange(ACom, {other}, true);
-        }
+    const bool width = APropName.compare(PropWidth, Qt::CaseInsensitive) == 0;
+    const bool height = APropName.compare(PropHeight, Qt::CaseInsensitive) == 0;
+    if ((width || height) && ACom->IsProportionAlways()) {
+        const QString other = width ? PropHeight : PropWidth;
+        ACom->WriteComponentPropValue(other, AValue);
+        FIsValueFromInspector = true;
+        if (ACom->HasPublishedProperty(other))
+            NotifyPropertiesChange(ACom, {other}, true);
+    } else if ((width || height) && GetAppOption()->Worker.IsProportionLocked && ACom->SizeModes().Contains(SmHori)
+               && ACom->SizeModes().Contains(SmVert) && boundsBefore.width() > 0 && boundsBefore.height() > 0) {
+        // The ratio is the one before the edit, so that the clamped new side
+        // decides the other.
+        const QString other = width ? PropHeight : PropWidth;
+        const double value = width ? ACom->Width() * boundsBefore.height() / boundsBefore.width()
+                                   : ACom->Height() * boundsBefore.width() / boundsBefore.height();
+        ACom->WriteComponentPropValue(other, std::round(value));
+        FIsValueFromInspector = true;
+        if (ACom->HasPublishedProperty(other))
+            NotifyPropertiesChange(ACom, {other}, true);
     }
     const TDirections modes = ACom->SizeModes();
     const bool hori = modes.Contains(SmHori);

@@ -10,6 +10,7 @@
 #include "properties/FrameComLayout.h"
 #include "properties/FramePropNavigateBar.h"
 #include "properties/UBrimInteractiveStatePopupPanel.h"
+#include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/FrameInteractivePanel.h"
 #include "properties/UPageLinkPanel.h"
@@ -198,6 +199,14 @@ void TBrimPropPanelContainer::BuildParts()
     FPositionPanel->setGeometry(0, 0, 116, 46);
     FSizePanel = new TSizePropertyPanel(FLayout_SizePos_Prop);
     FSizePanel->setGeometry(116 + 26, 0, 116, 46);
+    // The bracket joins the width and height rows at their right end; the
+    // page worker reads the lock from the options.
+    auto *locker = new TProportionLocker(FLayout_SizePos_Prop);
+    locker->setObjectName(QStringLiteral("ProportionLocker"));
+    // The panels fill the row but for the few pixels beside the size panel.
+    locker->setGeometry(FSizePanel->geometry().right() + 1, 3, 6, 40);
+    locker->SetIsSelected(GetAppOption()->Worker.IsProportionLocked);
+    locker->OnChange = [locker](QObject *) { GetAppOption()->Worker.IsProportionLocked = locker->IsSelected(); };
     tv->addWidget(FLayout_SizePos_Prop);
     FLine_sp_Text = MakeLine(FLayout_Top_Prop);
     tv->addWidget(FLine_sp_Text);

@@ -141,6 +141,60 @@ TEST_F(PropertyPanelEditsTest, ABoundTypedPastItsLimitCountsAsTheLimit)
     }
 }
 
+// The bracket between the width and height rows locks their proportion: a
+// width typed while it is locked carries the height along in one undo step;
+// a second click frees them again. The lock is kept with the options.
+TEST_F(PropertyPanelEditsTest, TheBracketBesideWidthAndHeightKeepsTheirProportion)
+{
+    struct Unlock
+    {
+        Unlock() { GetAppOption()->Worker.IsProportionLocked = false; }
+        ~Unlock() { GetAppOption()->Worker.IsProportionLocked = false; }
+    } unlock;
+    TBrimComponent *com = Place(QStringLiteral("Shape"));
+    ASSERT_NE(com, nullptr);
+    com->SetSize(200, 100);
+    ASSERT_TRUE(ClickToSelect(com));
+    auto *locker = Window->PropPanelContainer()->findChild<TProportionLocker *>(QStringLiteral("ProportionLocker"));
+    ASSERT_NE(locker, nullptr);
+    EXPECT_FALSE(locker->IsSelected());
+    const auto typeSide = [&](const char *AProp, const char *ATyped) {
+        auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QLatin1String(AProp)));
+        return spin && TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(ATyped), Qt::Key_Return);
+    };
+
+    // Unlocked, the height stays.
+    ASSERT_TRUE(typeSide("Width", "300"));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 300; }, 3000));
+    EXPECT_EQ(qRound(com->Height()), 100);
+
+    ASSERT_TRUE(ClickWhenReady(locker, Qt::LeftButton, {}, QPoint(locker->width() / 2, locker->height() / 2)));
+    EXPECT_TRUE(locker->IsSelected());
+    EXPECT_TRUE(GetAppOption()->Worker.IsProportionLocked);
+    const int steps = W()->UndoManager()->CurrentPage()->Header();
+    ASSERT_TRUE(typeSide("Width", "150"));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 150; }, 3000));
+    EXPECT_EQ(qRound(com->Height()), 50);
+    auto *height = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Height")));
+    ASSERT_NE(height, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([height] { return qRound(height->value()) == 50; }, 3000)) << height->value();
+    ASSERT_TRUE(typeSide("Height", "100"));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Height()) == 100; }, 3000));
+    EXPECT_EQ(qRound(com->Width()), 300);
+    EXPECT_EQ(W()->UndoManager()->CurrentPage()->Header(), steps + 2) << "one step per typed side";
+    W()->UndoManager()->Undo();
+    EXPECT_EQ(qRound(com->Width()), 150);
+    EXPECT_EQ(qRound(com->Height()), 50);
+
+    // Freed again, the sides are apart.
+    ASSERT_TRUE(ClickWhenReady(locker, Qt::LeftButton, {}, QPoint(locker->width() / 2, locker->height() / 2)));
+    EXPECT_FALSE(locker->IsSelected());
+    EXPECT_FALSE(GetAppOption()->Worker.IsProportionLocked);
+    ASSERT_TRUE(typeSide("Width", "400"));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 400; }, 3000));
+    EXPECT_EQ(qRound(com->Height()), 50);
+}
+
 // Escape in a property field drops what was typed there and keeps the
 // component selected, with the keys back on the canvas.
 TEST_F(PropertyPanelEditsTest, EscapeInAFieldDropsTheTypingAndKeepsTheSelection)
