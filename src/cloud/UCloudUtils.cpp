@@ -24,11 +24,11 @@ QString CloudJsonText(const QJsonObject &AObject)
     return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
 }
 
-void CloudPost(QObject *AOwner, TServiceEndpoint AEndpoint, const THeaderParams &AParams, TCloudReplyProc ASuccess,
-               TCloudFailProc AFail)
+void CloudPost(QObject *AOwner, TServiceEndpoint AEndpoint, const THeaderParams &AParams, bool AShowIndicator,
+               TCloudReplyProc ASuccess, TCloudFailProc AFail)
 {
     auto *http = new THTTP(AOwner, TURLHelper::Endpoint(AEndpoint), AParams);
-    http->ShowIndicator = false;
+    http->ShowIndicator = AShowIndicator;
     http->OnSuccess = std::move(ASuccess);
     http->OnFail = std::move(AFail);
     http->Post();
@@ -93,7 +93,7 @@ void TCloudRequest::PreSync(QObject *AOwner, const TCloudProjectInfo &AInfo, con
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("updateTime"), CloudTimeText(file.lastModified())),
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
     };
-    CloudPost(AOwner, seSyncPreSync, params, std::move(ASuccess), std::move(AFail));
+    CloudPost(AOwner, seSyncPreSync, params, false, std::move(ASuccess), std::move(AFail));
 }
 
 void TCloudRequest::Push(QObject *AOwner, const QString &AName, const QString &APatchFile, const QString &AProjectID,
@@ -119,7 +119,7 @@ void TCloudRequest::Pull(QObject *AOwner, const TCloudProjectInfo &AInfo, const 
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("diff"), CloudJsonText(ADiff)),
     };
-    CloudPost(AOwner, seSyncPull, params, std::move(ASuccess), std::move(AFail));
+    CloudPost(AOwner, seSyncPull, params, true, std::move(ASuccess), std::move(AFail));
 }
 
 void TCloudRequest::DownloadPatch(QObject *AOwner, const QString &AURL,
@@ -143,7 +143,7 @@ void TCloudRequest::CheckProjectExists(QObject *AOwner, const QString &AName, co
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("title"), AName),
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("id"), AProjectID),
     };
-    CloudPost(AOwner, seSyncExists, params, std::move(ASuccess), std::move(AFail));
+    CloudPost(AOwner, seSyncExists, params, false, std::move(ASuccess), std::move(AFail));
 }
 
 void TCloudRequest::Publish(QObject *AOwner, const QString &AID, bool AShowIndicator, TCloudReplyProc ASuccess,
@@ -203,7 +203,7 @@ void TCloudRequest::SetSharePassword(QObject *AOwner, const QString &AID, const 
 {
     const THeaderParams params = {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("ID"), AID),
                                   UHttpUtilsEx::MakeHeaderParam(QStringLiteral("password"), APassword)};
-    CloudPost(AOwner, seSyncSetPassword, params,
+    CloudPost(AOwner, seSyncSetPassword, params, true,
               [ASuccess = std::move(ASuccess)](const QJsonObject &) {
                   if (ASuccess)
                       ASuccess();
@@ -216,7 +216,7 @@ void TCloudRequest::SetConfig(QObject *AOwner, const QString &AID, const QString
 {
     const THeaderParams params = {UHttpUtilsEx::MakeHeaderParam(QStringLiteral("ID"), AID),
                                   UHttpUtilsEx::MakeHeaderParam(QStringLiteral("config"), AConfigJson)};
-    CloudPost(AOwner, seSyncConfig, params, std::move(ASuccess), std::move(AFail));
+    CloudPost(AOwner, seSyncConfig, params, true, std::move(ASuccess), std::move(AFail));
 }
 
 QList<TCloudProjectInfo> TCloudRequest::ParseCloudProjectList(const QJsonObject &AReply)
@@ -250,7 +250,7 @@ void TCloudRequest::DeleteProject(QObject *AOwner, const QString &AID, TCloudRep
 
 void TCloudRequest::GetDownloadURL(QObject *AOwner, const QString &AID, TCloudReplyProc ASuccess, TCloudFailProc AFail)
 {
-    CloudGet(AOwner, seSyncDownload, CloudIDParams(AID), false, std::move(ASuccess), std::move(AFail));
+    CloudGet(AOwner, seSyncDownload, CloudIDParams(AID), true, std::move(ASuccess), std::move(AFail));
 }
 
 void TCloudRequest::DownloadFile(QObject *AOwner, const QString &AURL, std::function<void(const QByteArray &)> ASuccess,

@@ -167,17 +167,22 @@ void TLocalWebServerPresenter::GoHelpError() { TLocalWebServerManager::HelpError
 
 void TLocalWebServerPresenter::GoShowIPListView()
 {
+    // A restart reads the machine's addresses again, so that the list offers
+    // a network joined since the panel opened.
+    if (FServerManager->Active())
+        FServerManager->SetActive(false);
+    FServerManager->SetActive(true);
     QString ip = FServerManager->IP();
-    if (!ChooseIP || !ChooseIP(FServerManager->IPList(), ip))
-        return;
-    ChangeIP(ip);
+    if (ChooseIP && ChooseIP(FServerManager->IPList(), ip))
+        ChangeIP(ip);
+    GoRefresh();
 }
 
 void TLocalWebServerPresenter::ChangeIP(const QString &AIP)
 {
     if (AIP.isEmpty() || AIP == FServerManager->IP())
         return;
-    FServerManager->SetIP(AIP);
     FServerManager->SetActive(false);
-    SetActive(true);
+    FServerManager->SetIP(AIP);
+    FServerManager->SetActive(true);
 }

@@ -1,6 +1,7 @@
 #include "preview/ViewLocalWebServer.h"
 
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UURLHelper.h"
 
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,7 +52,9 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParen
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    resize(250, 290);
+    // Japanese texts need a larger panel.
+    const bool japanese = LanguageManager.Get() && LanguageManager->CurrentLocale() == mslJapanese;
+    resize(japanese ? QSize(265, 310) : QSize(250, 290));
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 4, 8, 10);
@@ -137,6 +141,8 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget *AParent) : TFrameView(AParen
     Lab_Download->setStyleSheet(QStringLiteral("color:#FE4066;"));
     Lab_Download->setCursor(Qt::PointingHandCursor);
     Lab_Download->setTextFormat(Qt::RichText);
+    if (japanese)
+        Lab_Download->setFixedHeight(30);
     root->addWidget(Lab_Info);
     root->addWidget(Lab_Download);
 
@@ -178,14 +184,19 @@ void TFrameLocalWebServer::SetPresenter(TMvpPresenter *APresenter)
     FPresenter = qobject_cast<TLocalWebServerPresenter *>(APresenter);
 }
 
+QPoint TFrameLocalWebServer::PlaceOfParent() const
+{
+    const QWidget *p = parentWidget();
+    if (!p)
+        return pos();
+    return QPoint(std::max(0, p->width() - width() - 300), std::max(0, p->height() - height() - 80));
+}
+
 void TFrameLocalWebServer::PlaceInParent()
 {
-    QWidget *p = parentWidget();
-    if (!p)
-        return;
-    const int x = std::max(0, p->width() - width() - 300);
-    const int y = std::max(0, p->height() - height() - 80);
-    move(x, y);
+    if (FAppear)
+        FAppear->stop();
+    move(PlaceOfParent());
 }
 
 bool TFrameLocalWebServer::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -217,6 +228,19 @@ void TFrameLocalWebServer::ShowView()
     PlaceInParent();
     TFrameView::ShowView();
     raise();
+    // The panel slides up from below the window to its place.
+    if (QWidget *p = parentWidget()) {
+        const QPoint to = PlaceOfParent();
+        if (!FAppear) {
+            FAppear = new QPropertyAnimation(this, "pos", this);
+            FAppear->setDuration(200);
+        }
+        FAppear->stop();
+        FAppear->setStartValue(QPoint(to.x(), height() + p->height()));
+        FAppear->setEndValue(to);
+        move(FAppear->startValue().toPoint());
+        FAppear->start();
+    }
     // Esc closes the panel as it closes a dialog, from anywhere in the window
     // it floats over.
     qApp->removeEventFilter(this);

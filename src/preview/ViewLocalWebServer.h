@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 
@@ -20,6 +21,8 @@ public:
     void NotifyRefresh() override;
     // Bottom right of the parent, as far from its edges as the panel was designed.
     void PlaceInParent();
+    // Where PlaceInParent puts the panel.
+    QPoint PlaceOfParent() const;
 
     QLabel *Lab_Title = nullptr;
     QToolButton *Img_help = nullptr;
@@ -46,4 +49,5 @@ private:
     void CopyURL();
     QPointer<TLocalWebServerPresenter> FPresenter;
     TVxQRCode *FQRCode = nullptr;
+    QPointer<QPropertyAnimation> FAppear;
 };

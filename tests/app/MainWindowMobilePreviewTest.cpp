@@ -16,6 +16,7 @@
 #include "pbrimlake/export/FormExportApp.h"
 #include "pbrimlake/export/UExportApp.h"
 #include "pbrimlake/export/UFunctionModules.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -25,6 +26,8 @@
 #include "preview/ViewLocalWebServer.h"
 #include "resources/UAppUtils.h"
 #include "vx/VxTestUtil.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -64,6 +67,21 @@ QByteArray MobilePreviewGet(const QString &AUrl, int *AStatus = nullptr)
     return reply->readAll();
 }
 
+// Where the mobile-preview panel was moved to, in order.
+class TPanelMoves : public QObject
+{
+public:
+    QList<QPoint> Places;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Move && qobject_cast<TFrameLocalWebServer *>(AWatched))
+            Places << static_cast<QMoveEvent *>(AEvent)->pos();
+        return false;
+    }
+};
+
 class MainWindowMobilePreviewTest : public brim::test::MainWindowFixture
 {
 protected:
@@ -100,6 +118,9 @@ protected:
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
         ASSERT_TRUE(brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center()));
+        // A panel slides into its place before a user reaches for it.
+        if (TFrameLocalWebServer *panel = Panel())
+            QTRY_COMPARE(panel->pos(), panel->PlaceOfParent());
     }
     TFrameLocalWebServer *Panel() const
     {
@@ -128,6 +149,8 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
         brim::test::UserClick(d->Chk_NoShow, Qt::LeftButton, {}, QPoint(6, d->Chk_NoShow->height() / 2));
         brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
     });
+    TPanelMoves moves;
+    qApp->installEventFilter(&moves);
     ClickQRButton();
     EXPECT_TRUE(promptSeen);
     EXPECT_FALSE(GetAppOption()->IsShowDownloadAppForm);
@@ -138,8 +161,16 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
     EXPECT_TRUE(panel->Lay_QRCode->isVisible());
     EXPECT_FALSE(panel->Lay_Error->isVisible());
     EXPECT_FALSE(panel->Img_Set->isVisible()); // one address
-    // Near the bottom right, also after the window changes size.
-    EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(Window->width(), Window->height()));
+    EXPECT_EQ(panel->size(), QSize(250, 290));
+    // It slides up from below the window to near the bottom right, and stays
+    // there after the window changes size.
+    QTRY_COMPARE(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(Window->width(), Window->height()));
+    qApp->removeEventFilter(&moves);
+    ASSERT_FALSE(moves.Places.isEmpty());
+    EXPECT_TRUE(std::any_of(moves.Places.begin(), moves.Places.end(),
+                            [&](QPoint APlace) { return APlace.y() >= Window->height(); }))
+        << "the panel did not come from below the window";
+    EXPECT_EQ(moves.Places.last(), panel->pos());
     Window->resize(1300, 850);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->width() == 1300; }, 10000));
     EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(1300, 850));
@@ -183,6 +214,16 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(socket.waitForConnected(10000));
+
+    // Japanese texts get a larger panel, in the same place.
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
+    ClickQRButton();
+    LanguageManager->SwitchLanguage(QStringLiteral("en-US"));
+    panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size(), QSize(265, 310));
+    EXPECT_EQ(panel->Lab_Download->height(), 30);
+    QTRY_COMPARE(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(Window->width(), Window->height()));
 }
 
 // The panel names itself and shows the address its code carries, with a copy
@@ -347,6 +388,8 @@ TEST_F(MainWindowMobilePreviewTest, TwoAddressesOfferTheChoiceThatRestartsTheSer
     TFrameLocalWebServer *panel = Panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->Img_Set->isVisible());
+    // A network joined after the panel opened is offered too.
+    Addresses << QStringLiteral("127.0.0.3");
     QStringList offered;
     FunctionModules()->MobilePreview()->ChooseIP = [&offered](const QStringList &AList, QString &AIP) {
         offered = AList;
@@ -357,6 +400,16 @@ TEST_F(MainWindowMobilePreviewTest, TwoAddressesOfferTheChoiceThatRestartsTheSer
     EXPECT_EQ(offered, Addresses);
     EXPECT_TRUE(panel->QRCode()->Text().startsWith(QLatin1String("http://127.0.0.2:")));
     int status = 0;
+    MobilePreviewGet(panel->QRCode()->Text(), &status);
+    EXPECT_EQ(status, 200);
+
+    // Cancelled, the choice stays and the project is copied again all the same.
+    const QString served = TLocalWebServerManager::PreviewFileName(Window->ProjectManager()->ID(), false);
+    ASSERT_TRUE(QFile::remove(served));
+    FunctionModules()->MobilePreview()->ChooseIP = [](const QStringList &, QString &) { return false; };
+    brim::test::UserClick(panel->Img_Set, Qt::LeftButton);
+    EXPECT_TRUE(panel->QRCode()->Text().startsWith(QLatin1String("http://127.0.0.2:")));
+    EXPECT_TRUE(QFile::exists(served));
     MobilePreviewGet(panel->QRCode()->Text(), &status);
     EXPECT_EQ(status, 200);
 }

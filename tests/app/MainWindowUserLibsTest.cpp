@@ -6,6 +6,7 @@
 // with F2 and deleted with Delete, and in Chinese a search by initials that
 // inserts the found component.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "support/UserInput.h"
 
 #include "AppSignIn.h"
@@ -13,12 +14,14 @@
 #include "components/basic/UBrimComExtsImage.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "editor/UBrimPageWorker.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxcoms/VxSearchEdit.h"
+#include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "options/UBrimLakeOptions.h"
 #include "resources/UAppUtils.h"
@@ -62,6 +65,24 @@ protected:
         W = OpenNewProject(QStringLiteral("UserLibs.bl"));
         ASSERT_NE(W, nullptr);
         ASSERT_NE(Panel(), nullptr) << "the panel is made at the first show of a signed-in window";
+    }
+    // Writes ALive live components and one removed one into ALib's index.
+    static void FillLibrary(TBrimUserLibAsset *ALib, int ALive)
+    {
+        QByteArray index = "<lib id=\"" + ALib->Info().ID.toUtf8() + "\" version=\"1\">";
+        for (int i = 0; i <= ALive; ++i) {
+            const QString id = QStringLiteral("DDDDDDDD-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0'));
+            index += "<component id=\"" + id.toUtf8() + "\" name=\"c" + QByteArray::number(i) + "\" isdeleted=\""
+                     + (i == ALive ? "True" : "False") + "\" createtime=\"2024-01-01\"/>";
+            QFile data(ALib->GetPath() + QLatin1Char('/') + id + QStringLiteral(".xml"));
+            ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+            data.write("<ComponentLib><control/></ComponentLib>");
+        }
+        QFile file(ALib->GetIndexPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(index + "</lib>");
+        file.close();
+        ALib->ReLoad();
     }
     QGraphicsView *View() const { return W->scene()->views().first(); }
     QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
@@ -433,17 +454,48 @@ TEST_F(MainWindowUserLibsTest, PicturesImportedFromTheLibraryMenuBecomeImageComp
         files << Dir.filePath(c.name().mid(1) + QStringLiteral(".png"));
         ASSERT_TRUE(image.save(files.last()));
     }
-    const auto previous = TBrimUserLibAsset::AskPictureFiles;
-    TBrimUserLibAsset::AskPictureFiles = [files](QWidget *) { return files; };
     const int undoBefore = int(W->RootGroup()->Items().size());
 
-    // The menu button, then "Import image..." of its menu.
-    brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
-    QTRY_VERIFY(Panel()->Pop_UserLib->isVisible());
-    ASSERT_TRUE(Panel()->MenuItem_ImportImages->isEnabled());
-    brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
-                      Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportImages).center());
-    TBrimUserLibAsset::AskPictureFiles = previous;
+    // The menu button, then "Import image..." of its menu, with AFiles chosen;
+    // the lines of the dimmed window and the text of a message box are kept.
+    QStringList lines;
+    QString boxText;
+    const auto importThroughMenu = [&](const QStringList &AFiles) {
+        lines.clear();
+        boxText.clear();
+        ClearToasts();
+        const auto previous = TBrimUserLibAsset::AskPictureFiles;
+        TBrimUserLibAsset::AskPictureFiles = [AFiles](QWidget *) { return AFiles; };
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *dim = Window->findChild<TFullScreenAlertWindow *>(QStringLiteral("Frm_ImportPictures"))) {
+                const QString line = dim->InfoTitle()->text() + QLatin1Char('|') + dim->PromptDetail()->text();
+                if (lines.isEmpty() || lines.last() != line)
+                    lines << line;
+            }
+        });
+        watch.start();
+        bool boxed = false;
+        auto box = brim::test::DriveModal<TFrm_ConfirmDlg>(boxed, [&](TFrm_ConfirmDlg *ABox) {
+            boxText = ABox->Label1->text().trimmed();
+            brim::test::ClickReachable(ABox->ButtonOK());
+        });
+        brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
+        QTRY_VERIFY(Panel()->Pop_UserLib->isVisible());
+        ASSERT_TRUE(Panel()->MenuItem_ImportImages->isEnabled());
+        brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
+                              Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportImages).center());
+        TBrimUserLibAsset::AskPictureFiles = previous;
+        EXPECT_EQ(Window->findChild<TFullScreenAlertWindow *>(QStringLiteral("Frm_ImportPictures")), nullptr)
+            << "the dimmed window goes when the import ends";
+    };
+    importThroughMenu(files);
+    ASSERT_FALSE(lines.isEmpty()) << "the window is not dimmed while the pictures go in";
+    EXPECT_EQ(lines.last(), QStringLiteral("2 image(s)|Importing the 2th image..."));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2 image(s)|Importing the 1th image..."))) << lines.join(u',').toStdString();
+    EXPECT_EQ(LastToast(), QStringLiteral("Import completed."));
+    EXPECT_TRUE(boxText.isEmpty());
 
     ASSERT_EQ(lib->AssetList().size(), 2);
     EXPECT_EQ(OpenList()->count(), 2);
@@ -465,6 +517,27 @@ TEST_F(MainWindowUserLibsTest, PicturesImportedFromTheLibraryMenuBecomeImageComp
     ASSERT_EQ(Items().size(), 1);
     EXPECT_EQ(Items().first()->TypeID(), QStringLiteral("Image"));
     EXPECT_EQ(Items().first()->Width(), 60);
+
+    // More than 100 pictures are refused before any goes in.
+    importThroughMenu(QStringList(101, files.first()));
+    EXPECT_EQ(boxText, QStringLiteral("The number of imported images should be no more than 100 at one time."));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(lib->AssetList().size(), 2);
+    EXPECT_EQ(LastToast(), QString());
+
+    // A library of 498 takes two of three pictures; one that is full takes none.
+    TBrimUserLibAsset *full = Group()->CreateLib(QStringLiteral("Nearly full"), QString());
+    ASSERT_NE(full, nullptr);
+    FillLibrary(full, 498);
+    TBrimUserLibManager::I()->BuildLibrary(true, full->Info().ID);
+    importThroughMenu(files + QStringList{files.first()});
+    EXPECT_EQ(boxText, QStringLiteral("No more than 500 components in the library."));
+    EXPECT_EQ(full->GetAvailableComCount(), 500);
+    EXPECT_EQ(LastToast(), QStringLiteral("Import completed."));
+    importThroughMenu(files);
+    EXPECT_EQ(boxText, QStringLiteral("No more than 500 components in the library."));
+    EXPECT_EQ(full->GetAvailableComCount(), 500);
+    EXPECT_EQ(LastToast(), QStringLiteral("Import failed."));
 }
 
 TEST_F(MainWindowUserLibsTest, ManagerRulesForLoadingBuildingAndTheComponentLimit)
@@ -480,20 +553,7 @@ TEST_F(MainWindowUserLibsTest, ManagerRulesForLoadingBuildingAndTheComponentLimi
     // A library of 500 live components and one removed one.
     TBrimUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Full"), QString());
     ASSERT_NE(lib, nullptr);
-    QByteArray index = "<lib id=\"" + lib->Info().ID.toUtf8() + "\" version=\"1\">";
-    for (int i = 0; i <= 500; ++i) {
-        const QString id = QStringLiteral("DDDDDDDD-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0'));
-        index += "<component id=\"" + id.toUtf8() + "\" name=\"c" + QByteArray::number(i) + "\" isdeleted=\""
-                 + (i == 500 ? "True" : "False") + "\" createtime=\"2024-01-01\"/>";
-        QFile data(lib->GetPath() + QLatin1Char('/') + id + QStringLiteral(".xml"));
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write("<ComponentLib><control/></ComponentLib>");
-    }
-    QFile file(lib->GetIndexPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(index + "</lib>");
-    file.close();
-    lib->ReLoad();
+    FillLibrary(lib, 500);
     ASSERT_EQ(lib->GetAvailableComCount(), 500);
     GetAppOption()->UserLibAddComLibGuid = lib->Info().ID;
 

@@ -70,6 +70,58 @@ protected:
     QString Token;
 };
 
+// Which requests show the busy indicator: those a user waits for, not the
+// checks that run in the background of opening and closing a project.
+class TRecordingIndicator : public IRequestIndicator
+{
+public:
+    int Shown = 0;
+    void Show(QObject *) override { ++Shown; }
+    void Hide() override {}
+    void ShowToast(const QString &) override {}
+};
+
+TEST_F(CloudRequestTest, RequestsAUserWaitsForShowTheBusyIndicator)
+{
+    auto indicator = std::make_shared<TRecordingIndicator>();
+    UHttpUtilsEx::SetIndicator(indicator);
+    TCloudProjectInfo info;
+    info.Name = QStringLiteral("Shop");
+    info.Path = ProjectFile();
+    info.IndexJson = QStringLiteral("[]");
+    const QString id = QStringLiteral("no-such-project");
+    struct TCase
+    {
+        const char *Name;
+        bool Shown;
+        std::function<void(TCloudReplyProc, TCloudFailProc)> Call;
+    };
+    const TCase cases[] = {
+        {"check", false, [&](auto ok, auto fail) { TCloudRequest::PreSync(nullptr, info, QStringLiteral("P-1"), ok, fail); }},
+        {"exists", false,
+         [&](auto ok, auto fail) { TCloudRequest::CheckProjectExists(nullptr, info.Name, QStringLiteral("P-1"), ok, fail); }},
+        {"publish unseen", false, [&](auto ok, auto fail) { TCloudRequest::Publish(nullptr, id, false, ok, fail); }},
+        {"publish", true, [&](auto ok, auto fail) { TCloudRequest::Publish(nullptr, id, true, ok, fail); }},
+        {"pull", true,
+         [&](auto ok, auto fail) { TCloudRequest::Pull(nullptr, info, QStringLiteral("P-1"), QJsonObject(), ok, fail); }},
+        {"password", true,
+         [&](auto ok, auto fail) {
+             TCloudRequest::SetSharePassword(nullptr, id, QStringLiteral("pw"), [ok] { ok(QJsonObject()); }, fail);
+         }},
+        {"options", true, [&](auto ok, auto fail) { TCloudRequest::SetConfig(nullptr, id, QStringLiteral("{}"), ok, fail); }},
+        {"download address", true, [&](auto ok, auto fail) { TCloudRequest::GetDownloadURL(nullptr, id, ok, fail); }},
+        {"unpublish", true, [&](auto ok, auto fail) { TCloudRequest::UnPublish(nullptr, id, ok, fail); }},
+        {"delete", true, [&](auto ok, auto fail) { TCloudRequest::DeleteProject(nullptr, id, ok, fail); }},
+    };
+    for (const TCase &c : cases) {
+        indicator->Shown = 0;
+        QString failure;
+        Wait(c.Call, &failure);
+        EXPECT_EQ(indicator->Shown > 0, c.Shown) << c.Name;
+    }
+    UHttpUtilsEx::SetIndicator(nullptr);
+}
+
 TEST_F(CloudRequestTest, CheckUploadAndCheckAgain)
 {
     TCloudProjectInfo info;

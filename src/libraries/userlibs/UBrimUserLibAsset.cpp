@@ -1,5 +1,6 @@
 #include "libraries/userlibs/UBrimUserLibAsset.h"
 
+#include "dialogs/UAlert.h"
 #include "libraries/userlibs/UBrimUserLibManager.h"
 #include "libraries/userlibs/UUserAssetsCompatible.h"
 #include "libs/vxlib/USysUtils.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -609,7 +611,7 @@ bool TBrimUserLibAsset::CheckPermission() const
 
 std::function<QStringList(QWidget *)> TBrimUserLibAsset::AskPictureFiles = [](QWidget *AOwner) {
     return QFileDialog::getOpenFileNames(AOwner, QString(), QString(),
-                                         MessageStrs[msgImage] + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif)"));
+                                         QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
 };
 
 void TBrimUserLibAsset::ImportPictures(const std::function<void(const QString &)> &AProc)
@@ -618,19 +620,54 @@ void TBrimUserLibAsset::ImportPictures(const std::function<void(const QString &)
     if (files.isEmpty())
         return;
     if (files.size() > 100) {
-        TToast::ShowToast(MessageStrs[msgUserLibImportMaxPicturesHint], false);
+        TAlert::Ok(MessageStrs[msgUserLibImportMaxPicturesHint]);
         return;
     }
-    for (const QString &file : files) {
-        if (GetAvailableComCount() >= 500) {
-            TToast::ShowToast(MessageStrs[msgUserLibExceedMaxComsHint], false);
-            break;
+    // The window is dimmed while the pictures go in, one line per picture.
+    QPointer<TFullScreenAlertWindow> progress;
+    const auto closeProgress = [&progress] {
+        if (progress)
+            delete progress.data();
+    };
+    const auto paint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    int handed = 0;
+    bool stopped = false;
+    try {
+        if (QWidget *main = GetMainForm()) {
+            progress = new TFullScreenAlertWindow(main);
+            progress->setObjectName(QStringLiteral("Frm_ImportPictures"));
+            progress->setGeometry(main->rect());
+            progress->SetPrompt(MessageStrs[msgImportImageTitle], QString());
+            progress->show();
+            progress->raise();
         }
-        if (AProc)
-            AProc(file);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const QString count = QString(MessageStrs[msgImportImageCount]).replace(QStringLiteral("%d"), QString::number(files.size()));
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (progress)
+                progress->SetPrompt(count, QString(MessageStrs[msgImportImageProgress])
+                                               .replace(QStringLiteral("%d"), QString::number(i + 1)));
+            paint();
+            if (GetAvailableComCount() >= 500) {
+                closeProgress();
+                TAlert::Ok(MessageStrs[msgUserLibExceedMaxComsHint]);
+                stopped = true;
+                break;
+            }
+            if (AProc)
+                AProc(files[i]);
+            ++handed;
+        }
+        closeProgress();
+        if (handed > 0) {
+            TBrimUserLibManager::I()->BuildLibrary(true, FInfo.ID);
+            TToast::ShowToast(MessageStrs[msgImportCompleted], false);
+        } else if (stopped) {
+            TToast::ShowToast(MessageStrs[msgImportFail], false);
+        }
+    } catch (const std::exception &) {
+        closeProgress();
+        TAlert::Ok(MessageStrs[msgAssetImportImagesError]);
     }
-    TBrimUserLibManager::I()->BuildLibrary(false, FInfo.ID);
 }
 
 // ---------------------------------------------------------------- all libraries
