@@ -46,6 +46,18 @@ else()
   set(BRIM_LIB_TYPE STATIC)
 endif()
 
+# Undefined-behaviour checks trap in place where the compiler can (Clang): the
+# same checks, without the report data whose relocations every test start
+# pays for and which doubles the compile. A trap stops the test with a stack
+# that names file and line (handle_sigill below); to read the check's own
+# message, configure with -DBRIM_SANITIZE_TRAP=OFF. The dynamic-type check
+# (vptr) needs its runtime and keeps reporting.
+option(BRIM_SANITIZE_TRAP "Trap on undefined behaviour instead of reporting (Clang)" ON)
+set(BRIM_SANITIZE_TRAP_FLAGS)
+if(BRIM_SANITIZE AND BRIM_SANITIZE_TRAP AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(BRIM_SANITIZE_TRAP_FLAGS -fsanitize-trap=all -fno-sanitize-trap=vptr)
+endif()
+
 function(brim_target_defaults tgt)
   # No <target>_EXPORTS define: the libraries share one precompiled header,
   # which is only used where the definitions match.
@@ -59,7 +71,8 @@ function(brim_target_defaults tgt)
     target_link_options(${tgt} PRIVATE ${BRIM_LINKER_FLAG})
   endif()
   if(BRIM_SANITIZE)
-    target_compile_options(${tgt} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(${tgt} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                           -fno-sanitize-recover=undefined ${BRIM_SANITIZE_TRAP_FLAGS})
     target_link_options(${tgt} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -104,6 +117,10 @@ endfunction()
 # look-ups cost more than the tests. Detection is unchanged; to see whole
 # allocation stacks while chasing a report, run the test binary with
 # ASAN_OPTIONS=malloc_context_size=30.
+# A quarantine of 64 MB instead of 256: freed memory is still held back from
+# reuse for the next 64 MB of frees, far beyond any use after free a test can
+# reach, while the window cases, which free many large images, no longer map
+# fresh memory for every allocation (half of a window case's CPU went into it).
 # intercept_tls_get_addr=0: with this glibc, the leak check at exit can read a
 # bogus dynamic-TLS range left by a loaded plug-in (an image format) and crash
 # its own tracer ("Tracer caught signal 11"), failing a passing test.
@@ -113,7 +130,7 @@ endfunction()
 # allocator's lock at the fork, and the program with it (a window test that
 # never ends). With a session bus missing on purpose nothing forks.
 set(BRIM_SANITIZER_ENV
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=2:intercept_tls_get_addr=0"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=2:quarantine_size_mb=64:intercept_tls_get_addr=0:handle_sigill=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "DBUS_SESSION_BUS_ADDRESS=disabled:")

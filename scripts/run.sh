@@ -5,9 +5,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-# The same unity batches as the test build (-DBRIM_FAST_BUILD=ON), which CI
-# compiles on every change.
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIM_TESTS=OFF \
+# The same compiler and unity batches as the test build (-DBRIM_FAST_BUILD=ON),
+# which CI compiles on every change.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIM_TESTS=OFF \
   -DBRIM_FAST_BUILD=ON >/dev/null
 cmake --build "$root/build" --target brimlake brimtool brimservice
 service="$root/build/bin/brimservice"

@@ -6,7 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BRIM_TEST_BUILD_DIR:-$root/build-test}"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIM_SANITIZE=ON -DBRIM_TESTS=ON \
+# Clang: it compiles the sanitized batches in well under half of GCC's time.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBRIM_SANITIZE=ON -DBRIM_TESTS=ON \
   -DBRIM_BENCH=ON -DBRIM_FAST_BUILD=ON -DBRIM_SHARED_LIBS=ON -DBRIM_WERROR=ON >/dev/null
 cmake --build "$build"
 jobs="$(nproc)"

@@ -20,7 +20,7 @@ class TVxCheckBox;
 class TVxComboColorBox;
 class TVxRadioButton;
 class TVxlabel;
-struct TProxyParams;
+class TProxyParams;
 
 enum TSettingType { StPage, StPreview, StSystem, StSync };
 

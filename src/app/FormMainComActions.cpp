@@ -152,13 +152,13 @@ void TFrm_Main::ConnectComActions()
         PasteFromClipboard(p, true);
     });
     on("Act_PasteStyle", [this] { FPageWorker->PasteComStyleFromCurrent(); });
-    on("Act_CloneCom", [this, group] {
+    on("Act_CloneCom", [group] {
         if (group())
             group()->CloneCom(QPointF(6, 6));
     });
     on("Act_CopyComToBitmap", [this] { FPageWorker->CopyComBitmapToClipoard(false); });
     on("Act_SaveAsComsToImage", [this] { SaveSelectionAsImage(); });
-    on("Act_LockCom", [this, group] {
+    on("Act_LockCom", [group] {
         if (group())
             group()->LockComs();
     });
@@ -174,15 +174,15 @@ void TFrm_Main::ConnectComActions()
         if (root && root->UnLockAllComs())
             FPageWorker->MarkCurrentPageChanged();
     });
-    on("Act_LockComSizeSwitch", [this, group] {
+    on("Act_LockComSizeSwitch", [group] {
         if (group())
             group()->LockComsSizeSwitch();
     });
-    on("Act_SelAllCom", [this, group] {
+    on("Act_SelAllCom", [group] {
         if (group())
             group()->SelAll();
     });
-    on("Act_UnSelAllCom", [this, group] {
+    on("Act_UnSelAllCom", [group] {
         if (group())
             group()->SelNone(true);
     });

@@ -51,7 +51,7 @@ public:
     QPlainTextEdit *Memo() const { return Memo_Remark; }
 
 private:
-    QPlainTextEdit *Memo_Remark;
+    QPlainTextEdit *Memo_Remark = nullptr;
     bool FFilling = false;
 };
 
@@ -75,23 +75,23 @@ protected:
 private:
     void ApplyScaleEdit();
 
-    TFlowChartPresenter *FPresenter;
-    QWidget *Lay_FlowContent;
-    QWidget *Lay_PageRemark;
-    QToolButton *Btn_Setting;
-    QComboBox *ComboBox_ShowLinkMode;
-    QCheckBox *Chk_ShowDeviceShell;
-    QCheckBox *Chk_LineWrap;
-    QLineEdit *Edt_FixedRowPageCount;
-    QToolButton *Btn_ScaleSubstract;
-    QLabel *Txt_ScaleDisplay;
-    QLineEdit *Edt_ScaleDisplay;
-    QToolButton *Btn_ScaleAdd;
-    QToolButton *Btn_ShowPageRemark;
-    QToolButton *Btn_ExportBitmap;
-    QToolButton *Btn_Close;
-    QAction *Act_PageScale_Add;
-    QAction *Act_PageScale_Substract;
+    TFlowChartPresenter *FPresenter = nullptr;
+    QWidget *Lay_FlowContent = nullptr;
+    QWidget *Lay_PageRemark = nullptr;
+    QToolButton *Btn_Setting = nullptr;
+    QComboBox *ComboBox_ShowLinkMode = nullptr;
+    QCheckBox *Chk_ShowDeviceShell = nullptr;
+    QCheckBox *Chk_LineWrap = nullptr;
+    QLineEdit *Edt_FixedRowPageCount = nullptr;
+    QToolButton *Btn_ScaleSubstract = nullptr;
+    QLabel *Txt_ScaleDisplay = nullptr;
+    QLineEdit *Edt_ScaleDisplay = nullptr;
+    QToolButton *Btn_ScaleAdd = nullptr;
+    QToolButton *Btn_ShowPageRemark = nullptr;
+    QToolButton *Btn_ExportBitmap = nullptr;
+    QToolButton *Btn_Close = nullptr;
+    QAction *Act_PageScale_Add = nullptr;
+    QAction *Act_PageScale_Substract = nullptr;
     bool FIsReceivePageScaleChange = false;
     bool FBinding = false;
 };
@@ -111,12 +111,12 @@ public:
 
 private:
     TFlowChartPresenter *FPresenter = nullptr;
-    QCheckBox *Chk_ShowSelPageLinks;
-    QCheckBox *Chk_ShowScreenBorder;
-    QCheckBox *Chk_ExportTransparentBackground;
-    QCheckBox *Chk_ExportShowLinks;
-    QCheckBox *Chk_ShowAllPages;
-    QCheckBox *Chk_ShowHideChildPages;
+    QCheckBox *Chk_ShowSelPageLinks = nullptr;
+    QCheckBox *Chk_ShowScreenBorder = nullptr;
+    QCheckBox *Chk_ExportTransparentBackground = nullptr;
+    QCheckBox *Chk_ExportShowLinks = nullptr;
+    QCheckBox *Chk_ShowAllPages = nullptr;
+    QCheckBox *Chk_ShowHideChildPages = nullptr;
     QList<TVxComboColorBox *> FColorBoxes;
     QList<QToolButton *> FStyleTiles;
 };
@@ -177,7 +177,7 @@ private:
     void HideOverlay();
 
     QPointer<QWidget> FHost;
-    TProjectManager *FProjectManager;
+    TProjectManager *FProjectManager = nullptr;
     TFrameFlowChartPanel *FView = nullptr;
     TPageFlowScrollView *FScrollView = nullptr;
     TPageFlowChartContent *FContent = nullptr;

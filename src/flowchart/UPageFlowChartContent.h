@@ -46,7 +46,7 @@ protected:
     void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
-    TPageFlowChartContent *FPageFlowContent;
+    TPageFlowChartContent *FPageFlowContent = nullptr;
     int FLastVertical = 0;
 };
 
@@ -155,7 +155,7 @@ private:
     TBrimAbstractDocument *FDocument = nullptr;
     QList<TBrimPage *> FPageList;
     std::vector<std::unique_ptr<TPageFlowItem>> FPageFlowItems;
-    TPageFlowScrollView *FScrollBox;
+    TPageFlowScrollView *FScrollBox = nullptr;
     int FPageColumn = 0;
     int FPageRow = 0;
     int FPageVerticalInterval = 200;

@@ -93,7 +93,7 @@ private:
     void CommitEdit();
     void CancelEdit();
 
-    TDiagramWorker *FWorker;
+    TDiagramWorker *FWorker = nullptr;
     QString FTitle;
     TNodeShapeKind FShapeKind = skRoundRectangle;
     int FLevel = 0;
@@ -130,7 +130,7 @@ protected:
     void drawBackground(QPainter *APainter, const QRectF &ARect) override;
 
 private:
-    TDiagramWorker *FWorker;
+    TDiagramWorker *FWorker = nullptr;
 };
 
 struct TMindMapAutoScroll
@@ -275,7 +275,7 @@ private:
     bool ScrollBarsShown() const;
     void DropOnSibling(TNode *ANode, QPointF AScenePoint);
 
-    TDiagramWorkerContent *FDiagramContent;
+    TDiagramWorkerContent *FDiagramContent = nullptr;
     TProjectManager *FProjectManager = nullptr;
     qreal FNodeJointGap = 52;
     qreal FInnerPadding = 2000;
@@ -293,7 +293,7 @@ private:
     bool FReadonly = false;
     bool FIsNodeGradient = false;
     QRgb FBackgroundColor = 0xFFFFFFFF;
-    QTimer *FNewSiblingNodeTimer;
+    QTimer *FNewSiblingNodeTimer = nullptr;
     int FNewSiblingElapsed = 0;
     TNode *FNewSiblingNode = nullptr;
     QTimer *FAutoScrollTimer = nullptr;

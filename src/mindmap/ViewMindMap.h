@@ -72,5 +72,5 @@ private:
     void SetTexts();
     void StepScale(double ADelta);
 
-    TMindMapPresenter *FPresenter;
+    TMindMapPresenter *FPresenter = nullptr;
 };

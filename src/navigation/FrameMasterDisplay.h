@@ -74,8 +74,8 @@ private:
     void CancelRename();
 
     TBrimMasterPage *FPage = nullptr;
-    QLineEdit *FEdit;
-    QLabel *FText;
+    QLineEdit *FEdit = nullptr;
+    QLabel *FText = nullptr;
     QImage FImage;
 };
 
@@ -141,7 +141,7 @@ private:
     void LayoutColumns();
     void UseItemAt(const QPoint &AViewportPos);
 
-    TProjectManager *FProjectManager;
+    TProjectManager *FProjectManager = nullptr;
     std::shared_ptr<TMasterSearchAdapter> FAdapter;
     QPointer<TMasterZoomer> FMasterZoomer;
     int FColumnCount = 1;

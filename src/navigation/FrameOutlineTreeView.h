@@ -64,7 +64,7 @@ protected:
     void focusOutEvent(QFocusEvent *AEvent) override;
 
 private:
-    TOutlineTreeView *FTreeView;
+    TOutlineTreeView *FTreeView = nullptr;
     QPointer<TBrimComponent> FComData;
     QPointer<TOutlineTreeItem> FRow;
     QRectF FRect;
@@ -89,7 +89,7 @@ protected:
     void scrollContentsBy(int ADx, int ADy) override;
 
 private:
-    TOutlineTreeView *FTreeView;
+    TOutlineTreeView *FTreeView = nullptr;
 };
 
 class TOutlineTreeView : public QWidget, public IObserver

@@ -55,7 +55,7 @@ protected:
 
 private:
     bool FPressed = false;
-    QWidget *FControl;
+    QWidget *FControl = nullptr;
     QPointF FDownPos;
     QSize FOldControlSize;
     QPoint FOldPostion;
@@ -123,10 +123,10 @@ private:
     void SetFolded(bool AFolded);
     void PlaceAtBottom(int AHeight);
 
-    TProjectManager *FProjectManager;
-    TTrashListBox *FList;
+    TProjectManager *FProjectManager = nullptr;
+    TTrashListBox *FList = nullptr;
     QPointer<TTrashZoomer> FZoomer;
-    TTrashSplitter *FSplitter;
+    TTrashSplitter *FSplitter = nullptr;
     std::function<void()> FCloseCallback;
     int FRebuildCount = 0;
     int FColumnCount = 2;

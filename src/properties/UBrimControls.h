@@ -109,10 +109,10 @@ class TRectanglePanel : public QWidget
 public:
     explicit TRectanglePanel(QWidget *AParent = nullptr);
 
-    TRectangleBorderShower *FLeftBorder;
-    TRectangleBorderShower *FRightBorder;
-    TRectangleBorderShower *FTopBorder;
-    TRectangleBorderShower *FBottomBorder;
+    TRectangleBorderShower *FLeftBorder = nullptr;
+    TRectangleBorderShower *FRightBorder = nullptr;
+    TRectangleBorderShower *FTopBorder = nullptr;
+    TRectangleBorderShower *FBottomBorder = nullptr;
     // Left, right, top, bottom.
     QList<TRectangleBorderShower *> FItems;
     TNotifyProc OnChange;
@@ -147,8 +147,8 @@ protected:
     void mousePressEvent(QMouseEvent *) override;
 
 private:
-    TRectanglePanel *FPanel;
-    QFrame *FPopup;
+    TRectanglePanel *FPanel = nullptr;
+    QFrame *FPopup = nullptr;
     int FBorder = 0;
 };
 
@@ -177,10 +177,10 @@ private:
     void OpenCombo();
     void ComboChanged(int AIndex);
 
-    QLabel *FText;
-    QWidget *FButtonFlag;
-    QWidget *FLay;
-    TVxComboBox *FCombobox;
+    QLabel *FText = nullptr;
+    QWidget *FButtonFlag = nullptr;
+    QWidget *FLay = nullptr;
+    TVxComboBox *FCombobox = nullptr;
     QStringList FData;
     QString FFontName;
     bool FComboAttached = true;

@@ -111,7 +111,7 @@ protected:
     void hideEvent(QHideEvent *) override;
 
 private:
-    QWidget *FRect_background;
+    QWidget *FRect_background = nullptr;
     TBrimSimpleProjectTree *FTree = nullptr;
     TProjectManager *FProjectManager = nullptr;
     QString FCurrentPageID;
@@ -124,11 +124,11 @@ class TPageLinkToolbar : public QWidget
 public:
     explicit TPageLinkToolbar(QWidget *AOwner = nullptr);
     void ApplyTexts();
-    TVXSpeedButton *FBtn_Back;
-    TVXSpeedButton *FBtn_NewPage;
-    TVXSpeedButton *FBtn_Remove;
-    TVXSpeedButton *FBtn_Skip;
-    QLabel *FLab_Title;
+    TVXSpeedButton *FBtn_Back = nullptr;
+    TVXSpeedButton *FBtn_NewPage = nullptr;
+    TVXSpeedButton *FBtn_Remove = nullptr;
+    TVXSpeedButton *FBtn_Skip = nullptr;
+    QLabel *FLab_Title = nullptr;
     std::function<void(QObject *Sender)> OnRemoveLink;
     std::function<void(QObject *Sender)> OnGoBack;
     std::function<void(QObject *Sender)> OnCreateNewPage;
@@ -146,8 +146,8 @@ public:
     void UpdateLinkTitle(TBrimPage *APage);
     QString TargetText() const;
     QString TargetHint() const;
-    TItemRect *FRect_Target;
-    QLabel *FLab_Target;
+    TItemRect *FRect_Target = nullptr;
+    QLabel *FLab_Target = nullptr;
     TTargetPageSelector *FTargetPageSelector = nullptr;
     std::function<void(QObject *Sender)> OnShowTargetPageSelector;
     TPageLinkPanel *ParentPanel = nullptr;
@@ -202,9 +202,9 @@ private:
     TLinkPropertyPanel *FLinkPropPanel = nullptr;
     TAniSelector *FAniSelector = nullptr;
     bool FIsMobilePlatForm = false;
-    TPageLinkSetPanel *FLinkSetBar;
-    TTargetPageSelector *FTargetPageSelector;
-    TPageLinkToolbar *FPageLinkToolbar;
+    TPageLinkSetPanel *FLinkSetBar = nullptr;
+    TTargetPageSelector *FTargetPageSelector = nullptr;
+    TPageLinkToolbar *FPageLinkToolbar = nullptr;
     TBrimPage *FCurrentPage = nullptr;
     QPointer<TBrimComponent> FCurrentCom;
     TBrimLink *FCurrentLink = nullptr;
@@ -223,9 +223,9 @@ public:
     bool IsAfterOpenPage() const;
     bool CanAcceptReturn() const override;
 
-    QLineEdit *Edt_Title;
-    QCheckBox *Chk_Clone;
-    QCheckBox *Chk_AfterOpen;
+    QLineEdit *Edt_Title = nullptr;
+    QCheckBox *Chk_Clone = nullptr;
+    QCheckBox *Chk_AfterOpen = nullptr;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

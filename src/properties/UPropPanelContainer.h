@@ -68,7 +68,7 @@ protected:
     void hideEvent(QHideEvent *AEvent) override;
 
 private:
-    TFrame_PageProperty *FFrame;
+    TFrame_PageProperty *FFrame = nullptr;
 };
 
 // A transparent cover that takes every pointer event while locked.

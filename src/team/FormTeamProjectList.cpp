@@ -520,7 +520,7 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget *AParent) : TFrm_Dialog(APare
     connect(Btn_AddNoProjectMembers, &QPushButton::clicked, this, [this] { AddMembersWithoutProject(); });
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Lst_Project, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(Lst_Project, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *AItem) {
+    connect(Lst_Project, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem *AItem) {
         if (AItem && AItem->type() == TProjectListBoxItem::KItemType)
             static_cast<TProjectListBoxItem *>(AItem)->ItemRender()->OnButtonClick(paDownload);
     });

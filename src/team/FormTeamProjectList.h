@@ -92,7 +92,7 @@ public:
     void Refresh() { FItemRender->Refresh(); }
 
 private:
-    TFrameProjectItemRender *FItemRender;
+    TFrameProjectItemRender *FItemRender = nullptr;
 };
 
 // Draws the project rows and hands clicks on their parts to the row.

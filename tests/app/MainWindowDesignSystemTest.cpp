@@ -400,8 +400,9 @@ TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(shown->AddButton()->isVisible());
         brim::test::UserClick(shown->AddButton(), Qt::LeftButton);
+        const auto tileSection = section;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (Tiles<TImageResource>(section).size() == 1 && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
+            [&] { return (Tiles<TImageResource>(tileSection).size() == 1 && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
             10000));
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);

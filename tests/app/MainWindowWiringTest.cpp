@@ -294,7 +294,8 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
         EXPECT_EQ(components, 3);
         EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
             << page->Title().toStdString() << ": " << OutlinePanelRowCount(Window->OutlineTree()) << " rows";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == up; }, 10000))
+        const bool upEnabled = up;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == upEnabled; }, 10000))
             << page->Title().toStdString();
         EXPECT_EQ(panel->Btn_ProjectMoveDown->isEnabled(), down) << page->Title().toStdString();
     }

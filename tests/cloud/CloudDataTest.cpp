@@ -57,8 +57,8 @@ QString CloudInZone(const char *AZone, F AProc)
 
 TEST(CloudProjectInfoTest, MomentsAreSentAsUtcWhateverTheZone)
 {
-    const qint64 moment = 1589794200123; // 2020-05-18 09:30:00.123 UTC
-    const auto text = [moment] {
+    constexpr qint64 moment = 1589794200123; // 2020-05-18 09:30:00.123 UTC
+    const auto text = [] {
         return CloudTimeText(QDateTime::fromMSecsSinceEpoch(moment, Qt::LocalTime));
     };
     const QString utc = CloudInZone("UTC", text);
@@ -66,7 +66,7 @@ TEST(CloudProjectInfoTest, MomentsAreSentAsUtcWhateverTheZone)
     EXPECT_EQ(utc, QStringLiteral("2020-05-18T09:30:00.123Z"));
     EXPECT_EQ(tokyo, utc);
     // What a user sees is the local time.
-    const QString shown = CloudInZone("Asia/Tokyo", [moment] {
+    const QString shown = CloudInZone("Asia/Tokyo", [] {
         return CloudDateText(QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC));
     });
     EXPECT_EQ(shown, QStringLiteral("05/18/2020 18:30"));

@@ -557,10 +557,11 @@ TEST_F(ProjectTreeLocksTest, ATeamPagesThumbnailNamesItsLastEditorAndDate)
         const QPoint row = Tree()->ItemRect(Item(QLatin1String(title))).center();
         // The pointer comes into the tree and moves on the row.
         int step = 0;
+        const QLatin1String rowTitle(title);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 brim::test::UserHover(Tree()->viewport(), row + QPoint(++step % 2, 0));
-                return zoomer->isVisible() && zoomer->Title() == QLatin1String(title);
+                return zoomer->isVisible() && zoomer->Title() == rowTitle;
             },
             10000));
         EXPECT_EQ(zoomer->AuthorText(), QStringLiteral("Last editor: ") + QLatin1String(editor));

@@ -80,7 +80,8 @@ TEST_F(TeamSyncDialogTest, ModesSetTheAreasAndTheHeight)
     EXPECT_TRUE(dlg.Lay_Conflict->isHidden());
     EXPECT_TRUE(dlg.Rect_Bottom->isHidden());
     try {
-        dlg.SetSyncState(TEnterpriseSyncState(7));
+        // 3 still fits the enumeration's range; a larger value would itself be undefined.
+        dlg.SetSyncState(TEnterpriseSyncState(3));
         ADD_FAILURE() << "an unknown mode is refused";
     } catch (const ETalvikError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("FormEnterpriseSyncDlg state missed"));

@@ -54,7 +54,7 @@ public:
 
 private:
     void LibraryChanged(TComStyleLibraryActionType AAction);
-    IComStyleLibraryView *FView;
+    IComStyleLibraryView *FView = nullptr;
 };
 
 // Tiles: the thumbnail, the delete button of the hovered tile; the add tile

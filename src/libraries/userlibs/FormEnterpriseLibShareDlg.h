@@ -71,7 +71,7 @@ public:
     void MemberRemove(const QList<TEnterpriseMember> &AMembers);
 
 private:
-    IEnterpriseLibShareView *FView;
+    IEnterpriseLibShareView *FView = nullptr;
     std::unique_ptr<TEnterpriseLibShareModel> FModel;
 };
 

@@ -58,8 +58,8 @@ public:
     private:
         void CommitRename();
         void CancelRename();
-        QLineEdit *FEdit;
-        QLabel *FText;
+        QLineEdit *FEdit = nullptr;
+        QLabel *FText = nullptr;
         TBrimUserLibComAsset *FComAsset = nullptr;
     };
 
@@ -72,7 +72,7 @@ public:
         ISearchDataPtr GetItem(int AIndex) override;
 
     private:
-        TFrame_UserLibs *FOwner;
+        TFrame_UserLibs *FOwner = nullptr;
     };
 
     explicit TFrame_UserLibs(QWidget *AOwner = nullptr);

@@ -28,7 +28,7 @@ protected:
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
-    QLineEdit *FField;
+    QLineEdit *FField = nullptr;
     bool FTrimmed;
 };
 

@@ -68,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    TVxComboColorBox *FPlacementTarget;
+    TVxComboColorBox *FPlacementTarget = nullptr;
 };
 
 using TColorBoxNotifyEvent = std::function<void(QObject *Sender)>;

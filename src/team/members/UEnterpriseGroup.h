@@ -64,7 +64,7 @@ public:
     TEnterpriseGroupModel *Model() const { return FModel.get(); }
 
 private:
-    IEnterpriseGroupView *FView;
+    IEnterpriseGroupView *FView = nullptr;
     std::unique_ptr<TEnterpriseGroupModel> FModel;
 };
 

@@ -31,7 +31,7 @@ public:
     void RequestInviteURL();
 
 private:
-    IInviteMemberView *FView;
+    IInviteMemberView *FView = nullptr;
     std::unique_ptr<TEnterpriseMemberManagerModel> FModel;
 };
 

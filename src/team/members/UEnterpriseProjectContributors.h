@@ -89,7 +89,7 @@ public:
     bool CheckPermission(TOperationName AOperation) const;
 
 private:
-    IEnterpriseProjectContributorsView *FView;
+    IEnterpriseProjectContributorsView *FView = nullptr;
     std::unique_ptr<TEnterpriseProjectContributorsModel> FModel;
 };
 

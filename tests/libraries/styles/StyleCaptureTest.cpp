@@ -43,6 +43,8 @@ public:
     void UpdateSelection(bool) override {}
     void UpdateInteractiveFaceData() override {}
     TBrimGroup *Group(bool, const QString &) override { return nullptr; }
+    using basictest::TBasicPage::EndEditGroup;
+    using basictest::TBasicPage::UnGroup;
     void UnGroup(bool, bool, QList<TBrimComponent *> *) override {}
     TBrimGroup *Master(bool, const QString &) override { return nullptr; }
     void UnMaster(bool, bool, QList<TBrimComponent *> *) override {}
