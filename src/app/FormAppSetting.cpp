@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -197,6 +199,10 @@ void TFrmAppSetting::BuildControls()
     NumberEdit_BackupInternal->setObjectName(QStringLiteral("NumberEdit_BackupInternal"));
     NumberEdit_BackupInternal->setFixedWidth(50);
     NumberEdit_BackupInternal->installEventFilter(new TSelectAllOnEnter(NumberEdit_BackupInternal));
+    // Minutes take digits only; the kit's integer edit also lets a minus sign in.
+    delete NumberEdit_BackupInternal->validator();
+    NumberEdit_BackupInternal->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), NumberEdit_BackupInternal));
     backup->addWidget(chk_System_AutoBackup);
     backup->addWidget(text(Lay_System));
     backup->addWidget(NumberEdit_BackupInternal);

@@ -118,6 +118,15 @@ TEST_F(SettingsDialogTest, ClickingIntoTheBackupIntervalSelectsItSoTypingReplace
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), QStringLiteral("25"));
     EXPECT_EQ(GetAppOption()->Project.AutoBackupInternal, 25);
+    // Digits only: a minus sign typed into the minutes is not taken.
+    ASSERT_TRUE(brim::test::UserClick(pages->viewport(), Qt::LeftButton, {},
+                                      pages->visualItemRect(pages->item(StSystem)).center()));
+    ASSERT_TRUE(brim::test::UserClick(edit));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->selectedText() == QLatin1String("25"); }, 5000));
+    QTest::keyClicks(edit, QStringLiteral("-7"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    EXPECT_EQ(GetAppOption()->Project.AutoBackupInternal, 7);
 }
 
 TEST_F(SettingsDialogTest, LinkMarksWithoutProjectTellTheWindow)
