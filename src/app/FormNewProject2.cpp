@@ -4,6 +4,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "navigation/UBrimProjectTemplate.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UBrimStrArrays.h"
@@ -15,6 +16,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -82,9 +84,14 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
     TProjectData &project = GetAppOption()->Project;
     FOldMobilePageSizeSelIndex = qBound(0, project.DefaultMobileSizeIndex, int(FMobileAppSizeMap.size()) - 1);
     FOldPadPageSizeSelIndex = qBound(0, project.DefaultPadSizeIndex, int(FPadAppSizeMap.size()) - 1);
-    auto *root = new QVBoxLayout(ClientArea());
+    auto *outer = new QVBoxLayout(ClientArea());
+    outer->setContentsMargins(0, 0, 0, 0);
+    Lay_Background = new QWidget(ClientArea());
+    Lay_Background->setObjectName(QStringLiteral("Lay_Background"));
+    outer->addWidget(Lay_Background);
+    auto *root = new QVBoxLayout(Lay_Background);
     root->setContentsMargins(0, 0, 0, 0);
-    Rect_Platform = new QWidget(ClientArea());
+    Rect_Platform = new QWidget(Lay_Background);
     Rect_Platform->setObjectName(QStringLiteral("Rect_Platform"));
     Rect_Platform->setFixedHeight(160);
     Rect_Platform->setAutoFillBackground(true);
@@ -105,7 +112,7 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
     root->addWidget(Rect_Platform);
 
     // new-project layout
-    Lay_New = new QWidget(ClientArea());
+    Lay_New = new QWidget(Lay_Background);
     Lay_New->setObjectName(QStringLiteral("Lay_New"));
     auto *grid = new QGridLayout(Lay_New);
     grid->setContentsMargins(40, 20, 40, 20);
@@ -169,11 +176,12 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
     root->addWidget(Lay_New, 1);
 
     // template layout
-    Lay_Template = new QWidget(ClientArea());
+    Lay_Template = new QWidget(Lay_Background);
     Lay_Template->setObjectName(QStringLiteral("Lay_Template"));
     auto *tl = new QVBoxLayout(Lay_Template);
     Cmb_Category = new QComboBox(Lay_Template);
     Lst_Template = new QListWidget(Lay_Template);
+    Lst_Template->setObjectName(QStringLiteral("Lst_Template"));
     Lst_Template->setViewMode(QListView::IconMode);
     Lst_Template->setGridSize(QSize(220, 240));
     Lst_Template->setIconSize(QSize(200, 190));
@@ -207,11 +215,13 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(40, 0, 40, 10);
-    Btn_Cancel = new QPushButton(ClientArea());
+    Btn_Cancel = new QPushButton(Lay_Background);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_OK = new QPushButton(ClientArea());
+    Btn_OK = new QPushButton(Lay_Background);
     Btn_OK->setObjectName(QStringLiteral("ButtonRedstyle"));
+    AniIndicator_Progress = NewTemplateDownloadIndicator(Lay_Background);
     buttons->addWidget(Btn_Cancel);
+    buttons->addWidget(AniIndicator_Progress);
     buttons->addStretch(1);
     buttons->addWidget(Btn_OK);
     root->addLayout(buttons);
@@ -236,6 +246,10 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
             CheckTeamName(false);
     });
 
+    FTemplateZoomer = new TFrame_TemplateZoomer(this);
+    FTemplateZoomer->FollowList(Lst_Template, [this](int ARow) {
+        return ARow >= 1 && ARow - 1 < FListed.size() ? FListed[ARow - 1].Template : nullptr;
+    });
     Lay_Template->hide();
     Lay_Title->hide();
     // The base reads the texts, so it is set up once the controls exist.
@@ -246,9 +260,17 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
     if (GTemplates) {
         QPointer<TFrm_NewProject2> self(this);
         GTemplates->RequestList([self] {
-            if (self && self->Lay_Template->isVisible()) {
+            if (!self)
+                return;
+            if (self->Lay_Template->isVisible()) {
                 self->RebuildCategories();
                 self->RebuildTemplateList();
+            } else {
+                // The store took a new list: the old records are gone; showing
+                // the templates builds the list anew.
+                self->FTemplateZoomer->SetSource(nullptr);
+                self->FListed.clear();
+                self->Lst_Template->clear();
             }
         });
     }
@@ -582,6 +604,7 @@ void TFrm_NewProject2::RebuildCategories()
 
 void TFrm_NewProject2::RebuildTemplateList()
 {
+    FTemplateZoomer->SetSource(nullptr);
     FListed.clear();
     Lst_Template->clear();
     auto *blank = new QListWidgetItem(MessageStrs[msgTemplateEmpty], Lst_Template);
@@ -605,14 +628,19 @@ void TFrm_NewProject2::ShowTemplateThumbnail(const TNewProjectTemplate &ATemplat
     GTemplates->Thumbnail(ATemplate, this, [self, id](const QImage &AImage) {
         if (!self)
             return;
-        // The list may have been built anew meanwhile: the row is found by its template.
-        for (int i = 1; i < self->Lst_Template->count(); ++i) {
-            QListWidgetItem *item = self->Lst_Template->item(i);
-            if (item->data(Qt::UserRole).toString() == id)
-                item->setIcon(QIcon(QPixmap::fromImage(
-                    AImage.scaled(self->Lst_Template->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))));
-        }
+        if (QListWidgetItem *item = self->TemplateItem(id))
+            item->setIcon(QIcon(QPixmap::fromImage(
+                AImage.scaled(self->Lst_Template->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     });
+}
+
+// The list may have been built anew meanwhile: the row is found by its template.
+QListWidgetItem *TFrm_NewProject2::TemplateItem(const QString &AID) const
+{
+    for (int i = 1; i < Lst_Template->count(); ++i)
+        if (Lst_Template->item(i)->data(Qt::UserRole).toString() == AID)
+            return Lst_Template->item(i);
+    return nullptr;
 }
 
 const TNewProjectTemplate *TFrm_NewProject2::SelectedTemplate() const
@@ -634,6 +662,9 @@ void TFrm_NewProject2::PopupTemplateMenu(const QPoint &AViewportPos)
 
 void TFrm_NewProject2::Confirm()
 {
+    // A second download waits until the running one ends.
+    if (!Lay_Template->isEnabled())
+        return;
     const TNewProjectTemplate *t = TemplatesShown() ? SelectedTemplate() : nullptr;
     if (!t) {
         done(mrOk);
@@ -647,29 +678,42 @@ void TFrm_NewProject2::Confirm()
     if (!GTemplates)
         return;
     Lay_Template->setEnabled(false);
+    AniIndicator_Progress->show();
     QPointer<TFrm_NewProject2> self(this);
-    const int row = Lst_Template->currentRow();
+    const QString id = t->ID;
+    const QString title = t->Title;
     GTemplates->Download(
         *t,
-        [self, row](int percent) {
-            if (self && self->Lst_Template->item(row))
-                self->Lst_Template->item(row)->setText(
-                    QStringLiteral("%1 %2%").arg(self->FListed.value(row - 1).Title).arg(percent));
+        [self, id, title](int percent) {
+            if (!self)
+                return;
+            self->Lay_Background->setEnabled(false);
+            if (QListWidgetItem *item = self->TemplateItem(id))
+                item->setText(QStringLiteral("%1 %2%").arg(title).arg(percent));
         },
-        [self](int code, const QString &message, const QString &file) {
+        [self, id, title](int code, const QString &message, const QString &file) {
             if (!self)
                 return;
             self->Lay_Template->setEnabled(true);
+            self->AniIndicator_Progress->hide();
+            if (QListWidgetItem *item = self->TemplateItem(id))
+                item->setText(title);
             if (code != 0) {
                 TAlert::Ok(message);
+                if (self)
+                    self->Lay_Background->setEnabled(true);
                 return;
             }
-            if (QFileInfo::exists(file))
-                QTimer::singleShot(10, self, [self, file] {
-                    if (self) {
-                        self->FFilePath = file;
-                        self->done(mrTemplate);
-                    }
-                });
+            if (!QFileInfo::exists(file)) {
+                // Nothing to open: the dialog stays usable.
+                self->Lay_Background->setEnabled(true);
+                return;
+            }
+            QTimer::singleShot(10, self, [self, file] {
+                if (self) {
+                    self->FFilePath = file;
+                    self->done(mrTemplate);
+                }
+            });
         });
 }

@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QLabel;
+class QListWidgetItem;
+class QProgressBar;
 class QLineEdit;
 class QListWidget;
 class QAction;
@@ -22,6 +24,8 @@ class QButtonGroup;
 class TVxCheckBox;
 class TVxSpinBox;
 class TVxlabel;
+class TAbstractTemplate;
+class TFrame_TemplateZoomer;
 
 struct TMobileSize
 {
@@ -46,6 +50,9 @@ struct TNewProjectTemplate
     QString LocalFile;
     // The template's ID in the template store.
     QString ID;
+    // The store's record, which the hover card shows; valid until the store
+    // takes a new list.
+    const TAbstractTemplate *Template = nullptr;
 };
 
 // What the dialog needs of the template service. Until one is registered the
@@ -106,6 +113,9 @@ public:
     // Create: a blank project, a downloaded template, or a download first.
     void Confirm();
 
+    TFrame_TemplateZoomer *TemplateZoomer() const { return FTemplateZoomer; }
+
+    QWidget *Lay_Background = nullptr;
     QWidget *Rect_Platform = nullptr;
     QButtonGroup *FPlatformGroup = nullptr;
     QWidget *Lay_New = nullptr;
@@ -129,6 +139,8 @@ public:
     QListWidget *Lst_Template = nullptr;
     QPushButton *Btn_OK = nullptr;
     QPushButton *Btn_Cancel = nullptr;
+    // Shown while a template downloads.
+    QProgressBar *AniIndicator_Progress = nullptr;
     QMenu *Pop_MoreSize = nullptr;
     // The template list's context menu: create (or download) and preview.
     QMenu *Pop_Template = nullptr;
@@ -147,6 +159,7 @@ private:
     void RebuildTemplateList();
     void ShowTemplateThumbnail(const TNewProjectTemplate &ATemplate);
     const TNewProjectTemplate *SelectedTemplate() const;
+    QListWidgetItem *TemplateItem(const QString &AID) const;
     // Opens the template list's context menu at a point of its viewport.
     void PopupTemplateMenu(const QPoint &AViewportPos);
     bool CheckTeamName(bool AShowPrompt);
@@ -169,4 +182,5 @@ private:
     QList<TMobileSize> FPadAppSizeMap;
     QList<TMobileSize> FMoreAppSizeMap;
     QList<TNewProjectTemplate> FListed;
+    TFrame_TemplateZoomer *FTemplateZoomer = nullptr;
 };

@@ -29,6 +29,7 @@ QList<TNewProjectTemplate> TNewProjectTemplateSource::Templates() const
         n.ProjectVersion = p->ProjectVersion;
         n.PageVersion = p->PageVersion;
         n.ViewURL = p->ViewURL;
+        n.Template = p;
         if (p->IsDownload())
             n.LocalFile = p->LocalFilePath();
         list.append(n);

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,9 +69,6 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget *AParent) : TFrm_Dialog(APare
     Lst_Template->setMovement(QListView::Static);
     Lst_Template->setSpacing(6);
     Lst_Template->setUniformItemSizes(true);
-    Lst_Template->setMouseTracking(true);
-    Lst_Template->viewport()->setMouseTracking(true);
-    Lst_Template->viewport()->installEventFilter(this);
     Lst_Template->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: #BEEDF3; }"));
     Txt_NoTemplate = new QLabel(MessageStrs[msgTemplateNoTemplateHint], Rect_List);
     Txt_NoTemplate->setObjectName(QStringLiteral("Txt_NoTemplate"));
@@ -83,12 +79,7 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget *AParent) : TFrm_Dialog(APare
     root->addWidget(Rect_List, 1);
 
     auto *bottom = new QHBoxLayout;
-    AniIndicator_Progress = new QProgressBar(Lay_Background);
-    AniIndicator_Progress->setObjectName(QStringLiteral("AniIndicator_Progress"));
-    AniIndicator_Progress->setRange(0, 0);
-    AniIndicator_Progress->setFixedSize(120, 8);
-    AniIndicator_Progress->setTextVisible(false);
-    AniIndicator_Progress->hide();
+    AniIndicator_Progress = NewTemplateDownloadIndicator(Lay_Background);
     AniIndicator_Progress->setEnabled(false);
     Btn_OK = new QPushButton(MessageStrs[msgOK], Lay_Background);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
@@ -102,6 +93,7 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget *AParent) : TFrm_Dialog(APare
     root->addLayout(bottom);
 
     FTemplateZoomer = new TFrame_TemplateZoomer(this);
+    FTemplateZoomer->FollowList(Lst_Template, [this](int ARow) { return TemplateOfRow(ARow); });
 
     connect(Cmb_Category, &QComboBox::currentIndexChanged, this, [this] {
         if (!FFilling)
@@ -297,29 +289,4 @@ void TFrm_NewTemplatePage::OkClick()
             if (TTemplateListItem *item = self->ItemOfRow(row))
                 item->SetProcess(APercent);
         });
-}
-
-bool TFrm_NewTemplatePage::eventFilter(QObject *AObject, QEvent *AEvent)
-{
-    if (Lst_Template && AObject == Lst_Template->viewport()) {
-        if (AEvent->type() == QEvent::MouseMove)
-            HoverAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
-        else if (AEvent->type() == QEvent::Leave)
-            FTemplateZoomer->hide();
-    }
-    return TFrm_Dialog::eventFilter(AObject, AEvent);
-}
-
-void TFrm_NewTemplatePage::HoverAt(const QPoint &AViewportPos)
-{
-    if (Cmb_Category->view() && Cmb_Category->view()->isVisible())
-        return;
-    QListWidgetItem *row = Lst_Template->itemAt(AViewportPos);
-    auto *item = row ? qobject_cast<TTemplateListItem *>(Lst_Template->itemWidget(row)) : nullptr;
-    if (!item) {
-        FTemplateZoomer->hide();
-        return;
-    }
-    FTemplateZoomer->SetSource(item->Template());
-    FTemplateZoomer->ShowControl(item);
 }

@@ -57,7 +57,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     void DoGetPageList();
@@ -66,7 +65,6 @@ private:
     void SearchTextChanged();
     void OkClick();
     void SetBusy(bool ABusy);
-    void HoverAt(const QPoint &AViewportPos);
 
     int FFuncID = -2;
     TProjectManager *FProjectManager = nullptr;

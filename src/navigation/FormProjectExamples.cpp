@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -127,8 +126,6 @@ TFrm_ProjectExamples::TFrm_ProjectExamples(QWidget *AParent) : TFrm_Dialog(APare
     Lst_Template->setResizeMode(QListView::Adjust);
     Lst_Template->setMovement(QListView::Static);
     Lst_Template->setSpacing(6);
-    Lst_Template->setMouseTracking(true);
-    Lst_Template->viewport()->setMouseTracking(true);
     Lst_Template->viewport()->installEventFilter(this);
     Lst_Template->setContextMenuPolicy(Qt::DefaultContextMenu);
     Lst_Template->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: #BEEDF3; }"));
@@ -141,11 +138,7 @@ TFrm_ProjectExamples::TFrm_ProjectExamples(QWidget *AParent) : TFrm_Dialog(APare
     root->addWidget(Rect_List, 1);
 
     auto *bottom = new QHBoxLayout;
-    AniIndicator_Progress = new QProgressBar(ClientArea());
-    AniIndicator_Progress->setRange(0, 0);
-    AniIndicator_Progress->setFixedSize(120, 8);
-    AniIndicator_Progress->setTextVisible(false);
-    AniIndicator_Progress->hide();
+    AniIndicator_Progress = NewTemplateDownloadIndicator(ClientArea());
     AniIndicator_Progress->setEnabled(false);
     Btn_OK = new QPushButton(MessageStrs[msgTemplateOpen], ClientArea());
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
@@ -169,6 +162,7 @@ TFrm_ProjectExamples::TFrm_ProjectExamples(QWidget *AParent) : TFrm_Dialog(APare
     });
 
     FTemplateZoomer = new TFrame_TemplateZoomer(this);
+    FTemplateZoomer->FollowList(Lst_Template, [this](int ARow) { return TemplateOfRow(ARow); });
     connect(Cmb_PageSize, &QComboBox::currentIndexChanged, this, [this] {
         if (!FFilling)
             PageSizeChanged();
@@ -380,20 +374,7 @@ void TFrm_ProjectExamples::OpenClick()
 bool TFrm_ProjectExamples::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (Lst_Template && AObject == Lst_Template->viewport()) {
-        const bool dropped = (Cmb_Category->view() && Cmb_Category->view()->isVisible())
-                             || (Cmb_PageSize->view() && Cmb_PageSize->view()->isVisible());
-        if (AEvent->type() == QEvent::MouseMove && !dropped) {
-            QListWidgetItem *row = Lst_Template->itemAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
-            auto *card = row ? qobject_cast<TTemplateListItem *>(Lst_Template->itemWidget(row)) : nullptr;
-            if (card) {
-                FTemplateZoomer->SetSource(card->Template());
-                FTemplateZoomer->ShowControl(card);
-            } else {
-                FTemplateZoomer->hide();
-            }
-        } else if (AEvent->type() == QEvent::Leave) {
-            FTemplateZoomer->hide();
-        } else if (AEvent->type() == QEvent::ContextMenu) {
+        if (AEvent->type() == QEvent::ContextMenu) {
             auto *menu = static_cast<QContextMenuEvent *>(AEvent);
             if (QListWidgetItem *row = Lst_Template->itemAt(menu->pos()))
                 Lst_Template->setCurrentItem(row);

@@ -3,9 +3,12 @@
 #include "dialogs/UAlert.h"
 #include "pcommon/language/UMessageID.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -179,6 +182,17 @@ QString TTemplateManager::GetTemplateTypeTileByID(TTemplateCategory AType, int A
     return FFile->GetTemplateTypeTileByID(AType, AID);
 }
 
+QProgressBar *NewTemplateDownloadIndicator(QWidget *AParent)
+{
+    auto *bar = new QProgressBar(AParent);
+    bar->setObjectName(QStringLiteral("AniIndicator_Progress"));
+    bar->setRange(0, 0);
+    bar->setFixedSize(120, 8);
+    bar->setTextVisible(false);
+    bar->hide();
+    return bar;
+}
+
 int AddTemplateCards(QListWidget *AList, const std::function<bool(const TAbstractTemplate &)> &AMatch)
 {
     for (const auto &t : TTemplateManager::I().TemplateList()) {
@@ -344,13 +358,14 @@ TFrame_TemplateZoomer::TFrame_TemplateZoomer(QWidget *AParent) : QWidget(AParent
     hide();
 }
 
-void TFrame_TemplateZoomer::ShowControl(QWidget *AControl)
+void TFrame_TemplateZoomer::ShowControl(QWidget *AControl, const QRect &ARect)
 {
     if (!AControl || !parentWidget())
         return;
     QWidget *form = parentWidget();
-    const QPoint at = AControl->mapTo(form, QPoint(0, 0));
-    int left = at.x() + (AControl->width() - width()) / 2;
+    const QRect area = ARect.isNull() ? AControl->rect() : ARect;
+    const QPoint at = AControl->mapTo(form, area.topLeft());
+    int left = at.x() + (area.width() - width()) / 2;
     int top = at.y() + 30 - height();
     if (left + width() > form->width())
         left = form->width() - width();
@@ -394,6 +409,43 @@ void TFrame_TemplateZoomer::SetSource(const TAbstractTemplate *ATemplate)
         resize(width(), h);
     show();
     raise();
+}
+
+void TFrame_TemplateZoomer::FollowList(QListWidget *AList,
+                                       std::function<const TAbstractTemplate *(int ARow)> ATemplateOfRow)
+{
+    FList = AList;
+    FViewport = AList->viewport();
+    FTemplateOfRow = std::move(ATemplateOfRow);
+    AList->setMouseTracking(true);
+    AList->viewport()->setMouseTracking(true);
+    AList->viewport()->installEventFilter(this);
+}
+
+bool TFrame_TemplateZoomer::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    // Only the viewport's own events: the list may be half destroyed by now.
+    if (AObject == FViewport) {
+        if (AEvent->type() == QEvent::Leave) {
+            hide();
+        } else if (AEvent->type() == QEvent::MouseMove) {
+            // A dropped-down list of the form lies over the items.
+            const QWidget *popup = QApplication::activePopupWidget();
+            const auto *combo = popup ? qobject_cast<const QComboBox *>(popup->parentWidget()) : nullptr;
+            if (!combo || combo->window() != window()) {
+                const QPoint at = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
+                const QModelIndex index = FList->indexAt(at);
+                const TAbstractTemplate *t = index.isValid() && FTemplateOfRow ? FTemplateOfRow(index.row()) : nullptr;
+                if (t) {
+                    SetSource(t);
+                    ShowControl(FList->viewport(), FList->visualRect(index));
+                } else {
+                    hide();
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(AObject, AEvent);
 }
 
 void TFrame_TemplateZoomer::paintEvent(QPaintEvent *)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QListWidget;
 class QProgressBar;
 
 class TTemplateManager
@@ -72,7 +73,10 @@ private:
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
 
-class QListWidget;
+// The running bar a template dialog shows while a template downloads; hidden
+// until then.
+QProgressBar *NewTemplateDownloadIndicator(QWidget *AParent);
+
 // Adds a card to AList for each template of the store that AMatch accepts and
 // makes the list's first card current; answers how many cards the list holds.
 int AddTemplateCards(QListWidget *AList, const std::function<bool(const TAbstractTemplate &)> &AMatch);
@@ -118,9 +122,14 @@ class TFrame_TemplateZoomer : public QWidget
     Q_OBJECT
 public:
     explicit TFrame_TemplateZoomer(QWidget *AParent);
-    // Places the card above AControl, kept inside the form.
-    void ShowControl(QWidget *AControl);
+    // Places the card above ARect of AControl (the whole control when null),
+    // kept inside the form.
+    void ShowControl(QWidget *AControl, const QRect &ARect = QRect());
     void SetSource(const TAbstractTemplate *ATemplate);
+    // Shows the card of the list item under the pointer (ATemplateOfRow answers
+    // null for a row without a template) and hides it over no item or off the
+    // list; the pointer is ignored while a combo box of the form is dropped down.
+    void FollowList(QListWidget *AList, std::function<const TAbstractTemplate *(int ARow)> ATemplateOfRow);
     const TAbstractTemplate *Source() const { return FTemplate; }
     QLabel *Txt_Details = nullptr;
     QLabel *Txt_Author = nullptr;
@@ -129,8 +138,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     const TAbstractTemplate *FTemplate = nullptr;
     int FBuildCount = 0;
+    QListWidget *FList = nullptr;
+    const QObject *FViewport = nullptr;
+    std::function<const TAbstractTemplate *(int ARow)> FTemplateOfRow;
 };

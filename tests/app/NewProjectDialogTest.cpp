@@ -1,7 +1,10 @@
 // The new-project dialog: page sizes by platform, remembered choices, the
-// template filter and categories, and the team project name check.
+// template filter and categories, the hover card and downloads of templates,
+// and the team project name check.
+#include "ModalDriver.h"
 #include "app/FormNewProject2.h"
 #include "libs/vxcoms/VXControls.h"
+#include "navigation/UBrimProjectTemplate.h"
 #include "options/UBrimLakeOptions.h"
 #include "platform/ShellLauncher.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -14,8 +17,10 @@
 #include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +39,13 @@ protected:
         GetAppOption()->Project = TProjectData();
     }
     void TearDown() override { RegisterNewProjectTemplates(nullptr); }
+    // A phone project's dialog with its templates shown by "Select template".
+    static bool ShowTemplates(TFrm_NewProject2 &ADlg)
+    {
+        ADlg.SetProjectPlatform(MtMobile);
+        ADlg.show();
+        return QTest::qWaitForWindowExposed(&ADlg) && brim::test::UserClick(ADlg.Btn_Cancel) && ADlg.TemplatesShown();
+    }
 };
 
 struct SizeCase
@@ -193,6 +205,11 @@ public:
                   std::function<void(int, const QString &, const QString &)> ADone) override
     {
         ++Downloads;
+        if (Hold) {
+            Progress = std::move(AProgress);
+            Done = std::move(ADone);
+            return;
+        }
         AProgress(50);
         ADone(Code, QStringLiteral("refused"), File);
     }
@@ -200,6 +217,10 @@ public:
     int Downloads = 0;
     int Code = 0;
     QString File;
+    // A held download goes on when the test reports its progress and end.
+    bool Hold = false;
+    std::function<void(int)> Progress;
+    std::function<void(int, const QString &, const QString &)> Done;
 };
 
 TEST_F(NewProjectDialogTest, CategoriesOfferOnlyThoseWithTemplates)
@@ -231,30 +252,140 @@ TEST_F(NewProjectDialogTest, CategoriesOfferOnlyThoseWithTemplates)
     EXPECT_EQ(dlg.Btn_Cancel->text(), MessageStrs[msgTemplateCreateFromTemplate]);
 }
 
-TEST_F(NewProjectDialogTest, FailedDownloadKeepsTheDialogOpen)
+// A template not here yet downloads first: the indicator runs, the item shows
+// the percentage and the dialog waits; then the template opens, or the
+// service's refusal is shown and the dialog is usable again.
+TEST_F(NewProjectDialogTest, ADownloadShowsItsProgressThenOpensOrShowsTheRefusal)
 {
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("shop.bl"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        const char *Name;
+        int Code;
+    } rows[] = {{"delivered", 0}, {"refused", 5}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.Name);
+        FakeTemplates source;
+        source.Hold = true;
+        source.List = {TNewProjectTemplate{QStringLiteral("shop"), true, MtMobile, false, 1, QStringLiteral("2.0"),
+                                           QStringLiteral("5.0"), {}, {}, QStringLiteral("shop")}};
+        RegisterNewProjectTemplates(&source);
+        TFrm_NewProject2 dlg;
+        ASSERT_TRUE(ShowTemplates(dlg));
+        QListWidget *list = dlg.Lst_Template;
+        ASSERT_EQ(list->count(), 2);
+        ASSERT_TRUE(brim::test::UserClick(list->viewport(), Qt::LeftButton, {},
+                                          list->visualItemRect(list->item(1)).center()));
+        EXPECT_FALSE(dlg.AniIndicator_Progress->isVisible());
+        ASSERT_TRUE(brim::test::UserClick(dlg.Btn_OK));
+        ASSERT_EQ(source.Downloads, 1);
+        EXPECT_TRUE(dlg.AniIndicator_Progress->isVisible());
+        EXPECT_FALSE(dlg.Lay_Template->isEnabled());
+        ASSERT_TRUE(brim::test::UserClick(dlg.Btn_OK));
+        EXPECT_EQ(source.Downloads, 1) << "one download at a time";
+        source.Progress(40);
+        EXPECT_EQ(list->item(1)->text(), QStringLiteral("shop 40%"));
+        EXPECT_FALSE(dlg.Lay_Background->isEnabled());
+        EXPECT_FALSE(brim::test::IsReachable(dlg.Btn_OK)) << "no second download meanwhile";
+
+        QString alert;
+        bool alerted = false;
+        const auto driver = brim::test::DriveModal<TFrm_Dialog>(alerted, [&alert](TFrm_Dialog *AAlert) {
+            for (const QLabel *l : AAlert->findChildren<QLabel *>())
+                alert += l->text();
+            brim::test::ClickReachable(AAlert->ButtonOK());
+        });
+        source.Done(r.Code, QStringLiteral("That template was withdrawn."), r.Code == 0 ? local : QString());
+        EXPECT_TRUE(dlg.Lay_Template->isEnabledTo(dlg.Lay_Background));
+        EXPECT_FALSE(dlg.AniIndicator_Progress->isVisible());
+        if (r.Code == 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 5000));
+            EXPECT_EQ(dlg.result(), 11);
+            EXPECT_EQ(dlg.FilePath(), local);
+            EXPECT_FALSE(alerted);
+        } else {
+            EXPECT_TRUE(alerted);
+            EXPECT_TRUE(alert.contains(QStringLiteral("That template was withdrawn."))) << alert.toStdString();
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_TRUE(dlg.Lay_Background->isEnabled());
+            EXPECT_TRUE(brim::test::IsReachable(dlg.Btn_OK));
+            EXPECT_TRUE(dlg.FilePath().isEmpty());
+        }
+    }
+}
+
+// The card of the template under the pointer stands above its item; over the
+// blank entry, over no item and off the list there is none, and none while
+// the category list is dropped down.
+TEST_F(NewProjectDialogTest, HoveringATemplateShowsItsCardUnlessTheCategoriesAreDroppedDown)
+{
+    TProjectTemplate shopRecord, travelRecord;
+    shopRecord.Author = QStringLiteral("Ann");
+    travelRecord.Author = QStringLiteral("Bo");
+    auto make = [](const char *title, const TAbstractTemplate *ARecord) {
+        TNewProjectTemplate t{QLatin1String(title), true, MtMobile, false, 1, QStringLiteral("2.0"),
+                              QStringLiteral("5.0"), {}, {}, QLatin1String(title)};
+        t.Template = ARecord;
+        return t;
+    };
     FakeTemplates source;
-    source.List = {TNewProjectTemplate{QStringLiteral("a"), true, MtMobile, false, 1, QStringLiteral("2.0"),
-                                       QStringLiteral("5.0"), {}, {}, {}}};
-    source.Code = 5;
+    source.List = {make("shop", &shopRecord), make("travel", &travelRecord)};
     RegisterNewProjectTemplates(&source);
     TFrm_NewProject2 dlg;
-    dlg.SetProjectPlatform(MtMobile);
-    dlg.show();
-    dlg.ToggleTemplates();
-    dlg.Lst_Template->setCurrentRow(1);
-    QWidget *seen = nullptr;
-    QTimer::singleShot(0, [&seen] {
-        seen = QApplication::activeModalWidget();
-        if (auto *d = qobject_cast<QDialog *>(seen))
-            d->done(1);
-    });
-    dlg.Confirm();
-    EXPECT_EQ(source.Downloads, 1);
-    EXPECT_NE(seen, nullptr); // the service's message was shown
-    EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(dlg.Lay_Template->isEnabled());
-    EXPECT_TRUE(dlg.FilePath().isEmpty());
+    ASSERT_TRUE(ShowTemplates(dlg));
+    QListWidget *list = dlg.Lst_Template;
+    ASSERT_EQ(list->count(), 3);
+    TFrame_TemplateZoomer *card = dlg.TemplateZoomer();
+    auto centre = [list](int ARow) { return list->visualItemRect(list->item(ARow)).center(); };
+    const QPoint noItem(list->viewport()->width() - 5, list->viewport()->height() - 5);
+    ASSERT_FALSE(list->indexAt(noItem).isValid());
+    auto shows = [&](const TAbstractTemplate *ARecord) {
+        return QTest::qWaitFor([&] { return card->isVisible() && card->Source() == ARecord; }, 5000);
+    };
+    const struct
+    {
+        const char *Name;
+        QWidget *Over;
+        QPoint At;
+        int Row; // the item whose card shows, -1 for none
+        const TAbstractTemplate *Record;
+    } steps[] = {
+        {"first template", list->viewport(), centre(1), 1, &shopRecord},
+        {"second template", list->viewport(), centre(2), 2, &travelRecord},
+        {"blank entry", list->viewport(), centre(0), -1, nullptr},
+        {"first again", list->viewport(), centre(1), 1, &shopRecord},
+        {"no item", list->viewport(), noItem, -1, nullptr},
+        {"second again", list->viewport(), centre(2), 2, &travelRecord},
+        {"off the list", dlg.Btn_OK, QPoint(), -1, nullptr},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.Name);
+        ASSERT_TRUE(brim::test::UserHover(s.Over, s.At));
+        if (s.Row < 0) {
+            EXPECT_TRUE(QTest::qWaitFor([card] { return card->isHidden(); }, 5000));
+            continue;
+        }
+        ASSERT_TRUE(shows(s.Record));
+        EXPECT_EQ(card->Txt_Author->text(), MessageStrs[msgTemplateAuthor] + QStringLiteral("：") + s.Record->Author);
+        const QRect r = list->visualItemRect(list->item(s.Row));
+        const QRect item(list->viewport()->mapTo(&dlg, r.topLeft()), r.size());
+        EXPECT_LE(qAbs(card->geometry().center().x() - item.center().x()), 1);
+        EXPECT_EQ(card->y() + card->height(), item.top() + 30) << "above the item, over its top";
+    }
+    ASSERT_TRUE(brim::test::UserClick(dlg.Cmb_Category));
+    QWidget *dropped = dlg.Cmb_Category->view();
+    ASSERT_TRUE(QTest::qWaitFor([dropped] { return dropped->isVisible(); }, 5000));
+    ASSERT_TRUE(brim::test::UserHover(list->viewport(), centre(1)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card->isHidden()) << "the dropped-down list lies over the items";
+    QTest::keyClick(dropped, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([dropped] { return !dropped->isVisible(); }, 5000));
+    ASSERT_TRUE(brim::test::UserHover(list->viewport(), centre(2)));
+    EXPECT_TRUE(shows(&travelRecord));
 }
 
 QStringList &OpenedAddresses()
@@ -289,11 +420,7 @@ TEST_F(NewProjectDialogTest, TheTemplateMenuCreatesDownloadsOrPreviews)
     RegisterNewProjectTemplates(&source);
 
     TFrm_NewProject2 dlg;
-    dlg.SetProjectPlatform(MtMobile);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    ASSERT_TRUE(brim::test::UserClick(dlg.Btn_Cancel)); // "Select template"
-    ASSERT_TRUE(dlg.TemplatesShown());
+    ASSERT_TRUE(ShowTemplates(dlg));
     QListWidget *list = dlg.Lst_Template;
     ASSERT_EQ(list->count(), 3);
     QMenu *menu = dlg.Pop_Template;
