@@ -1837,6 +1837,11 @@ void TBrimPageWorker::Paint(TCanvas &) {}
 
 TBrimPageRenderHost::TBrimPageRenderHost(const QSizeF &AViewSize) : TControl(nullptr), FScene(new TControlScene())
 {
+    // No view looks into this scene, so a spatial index buys nothing; and
+    // with no event loop to build one, each change of a control's clipping
+    // (every shape sets its own as it loads) searches the list of all items
+    // still waiting for the index.
+    FScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     SetSize(static_cast<float>(AViewSize.width()), static_cast<float>(AViewSize.height()));
     FScene->addItem(this);
 }

@@ -407,11 +407,15 @@ void TryLoadBitmapFromRes(QImage *bitmap, const QString &resourceName)
 
 namespace {
 
-// The children one item paints with instead of all of its own.
+// The children one item paints with instead of all of its own, and whether
+// the top item clips its children (its own flag is left alone: changing it
+// moves the whole tree in the scene's index, twice per picture).
 struct TChildrenOverride
 {
     const QGraphicsItem *Parent = nullptr;
     const QList<QGraphicsItem *> *Children = nullptr;
+    const QGraphicsItem *Top = nullptr;
+    bool TopClips = false;
 };
 
 void PaintItemTreeAt(QPainter *painter, QGraphicsItem *item, const TChildrenOverride &over);
@@ -439,7 +443,7 @@ void PaintItemChildren(QPainter *painter, QGraphicsItem *item, const QList<QGrap
         if (isBehind != behind || !child->isVisibleTo(item))
             continue;
         TPaintStateKeeper keep(painter);
-        if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+        if (item == over.Top ? over.TopClips : bool(item->flags() & QGraphicsItem::ItemClipsChildrenToShape))
             painter->setClipPath(item->shape(), Qt::IntersectClip);
         painter->setTransform(child->itemTransform(item), true);
         painter->setOpacity(painter->opacity() * child->opacity());
@@ -472,11 +476,11 @@ void PaintItemTree(QPainter *painter, QGraphicsItem *item, bool paintHidden)
 }
 
 void PaintItemTree(QPainter *painter, QGraphicsItem *item, bool paintHidden, const QGraphicsItem *parent,
-                   const QList<QGraphicsItem *> &children)
+                   const QList<QGraphicsItem *> &children, bool clipsChildren)
 {
     if (!item || (!paintHidden && !item->isVisible()))
         return;
-    PaintItemTreeAt(painter, item, {parent, &children});
+    PaintItemTreeAt(painter, item, {parent, &children, item, clipsChildren});
 }
 
 QImage SnapControls(const QList<QGraphicsItem *> &controls)

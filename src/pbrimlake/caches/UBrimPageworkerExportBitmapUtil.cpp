@@ -607,7 +607,6 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
         SnapSetFlags(c, false);
     });
     root->SetIsDrawNoShowStateAll(false);
-    content->SetClipChildren(true);
 
     const auto drawn = [&](TBrimComponent *c) {
         return !SnapIsInvisual(c) && !SnapIsHotSpot(c) && (!c->IsCommentCom() || AOptions.IsIncludeCommentComs);
@@ -643,12 +642,12 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
             if (!drawn(c))
                 continue;
             c->SetVisible(true);
-            content->SetClipChildren(!c->IsCommentCom());
             // The whole page area, where the root group's hidden children
-            // are not walked again for each component.
+            // are not walked again for each component; markups are not
+            // clipped to it.
             const QTransform before = painter.transform();
             painter.setTransform(t);
-            PaintItemTree(&painter, content, true, root, rootChildren.With(c));
+            PaintItemTree(&painter, content, true, root, rootChildren.With(c), !c->IsCommentCom());
             painter.setTransform(before);
             c->SetVisible(false);
         }
