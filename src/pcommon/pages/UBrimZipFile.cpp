@@ -494,16 +494,19 @@ void TBrimZipFile::OpenLibrary(bool AWritable)
 {
     zip_error_t error;
     zip_error_init(&error);
-    // The library owns its copy of the bytes: writing in place may hand the
-    // buffer's memory over to the written archive and free it later.
+    // Writing in place may hand the buffer's memory over to the written
+    // archive and free it later, so a writable library owns its copy. A
+    // read-only one reads the bytes held here, which outlive its source.
+    const void *bytes = FSourceBytes.isEmpty() ? nullptr : FSourceBytes.constData();
     void *data = nullptr;
-    if (!FSourceBytes.isEmpty()) {
+    if (AWritable && bytes) {
         data = std::malloc(size_t(FSourceBytes.size()));
         if (!data)
             throw ETalvikError(QStringLiteral("Out of memory."));
-        std::memcpy(data, FSourceBytes.constData(), size_t(FSourceBytes.size()));
+        std::memcpy(data, bytes, size_t(FSourceBytes.size()));
+        bytes = data;
     }
-    FSource = zip_source_buffer_create(data, zip_uint64_t(FSourceBytes.size()), data ? 1 : 0, &error);
+    FSource = zip_source_buffer_create(bytes, zip_uint64_t(FSourceBytes.size()), data ? 1 : 0, &error);
     if (!FSource) {
         std::free(data);
         const QString reason = ZipErrorText(&error);
