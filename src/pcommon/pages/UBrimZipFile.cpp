@@ -645,6 +645,7 @@ QByteArray TBrimZipFile::Close()
     FZip = nullptr;
     FIndex.clear();
     FPending.clear();
+    FReady.clear();
     FDropped.clear();
     FDeflated.clear();
     QByteArray result;
@@ -684,6 +685,7 @@ void TBrimZipFile::Discard()
     }
     FIndex.clear();
     FPending.clear();
+    FReady.clear();
     FPendingTime.clear();
     FDropped.clear();
     FDeflated.clear();
@@ -705,6 +707,13 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
         job->Index = zip_uint64_t(index);
         job->Plain = &*it;
         job->MTime = time_t(FPendingTime.value(it.key()));
+        // Bytes read from an archive go back with the stream they came in.
+        const auto ready = FReady.constFind(it.key());
+        if (ready != FReady.cend() && ready->Size == it->size()) {
+            job->Stream = ready->Stream;
+            job->Crc = ready->Crc;
+            job->Done = true;
+        }
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
@@ -1114,7 +1123,7 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
     return ReadOpenedFile(file, qint64(st.size), AName);
 }
 
-QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
+QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams) const
 {
     if (!IsOpen())
         throw EBrimError(QStringLiteral("zip object is not opened."));
@@ -1127,8 +1136,12 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         QByteArray Stream;
         quint32 Crc = 0;
         bool Damaged = false;
+        // The stream ended exactly where the entry's stored bytes do.
+        bool Exact = false;
     };
     QList<QByteArray> result(ANames.size());
+    if (AStreams)
+        *AStreams = QList<TBrimZipStream>(ANames.size());
     std::vector<TJob> jobs;
     for (qsizetype i = 0; i < ANames.size(); ++i) {
         const QString &name = ANames.at(i);
@@ -1182,6 +1195,7 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         // The stream must end exactly at the stored size.
         const int status = inflate(&z, Z_FINISH);
         const bool whole = status == Z_STREAM_END && z.total_out == uLong(job.Size);
+        job.Exact = whole && z.avail_in == 0;
         inflateEnd(&z);
         job.Damaged = !whole
                       || quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(job.Out), uInt(job.Size)))
@@ -1193,6 +1207,10 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
                 QStringLiteral("The project file is damaged: the entry \"%1\" can not be read (its data does not "
                                "match its checksum).")
                     .arg(ANames.at(job.Slot)));
+    if (AStreams)
+        for (TJob &job : jobs)
+            if (job.Exact)
+                (*AStreams)[job.Slot] = {std::move(job.Stream), job.Crc, job.Size};
     return result;
 }
 
@@ -1257,11 +1275,19 @@ void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes)
     FIndex.insert(folded, index);
 }
 
+void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes, const TBrimZipStream &AStream)
+{
+    Write(AName, ABytes);
+    if (!AStream.Stream.isEmpty())
+        FReady.insert(FoldName(AName), AStream);
+}
+
 void TBrimZipFile::Remove(const QString &AName)
 {
     if (!IsOpen() || !FWritable)
         return;
     const QString folded = FoldName(AName);
+    FReady.remove(folded);
     const qint64 index = Locate(AName);
     if (index < 0)
         return;
