@@ -228,8 +228,7 @@ QString ZipErrorText(zip_error_t *error)
 
 QByteArray ReadOpenedFile(zip_file_t *file, qint64 size, const QString &name)
 {
-    QByteArray bytes;
-    bytes.resize(size);
+    QByteArray bytes(size, Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
         const zip_int64_t n = zip_fread(file, bytes.data() + done, zip_uint64_t(size - done));
@@ -1162,7 +1161,8 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZ
         TJob job;
         job.Slot = i;
         job.Crc = st.crc;
-        job.Stream.resize(qsizetype(st.comp_size));
+        // Made at their size: a resize from empty would round up for growth.
+        job.Stream = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
         zip_file_t *file = zip_fopen_index(FZip, zip_uint64_t(index), ZIP_FL_COMPRESSED);
         if (!file)
             RaiseZipError(QStringLiteral("The project file is damaged: the entry \"%1\" can not be read").arg(name));
@@ -1171,7 +1171,7 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZ
         if (n != zip_int64_t(st.comp_size))
             throw ETalvikError(
                 QStringLiteral("The project file is damaged: the entry \"%1\" is cut short.").arg(name));
-        result[i].resize(qsizetype(st.size));
+        result[i] = QByteArray(qsizetype(st.size), Qt::Uninitialized);
         // The threads write through plain pointers: no container is touched there.
         job.Out = result[i].data();
         job.Size = result[i].size();
