@@ -65,6 +65,14 @@ QByteArray ArchiveOf(const QList<TEntryCase> &cases, bool parallel, std::shared_
     return zip.Close();
 }
 
+QStringList NamesOf(const QList<TEntryCase> &cases)
+{
+    QStringList names;
+    for (const TEntryCase &c : cases)
+        names << c.Name;
+    return names;
+}
+
 // Entries carry the time they were written, to two seconds: both archives are
 // made again when a tick fell between them.
 void ExpectSameArchive(const QList<TEntryCase> &cases, const std::shared_ptr<TBrimDeflateMemo> &memo)
@@ -252,9 +260,7 @@ TEST(ZipWriting, EntriesReadTogetherMatchSingleReadsAndADamagedOneIsNamed)
 {
     const QList<TEntryCase> cases = EntryCases();
     const QByteArray archive = ArchiveOf(cases, true);
-    QStringList names;
-    for (const TEntryCase &c : cases)
-        names << c.Name;
+    const QStringList names = NamesOf(cases);
     TBrimZipFile zip;
     zip.Open(archive, false);
     const QList<QByteArray> together = zip.ReadMany(names);
@@ -281,12 +287,9 @@ TEST(ZipWriting, EntriesReadTogetherMatchSingleReadsAndADamagedOneIsNamed)
 TEST(ZipWriting, EntriesReadTogetherGiveTheirStreamsForWritingTheSameBytesAgain)
 {
     const QList<TEntryCase> cases = EntryCases();
-    const QByteArray archive = ArchiveOf(cases, true);
-    QStringList names;
-    for (const TEntryCase &c : cases)
-        names << c.Name;
+    const QStringList names = NamesOf(cases);
     TBrimZipFile zip;
-    zip.Open(archive, false);
+    zip.Open(ArchiveOf(cases, true), false);
     QList<TBrimZipStream> streams;
     const QList<QByteArray> bytes = zip.ReadMany(names, &streams);
     ASSERT_EQ(streams.size(), cases.size());
