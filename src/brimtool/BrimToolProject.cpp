@@ -115,6 +115,7 @@ void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
         int Depth;
     };
     std::vector<TLevel> stack{{AParent.first_child(), ADepth}};
+    QString line;
     while (!stack.empty()) {
         const pugi::xml_node c = stack.back().Next;
         const int depth = stack.back().Depth;
@@ -128,17 +129,31 @@ void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
             stack.push_back({c.first_child(), depth});
             continue;
         }
-        out << Indent(depth) << "component " << c.attribute("controlTypeID").value() << " ["
-            << c.attribute("controlID").value() << "] at (" << c.attribute("x").as_int() << ','
-            << c.attribute("y").as_int() << ") size " << c.attribute("w").as_int() << 'x'
-            << c.attribute("h").as_int();
+        // One line made whole and written at once: a stream takes each
+        // piece with a cost of its own, and a project lists every component.
+        line = Indent(depth);
+        line += QLatin1StringView("component ");
+        line += QString::fromUtf8(c.attribute("controlTypeID").value());
+        line += QLatin1StringView(" [");
+        line += QString::fromUtf8(c.attribute("controlID").value());
+        line += QLatin1StringView("] at (");
+        line += QString::number(c.attribute("x").as_int());
+        line += u',';
+        line += QString::number(c.attribute("y").as_int());
+        line += QLatin1StringView(") size ");
+        line += QString::number(c.attribute("w").as_int());
+        line += u'x';
+        line += QString::number(c.attribute("h").as_int());
         if (pugi::xml_node text = c.child("text")) {
             // Pages keep texts URL-encoded; the listing shows them as typed.
             QString value = URLDecode(QString::fromUtf8(text.child_value()));
             value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-            out << " text \"" << value << '"';
+            line += QLatin1StringView(" text \"");
+            line += value;
+            line += u'"';
         }
-        out << '\n';
+        line += u'\n';
+        out << line;
         stack.push_back({c.first_child(), depth + 1});
     }
 }

@@ -9,7 +9,27 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <zip.h>
+
+// A raw deflate stream of stored blocks: valid, yet not what a save makes.
+inline QByteArray DeflateStoredBlocks(const QByteArray &plain)
+{
+    QByteArray stream;
+    qsizetype at = 0;
+    do {
+        const qsizetype n = std::min<qsizetype>(0xFFFF, plain.size() - at);
+        stream += char(at + n == plain.size() ? 1 : 0);
+        stream += char(n & 0xFF);
+        stream += char(n >> 8);
+        stream += char(~n & 0xFF);
+        stream += char((~n >> 8) & 0xFF);
+        stream += plain.mid(at, n);
+        at += n;
+    } while (at < plain.size());
+    return stream;
+}
 
 class ProjectFileTest : public ::testing::Test
 {
@@ -83,6 +103,38 @@ protected:
         zip.Open(container, true);
         zip.Remove(name);
         return zip.Close();
+    }
+
+    // The container written again by the library itself, the one entry
+    // deflated at the fastest level: another valid stream than a save makes.
+    static QByteArray WithEntryDeflatedFast(const QByteArray &container, const QString &name)
+    {
+        TBrimZipFile read;
+        read.Open(container, false);
+        QList<QByteArray> kept;
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(nullptr, 0, 0, &error);
+        zip_t *zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+        zip_source_keep(source);
+        for (const QString &entry : read.FileNames()) {
+            kept << read.Read(entry);
+            const zip_int64_t index = zip_file_add(zip, entry.toUtf8().constData(),
+                                                   zip_source_buffer(zip, kept.last().constData(), zip_uint64_t(kept.last().size()), 0),
+                                                   ZIP_FL_ENC_UTF_8);
+            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, entry == name ? 1 : 9);
+        }
+        QByteArray bytes;
+        if (zip_close(zip) == 0 && zip_source_open(source) == 0) {
+            char chunk[65536];
+            zip_int64_t n;
+            while ((n = zip_source_read(source, chunk, sizeof chunk)) > 0)
+                bytes.append(chunk, qsizetype(n));
+            zip_source_close(source);
+        }
+        zip_source_free(source);
+        zip_error_fini(&error);
+        return bytes;
     }
 
     // Adds a control with a "URL" child holding the text.

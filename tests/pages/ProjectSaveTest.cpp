@@ -200,6 +200,48 @@ TEST_F(ProjectFileTest, IncrementalSaveLeavesOtherEntriesUntouched)
     EXPECT_FALSE(opened->IsModified());
 }
 
+TEST_F(ProjectFileTest, FullSaveWritesUnchangedPagesAsStoredAndChangedOnesAnew)
+{
+    auto doc = NewWebDocument();
+    TBrimPage *kept = doc->AddPage(doc->MainModule(), QStringLiteral("Kept"));
+    TBrimPage *changed = doc->AddPage(doc->MainModule(), QStringLiteral("Changed"));
+    TBrimPage *replaced = doc->AddPage(doc->MainModule(), QStringLiteral("Replaced"));
+    for (int i = 0; i < 200; ++i)
+        kept->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") = i * 7919 % 1000;
+    for (TBrimPage *page : {changed, replaced})
+        page->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") = "old";
+    // The kept page in another valid stream than a save makes of it.
+    const QByteArray written = WriteFull(*doc);
+    const QByteArray original = WithEntryDeflatedFast(written, kept->GetPath());
+    TBrimZipFile made, before;
+    made.Open(written, false);
+    before.Open(original, false);
+    ASSERT_EQ(before.Read(kept->GetPath()), made.Read(kept->GetPath()));
+    ASSERT_NE(before.RawData(kept->GetPath()), made.RawData(kept->GetPath()));
+
+    auto opened = OpenBytes(original, omReadWrite, QStringLiteral("Demo"));
+    TBrimPage *edit = opened->FindPageByID(changed->ID());
+    edit->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") = "new";
+    edit->SetIsModified(true);
+    // Back into the store as text: the page is written from there, unloaded.
+    opened->SavePageToDataStore(edit);
+    ASSERT_FALSE(edit->IsLoaded());
+    // Stored bytes replaced in the store lose the stream they were read in.
+    const QByteArray swapped = QByteArray(before.Read(replaced->GetPath())).replace("\"old\"", "\"swapped\"");
+    DataStoreWrite(*opened->GetDocumentDataStore(), replaced->GetPath(), swapped);
+    const QByteArray saved = WriteFull(*opened);
+
+    TBrimZipFile after;
+    after.Open(saved, false);
+    EXPECT_EQ(after.RawData(kept->GetPath()), before.RawData(kept->GetPath()));
+    EXPECT_EQ(after.Read(kept->GetPath()), before.Read(kept->GetPath()));
+    EXPECT_NE(after.RawData(changed->GetPath()), before.RawData(changed->GetPath()));
+    EXPECT_TRUE(after.Read(changed->GetPath()).contains("controlID=\"new\""));
+    EXPECT_EQ(after.Read(replaced->GetPath()), swapped);
+    auto reopened = OpenBytes(saved);
+    EXPECT_EQ(reopened->FindPageByID(changed->ID())->PageDocument()->ControlsData().select_nodes(".//control").size(), 2u);
+}
+
 TEST_F(ProjectFileTest, FailedWriteKeepsTheStreamAndTheModifiedFlags)
 {
     auto doc = NewWebDocument();

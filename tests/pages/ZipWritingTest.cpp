@@ -65,6 +65,14 @@ QByteArray ArchiveOf(const QList<TEntryCase> &cases, bool parallel, std::shared_
     return zip.Close();
 }
 
+QStringList NamesOf(const QList<TEntryCase> &cases)
+{
+    QStringList names;
+    for (const TEntryCase &c : cases)
+        names << c.Name;
+    return names;
+}
+
 // Entries carry the time they were written, to two seconds: both archives are
 // made again when a tick fell between them.
 void ExpectSameArchive(const QList<TEntryCase> &cases, const std::shared_ptr<TBrimDeflateMemo> &memo)
@@ -252,9 +260,7 @@ TEST(ZipWriting, EntriesReadTogetherMatchSingleReadsAndADamagedOneIsNamed)
 {
     const QList<TEntryCase> cases = EntryCases();
     const QByteArray archive = ArchiveOf(cases, true);
-    QStringList names;
-    for (const TEntryCase &c : cases)
-        names << c.Name;
+    const QStringList names = NamesOf(cases);
     TBrimZipFile zip;
     zip.Open(archive, false);
     const QList<QByteArray> together = zip.ReadMany(names);
@@ -276,6 +282,45 @@ TEST(ZipWriting, EntriesReadTogetherMatchSingleReadsAndADamagedOneIsNamed)
             EXPECT_TRUE(e.Message().contains(QStringLiteral("damaged"))) << qPrintable(e.Message());
         }
     }
+}
+
+TEST(ZipWriting, EntriesReadTogetherGiveTheirStreamsForWritingTheSameBytesAgain)
+{
+    const QList<TEntryCase> cases = EntryCases();
+    const QStringList names = NamesOf(cases);
+    TBrimZipFile zip;
+    zip.Open(ArchiveOf(cases, true), false);
+    QList<TBrimZipStream> streams;
+    const QList<QByteArray> bytes = zip.ReadMany(names, &streams);
+    ASSERT_EQ(streams.size(), cases.size());
+    const QList<TBrimZipEntryInfo> entries = zip.Entries();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        if (streams.at(i).Stream.isEmpty())
+            continue;
+        EXPECT_EQ(streams.at(i).Stream, zip.RawData(names.at(i))) << qPrintable(names.at(i));
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const auto &e) { return e.Name == names.at(i); });
+        ASSERT_NE(entry, entries.cend());
+        EXPECT_EQ(streams.at(i).Crc, entry->Crc) << qPrintable(names.at(i));
+        EXPECT_EQ(streams.at(i).Size, cases.at(i).Bytes.size()) << qPrintable(names.at(i));
+    }
+    ASSERT_FALSE(streams.at(0).Stream.isEmpty());
+    ASSERT_FALSE(streams.at(4).Stream.isEmpty());
+
+    // Written into a new archive: one entry with another valid stream of its
+    // bytes, which it keeps; one given new bytes after its stream.
+    const QByteArray blocks = DeflateStoredBlocks(cases.at(4).Bytes);
+    const QByteArray changed = cases.at(0).Bytes + "<!-- changed -->";
+    TBrimZipFile out;
+    out.Open(QByteArray(), true);
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        out.Write(names.at(i), bytes.at(i), i == 4 ? TBrimZipStream{blocks, streams.at(4).Crc, streams.at(4).Size} : streams.at(i));
+    out.Write(names.at(0), changed);
+    TBrimZipFile read;
+    read.Open(out.Close(), false);
+    EXPECT_EQ(read.RawData(names.at(4)), blocks);
+    EXPECT_EQ(read.Read(names.at(0)), changed);
+    for (qsizetype i = 1; i < cases.size(); ++i)
+        EXPECT_EQ(read.Read(names.at(i)), cases.at(i).Bytes) << qPrintable(names.at(i));
 }
 
 TEST_F(ProjectFileTest, DamagedPageEntryIsNamedWhenTheProjectOpens)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <typeinfo>
 
 namespace {
 
@@ -312,7 +313,12 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
         else if (!path.startsWith(BrimImageFolder) && !path.endsWith(u'/'))
             paths << path;
     auto *zip = dynamic_cast<TProjectDefaultDocumentStrategy *>(FDocumentStrategy.get());
-    auto readAll = [&](const QStringList &APaths) {
+    // The streams the entries came in go back out with them while they are
+    // unchanged: a save then deflates only what changed.
+    QList<TBrimZipStream> streams;
+    auto readAll = [&](const QStringList &APaths, QList<TBrimZipStream> *AStreams) {
+        if (zip && store)
+            return zip->LoadMany(APaths, AStreams);
         if (zip)
             return zip->LoadMany(APaths);
         QList<QByteArray> read;
@@ -320,17 +326,21 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
             read << StrategyRead(path);
         return read;
     };
-    QList<QByteArray> contents = readAll(paths);
+    QList<QByteArray> contents = readAll(paths, &streams);
     // A page without its thumbnail gets a new one: a damaged thumbnail is
     // left out rather than refusing the whole project.
     QList<QByteArray> thumbContents;
+    QList<TBrimZipStream> thumbStreams;
     try {
-        thumbContents = readAll(thumbs);
+        thumbContents = readAll(thumbs, &thumbStreams);
     } catch (const std::exception &) {
         const QStringList all = std::exchange(thumbs, {});
+        thumbStreams.clear();
         for (const QString &path : all) {
             try {
-                thumbContents << readAll({path}).constFirst();
+                QList<TBrimZipStream> one;
+                thumbContents << readAll({path}, &one).constFirst();
+                thumbStreams << one.value(0);
                 thumbs << path;
             } catch (const std::exception &e) {
                 Log()->Warn(QStringLiteral("A damaged page thumbnail is made again: ") + ErrorText(e));
@@ -339,9 +349,12 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     }
     paths += thumbs;
     contents += thumbContents;
+    streams.resize(paths.size() - thumbs.size());
+    thumbStreams.resize(thumbs.size());
+    streams += thumbStreams;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (store)
-            store->AddBytes(paths.at(i), contents.at(i));
+            store->AddBytes(paths.at(i), contents.at(i), std::move(streams[i]));
         else
             DataStoreWrite(*FDocumentDataStore, paths.at(i), contents.at(i));
     }
@@ -716,7 +729,7 @@ void TBrimDocument::SavePage(TBrimAbstractPage *APage, bool IsAlwaySave)
     const QString thumbPath = APage->GetThumbPath();
     if (!APage->IsLoadedThumb()) {
         if (FDocumentDataStore->IsExist(thumbPath))
-            StrategyWrite(thumbPath, DataStoreRead(*FDocumentDataStore, thumbPath));
+            WriteStoredEntry(thumbPath);
     } else if (!APage->Thumb().isNull() && APage->Thumb().width() > 0 && APage->Thumb().height() > 0) {
         FDocumentStrategy->RemoveResource(thumbPath);
         QByteArray png;
@@ -747,7 +760,7 @@ void TBrimDocument::SavePage(TBrimAbstractPage *APage, bool IsAlwaySave)
     // 3. the page entry; a page not loaded goes out as the bytes it was
     // stored with, shared with the store rather than copied
     if (!APage->IsLoaded() && FDocumentDataStore->IsExist(APage->GetPath())) {
-        StrategyWrite(APage->GetPath(), DataStoreRead(*FDocumentDataStore, APage->GetPath()));
+        WriteStoredEntry(APage->GetPath());
     } else {
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
@@ -757,6 +770,21 @@ void TBrimDocument::SavePage(TBrimAbstractPage *APage, bool IsAlwaySave)
     // 4. the loaded page refers to cache files again
     if (APage->IsLoaded())
         ResolvePageImagePaths(APage);
+}
+
+void TBrimDocument::WriteStoredEntry(const QString &APath)
+{
+    const QByteArray bytes = DataStoreRead(*FDocumentDataStore, APath);
+    // Only the plain strategy: one of its own may store entries its way.
+    auto *store = dynamic_cast<TProjectDefaultDocumentDataStore *>(FDocumentDataStore.get());
+    IDocumentStrategy &strategy = *FDocumentStrategy;
+    auto *zip = typeid(strategy) == typeid(TProjectDefaultDocumentStrategy)
+                    ? static_cast<TProjectDefaultDocumentStrategy *>(&strategy)
+                    : nullptr;
+    if (const TBrimZipStream *stream = store && zip ? store->Stream(APath) : nullptr)
+        zip->AddBytes(APath, bytes, *stream);
+    else
+        StrategyWrite(APath, bytes);
 }
 
 void TBrimDocument::RemoveEntriesOfRemovedNodes()

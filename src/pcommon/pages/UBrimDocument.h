@@ -114,6 +114,8 @@ private:
     void ReportProgress(int APhase, int ATotal, int ADone);
     void DoWrite(const QList<TBrimAbstractNode *> &ANodes, bool IsAlwaySave, bool IsUpdateModified);
     void SavePage(TBrimAbstractPage *APage, bool IsAlwaySave);
+    // A stored entry written out as it is.
+    void WriteStoredEntry(const QString &APath);
     void RemoveEntriesOfRemovedNodes();
     QByteArray BuildIndex();
     QList<TBrimAbstractNode *> AllNodes() const;

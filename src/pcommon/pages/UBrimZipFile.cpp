@@ -228,8 +228,7 @@ QString ZipErrorText(zip_error_t *error)
 
 QByteArray ReadOpenedFile(zip_file_t *file, qint64 size, const QString &name)
 {
-    QByteArray bytes;
-    bytes.resize(size);
+    QByteArray bytes(size, Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
         const zip_int64_t n = zip_fread(file, bytes.data() + done, zip_uint64_t(size - done));
@@ -494,16 +493,19 @@ void TBrimZipFile::OpenLibrary(bool AWritable)
 {
     zip_error_t error;
     zip_error_init(&error);
-    // The library owns its copy of the bytes: writing in place may hand the
-    // buffer's memory over to the written archive and free it later.
+    // Writing in place may hand the buffer's memory over to the written
+    // archive and free it later, so a writable library owns its copy. A
+    // read-only one reads the bytes held here, which outlive its source.
+    const void *bytes = FSourceBytes.isEmpty() ? nullptr : FSourceBytes.constData();
     void *data = nullptr;
-    if (!FSourceBytes.isEmpty()) {
+    if (AWritable && bytes) {
         data = std::malloc(size_t(FSourceBytes.size()));
         if (!data)
             throw ETalvikError(QStringLiteral("Out of memory."));
-        std::memcpy(data, FSourceBytes.constData(), size_t(FSourceBytes.size()));
+        std::memcpy(data, bytes, size_t(FSourceBytes.size()));
+        bytes = data;
     }
-    FSource = zip_source_buffer_create(data, zip_uint64_t(FSourceBytes.size()), data ? 1 : 0, &error);
+    FSource = zip_source_buffer_create(bytes, zip_uint64_t(FSourceBytes.size()), data ? 1 : 0, &error);
     if (!FSource) {
         std::free(data);
         const QString reason = ZipErrorText(&error);
@@ -642,6 +644,7 @@ QByteArray TBrimZipFile::Close()
     FZip = nullptr;
     FIndex.clear();
     FPending.clear();
+    FReady.clear();
     FDropped.clear();
     FDeflated.clear();
     QByteArray result;
@@ -681,6 +684,7 @@ void TBrimZipFile::Discard()
     }
     FIndex.clear();
     FPending.clear();
+    FReady.clear();
     FPendingTime.clear();
     FDropped.clear();
     FDeflated.clear();
@@ -702,6 +706,13 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
         job->Index = zip_uint64_t(index);
         job->Plain = &*it;
         job->MTime = time_t(FPendingTime.value(it.key()));
+        // Bytes read from an archive go back with the stream they came in.
+        const auto ready = FReady.constFind(it.key());
+        if (ready != FReady.cend() && ready->Size == it->size()) {
+            job->Stream = ready->Stream;
+            job->Crc = ready->Crc;
+            job->Done = true;
+        }
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
@@ -1111,7 +1122,7 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
     return ReadOpenedFile(file, qint64(st.size), AName);
 }
 
-QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
+QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams) const
 {
     if (!IsOpen())
         throw EBrimError(QStringLiteral("zip object is not opened."));
@@ -1124,8 +1135,12 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         QByteArray Stream;
         quint32 Crc = 0;
         bool Damaged = false;
+        // The stream ended exactly where the entry's stored bytes do.
+        bool Exact = false;
     };
     QList<QByteArray> result(ANames.size());
+    if (AStreams)
+        *AStreams = QList<TBrimZipStream>(ANames.size());
     std::vector<TJob> jobs;
     for (qsizetype i = 0; i < ANames.size(); ++i) {
         const QString &name = ANames.at(i);
@@ -1146,7 +1161,8 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         TJob job;
         job.Slot = i;
         job.Crc = st.crc;
-        job.Stream.resize(qsizetype(st.comp_size));
+        // Made at their size: a resize from empty would round up for growth.
+        job.Stream = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
         zip_file_t *file = zip_fopen_index(FZip, zip_uint64_t(index), ZIP_FL_COMPRESSED);
         if (!file)
             RaiseZipError(QStringLiteral("The project file is damaged: the entry \"%1\" can not be read").arg(name));
@@ -1155,7 +1171,7 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         if (n != zip_int64_t(st.comp_size))
             throw ETalvikError(
                 QStringLiteral("The project file is damaged: the entry \"%1\" is cut short.").arg(name));
-        result[i].resize(qsizetype(st.size));
+        result[i] = QByteArray(qsizetype(st.size), Qt::Uninitialized);
         // The threads write through plain pointers: no container is touched there.
         job.Out = result[i].data();
         job.Size = result[i].size();
@@ -1179,6 +1195,7 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
         // The stream must end exactly at the stored size.
         const int status = inflate(&z, Z_FINISH);
         const bool whole = status == Z_STREAM_END && z.total_out == uLong(job.Size);
+        job.Exact = whole && z.avail_in == 0;
         inflateEnd(&z);
         job.Damaged = !whole
                       || quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(job.Out), uInt(job.Size)))
@@ -1190,6 +1207,10 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames) const
                 QStringLiteral("The project file is damaged: the entry \"%1\" can not be read (its data does not "
                                "match its checksum).")
                     .arg(ANames.at(job.Slot)));
+    if (AStreams)
+        for (TJob &job : jobs)
+            if (job.Exact)
+                (*AStreams)[job.Slot] = {std::move(job.Stream), job.Crc, job.Size};
     return result;
 }
 
@@ -1254,11 +1275,19 @@ void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes)
     FIndex.insert(folded, index);
 }
 
+void TBrimZipFile::Write(const QString &AName, const QByteArray &ABytes, const TBrimZipStream &AStream)
+{
+    Write(AName, ABytes);
+    if (!AStream.Stream.isEmpty())
+        FReady.insert(FoldName(AName), AStream);
+}
+
 void TBrimZipFile::Remove(const QString &AName)
 {
     if (!IsOpen() || !FWritable)
         return;
     const QString folded = FoldName(AName);
+    FReady.remove(folded);
     const qint64 index = Locate(AName);
     if (index < 0)
         return;

@@ -54,6 +54,15 @@ struct TBrimZipEntryInfo
     bool IsLink = false;
 };
 
+// An entry's deflate stream as it was read, with the CRC of its bytes: an
+// entry written again with the same bytes takes it instead of deflating them.
+struct TBrimZipStream
+{
+    QByteArray Stream;
+    quint32 Crc = 0;
+    qint64 Size = 0;
+};
+
 // The deflate streams last made for chosen entries (those written again on
 // every save): an entry whose bytes have not changed takes its stream again
 // instead of being deflated anew. Names as TBrimZipFile::FoldName gives them.
@@ -98,9 +107,11 @@ public:
     QByteArray Read(const QString &AName) const;
     // Several entries at once, inflated on several threads and checked
     // against their CRC and size; raises naming the first damaged one.
-    QList<QByteArray> ReadMany(const QStringList &ANames) const;
+    QList<QByteArray> ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams = nullptr) const;
     // Replaces an entry of that name (any letter case) by a new one at the end.
     void Write(const QString &AName, const QByteArray &ABytes);
+    // The same, with the stream ReadMany gave for these very bytes.
+    void Write(const QString &AName, const QByteArray &ABytes, const TBrimZipStream &AStream);
     // Nothing when there is no such entry.
     void Remove(const QString &AName);
     // Entry names in the archive's order.
@@ -158,6 +169,8 @@ private:
     // Bytes written since opening: the library reads them when the archive
     // is written, and an entry written in this session is read back from here.
     QHash<QString, QByteArray> FPending;
+    // Streams handed in with pending bytes, by folded name.
+    QHash<QString, TBrimZipStream> FReady;
     QList<QByteArray> FDropped;
     bool FParallelDeflate = true;
     bool FOwnWriter = true;

@@ -176,14 +176,20 @@ void TProjectDefaultDocumentStrategy::AddResource(const QString &APath, QIODevic
 
 QByteArray TProjectDefaultDocumentStrategy::LoadBytes(const QString &APath) { return Zip().Read(APath); }
 
-QList<QByteArray> TProjectDefaultDocumentStrategy::LoadMany(const QStringList &APaths)
+QList<QByteArray> TProjectDefaultDocumentStrategy::LoadMany(const QStringList &APaths, QList<TBrimZipStream> *AStreams)
 {
-    return Zip().ReadMany(APaths);
+    return Zip().ReadMany(APaths, AStreams);
 }
 
 void TProjectDefaultDocumentStrategy::AddBytes(const QString &APath, const QByteArray &ABytes)
 {
     Zip().Write(APath, ABytes);
+}
+
+void TProjectDefaultDocumentStrategy::AddBytes(const QString &APath, const QByteArray &ABytes,
+                                               const TBrimZipStream &AStream)
+{
+    Zip().Write(APath, ABytes, AStream);
 }
 
 void TProjectDefaultDocumentStrategy::RemoveResource(const QString &APath) { Zip().Remove(APath); }
@@ -210,15 +216,34 @@ void TProjectDefaultDocumentDataStore::AddResource(const QString &APath, QIODevi
 {
     AssertTrue(!APath.isEmpty(), QStringLiteral("The entry path is empty."));
     FCacheStream.insert(APath, CopyIn(AStream));
+    FStreams.remove(APath);
 }
 
 void TProjectDefaultDocumentDataStore::AddBytes(const QString &APath, const QByteArray &ABytes)
 {
     AssertTrue(!APath.isEmpty(), QStringLiteral("The entry path is empty."));
     FCacheStream.insert(APath, ABytes);
+    FStreams.remove(APath);
 }
 
-void TProjectDefaultDocumentDataStore::RemoveResource(const QString &APath) { FCacheStream.remove(APath); }
+void TProjectDefaultDocumentDataStore::AddBytes(const QString &APath, const QByteArray &ABytes, TBrimZipStream AStream)
+{
+    AddBytes(APath, ABytes);
+    if (!AStream.Stream.isEmpty())
+        FStreams.insert(APath, std::move(AStream));
+}
+
+const TBrimZipStream *TProjectDefaultDocumentDataStore::Stream(const QString &APath) const
+{
+    const auto it = FStreams.constFind(APath);
+    return it == FStreams.cend() ? nullptr : &*it;
+}
+
+void TProjectDefaultDocumentDataStore::RemoveResource(const QString &APath)
+{
+    FCacheStream.remove(APath);
+    FStreams.remove(APath);
+}
 
 QByteArray TProjectDefaultDocumentDataStore::CopyIn(QIODevice &ASource) { return ReadWholeStream(ASource); }
 

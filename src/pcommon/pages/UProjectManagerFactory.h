@@ -71,8 +71,9 @@ public:
     // Byte-level access for the document's own steps.
     QByteArray LoadBytes(const QString &APath);
     // Several entries at once (read on several threads).
-    QList<QByteArray> LoadMany(const QStringList &APaths);
+    QList<QByteArray> LoadMany(const QStringList &APaths, QList<TBrimZipStream> *AStreams = nullptr);
     void AddBytes(const QString &APath, const QByteArray &ABytes);
+    void AddBytes(const QString &APath, const QByteArray &ABytes, const TBrimZipStream &AStream);
     TBrimZipFile *ZipFile() const { return FZipFile.get(); }
 
 private:
@@ -96,7 +97,11 @@ public:
 
     // Byte-level access without stream copies.
     void AddBytes(const QString &APath, const QByteArray &ABytes);
+    // Bytes as they were read from the archive, with their stream there.
+    void AddBytes(const QString &APath, const QByteArray &ABytes, TBrimZipStream AStream);
     QByteArray Bytes(const QString &APath) const { return FCacheStream.value(APath); }
+    // The stream the entry's bytes were read from; null once they changed.
+    const TBrimZipStream *Stream(const QString &APath) const;
     int Count() const { return int(FCacheStream.size()); }
     QStringList Paths() const { return FCacheStream.keys(); }
 
@@ -106,6 +111,7 @@ protected:
 
 private:
     QHash<QString, QByteArray> FCacheStream;
+    QHash<QString, TBrimZipStream> FStreams;
 };
 
 class TProjectDefaultAlert : public IProjectAlert
