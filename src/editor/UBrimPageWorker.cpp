@@ -24,6 +24,7 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QSet>
 #include <QScopeGuard>
@@ -32,6 +33,32 @@
 #include <cmath>
 
 namespace {
+
+// Qt's spatial index keeps the items added since its last update in a list
+// that every clipping change searches from the front, and building a page
+// sets clipping on each new component: the build grew with the square of
+// the page. The scene goes without an index while the page is built and
+// indexes it once afterwards; what it finds and paints stays the same.
+class TSceneIndexPause
+{
+public:
+    explicit TSceneIndexPause(QGraphicsScene *AScene)
+        : FScene(AScene && AScene->itemIndexMethod() == QGraphicsScene::BspTreeIndex ? AScene : nullptr)
+    {
+        if (FScene)
+            FScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+    ~TSceneIndexPause()
+    {
+        if (FScene)
+            FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    }
+    TSceneIndexPause(const TSceneIndexPause &) = delete;
+    TSceneIndexPause &operator=(const TSceneIndexPause &) = delete;
+
+private:
+    QPointer<QGraphicsScene> FScene;
+};
 
 const QString WorkerOwnerError = QStringLiteral("TBrimPageWorker must be created in a TScrollArea container.");
 
@@ -1232,6 +1259,7 @@ void TBrimPageWorker::Load(TBrimPage *APage, bool ADelayFreeCom, bool ANeedSave)
         const bool stop = FRootGroup->IsStopZOrdeChangedNotify();
         FRootGroup->SetIsStopZOrdeChangedNotify(true);
         try {
+            const TSceneIndexPause indexPause(scene());
             if (!FIsPreview) {
                 // Z-orders become 0, 1, 2 ... in document order and repeated
                 // IDs get new ones before anything is built. Each element is

@@ -343,6 +343,8 @@ void TOutlineTreeItem::FreeChildren()
 {
     // Last to first: each row is then the last child of the content area,
     // which takes it out without looking through the others.
+    for (int i = 0; i < Count(); ++i)
+        ForgetUnmadeGroup(i);
     const QList<TOutlineTreeItem *> children = std::exchange(FChildrenNodes, {});
     FChildComs.clear();
     FChildTops.clear();
@@ -393,11 +395,38 @@ TOutlineTreeItem *TOutlineTreeItem::AddChildItem(TBrimComponent *ACom)
     FChildComs.insert(at, ACom);
     FChildTops.insert(std::min<qsizetype>(at, FChildTops.size()), 0);
     FChildWidths.insert(at, RowWidth(FLeave + 1, FItemHeight, DisplayCaptionOf(ACom)));
-    // A group's row is made at once: it follows the group into edit mode.
-    // Other rows are made when shown or asked for.
-    if (dynamic_cast<TBrimGroup *>(ACom))
-        return MakeRow(at);
+    // Rows are made when shown or asked for; a group entered before its row
+    // is made gets it then.
+    if (auto *group = dynamic_cast<TBrimGroup *>(ACom)) {
+        QPointer<TOutlineTreeItem> self(this);
+        QPointer<TBrimGroup> entered(group);
+        group->AddGroupEditChangedNotify(this, [self, entered] {
+            if (self && entered)
+                self->GroupEditedBeforeRow(entered.data());
+        });
+    }
     return nullptr;
+}
+
+void TOutlineTreeItem::GroupEditedBeforeRow(TBrimGroup *AGroup)
+{
+    if (!AGroup->IsEditing() || !IsLive())
+        return;
+    const qsizetype at = FChildComs.indexOf(AGroup);
+    if (at < 0 || FChildrenNodes[at])
+        return;
+    // The new row's own listener was not there for this change.
+    if (TOutlineTreeItem *row = MakeRow(static_cast<int>(at)))
+        row->OnGroupEditChanged();
+}
+
+void TOutlineTreeItem::ForgetUnmadeGroup(int AIndex)
+{
+    if (FChildrenNodes[AIndex])
+        return;
+    auto *group = dynamic_cast<TBrimGroup *>(FChildComs[AIndex].data());
+    if (group && !group->IsDestroying())
+        group->RemoveGroupEditChangedNotify(this);
 }
 
 TOutlineTreeItem *TOutlineTreeItem::MakeRow(int AIndex)
@@ -409,6 +438,7 @@ TOutlineTreeItem *TOutlineTreeItem::MakeRow(int AIndex)
     TBrimComponent *ACom = FChildComs[AIndex].data();
     if (!ACom)
         return nullptr;
+    ForgetUnmadeGroup(AIndex);
     auto *item = new TOutlineTreeItem(FTreeView);
     item->SetParentControl(FContent);
     item->FParentNode = this;
@@ -577,6 +607,12 @@ void TOutlineTreeItem::RemoveInvalidateItem()
 
 void TOutlineTreeItem::KeepSlots(const QList<int> &AIndexes)
 {
+    QList<bool> kept(Count(), false);
+    for (int i : AIndexes)
+        kept[i] = true;
+    for (int i = 0; i < Count(); ++i)
+        if (!kept[i])
+            ForgetUnmadeGroup(i);
     QList<TOutlineTreeItem *> items;
     QList<QPointer<TBrimComponent>> coms;
     QList<float> widths;
@@ -661,9 +697,13 @@ void TOutlineTreeItem::OnGroupEditChanged()
             SetIsSelected(false);
             // A sub-group entered straight from the canvas was in edit mode
             // before its row existed.
-            for (TOutlineTreeItem *c : FChildrenNodes)
-                if (c && c->ComGroup() && c->ComGroup()->IsEditing() && !c->IsExpanded())
+            for (int i = 0; i < Count(); ++i) {
+                auto *sub = dynamic_cast<TBrimGroup *>(FChildComs[i].data());
+                if (!sub || !sub->IsEditing())
+                    continue;
+                if (TOutlineTreeItem *c = MakeRow(i); c && c->ComGroup() && !c->IsExpanded())
                     c->OnGroupEditChanged();
+            }
         }
         for (TOutlineTreeItem *c : FChildrenNodes)
             if (c)

@@ -4,8 +4,8 @@
 // their children's rows in an indented content area below their own row;
 // sub-groups build their rows only when they are entered, so that a large
 // page opens with one level of rows. Within a level, a row is a place in its
-// parent (its component, its height) until it comes into view or is asked
-// for; groups get theirs at once, since they follow their edit mode.
+// parent (its component, its height) until it comes into view, is asked for
+// or, for a group, is entered.
 #include "platform/PlatformControl.h"
 
 #include <QImage>
@@ -175,6 +175,10 @@ protected:
     // Keeps the child places at these indexes, in this order.
     void KeepSlots(const QList<int> &AIndexes);
     TOutlineTreeItem *AddChildItem(TBrimComponent *ACom);
+    // A child group without a row was entered or left.
+    void GroupEditedBeforeRow(TBrimGroup *AGroup);
+    // Drops the listener on the group of a child place that has no row.
+    void ForgetUnmadeGroup(int AIndex);
     void SortChildren();
     void RemoveInvalidateItem();
     void AddComNotifies();

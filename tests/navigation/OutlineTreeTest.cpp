@@ -685,5 +685,64 @@ TEST_F(OutlineTreeTest, NestedGroupsOpenAndCloseAlongTheEditedChain)
     EXPECT_TRUE(Row("G2")->IsExpanded());
 }
 
+// A group at the bottom of a long page has no row until it is needed. Entered
+// from the canvas, it gets its row then, open on its children; the rows
+// inside follow the canvas, and a group deleted and brought back by undo
+// before its row was made is entered the same way.
+TEST_F(OutlineTreeTest, AGroupEnteredBeforeItsRowIsMadeOpensInThePanel)
+{
+    QByteArray labels = ManyLabels(200);
+    labels.replace("<controls>", "").replace("</controls>", "").replace("controlID=\"L", "controlID=\"M");
+    const QByteArray tail = labels + QByteArray("</controls>");
+    QByteArray xml = Nested;
+    xml.replace("</controls>", tail);
+    Open(xml);
+    TOutlineTreeItem *root = View->RootItem();
+    ASSERT_EQ(root->Count(), 202);
+    auto *box = dynamic_cast<TBrimGroup *>(Com("G1"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(root->ChildCom(0), box);
+
+    const auto enter = [&] {
+        Worker->EditGroup(box, true, nullptr);
+        Flush();
+        TOutlineTreeItem *row = root->MadeChildNodes().constFirst();
+        EXPECT_NE(row, nullptr);
+        EXPECT_TRUE(row && row->ComData() == box && row->IsExpanded());
+        return row;
+    };
+    ASSERT_EQ(root->MadeChildNodes().constFirst(), nullptr) << "the group's row is far out of view";
+    TOutlineTreeItem *row = enter();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Count(), 2);
+    EXPECT_EQ(row->ChildCom(1), Com("G2"));
+    box->SelOneItem(Com("L5"));
+    EXPECT_EQ(OutlineSelected(), QStringList{"L5"});
+    ASSERT_TRUE(View->DelayScrollTimer()->isActive());
+    View->DelayScrollTimer()->Fire();
+    const QRectF port = View->ContentScollBox()->mapToScene(Port()->rect()).boundingRect();
+    EXPECT_TRUE(port.contains(row->MadeChildNodes().constFirst()->AbsoluteRect()));
+    Worker->EndEditGroup(box, true);
+    Flush();
+    EXPECT_FALSE(row->IsExpanded());
+
+    // Deleted while its row is out of view again, then brought back.
+    View->Load(Root());
+    Flush();
+    ASSERT_EQ(root->MadeChildNodes().constFirst(), nullptr);
+    Root()->DeleteCom2(box, true, false, false);
+    Flush();
+    ASSERT_EQ(root->Count(), 201);
+    Worker->UndoManager()->Undo();
+    Flush();
+    box = dynamic_cast<TBrimGroup *>(Com("G1"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(root->Count(), 202);
+    ASSERT_EQ(root->ChildCom(0), box);
+    Root()->SelNone(false);
+    Flush();
+    enter();
+}
+
 } // namespace
 
