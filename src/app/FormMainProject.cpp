@@ -574,8 +574,9 @@ void TFrm_Main::KeepRecentProjectThumb()
     TBrimDocument *doc = FProjectManager->Document();
     if (!doc || doc->IsModified() || !QFileInfo::exists(FProjectManager->FileName()))
         return;
+    const QSize size = RecentProjectThumbSize();
     if (auto *page = dynamic_cast<TBrimPage *>(doc->GetFirstPage()))
-        SaveRecentProjectThumb(FProjectManager->FileName(), CachedPageImage(page));
+        SaveRecentProjectThumb(FProjectManager->FileName(), PageImageTop(page, size.width(), size.height()));
 }
 
 void TFrm_Main::FreeProjectManager()

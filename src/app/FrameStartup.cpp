@@ -114,12 +114,17 @@ QString RecentProjectThumbFile(const QString &AProjectFile)
            QStringLiteral(".png");
 }
 
+QSize RecentProjectThumbSize()
+{
+    return {kThumbWidth * 2, kThumbHeight * 2};
+}
+
 bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture)
 {
     if (AProjectFile.isEmpty() || APagePicture.isNull())
         return false;
     // The top of the page, as wide as the thumbnail.
-    const QSize size(kThumbWidth * 2, kThumbHeight * 2);
+    const QSize size = RecentProjectThumbSize();
     QImage thumb = APagePicture.scaledToWidth(size.width(), Qt::SmoothTransformation);
     if (thumb.height() > size.height())
         thumb = thumb.copy(0, 0, size.width(), size.height());

@@ -51,6 +51,8 @@ private:
 // first page as it was when the project was last closed unchanged, taken from
 // the page image cache and kept small in the "cache/Recent" folder.
 QString RecentProjectThumbFile(const QString &AProjectFile);
+// The stored thumbnail's size in pixels (shown at half of it).
+QSize RecentProjectThumbSize();
 // Writes the thumbnail of APagePicture for AProjectFile (through a temporary
 // file); false when there is no picture or it cannot be written.
 bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture);

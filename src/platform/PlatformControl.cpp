@@ -232,7 +232,8 @@ void TControl::RemoveControl(TControl *AChild)
     FControls.erase(FControls.begin() + i);
     AChild->FParent = nullptr;
     // A child being destroyed still sits in its run (Qt takes it out when its
-    // item goes), so its run is left in place, empty, until this control goes.
+    // item goes), so its run is left in place, empty, until this control goes
+    // or FreeEmptyRuns runs.
     LeaveRun(AChild, false);
     if (!AChild->IsDestroying()) {
         // Keep it where it was on the scene only as long as someone re-parents it.
@@ -328,6 +329,19 @@ void TControl::FreeRunIfEmpty(TChildRun *ARun)
         return;
     FRuns.erase(std::find(FRuns.begin(), FRuns.end(), ARun));
     delete ARun;
+    NumberRuns();
+}
+
+void TControl::FreeEmptyRuns()
+{
+    const auto empty = [](TChildRun *ARun) { return ARun->Count <= 0 && ARun->childItems().isEmpty(); };
+    const auto from = std::stable_partition(FRuns.begin(), FRuns.end(), [&](TChildRun *r) { return !empty(r); });
+    if (from == FRuns.end())
+        return;
+    const std::vector<TChildRun *> gone(from, FRuns.end());
+    FRuns.erase(from, FRuns.end());
+    for (TChildRun *run : gone)
+        delete run;
     NumberRuns();
 }
 

@@ -77,6 +77,9 @@ public:
     // Inserts a child at index (clamped), taking it from its former parent.
     void InsertControl(int AIndex, TControl *AChild);
     void RemoveControl(TControl *AChild);
+    // After children were freed where they stood (a page cleared at once):
+    // lets go of the child runs they left empty.
+    void FreeEmptyRuns();
     // Moves a child within the children to the index (clamped).
     void MoveControl(TControl *AChild, int ANewIndex);
     void BringToFront();

@@ -151,6 +151,39 @@ TEST_F(MainWindowStartPage, RecentProjectsShowTheirFirstPageAndTheSidePanelsWait
 
 // The start page's demo link opens the demo the program ships, also on
 // the first start when the user's copy of it is not there yet.
+// Closed before the page image cache held its picture, the shown first page
+// is drawn for the thumbnail on the spot: the same picture as the top of
+// the full page image.
+TEST_F(MainWindowStartPage, ARecentProjectClosedWithoutACachedPictureShowsTheTopOfItsFirstPage)
+{
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    const QString file = Gallery();
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    auto *first = dynamic_cast<TBrimPage *>(Window->ProjectManager()->Document()->GetFirstPage());
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(Window->PageWorker()->CurrentPage(), first);
+    const QImage page = CachedPageImage(first);
+    ASSERT_FALSE(page.isNull());
+    const QSize size = RecentProjectThumbSize();
+    QImage expected = page.scaledToWidth(size.width(), Qt::SmoothTransformation);
+    expected = expected.copy(0, 0, size.width(), std::min(size.height(), expected.height()));
+    CacheManager()->Clear();
+    ASSERT_TRUE(CachedPageImage(first, false).isNull());
+
+    ASSERT_TRUE(Window->CloseProject(true));
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    const QImage stored(RecentProjectThumbFile(file));
+    EXPECT_EQ(stored.size(), expected.size());
+    EXPECT_LT(MeanDifference(stored, expected), 6.0);
+    const QList<QLabel *> rows = Window->StartupFrame()->HistoryRows();
+    ASSERT_EQ(rows.size(), 1);
+    QLabel *thumb = TFrameStartup::RowThumb(rows.first());
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_TRUE(thumb->property("pagePicture").toBool());
+}
+
 TEST_F(MainWindowStartPage, TheDemoLinkOpensTheShippedDemo)
 {
     QFile::remove(GetDemoDir() + QStringLiteral("/Demo.bl"));

@@ -49,12 +49,10 @@ void TBrimGroup::InitializeCom()
 TBrimGroup::~TBrimGroup()
 {
     Destroying();
-    // Children last to first, each detached before it goes.
-    while (!FItems.isEmpty()) {
-        TBrimComponent *c = FItems.takeLast();
-        RemoveControl(c);
-        delete c;
-    }
+    // Children last to first, each freed where it stands (it leaves this
+    // control as it goes): taking it off the scene first costs far more.
+    while (!FItems.isEmpty())
+        delete FItems.takeLast();
     FSelItems.clear();
     FGroupClipchildrenRecordList.clear();
 }

@@ -5,6 +5,7 @@
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QGraphicsScene>
 #include <QScopeGuard>
 
 #include <utility>
@@ -233,6 +234,13 @@ void TBrimGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
     }
     QList<TDeleteUndoEntry> entries;
     const QList<TBrimComponent *> items = FItems;
+    // Items the scene's index let go of (a change of clipping above them, as
+    // while a page picture is taken, drops a whole tree) wait in a list where
+    // each one freed is looked for: freeing a page's worth would grow with
+    // the square of its size. Any question about a place has the index take
+    // them all in first.
+    if (QGraphicsScene *s = scene())
+        s->items(scenePos());
     const TBrimComponent *outer = std::exchange(brimgroupfree::GFreeingAll, this);
     auto freeing = qScopeGuard([outer] { brimgroupfree::GFreeingAll = outer; });
     for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
@@ -248,12 +256,15 @@ void TBrimGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
         if (ADelayFreeCom) {
             DetachForDelayFree(c);
         } else {
-            RemoveControl(c);
+            // Freed where it stands: taking each child off the scene before
+            // freeing it cost many times the freeing itself.
             delete c;
         }
     }
     freeing.dismiss();
     brimgroupfree::GFreeingAll = outer;
+    if (!ADelayFreeCom)
+        FreeEmptyRuns();
     if (ADelayFreeCom)
         root->PushComItemsToDelay(items);
     if (IsAddUndo && layer)

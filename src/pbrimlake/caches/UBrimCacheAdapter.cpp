@@ -35,6 +35,46 @@ bool TBrimCacheAdapter::ShowPage(TBrimPage *APage)
     return FPageWorker->CurrentPage() == APage;
 }
 
+namespace {
+
+// How the picture a query asks for is drawn.
+TExportOptions QueryPictureOptions(const TBrimPageCacheQueryParameter &AQuery)
+{
+    TExportOptions options;
+    options.Scale = AQuery.FScale;
+    options.SetIsTransparentBackground(AQuery.FTransparent);
+    options.IsIncludeDeviceShell = !AQuery.FOnlyContent;
+    options.IsIncludeBorderLine = AQuery.FIncludeBorder;
+    options.IsIncludeOverBoundsComs = AQuery.FIncludeOverBoundsCom;
+    options.IsIncludeOverBoundsCommentComs = AQuery.FIncludeOverBoundsCommentCom;
+    options.IsIncludeCommentComs = AQuery.FIncludeComment;
+    options.IsExportValidRect = AQuery.FIsEffectiveArea;
+    options.Margin = AQuery.FMargin;
+    options.SetUseType(UsOther);
+    options.ShellOS = AQuery.FShellOS;
+    options.ShellDrawMode = AQuery.FShellDrawMode;
+    options.Width = AQuery.FWidth;
+    return options;
+}
+
+// The page picture of a template package: the whole page area at scale 1,
+// opaque, without border, markups or anything outside the page.
+void SetPageImageQuery(TBrimPageCacheQueryParameter &AQuery)
+{
+    AQuery.FTransparent = false;
+    AQuery.FOnlyContent = true;
+    AQuery.FScale = 1;
+    AQuery.FIncludeBorder = false;
+    AQuery.FIncludeOverBoundsCom = false;
+    AQuery.FIncludeComment = false;
+    AQuery.FIsEffectiveArea = false;
+    AQuery.FMargin = QMarginsF();
+    AQuery.FShellOS = SoIOS;
+    AQuery.FShellDrawMode = SmNone;
+}
+
+} // namespace
+
 std::unique_ptr<TBrimPageCache> TBrimCacheAdapter::SnapPageBitmap(TBrimCacheManager &AManager,
                                                                   const TBrimPageCacheQueryParameter &AQuery)
 {
@@ -42,20 +82,7 @@ std::unique_ptr<TBrimPageCache> TBrimCacheAdapter::SnapPageBitmap(TBrimCacheMana
         TBrimPage *page = GetPage(AQuery.PageID());
         if (!ShowPage(page))
             return nullptr;
-        TExportOptions options;
-        options.Scale = AQuery.FScale;
-        options.SetIsTransparentBackground(AQuery.FTransparent);
-        options.IsIncludeDeviceShell = !AQuery.FOnlyContent;
-        options.IsIncludeBorderLine = AQuery.FIncludeBorder;
-        options.IsIncludeOverBoundsComs = AQuery.FIncludeOverBoundsCom;
-        options.IsIncludeOverBoundsCommentComs = AQuery.FIncludeOverBoundsCommentCom;
-        options.IsIncludeCommentComs = AQuery.FIncludeComment;
-        options.IsExportValidRect = AQuery.FIsEffectiveArea;
-        options.Margin = AQuery.FMargin;
-        options.SetUseType(UsOther);
-        options.ShellOS = AQuery.FShellOS;
-        options.ShellDrawMode = AQuery.FShellDrawMode;
-        options.Width = AQuery.FWidth;
+        TExportOptions options = QueryPictureOptions(AQuery);
 
         QImage picture;
         QPointF offset(0, 0);
@@ -110,7 +137,7 @@ QImage TBrimCacheAdapter::SnapComBitmap(TBrimComCache *AComCache)
 
 // ---------------------------------------------------------------- template-package page images
 
-QImage CachedPageImage(TBrimPage *APage)
+QImage CachedPageImage(TBrimPage *APage, bool AMake)
 {
     if (!APage)
         return QImage();
@@ -118,18 +145,51 @@ QImage CachedPageImage(TBrimPage *APage)
     if (!manager->CacheAdapter())
         return QImage();
     TBrimPageCacheQueryParameter query(APage);
-    query.FTransparent = false;
-    query.FOnlyContent = true;
-    query.FScale = 1;
-    query.FIncludeBorder = false;
-    query.FIncludeOverBoundsCom = false;
-    query.FIncludeComment = false;
-    query.FIsEffectiveArea = false;
-    query.FMargin = QMarginsF();
-    query.FShellOS = SoIOS;
-    query.FShellDrawMode = SmNone;
-    std::unique_ptr<TBrimPageCache> cache = manager->FindPageCache(&query, true);
+    SetPageImageQuery(query);
+    std::unique_ptr<TBrimPageCache> cache = manager->FindPageCache(&query, AMake);
     return cache ? cache->GetSnapBitmap() : QImage();
+}
+
+QImage PageImageTop(TBrimPage *APage, int AWidth, int AHeight)
+{
+    if (!APage || AWidth <= 0 || AHeight <= 0)
+        return QImage();
+    const auto top = [&](const QImage &APicture) {
+        if (APicture.isNull())
+            return APicture;
+        const QImage scaled = APicture.scaledToWidth(AWidth, Qt::SmoothTransformation);
+        return scaled.height() > AHeight ? scaled.copy(0, 0, AWidth, AHeight) : scaled;
+    };
+    const QImage cached = CachedPageImage(APage, false);
+    if (!cached.isNull())
+        return top(cached);
+    auto *adapter = dynamic_cast<TBrimCacheAdapter *>(CacheManager()->CacheAdapter());
+    TBrimPageWorker *worker = adapter ? adapter->PageWorker() : nullptr;
+    if (!worker || worker->CurrentPage() != APage || worker->Content()->Width() <= 0)
+        return top(CachedPageImage(APage));
+    // Drawn at a few times the size asked for and then scaled down, as the
+    // full picture would be: small text keeps its weight. Only the top rows
+    // are drawn, so a long page costs no more than a short one.
+    constexpr int Oversample = 4;
+    TBrimPageCacheQueryParameter query(APage);
+    SetPageImageQuery(query);
+    TExportOptions options = QueryPictureOptions(query);
+    options.Scale = static_cast<float>(double(AWidth) * Oversample / worker->Content()->Width());
+    options.MaxHeight = AHeight * Oversample + Oversample;
+    try {
+        float scale = 0;
+        QImage picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
+        // Components beyond the page's sides widen the picture: drawn again
+        // at the scale that gives the width asked for.
+        if (!picture.isNull() && picture.width() > AWidth * Oversample + Oversample) {
+            options.Scale = options.Scale * float(AWidth * Oversample) / float(picture.width());
+            picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
+        }
+        return top(picture);
+    } catch (const std::exception &e) {
+        Log()->Error(QStringLiteral("PageImageTop: ") + QString::fromUtf8(e.what()));
+        return QImage();
+    }
 }
 
 QImage TProjectCacheUserInterface::PageImage(TBrimPage *APage)

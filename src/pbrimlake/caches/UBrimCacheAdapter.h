@@ -48,8 +48,14 @@ private:
 
 // The page image of a template package: the whole page area at scale 1,
 // opaque, without border, markups or anything outside the page; null when
-// the cache has no adapter or the page cannot be drawn.
-QImage CachedPageImage(TBrimPage *APage);
+// the cache has no adapter or the page cannot be drawn, or, without AMake,
+// when the cache does not hold it yet.
+QImage CachedPageImage(TBrimPage *APage, bool AMake = true);
+
+// The top of that page image scaled to AWidth pixels, at most AHeight high:
+// from the cache when it holds the image, else drawn at about that size when
+// the page is the one shown (made and cached in full otherwise); null as above.
+QImage PageImageTop(TBrimPage *APage, int AWidth, int AHeight);
 
 // The application's project user interface: template-package page images
 // come from the page image cache.

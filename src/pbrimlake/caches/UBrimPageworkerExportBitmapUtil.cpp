@@ -568,7 +568,9 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
         return n <= BrimMaxPictureSide ? n : static_cast<qint64>(std::trunc(APixels));
     };
     qint64 w = side(b.width() * k);
-    const qint64 h = side(b.height() * k);
+    qint64 h = side(b.height() * k);
+    if (AOptions.MaxHeight > 0)
+        h = std::min<qint64>(h, AOptions.MaxHeight);
     const qint64 wanted = SnapNearest(AOptions.Width);
     if (fixedWidth && wanted != w && wanted > 0 && wanted < BrimMaxPictureSide && !heightLimited)
         w = wanted;
@@ -621,10 +623,13 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
                 c->SetIsHovered(false);
             if (!drawn(c))
                 continue;
+            const QTransform at = c->itemTransform(content) * QTransform::fromTranslate(origin.x(), origin.y())
+                                  * QTransform::fromScale(k, k);
+            // What it and its children paint lies within these bounds, as on screen.
+            if (AOptions.MaxHeight > 0 && at.mapRect(c->boundingRect() | c->childrenBoundingRect()).top() >= h)
+                continue;
             c->SetVisible(true);
-            SnapPaint(painter, c,
-                      c->itemTransform(content) * QTransform::fromTranslate(origin.x(), origin.y())
-                          * QTransform::fromScale(k, k));
+            SnapPaint(painter, c, at);
         }
     } else {
         // Each component is drawn through the page area, clipped to it;

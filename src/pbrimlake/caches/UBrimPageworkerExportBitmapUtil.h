@@ -73,6 +73,9 @@ public:
     bool IsExportValidRect = true;
     TShellOS ShellOS = SoAndroid;
     TShellDrawMode ShellDrawMode = SmWireframe;
+    // Only the picture's top rows (0: all of them), for a glance at the page;
+    // components wholly below them are not drawn. Page pictures only.
+    int MaxHeight = 0;
 
 private:
     TBitmapType FBitmapType = BtPNG;
