@@ -84,12 +84,8 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent) : TFrm_Dialog(AParent)
     TProjectData &project = GetAppOption()->Project;
     FOldMobilePageSizeSelIndex = qBound(0, project.DefaultMobileSizeIndex, int(FMobileAppSizeMap.size()) - 1);
     FOldPadPageSizeSelIndex = qBound(0, project.DefaultPadSizeIndex, int(FPadAppSizeMap.size()) - 1);
-    auto *outer = new QVBoxLayout(ClientArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    Lay_Background = new QWidget(ClientArea());
-    Lay_Background->setObjectName(QStringLiteral("Lay_Background"));
-    outer->addWidget(Lay_Background);
-    auto *root = new QVBoxLayout(Lay_Background);
+    QVBoxLayout *root = nullptr;
+    Lay_Background = NewTemplateDialogBody(ClientArea(), &root);
     root->setContentsMargins(0, 0, 0, 0);
     Rect_Platform = new QWidget(Lay_Background);
     Rect_Platform->setObjectName(QStringLiteral("Rect_Platform"));

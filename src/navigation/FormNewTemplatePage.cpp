@@ -27,12 +27,8 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget *AParent) : TFrm_Dialog(APare
     SetTitle(MessageStrs[msgTemplateNewPage]);
     SetFormSize(1010, 640);
 
-    auto *outer = new QVBoxLayout(ClientArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    Lay_Background = new QWidget(ClientArea());
-    Lay_Background->setObjectName(QStringLiteral("Lay_Background"));
-    outer->addWidget(Lay_Background);
-    auto *root = new QVBoxLayout(Lay_Background);
+    QVBoxLayout *root = nullptr;
+    Lay_Background = NewTemplateDialogBody(ClientArea(), &root);
     root->setContentsMargins(20, 12, 20, 12);
 
     auto *top = new QHBoxLayout;

@@ -193,6 +193,17 @@ QProgressBar *NewTemplateDownloadIndicator(QWidget *AParent)
     return bar;
 }
 
+QWidget *NewTemplateDialogBody(QWidget *AClientArea, QVBoxLayout **ALayout)
+{
+    auto *outer = new QVBoxLayout(AClientArea);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(AClientArea);
+    body->setObjectName(QStringLiteral("Lay_Background"));
+    outer->addWidget(body);
+    *ALayout = new QVBoxLayout(body);
+    return body;
+}
+
 int AddTemplateCards(QListWidget *AList, const std::function<bool(const TAbstractTemplate &)> &AMatch)
 {
     for (const auto &t : TTemplateManager::I().TemplateList()) {

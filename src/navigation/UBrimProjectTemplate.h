@@ -13,6 +13,7 @@
 class QLabel;
 class QListWidget;
 class QProgressBar;
+class QVBoxLayout;
 
 class TTemplateManager
 {
@@ -76,6 +77,9 @@ private:
 // The running bar a template dialog shows while a template downloads; hidden
 // until then.
 QProgressBar *NewTemplateDownloadIndicator(QWidget *AParent);
+// The dialog body ("Lay_Background") filling AClientArea: a download disables
+// it whole. Its own vertical layout is returned through ALayout.
+QWidget *NewTemplateDialogBody(QWidget *AClientArea, QVBoxLayout **ALayout);
 
 // Adds a card to AList for each template of the store that AMatch accepts and
 // makes the list's first card current; answers how many cards the list holds.
