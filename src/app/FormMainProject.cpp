@@ -576,7 +576,7 @@ void TFrm_Main::KeepRecentProjectThumb()
         return;
     const QSize size = RecentProjectThumbSize();
     if (auto *page = dynamic_cast<TBrimPage *>(doc->GetFirstPage()))
-        SaveRecentProjectThumb(FProjectManager->FileName(), PageImageTop(page, size.width(), size.height()));
+        SaveRecentProjectThumb(FProjectManager->FileName(), PageImageForThumb(page, size.width(), size.height()));
 }
 
 void TFrm_Main::FreeProjectManager()

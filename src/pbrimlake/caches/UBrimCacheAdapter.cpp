@@ -150,26 +150,20 @@ QImage CachedPageImage(TBrimPage *APage, bool AMake)
     return cache ? cache->GetSnapBitmap() : QImage();
 }
 
-QImage PageImageTop(TBrimPage *APage, int AWidth, int AHeight)
+QImage PageImageForThumb(TBrimPage *APage, int AWidth, int AHeight)
 {
     if (!APage || AWidth <= 0 || AHeight <= 0)
         return QImage();
-    const auto top = [&](const QImage &APicture) {
-        if (APicture.isNull())
-            return APicture;
-        const QImage scaled = APicture.scaledToWidth(AWidth, Qt::SmoothTransformation);
-        return scaled.height() > AHeight ? scaled.copy(0, 0, AWidth, AHeight) : scaled;
-    };
     const QImage cached = CachedPageImage(APage, false);
     if (!cached.isNull())
-        return top(cached);
+        return cached;
     auto *adapter = dynamic_cast<TBrimCacheAdapter *>(CacheManager()->CacheAdapter());
     TBrimPageWorker *worker = adapter ? adapter->PageWorker() : nullptr;
     if (!worker || worker->CurrentPage() != APage || worker->Content()->Width() <= 0)
-        return top(CachedPageImage(APage));
-    // Drawn at a few times the size asked for and then scaled down, as the
-    // full picture would be: small text keeps its weight. Only the top rows
-    // are drawn, so a long page costs no more than a short one.
+        return CachedPageImage(APage);
+    // Drawn at a few times the size asked for, to be scaled down as the full
+    // picture would be: small text keeps its weight. Only the top rows are
+    // drawn, so a long page costs no more than a short one.
     constexpr int Oversample = 4;
     TBrimPageCacheQueryParameter query(APage);
     SetPageImageQuery(query);
@@ -185,9 +179,9 @@ QImage PageImageTop(TBrimPage *APage, int AWidth, int AHeight)
             options.Scale = options.Scale * float(AWidth * Oversample) / float(picture.width());
             picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
         }
-        return top(picture);
+        return picture;
     } catch (const std::exception &e) {
-        Log()->Error(QStringLiteral("PageImageTop: ") + QString::fromUtf8(e.what()));
+        Log()->Error(QStringLiteral("PageImageForThumb: ") + QString::fromUtf8(e.what()));
         return QImage();
     }
 }

@@ -52,10 +52,11 @@ private:
 // when the cache does not hold it yet.
 QImage CachedPageImage(TBrimPage *APage, bool AMake = true);
 
-// The top of that page image scaled to AWidth pixels, at most AHeight high:
-// from the cache when it holds the image, else drawn at about that size when
-// the page is the one shown (made and cached in full otherwise); null as above.
-QImage PageImageTop(TBrimPage *APage, int AWidth, int AHeight);
+// A picture of that page's top for a thumbnail AWidth by AHeight, which the
+// caller scales to its width: the cached image when the cache holds it, else,
+// when the page is the one shown, only its top rows drawn at a few times
+// AWidth (made and cached in full otherwise); null as above.
+QImage PageImageForThumb(TBrimPage *APage, int AWidth, int AHeight);
 
 // The application's project user interface: template-package page images
 // come from the page image cache.
