@@ -317,10 +317,8 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     // unchanged: a save then deflates only what changed.
     QList<TBrimZipStream> streams;
     auto readAll = [&](const QStringList &APaths, QList<TBrimZipStream> *AStreams) {
-        if (zip && store)
-            return zip->LoadMany(APaths, AStreams);
         if (zip)
-            return zip->LoadMany(APaths);
+            return zip->LoadMany(APaths, store ? AStreams : nullptr);
         QList<QByteArray> read;
         for (const QString &path : APaths)
             read << StrategyRead(path);
