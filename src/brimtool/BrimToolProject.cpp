@@ -24,7 +24,16 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <QScopeGuard>
+#include <QThread>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -103,11 +112,78 @@ QString Indent(int ADepth)
     return QString(KMaxIndentLevel * 2, u' ') + QStringLiteral("[%1] ").arg(ADepth);
 }
 
+// Text from a page as the listing shows it: valid UTF-8 goes as it is, any
+// other through QString, which puts replacement characters in.
+void AppendText(QByteArray &ALine, QByteArrayView AText)
+{
+    if (AText.isValidUtf8())
+        ALine += AText;
+    else
+        ALine += QString::fromUtf8(AText).toUtf8();
+}
+
+void AppendNumber(QByteArray &ALine, int AValue)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
+    ALine.append(digits, end - digits);
+}
+
+// A component's text as typed: pages keep it URL-encoded, and a line break
+// shows as \n. Decoded here on the bytes; what that can not do the same as
+// URLDecode (a damaged escape, a byte order mark) goes through it.
+void AppendComponentText(QByteArray &ALine, QByteArrayView AText)
+{
+    QByteArray decoded;
+    decoded.reserve(AText.size());
+    bool plain = true;
+    for (qsizetype i = 0; plain && i < AText.size(); ++i) {
+        const char c = AText[i];
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%') {
+            const auto hex = [](char h) {
+                return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            };
+            if (i + 1 < AText.size() && AText[i + 1] == '%') {
+                decoded += '%';
+                ++i;
+            } else if (i + 2 < AText.size() && hex(AText[i + 1]) >= 0 && hex(AText[i + 2]) >= 0) {
+                decoded += char(hex(AText[i + 1]) * 16 + hex(AText[i + 2]));
+                i += 2;
+            } else {
+                plain = false;
+            }
+        } else {
+            decoded += c;
+        }
+    }
+    if (!plain || !QByteArrayView(decoded).isValidUtf8() || decoded.startsWith("\xEF\xBB\xBF")) {
+        QString value = URLDecode(QString::fromUtf8(AText));
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        ALine += value.toUtf8();
+        return;
+    }
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const char c = decoded[i];
+        if (c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') {
+            ALine += "\\n";
+            ++i;
+        } else if (c == '\n') {
+            ALine += "\\n";
+        } else {
+            ALine += c;
+        }
+    }
+}
+
 // The components of a page element, one line each, nested ones indented:
 // type, ID, position, size and the text when there is one. Walked with a
 // stack of its own, as the loader does: groups may nest deeper than the
-// call stack reaches.
-void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
+// call stack reaches. Made as UTF-8 for the page at once: a text stream
+// takes each piece with a cost of its own, and a project lists every
+// component.
+QByteArray ControlLines(pugi::xml_node AParent, int ADepth)
 {
     struct TLevel
     {
@@ -115,7 +191,9 @@ void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
         int Depth;
     };
     std::vector<TLevel> stack{{AParent.first_child(), ADepth}};
-    QString line;
+    QByteArray lines;
+    QByteArray indent;
+    int indentDepth = -1;
     while (!stack.empty()) {
         const pugi::xml_node c = stack.back().Next;
         const int depth = stack.back().Depth;
@@ -129,33 +207,58 @@ void PrintControls(QTextStream &out, pugi::xml_node AParent, int ADepth)
             stack.push_back({c.first_child(), depth});
             continue;
         }
-        // One line made whole and written at once: a stream takes each
-        // piece with a cost of its own, and a project lists every component.
-        line = Indent(depth);
-        line += QLatin1StringView("component ");
-        line += QString::fromUtf8(c.attribute("controlTypeID").value());
-        line += QLatin1StringView(" [");
-        line += QString::fromUtf8(c.attribute("controlID").value());
-        line += QLatin1StringView("] at (");
-        line += QString::number(c.attribute("x").as_int());
-        line += u',';
-        line += QString::number(c.attribute("y").as_int());
-        line += QLatin1StringView(") size ");
-        line += QString::number(c.attribute("w").as_int());
-        line += u'x';
-        line += QString::number(c.attribute("h").as_int());
-        if (pugi::xml_node text = c.child("text")) {
-            // Pages keep texts URL-encoded; the listing shows them as typed.
-            QString value = URLDecode(QString::fromUtf8(text.child_value()));
-            value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-            line += QLatin1StringView(" text \"");
-            line += value;
-            line += u'"';
+        if (depth != indentDepth) {
+            indent = Indent(depth).toUtf8();
+            indentDepth = depth;
         }
-        line += u'\n';
-        out << line;
+        pugi::xml_attribute type, id, x, y, w, h;
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+            const char *name = a.name();
+            if (!type && qstrcmp(name, "controlTypeID") == 0)
+                type = a;
+            else if (!id && qstrcmp(name, "controlID") == 0)
+                id = a;
+            else if (!x && qstrcmp(name, "x") == 0)
+                x = a;
+            else if (!y && qstrcmp(name, "y") == 0)
+                y = a;
+            else if (!w && qstrcmp(name, "w") == 0)
+                w = a;
+            else if (!h && qstrcmp(name, "h") == 0)
+                h = a;
+        }
+        lines += indent;
+        lines += "component ";
+        AppendText(lines, type.value());
+        lines += " [";
+        AppendText(lines, id.value());
+        lines += "] at (";
+        AppendNumber(lines, x.as_int());
+        lines += ',';
+        AppendNumber(lines, y.as_int());
+        lines += ") size ";
+        AppendNumber(lines, w.as_int());
+        lines += 'x';
+        AppendNumber(lines, h.as_int());
+        if (pugi::xml_node text = c.child("text")) {
+            lines += " text \"";
+            AppendComponentText(lines, text.child_value());
+            lines += '"';
+        }
+        lines += '\n';
         stack.push_back({c.first_child(), depth + 1});
     }
+    return lines;
+}
+
+// Through the stream's own device, after what it holds, so that the order stays.
+void WriteLines(QTextStream &out, const QByteArray &ALines)
+{
+    out.flush();
+    if (QIODevice *device = out.device())
+        device->write(ALines);
+    else
+        out << QString::fromUtf8(ALines);
 }
 
 // A page not loaded, read from its stored text for a look and let go again
@@ -178,7 +281,8 @@ std::unique_ptr<TBrimAbstractPageDocument> ReadStoredPage(TBrimPage *APage)
     return page;
 }
 
-void PrintNode(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
+// A node's own line.
+void PrintNodeLine(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
 {
     QString kind = ANode->NodeDataType() == ndtModuleData ? QStringLiteral("folder") : QStringLiteral("page");
     if (ANode->NodeDataType() == ndtMasterPageData)
@@ -190,42 +294,165 @@ void PrintNode(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
             out << " images=" << images;
     }
     out << '\n';
-    if (ANode->NodeDataType() != ndtPageData)
-        return;
-    // A damaged page is named as such; the rest of the tree is still told.
-    try {
-        auto *page = static_cast<TBrimPage *>(ANode);
-        if (std::unique_ptr<TBrimAbstractPageDocument> stored = ReadStoredPage(page))
-            PrintControls(out, stored->ControlsData(), ADepth + 1);
-        else if (TBrimPageDocument *doc = page->PageDocument())
-            PrintControls(out, doc->ControlsData(), ADepth + 1);
-    } catch (const EBrimError &e) {
-        out << Indent(ADepth + 1) << "(unreadable: " << FirstLineOf(e.Message()) << ")\n";
-    } catch (const std::exception &e) {
-        out << Indent(ADepth + 1) << "(unreadable: " << FirstLineOf(QString::fromUtf8(e.what())) << ")\n";
-    }
 }
 
-// The nodes under ANode in tree order, each followed by its own.
+// A page's component lines, or why it can not be read: a damaged page is
+// named as such and the rest of the tree is still told.
+struct TPageLines
+{
+    QByteArray Lines;
+    QString Error;
+    bool Failed = false;
+};
+
+template <typename Read> TPageLines PageLines(Read ARead)
+{
+    TPageLines result;
+    try {
+        result.Lines = ARead();
+    } catch (const EBrimError &e) {
+        result.Error = e.Message();
+        result.Failed = true;
+    } catch (const std::exception &e) {
+        result.Error = QString::fromUtf8(e.what());
+        result.Failed = true;
+    }
+    return result;
+}
+
+QByteArray StoredPageLines(TBrimPage *APage, int ADepth)
+{
+    std::unique_ptr<TBrimAbstractPageDocument> read = ReadStoredPage(APage);
+    return read ? ControlLines(read->ControlsData(), ADepth) : QByteArray();
+}
+
+void WritePageLines(QTextStream &out, const TPageLines &APage, int ADepth)
+{
+    if (APage.Failed)
+        out << Indent(ADepth) << "(unreadable: " << FirstLineOf(APage.Error) << ")\n";
+    else if (!APage.Lines.isEmpty())
+        WriteLines(out, APage.Lines);
+}
+
+// The nodes under ANode in tree order, each followed by its own. Pages
+// read from their stored text are read and listed on worker threads, a
+// bounded number ahead of the lines written: a large project is listed at
+// the pace of every core with a few pages in memory at a time. Whatever
+// else (a page loaded or never stored) is read here, in order.
 void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
 {
-    struct TLevel
+    struct TItem
     {
-        const QList<TBrimAbstractNode *> *Items;
-        qsizetype Next;
+        TBrimAbstractNode *Node;
         int Depth;
+        bool Stored = false;
+        bool Done = false;
+        TPageLines Page;
     };
-    std::vector<TLevel> stack{{&ANode->AllNodeItems(), 0, ADepth}};
-    while (!stack.empty()) {
-        TLevel &top = stack.back();
-        if (top.Next >= top.Items->size()) {
-            stack.pop_back();
+    std::vector<TItem> items;
+    {
+        struct TLevel
+        {
+            const QList<TBrimAbstractNode *> *Items;
+            qsizetype Next;
+            int Depth;
+        };
+        std::vector<TLevel> stack{{&ANode->AllNodeItems(), 0, ADepth}};
+        while (!stack.empty()) {
+            TLevel &top = stack.back();
+            if (top.Next >= top.Items->size()) {
+                stack.pop_back();
+                continue;
+            }
+            TBrimAbstractNode *child = top.Items->at(top.Next++);
+            const int depth = top.Depth;
+            items.push_back({child, depth, false, false, {}});
+            stack.push_back({&child->AllNodeItems(), 0, depth + 1});
+        }
+    }
+    std::vector<size_t> stored;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TBrimAbstractNode *node = items[i].Node;
+        if (node->NodeDataType() != ndtPageData)
+            continue;
+        auto *page = static_cast<TBrimPage *>(node);
+        TBrimAbstractDocument *doc = page->GetDocument();
+        IDocumentDataStore *store = doc ? doc->GetDocumentDataStore() : nullptr;
+        items[i].Stored = !page->IsLoaded() && store && store->IsExist(page->GetPath());
+        if (items[i].Stored)
+            stored.push_back(i);
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t next = 0;
+    size_t written = 0;
+    const int workers = stored.size() < 2 ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 16);
+    const size_t ahead = size_t(4 * workers);
+    std::vector<std::thread> pool;
+    auto work = [&] {
+        for (;;) {
+            size_t k;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return next >= stored.size() || next < written + ahead; });
+                if (next >= stored.size())
+                    return;
+                k = next++;
+            }
+            TItem &item = items[stored[k]];
+            TPageLines page = PageLines([&] { return StoredPageLines(static_cast<TBrimPage *>(item.Node), item.Depth + 1); });
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                item.Page = std::move(page);
+                item.Done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    // The workers stop and are joined however this ends.
+    auto stop = qScopeGuard([&] {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            next = stored.size();
+        }
+        changed.notify_all();
+        for (std::thread &t : pool)
+            t.join();
+    });
+    for (int t = 0; t < workers; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    const bool threaded = !pool.empty();
+    for (TItem &item : items) {
+        PrintNodeLine(out, item.Node, item.Depth);
+        if (item.Node->NodeDataType() != ndtPageData)
+            continue;
+        auto *page = static_cast<TBrimPage *>(item.Node);
+        if (!item.Stored) {
+            WritePageLines(out, PageLines([&] {
+                TBrimPageDocument *doc = page->PageDocument();
+                return doc ? ControlLines(doc->ControlsData(), item.Depth + 1) : QByteArray();
+            }), item.Depth + 1);
             continue;
         }
-        TBrimAbstractNode *child = top.Items->at(top.Next++);
-        const int depth = top.Depth;
-        PrintNode(out, child, depth);
-        stack.push_back({&child->AllNodeItems(), 0, depth + 1});
+        if (threaded) {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return item.Done; });
+        } else {
+            item.Page = PageLines([&] { return StoredPageLines(page, item.Depth + 1); });
+        }
+        WritePageLines(out, item.Page, item.Depth + 1);
+        item.Page = {};
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++written;
+        }
+        changed.notify_all();
     }
 }
 
@@ -309,6 +536,7 @@ int BrimToolInfo(const QStringList &AArgs, QTextStream &out, QTextStream &err)
     return Guard(err, [&] {
         EnsureFactory();
         TBrimDocument doc;
+        doc.SetKeepEntriesCompressed(true);
         QBuffer buffer;
         OpenProjectFile(doc, buffer, AArgs.first(), omRead, QFileInfo(AArgs.first()).completeBaseName());
         const TBrimProjectParam *p = doc.ProjectParam();
@@ -337,6 +565,7 @@ int BrimToolRoundtrip(const QStringList &AArgs, QTextStream &out, QTextStream &e
     return Guard(err, [&] {
         EnsureFactory();
         TBrimDocument doc;
+        doc.SetKeepEntriesCompressed(true);
         QBuffer in;
         OpenProjectFile(doc, in, AArgs.at(0), omRead, QString());
         SaveProjectAs(doc, AArgs.at(1));

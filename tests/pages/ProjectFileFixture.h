@@ -31,6 +31,21 @@ inline QByteArray DeflateStoredBlocks(const QByteArray &plain)
     return stream;
 }
 
+// The archive with one byte flipped in the middle of the entry's stored
+// data; empty when the entry has no stored bytes to flip.
+inline QByteArray WithEntryDamaged(const QByteArray &AArchive, const QString &AName)
+{
+    TBrimZipFile zip;
+    zip.Open(AArchive, false);
+    const QByteArray raw = zip.RawData(AName);
+    const qsizetype at = raw.isEmpty() ? -1 : AArchive.indexOf(raw);
+    if (at < 0)
+        return {};
+    QByteArray damaged = AArchive;
+    damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
+    return damaged;
+}
+
 class ProjectFileTest : public ::testing::Test
 {
 protected:

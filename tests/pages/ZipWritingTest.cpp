@@ -95,21 +95,6 @@ void ExpectSameArchive(const QList<TEntryCase> &cases, const std::shared_ptr<TBr
     EXPECT_EQ(read.FileNames(), names);
 }
 
-// The archive with one byte flipped in the middle of the entry's stored
-// data; empty when the entry has no stored bytes to flip.
-QByteArray WithEntryDamaged(const QByteArray &AArchive, const QString &AName)
-{
-    TBrimZipFile zip;
-    zip.Open(AArchive, false);
-    const QByteArray raw = zip.RawData(AName);
-    const qsizetype at = raw.isEmpty() ? -1 : AArchive.indexOf(raw);
-    if (at < 0)
-        return {};
-    QByteArray damaged = AArchive;
-    damaged[at + raw.size() / 2] = char(damaged[at + raw.size() / 2] ^ 0x21);
-    return damaged;
-}
-
 TEST(ZipWriting, ParallelDeflateWritesTheSameArchiveAsTheLibrary)
 {
     ExpectSameArchive(EntryCases(), nullptr);
@@ -323,6 +308,107 @@ TEST(ZipWriting, EntriesReadTogetherGiveTheirStreamsForWritingTheSameBytesAgain)
         EXPECT_EQ(read.Read(names.at(i)), cases.at(i).Bytes) << qPrintable(names.at(i));
 }
 
+// Kept compressed, entries are still checked when they are read together;
+// their bytes come when each stream is inflated.
+TEST(ZipWriting, EntriesKeptCompressedAreCheckedAtOnceAndInflatedWhenRead)
+{
+    const QList<TEntryCase> cases = EntryCases();
+    const QByteArray archive = ArchiveOf(cases, true);
+    const QStringList names = NamesOf(cases);
+    TBrimZipFile zip;
+    zip.Open(archive, false);
+    QList<TBrimZipStream> streams;
+    const QList<QByteArray> kept = zip.ReadMany(names, &streams, true);
+    ASSERT_EQ(kept.size(), cases.size());
+    int compressed = 0;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(qPrintable(names.at(i)));
+        if (streams.at(i).Stream.isEmpty()) {
+            EXPECT_EQ(kept.at(i), cases.at(i).Bytes);
+            continue;
+        }
+        ++compressed;
+        EXPECT_TRUE(kept.at(i).isNull());
+        EXPECT_EQ(streams.at(i).Stream, zip.RawData(names.at(i)));
+        EXPECT_EQ(TBrimZipFile::InflateStream(streams.at(i), names.at(i)), cases.at(i).Bytes);
+    }
+    // Every deflated case: all but the empty entry.
+    EXPECT_EQ(compressed, cases.size() - 1);
+
+    for (const TEntryCase &c : {cases.at(0), cases.at(1), cases.at(4)}) {
+        SCOPED_TRACE(qPrintable(c.Name));
+        TBrimZipFile broken;
+        broken.Open(WithEntryDamaged(archive, c.Name), false);
+        QList<TBrimZipStream> none;
+        try {
+            broken.ReadMany(names, &none, true);
+            ADD_FAILURE() << "read";
+        } catch (const ETalvikError &e) {
+            EXPECT_TRUE(e.Message().contains(u'"' + c.Name + u'"')) << qPrintable(e.Message());
+        }
+    }
+    // A stream damaged after it was checked is refused when inflated.
+    TBrimZipStream flipped = streams.at(0);
+    flipped.Stream[flipped.Stream.size() / 2] = char(flipped.Stream.at(flipped.Stream.size() / 2) ^ 0x21);
+    EXPECT_THROW(TBrimZipFile::InflateStream(flipped, names.at(0)), ETalvikError);
+}
+
+// An entry handed over as its stream alone is stored as that stream, in a
+// new archive and an edited one, by our writer and by the library; read
+// back before the archive is written it gives its bytes.
+TEST(ZipWriting, EntriesWrittenAsTheirStreamsAreStoredAsTheyCame)
+{
+    const QList<TEntryCase> cases = EntryCases();
+    const QStringList names = NamesOf(cases);
+    TBrimZipFile source;
+    source.Open(ArchiveOf(cases, true), false);
+    QList<TBrimZipStream> streams;
+    source.ReadMany(names, &streams, true);
+    QList<TEntryCase> others;
+    for (int i = 0; i < 6; ++i)
+        others.append({QStringLiteral("BBX/other-%1.bbx").arg(i), ControlsXml(30 + i)});
+    const QByteArray base = ArchiveOf(others, true);
+    const QByteArray changed = "<page>changed</page>";
+    struct TSession
+    {
+        const char *What;
+        QByteArray Base;
+        bool Own;
+        bool ToLibrary; // an entry of the archive read at the end
+    };
+    for (const TSession &session : {TSession{"a new archive", {}, true, false},
+                                    TSession{"a new archive, the library's", {}, false, false},
+                                    TSession{"an archive edited", base, true, false},
+                                    TSession{"an archive taken to the library", base, true, true}}) {
+        SCOPED_TRACE(session.What);
+        TBrimZipFile zip;
+        zip.SetOwnWriter(session.Own);
+        zip.Open(session.Base, true);
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            if (!streams.at(i).Stream.isEmpty())
+                zip.WriteStream(names.at(i), streams.at(i));
+        EXPECT_EQ(zip.Read(names.at(4)), cases.at(4).Bytes);
+        zip.Write(names.at(0), changed);
+        zip.Remove(names.at(1));
+        if (session.ToLibrary) {
+            EXPECT_EQ(zip.Read(others.first().Name), others.first().Bytes);
+            EXPECT_TRUE(zip.IsInLibrary());
+        }
+        const QByteArray written = zip.Close();
+        TBrimZipFile read;
+        read.Open(written, false);
+        EXPECT_EQ(read.Read(names.at(0)), changed);
+        EXPECT_FALSE(read.IsExist(names.at(1)));
+        for (const qsizetype i : {2, 4}) {
+            EXPECT_EQ(read.Read(names.at(i)), cases.at(i).Bytes) << qPrintable(names.at(i));
+            EXPECT_EQ(read.RawData(names.at(i)), streams.at(i).Stream) << qPrintable(names.at(i));
+        }
+        if (!session.Base.isEmpty())
+            for (const TEntryCase &c : others)
+                EXPECT_EQ(read.Read(c.Name), c.Bytes) << qPrintable(c.Name);
+    }
+}
+
 TEST_F(ProjectFileTest, DamagedPageEntryIsNamedWhenTheProjectOpens)
 {
     auto doc = NewWebDocument();
@@ -342,6 +428,56 @@ TEST_F(ProjectFileTest, DamagedPageEntryIsNamedWhenTheProjectOpens)
         EXPECT_TRUE(e.Message().contains(page->GetPath())) << qPrintable(e.Message());
     }
     EXPECT_EQ(buffer.data(), damaged);
+}
+
+// Opened to be looked through, a project keeps its pages compressed: each
+// reads whole when asked for, a save writes the unread ones as the streams
+// they came in, and a damaged page still stops the opening.
+TEST_F(ProjectFileTest, APageKeptCompressedReadsWholeAndIsSavedAsItCame)
+{
+    auto doc = NewWebDocument();
+    QList<TBrimPage *> pages;
+    for (int p = 0; p < 3; ++p) {
+        pages << doc->AddPage(doc->MainModule(), QStringLiteral("P%1").arg(p));
+        for (int i = 0; i < 100; ++i)
+            pages.last()->PageDocument()->ControlsData().append_child("control").append_attribute("controlID") =
+                QStringLiteral("C%1-%2").arg(p).arg(i).toUtf8().constData();
+    }
+    const QByteArray bytes = WriteFull(*doc);
+    auto open = [](const QByteArray &ABytes, QBuffer &ABuffer, TBrimDocument &ADoc) {
+        ABuffer.setData(ABytes);
+        ABuffer.open(QIODevice::ReadOnly);
+        ADoc.SetKeepEntriesCompressed(true);
+        ADoc.Open(ABuffer, omRead, QStringLiteral("Demo"));
+    };
+    QBuffer buffer;
+    TBrimDocument opened;
+    open(bytes, buffer, opened);
+    TBrimAbstractPage *read = opened.FindPageByID(pages.at(1)->ID());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->AbstractPageDocument()->XmlDocument().find_node([](const pugi::xml_node &n) {
+        return QByteArray(n.attribute("controlID").value()) == "C1-99";
+    }));
+    const QByteArray saved = WriteFull(opened);
+    TBrimZipFile before, after;
+    before.Open(bytes, false);
+    after.Open(saved, false);
+    for (TBrimPage *page : {pages.at(0), pages.at(2)}) {
+        EXPECT_EQ(after.Read(page->GetPath()), before.Read(page->GetPath())) << qPrintable(page->GetPath());
+        EXPECT_EQ(after.RawData(page->GetPath()), before.RawData(page->GetPath())) << qPrintable(page->GetPath());
+    }
+    EXPECT_TRUE(after.Read(pages.at(1)->GetPath()).contains("C1-99"));
+
+    const QByteArray damaged = WithEntryDamaged(bytes, pages.at(2)->GetPath());
+    ASSERT_FALSE(damaged.isEmpty());
+    QBuffer damagedBuffer;
+    TBrimDocument refused;
+    try {
+        open(damaged, damagedBuffer, refused);
+        ADD_FAILURE() << "opened";
+    } catch (const ETalvikError &e) {
+        EXPECT_TRUE(e.Message().contains(pages.at(2)->GetPath())) << qPrintable(e.Message());
+    }
 }
 
 // A page without its thumbnail gets a new one: a damaged thumbnail is left

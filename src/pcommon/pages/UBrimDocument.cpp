@@ -316,28 +316,29 @@ void TBrimDocument::DoOpen(TDocumentOpenMode AOpenMode, const QString &AWithoutE
     // The streams the entries came in go back out with them while they are
     // unchanged: a save then deflates only what changed.
     QList<TBrimZipStream> streams;
-    auto readAll = [&](const QStringList &APaths, QList<TBrimZipStream> *AStreams) {
+    auto readAll = [&](const QStringList &APaths, QList<TBrimZipStream> *AStreams, bool AKeepCompressed) {
         if (zip)
-            return zip->LoadMany(APaths, store ? AStreams : nullptr);
+            return zip->LoadMany(APaths, store ? AStreams : nullptr,
+                                 AKeepCompressed && FKeepEntriesCompressed && AOpenMode == omRead);
         QList<QByteArray> read;
         for (const QString &path : APaths)
             read << StrategyRead(path);
         return read;
     };
-    QList<QByteArray> contents = readAll(paths, &streams);
+    QList<QByteArray> contents = readAll(paths, &streams, true);
     // A page without its thumbnail gets a new one: a damaged thumbnail is
     // left out rather than refusing the whole project.
     QList<QByteArray> thumbContents;
     QList<TBrimZipStream> thumbStreams;
     try {
-        thumbContents = readAll(thumbs, &thumbStreams);
+        thumbContents = readAll(thumbs, &thumbStreams, false);
     } catch (const std::exception &) {
         const QStringList all = std::exchange(thumbs, {});
         thumbStreams.clear();
         for (const QString &path : all) {
             try {
                 QList<TBrimZipStream> one;
-                thumbContents << readAll({path}, &one).constFirst();
+                thumbContents << readAll({path}, &one, false).constFirst();
                 thumbStreams << one.value(0);
                 thumbs << path;
             } catch (const std::exception &e) {
@@ -772,17 +773,19 @@ void TBrimDocument::SavePage(TBrimAbstractPage *APage, bool IsAlwaySave)
 
 void TBrimDocument::WriteStoredEntry(const QString &APath)
 {
-    const QByteArray bytes = DataStoreRead(*FDocumentDataStore, APath);
     // Only the plain strategy: one of its own may store entries its way.
     auto *store = dynamic_cast<TProjectDefaultDocumentDataStore *>(FDocumentDataStore.get());
     IDocumentStrategy &strategy = *FDocumentStrategy;
     auto *zip = typeid(strategy) == typeid(TProjectDefaultDocumentStrategy)
                     ? static_cast<TProjectDefaultDocumentStrategy *>(&strategy)
                     : nullptr;
-    if (const TBrimZipStream *stream = store && zip ? store->Stream(APath) : nullptr)
-        zip->AddBytes(APath, bytes, *stream);
+    const TBrimZipStream *stream = store && zip ? store->Stream(APath) : nullptr;
+    if (stream && store->IsCompressed(APath))
+        zip->AddStream(APath, *stream);
+    else if (stream)
+        zip->AddBytes(APath, DataStoreRead(*FDocumentDataStore, APath), *stream);
     else
-        StrategyWrite(APath, bytes);
+        StrategyWrite(APath, DataStoreRead(*FDocumentDataStore, APath));
 }
 
 void TBrimDocument::RemoveEntriesOfRemovedNodes()

@@ -59,6 +59,10 @@ public:
     void RestoreBeforeSaveNodeModified();
     // Off: the index is printed whole on every write, not from kept node parts.
     void SetKeepIndexParts(bool AValue) { FKeepIndexParts = AValue; }
+    // Opened to read, entries stay compressed until each is read (all
+    // are still checked at opening): for looking through a project a page
+    // at a time, or saving it unchanged, with no page held inflated.
+    void SetKeepEntriesCompressed(bool AValue) { FKeepEntriesCompressed = AValue; }
     // How many nodes of the page trees the last index write printed anew.
     int IndexNodesPrinted() const { return FIndexParts->PrintedCount(); }
     void SetLastOpenPage(TBrimPage *APage);
@@ -143,4 +147,5 @@ private:
     std::unique_ptr<TBrimDeletedNodesModule> FDeletedNodes;
     std::unique_ptr<TBrimIndexParts> FIndexParts = std::make_unique<TBrimIndexParts>();
     bool FKeepIndexParts = true;
+    bool FKeepEntriesCompressed = false;
 };

@@ -22,6 +22,10 @@ struct TBrimZipDeflated
 {
     zip_uint64_t Index = 0;
     const QByteArray *Plain = nullptr;
+    // The entry's size: an entry handed in as its stream alone has no Plain
+    // bytes, and its folded name here.
+    qint64 Size = 0;
+    QString StreamOnly;
     QByteArray Stream;
     quint32 Crc = 0;
     time_t MTime = 0;
@@ -131,7 +135,7 @@ zip_int64_t DeflatedSource(void *AState, void *AData, zip_uint64_t ALength, zip_
             return -1;
         st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME
                      | ZIP_STAT_ENCRYPTION_METHOD;
-        st->size = zip_uint64_t(d->Plain->size());
+        st->size = zip_uint64_t(d->Size);
         st->comp_size = zip_uint64_t(d->Stream.size());
         st->comp_method = ZIP_CM_DEFLATE;
         st->crc = d->Crc;
@@ -219,6 +223,54 @@ template <typename Job> void RunInParallel(int ACount, qint64 ABytes, qint64 ASh
     work();
     for (std::thread &thread : pool)
         thread.join();
+}
+
+[[noreturn]] void RaiseDamagedEntry(const QString &AName)
+{
+    throw ETalvikError(QStringLiteral("The project file is damaged: the entry \"%1\" can not be read (its data does not "
+                                      "match its checksum).")
+                           .arg(AName));
+}
+
+// Inflates a raw deflate stream into AOut (ASize bytes), or with a null AOut
+// through a small buffer, only to check it. Whole: exactly ASize bytes of
+// that CRC came out; exact: the stream also ended where its bytes do.
+struct TInflated
+{
+    bool Whole = false;
+    bool Exact = false;
+};
+
+TInflated InflateRaw(const QByteArray &AStream, qint64 ASize, quint32 ACrc, char *AOut)
+{
+    TInflated result;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return result;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AStream.constData()));
+    z.avail_in = uInt(AStream.size());
+    uLong crc = crc32(0, nullptr, 0);
+    int status = Z_OK;
+    if (AOut) {
+        z.next_out = reinterpret_cast<Bytef *>(AOut);
+        z.avail_out = uInt(ASize);
+        status = inflate(&z, Z_FINISH);
+        if (status == Z_STREAM_END && z.total_out == uLong(ASize))
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(AOut), uInt(ASize));
+    } else {
+        Bytef chunk[1 << 15];
+        do {
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            status = inflate(&z, Z_NO_FLUSH);
+            crc = crc32(crc, chunk, uInt(sizeof chunk - z.avail_out));
+        } while (status == Z_OK && z.total_out <= uLong(ASize));
+    }
+    result.Whole = status == Z_STREAM_END && z.total_out == uLong(ASize) && quint32(crc) == ACrc;
+    result.Exact = result.Whole && z.avail_in == 0;
+    inflateEnd(&z);
+    return result;
 }
 
 QString ZipErrorText(zip_error_t *error)
@@ -472,12 +524,14 @@ void TBrimZipFile::Open(const QByteArray &ABytes, bool AWritable)
     FSourceBytes = ABytes;
     FWrittenDirectory.reset();
     std::shared_ptr<const TBrimZipDirectory> known = std::exchange(FKnownDirectory, nullptr);
-    if (AWritable && FOwnWriter && !ABytes.isEmpty()) {
+    if (AWritable && FOwnWriter) {
         // The bytes this object (or the last one) wrote are read already:
         // shared bytes can not have changed since.
         if (known && (known->Bytes.constData() != ABytes.constData() || known->Bytes.size() != ABytes.size()))
             known.reset();
-        if (auto directory = known ? known : TBrimZipDirectory::Read(ABytes)) {
+        // A new archive is all added entries: our writer writes it whole.
+        if (auto directory = ABytes.isEmpty() ? std::make_shared<const TBrimZipDirectory>()
+                                              : known ? known : TBrimZipDirectory::Read(ABytes)) {
             FDirectory = std::move(directory);
             FDeleted.assign(FDirectory->Entries.size(), false);
             FWritable = true;
@@ -536,6 +590,8 @@ void TBrimZipFile::EnsureLibrary()
 {
     if (!FDirectory)
         return;
+    // The library takes bytes, not streams.
+    InflateStreamOnly(FStreamOnly);
     OpenLibrary(true);
     // The same steps as the session took, in an order that gives the same
     // entries at the same indexes: the deleted entries first, then the added
@@ -625,6 +681,9 @@ QByteArray TBrimZipFile::Close()
     } else if (FParallelDeflate && FZip && FWritable) {
         std::vector<std::unique_ptr<TBrimZipDeflated>> streams = DeflatePending();
         HandToLibrary(streams);
+    } else if (FZip && FWritable) {
+        for (const QString &folded : QSet<QString>(FStreamOnly))
+            GiveLibraryBytes(folded);
     }
     if (!FZip)
         return {};
@@ -645,6 +704,7 @@ QByteArray TBrimZipFile::Close()
     FIndex.clear();
     FPending.clear();
     FReady.clear();
+    FStreamOnly.clear();
     FDropped.clear();
     FDeflated.clear();
     QByteArray result;
@@ -685,6 +745,7 @@ void TBrimZipFile::Discard()
     FIndex.clear();
     FPending.clear();
     FReady.clear();
+    FStreamOnly.clear();
     FPendingTime.clear();
     FDropped.clear();
     FDeflated.clear();
@@ -696,19 +757,28 @@ void TBrimZipFile::Discard()
 std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
 {
     std::vector<std::unique_ptr<TBrimZipDeflated>> jobs;
+    // The memo compares bytes: its entries are inflated first.
+    if (FMemo)
+        for (const QString &folded : FStreamOnly & FMemo->Names)
+            FDirectory ? InflateStreamOnly({folded}) : GiveLibraryBytes(folded);
     for (auto it = FPending.cbegin(); it != FPending.cend(); ++it) {
+        const bool streamOnly = FStreamOnly.contains(it.key());
+        const qint64 size = streamOnly ? FReady.value(it.key()).Size : it->size();
         // An empty entry is stored, not deflated, and one beyond what zlib
         // takes in one call is streamed: the library keeps both cases.
         const qint64 index = FIndex.value(it.key(), -1);
-        if (it->isEmpty() || it->size() > (qsizetype(1) << 30) || index < 0)
+        if (size == 0 || size > (qsizetype(1) << 30) || index < 0)
             continue;
         auto job = std::make_unique<TBrimZipDeflated>();
         job->Index = zip_uint64_t(index);
         job->Plain = &*it;
+        job->Size = size;
+        if (streamOnly)
+            job->StreamOnly = it.key();
         job->MTime = time_t(FPendingTime.value(it.key()));
         // Bytes read from an archive go back with the stream they came in.
         const auto ready = FReady.constFind(it.key());
-        if (ready != FReady.cend() && ready->Size == it->size()) {
+        if (ready != FReady.cend() && ready->Size == size) {
             job->Stream = ready->Stream;
             job->Crc = ready->Crc;
             job->Done = true;
@@ -718,7 +788,7 @@ std::vector<std::unique_ptr<TBrimZipDeflated>> TBrimZipFile::DeflatePending()
     if (jobs.empty())
         return jobs;
     // The largest first, so that no thread is left with a big one at the end.
-    std::sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a->Plain->size() > b->Plain->size(); });
+    std::sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a->Size > b->Size; });
     std::vector<QString> memoNames(jobs.size());
     std::vector<TBrimDeflateMemo::TItem> memoItems(jobs.size());
     // How many bytes at the start of each entry are those of its memo.
@@ -875,8 +945,28 @@ void TBrimZipFile::HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> 
         }
         if (zip_set_file_compression(FZip, job->Index, ZIP_CM_DEFLATE, 0) != 0)
             RaiseZipError(QStringLiteral("An entry can not be compressed"));
+        FStreamOnly.remove(job->StreamOnly);
         FDeflated.push_back(std::move(job));
     }
+    // What was not handed over as a stream goes as its bytes.
+    for (const QString &folded : QSet<QString>(FStreamOnly))
+        GiveLibraryBytes(folded);
+}
+
+void TBrimZipFile::GiveLibraryBytes(const QString &AFolded)
+{
+    QByteArray &bytes = FPending[AFolded];
+    bytes = InflateStream(FReady.value(AFolded), AFolded);
+    FStreamOnly.remove(AFolded);
+    const qint64 index = FIndex.value(AFolded, -1);
+    zip_source_t *source = zip_source_buffer(FZip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+    if (!source || index < 0 || zip_file_replace(FZip, zip_uint64_t(index), source, 0) != 0) {
+        if (source)
+            zip_source_free(source);
+        RaiseZipError(QStringLiteral("The entry \"%1\" can not be stored").arg(AFolded));
+    }
+    if (zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+        RaiseZipError(QStringLiteral("The entry \"%1\" can not be compressed").arg(AFolded));
 }
 
 TBrimZipFile::TOwnPlan TBrimZipFile::PlanOwn(const std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams) const
@@ -973,7 +1063,7 @@ QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZi
         p = Put16(p, header.Date);
         p = Put32(p, stream.Crc);
         p = Put32(p, quint32(stream.Stream.size()));
-        p = Put32(p, quint32(stream.Plain->size()));
+        p = Put32(p, quint32(stream.Size));
         p = Put16(p, quint16(name.size()));
         p = Put16(p, 0);
         std::memcpy(p, name.constData(), size_t(name.size()));
@@ -1048,7 +1138,7 @@ QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZi
         p = Put16(p, headers[j].Date);
         p = Put32(p, stream.Crc);
         p = Put32(p, quint32(stream.Stream.size()));
-        p = Put32(p, quint32(stream.Plain->size()));
+        p = Put32(p, quint32(stream.Size));
         p = Put16(p, quint16(name.size()));
         p = Put16(p, 0); // extra fields
         p = Put16(p, 0); // comment
@@ -1105,7 +1195,10 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
     const qint64 index = Locate(AName);
     if (index < 0)
         throw ETalvikError(QStringLiteral("The project has no entry \"%1\".").arg(AName));
-    if (auto it = FPending.constFind(FoldName(AName)); it != FPending.constEnd())
+    const QString folded = FoldName(AName);
+    if (FStreamOnly.contains(folded))
+        return InflateStream(FReady.value(folded), AName);
+    if (auto it = FPending.constFind(folded); it != FPending.constEnd())
         return *it;
     // Reading is the library's (the same entries at the same indexes).
     const_cast<TBrimZipFile *>(this)->EnsureLibrary();
@@ -1122,8 +1215,10 @@ QByteArray TBrimZipFile::Read(const QString &AName) const
     return ReadOpenedFile(file, qint64(st.size), AName);
 }
 
-QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams) const
+QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams,
+                                         bool AKeepCompressed) const
 {
+    AKeepCompressed = AKeepCompressed && AStreams;
     if (!IsOpen())
         throw EBrimError(QStringLiteral("zip object is not opened."));
     const_cast<TBrimZipFile *>(this)->EnsureLibrary();
@@ -1171,47 +1266,67 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZ
         if (n != zip_int64_t(st.comp_size))
             throw ETalvikError(
                 QStringLiteral("The project file is damaged: the entry \"%1\" is cut short.").arg(name));
-        result[i] = QByteArray(qsizetype(st.size), Qt::Uninitialized);
-        // The threads write through plain pointers: no container is touched there.
-        job.Out = result[i].data();
-        job.Size = result[i].size();
+        job.Size = qsizetype(st.size);
+        if (!AKeepCompressed) {
+            result[i] = QByteArray(job.Size, Qt::Uninitialized);
+            // The threads write through plain pointers: no container is touched there.
+            job.Out = result[i].data();
+        }
         jobs.push_back(std::move(job));
     }
     qint64 work = 0;
     for (const TJob &job : jobs)
         work += job.Size;
+    // Kept compressed, an entry is only checked here, through a small buffer.
     RunInParallel(int(jobs.size()), work, 2 << 20, [&](int i) {
         TJob &job = jobs[size_t(i)];
-        z_stream z;
-        std::memset(&z, 0, sizeof z);
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-            job.Damaged = true;
-            return;
-        }
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(job.Stream.constData()));
-        z.avail_in = uInt(job.Stream.size());
-        z.next_out = reinterpret_cast<Bytef *>(job.Out);
-        z.avail_out = uInt(job.Size);
-        // The stream must end exactly at the stored size.
-        const int status = inflate(&z, Z_FINISH);
-        const bool whole = status == Z_STREAM_END && z.total_out == uLong(job.Size);
-        job.Exact = whole && z.avail_in == 0;
-        inflateEnd(&z);
-        job.Damaged = !whole
-                      || quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(job.Out), uInt(job.Size)))
-                             != job.Crc;
+        const TInflated inflated = InflateRaw(job.Stream, job.Size, job.Crc, job.Out);
+        job.Damaged = !inflated.Whole;
+        job.Exact = inflated.Exact;
     });
     for (const TJob &job : jobs)
         if (job.Damaged)
-            throw ETalvikError(
-                QStringLiteral("The project file is damaged: the entry \"%1\" can not be read (its data does not "
-                               "match its checksum).")
-                    .arg(ANames.at(job.Slot)));
-    if (AStreams)
-        for (TJob &job : jobs)
-            if (job.Exact)
-                (*AStreams)[job.Slot] = {std::move(job.Stream), job.Crc, job.Size};
+            RaiseDamagedEntry(ANames.at(job.Slot));
+    for (TJob &job : jobs) {
+        if (job.Exact && AStreams)
+            (*AStreams)[job.Slot] = {std::move(job.Stream), job.Crc, job.Size};
+        else if (AKeepCompressed)
+            // A stream that does not end with its stored bytes is not written
+            // again as it is: its entry is kept inflated.
+            result[job.Slot] = InflateStream({job.Stream, job.Crc, job.Size}, ANames.at(job.Slot));
+    }
     return result;
+}
+
+QByteArray TBrimZipFile::InflateStream(const TBrimZipStream &AStream, const QString &AName)
+{
+    QByteArray bytes(qsizetype(AStream.Size), Qt::Uninitialized);
+    if (AStream.Size <= 0 || !InflateRaw(AStream.Stream, AStream.Size, AStream.Crc, bytes.data()).Whole)
+        RaiseDamagedEntry(AName);
+    return bytes;
+}
+
+void TBrimZipFile::WriteStream(const QString &AName, const TBrimZipStream &AStream)
+{
+    if (AStream.Stream.isEmpty() || AStream.Size <= 0) {
+        Write(AName, InflateStream(AStream, AName), AStream);
+        return;
+    }
+    // Until the archive is written the entry has no bytes: the stream is
+    // handed over then, or inflated where bytes are needed.
+    Write(AName, QByteArray());
+    const QString folded = FoldName(AName);
+    FReady.insert(folded, AStream);
+    FStreamOnly.insert(folded);
+}
+
+void TBrimZipFile::InflateStreamOnly(QSet<QString> AFolded)
+{
+    for (const QString &folded : AFolded) {
+        if (!FStreamOnly.remove(folded))
+            continue;
+        FPending[folded] = InflateStream(FReady.value(folded), folded);
+    }
 }
 
 QByteArray TBrimZipFile::RawData(const QString &AName) const
@@ -1288,6 +1403,7 @@ void TBrimZipFile::Remove(const QString &AName)
         return;
     const QString folded = FoldName(AName);
     FReady.remove(folded);
+    FStreamOnly.remove(folded);
     const qint64 index = Locate(AName);
     if (index < 0)
         return;

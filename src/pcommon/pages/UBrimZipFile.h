@@ -11,8 +11,8 @@
 // with the 32 kB before it and ended on a byte boundary: one valid stream, a
 // few bytes longer, the same for the same bytes on any machine.
 //
-// A writable archive whose entries are all in the plain form the library
-// itself writes (no ZIP64, encryption, extra fields, comments or data
+// A new archive, or a writable one whose entries are all in the plain form
+// the library itself writes (no ZIP64, encryption, extra fields, comments or data
 // descriptors) is read and written without the library: the unchanged
 // entries' bytes are copied as they are and the new ones and the central
 // directory written after them, byte for byte what the library would write.
@@ -107,11 +107,20 @@ public:
     QByteArray Read(const QString &AName) const;
     // Several entries at once, inflated on several threads and checked
     // against their CRC and size; raises naming the first damaged one.
-    QList<QByteArray> ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams = nullptr) const;
+    // AKeepCompressed (with AStreams): an entry whose stream checks out is
+    // only checked, answered as a null array and its stream, for
+    // InflateStream to inflate when it is read.
+    QList<QByteArray> ReadMany(const QStringList &ANames, QList<TBrimZipStream> *AStreams = nullptr,
+                               bool AKeepCompressed = false) const;
+    // A stream's bytes; raises when they do not match its CRC and size.
+    static QByteArray InflateStream(const TBrimZipStream &AStream, const QString &AName);
     // Replaces an entry of that name (any letter case) by a new one at the end.
     void Write(const QString &AName, const QByteArray &ABytes);
     // The same, with the stream ReadMany gave for these very bytes.
     void Write(const QString &AName, const QByteArray &ABytes, const TBrimZipStream &AStream);
+    // An entry given as its stream alone: written as it is, inflated only
+    // when it is read back or the library has to write the archive.
+    void WriteStream(const QString &AName, const TBrimZipStream &AStream);
     // Nothing when there is no such entry.
     void Remove(const QString &AName);
     // Entry names in the archive's order.
@@ -142,6 +151,10 @@ private:
         QString Folded;
     };
     void OpenLibrary(bool AWritable);
+    // Gives these entries written as streams their bytes.
+    void InflateStreamOnly(QSet<QString> AFolded);
+    // The same in a library session: the library's entry takes the bytes.
+    void GiveLibraryBytes(const QString &AFolded);
     void EnsureLibrary();
     std::vector<std::unique_ptr<TBrimZipDeflated>> DeflatePending();
     void HandToLibrary(std::vector<std::unique_ptr<TBrimZipDeflated>> &AStreams);
@@ -171,6 +184,8 @@ private:
     QHash<QString, QByteArray> FPending;
     // Streams handed in with pending bytes, by folded name.
     QHash<QString, TBrimZipStream> FReady;
+    // Pending entries whose bytes are their FReady stream alone.
+    QSet<QString> FStreamOnly;
     QList<QByteArray> FDropped;
     bool FParallelDeflate = true;
     bool FOwnWriter = true;

@@ -176,9 +176,10 @@ void TProjectDefaultDocumentStrategy::AddResource(const QString &APath, QIODevic
 
 QByteArray TProjectDefaultDocumentStrategy::LoadBytes(const QString &APath) { return Zip().Read(APath); }
 
-QList<QByteArray> TProjectDefaultDocumentStrategy::LoadMany(const QStringList &APaths, QList<TBrimZipStream> *AStreams)
+QList<QByteArray> TProjectDefaultDocumentStrategy::LoadMany(const QStringList &APaths, QList<TBrimZipStream> *AStreams,
+                                                           bool AKeepCompressed)
 {
-    return Zip().ReadMany(APaths, AStreams);
+    return Zip().ReadMany(APaths, AStreams, AKeepCompressed);
 }
 
 void TProjectDefaultDocumentStrategy::AddBytes(const QString &APath, const QByteArray &ABytes)
@@ -190,6 +191,11 @@ void TProjectDefaultDocumentStrategy::AddBytes(const QString &APath, const QByte
                                                const TBrimZipStream &AStream)
 {
     Zip().Write(APath, ABytes, AStream);
+}
+
+void TProjectDefaultDocumentStrategy::AddStream(const QString &APath, const TBrimZipStream &AStream)
+{
+    Zip().WriteStream(APath, AStream);
 }
 
 void TProjectDefaultDocumentStrategy::RemoveResource(const QString &APath) { Zip().Remove(APath); }
@@ -207,7 +213,7 @@ void TProjectDefaultDocumentDataStore::LoadResource(const QString &APath, QIODev
     auto it = FCacheStream.constFind(APath);
     if (it == FCacheStream.constEnd())
         throw EBrimError(QStringLiteral("ID not exist."));
-    CopyOut(*it, AStream);
+    CopyOut(FCompressed.contains(APath) ? Bytes(APath) : *it, AStream);
     if (!AStream.isSequential())
         AStream.seek(0);
 }
@@ -217,6 +223,7 @@ void TProjectDefaultDocumentDataStore::AddResource(const QString &APath, QIODevi
     AssertTrue(!APath.isEmpty(), QStringLiteral("The entry path is empty."));
     FCacheStream.insert(APath, CopyIn(AStream));
     FStreams.remove(APath);
+    FCompressed.remove(APath);
 }
 
 void TProjectDefaultDocumentDataStore::AddBytes(const QString &APath, const QByteArray &ABytes)
@@ -224,13 +231,24 @@ void TProjectDefaultDocumentDataStore::AddBytes(const QString &APath, const QByt
     AssertTrue(!APath.isEmpty(), QStringLiteral("The entry path is empty."));
     FCacheStream.insert(APath, ABytes);
     FStreams.remove(APath);
+    FCompressed.remove(APath);
 }
 
 void TProjectDefaultDocumentDataStore::AddBytes(const QString &APath, const QByteArray &ABytes, TBrimZipStream AStream)
 {
     AddBytes(APath, ABytes);
-    if (!AStream.Stream.isEmpty())
-        FStreams.insert(APath, std::move(AStream));
+    if (AStream.Stream.isEmpty())
+        return;
+    if (ABytes.isNull())
+        FCompressed.insert(APath);
+    FStreams.insert(APath, std::move(AStream));
+}
+
+QByteArray TProjectDefaultDocumentDataStore::Bytes(const QString &APath) const
+{
+    if (FCompressed.contains(APath))
+        return TBrimZipFile::InflateStream(FStreams.value(APath), APath);
+    return FCacheStream.value(APath);
 }
 
 const TBrimZipStream *TProjectDefaultDocumentDataStore::Stream(const QString &APath) const
@@ -243,6 +261,7 @@ void TProjectDefaultDocumentDataStore::RemoveResource(const QString &APath)
 {
     FCacheStream.remove(APath);
     FStreams.remove(APath);
+    FCompressed.remove(APath);
 }
 
 QByteArray TProjectDefaultDocumentDataStore::CopyIn(QIODevice &ASource) { return ReadWholeStream(ASource); }

@@ -70,10 +70,14 @@ public:
 
     // Byte-level access for the document's own steps.
     QByteArray LoadBytes(const QString &APath);
-    // Several entries at once (read on several threads).
-    QList<QByteArray> LoadMany(const QStringList &APaths, QList<TBrimZipStream> *AStreams = nullptr);
+    // Several entries at once (read on several threads); AKeepCompressed as
+    // TBrimZipFile::ReadMany has it.
+    QList<QByteArray> LoadMany(const QStringList &APaths, QList<TBrimZipStream> *AStreams = nullptr,
+                               bool AKeepCompressed = false);
     void AddBytes(const QString &APath, const QByteArray &ABytes);
     void AddBytes(const QString &APath, const QByteArray &ABytes, const TBrimZipStream &AStream);
+    // An entry never inflated, written again as the stream it came in.
+    void AddStream(const QString &APath, const TBrimZipStream &AStream);
     TBrimZipFile *ZipFile() const { return FZipFile.get(); }
 
 private:
@@ -98,10 +102,13 @@ public:
     // Byte-level access without stream copies.
     void AddBytes(const QString &APath, const QByteArray &ABytes);
     // Bytes as they were read from the archive, with their stream there.
+    // Null bytes with a stream keep the entry compressed: it is inflated
+    // (and checked) each time it is read.
     void AddBytes(const QString &APath, const QByteArray &ABytes, TBrimZipStream AStream);
-    QByteArray Bytes(const QString &APath) const { return FCacheStream.value(APath); }
+    QByteArray Bytes(const QString &APath) const;
     // The stream the entry's bytes were read from; null once they changed.
     const TBrimZipStream *Stream(const QString &APath) const;
+    bool IsCompressed(const QString &APath) const { return FCompressed.contains(APath); }
     int Count() const { return int(FCacheStream.size()); }
     QStringList Paths() const { return FCacheStream.keys(); }
 
@@ -112,6 +119,7 @@ protected:
 private:
     QHash<QString, QByteArray> FCacheStream;
     QHash<QString, TBrimZipStream> FStreams;
+    QSet<QString> FCompressed;
 };
 
 class TProjectDefaultAlert : public IProjectAlert
