@@ -384,7 +384,8 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
     }
 
     std::mutex lock;
-    std::condition_variable changed;
+    // The writer waits for its next page, the workers for room ahead.
+    std::condition_variable done, room;
     size_t next = 0;
     size_t written = 0;
     const int workers = stored.size() < 2 ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 16);
@@ -395,7 +396,7 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
             size_t k;
             {
                 std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return next >= stored.size() || next < written + ahead; });
+                room.wait(guard, [&] { return next >= stored.size() || next < written + ahead; });
                 if (next >= stored.size())
                     return;
                 k = next++;
@@ -407,7 +408,7 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
                 item.Page = std::move(page);
                 item.Done = true;
             }
-            changed.notify_all();
+            done.notify_one();
         }
     };
     // The workers stop and are joined however this ends.
@@ -416,7 +417,7 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
             std::lock_guard<std::mutex> guard(lock);
             next = stored.size();
         }
-        changed.notify_all();
+        room.notify_all();
         for (std::thread &t : pool)
             t.join();
     });
@@ -442,7 +443,7 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
         }
         if (threaded) {
             std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [&] { return item.Done; });
+            done.wait(guard, [&] { return item.Done; });
         } else {
             item.Page = PageLines([&] { return StoredPageLines(page, item.Depth + 1); });
         }
@@ -452,7 +453,7 @@ void PrintTree(QTextStream &out, TBrimAbstractNode *ANode, int ADepth)
             std::lock_guard<std::mutex> guard(lock);
             ++written;
         }
-        changed.notify_all();
+        room.notify_one();
     }
 }
 
