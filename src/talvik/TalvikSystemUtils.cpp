@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1269,6 +1270,24 @@ QString URLDecode(const QString &text)
     if (decoder.hasError())
         return text; // not UTF-8 after decoding: a damaged escape
     return result;
+}
+
+void AdviseHugePages(void *AData, qsizetype ASize)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr qsizetype Huge = qsizetype(2) << 20;
+    if (!AData || ASize < 2 * Huge)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(AData) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(AData) + uintptr_t(ASize)) & ~(page - 1);
+    // Only the buffer's own whole pages; a refusal leaves them as they were.
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(AData);
+    Q_UNUSED(ASize);
+#endif
 }
 
 void PinLocalTimeZone()

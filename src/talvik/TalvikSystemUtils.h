@@ -215,6 +215,11 @@ private:
     QObject *FNotifyOwner = nullptr; // not owned; cleared when it goes
 };
 
+// Asks for huge pages behind a large buffer about to be filled (advice
+// only): its first touch then takes a few faults instead of one for every
+// 4 kB, which on a virtual machine costs more than filling it.
+void AdviseHugePages(void *AData, qsizetype ASize);
+
 // ---------------------------------------------------------------- URL encoding
 
 // Keeps A-Z a-z 0-9 and ! $ ' ( ) * - . @ _, a blank becomes "+", the rest

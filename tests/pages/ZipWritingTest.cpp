@@ -298,7 +298,7 @@ TEST(ZipWriting, EntriesReadTogetherGiveTheirStreamsForWritingTheSameBytesAgain)
     TBrimZipFile out;
     out.Open(QByteArray(), true);
     for (qsizetype i = 0; i < cases.size(); ++i)
-        out.Write(names.at(i), bytes.at(i), i == 4 ? TBrimZipStream{blocks, streams.at(4).Crc, streams.at(4).Size} : streams.at(i));
+        out.Write(names.at(i), bytes.at(i), i == 4 ? TBrimZipStream{blocks, streams.at(4).Crc, streams.at(4).Size, {}} : streams.at(i));
     out.Write(names.at(0), changed);
     TBrimZipFile read;
     read.Open(out.Close(), false);

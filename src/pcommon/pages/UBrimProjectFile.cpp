@@ -30,7 +30,26 @@ QByteArray ReadProjectFile(const QString &AFileName)
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EIngoreInfoError(MsgProjectReadFileError() + QStringLiteral("\r\n") + file.errorString());
-    QByteArray bytes = file.readAll();
+    // A large file is read into a buffer made for it at once.
+    QByteArray bytes;
+    const qint64 size = file.size();
+    if (size > 0 && size < (qint64(1) << 30)) {
+        bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+        AdviseHugePages(bytes.data(), bytes.size());
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file.read(bytes.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        bytes.truncate(qsizetype(done));
+        // Grown since it was measured: the rest too.
+        if (done == size && file.error() == QFileDevice::NoError)
+            bytes += file.readAll();
+    } else {
+        bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError)
         throw EIngoreInfoError(MsgProjectReadFileError() + QStringLiteral("\r\n") + file.errorString());
     return bytes;

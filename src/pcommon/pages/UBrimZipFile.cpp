@@ -750,6 +750,7 @@ void TBrimZipFile::Discard()
     FDropped.clear();
     FDeflated.clear();
     FDirectory.reset();
+    FReadDirectory.reset();
     FDeleted.clear();
     FAdded.clear();
 }
@@ -1014,6 +1015,7 @@ QByteArray TBrimZipFile::WriteOwn(const TOwnPlan &APlan, std::shared_ptr<TBrimZi
     if (count == 0)
         return {};
     QByteArray out(qsizetype(total), Qt::Uninitialized);
+    AdviseHugePages(out.data(), out.size());
     char *const base = out.data();
     const char *const source = FDirectory->Bytes.constData();
     std::vector<qint64> offsets(originals + FAdded.size(), 0);
@@ -1228,6 +1230,7 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZ
         char *Out = nullptr;
         qsizetype Size = 0;
         QByteArray Stream;
+        QByteArray Source;
         quint32 Crc = 0;
         bool Damaged = false;
         // The stream ended exactly where the entry's stored bytes do.
@@ -1237,8 +1240,30 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZ
     if (AStreams)
         *AStreams = QList<TBrimZipStream>(ANames.size());
     std::vector<TJob> jobs;
+    // Kept compressed in a read-only session, the streams are taken from the
+    // bytes where our own reading of a plain archive finds them, without a
+    // read through the library for each.
+    if (AKeepCompressed && !FWritable && FZip && !FReadDirectory)
+        FReadDirectory = TBrimZipDirectory::Read(FSourceBytes);
+    const TBrimZipDirectory *plain = AKeepCompressed && !FWritable ? FReadDirectory.get() : nullptr;
     for (qsizetype i = 0; i < ANames.size(); ++i) {
         const QString &name = ANames.at(i);
+        if (plain) {
+            const qint64 at = plain->Index.value(FoldName(name), -1);
+            const char *central = at >= 0 ? FSourceBytes.constData() + plain->Entries[size_t(at)].Central : nullptr;
+            if (central && Le16(central + 10) == 8 && Le32(central + 24) > 0 && Le32(central + 24) <= (quint32(1) << 28)) {
+                const TBrimZipDirectory::TEntry &entry = plain->Entries[size_t(at)];
+                const qint64 compressed = Le32(central + 20);
+                TJob job;
+                job.Slot = i;
+                job.Crc = Le32(central + 16);
+                job.Size = qsizetype(Le32(central + 24));
+                job.Stream = QByteArray::fromRawData(FSourceBytes.constData() + entry.End - compressed, qsizetype(compressed));
+                job.Source = FSourceBytes;
+                jobs.push_back(std::move(job));
+                continue;
+            }
+        }
         const qint64 index = Locate(name);
         zip_stat_t st;
         zip_stat_init(&st);
@@ -1289,11 +1314,11 @@ QList<QByteArray> TBrimZipFile::ReadMany(const QStringList &ANames, QList<TBrimZ
             RaiseDamagedEntry(ANames.at(job.Slot));
     for (TJob &job : jobs) {
         if (job.Exact && AStreams)
-            (*AStreams)[job.Slot] = {std::move(job.Stream), job.Crc, job.Size};
+            (*AStreams)[job.Slot] = {std::move(job.Stream), job.Crc, job.Size, std::move(job.Source)};
         else if (AKeepCompressed)
             // A stream that does not end with its stored bytes is not written
             // again as it is: its entry is kept inflated.
-            result[job.Slot] = InflateStream({job.Stream, job.Crc, job.Size}, ANames.at(job.Slot));
+            result[job.Slot] = InflateStream({job.Stream, job.Crc, job.Size, {}}, ANames.at(job.Slot));
     }
     return result;
 }

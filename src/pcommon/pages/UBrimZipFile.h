@@ -61,6 +61,9 @@ struct TBrimZipStream
     QByteArray Stream;
     quint32 Crc = 0;
     qint64 Size = 0;
+    // The bytes Stream lies in when it was taken from them without a copy:
+    // held so that they live as long as it does.
+    QByteArray Source;
 };
 
 // The deflate streams last made for chosen entries (those written again on
@@ -195,6 +198,9 @@ private:
     std::shared_ptr<const TBrimZipDirectory> FDirectory;
     std::shared_ptr<const TBrimZipDirectory> FKnownDirectory;
     std::shared_ptr<const TBrimZipDirectory> FWrittenDirectory;
+    // A read-only session's own reading of its plain archive, for taking
+    // entries' streams straight from the bytes.
+    mutable std::shared_ptr<const TBrimZipDirectory> FReadDirectory;
     std::vector<bool> FDeleted;
     std::vector<TAdded> FAdded;
     // When each pending entry was written: its time in the archive.
