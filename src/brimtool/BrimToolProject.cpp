@@ -129,6 +129,17 @@ void AppendNumber(QByteArray &ALine, int AValue)
     ALine.append(digits, end - digits);
 }
 
+int HexDigit(char AChar)
+{
+    if (AChar >= '0' && AChar <= '9')
+        return AChar - '0';
+    if (AChar >= 'a' && AChar <= 'f')
+        return AChar - 'a' + 10;
+    if (AChar >= 'A' && AChar <= 'F')
+        return AChar - 'A' + 10;
+    return -1;
+}
+
 // A component's text as typed: pages keep it URL-encoded, and a line break
 // shows as \n. Decoded here on the bytes; what that can not do the same as
 // URLDecode (a damaged escape, a byte order mark) goes through it.
@@ -142,14 +153,11 @@ void AppendComponentText(QByteArray &ALine, QByteArrayView AText)
         if (c == '+') {
             decoded += ' ';
         } else if (c == '%') {
-            const auto hex = [](char h) {
-                return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
-            };
             if (i + 1 < AText.size() && AText[i + 1] == '%') {
                 decoded += '%';
                 ++i;
-            } else if (i + 2 < AText.size() && hex(AText[i + 1]) >= 0 && hex(AText[i + 2]) >= 0) {
-                decoded += char(hex(AText[i + 1]) * 16 + hex(AText[i + 2]));
+            } else if (i + 2 < AText.size() && HexDigit(AText[i + 1]) >= 0 && HexDigit(AText[i + 2]) >= 0) {
+                decoded += char(HexDigit(AText[i + 1]) * 16 + HexDigit(AText[i + 2]));
                 i += 2;
             } else {
                 plain = false;
