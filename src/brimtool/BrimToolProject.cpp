@@ -129,43 +129,13 @@ void AppendNumber(QByteArray &ALine, int AValue)
     ALine.append(digits, end - digits);
 }
 
-int HexDigit(char AChar)
-{
-    if (AChar >= '0' && AChar <= '9')
-        return AChar - '0';
-    if (AChar >= 'a' && AChar <= 'f')
-        return AChar - 'a' + 10;
-    if (AChar >= 'A' && AChar <= 'F')
-        return AChar - 'A' + 10;
-    return -1;
-}
-
 // A component's text as typed: pages keep it URL-encoded, and a line break
 // shows as \n. Decoded here on the bytes; what that can not do the same as
 // URLDecode (a damaged escape, a byte order mark) goes through it.
 void AppendComponentText(QByteArray &ALine, QByteArrayView AText)
 {
     QByteArray decoded;
-    decoded.reserve(AText.size());
-    bool plain = true;
-    for (qsizetype i = 0; plain && i < AText.size(); ++i) {
-        const char c = AText[i];
-        if (c == '+') {
-            decoded += ' ';
-        } else if (c == '%') {
-            if (i + 1 < AText.size() && AText[i + 1] == '%') {
-                decoded += '%';
-                ++i;
-            } else if (i + 2 < AText.size() && HexDigit(AText[i + 1]) >= 0 && HexDigit(AText[i + 2]) >= 0) {
-                decoded += char(HexDigit(AText[i + 1]) * 16 + HexDigit(AText[i + 2]));
-                i += 2;
-            } else {
-                plain = false;
-            }
-        } else {
-            decoded += c;
-        }
-    }
+    const bool plain = URLDecodeBytes(AText, decoded);
     if (!plain || !QByteArrayView(decoded).isValidUtf8() || decoded.startsWith("\xEF\xBB\xBF")) {
         QString value = URLDecode(QString::fromUtf8(AText));
         value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));

@@ -1237,33 +1237,40 @@ QString URLEncode(const QString &text)
     return QString::fromLatin1(out);
 }
 
-QString URLDecode(const QString &text)
+bool URLDecodeBytes(QByteArrayView AText, QByteArray &AOut)
 {
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
+    AOut.clear();
+    AOut.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char c = AText.at(i);
         if (c == '+') {
-            out.append(' ');
+            AOut.append(' ');
         } else if (c == '%') {
-            if (i + 1 < bytes.size() && bytes.at(i + 1) == '%') {
-                out.append('%');
+            if (i + 1 < AText.size() && AText.at(i + 1) == '%') {
+                AOut.append('%');
                 ++i;
                 continue;
             }
-            if (i + 2 >= bytes.size())
-                return text;
-            const int hi = HexValue(bytes.at(i + 1));
-            const int lo = HexValue(bytes.at(i + 2));
+            if (i + 2 >= AText.size())
+                return false;
+            const int hi = HexValue(AText.at(i + 1));
+            const int lo = HexValue(AText.at(i + 2));
             if (hi < 0 || lo < 0)
-                return text;
-            out.append(char(hi * 16 + lo));
+                return false;
+            AOut.append(char(hi * 16 + lo));
             i += 2;
         } else {
-            out.append(c);
+            AOut.append(c);
         }
     }
+    return true;
+}
+
+QString URLDecode(const QString &text)
+{
+    QByteArray out;
+    if (!URLDecodeBytes(text.toUtf8(), out))
+        return text;
     // Stateless: a sequence cut off at the end is an error, not a pending rest.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString result = decoder(out);

@@ -227,3 +227,6 @@ void AdviseHugePages(void *AData, qsizetype ASize);
 QString URLEncode(const QString &text);
 // Inverse; "%%" gives "%". On a malformed escape the input is answered.
 QString URLDecode(const QString &text);
+// The bytes that URL-encoded text stands for, before they are read as UTF-8;
+// false on a malformed escape.
+bool URLDecodeBytes(QByteArrayView AText, QByteArray &AOut);
