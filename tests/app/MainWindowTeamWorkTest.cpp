@@ -47,6 +47,8 @@
 #include "dialogs/FormConfirmDlg.h"
 #include "dialogs/FormMemStrInput.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -673,13 +675,14 @@ TEST_F(TeamJoinTest, MyTeamLetsAUserInNoTeamJoinWithTheInvitationLink)
     EXPECT_TRUE(emails.contains(joiner)) << emails.join(u',').toStdString();
 }
 
-// The text of the toast on screen, if any.
-QString ShownToast()
+// The texts of the toasts on screen: earlier ones may still be fading.
+QStringList ShownToasts()
 {
+    QStringList texts;
     for (QWidget *w : QApplication::allWidgets())
         if (auto *toast = qobject_cast<TToast *>(w); toast && toast->isVisible())
-            return toast->Label()->text();
-    return QString();
+            texts << toast->Label()->text();
+    return texts;
 }
 
 // A member who joined the owner's team, in the same window: the member is
@@ -770,10 +773,13 @@ TEST_F(TeamJoinedMemberTest, TheMemberLearnsWhyTheOwnerAddsThemAndRefusalsNameTh
     const TEnterprisePageLockInfo lock = theirs->LockEidtorInfo();
     const QString holder = lock.UserName.isEmpty() ? lock.UserEmail : lock.UserName;
     ASSERT_FALSE(holder.isEmpty());
+    // Toasts of the upload and the opening may still be on screen: only the
+    // refusal's own toast counts.
+    ClearToasts();
     EXPECT_EQ(DropButton(QPointF(200, 200), 0), nullptr) << "the page takes no component";
-    QString said;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(said = ShownToast()).isEmpty(); }, KWait)) << "the drop is refused silently";
-    EXPECT_TRUE(said.contains(title) && said.contains(holder)) << said.toStdString();
+    const auto namesPageAndHolder = [&](const QString &AText) { return AText.contains(title) && AText.contains(holder); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::any_of(ShownToasts(), namesPageAndHolder); }, KWait))
+        << "no toast names the page and its holder: " << ShownToasts().join(u'|').toStdString();
     QString refusal;
     Tree()->OnLockToast = [&refusal](const QString &AText, int) { refusal = AText; };
     ClickLockIcon(theirs);
