@@ -14,6 +14,7 @@
 #include "app/UOutlinePanel.h"
 #include "app/UPreviewControllerIntf.h"
 #include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimComText.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -42,6 +43,7 @@
 #include <QDropEvent>
 #include <QGraphicsView>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -663,6 +665,172 @@ TEST_F(MainWindowCanvasTest, DroppedComponentsTakeTheCatalogueSize)
         EXPECT_EQ(root->Items().last()->TypeID(), QLatin1String(c.type));
         EXPECT_EQ(root->Items().last()->Size(), c.size) << c.type;
     }
+}
+
+// Button, Label and Shape dragged from the drawer onto a web page, Ctrl+A
+// and Ctrl+G: one group of three. Their places on the page, by ID.
+class MainWindowGroupDeleteTest : public MainWindowCanvasTest
+{
+protected:
+    void GroupOfThree()
+    {
+        ASSERT_NE(OpenNewProject(QStringLiteral("GroupDelete.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}),
+                  nullptr);
+        TBrimGroup *root = Window->PageWorker()->RootGroup();
+        const struct {
+            const char *Type;
+            QPointF At;
+        } drops[] = {{"Button", {100, 100}}, {"Label", {320, 100}}, {"Shape", {100, 220}}};
+        for (const auto &d : drops) {
+            const int before = int(root->Items().size());
+            ASSERT_TRUE(DragFromDrawer(QLatin1String(d.Type), View()->mapFromScene(root->LocalToAbsolute(d.At))))
+                << d.Type;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return int(root->Items().size()) == before + 1; }, 60000)) << d.Type;
+            Members << root->Items().last();
+            Ids << Members.last()->ID();
+        }
+        for (TBrimComponent *c : Members)
+            Places.insert(c->ID(), OnPage(c));
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(root->SelItems().size(), 3);
+        QCoreApplication::processEvents();
+        QTest::keyClick(View(), Qt::Key_G, Qt::ControlModifier);
+        ASSERT_EQ(root->Items().size(), 1);
+        Group = dynamic_cast<TBrimGroup *>(root->Items().first());
+        ASSERT_NE(Group, nullptr);
+        ASSERT_EQ(Group->Items(), Members);
+        GroupID = Group->ID();
+    }
+    // A component's rectangle in page coordinates.
+    QRectF OnPage(TBrimComponent *ACom) const
+    {
+        TBrimGroup *root = Window->PageWorker()->RootGroup();
+        return QRectF(root->AbsoluteToLocal(ACom->LocalToAbsolute(QPointF(0, 0))), ACom->Size());
+    }
+    // The page as it stands: one visible group holding the three members at
+    // their places, none of them anywhere else.
+    void ExpectTheGroupOfThree(const char *AWhen)
+    {
+        SCOPED_TRACE(AWhen);
+        TBrimGroup *root = Window->PageWorker()->RootGroup();
+        ASSERT_EQ(root->Items().size(), 1);
+        auto *group = dynamic_cast<TBrimGroup *>(root->Items().first());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->TypeID(), QStringLiteral("__group__"));
+        EXPECT_EQ(group->ID(), GroupID);
+        EXPECT_TRUE(group->Visible());
+        QStringList ids;
+        for (TBrimComponent *c : group->Items()) {
+            ids << c->ID();
+            EXPECT_TRUE(Places.contains(c->ID())) << c->TypeID().toStdString();
+            EXPECT_EQ(OnPage(c), Places.value(c->ID())) << c->TypeID().toStdString();
+            EXPECT_TRUE(c->Visible());
+        }
+        EXPECT_EQ(ids, Ids);
+        // Outside its edit mode the group is just as large as its children.
+        if (!group->IsEditing())
+            EXPECT_EQ(OnPage(group), Places.value(Ids[0]).united(Places.value(Ids[1])).united(Places.value(Ids[2])));
+    }
+    QList<TBrimComponent *> Members;
+    QStringList Ids;
+    QHash<QString, QRectF> Places;
+    TBrimGroup *Group = nullptr;
+    QString GroupID;
+};
+
+// Two of a group's three children deleted (double click into the group,
+// click, Shift+click, Delete): the group goes and the third stays on the page;
+// one Ctrl+Z brings both back and the group around all three, as they were,
+// and that is what Ctrl+S writes.
+TEST_F(MainWindowGroupDeleteTest, OneUndoBringsBackTwoDeletedChildrenAndTheirGroup)
+{
+    GroupOfThree();
+    TBrimPageWorker *worker = Window->PageWorker();
+    TBrimGroup *root = worker->RootGroup();
+    QWidget *port = View()->viewport();
+    const QPoint button = ViewPointOf(Members[0]);
+    brim::test::UserClick(port, Qt::LeftButton, {}, button);
+    brim::test::UserDClick(port, Qt::LeftButton, {}, button);
+    brim::test::UserRelease(port, Qt::LeftButton, {}, button);
+    ASSERT_EQ(worker->ActiveGroup(), Group) << "the double click opens the group";
+    brim::test::UserClick(port, Qt::LeftButton, {}, ViewPointOf(Members[0]));
+    brim::test::UserClick(port, Qt::LeftButton, Qt::ShiftModifier, ViewPointOf(Members[1]));
+    ASSERT_EQ(Group->SelItems(), (QList<TBrimComponent *>{Members[0], Members[1]}));
+    QTest::keyClick(View(), Qt::Key_Delete);
+
+    // The group is dissolved: the shape alone stands on the page, where it was.
+    ASSERT_EQ(root->Items().size(), 1);
+    TBrimComponent *shape = root->Items().first();
+    EXPECT_EQ(shape->ID(), Ids[2]);
+    EXPECT_EQ(OnPage(shape), Places.value(Ids[2]));
+
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ExpectTheGroupOfThree("after one Ctrl+Z");
+    ASSERT_EQ(worker->ActiveGroup()->ID(), GroupID);
+    QStringList selected;
+    for (TBrimComponent *c : worker->ActiveGroup()->SelItems())
+        selected << c->ID();
+    EXPECT_EQ(selected, Ids.mid(0, 2)) << "the two come back selected";
+
+    // Redo deletes them again and dissolves the group once more.
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
+    ASSERT_EQ(root->Items().size(), 1);
+    EXPECT_EQ(root->Items().first()->ID(), Ids[2]);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ExpectTheGroupOfThree("after redo and undo");
+
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    ExpectTheGroupOfThree("after Ctrl+S");
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    ExpectTheGroupOfThree("opened again");
+}
+
+// A Label or Shape read from a page has no items, so its selected index
+// reads as -1, and the next save writes that.
+TEST_F(MainWindowGroupDeleteTest, ALabelOrShapeReadFromAPageHasNoSelectedItemAndSavesIt)
+{
+    GroupOfThree();
+    const QString file = Window->ProjectManager()->FileName();
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    TBrimPageDocument *doc = Window->PageWorker()->CurrentPage()->PageDocument();
+    const auto savedIndex = [&](const QString &AID) {
+        const QByteArray id = AID.toUtf8();
+        const pugi::xml_node group = doc->ControlsData().find_child_by_attribute("controlID", GroupID.toUtf8().constData());
+        const pugi::xml_node c = group.child("groupChildrenDescriptors").find_child_by_attribute("controlID", id.constData());
+        EXPECT_TRUE(c) << AID.toStdString();
+        return c.child("selectedIndex") ? ReadChildStr(c, QStringLiteral("selectedIndex")) : QStringLiteral("(none)");
+    };
+    // Made in the window, their index is 0, the type's default: not written.
+    EXPECT_EQ(savedIndex(Ids[1]), QStringLiteral("(none)"));
+    EXPECT_EQ(savedIndex(Ids[2]), QStringLiteral("(none)"));
+
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimPageWorker *worker = Window->PageWorker();
+    ASSERT_NE(worker, nullptr);
+    auto *group = dynamic_cast<TBrimGroup *>(worker->RootGroup()->Items().first());
+    ASSERT_NE(group, nullptr);
+    for (int i : {1, 2}) {
+        auto *text = dynamic_cast<TBrimTextComponent *>(group->Items()[i]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->SelectedIndex(), -1) << text->TypeID().toStdString();
+    }
+    // An edit (the group moved by a key) and Ctrl+S: the index is written.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(group->Items()[0]));
+    ASSERT_EQ(worker->RootGroup()->SelItems(), QList<TBrimComponent *>{group});
+    QTest::keyClick(View(), Qt::Key_Right);
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    doc = worker->CurrentPage()->PageDocument();
+    EXPECT_EQ(savedIndex(Ids[1]), QStringLiteral("-1"));
+    EXPECT_EQ(savedIndex(Ids[2]), QStringLiteral("-1"));
 }
 
 // ---------------------------------------------------------------- status bar, panels, idle pause
