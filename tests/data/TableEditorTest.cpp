@@ -201,7 +201,7 @@ TEST_F(TableEditorGestures, RightClickKeepsOrReplacesTheSelectionAndMergesThroug
     EXPECT_NE(Table->DataDao()->GetCell(0, 0), Table->DataDao()->GetCell(1, 1));
 }
 
-TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndSeveralByDragUpToTheCap)
+TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndOnePerItemDragged)
 {
     EditCells(0, 0);
     TAppendBtn *rows = Editor()->AppendRowBtn();
@@ -236,11 +236,18 @@ TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndSeveralByDragUpToTheCap
             ink = qGray(shown.pixel(label + QPoint(dx, dy))) < 80;
     EXPECT_TRUE(ink);
 
-    // A far drag of the column button stops at the page limit.
+    // The column button has no limit: a far drag, the pointer well outside
+    // the canvas, adds a column for every column width dragged, the table
+    // reaching past 6000 on the page.
     const QPoint colFrom = At(Editor()->AppendColBtn()->BoundsRect().center());
-    Drag(colFrom, colFrom + QPoint(900, 0));
-    EXPECT_EQ(Table->DataDao()->ColCount(), 8);
-    EXPECT_LE(Table->X() + Table->Width(), TBrimTable::MaxPageExtent);
+    Drag(colFrom, colFrom + QPoint(6000, 0), {}, 20);
+    EXPECT_EQ(Table->DataDao()->ColCount(), 3 + 34);
+    EXPECT_EQ(Table->Width(), 37 * 180);
+    EXPECT_GT(Table->X() + Table->Width(), 6000);
+    // The row button drags down by 980 at most: 33 rows of 30.
+    const QPoint rowFrom = At(Editor()->AppendRowBtn()->BoundsRect().center());
+    Drag(rowFrom, rowFrom + QPoint(0, 1500), {}, 20);
+    EXPECT_EQ(Table->DataDao()->RowCount(), 5 + 33);
 }
 
 TEST_F(TableEditorGestures, ColumnBoundaryDragsMoveTheBorderOrPushWithCtrl)
