@@ -93,6 +93,11 @@ TEST_F(TableEditorGestures, TypingOpensTheMemoAndKeysCommitAndMove)
     EXPECT_EQ(memo->TextItem()->textCursor().position(), 1);
     EXPECT_FALSE(memo->TextItem()->textCursor().hasSelection());
     QTest::keyClicks(View.get(), QStringLiteral("bc"));
+    // Escape in the memo changes nothing: it stays open with its text.
+    QTest::keyClick(View.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Editor()->IsInputerPopup());
+    EXPECT_EQ(memo->Text(), QStringLiteral("abc"));
+    EXPECT_EQ(Cell(1, 0)->Text(), QString());
     // Right in a memo opened by typing commits and moves right.
     QTest::keyClick(View.get(), Qt::Key_Right);
     EXPECT_FALSE(Editor()->IsInputerPopup());
@@ -248,6 +253,36 @@ TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndOnePerItemDragged)
     const QPoint rowFrom = At(Editor()->AppendRowBtn()->BoundsRect().center());
     Drag(rowFrom, rowFrom + QPoint(0, 1500), {}, 20);
     EXPECT_EQ(Table->DataDao()->RowCount(), 5 + 33);
+}
+
+// A click on an append button adds one row or column also where the new one
+// reaches past the page's 6000 limit.
+// A table near the far corner of the largest page.
+class TableEditorPastThePageLimit : public TableEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        TableEditorFixture::SetUp();
+        Build(5400, 5890, QSize(6000, 6000));
+    }
+};
+
+TEST_F(TableEditorPastThePageLimit, AClickOnAnAppendButtonAddsOneWhereverTheTableReaches)
+{
+    ASSERT_TRUE(ScrollToShow(QPointF(270, 45)));
+    EditCells(1, 1);
+    ASSERT_TRUE(Editor()->isVisible());
+    const QPointF colButton = Editor()->AppendColBtn()->BoundsRect().center();
+    ASSERT_TRUE(ScrollToShow(colButton));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(colButton));
+    EXPECT_EQ(Table->DataDao()->ColCount(), 4);
+    EXPECT_EQ(Table->X() + Table->Width(), 5400 + 4 * 180);
+    const QPointF rowButton = Editor()->AppendRowBtn()->BoundsRect().center();
+    ASSERT_TRUE(ScrollToShow(rowButton));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(rowButton));
+    EXPECT_EQ(Table->DataDao()->RowCount(), 4);
+    EXPECT_EQ(Table->Y() + Table->Height(), 5890 + 4 * 30);
 }
 
 TEST_F(TableEditorGestures, ColumnBoundaryDragsMoveTheBorderOrPushWithCtrl)

@@ -1506,11 +1506,8 @@ bool TTableEditor::InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         SwitchSelectByKey(AKey);
         return true;
     }
-    if (AKey == Qt::Key_Escape) {
-        CloseTextInputer();
-        return true;
-    }
-    return false;
+    // Escape neither commits nor drops the typing: the memo stays open.
+    return AKey == Qt::Key_Escape;
 }
 
 void TTableEditor::SwitchSelectByKey(int AKey)
