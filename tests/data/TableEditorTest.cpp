@@ -255,6 +255,32 @@ TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndOnePerItemDragged)
     EXPECT_EQ(Table->DataDao()->RowCount(), 5 + 33);
 }
 
+// Where another component lies on the table, the cell under it shows no
+// hover frame, and a press there leaves cell editing and goes to that
+// component.
+TEST_F(TableEditorGestures, APressWhereAnotherComponentCoversACellGoesToThatComponent)
+{
+    TBrimComponent *shape = W->RootGroup()->CreateNewCom(QStringLiteral("Shape"), QPointF(300, 120), false, QString());
+    ASSERT_NE(shape, nullptr);
+    shape->SetPosition(QPointF(300, 120));
+    shape->SetSize(60, 50);
+    W->RootGroup()->SelOneItem(Table);
+    EditCells(0, 0);
+    ASSERT_FALSE(Table->IsSelectTable());
+    ASSERT_TRUE(Editor()->isVisible());
+    // Cell (1, 1) spans x 280..460 and y 130..160 of the page; the shape covers x 300..360 of it.
+    const QPoint covered = View->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(330, 145)));
+    const QPoint open = View->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(420, 145)));
+    QTest::mouseMove(Port(), open);
+    EXPECT_FALSE(Editor()->CoverFrame(1, 1)->IsOnOtherCom());
+    QTest::mouseMove(Port(), covered);
+    EXPECT_TRUE(Editor()->CoverFrame(1, 1)->IsOnOtherCom());
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, covered);
+    EXPECT_TRUE(Table->IsSelectTable());
+    EXPECT_FALSE(Editor()->isVisible());
+    EXPECT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{shape});
+}
+
 // A click on an append button adds one row or column also where the new one
 // reaches past the page's 6000 limit.
 // A table near the far corner of the largest page.
