@@ -217,6 +217,10 @@ TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndOnePerItemDragged)
     W->UndoManager()->Undo();
     EXPECT_EQ(Table->DataDao()->RowCount(), 3);
 
+    // Moved more than 4 px only across its drag direction, it adds nothing.
+    Drag(rowBtn, rowBtn + QPoint(12, 0));
+    EXPECT_EQ(Table->DataDao()->RowCount(), 3);
+
     // Delete a row (2 x 3), then drag by three row heights: three rows, and
     // the label reads the new size while dragging.
     ASSERT_TRUE(Table->DeleteRow(2));
