@@ -1,7 +1,7 @@
 // The table in the main window, driven by real input events: dragged from
 // the component drawer, edited cell by cell (double click, typing, mouse
 // selection, the editor's menu alone on a right click), undone with the window's keys, saved and
-// opened again. Typed text never reaches the log.
+// opened again. Typed text never reaches the log. The append buttons' hints.
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "support/TestSupport.h"
@@ -14,6 +14,7 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QHelpEvent>
 
 namespace {
 
@@ -52,6 +54,33 @@ protected:
         brim::test::UserClick(Port(), Qt::LeftButton, {}, APoint);
         brim::test::UserDClick(Port(), Qt::LeftButton, {}, APoint);
         brim::test::UserRelease(Port(), Qt::LeftButton, {}, APoint);
+    }
+
+    // A table dragged from the drawer, in cell editing after a double click.
+    TBrimTable *EditedTable()
+    {
+        if (!DragFromDrawer(QStringLiteral("Table"), OnPage(QPointF(100, 120))))
+            return nullptr;
+        auto *table = dynamic_cast<TBrimTable *>(W->RootGroup()->Items().value(0));
+        if (!table)
+            return nullptr;
+        DoubleClick(AtCell(table, 1, 0));
+        return !table->IsSelectTable() && Editor() && Editor()->isVisible() ? table : nullptr;
+    }
+    QPoint AtEditor(TBrimTable *ATable, const QRectF &ABounds) const
+    {
+        return View->mapFromScene(ATable->LocalToAbsolute(ABounds.center()));
+    }
+    // The pointer comes to rest over the point: after the system's wait, the
+    // view is asked for the tip there (sent here, as a window that is never
+    // active on this display gets no tips of its own).
+    bool RestPointer(QPoint APoint)
+    {
+        if (!brim::test::UserHover(Port(), APoint))
+            return false;
+        QHelpEvent help(QEvent::ToolTip, APoint, Port()->mapToGlobal(APoint));
+        QApplication::sendEvent(Port(), &help);
+        return true;
     }
 
     TBrimPageWorker *W = nullptr;
@@ -147,6 +176,32 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
     EXPECT_FALSE(logged.contains(QStringLiteral("Secret"))) << logged.toStdString();
     SetDefaultLevel(TLevel::Info());
     SetLogDirectory(oldLogs);
+}
+
+// Resting the pointer on an append button shows what a click and a drag do,
+// one on each line.
+TEST_F(MainWindowTable, TheAppendButtonsHintTheirClickAndTheirDrag)
+{
+    TBrimTable *table = EditedTable();
+    ASSERT_NE(table, nullptr);
+    const struct
+    {
+        UTableViews::TAppendBtn *Button;
+        QString Hint;
+    } buttons[] = {
+        {Editor()->AppendRowBtn(), QStringLiteral("Click to insert a row\ndrag to insert multiple rows")},
+        {Editor()->AppendColBtn(), QStringLiteral("Click to insert a column\ndrag to insert multiple columns")},
+    };
+    for (const auto &b : buttons) {
+        ASSERT_TRUE(b.Button->isVisible());
+        // Away from the buttons first, so that each hint is a new one.
+        ASSERT_TRUE(RestPointer(AtCell(table, 1, 1)));
+        ASSERT_TRUE(RestPointer(AtEditor(table, b.Button->BoundsRect())));
+        THintManager *hints = HintManager();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return hints->IsBubbleShown() && hints->BubbleText()->text() == b.Hint; }, 10000))
+            << "shown: " << hints->BubbleText()->text().toStdString();
+    }
 }
 
 } // namespace

@@ -25,9 +25,12 @@ TEST(TableCommands, RowAndColumnSizesKeepTheMinimum)
     EXPECT_EQ(t.ColWidths(), (QList<float>{20, 180, 20}));
     EXPECT_EQ(t.Table.Calls, (QStringList{"TableAreaChanged"}));
     EXPECT_FALSE(cols->Execute()); // nothing differs any more
-    cols->NewValue = 99999;
+    cols->NewValue = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(cols->Execute());
+    // The command sets no upper limit: the page limit is the table's own rule.
+    cols->NewValue = 99999.5f;
     ASSERT_TRUE(cols->Execute());
-    EXPECT_EQ(t.ColWidths().first(), 6000);
+    EXPECT_EQ(t.ColWidths(), (QList<float>{99999, 180, 99999}));
     ASSERT_TRUE(cols->Redo());
     EXPECT_EQ(t.ColWidths(), (QList<float>{20, 180, 20}));
 
@@ -54,6 +57,8 @@ TEST(TableCommands, TableWidthScalesEveryColumn)
         {{180, 180, 180}, 500, {166, 167, 167}},
         {{100, 100, 100}, 45, {20, 20, 20}},
         {{100, 300}, 800, {200, 600}},
+        // No upper limit: far wider than a page.
+        {{180, 180, 180}, 9000, {3000, 3000, 3000}},
         // A table without width shares the new width evenly.
         {{0, 0}, 100, {50, 50}},
     };
@@ -149,6 +154,10 @@ TEST(TableCommands, TableHeightChangesTheLastRowDownToTheMinimum)
     ASSERT_TRUE(cmd->Redo());
     EXPECT_EQ(t.RowHeights(), (QList<float>{30, 30, 30}));
     EXPECT_TRUE(t.Grid()->GetRow(2)->IsAutoHeight());
+    // No upper limit either.
+    cmd->NewValue = 9000;
+    ASSERT_TRUE(cmd->Execute());
+    EXPECT_EQ(t.RowHeights(), (QList<float>{30, 30, 8940}));
     cmd->NewValue = 10;
     ASSERT_TRUE(cmd->Execute());
     EXPECT_EQ(t.Dao()->GetTableData()->TableHeight(), 80);
@@ -158,7 +167,7 @@ TEST(TableCommands, TableHeightChangesTheLastRowDownToTheMinimum)
     EXPECT_FALSE(cmd->Execute());
 }
 
-TEST(TableCommands, InsertAtTheListedPositionWithinTheLimit)
+TEST(TableCommands, InsertAtTheListedPositionAsManyAsAsked)
 {
     TTableRig t;
     t.Resize(4, 3);
@@ -180,12 +189,14 @@ TEST(TableCommands, InsertAtTheListedPositionWithinTheLimit)
     cmd->InsertMode = timAppend;
     cmd->MultiIndexList.clear();
     EXPECT_FALSE(cmd->Execute());
-    // Counts are capped so that rows of the minimum height fit the page.
     cmd->MultiIndexList = {0};
-    cmd->InsertNum = 100000;
-    ASSERT_TRUE(cmd->Execute());
-    EXPECT_EQ(t.Dao()->RowCount(), 300);
+    cmd->InsertNum = 0;
     EXPECT_FALSE(cmd->Execute());
+    // As many as asked, however far the table then reaches.
+    cmd->InsertNum = 400;
+    ASSERT_TRUE(cmd->Execute());
+    EXPECT_EQ(t.Dao()->RowCount(), 407);
+    EXPECT_EQ(t.Dao()->GetTableData()->TableHeight(), 407 * 30);
 
     TInsertCommand *cols = t.Commands.InsertColCommand();
     cols->MultiIndexList = {0};

@@ -115,6 +115,27 @@ protected:
         }
         QTest::mouseRelease(Port(), Qt::LeftButton, AMods, ATo);
     }
+    // Turns the wheel over the canvas (Shift turns it sideways) until the
+    // table's point lies inside the view, clear of its scroll bars, as a
+    // user scrolls to it.
+    bool ScrollToShow(QPointF ALocal)
+    {
+        for (int turn = 0; turn < 400; ++turn) {
+            const QPoint at = At(ALocal);
+            const QRect inner = Port()->rect().adjusted(4, 4, -20, -20);
+            if (inner.contains(at))
+                return true;
+            const bool sideways = at.y() >= inner.top() && at.y() <= inner.bottom();
+            const int off = sideways ? (at.x() < inner.left() ? 1 : -1) : (at.y() < inner.top() ? 1 : -1);
+            QWheelEvent wheel(QPointF(inner.center()), QPointF(Port()->mapToGlobal(inner.center())), QPoint(),
+                              QPoint(0, off * 120), Qt::NoButton, sideways ? Qt::ShiftModifier : Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Port(), &wheel);
+            if (!QTest::qWaitFor([&] { return At(ALocal) != at; }, 2000))
+                return false;
+        }
+        return false;
+    }
     // Enters cell editing with a double click on the cell.
     void EditCells(int ARow = 0, int ACol = 0) { DoubleClick(AtCell(ARow, ACol)); }
     QStringList RowTexts(int ARow) const

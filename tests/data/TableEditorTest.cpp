@@ -93,6 +93,11 @@ TEST_F(TableEditorGestures, TypingOpensTheMemoAndKeysCommitAndMove)
     EXPECT_EQ(memo->TextItem()->textCursor().position(), 1);
     EXPECT_FALSE(memo->TextItem()->textCursor().hasSelection());
     QTest::keyClicks(View.get(), QStringLiteral("bc"));
+    // Escape in the memo changes nothing: it stays open with its text.
+    QTest::keyClick(View.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Editor()->IsInputerPopup());
+    EXPECT_EQ(memo->Text(), QStringLiteral("abc"));
+    EXPECT_EQ(Cell(1, 0)->Text(), QString());
     // Right in a memo opened by typing commits and moves right.
     QTest::keyClick(View.get(), Qt::Key_Right);
     EXPECT_FALSE(Editor()->IsInputerPopup());
@@ -201,7 +206,7 @@ TEST_F(TableEditorGestures, RightClickKeepsOrReplacesTheSelectionAndMergesThroug
     EXPECT_NE(Table->DataDao()->GetCell(0, 0), Table->DataDao()->GetCell(1, 1));
 }
 
-TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndSeveralByDragUpToTheCap)
+TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndOnePerItemDragged)
 {
     EditCells(0, 0);
     TAppendBtn *rows = Editor()->AppendRowBtn();
@@ -210,6 +215,10 @@ TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndSeveralByDragUpToTheCap
     EXPECT_EQ(Table->DataDao()->RowCount(), 4);
     EXPECT_EQ(Table->Height(), 120);
     W->UndoManager()->Undo();
+    EXPECT_EQ(Table->DataDao()->RowCount(), 3);
+
+    // Moved more than 4 px only across its drag direction, it adds nothing.
+    Drag(rowBtn, rowBtn + QPoint(12, 0));
     EXPECT_EQ(Table->DataDao()->RowCount(), 3);
 
     // Delete a row (2 x 3), then drag by three row heights: three rows, and
@@ -236,11 +245,74 @@ TEST_F(TableEditorGestures, AppendButtonsAddOneByClickAndSeveralByDragUpToTheCap
             ink = qGray(shown.pixel(label + QPoint(dx, dy))) < 80;
     EXPECT_TRUE(ink);
 
-    // A far drag of the column button stops at the page limit.
+    // The column button has no limit: a far drag, the pointer well outside
+    // the canvas, adds a column for every column width dragged, the table
+    // reaching past 6000 on the page.
     const QPoint colFrom = At(Editor()->AppendColBtn()->BoundsRect().center());
-    Drag(colFrom, colFrom + QPoint(900, 0));
-    EXPECT_EQ(Table->DataDao()->ColCount(), 8);
-    EXPECT_LE(Table->X() + Table->Width(), TBrimTable::MaxPageExtent);
+    Drag(colFrom, colFrom + QPoint(6000, 0), {}, 20);
+    EXPECT_EQ(Table->DataDao()->ColCount(), 3 + 34);
+    EXPECT_EQ(Table->Width(), 37 * 180);
+    EXPECT_GT(Table->X() + Table->Width(), 6000);
+    // The row button drags down by 980 at most: 33 rows of 30.
+    const QPoint rowFrom = At(Editor()->AppendRowBtn()->BoundsRect().center());
+    Drag(rowFrom, rowFrom + QPoint(0, 1500), {}, 20);
+    EXPECT_EQ(Table->DataDao()->RowCount(), 5 + 33);
+}
+
+// Where another component lies on the table, the cell under it shows no
+// hover frame, and a press there leaves cell editing and goes to that
+// component.
+TEST_F(TableEditorGestures, APressWhereAnotherComponentCoversACellGoesToThatComponent)
+{
+    TBrimComponent *shape = W->RootGroup()->CreateNewCom(QStringLiteral("Shape"), QPointF(300, 120), false, QString());
+    ASSERT_NE(shape, nullptr);
+    shape->SetPosition(QPointF(300, 120));
+    shape->SetSize(60, 50);
+    W->RootGroup()->SelOneItem(Table);
+    EditCells(0, 0);
+    ASSERT_FALSE(Table->IsSelectTable());
+    ASSERT_TRUE(Editor()->isVisible());
+    // Cell (1, 1) spans x 280..460 and y 130..160 of the page; the shape covers x 300..360 of it.
+    const QPoint covered = View->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(330, 145)));
+    const QPoint open = View->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(420, 145)));
+    QTest::mouseMove(Port(), open);
+    EXPECT_FALSE(Editor()->CoverFrame(1, 1)->IsOnOtherCom());
+    QTest::mouseMove(Port(), covered);
+    EXPECT_TRUE(Editor()->CoverFrame(1, 1)->IsOnOtherCom());
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, covered);
+    EXPECT_TRUE(Table->IsSelectTable());
+    EXPECT_FALSE(Editor()->isVisible());
+    EXPECT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{shape});
+}
+
+// A click on an append button adds one row or column also where the new one
+// reaches past the page's 6000 limit.
+// A table near the far corner of the largest page.
+class TableEditorPastThePageLimit : public TableEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        TableEditorFixture::SetUp();
+        Build(5400, 5890, QSize(6000, 6000));
+    }
+};
+
+TEST_F(TableEditorPastThePageLimit, AClickOnAnAppendButtonAddsOneWhereverTheTableReaches)
+{
+    ASSERT_TRUE(ScrollToShow(QPointF(270, 45)));
+    EditCells(1, 1);
+    ASSERT_TRUE(Editor()->isVisible());
+    const QPointF colButton = Editor()->AppendColBtn()->BoundsRect().center();
+    ASSERT_TRUE(ScrollToShow(colButton));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(colButton));
+    EXPECT_EQ(Table->DataDao()->ColCount(), 4);
+    EXPECT_EQ(Table->X() + Table->Width(), 5400 + 4 * 180);
+    const QPointF rowButton = Editor()->AppendRowBtn()->BoundsRect().center();
+    ASSERT_TRUE(ScrollToShow(rowButton));
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(rowButton));
+    EXPECT_EQ(Table->DataDao()->RowCount(), 4);
+    EXPECT_EQ(Table->Y() + Table->Height(), 5890 + 4 * 30);
 }
 
 TEST_F(TableEditorGestures, ColumnBoundaryDragsMoveTheBorderOrPushWithCtrl)

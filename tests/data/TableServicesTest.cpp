@@ -99,6 +99,9 @@ TEST(TableSelection, HitTestsStayInRangeForAnyEdges)
         {{30, 60, 90}, 0, 0},   {{30, 60, 90}, 30, 0},  {{30, 60, 90}, 31, 1}, {{30, 60, 90}, 90, 2},
         {{30, 60, 90}, 91, -1}, {{30, 60, 90}, -1, -1}, {{}, 5, -1},           {{30, 60, 90}, nan, -1},
         {{50}, 20, 0},
+        // On an inner edge: the item before it when the search comes from
+        // below, the one after it when it is the last interval tried.
+        {{30, 60, 90}, 60, 2},  {{30, 60, 90, 120}, 60, 1}, {{30, 60, 90, 120}, 90, 3},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TSelectorService::IndexAtPos(c.Edges, c.Pos), c.Expected) << c.Pos;

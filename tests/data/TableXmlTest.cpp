@@ -187,7 +187,8 @@ TEST(TableXml, DamagedElementsFallBack)
     TTableRig t;
     LoadTableXml(t, TableXmlFixture("table-damaged.xml"));
     EXPECT_EQ(t.RowHeights(), (QList<float>{30, 30}));
-    EXPECT_EQ(t.ColWidths(), (QList<float>{100, 100, 6000}));
+    // A width that is no number or not positive falls back; a large one is a width.
+    EXPECT_EQ(t.ColWidths(), (QList<float>{100, 100, 1e9f}));
     EXPECT_TRUE(t.Grid()->GetRow(0)->IsAutoHeight());
     EXPECT_EQ(t.Texts(), (QStringList{"tall|at origin|clipped", "tall||clipped"}));
     EXPECT_TRUE(t.Cell(0, 0)->FontStyles().testFlag(fsBold));

@@ -7,15 +7,13 @@
 
 namespace {
 
-// The most rows or columns a table may have: each at least 20 within the page limit.
-constexpr int TableMaxItems = static_cast<int>(TableMaxExtent / TableMinItemSize);
-
-// A new size in whole units; false for a value below the minimum or no number.
+// A new size in whole units; false for a value below the minimum or no
+// (finite) number.
 bool TableSizeValue(float AValue, float &AResult)
 {
-    if (std::isnan(AValue) || AValue < TableMinItemSize)
+    if (!std::isfinite(AValue) || AValue < TableMinItemSize)
         return false;
-    AResult = std::trunc(std::min(AValue, TableMaxExtent));
+    AResult = std::trunc(AValue);
     return true;
 }
 
@@ -356,7 +354,7 @@ float TAdjustByTextComamnd::GetRowTextHeight(int ARowIndex) const
         if (b.bottom() == b.top() && std::isfinite(cell->TextHeight()))
             height = std::max(height, cell->TextHeight());
     }
-    return std::min(height, TableMaxExtent);
+    return height;
 }
 
 bool TAdjustByTextComamnd::Execute()
@@ -409,9 +407,9 @@ bool TChangeTableWidthCommand::Execute()
 {
     const TTableData *table = FTableGrid->TableData();
     const int count = FTableGrid->ColCount();
-    if (std::isnan(NewValue) || count == 0)
+    if (!std::isfinite(NewValue) || count == 0)
         return false;
-    const float newWidth = std::min(NewValue, TableMaxExtent);
+    const float newWidth = NewValue;
     const float oldWidth = table->TableWidth();
     if (newWidth == oldWidth)
         return false;
@@ -461,9 +459,9 @@ bool TChangeTableHeightCommand::Execute()
 {
     TTableData *table = FTableGrid->TableData();
     TRowData *last = FTableGrid->GetRow(FTableGrid->RowCount() - 1);
-    if (std::isnan(NewValue) || !last)
+    if (!std::isfinite(NewValue) || !last)
         return false;
-    const float diff = std::min(NewValue, TableMaxExtent) - table->TableHeight();
+    const float diff = NewValue - table->TableHeight();
     if (diff == 0)
         return false;
     // The last row keeps at least the minimum height.
@@ -496,8 +494,7 @@ bool TInsertCommand::Execute()
 {
     if (MultiIndexList.isEmpty() || (InsertMode != timPrepend && InsertMode != timAppend))
         return false;
-    const int room = TableMaxItems - ItemCount();
-    const int count = std::min(InsertNum, room);
+    const int count = InsertNum;
     if (count <= 0)
         return false;
     QList<int> sorted = MultiIndexList;

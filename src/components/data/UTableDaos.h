@@ -196,7 +196,6 @@ public:
 
 protected:
     virtual bool DoInsert(int AIndex) = 0;
-    virtual int ItemCount() const = 0;
 };
 
 class TInsertRowCommand : public TInsertCommand
@@ -206,7 +205,6 @@ public:
 
 protected:
     bool DoInsert(int AIndex) override { return FTableGrid->DoInsertRow(AIndex); }
-    int ItemCount() const override { return FTableGrid->RowCount(); }
 };
 
 class TInsertColCommand : public TInsertCommand
@@ -216,7 +214,6 @@ public:
 
 protected:
     bool DoInsert(int AIndex) override { return FTableGrid->DoInsertCol(AIndex); }
-    int ItemCount() const override { return FTableGrid->ColCount(); }
 };
 
 class TDeleteCommand : public TBaseCommand

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------- name conversions
 
@@ -176,16 +177,17 @@ void TableRemoveChildren(pugi::xml_node ANode, const char *AName)
         ANode.remove_child(child);
 }
 
-// A size attribute: a positive number no larger than the page limit, else the default.
+// A size attribute: a positive number a size can hold, else the default.
 float TableReadSize(const pugi::xml_node &ANode, const char *AName, float ADefault)
 {
     const pugi::xml_attribute attr = ANode.attribute(AName);
     if (!attr)
         return ADefault;
     double value = 0;
-    if (!TryStrToFloatInv(QString::fromUtf8(attr.value()), value) || !std::isfinite(value) || value <= 0)
+    if (!TryStrToFloatInv(QString::fromUtf8(attr.value()), value) || !std::isfinite(value) || value <= 0
+        || value > std::numeric_limits<float>::max())
         return ADefault;
-    return static_cast<float>(std::min(value, static_cast<double>(TableMaxExtent)));
+    return static_cast<float>(value);
 }
 
 // Delphi's Trim: characters up to the blank go at both ends.
@@ -524,7 +526,7 @@ void TCellData::ReadFromXML(const pugi::xml_node &ANode)
     reader.SetComXmlNode(ANode);
     SetText(URLDecode(reader.ReadXmlString(QStringLiteral("text"))));
     const float textHeight = reader.ReadXmlFloat(QStringLiteral("textHeight"));
-    FTextHeight = std::isfinite(textHeight) && textHeight > 0 ? std::min(textHeight, TableMaxExtent) : 30.0f;
+    FTextHeight = std::isfinite(textHeight) && textHeight > 0 ? textHeight : 30.0f;
     pugi::xml_node font = GetChildNode(ANode, QStringLiteral("font"));
     if (!font)
         font = const_cast<pugi::xml_node &>(ANode).append_child("font");

@@ -283,18 +283,24 @@ int TSelectorService::IndexAtPos(const QList<float> &AEdges, float APos)
 {
     if (AEdges.isEmpty() || std::isnan(APos) || APos < 0 || APos > AEdges.last())
         return -1;
-    // The first edge at or beyond the position; the search halves a finite
-    // interval each step, so it ends for any list.
+    // Bisection over ascending edges; a position on an inner edge goes to the
+    // item before it when the search reaches it from below, to the one after
+    // it when it is the last interval tried. Edges out of order could keep
+    // the search in place, so it ends after as many steps as there are edges.
     qsizetype lo = 0;
     qsizetype hi = AEdges.size() - 1;
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        if (APos <= AEdges.at(mid))
+    for (qsizetype step = 0; hi >= lo && step <= AEdges.size(); ++step) {
+        if (APos <= AEdges.at(lo))
+            return static_cast<int>(lo);
+        if (hi > 0 && AEdges.at(hi - 1) <= APos && APos <= AEdges.at(hi))
+            return static_cast<int>(hi);
+        const qsizetype mid = (hi + lo) / 2;
+        if (APos < AEdges.at(mid))
             hi = mid;
         else
-            lo = mid + 1;
+            lo = mid;
     }
-    return static_cast<int>(lo);
+    return -1;
 }
 
 int TSelectorService::RowIndexAtY(float AY) const

@@ -568,7 +568,7 @@ void TAppendBtn::MultiDataChanged()
 
 void TAppendBtn::AfterDragMove()
 {
-    FAppendCount = std::clamp(static_cast<int>(std::ceil(FOffset / FNewItemValue)), 0, FMaster->AppendLimit(this));
+    FAppendCount = std::max(static_cast<int>(std::ceil(FOffset / FNewItemValue)), 0);
     FMaster->UpdateByDragAppend(this);
 }
 
@@ -581,7 +581,7 @@ void TAppendBtn::MouseUp(TMouseButton Button, TShiftState, float X, float Y)
     const bool buttonStayed = std::abs(Position().x() - FOldPosition.x()) <= ViewDragSlop &&
                               std::abs(Position().y() - FOldPosition.y()) <= ViewDragSlop;
     if (pointerStayed && buttonStayed)
-        FAppendCount = std::min(1, FMaster->AppendLimit(this));
+        FAppendCount = 1;
     FMaster->AppendByDrag(this);
     FAppendCount = 0;
     Reset();
@@ -1506,11 +1506,8 @@ bool TTableEditor::InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         SwitchSelectByKey(AKey);
         return true;
     }
-    if (AKey == Qt::Key_Escape) {
-        CloseTextInputer();
-        return true;
-    }
-    return false;
+    // Escape neither commits nor drops the typing: the memo stays open.
+    return AKey == Qt::Key_Escape;
 }
 
 void TTableEditor::SwitchSelectByKey(int AKey)
@@ -1656,19 +1653,6 @@ void TTableEditor::AplaySeparateDbClick(TSeparateLine *ASepate)
     if (ASepate->IsHoriDirection())
         FMaster->AdjustRowByText(ASepate->MultiData()->ItemIndex());
     Refresh();
-}
-
-int TTableEditor::AppendLimit(TAppendBtn *AAppendBtn) const
-{
-    TBrimTable *table = FTableCom.data();
-    if (!table || !FTableData)
-        return 0;
-    const float item = std::max(AAppendBtn->NewItemValue(), TableMinItemSize);
-    const float room = AAppendBtn->IsHoriDirection()
-                           ? TBrimTable::MaxPageExtent - table->Y() - FTableData->TableHeight()
-                           : TBrimTable::MaxPageExtent - table->X() - FTableData->TableWidth();
-    const int fits = room > 0 ? static_cast<int>(std::floor(room / item)) : 0;
-    return std::clamp(fits, 0, TAppendBtn::MaxAppendCount);
 }
 
 void TTableEditor::UpdateByDragAppend(TAppendBtn *AAppendBtn)

@@ -274,8 +274,6 @@ public:
     float NewItemValue() const { return FNewItemValue; }
     int AppendCount() const { return FAppendCount; }
     void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
-    // The most rows (columns) one drag may add.
-    static constexpr int MaxAppendCount = 500;
 
 protected:
     void DirectionChanged() override;
@@ -452,8 +450,6 @@ public:
     void AplaySeparateDbClick(TSeparateLine *ASepate);
     void UpdateByDragAppend(TAppendBtn *AAppendBtn);
     void AppendByDrag(TAppendBtn *AAppendBtn);
-    // How many rows (columns) an append drag may add without passing the page limit.
-    int AppendLimit(TAppendBtn *AAppendBtn) const;
     void UpdateBarStates();
 
     // The three menus.
