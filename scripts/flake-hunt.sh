@@ -2,11 +2,14 @@
 # Runs chosen test batches again and again under load and reports every
 # failure with its case and output, to find tests that fail only now and then.
 #
-#   bash scripts/flake-hunt.sh [-n RUNS] [-m pinned|full|both] [-b BUILD] [-o OUT] [REGEX]
+#   bash scripts/flake-hunt.sh [-n RUNS] [-m pinned|full|both] [-b BUILD] [-o OUT] [-s] [REGEX]
 #
 # pinned: CI's two cores (taskset -c 0,1) with a busy process on the same
 #         cores, ctest -j 2;
 # full:   every core at once, ctest -j $(nproc), no pinning.
+# -s:     the cases of each batch run in another order each run (gtest's
+#         shuffle, seeded with the run number), to find cases that pass only
+#         after the one before them.
 # REGEX is a ctest -R expression; the default takes every window batch.
 # A run goes on after a failure: every failure of every run is reported.
 set -uo pipefail
@@ -15,13 +18,15 @@ runs=10
 modes=both
 build="${BRIM_TEST_BUILD_DIR:-$root/build-test}"
 out=""
-while getopts "n:m:b:o:h" opt; do
+shuffle=0
+while getopts "n:m:b:o:sh" opt; do
   case "$opt" in
     n) runs="$OPTARG" ;;
     m) modes="$OPTARG" ;;
     b) build="$OPTARG" ;;
     o) out="$OPTARG" ;;
-    *) sed -n '2,12p' "${BASH_SOURCE[0]}"; exit 2 ;;
+    s) shuffle=1 ;;
+    *) sed -n '2,15p' "${BASH_SOURCE[0]}"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -51,6 +56,9 @@ for mode in $modes; do
   for ((i = 1; i <= runs; i++)); do
     log="$out/$mode-$i.log"
     start=$(date +%s)
+    if [ "$shuffle" = 1 ]; then
+      export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$i"
+    fi
     if [ "$mode" = pinned ]; then
       taskset -c 0,1 sh -c 'while :; do :; done' &
       busy+=($!)

@@ -3,6 +3,7 @@
 // abnormal-account dialog, the account view with its nickname dialog and
 // notices tab, and the welcome view.
 #include "AccountFixture.h"
+#include "support/CaseScope.h"
 #include "support/UserInput.h"
 
 #include "dialogs/UAlert.h"
@@ -32,7 +33,7 @@ using brim::test::AccountFixture;
 // Runs AAction on the next modal dialog other than AExcept.
 void WhenOtherModal(QWidget *AExcept, std::function<void(QWidget *)> AAction)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(brim::test::CaseScope());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, AExcept, AAction] {
         QWidget *w = QApplication::activeModalWidget();
@@ -40,7 +41,7 @@ void WhenOtherModal(QWidget *AExcept, std::function<void(QWidget *)> AAction)
             return;
         timer->stop();
         timer->deleteLater();
-        QTimer::singleShot(15000, w, [w] {
+        QTimer::singleShot(90000, w, [w] {
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
                 d->done(-1);
         });

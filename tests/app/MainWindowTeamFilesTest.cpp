@@ -275,7 +275,7 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
         brim::test::UserClick(viewport, Qt::LeftButton, {}, button.center());
     });
     poll.start();
-    QTimer::singleShot(20000, &poll, [] {
+    QTimer::singleShot(90000, &poll, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });

@@ -1,6 +1,8 @@
 // gtest entry point shared by every test executable: a headless Qt
 // application, private XDG folders so nothing touches the real user data, and
 // a locale whose decimal separator is "," so locale leaks show up as failures.
+#include "support/CaseScope.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +11,16 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdlib>
+
+namespace {
+
+// Ends each case's helpers with the case, so none of them reaches the next one.
+class TCaseScopeListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { brim::test::EndCase(); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,5 +44,6 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TCaseScopeListener);
     return RUN_ALL_TESTS();
 }

@@ -353,7 +353,7 @@ TEST_F(TeamRevisionsWindowTest, TheRequestManagerOpensTheWindowAndHandsOverTheFi
     });
     poll.start();
     // Never left hanging: the window is closed after a generous while.
-    QTimer::singleShot(20000, &poll, [] {
+    QTimer::singleShot(90000, &poll, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });

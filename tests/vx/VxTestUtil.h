@@ -1,5 +1,7 @@
 #pragma once
 // Driving modal dialogs from a test: the action runs once the dialog is up.
+#include "support/CaseScope.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -11,7 +13,7 @@ namespace vxtest {
 // Runs action(dialog) as soon as a modal dialog is showing.
 inline void WhenModal(std::function<void(QWidget *)> action)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(brim::test::CaseScope());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
         QWidget *w = QApplication::activeModalWidget();
@@ -21,7 +23,7 @@ inline void WhenModal(std::function<void(QWidget *)> action)
         timer->deleteLater();
         // A test that fails to close its dialog must not hang the run.
         if (auto *d = qobject_cast<QDialog *>(w))
-            QTimer::singleShot(15000, d, [d] {
+            QTimer::singleShot(90000, d, [d] {
                 if (d->isVisible())
                     d->done(-1);
             });
