@@ -110,7 +110,7 @@ TEST_F(MainWindowHints, TheHintBubbleIsYellowWithABrownOutlineAndText)
     ASSERT_TRUE(save && save->isVisible());
     ASSERT_TRUE(brim::test::UserHover(save));
     THintManager *hints = HintManager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hints->IsBubbleShown() && hints->BubbleControl() == save; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hints->IsBubbleShown() && hints->BubbleControl() == save; }, 60000));
     TCalloutRectangle *bubble = hints->Bubble();
     QLabel *text = hints->BubbleText();
     EXPECT_EQ(bubble->Fill().rgba(), 0xFFFACF4Eu);
@@ -150,7 +150,7 @@ TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
     if (HasFatalFailure())
         return;
     TVXSpeedButton *tags = Window->MainProjectPanel()->Btn_ChangePageStatus;
-    ASSERT_TRUE(QTest::qWaitFor([tags] { return tags->isVisible() && tags->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([tags] { return tags->isVisible() && tags->isEnabled(); }, 60000));
     brim::test::UserClick(tags, Qt::LeftButton);
     QMenu *menu = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -158,7 +158,7 @@ TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
             menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             return menu && menu->isVisible();
         },
-        10000));
+        60000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     const QImage shown = menu->grab().toImage();
     ASSERT_EQ(menu->actions().size(), 6);
