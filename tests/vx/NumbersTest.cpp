@@ -352,4 +352,29 @@ TEST(NumberComboEdit, PickingASuggestionIsValidated)
     EXPECT_EQ(ce.OldValue, 1000000000);
 }
 
+// Typed digits stay as typed when Return commits them: the suggestions do
+// not complete "3" into 32; the range then applies.
+TEST(NumberComboEdit, TypedTextIsNotCompletedFromTheList)
+{
+    QWidget w;
+    auto *ce = new TNumberComboEdit(&w);
+    ce->SetMinValue(8);
+    ce->SetMaxValue(300);
+    ce->SetItemsText(QStringLiteral("8,9,10,11,12,13,14,16,18,20,24,28,32,40,60,72"));
+    ASSERT_TRUE(vxtest::ShowActive(&w));
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } cases[] = {{"3", "8"}, {"6", "8"}, {"2", "8"}, {"7", "8"}, {"1", "8"}, {"25", "25"}, {"400", "300"}};
+    for (const auto &c : cases) {
+        ce->lineEdit()->setFocus();
+        QTest::keyClick(ce->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ce->lineEdit(), QLatin1String(c.typed));
+        EXPECT_EQ(ce->lineEdit()->text(), QLatin1String(c.typed)) << c.typed;
+        QTest::keyClick(ce->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(ce->currentText(), QLatin1String(c.shown)) << c.typed;
+    }
+}
+
 } // namespace

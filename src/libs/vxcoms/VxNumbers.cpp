@@ -235,6 +235,8 @@ TNumberComboEdit::TNumberComboEdit(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no suggestion completes it ("3" is not 32).
+    setCompleter(nullptr);
     FCore = new TNumberEditCore(lineEdit(), true);
     FCore->ChangeSender = this;
     setProperty("StyleLookup", QStringLiteral("comboeditstyle"));
