@@ -189,7 +189,7 @@ void TFrm_Main::InitStringResource()
     TAcrossAction *editGroup = Action(QStringLiteral("Act_EditGroup"));
     editGroup->setText(editGroup->property("tag").toInt() != 0 ? MessageStrs[msgEndEditGroup]
                                                                : MessageStrs[msgEditGroup]);
-    Edt_SearchCom->setPlaceholderText(MessageStrs[msgSearchComponent]);
+    Edt_SearchCom->SetPromptText(MessageStrs[msgSearchComponent]);
 
     Action(QStringLiteral("Act_UserFeedback"))->setVisible(false);
     MenuEntry(QStringLiteral("MenuItem19"))->setVisible(false);
