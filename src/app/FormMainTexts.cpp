@@ -9,6 +9,7 @@
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "libs/vxlib/kit/UBrimHints.h"
 #include "libs/vxlib/kit/VxCallout.h"
+#include "libs/vxlib/kit/VxTheme.h"
 #include "options/UBrimLakeOptions.h"
 #include "UOutlinePanel.h"
 #include "pcommon/language/UBrimLanguage.h"
@@ -188,7 +189,7 @@ void TFrm_Main::InitStringResource()
     TAcrossAction *editGroup = Action(QStringLiteral("Act_EditGroup"));
     editGroup->setText(editGroup->property("tag").toInt() != 0 ? MessageStrs[msgEndEditGroup]
                                                                : MessageStrs[msgEditGroup]);
-    Edt_SearchCom->setPlaceholderText(MessageStrs[msgSearchComponent]);
+    Edt_SearchCom->SetPromptText(MessageStrs[msgSearchComponent]);
 
     Action(QStringLiteral("Act_UserFeedback"))->setVisible(false);
     MenuEntry(QStringLiteral("MenuItem19"))->setVisible(false);
@@ -238,8 +239,9 @@ void TFrm_Main::UpdateProjectCloseHint()
 
 void TFrm_Main::InitHints()
 {
-    HintManager()->Init(400, 2000, false, QColor::fromRgba(0xFF404040), QColor::fromRgba(0xFF404040),
-                        QColor::fromRgba(0xFFFFFFFF));
+    // The kit's own times stay; the bubble wears the warm hint colours.
+    HintManager()->Init(-1, -1, false, VxTheme::Argb(VxTheme::Warm), VxTheme::Argb(VxTheme::WarmStroke),
+                        VxTheme::Argb(VxTheme::WarmText));
     auto hint = [this](const char *control, const QString &text) { SetHint(Control(QLatin1String(control)), text); };
     hint("Btn_Setting", MessageStrs[msgOption]);
     hint("Btn_Run", MessageStrs[msgPreview] + ShortCutSuffix(QStringLiteral("Act_Preview")));

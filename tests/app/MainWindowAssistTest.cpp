@@ -3,6 +3,7 @@
 // the window, one undo step each; the cut-outs keep what the user saw, Copy
 // leaves the page alone, and a cut that has nothing to cut changes nothing.
 #include "MainWindowFixture.h"
+#include "libs/vxlib/USysUtils.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "components/basic/UBrimComExtsImage.h"
@@ -418,6 +419,7 @@ TEST_F(MainWindowAssistTest, OtherActionsNeedNothingOfTheWindow)
     for (QWidget *t : QApplication::allWidgets())
         if (qobject_cast<TToast *>(t))
             t->hide();
+    ASSERT_NE(GetActiveForm(), nullptr) << "a toast could show now";
     W->OnAssistActionExecute(W->AssistToolbar(), image, asRotation);
     EXPECT_TRUE(!Crop() || !Crop()->IsRuning());
     for (QWidget *t : QApplication::allWidgets())

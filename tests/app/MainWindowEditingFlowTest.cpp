@@ -809,6 +809,43 @@ TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsTe
     }
 }
 
+// A drag from the drawer whose list loses the keyboard on the way (Tab
+// pressed while the button is held) ends there: its picture stays under the
+// pointer until the pointer moves, the next move takes it away, and letting
+// go over the page places nothing.
+TEST_F(MainWindowEditingFlowTest, ADrawerDragThatLosesTheKeyboardPlacesNothing)
+{
+    const auto [list, entry] = DrawerEntry(QStringLiteral("Button"));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(list, static_cast<QListWidget *>(Window->Lst_BasicComs));
+    QWidget *from = list->viewport();
+    const QPoint start = list->visualItemRect(entry).center();
+    ASSERT_TRUE(brim::test::IsUserClickable(from, start)) << brim::test::WhyUnclickable(from, start).toStdString();
+    const QPoint target = from->mapFromGlobal(View()->viewport()->mapToGlobal(QPoint(300, 200)));
+    ASSERT_TRUE(brim::test::UserPress(from, Qt::LeftButton, {}, start));
+    for (int i = 1; i <= 3; ++i)
+        QTest::mouseMove(from, start + (target - start) * i / 4);
+    QWidget *thumb = Window->DragThumbImage();
+    ASSERT_TRUE(Window->IsDragDrop());
+    ASSERT_TRUE(thumb->isVisible());
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_FALSE(list->hasFocus());
+    EXPECT_FALSE(Window->IsDragDrop());
+    EXPECT_TRUE(thumb->isVisible()) << "the picture waits for the next move";
+    const QPoint thumbAt = thumb->pos();
+    QTest::mouseMove(from, target);
+    EXPECT_FALSE(thumb->isVisible());
+    EXPECT_EQ(thumb->pos(), thumbAt) << "it no longer follows the pointer";
+    EXPECT_EQ(Window->cursor().shape(), Qt::ArrowCursor);
+    brim::test::UserRelease(from, Qt::LeftButton, {}, target);
+    QApplication::processEvents();
+    EXPECT_EQ(Count(), 0);
+    // The next drag works as before.
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 200)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 60000));
+}
+
 // The text editor opens over the component at its size, with its font,
 // alignment and wrapping; Esc ends it keeping the text (one Ctrl+Z takes it
 // back), for a button and for a shape, whose text has several lines.

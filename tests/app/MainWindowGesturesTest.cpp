@@ -207,6 +207,44 @@ TEST_F(MainWindowGestures, AComponentChosenInTheSearchIsPlaced)
     EXPECT_EQ(Worker->RootGroup()->Items().last()->TypeID(), type);
 }
 
+// The drawer's search field shows "Search components" in light grey
+// (0xFFC0C0C0) while it is empty; typing hides it, and leaving the field
+// clears the typed text and shows it again.
+TEST_F(MainWindowGestures, TheComponentSearchShowsItsGreyPromptWhileEmpty)
+{
+    TVxSearchEdit *search = Window->Edt_SearchCom;
+    ASSERT_TRUE(search->isVisible());
+    QLabel *prompt = search->Prompt();
+    const auto darkestInPrompt = [&] {
+        const QImage shot = search->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect r = prompt->geometry().intersected(search->rect().adjusted(2, 2, -2, -2));
+        QRgb darkest = 0xFFFFFFFFu;
+        for (int y = int(r.top() * dpr); y < int((r.bottom() + 1) * dpr); ++y)
+            for (int x = int(r.left() * dpr); x < int((r.right() + 1) * dpr); ++x)
+                if (qGray(shot.pixel(x, y)) < qGray(darkest))
+                    darkest = shot.pixel(x, y);
+        return darkest;
+    };
+    ASSERT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_EQ(prompt->text(), QStringLiteral("Search components"));
+    // What the user sees: the prompt's glyphs, no darker than its grey.
+    const QRgb ink = darkestInPrompt();
+    EXPECT_LE(std::abs(qRed(ink) - 0xC0) + std::abs(qGreen(ink) - 0xC0) + std::abs(qBlue(ink) - 0xC0), 12)
+        << std::hex << ink;
+
+    ASSERT_TRUE(brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center()));
+    QTest::keyClicks(search, QStringLiteral("zzq"));
+    ASSERT_EQ(search->text(), QStringLiteral("zzq"));
+    EXPECT_FALSE(prompt->isVisible());
+
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, QPoint(5, 5)));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->hasFocus(); }, 60000));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(prompt->isVisible());
+}
+
 TEST_F(MainWindowGestures, F2InTheTreeRenamesThePage)
 {
     TBrimTreeViewItem *page = Tree()->OpenItem();

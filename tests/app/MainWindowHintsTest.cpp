@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UBrimHints.h"
+#include "libs/vxlib/kit/VxCallout.h"
 #include "navigation/FrameProjectPanel.h"
 #include "pcommon/language/UMessageID.h"
 #include "support/UserInput.h"
@@ -95,6 +96,50 @@ TEST_F(MainWindowHints, PanelTipsShowInTheHintBubble)
     EXPECT_EQ(HintManager()->Bubble()->y(), templates->mapTo(Window.get(), QPoint(0, templates->height())).y() + 2);
     QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
     Window->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/hint-bubble.png"));
+}
+
+// The main window's hint bubble: fill 0xFFFACF4E, outline 0xFF725603 and
+// text 0xFF403102, as the pointer resting on a tool bar button shows it.
+TEST_F(MainWindowHints, TheHintBubbleIsYellowWithABrownOutlineAndText)
+{
+    ShowWindow();
+    Open();
+    if (HasFatalFailure())
+        return;
+    auto *save = Window->Control(QStringLiteral("Btn_Save"));
+    ASSERT_TRUE(save && save->isVisible());
+    ASSERT_TRUE(brim::test::UserHover(save));
+    THintManager *hints = HintManager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hints->IsBubbleShown() && hints->BubbleControl() == save; }, 60000));
+    TCalloutRectangle *bubble = hints->Bubble();
+    QLabel *text = hints->BubbleText();
+    EXPECT_EQ(bubble->Fill().rgba(), 0xFFFACF4Eu);
+    EXPECT_EQ(bubble->Stroke().rgba(), 0xFF725603u);
+    EXPECT_EQ(text->palette().color(QPalette::WindowText).rgba(), 0xFF403102u);
+
+    // What the user sees: the bubble's pixels in the window.
+    const QImage shot = Window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shot.pixel(int(p.x() * dpr), int(p.y() * dpr)) | 0xFF000000u; };
+    const QRect g = bubble->geometry();
+    // Inside the body, left of the text: the fill.
+    EXPECT_EQ(at(QPoint(g.left() + 3, g.bottom() - 4)), 0xFFFACF4Eu);
+    // The body's bottom edge (the tip is on top): the outline.
+    bool outline = false;
+    for (int dy = 0; dy <= 2 && !outline; ++dy)
+        outline = at(QPoint(g.center().x(), g.bottom() - dy)) == 0xFF725603u;
+    EXPECT_TRUE(outline);
+    // The darkest pixel of the text is the text colour (the glyph stems).
+    const QRect tr(text->mapTo(Window.get(), QPoint(0, 0)), text->size());
+    QRgb darkest = 0xFFFFFFFFu;
+    for (int y = tr.top(); y <= tr.bottom(); ++y)
+        for (int x = tr.left(); x <= tr.right(); ++x) {
+            const QRgb c = at(QPoint(x, y));
+            if (qGray(c) < qGray(darkest))
+                darkest = c;
+        }
+    EXPECT_LE(std::abs(qRed(darkest) - 0x40) + std::abs(qGreen(darkest) - 0x31) + std::abs(qBlue(darkest) - 0x02), 12)
+        << std::hex << darkest;
 }
 
 // The page-tag menu: every row shows its tag and its name, also the first ("no tag").

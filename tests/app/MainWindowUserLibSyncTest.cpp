@@ -7,6 +7,7 @@
 #include "platform/ShellLauncher.h"
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
+#include "libs/vxlib/USysUtils.h"
 #include "ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -199,6 +200,7 @@ TEST_F(MainWindowUserLibSyncTest, SyncAllUploadsNewLibrariesAndListsEachFailure)
     EXPECT_EQ(told.trimmed(), QStringLiteral("Broken kit: The library index is damaged."));
     EXPECT_EQ(title, QStringLiteral("Prompt"));
     EXPECT_TRUE(overlayGone);
+    ASSERT_NE(GetActiveForm(), nullptr) << "a toast could show now";
     EXPECT_EQ(LastToast(), QString()) << "failures are not reported by a toast";
     fresh = Group()->FindLib(freshGuid);
     ASSERT_NE(fresh, nullptr);

@@ -6,6 +6,7 @@
 // with F2 and deleted with Delete, and in Chinese a search by initials that
 // inserts the found component.
 #include "MainWindowFixture.h"
+#include "libs/vxlib/USysUtils.h"
 #include "ModalDriver.h"
 #include "support/UserInput.h"
 
@@ -523,6 +524,7 @@ TEST_F(MainWindowUserLibsTest, PicturesImportedFromTheLibraryMenuBecomeImageComp
     EXPECT_EQ(boxText, QStringLiteral("The number of imported images should be no more than 100 at one time."));
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(lib->AssetList().size(), 2);
+    ASSERT_NE(GetActiveForm(), nullptr) << "a toast could show now";
     EXPECT_EQ(LastToast(), QString());
 
     // A library of 498 takes two of three pictures; one that is full takes none.

@@ -761,4 +761,68 @@ TEST_F(PropertyPanelEditsTest, TheFontBoxesOfAGalleryButtonShowWhatItIsDrawnIn)
         << button->GetFontWeightStyle().toStdString();
 }
 
+// A property category folds and unfolds with a double click on its title; a
+// single click on the title text leaves it as it is.
+TEST_F(PropertyPanelEditsTest, ACategoryFoldsOnADoubleClickOnItsTitleNotOnASingleClick)
+{
+    TBrimComponent *com = Place(QStringLiteral("Button"));
+    ASSERT_NE(com, nullptr);
+    ASSERT_TRUE(ClickToSelect(com));
+    // The first open category of the shown panels, and a row in it.
+    TVxAccordionItem *section = nullptr;
+    TPropLayout *row = nullptr;
+    for (TBrimPropPanelBase *panel : Panels()) {
+        if (!panel->isVisible() || section)
+            continue;
+        for (TVxAccordionItem *s : panel->Items) {
+            const QList<TPropLayout *> rows = s->Content()->findChildren<TPropLayout *>();
+            const auto shown = std::find_if(rows.begin(), rows.end(), [](TPropLayout *r) { return r->isVisible(); });
+            if (s->isVisible() && s->IsExpand() && shown != rows.end()) {
+                section = s;
+                row = *shown;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(row, nullptr);
+    TVxAccordionItemBar *bar = section->Bar();
+    BringIntoView(bar);
+    bar->grab(); // painted, as on the screen
+    // On the title text, well clear of the button.
+    const QPoint title(int(bar->ButtonRect().right()) + 60, bar->height() / 2);
+    ASSERT_TRUE(ClickWhenReady(bar, Qt::LeftButton, {}, title));
+    EXPECT_TRUE(section->IsExpand()) << "a single click on the title";
+    EXPECT_TRUE(brim::test::IsUserClickable(row)) << brim::test::WhyUnclickable(row).toStdString();
+    ASSERT_TRUE(brim::test::UserDClick(bar, Qt::LeftButton, {}, title));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->IsExpand() && section->height() == bar->height(); }, 60000));
+    EXPECT_FALSE(brim::test::IsUserClickable(row)) << "the folded category hides its rows";
+    ASSERT_TRUE(brim::test::UserDClick(bar, Qt::LeftButton, {}, title));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->IsExpand() && brim::test::IsUserClickable(row); }, 60000));
+}
+
+// A text size typed into the panel is taken as typed, kept within 8 to 300:
+// the sizes offered in the list do not complete it.
+TEST_F(PropertyPanelEditsTest, ATypedTextSizeIsTakenAsTypedWithinItsRange)
+{
+    TBrimComponent *com = Place(QStringLiteral("Button"));
+    ASSERT_NE(com, nullptr);
+    auto *text = dynamic_cast<TBrimTextComponent *>(com);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ClickToSelect(com));
+    auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+    ASSERT_NE(size, nullptr);
+    const struct
+    {
+        const char *Typed;
+        int Size;
+    } cases[] = {{"3", 8}, {"500", 300}, {"1", 8}, {"2", 8}, {"20", 20}, {"6", 8}, {"25", 25}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        ASSERT_TRUE(TypeInto(size->lineEdit(), QLatin1String(c.Typed), Qt::Key_Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text->TextSize() == c.Size; }, 60000)) << "holds " << text->TextSize();
+        EXPECT_EQ(size->currentText(), QString::number(c.Size));
+    }
+}
+
 } // namespace

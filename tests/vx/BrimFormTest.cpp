@@ -125,29 +125,39 @@ TEST_F(DragForm, RaisingTargetDoesNotEndTheDrag)
     EXPECT_TRUE(form.IsDragDrop());
 }
 
-TEST_F(DragForm, StopDropThenMoveHidesThumbnail)
+// A stopped drag only ends: the thumbnail and the drag-over control stay
+// until the next move, which hides the thumbnail and puts the default cursor
+// back; a release then drops nothing.
+TEST_F(DragForm, StopDropEndsTheDragAtTheNextMove)
 {
     Move(QPoint(50, 50));
     form.FMStopDrop();
+    EXPECT_FALSE(form.IsDragDrop());
+    EXPECT_TRUE(form.DragThumbImage()->isVisible());
+    EXPECT_EQ(form.DragControl(), a);
+    EXPECT_EQ(a->leaves, 0);
     Move(QPoint(60, 60));
     EXPECT_FALSE(form.DragThumbImage()->isVisible());
-    EXPECT_EQ(form.cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor) << "the default cursor, not the one from before the drag";
+    EXPECT_EQ(a->overs, 1) << "no drag-over after the stop";
     Release(QPoint(60, 60));
     EXPECT_EQ(a->drops, 0);
+    EXPECT_EQ(a->leaves, 0);
+    EXPECT_EQ(form.DragControl(), a) << "held until replaced or freed";
 }
 
-TEST_F(DragForm, StopDropLeavesTheTargetAndEndsTheDragAtOnce)
+// A release right after the stop, with no move between, drops nothing either;
+// the thumbnail waits for the next move.
+TEST_F(DragForm, ReleaseAfterStopDropsNothing)
 {
     Move(QPoint(50, 50));
     form.FMStopDrop();
-    // No move or release reaches the form after a stop (the source lost the mouse).
-    EXPECT_EQ(a->leaves, 1);
-    EXPECT_FALSE(form.DragThumbImage()->isVisible());
-    EXPECT_EQ(form.cursor().shape(), Qt::IBeamCursor);
-    EXPECT_EQ(form.DragControl(), nullptr);
     Release(QPoint(50, 50));
     EXPECT_EQ(a->drops, 0);
-    EXPECT_EQ(a->leaves, 1);
+    EXPECT_EQ(a->leaves, 0);
+    EXPECT_TRUE(form.DragThumbImage()->isVisible());
+    Move(QPoint(52, 52));
+    EXPECT_FALSE(form.DragThumbImage()->isVisible());
 }
 
 TEST_F(DragForm, ADragStartedOverATargetDropsThereWithoutAnotherMove)

@@ -3,6 +3,7 @@
 #include "VxWait.h"
 #include "libs/vxcoms/VxNumbers.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -66,16 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"above_range", Integer, 0, 100, 0, false, "5", "150", "100", false, "5"},
         VerifyCase{"below_range", Integer, 10, 100, 0, false, "50", "-5", "10", false, "50"},
         VerifyCase{"reversed_bounds_ignored", Integer, 100, 0, 0, false, "1", "500", "500", true, "500"},
-        // The very first entry, when good, is reported good.
-        VerifyCase{"first_entry_valid", Integer, 0, 100, 0, false, E, "50", "50", true, "50"},
-        VerifyCase{"first_entry_out_of_range", Integer, 0, 100, 7, false, E, "500", "100", false, "7"},
-        // Unreadable text falls back to the last good value and is refused.
-        VerifyCase{"unreadable_falls_back", Integer, 0, 100, 0, false, "42", "abc", "42", false, "42"},
+        // A check before any value was accepted reports False and leaves the
+        // default as the fall-back, however good the entry.
+        VerifyCase{"first_check_refused", Integer, 0, 100, 0, false, E, "50", "50", false, "0"},
+        VerifyCase{"first_check_out_of_range", Integer, 0, 100, 7, false, E, "500", "100", false, "7"},
+        VerifyCase{"first_check_unreadable", Integer, 0, 100, 9, false, E, "-", "9", false, "9"},
+        // Unreadable text falls back to the last good value and is accepted...
+        VerifyCase{"unreadable_falls_back", Integer, 0, 100, 0, false, "42", "abc", "42", true, "42"},
+        VerifyCase{"lone_minus_falls_back", Integer, 0, 100, 0, false, "42", "-", "42", true, "42"},
+        // ...unless the fall-back itself is out of range.
+        VerifyCase{"unreadable_fall_back_clamped", Integer, 10, 100, 0, false, "5", "abc", "10", false, "5"},
         VerifyCase{"empty_refused", Integer, 0, 100, 9, false, "42", E, "9", false, "42"},
         VerifyCase{"float_clamped", Float, 0, 1, 0, false, "0", "2.5", "1", false, "0"},
         VerifyCase{"float_kept", Float, 0, 1, 0, false, "0", "0.25", "0.25", true, "0.25"},
-        // "," is never a decimal separator, whatever the locale says.
-        VerifyCase{"float_comma_refused", Float, 0, 10, 0, false, "3.5", "0,25", "3.5", false, "3.5"},
+        // "," is never a decimal separator, whatever the locale says: such
+        // text does not read and the last value stands.
+        VerifyCase{"float_comma_not_read", Float, 0, 10, 0, false, "3.5", "0,25", "3.5", true, "3.5"},
+        VerifyCase{"float_unreadable_falls_back", Float, 0, 10, 0, false, "2.5", "1.2.3", "2.5", true, "2.5"},
         VerifyCase{"float_below", Float, 2, 10, 0, false, "3", "-1.5", "2", false, "3"},
         VerifyCase{"float_shortest_form", Float, 0, 0, 0, false, "1", "1.50", "1.5", true, "1.5"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -162,6 +170,34 @@ TEST(NumberEdits, ReturnCorrectsAndReports)
     ASSERT_FALSE(reports.empty());
     EXPECT_FALSE(reports.back());
     EXPECT_EQ(e->Value(), 100);
+}
+
+// What the owner is told: a value set before the edit was ever entered is
+// reported refused; typed text that is no number takes the shown value back
+// and is reported accepted.
+TEST(NumberEdits, VerifyReportsTheFirstCheckAndAcceptsAFallBack)
+{
+    std::vector<bool> reports;
+    QWidget w;
+    auto *e = new TNumberEdit(&w);
+    auto *other = new QLineEdit(&w);
+    e->SetOnVerify([&](QObject *, bool ok) { reports.push_back(ok); });
+    e->SetText(QStringLiteral("40"));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_FALSE(reports.front()) << "no value was accepted before";
+    EXPECT_EQ(e->text(), QStringLiteral("40"));
+    ASSERT_TRUE(vxtest::ShowActive(&w));
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Tab); // into the edit, all of it selected
+    ASSERT_TRUE(e->hasFocus());
+    reports.clear();
+    QTest::keyClicks(e, QStringLiteral("-"));
+    ASSERT_EQ(e->text(), QStringLiteral("-"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(e->text(), QStringLiteral("40"));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(reports.back());
+    EXPECT_EQ(e->Value(), 40);
 }
 
 TEST(NumberEdits, FloatEditUsesPointOnACommaLocale)
@@ -314,6 +350,31 @@ TEST(NumberComboEdit, PickingASuggestionIsValidated)
     EXPECT_EQ(ce.Text(), QStringLiteral("30"));
     EXPECT_EQ(ce.Value(), 30);
     EXPECT_EQ(ce.OldValue, 1000000000);
+}
+
+// Typed digits stay as typed when Return commits them: the suggestions do
+// not complete "3" into 32; the range then applies.
+TEST(NumberComboEdit, TypedTextIsNotCompletedFromTheList)
+{
+    QWidget w;
+    auto *ce = new TNumberComboEdit(&w);
+    ce->SetMinValue(8);
+    ce->SetMaxValue(300);
+    ce->SetItemsText(QStringLiteral("8,9,10,11,12,13,14,16,18,20,24,28,32,40,60,72"));
+    ASSERT_TRUE(vxtest::ShowActive(&w));
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } cases[] = {{"3", "8"}, {"6", "8"}, {"2", "8"}, {"7", "8"}, {"1", "8"}, {"25", "25"}, {"400", "300"}};
+    for (const auto &c : cases) {
+        ce->lineEdit()->setFocus();
+        QTest::keyClick(ce->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ce->lineEdit(), QLatin1String(c.typed));
+        EXPECT_EQ(ce->lineEdit()->text(), QLatin1String(c.typed)) << c.typed;
+        QTest::keyClick(ce->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(ce->currentText(), QLatin1String(c.shown)) << c.typed;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "libs/vxlib/USysUtils.h"
 #include "VxTestUtil.h"
 #include "dialogs/FormConfirmDlg.h"
+#include "dialogs/UAlert.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 
 #include <QApplication>
@@ -51,18 +52,33 @@ TEST_F(Toast, DefaultDurationThenFadeThenGone)
     EXPECT_GE(clock.elapsed(), 2000);
 }
 
-// The program is not the active one (the user switched away while it worked):
-// the message still shows, on the main form.
-TEST_F(Toast, ShowsOnTheMainFormWhenNoWindowIsActive)
+// The program is not the active one (the user switched to another program):
+// no toast is shown, on no form.
+TEST_F(Toast, NothingShowsWhileNoFormIsActive)
 {
     QApplication::setActiveWindow(nullptr);
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(TToast::ShowToast(QStringLiteral("Library import complete."), true, 0), nullptr);
+    EXPECT_TRUE(main.findChildren<TToast *>().isEmpty());
+    // Back in the program, the next message shows on the main form.
+    QApplication::setActiveWindow(&main);
+    ASSERT_EQ(QApplication::activeWindow(), &main);
     QPointer<TToast> t = TToast::ShowToast(QStringLiteral("Library import complete."), true, 0);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->parentWidget(), &main);
     EXPECT_TRUE(t->isVisible());
-    main.hide();
-    EXPECT_EQ(TToast::ShowToast(QStringLiteral("hidden"), true, 0), nullptr) << "no form to show it on";
+}
+
+// A message box that closes hands activation back to the main form through
+// the window system, a moment later; the program stays the active one, so a
+// toast shown right after the box shows on the main form.
+TEST_F(Toast, RightAfterAMessageBoxClosesItShowsOnTheMainForm)
+{
+    vxtest::WhenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
+    ASSERT_EQ(TAlert::Ok(QStringLiteral("Import completed.")), 1);
+    QPointer<TToast> t = TToast::ShowToast(QStringLiteral("Library import complete."), true, 0);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->parentWidget(), &main);
 }
 
 TEST_F(Toast, ClickStartsTheFadeAndDurationIsKept)

@@ -242,4 +242,35 @@ TEST(TabBar, LooksPaint)
     }
 }
 
+// Segmented tabs draw the sides their place gives them: the first of several
+// no right side, a middle one neither left nor right, the last of three or
+// more no left side; a middle tab draws a line at its left edge and the
+// second-to-last one at its right edge, so neighbours are always separated.
+TEST(TabBar, SegmentedTabsAreOutlinedByTheirPlace)
+{
+    struct Case
+    {
+        const char *text;
+        std::vector<std::pair<bool, bool>> leftRight; // border column at the left, at the right
+    };
+    const Case cases[] = {{"A", {{true, true}}},
+                          {"A,B", {{true, true}, {true, true}}},
+                          {"A,B,C", {{true, false}, {true, true}, {false, true}}},
+                          {"A,B,C,D", {{true, false}, {true, false}, {true, true}, {false, true}}}};
+    for (const Case &c : cases) {
+        TVxTabButtonBar bar;
+        bar.resize(400, 30);
+        bar.SetText(QString::fromLatin1(c.text));
+        ASSERT_EQ(bar.ItemCount(), int(c.leftRight.size()));
+        for (int i = 0; i < bar.ItemCount(); ++i) {
+            TVxTabButton *tab = bar.Items()[i];
+            const QImage img = tab->grab().toImage();
+            const int y = img.height() / 2;
+            const auto border = [&](int x) { return img.pixelColor(x, y) == bar.BorderColor(); };
+            EXPECT_EQ(border(0), c.leftRight[i].first) << c.text << " tab " << i << " left";
+            EXPECT_EQ(border(img.width() - 1), c.leftRight[i].second) << c.text << " tab " << i << " right";
+        }
+    }
+}
+
 } // namespace

@@ -46,16 +46,9 @@ void TBrimForm::FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float, s
 
 void TBrimForm::FMStopDrop()
 {
-    if (!FIsDragDrop)
-        return;
+    // Only marks the drag as ended: the thumbnail goes with the next mouse
+    // move over the form, and the drag-over control stays as it is.
     FIsDragDrop = false;
-    if (FDragControlWidget && FDragControl)
-        FDragControl->DragLeave();
-    FDragControlWidget = nullptr;
-    FDragControl = nullptr;
-    EndDrag();
-    setCursor(FOldCursor);
-    Watch(false);
 }
 
 IBrimDragTarget *TBrimForm::TargetAt(QPointF p, QWidget **widget) const

@@ -44,8 +44,8 @@ public:
     // merges mouse moves) may bring no further move before the release.
     void FMBeginDragDrop(QObject *AObject, const QImage &Bitmap, float Scale,
                          std::optional<QPointF> AGlobalPoint = std::nullopt);
-    // Ends the drag without dropping: the control under the drag is left and
-    // the thumbnail goes at once (a release may never come to the form).
+    // Marks the drag as ended without dropping; the next mouse move over the
+    // form hides the thumbnail and resets the cursor, a release drops nothing.
     void FMStopDrop();
 
     QPointF DragThumbOffset() const { return FDragThumbOffset; }

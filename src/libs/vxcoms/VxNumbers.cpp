@@ -46,19 +46,17 @@ bool TNumberModel::Verify(const QString &T)
             isValid = false;
         }
     } else {
-        // Without an earlier value the default is the fall-back; the entry
-        // itself may still be a good one.
-        if (OldText.isEmpty())
+        // Before any value was accepted (or the control entered) the default
+        // becomes the fall-back and the check reports a refusal.
+        if (OldText.isEmpty()) {
             OldText = QString::number(DefaultValue);
+            isValid = false;
+        }
         if (NumberType == TNumValueType::Integer) {
             int v = 0;
-            // Text that is no number falls back to the last good value and
-            // is refused, not passed off as accepted.
-            if (!ReadInt(T, v)) {
-                isValid = false;
-                if (!ReadInt(OldText, v))
-                    v = DefaultValue;
-            }
+            // Text that is no number quietly takes the last good value.
+            if (!ReadInt(T, v) && !ReadInt(OldText, v))
+                v = DefaultValue;
             if (Clamped()) {
                 if (v < MinValue) {
                     v = MinValue;
@@ -72,11 +70,8 @@ bool TNumberModel::Verify(const QString &T)
             FText = QString::number(v);
         } else {
             double x = 0;
-            if (!ReadFloat(T, x)) {
-                isValid = false;
-                if (!ReadFloat(OldText, x))
-                    x = DefaultValue;
-            }
+            if (!ReadFloat(T, x) && !ReadFloat(OldText, x))
+                x = DefaultValue;
             if (Clamped()) {
                 if (!(x >= MinValue)) {
                     x = MinValue;
@@ -240,6 +235,8 @@ TNumberComboEdit::TNumberComboEdit(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no suggestion completes it ("3" is not 32).
+    setCompleter(nullptr);
     FCore = new TNumberEditCore(lineEdit(), true);
     FCore->ChangeSender = this;
     setProperty("StyleLookup", QStringLiteral("comboeditstyle"));

@@ -240,7 +240,7 @@ void TVxTabButton::PaintButton(QPainter &p)
     // Neighbours are separated by a line at the shared edge.
     if (n > 2 && i > 0 && i < n - 1)
         p.drawLine(QPointF(r.left(), r.top()), QPointF(r.left(), r.bottom()));
-    if (n > 2 && i == n - 2)
+    if (n >= 2 && i == n - 2)
         p.drawLine(QPointF(r.right(), r.top()), QPointF(r.right(), r.bottom()));
 }
 

@@ -870,8 +870,18 @@ QWidget *GetActiveForm()
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
     QWidget *active = QApplication::activeWindow();
-    if (!active)
-        return nullptr;
+    if (!active) {
+        // A window of ours that just closed leaves none active until the
+        // window system hands activation back, yet the program keeps the
+        // window system's focus (another program taking over clears it).
+        const bool handingBack =
+            QGuiApplication::applicationState() == Qt::ApplicationActive && !QGuiApplication::focusWindow();
+        if (!handingBack)
+            return nullptr;
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+            return modal;
+        return g_mainForm && g_mainForm->isVisible() ? g_mainForm.data() : nullptr;
+    }
     if (active->isModal() || QApplication::activeModalWidget() == active)
         return active;
     return g_mainForm ? g_mainForm.data() : active;

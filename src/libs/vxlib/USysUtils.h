@@ -172,8 +172,10 @@ QWidget *GetParentForm(QWidget *control);
 // The application's main window (set by the shell at start-up).
 void SetMainForm(QWidget *form);
 QWidget *GetMainForm();
-// The active window when it is modal, else the main window; null without an
-// active window.
+// The active window when it is modal, else the main window; null while no
+// window of the program is active (another program is). Right after a window
+// of ours closed, before the window system activates the next, the program
+// counts as still active.
 QWidget *GetActiveForm();
 // A widget's place in its parent's stacking order of child widgets (0 the
 // bottom one); -1 without a parent.

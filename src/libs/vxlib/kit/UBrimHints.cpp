@@ -60,6 +60,17 @@ void THintManager::Init(int TimeBeforeShow, int TimeToShow, bool DynamicShow, QC
     FFillColor = AFillColor;
     FStrokeColor = AStrokeColor;
     FFontColor = AFontColor;
+    if (FTakeOverToolTips)
+        ApplyToolTipColours();
+}
+
+void THintManager::ApplyToolTipColours()
+{
+    // Whatever still reaches the system's tool tip wears the bubble's colours.
+    QPalette pal = QToolTip::palette();
+    pal.setColor(QPalette::ToolTipBase, FFillColor);
+    pal.setColor(QPalette::ToolTipText, FFontColor);
+    QToolTip::setPalette(pal);
 }
 
 void THintManager::SetHint(QWidget *AControl, const QString &AText, const QString &AHelpID, int ABeforeTime)
@@ -377,11 +388,7 @@ void THintManager::TakeOverToolTips()
         return;
     FTakeOverToolTips = true;
     qApp->installEventFilter(new TPlainTips(this));
-    // Whatever still reaches the system's tool tip wears the bubble's colours.
-    QPalette pal = QToolTip::palette();
-    pal.setColor(QPalette::ToolTipBase, FFillColor);
-    pal.setColor(QPalette::ToolTipText, FFontColor);
-    QToolTip::setPalette(pal);
+    ApplyToolTipColours();
 }
 
 void THintManager::MouseLeave(QWidget *c)

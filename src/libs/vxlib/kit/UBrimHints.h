@@ -35,6 +35,9 @@ public:
     int TimeShow() const { return FTimeShow; }
     int CommonTimeBefore() const { return FCommonTimeBefore; }
     bool DynamicTime() const { return FDynamicTime; }
+    QColor FillColor() const { return FFillColor; }
+    QColor StrokeColor() const { return FStrokeColor; }
+    QColor FontColor() const { return FFontColor; }
     // The bubble (null until the first hover) and its state.
     TCalloutRectangle *Bubble() const { return FCallHint; }
     QLabel *BubbleText() const { return FText; }
@@ -75,6 +78,7 @@ private:
     bool PlainTipEvent(QWidget *AControl, QEvent *AEvent);
     void MouseLeave(QWidget *c);
     void HideBubble();
+    void ApplyToolTipColours();
     void OnTimer();
     void EnsureBubble();
     void ControlFreed(QObject *o);

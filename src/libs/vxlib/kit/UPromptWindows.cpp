@@ -36,10 +36,8 @@ TToast::TToast(QWidget *parent) : QWidget(parent)
 
 TToast *TToast::ShowToast(const QString &AText, bool AIsTextHoriCenter, int ADuration)
 {
+    // No window of the program is active: the message is not shown.
     QWidget *form = GetActiveForm();
-    // While another program is active the message still shows on the main form.
-    if (!form && GetMainForm() && GetMainForm()->isVisible())
-        form = GetMainForm();
     if (!form)
         return nullptr;
     auto *t = new TToast(form);

@@ -21,8 +21,8 @@ class TToast : public QWidget
     Q_OBJECT
 public:
     explicit TToast(QWidget *parent);
-    // Shows a toast on the active form, else on the shown main form; nothing
-    // without either. ADuration 0
+    // Shows a toast on the active form when it is modal, else on the main
+    // form; nothing while no window of the program is active. ADuration 0
     // means 1200 ms before the one-second fade.
     static TToast *ShowToast(const QString &AText, bool AIsTextHoriCenter = true, int ADuration = 0);
 
