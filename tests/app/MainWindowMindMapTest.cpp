@@ -18,6 +18,7 @@
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,9 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -128,6 +132,14 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
     TNode *first = map->RootNode()->FItems.first();
     const QString pageID = first->FPageID;
+    // The renamed page is the one open in the editor: the status bar names it.
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    ASSERT_NE(Window->PageWorker()->CurrentPage(), nullptr);
+    ASSERT_EQ(Window->PageWorker()->CurrentPage()->ID(), pageID);
+    auto *status = Window->findChild<QLabel *>(QStringLiteral("Lab_PageWokeStatus"));
+    ASSERT_NE(status, nullptr);
+    const QString oldTitle = first->Title();
+    ASSERT_TRUE(status->text().contains(oldTitle)) << status->text().toStdString();
     const QPoint at = map->mapFromScene(first->Bounds().center());
     ASSERT_TRUE(brim::test::UserClickThroughWindow(map->viewport(), Qt::RightButton, at));
     QMenu *menu = Window->MindMapPresenter()->Frame()->PopupMenu1;
@@ -157,6 +169,10 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Text(), QStringLiteral("Welcome"));
     EXPECT_TRUE(item->IsModified()) << "the tree marks the renamed page changed";
+    // The status bar names the page by its new title at once, not after the next save.
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Welcome"))) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains(oldTitle)) << status->text().toStdString();
 }
 
 // The map's tool bar speaks words: no caption is a program name such as
@@ -294,7 +310,9 @@ TEST_F(MainWindowMindMapTest, AFailedExportSubmitsItsReportAndTellsItsMessage)
 
     brim::test::UserClick(presenter->Frame()->Btn_ExportBitmap, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 10000));
-    const QString message = MessageStrs[msgFlowChartExportFailureByBeingUseed];
+    // What failed: the file and the system's reason, not a program holding the file.
+    const QString message = MessageStrs[msgExportFail] + QLatin1Char('\n') + QDir::toNativeSeparators(target)
+                            + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(ENOENT));
     EXPECT_EQ(shown, QStringList{message});
     EXPECT_EQ(ui->Reports, QStringList{QStringLiteral("TDiagramWorker.ExportImage: ") + message});
     EXPECT_FALSE(QFile::exists(target));

@@ -4,10 +4,16 @@
 
 #include "pcommon/language/UMessageID.h"
 #include "support/ImageCompare.h"
+#include "support/TestSupport.h"
+#include "talvik/TalvikSystemUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+
+#include <cerrno>
+#include <cstring>
 
 using MindMapExportTest = MindMapProjectTest;
 
@@ -83,12 +89,39 @@ TEST_F(MindMapExportTest, PictureOverTheLimitIsRefusedWithAMessage)
     EXPECT_TRUE(QFile::exists(file));
 }
 
+// A file that cannot be written: the message says what failed (the file and
+// the system's reason), the old file stays as it was and the map stays open.
 TEST_F(MindMapExportTest, UnwritableFileShowsTheErrorAndLeavesTheMapOpen)
 {
     Open();
-    EXPECT_FALSE(Presenter->ExportImageTo(Path("no/such/folder/map.png")));
-    EXPECT_EQ(Errors, QStringList({MessageStrs[msgFlowChartExportFailureByBeingUseed]}));
-    EXPECT_FALSE(Presenter->IsReleased());
+    ASSERT_TRUE(QDir().mkpath(Path("taken.png")));
+    ASSERT_TRUE(brim::test::WriteFile(Path("old.png"), "old"));
+    struct Case
+    {
+        const char *Name;
+        QString File;
+        int Code;
+        bool DiskFull;
+    };
+    const QList<Case> cases = {
+        {"a folder that does not exist", Path("no/such/folder/map.png"), ENOENT, false},
+        {"a folder of that name", Path("taken.png"), EISDIR, false},
+        {"a full disk", Path("old.png"), ENOSPC, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.DiskFull)
+            SetFileWriteTestHooks({[](const QString &) { return qint64(10); }, {}});
+        Errors.clear();
+        EXPECT_FALSE(Presenter->ExportImageTo(c.File));
+        SetFileWriteTestHooks({});
+        const QString expected = MessageStrs[msgExportFail] + QLatin1Char('\n') + QDir::toNativeSeparators(c.File)
+                                 + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(c.Code));
+        EXPECT_EQ(Errors, QStringList{expected});
+        EXPECT_FALSE(Errors.join(QString()).contains(QStringLiteral("in use by another program")));
+        EXPECT_FALSE(Presenter->IsReleased());
+    }
+    EXPECT_EQ(brim::test::ReadFile(Path("old.png")), QByteArray("old"));
 }
 
 TEST_F(MindMapExportTest, ExportButtonProposesTheProjectName)
