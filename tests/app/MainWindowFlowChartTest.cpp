@@ -311,6 +311,46 @@ TEST_F(MainWindowFlowChartTest, PagesAtThirtyPercentShowTheirContentsAndWholeTit
     EXPECT_FALSE(leftCut && rightCut) << "the title runs over both edges of its page";
 }
 
+// The remark panel shows the selected page's remark; typed with no page
+// selected, a remark changes no page.
+TEST_F(MainWindowFlowChartTest, TheRemarkPanelFollowsTheSelectedPage)
+{
+    TBrimPage *home = PageTitled(QStringLiteral("Home"));
+    TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
+    ASSERT_TRUE(home && wide);
+    home->PageDocument()->SetRemark(QStringLiteral("start here"));
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    QWidget *board = content->Drawingboard();
+    const int runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ShowPageRemark"))));
+    // The narrower view lays the pages out again.
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > runs && content->IsPagesLoadDone(); }, 10000));
+    auto *memo = presenter->View()->findChild<QPlainTextEdit *>(QStringLiteral("Memo_Remark"));
+    ASSERT_TRUE(memo && memo->isVisible());
+    auto *title = presenter->View()->findChild<QLabel *>(QStringLiteral("Txt_PageRemark_Title"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Page remark"));
+
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {}, BoardPoint(presenter, home)));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("start here"));
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide)));
+    EXPECT_EQ(memo->toPlainText(), QString()) << "the other page's remark replaces it";
+
+    // A click on empty ground selects nothing: the memo empties and what is
+    // typed then belongs to no page.
+    const QPoint empty = board->mapFrom(presenter->ScrollView()->viewport(), QPoint(5, 5));
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {}, empty));
+    ASSERT_EQ(content->CurrentSelected(), nullptr);
+    EXPECT_EQ(memo->toPlainText(), QString());
+    ASSERT_TRUE(brim::test::UserClick(memo));
+    QTest::keyClicks(memo, QStringLiteral("lost"));
+    for (TBrimPage *p : Window->ProjectManager()->Document()->GetAllPages())
+        EXPECT_FALSE(p->PageDocument()->Remark().contains(QStringLiteral("lost"))) << p->Title().toStdString();
+    EXPECT_EQ(home->PageDocument()->Remark(), QStringLiteral("start here"));
+}
+
 // The zoom buttons stop at 10 % and 100 %, Ctrl + plus is off where a step
 // would pass 100 %, the percentage box takes a value when left as on Enter,
 // and the pages-per-row box (off while auto-wrap is ticked) takes a
