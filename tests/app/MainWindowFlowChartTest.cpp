@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QUrl>
 #include <QtMath>
 #include <QGuiApplication>
@@ -221,12 +222,21 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 
 TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
 {
+    // Pages large enough that the view scrolls.
+    GetAppOption()->FlowChart.PageScale = 0.6f;
     TFlowChartPresenter *presenter = OpenFlowChart();
     ASSERT_NE(presenter, nullptr);
     TPageFlowChartContent *content = presenter->Content();
     GetAppOption()->FlowChart.ExportImageBackgroundTransparent = true;
     GetAppOption()->FlowChart.ExportImageContainLinkLine = false;
     const quint32 background = content->Params()->BackgroundColor();
+    // The view scrolled down by Page Down before the export is there again after it.
+    QScrollBar *vertical = presenter->ScrollView()->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    ASSERT_TRUE(content->Drawingboard()->hasFocus());
+    QTest::keyClick(content->Drawingboard(), Qt::Key_PageDown);
+    ASSERT_TRUE(QTest::qWaitFor([vertical] { return vertical->value() > 0; }, 10000));
+    const int scrolled = vertical->value();
     struct Case
     {
         const char *Name;
@@ -257,11 +267,21 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
         // The view's own colours and lines are back either way.
         EXPECT_EQ(content->Params()->BackgroundColor(), background);
         EXPECT_EQ(content->Params()->ShowLinkLineMode(), lmShowAll);
+        EXPECT_EQ(vertical->value(), scrolled);
     }
     const QImage picture(Dir.filePath(QStringLiteral("flow.png")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), content->size());
     EXPECT_EQ(qAlpha(picture.pixel(5, 5)), 0); // transparent background
+    // Without link lines: nothing of the lines' colour anywhere.
+    int lined = 0;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (const QRgb c = argb.pixel(x, y);
+                qAlpha(c) > 128 && qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 160 && qBlue(c) > 60)
+                ++lined;
+    EXPECT_EQ(lined, 0);
 
     QTest::keyClick(content->Drawingboard(), Qt::Key_Escape);
     ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
