@@ -81,7 +81,11 @@ protected:
         if (!presenter)
             return nullptr;
         EXPECT_TRUE(vxtest::WaitUntil(
-            [&] { return presenter->Content()->RoutingRuns() > 0 && presenter->Content()->IsPagesLoadDone(); }, 10000));
+            [&] {
+                return presenter->Content()->RoutingRuns() > 0 && presenter->Content()->IsPagesLoadDone() &&
+                       !presenter->Content()->IsRelayoutPending();
+            },
+            10000));
         return presenter;
     }
     TBrimPage *PageTitled(const QString &ATitle)
@@ -346,7 +350,9 @@ TEST_F(MainWindowFlowChartTest, TheRemarkPanelFollowsTheSelectedPage)
     const int runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ShowPageRemark"))));
     // The narrower view lays the pages out again.
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > runs && content->IsPagesLoadDone(); }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil(
+        [&] { return content->RoutingRuns() > runs && content->IsPagesLoadDone() && !content->IsRelayoutPending(); },
+        10000));
     auto *memo = presenter->View()->findChild<QPlainTextEdit *>(QStringLiteral("Memo_Remark"));
     ASSERT_TRUE(memo && memo->isVisible());
     auto *title = presenter->View()->findChild<QLabel *>(QStringLiteral("Txt_PageRemark_Title"));
@@ -390,12 +396,18 @@ TEST_F(MainWindowFlowChartTest, ZoomAndPagesPerRowKeepTheirLimits)
     ASSERT_TRUE(zoomIn && zoomOut && scaleText && scaleEdit && zoomInAction);
     ASSERT_FLOAT_EQ(content->Params()->PageScale(), 0.95f);
     EXPECT_FALSE(zoomInAction->isEnabled()) << "1.05 is past 100 %";
-    const auto settled = [&](int ARuns) {
-        return vxtest::WaitUntil([&] { return content->RoutingRuns() >= ARuns && content->IsPagesLoadDone(); }, 10000);
+    // Laid out again after ABefore runs, and no layout waiting for a resize
+    // (scroll bars coming or going resize the view).
+    const auto settled = [&](int ABefore) {
+        return vxtest::WaitUntil(
+            [&] {
+                return content->RoutingRuns() > ABefore && content->IsPagesLoadDone() && !content->IsRelayoutPending();
+            },
+            10000);
     };
     int runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(zoomIn));
-    ASSERT_TRUE(settled(++runs));
+    ASSERT_TRUE(settled(runs));
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 1.0f);
     EXPECT_EQ(scaleText->text(), QStringLiteral("100%"));
 
@@ -405,18 +417,21 @@ TEST_F(MainWindowFlowChartTest, ZoomAndPagesPerRowKeepTheirLimits)
     scaleEdit->selectAll();
     QTest::keyClicks(scaleEdit, QStringLiteral("15"));
     QWidget *board = content->Drawingboard();
+    runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {},
                                       board->mapFrom(presenter->ScrollView()->viewport(), QPoint(5, 5))));
-    ASSERT_TRUE(settled(++runs));
+    ASSERT_TRUE(settled(runs));
     EXPECT_FALSE(scaleEdit->isVisible());
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.15f);
+    runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(zoomOut));
-    ASSERT_TRUE(settled(++runs));
+    ASSERT_TRUE(settled(runs));
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.1f);
     EXPECT_EQ(scaleText->text(), QStringLiteral("10%"));
+    runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(zoomOut));
-    QTest::qWait(0);
     EXPECT_EQ(content->RoutingRuns(), runs) << "at 10 % the button changes nothing";
+    EXPECT_EQ(content->LoadingState(), wsIdle);
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.1f);
 
     auto *wrap = view->findChild<QCheckBox *>(QStringLiteral("Chk_LineWrap"));
@@ -424,8 +439,9 @@ TEST_F(MainWindowFlowChartTest, ZoomAndPagesPerRowKeepTheirLimits)
     ASSERT_TRUE(wrap && perRow);
     ASSERT_TRUE(wrap->isChecked());
     EXPECT_FALSE(perRow->isEnabled()) << "off while auto-wrap is ticked";
+    runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(wrap, Qt::LeftButton, {}, QPoint(8, wrap->height() / 2)));
-    ASSERT_TRUE(settled(++runs));
+    ASSERT_TRUE(settled(runs));
     ASSERT_FALSE(wrap->isChecked());
     ASSERT_TRUE(perRow->isEnabled());
     struct Case
@@ -435,12 +451,16 @@ TEST_F(MainWindowFlowChartTest, ZoomAndPagesPerRowKeepTheirLimits)
     };
     for (const Case &c : {Case{"25", 20}, Case{"0", 1}}) {
         SCOPED_TRACE(c.Typed);
+        const int count = content->Params()->FixedRowPageCount();
         ASSERT_TRUE(brim::test::UserClick(perRow));
         perRow->selectAll();
+        runs = content->RoutingRuns();
         QTest::keyClicks(perRow, QLatin1String(c.Typed));
-        EXPECT_EQ(content->RoutingRuns(), runs) << "nothing is laid out before the count is confirmed";
+        EXPECT_EQ(content->Params()->FixedRowPageCount(), count) << "nothing is taken before the count is confirmed";
+        EXPECT_EQ(content->RoutingRuns(), runs);
+        EXPECT_EQ(content->LoadingState(), wsIdle);
         QTest::keyClick(perRow, Qt::Key_Return);
-        ASSERT_TRUE(settled(++runs));
+        ASSERT_TRUE(settled(runs));
         EXPECT_EQ(content->Params()->FixedRowPageCount(), c.Count);
         // Five pages: all in one row, or one a row.
         EXPECT_EQ(content->PageRow(), c.Count == 1 ? 5 : 1);
