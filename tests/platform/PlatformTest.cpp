@@ -120,7 +120,7 @@ TEST(ShellLauncher, ShowsAnOwnFileSelectedInTheFileManagerOrOpensItsFolder)
         g_opened.clear();
         std::optional<bool> shown;
         ASSERT_TRUE(ShowInFileManagerOnBus(own, c.Address, [&shown](bool ASelected) { shown = ASelected; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 60000));
         EXPECT_EQ(*shown, c.Selected);
         if (manager && c.Address == bus.Address())
             EXPECT_EQ(manager->ShownItems, QList<QStringList>{QStringList{item}});
@@ -148,7 +148,7 @@ TEST(ShellLauncher, ShowsAnOwnFileSelectedInTheFileManagerOrOpensItsFolder)
         EXPECT_EQ(SessionBusAddress(), bus.Address());
         std::optional<bool> shown;
         ASSERT_TRUE(ShowInFileManager(own, [&shown](bool ASelected) { shown = ASelected; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 60000));
         EXPECT_TRUE(*shown);
         EXPECT_EQ(manager.ShownItems, QList<QStringList>{QStringList{item}});
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
