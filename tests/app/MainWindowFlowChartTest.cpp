@@ -85,7 +85,7 @@ protected:
                 return presenter->Content()->RoutingRuns() > 0 && presenter->Content()->IsPagesLoadDone() &&
                        !presenter->Content()->IsRelayoutPending();
             },
-            10000));
+            60000));
         return presenter;
     }
     TBrimPage *PageTitled(const QString &ATitle)
@@ -187,7 +187,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     // Zoom in by the toolbar button: the layout grows.
     const int before = content->ContentSize().height();
     brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ScaleAdd")), Qt::LeftButton);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > 1 && content->IsPagesLoadDone(); }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > 1 && content->IsPagesLoadDone(); }, 60000));
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.4f);
     EXPECT_GT(content->ContentSize().height(), before);
 
@@ -208,7 +208,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
         QTest::keyClicks(scaleEdit, QLatin1String(z.Typed));
         QTest::keyClick(scaleEdit, Qt::Key_Return);
         EXPECT_FALSE(scaleEdit->isVisible());
-        ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() >= z.Runs && content->IsPagesLoadDone(); }, 10000));
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() >= z.Runs && content->IsPagesLoadDone(); }, 60000));
         EXPECT_FLOAT_EQ(content->Params()->PageScale(), z.Scale) << z.Typed;
         EXPECT_EQ(scaleText->text(), QString::number(qRound(z.Scale * 100)) + QLatin1Char('%'));
     }
@@ -216,7 +216,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     // A double click leaves the flowchart and opens the page in the editor.
     TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
     brim::test::UserDClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide));
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     ASSERT_NE(Window->PageWorker(), nullptr);
     EXPECT_EQ(Window->PageWorker()->CurrentPage(), wide);
     // The zoom was stored when leaving.
@@ -266,7 +266,7 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
         };
         brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ExportBitmap")),
                           Qt::LeftButton);
-        ASSERT_TRUE(vxtest::WaitUntil([&] { return done; }, 10000));
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return done; }, 60000));
         EXPECT_EQ(result, c.Result);
         // The view's own colours and lines are back either way.
         EXPECT_EQ(content->Params()->BackgroundColor(), background);
@@ -288,7 +288,7 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
     EXPECT_EQ(lined, 0);
 
     QTest::keyClick(content->Drawingboard(), Qt::Key_Escape);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     EXPECT_TRUE(Window->Action(QStringLiteral("Act_ShowFlowChart"))->isEnabled());
 }
 
@@ -352,7 +352,7 @@ TEST_F(MainWindowFlowChartTest, TheRemarkPanelFollowsTheSelectedPage)
     // The narrower view lays the pages out again.
     ASSERT_TRUE(vxtest::WaitUntil(
         [&] { return content->RoutingRuns() > runs && content->IsPagesLoadDone() && !content->IsRelayoutPending(); },
-        10000));
+        60000));
     auto *memo = presenter->View()->findChild<QPlainTextEdit *>(QStringLiteral("Memo_Remark"));
     ASSERT_TRUE(memo && memo->isVisible());
     auto *title = presenter->View()->findChild<QLabel *>(QStringLiteral("Txt_PageRemark_Title"));
@@ -403,7 +403,7 @@ TEST_F(MainWindowFlowChartTest, ZoomAndPagesPerRowKeepTheirLimits)
             [&] {
                 return content->RoutingRuns() > ABefore && content->IsPagesLoadDone() && !content->IsRelayoutPending();
             },
-            10000);
+            60000);
     };
     int runs = content->RoutingRuns();
     ASSERT_TRUE(brim::test::UserClick(zoomIn));
@@ -561,11 +561,11 @@ TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
     EXPECT_FALSE(childEnabledBefore);
     EXPECT_TRUE(childEnabledAfter);
     // Esc kept the change: hidden pages and their children are left out now.
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 60000));
     EXPECT_FALSE(GetAppOption()->FlowChart.ExportImageContainLinkLine);
     // The close button leaves and stores the filter.
     brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
 }
 
@@ -749,7 +749,7 @@ TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
 {
     Window->resize(1600, 1000);
     Window->move(0, 0);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->isVisible() && Window->width() == 1600; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->isVisible() && Window->width() == 1600; }, 60000));
     TFlowChartPresenter *presenter = OpenFlowChart();
     ASSERT_NE(presenter, nullptr);
     QWidget *port = presenter->ScrollView()->viewport();

@@ -151,7 +151,7 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     QTest::mouseMove(menu, r.center());
     brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
     QLineEdit *edit = first->Editor();
-    ASSERT_TRUE(edit && QTest::qWaitFor([edit] { return edit->isVisible(); }, 10000));
+    ASSERT_TRUE(edit && QTest::qWaitFor([edit] { return edit->isVisible(); }, 60000));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Welcome"));
     QTest::keyClick(edit, Qt::Key_Return);

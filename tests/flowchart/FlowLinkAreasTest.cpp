@@ -183,7 +183,7 @@ TEST(FlowParams, LimitsAndAnnouncements)
     {
         float In, Stored;
     };
-    for (const ScaleCase &c : QList<ScaleCase>{{5, 1.0f}, {0.01f, 0.1f}, {-3, 0.1f}, {1.0005f, 1.0005f}, {0.5f, 0.5f}}) {
+    for (const ScaleCase &c : QList<ScaleCase>{{5, 1.0f}, {0.01f, 0.1f}, {-3, 0.1f}, {1.0005f, 1.0005f}, {0.101f, 0.1f}, {1.001f, 1.001f}, {0.5f, 0.5f}}) {
         params.SetPageScale(c.In);
         EXPECT_FLOAT_EQ(params.PageScale(), c.Stored) << c.In;
     }
