@@ -135,8 +135,6 @@ void TMindMapPresenter::StoreOptions()
     const TMindMapSettingParams params = FMindMapView->GetMindMapParams();
     GetAppOption()->MindMap.Theme = WorkerThemeName(params.Theme);
     GetAppOption()->MindMap.IsNodeGradient = params.IsNodeGradient;
-    if (FMindMapContent)
-        GetAppOption()->MindMap.BackgroundColor = FMindMapContent->BackgroundColor();
 }
 
 // 1 applied, 0 nothing to apply, -1 failed (the map stays open and says why).

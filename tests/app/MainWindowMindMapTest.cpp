@@ -14,12 +14,15 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "navigation/UBrimTreeView.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -204,6 +207,50 @@ TEST_F(MainWindowMindMapTest, ToolBarCaptionsAreWordsNotNames)
     }
     EXPECT_GE(captions, 3);
     EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(MapWorker(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
+}
+
+// Closing the map keeps the theme and the gradient chosen in its tool bar for
+// the next map; the background picked there belongs to this map alone.
+TEST_F(MainWindowMindMapTest, ClosingKeepsThemeAndGradientButNotThePickedBackground)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap6.bl")), nullptr);
+    GetAppOption()->MindMap = TMindMapData();
+    TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
+    brim::test::UserClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
+    TFrame_MindMap *frame = Window->MindMapPresenter()->Frame();
+
+    // Blue to Green with the keyboard on the theme box, the gradient ticked,
+    // then a red background from the colour box.
+    ASSERT_TRUE(frame->Cmb_Theme->isVisible());
+    EXPECT_EQ(frame->Cmb_Theme->currentText(), QStringLiteral("Blue"));
+    brim::test::UserClick(frame->Chk_Gradient, Qt::LeftButton);
+    ASSERT_TRUE(frame->Chk_Gradient->isChecked());
+    frame->Cmb_Theme->setFocus();
+    QTest::keyClick(frame->Cmb_Theme, Qt::Key_Down);
+    EXPECT_EQ(frame->Cmb_Theme->currentText(), QStringLiteral("Green"));
+    EXPECT_EQ(MapWorker()->RootNode()->Style().ModulColor, 0xFF73BF76u);
+    ASSERT_TRUE(PickPaletteColour(frame->Color_background, 0xFFFF0000u));
+    EXPECT_EQ(MapWorker()->BackgroundColor(), 0xFFFF0000u);
+
+    brim::test::UserClick(frame->Btn_Close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
+    EXPECT_EQ(GetAppOption()->MindMap.Theme, QStringLiteral("wtGreen"));
+    EXPECT_TRUE(GetAppOption()->MindMap.IsNodeGradient);
+    EXPECT_EQ(GetAppOption()->MindMap.BackgroundColor, 0u);
+
+    // The next map opens green with gradients, on white.
+    brim::test::UserClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
+    frame = Window->MindMapPresenter()->Frame();
+    EXPECT_EQ(frame->Cmb_Theme->currentText(), QStringLiteral("Green"));
+    EXPECT_TRUE(frame->Chk_Gradient->isChecked());
+    EXPECT_EQ(MapWorker()->RootNode()->Style().ModulColor, 0xFF73BF76u);
+    EXPECT_TRUE(MapWorker()->RootNode()->Style().IsGradient);
+    EXPECT_EQ(MapWorker()->BackgroundColor(), 0xFFFFFFFFu);
     QTest::keyClick(MapWorker(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
 }
