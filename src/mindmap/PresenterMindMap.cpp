@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QLayout>
 #include <QSet>
@@ -434,7 +435,9 @@ void TMindMapPresenter::ExportImage()
                                             QStringLiteral("PNG ") + MessageStrs[msgFile] + QStringLiteral(" (*.png)"));
     if (file.isEmpty())
         return;
-    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    // The extension is added only to a name without one; a typed extension
+    // chooses the picture's format.
+    if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".png");
     ExportImageTo(file);
 }

@@ -1438,7 +1438,7 @@ void TDiagramWorker::ExportImage(const QString &AFileName)
     const QImage image = RenderImage();
     // Written beside the target and moved over it, so a failed export leaves no half file.
     QString reason;
-    if (!SaveImageAtomic(image, AFileName, "PNG", -1, &reason))
+    if (!SaveImageAtomic(image, AFileName, nullptr, -1, &reason))
         throw ETalvikError(MessageStrs[msgExportFail] + QLatin1Char('\n') + QDir::toNativeSeparators(AFileName)
                            + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
 }

@@ -5,11 +5,13 @@
 #include "pcommon/language/UMessageID.h"
 #include "support/ImageCompare.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 
 #include <cerrno>
@@ -124,17 +126,34 @@ TEST_F(MindMapExportTest, UnwritableFileShowsTheErrorAndLeavesTheMapOpen)
     EXPECT_EQ(brim::test::ReadFile(Path("old.png")), QByteArray("old"));
 }
 
-TEST_F(MindMapExportTest, ExportButtonProposesTheProjectName)
+TEST_F(MindMapExportTest, ExportButtonProposesTheProjectNameAndWritesTheTypedFormat)
 {
     Open();
-    QString proposed;
-    Presenter->AskExportFileName = [&](const QString &AName) {
-        proposed = AName;
-        return Path("via-button");
+    struct Case
+    {
+        const char *Typed, *Written, *Format;
     };
-    Presenter->Frame()->Btn_ExportBitmap->click();
-    EXPECT_EQ(proposed, Manager->Name() + QStringLiteral(".png"));
-    EXPECT_TRUE(QFile::exists(Path("via-button.png")));
+    // A name without an extension becomes a PNG picture; a typed extension
+    // is kept and chooses the format.
+    const QList<Case> cases = {
+        {"via-button", "via-button.png", "png"},
+        {"Upper.PNG", "Upper.PNG", "png"},
+        {"photo.jpg", "photo.jpg", "jpeg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QString proposed;
+        Presenter->AskExportFileName = [&](const QString &AName) {
+            proposed = AName;
+            return Path(c.Typed);
+        };
+        ASSERT_TRUE(brim::test::UserClick(Presenter->Frame()->Btn_ExportBitmap, Qt::LeftButton));
+        EXPECT_EQ(proposed, Manager->Name() + QStringLiteral(".png"));
+        QImageReader reader(Path(c.Written));
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(c.Format));
+        EXPECT_FALSE(QFile::exists(Path(c.Written) + QStringLiteral(".png")));
+    }
 }
 
 TEST_F(MindMapExportTest, ShownMapAndItsExportMatchTheReferences)
