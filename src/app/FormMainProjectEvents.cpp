@@ -400,6 +400,8 @@ void TFrm_Main::CloseMindMap(bool AApplied, const QString &AOpenPageID)
         }
         if (ITrashDisplay *trash = FProjectManager->TrashDisplay())
             trash->RefreshTrash();
+        // The map may have renamed or moved the open page: the status bar names it anew.
+        UpdatePageStatus(false, false);
     }
     AppStatusManager()->RestoreAppStatus(TBrimAppStatus::asSuspend);
     SetActionListSuspended(false);

@@ -19,10 +19,14 @@ namespace {
 
 bool QuickLayerOnUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
-// Hit testing off and hotspots hidden, all the way down.
+// Hit testing off, no remark, link or interaction markers and hotspots
+// hidden, all the way down: the picture shows the page, not the editor.
 void QuickLayerQuieten(TBrimComponent *ACom)
 {
     ACom->SetHitTest(false);
+    ACom->SetRemarkFlagVisible(false);
+    ACom->SetLinkFlagVisible(false);
+    ACom->SetInteractiveFlagVisible(false);
     if (ACom->TypeID() == QLatin1String("HotSpot"))
         ACom->SetVisible(false);
     if (auto *g = dynamic_cast<TBrimGroup *>(ACom))

@@ -32,7 +32,7 @@ void TFlowChartParams::SetPageScale(float AValue)
     float v = AValue;
     if (v > 1.001f)
         v = 1.0f;
-    if (v < 0.101f)
+    if (v <= 0.101f)
         v = 0.1f;
     if (std::fabs(v - FPageScale) <= 0.001f)
         return;

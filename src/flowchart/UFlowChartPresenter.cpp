@@ -14,6 +14,7 @@
 #include "pcommon/pages/UProjectTeamLocks.h"
 #include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UProjectEvents.h"
+#include "platform/ShellLauncher.h"
 #include "libs/vxlib/USysUtils.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "resources/UUiPictures.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -231,12 +233,14 @@ TFrameFlowChartPanel::TFrameFlowChartPanel(QWidget *AParent, TFlowChartPresenter
         if (!FBinding && i >= 0 && FPresenter->Params())
             FPresenter->Params()->SetShowLinkLineMode(static_cast<TShowLinkLineMode>(i));
     });
-    connect(Edt_FixedRowPageCount, &QLineEdit::textEdited, this, [this](const QString &t) {
+    // The count typed is taken when confirmed (Enter or leaving the box), not
+    // digit by digit: "25" is one count, not 2 and then 25.
+    connect(Edt_FixedRowPageCount, &QLineEdit::editingFinished, this, [this] {
         TFlowChartParams *p = FPresenter->Params();
-        if (!p)
+        if (!p || FBinding)
             return;
         bool ok = false;
-        int v = t.toInt(&ok);
+        int v = Edt_FixedRowPageCount->text().toInt(&ok);
         if (!ok)
             v = p->FixedRowPageCount();
         p->SetFixedRowPageCount(std::clamp(v, 1, 20));
@@ -279,6 +283,8 @@ bool TFrameFlowChartPanel::eventFilter(QObject *AWatched, QEvent *AEvent)
         Txt_ScaleDisplay->setStyleSheet(QStringLiteral("color: #000000;"));
     if (AWatched == Edt_ScaleDisplay) {
         if (AEvent->type() == QEvent::FocusOut) {
+            // Leaving the box takes what was typed, as Enter does.
+            ApplyScaleEdit();
             FIsReceivePageScaleChange = false;
             Edt_ScaleDisplay->hide();
         } else if (AEvent->type() == QEvent::KeyPress &&
@@ -344,22 +350,46 @@ TFrm_FlowChartSetting::TFrm_FlowChartSetting(QWidget *AParent) : QDialog(AParent
 {
     setObjectName(QStringLiteral("Frm_FlowChartSetting"));
     setWindowTitle(MessageStrs[msgOption]);
+    resize(750, 661);
     auto *layout = new QVBoxLayout(this);
-    auto check = [this, layout](const char *AName, TBrimMessageID AText) {
+    // Four groups, each under its caption: background and lines, text, the
+    // device frame, others.
+    auto group = [this, layout](const char *AName, TBrimMessageID AText) {
+        auto *caption = new QLabel(MessageStrs[AText], this);
+        caption->setObjectName(QLatin1String(AName));
+        QFont f = caption->font();
+        f.setBold(true);
+        caption->setFont(f);
+        layout->addWidget(caption);
+        auto *rows = new QVBoxLayout();
+        rows->setContentsMargins(12, 0, 0, 8);
+        layout->addLayout(rows);
+        return rows;
+    };
+    Lay_Background = group("Lab_FlowwBackground", msgPagePropertyBackground);
+    Lay_Text = group("Lab_TextTitle", msgText);
+    Lay_Shell = group("Lab_Shell", msgFlowChartDeviceShell);
+    QVBoxLayout *others = group("Lab_Other", msgOthers);
+    auto check = [this](QVBoxLayout *ARows, const char *AName, TBrimMessageID AText) {
         auto *c = new QCheckBox(MessageStrs[AText], this);
         c->setObjectName(QLatin1String(AName));
-        layout->addWidget(c);
+        ARows->addWidget(c);
         return c;
     };
-    Chk_ShowSelPageLinks = check("Chk_ShowSelPageLinks", msgFlowChartOnlyShowSelectPageLinkLine);
-    Chk_ShowScreenBorder = check("Chk_ShowScreenBorder", msgFlowChartDeviceShellScreenBorderVisible);
-    Chk_ExportTransparentBackground = check("Chk_ExportTransparentBackground", msgFlowChartExportImageBackgrounTransparent);
-    Chk_ExportShowLinks = check("Chk_ExportShowLinks", msgFlowChartExportImageShowLinkLine);
-    Chk_ShowAllPages = check("Chk_ShowAllPages", msgFlowChartShowHidePage);
-    Chk_ShowHideChildPages = check("Chk_ShowHideChildPages", msgFlowChartShowPageParentHidden);
+    Chk_ShowScreenBorder = check(Lay_Shell, "Chk_ShowScreenBorder", msgFlowChartDeviceShellScreenBorderVisible);
+    Chk_ShowSelPageLinks = check(others, "Chk_ShowSelPageLinks", msgFlowChartOnlyShowSelectPageLinkLine);
+    Chk_ExportTransparentBackground =
+        check(others, "Chk_ExportTransparentBackground", msgFlowChartExportImageBackgrounTransparent);
+    Chk_ExportShowLinks = check(others, "Chk_ExportShowLinks", msgFlowChartExportImageShowLinkLine);
+    Chk_ShowAllPages = check(others, "Chk_ShowAllPages", msgFlowChartShowHidePage);
+    Chk_ShowHideChildPages = check(others, "Chk_ShowHideChildPages", msgFlowChartShowPageParentHidden);
+    layout->addStretch(1);
     auto *close = new QPushButton(MessageStrs[msgClose], this);
     close->setObjectName(QStringLiteral("Btn_Close"));
-    layout->addWidget(close);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -388,36 +418,39 @@ void TFrm_FlowChartSetting::SetPresenter(TFlowChartPresenter *APresenter)
         p->SetIsShowHidePage(v);
         Chk_ShowHideChildPages->setEnabled(!v);
     });
-    auto *layout = static_cast<QVBoxLayout *>(this->layout());
     struct ColorEntry
     {
+        QVBoxLayout *Group;
         const char *Name;
+        const char *Label;
         TBrimMessageID Text;
         std::function<quint32()> Get;
         std::function<void(quint32)> Set;
     };
     const QList<ColorEntry> colors = {
-        {"Color_FlowBackground", msgFlowChartBackgroundColor, [p] { return p->BackgroundColor(); },
-         [this](quint32 c) { FPresenter->SetBackgroundColor(c); }},
-        {"Color_AllLinks", msgFlowChartLinkLineColor, [p] { return p->LinkLineColor(); },
-         [p](quint32 c) { p->SetLinkLineColor(c); }},
-        {"Color_CurrentLinks", msgFlowChartSelectLinkLineColor, [p] { return p->PageSelectedLinkLineColor(); },
-         [p](quint32 c) { p->SetPageSelectedLinkLineColor(c); }},
-        {"Color_PageIndexTitle", msgFlowChartPageNumber, [p] { return p->PageIndexTitleColor(); },
-         [p](quint32 c) { p->SetPageIndexTitleColor(c); }},
-        {"Color_PageTitle", msgComDefaultTextTitle, [p] { return p->PageTitleColor(); },
+        {Lay_Background, "Color_FlowBackground", "Lab_FlowBackgroundColor", msgFlowChartBackgroundColor,
+         [p] { return p->BackgroundColor(); }, [this](quint32 c) { FPresenter->SetBackgroundColor(c); }},
+        {Lay_Background, "Color_AllLinks", "Lab_AllLinkColor", msgFlowChartLinkLineColor,
+         [p] { return p->LinkLineColor(); }, [p](quint32 c) { p->SetLinkLineColor(c); }},
+        {Lay_Background, "Color_CurrentLinks", "Lab_CurrentLinkColor", msgFlowChartSelectLinkLineColor,
+         [p] { return p->PageSelectedLinkLineColor(); }, [p](quint32 c) { p->SetPageSelectedLinkLineColor(c); }},
+        {Lay_Text, "Color_PageIndexTitle", "Lab_PageIndexTitle", msgFlowChartPageNumber,
+         [p] { return p->PageIndexTitleColor(); }, [p](quint32 c) { p->SetPageIndexTitleColor(c); }},
+        {Lay_Text, "Color_PageTitle", "Lab_PageTitle", msgComDefaultTextTitle, [p] { return p->PageTitleColor(); },
          [p](quint32 c) { p->SetPageTitleColor(c); }},
-        {"Color_ShellBackground", msgPagePropertyBackground, [p] { return p->ShellBackgroundColor(); },
-         [p](quint32 c) { p->SetShellBackgroundColor(c); }},
-        {"Color_ShellBorder", msgBorder, [p] { return p->ShellBorderColor(); },
+        {Lay_Shell, "Color_ShellBackground", "Lab_ShellBgColor", msgPagePropertyBackground,
+         [p] { return p->ShellBackgroundColor(); }, [p](quint32 c) { p->SetShellBackgroundColor(c); }},
+        {Lay_Shell, "Color_ShellBorder", "Lab_ShellBorderColor", msgBorder, [p] { return p->ShellBorderColor(); },
          [p](quint32 c) { p->SetShellBorderColor(c); }},
-        {"Color_ScreenBorder", msgFlowChartDeviceShellScreenBorderColor, [p] { return p->ShellScreenBorderColor(); },
-         [p](quint32 c) { p->SetShellScreenBorderColor(c); }},
+        {Lay_Shell, "Color_ScreenBorder", "Lab_ScreenBorderColor", msgFlowChartDeviceShellScreenBorderColor,
+         [p] { return p->ShellScreenBorderColor(); }, [p](quint32 c) { p->SetShellScreenBorderColor(c); }},
     };
-    int row = 0;
+    // The rows of a group go above what the group holds already.
+    QHash<QVBoxLayout *, int> rowOf;
     for (const ColorEntry &e : colors) {
         auto *line = new QHBoxLayout();
         auto *label = new QLabel(MessageStrs[e.Text], this);
+        label->setObjectName(QLatin1String(e.Label));
         line->addWidget(label, 1);
         auto *box = new TVxComboColorBox(this);
         box->setObjectName(QLatin1String(e.Name));
@@ -426,7 +459,7 @@ void TFrm_FlowChartSetting::SetPresenter(TFlowChartPresenter *APresenter)
         auto set = e.Set;
         box->OnChanged = [box, set](QObject *) { set(box->Color()); };
         line->addWidget(box);
-        layout->insertLayout(row++, line);
+        e.Group->insertLayout(rowOf[e.Group]++, line);
         FColorBoxes.append(box);
     }
     // Device-frame looks: wireframe, filled, wireframe without side buttons.
@@ -462,7 +495,8 @@ void TFrm_FlowChartSetting::SetPresenter(TFlowChartPresenter *APresenter)
         FStyleTiles.append(t);
     }
     outline(selected);
-    layout->insertLayout(row, tiles);
+    tiles->addStretch(1);
+    Lay_Shell->addLayout(tiles);
 }
 
 // ---------------------------------------------------------------- presenter
@@ -692,10 +726,15 @@ void TFlowChartPresenter::DoExportFlowChartBitmap(const QString &AFilename)
             self->OnExportDone(AResult, AFiles);
             return;
         }
+        // The pictures are the program's own: the desktop may show them.
+        for (const QString &file : std::as_const(AFiles))
+            brim::platform::RegisterOwnPath(file);
         if (AResult == TFlowExportResult::erOk) {
-            // The folder opens; there is no file selection to show here.
-            if (!AFiles.isEmpty())
-                ShowInExplorer(QFileInfo(AFiles.first()).absolutePath());
+            // One picture is shown selected in the file manager; several in their folder.
+            if (AFiles.size() == 1)
+                brim::platform::ShowInFileManager(AFiles.first());
+            else if (!AFiles.isEmpty())
+                brim::platform::RevealInFolder(AFiles.first());
         } else {
             TAlert::Ok(AResult == TFlowExportResult::erOutOfMemory ? MessageStrs[msgFlowChartExportFailureByMemory]
                                                                     : MessageStrs[msgFlowChartExportFailure]);

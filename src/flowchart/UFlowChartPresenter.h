@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class QVBoxLayout;
 class TVxComboColorBox;
 class TBrimPage;
 class TProjectManager;
@@ -119,6 +120,10 @@ private:
     QCheckBox *Chk_ShowHideChildPages = nullptr;
     QList<TVxComboColorBox *> FColorBoxes;
     QList<QToolButton *> FStyleTiles;
+    // The rows of the groups with colours: background and lines, text, device frame.
+    QVBoxLayout *Lay_Background = nullptr;
+    QVBoxLayout *Lay_Text = nullptr;
+    QVBoxLayout *Lay_Shell = nullptr;
 };
 
 class TFlowChartPresenter : public QObject

@@ -672,10 +672,14 @@ void TPageFlowChartContent::ParamsChanged(TParamChangeType AType)
                                      : FDocument->GetAllPagesWithoutHide(FParams.IsShowHideChildPage()));
         break;
     case ctRefreshShell:
+        if (FHasLoadPages)
+            for (const auto &item : FPageFlowItems)
+                item->RefreshDeviceShellParam();
+        break;
     case ctRefreshPageTitle:
         if (FHasLoadPages)
             for (const auto &item : FPageFlowItems)
-                item->update();
+                item->RefreshTitleParam();
         break;
     default:
         throw std::runtime_error("UnKnown Error.");

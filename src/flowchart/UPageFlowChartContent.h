@@ -105,6 +105,8 @@ public:
     float CalcDefaultPageScale() const;
     // Routing runs completed since creation (tests wait on it).
     int RoutingRuns() const { return FRoutingRuns; }
+    // A resize of the view waits on its timer to lay the pages out again.
+    bool IsRelayoutPending() const { return FResizeChangedTimer.isActive(); }
 
     std::function<void(TBrimPage *)> OnPageDbClick;
     // The user typed a new title for a page (checked as a page title already).

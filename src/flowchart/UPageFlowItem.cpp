@@ -130,16 +130,47 @@ void TPageFlowLoading::CheckDone()
 
 // ---------------------------------------------------------------- item
 
+TPageFlowTitle::TPageFlowTitle(TPageFlowItem *AItem, QWidget *AContent) : QWidget(AContent), FItem(AItem)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(QStringLiteral("PageFlowTitle"));
+    hide();
+}
+
+void TPageFlowTitle::paintEvent(QPaintEvent *)
+{
+    TBrimPage *page = FItem->Page();
+    if (!page)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPixelSize(FItem->IsSelected() ? 13 : 11);
+    font.setBold(FItem->IsSelected());
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(FItem->Content()->Params()->PageTitleColor()));
+    // Broken between words, centred, the last line at the bottom.
+    const QStringList lines = TitleLines(page->Title(), font, width(), height());
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    QRectF lineRect(0, height() - lineHeight * lines.size(), width(), lineHeight);
+    for (const QString &line : lines) {
+        p.drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter, line);
+        lineRect.translate(0, lineHeight);
+    }
+}
+
 TPageFlowItem::TPageFlowItem(TPageFlowChartContent *AContent) : QWidget(nullptr), FContent(AContent)
 {
     if (!AContent)
         throw std::logic_error("a flowchart item needs its content");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("PageFlowItem"));
+    FTitleView = new TPageFlowTitle(this, AContent);
 }
 
 TPageFlowItem::~TPageFlowItem()
 {
+    delete FTitleView.data();
     if (FPageLayer) {
         FPageLayer->OnLoadDoneEvent = nullptr;
         delete FPageLayer;
@@ -222,8 +253,8 @@ void TPageFlowItem::RealignContent()
     } else {
         FIndexTitleRect = QRectF();
     }
-    // A narrow item keeps its title inside: what stuck out would be cut off.
-    FTitleRect = QRectF(0, y, w, 35);
+    // A narrow item's title is wider than the item and centred on it.
+    FTitleRect = w <= 120 ? QRectF((w - 120) / 2, y, 120, 35) : QRectF(0, y, w, 35);
     y += 35 + 4;
     const double barWidth = w <= 60 ? w - 8 : 60;
     FSelectedLayout = QRectF((w - barWidth) / 2, y, barWidth, 3);
@@ -239,6 +270,19 @@ void TPageFlowItem::RealignContent()
         FScreen = QRectF();
     }
     FImagePos = FScreen.topLeft();
+    if (FTitleView) {
+        const QRectF r = FTitleRect.translated(pos());
+        FTitleView->setGeometry(int(std::floor(r.x())), int(std::floor(r.y())), int(r.width()), int(r.height()));
+        FTitleView->setVisible(!isHidden());
+        FTitleView->update();
+    }
+    update();
+}
+
+void TPageFlowItem::RefreshTitleParam()
+{
+    if (FTitleView)
+        FTitleView->update();
     update();
 }
 
@@ -271,13 +315,13 @@ TFlowRect TPageFlowItem::GetContentActualRect() const
 void TPageFlowItem::Select()
 {
     FSelected = true;
-    update();
+    RefreshTitleParam();
 }
 
 void TPageFlowItem::SelNone()
 {
     FSelected = false;
-    update();
+    RefreshTitleParam();
 }
 
 void TPageFlowItem::StartLoadPage()
@@ -382,14 +426,6 @@ void TPageFlowItem::paintEvent(QPaintEvent *)
     if (!FIndexTitleRect.isEmpty()) {
         p.setPen(QColor::fromRgba(params->PageIndexTitleColor()));
         p.drawText(FIndexTitleRect, Qt::AlignCenter | Qt::TextWordWrap, FPage->IndexTitle());
-    }
-    p.setPen(QColor::fromRgba(params->PageTitleColor()));
-    const QStringList lines = TitleLines(FPage->Title(), font, FTitleRect.width(), FTitleRect.height());
-    const double lineHeight = QFontMetricsF(font).lineSpacing();
-    QRectF lineRect(FTitleRect.left(), FTitleRect.bottom() - lineHeight * lines.size(), FTitleRect.width(), lineHeight);
-    for (const QString &line : lines) {
-        p.drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter, line);
-        lineRect.translate(0, lineHeight);
     }
     if (FSelected)
         p.fillRect(FSelectedLayout, QColor::fromRgba(params->PageSelectedBorderColor()));

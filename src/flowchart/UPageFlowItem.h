@@ -50,6 +50,23 @@ private:
     QList<TPageFlowItem *> FList;
 };
 
+// The page title of an item. It lies over the item's top but belongs to the
+// content, so that the title of a narrow item can stick out of the item's
+// sides without being cut off.
+class TPageFlowTitle : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TPageFlowTitle(TPageFlowItem *AItem, QWidget *AContent);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    TPageFlowItem *FItem;
+};
+
 class TPageFlowItem : public QWidget
 {
     Q_OBJECT
@@ -76,7 +93,7 @@ public:
 
     void CreateLayout() {}
     void RealignContent();
-    void RefreshTitleParam() { update(); }
+    void RefreshTitleParam();
     void RefreshDeviceShellParam() { update(); }
     void RefreshLinkArea();
     // The page size times the page scale, halves up.
@@ -86,7 +103,10 @@ public:
     QRect GetContentBoundRect() const;
     TFlowRect GetContentActualRect() const;
     QRectF DisplayRect() const { return FDisplay; }
+    // The title's place in the item's coordinates: 120 wide and centred on an
+    // item at most 120 wide (it may stick out), else as wide as the item.
     QRectF TitleRect() const { return FTitleRect; }
+    QWidget *TitleView() const { return FTitleView; }
     QRectF MarkerRect() const { return FSelectedLayout; }
     // Where the page's picture is drawn, in the item's coordinates.
     QRectF PageImageRect() const { return QRectF(FDisplay.topLeft() + FImagePos, QSizeF(GetPageLayerSize())); }
@@ -130,4 +150,5 @@ private:
     QImage FScaledImage;
     bool FSelected = false;
     TBrimQuickPreviewWorkerLayer *FPageLayer = nullptr;
+    QPointer<TPageFlowTitle> FTitleView;
 };

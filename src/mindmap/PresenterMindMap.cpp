@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QLayout>
 #include <QSet>
@@ -135,8 +136,6 @@ void TMindMapPresenter::StoreOptions()
     const TMindMapSettingParams params = FMindMapView->GetMindMapParams();
     GetAppOption()->MindMap.Theme = WorkerThemeName(params.Theme);
     GetAppOption()->MindMap.IsNodeGradient = params.IsNodeGradient;
-    if (FMindMapContent)
-        GetAppOption()->MindMap.BackgroundColor = FMindMapContent->BackgroundColor();
 }
 
 // 1 applied, 0 nothing to apply, -1 failed (the map stays open and says why).
@@ -436,7 +435,9 @@ void TMindMapPresenter::ExportImage()
                                             QStringLiteral("PNG ") + MessageStrs[msgFile] + QStringLiteral(" (*.png)"));
     if (file.isEmpty())
         return;
-    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    // The extension is added only to a name without one; a typed extension
+    // chooses the picture's format.
+    if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".png");
     ExportImageTo(file);
 }

@@ -10,6 +10,7 @@
 #include "talvik/TalvikSaveFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QKeyEvent>
@@ -1436,7 +1437,8 @@ void TDiagramWorker::ExportImage(const QString &AFileName)
 {
     const QImage image = RenderImage();
     // Written beside the target and moved over it, so a failed export leaves no half file.
-    TAtomicSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw ETalvikError(MessageStrs[msgFlowChartExportFailureByBeingUseed]);
+    QString reason;
+    if (!SaveImageAtomic(image, AFileName, nullptr, -1, &reason))
+        throw ETalvikError(MessageStrs[msgExportFail] + QLatin1Char('\n') + QDir::toNativeSeparators(AFileName)
+                           + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
 }

@@ -153,15 +153,6 @@ TFrame_MindMap::TFrame_MindMap(TMindMapPresenter *APresenter, QWidget *AParent)
     PopupMenu1->addAction(Act_Cut);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(Act_PasteChild);
-    // Shortcut texts only: the keys themselves are the diagram's.
-    Act_NewSibling->setShortcut(QKeySequence(Qt::Key_Return));
-    Act_Delete->setShortcut(QKeySequence(Qt::Key_Delete));
-    Act_Rename->setShortcut(QKeySequence(Qt::Key_F2));
-    Act_Copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    Act_Cut->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    Act_PasteChild->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    for (QAction *a : PopupMenu1->actions())
-        a->setShortcutContext(Qt::WidgetShortcut);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TFrame_MindMap::UpdateActionList);
 
     connect(Btn_ScaleAdd, &QToolButton::clicked, this, [this] { StepScale(0.1); });
@@ -203,15 +194,20 @@ void TFrame_MindMap::SetTexts()
     for (TBrimMessageID id : {msgColorBlue, msgColorGreen, msgColorYellow, msgColorRed, msgColorGrey, msgColorBlack})
         Cmb_Theme->addItem(MessageStrs[id]);
     Cmb_Theme->setCurrentIndex(qMax(0, current));
-    Act_NewChild->setText(MessageStrs[msgProjectNewChildPage]);
-    Act_NewSibling->setText(MessageStrs[msgMindMapNewSiblingPage]);
-    Act_NewChildModul->setText(MessageStrs[msgProjectNewChildModule]);
-    Act_NewSiblingModul->setText(MessageStrs[msgMindMapNewSiblingModule]);
-    Act_Delete->setText(MessageStrs[msgDelete]);
-    Act_Rename->setText(MessageStrs[msgRename]);
-    Act_Copy->setText(MessageStrs[msgCopy]);
-    Act_Cut->setText(MessageStrs[msgCut]);
-    Act_PasteChild->setText(MessageStrs[msgMindMapPasteChild]);
+    // The key of an entry is shown beside it (the menu's shortcut column)
+    // as the diagram's own key; the menu itself takes no keys.
+    auto entry = [](QAction *AAction, TBrimMessageID AText, const char *AKey) {
+        AAction->setText(AKey ? MessageStrs[AText] + QLatin1Char('\t') + QLatin1String(AKey) : MessageStrs[AText]);
+    };
+    entry(Act_NewChild, msgProjectNewChildPage, nullptr);
+    entry(Act_NewSibling, msgMindMapNewSiblingPage, "Enter");
+    entry(Act_NewChildModul, msgProjectNewChildModule, nullptr);
+    entry(Act_NewSiblingModul, msgMindMapNewSiblingModule, nullptr);
+    entry(Act_Delete, msgDelete, "Delete");
+    entry(Act_Rename, msgRename, "F2");
+    entry(Act_Copy, msgCopy, "Ctrl+C");
+    entry(Act_Cut, msgCut, "Ctrl+X");
+    entry(Act_PasteChild, msgMindMapPasteChild, "Ctrl+V");
 }
 
 void TFrame_MindMap::StepScale(double ADelta)

@@ -1,5 +1,9 @@
 #include "platform/ShellLauncher.h"
 
+#include <QAtomicInt>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +92,70 @@ bool RevealInFolder(const QString &path)
     if (g_hook)
         return g_hook(url.toString());
     return QDesktopServices::openUrl(url);
+}
+
+QString SessionBusAddress()
+{
+    const QString named = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!named.isEmpty())
+        return named;
+    // Only the user's own bus: never a bus started on demand for this call.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socket = runtime + QStringLiteral("/bus");
+    if (!runtime.isEmpty() && QFileInfo(socket).exists() && !QFileInfo(socket).isDir())
+        return QStringLiteral("unix:path=") + socket;
+    return QString();
+}
+
+bool ShowInFileManager(const QString &path, std::function<void(bool)> ADone)
+{
+    return ShowInFileManagerOnBus(path, SessionBusAddress(), std::move(ADone));
+}
+
+bool ShowInFileManagerOnBus(const QString &path, const QString &ABusAddress, std::function<void(bool)> ADone)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || !IsOwnPath(path))
+        return false;
+    const QString file = canonical(path);
+    auto fallBack = [file, ADone] {
+        RevealInFolder(file);
+        if (ADone)
+            ADone(false);
+    };
+    if (ABusAddress.isEmpty()) {
+        fallBack();
+        return true;
+    }
+    // A connection of its own for each request: the environment may name
+    // another bus by the next one, and nothing stays open in between.
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("brim-file-manager-%1").arg(serial.fetchAndAddRelaxed(1));
+    QDBusConnection bus = QDBusConnection::connectToBus(ABusAddress, name);
+    if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(name);
+        fallBack();
+        return true;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+    // A file manager started by the bus for this request may take a while.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 20000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, name, ADone, fallBack](QDBusPendingCallWatcher *) {
+                         const bool shown = !watcher->isError();
+                         watcher->deleteLater();
+                         QDBusConnection::disconnectFromBus(name);
+                         if (!shown) {
+                             fallBack();
+                             return;
+                         }
+                         if (ADone)
+                             ADone(true);
+                     });
+    return true;
 }
 
 } // namespace brim::platform

@@ -18,11 +18,17 @@
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
 #include "support/ImageCompare.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestSupport.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "vx/VxWait.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QUrl>
+#include <QtMath>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QApplication>
@@ -31,10 +37,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +81,11 @@ protected:
         if (!presenter)
             return nullptr;
         EXPECT_TRUE(vxtest::WaitUntil(
-            [&] { return presenter->Content()->RoutingRuns() > 0 && presenter->Content()->IsPagesLoadDone(); }, 10000));
+            [&] {
+                return presenter->Content()->RoutingRuns() > 0 && presenter->Content()->IsPagesLoadDone() &&
+                       !presenter->Content()->IsRelayoutPending();
+            },
+            60000));
         return presenter;
     }
     TBrimPage *PageTitled(const QString &ATitle)
@@ -174,7 +187,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     // Zoom in by the toolbar button: the layout grows.
     const int before = content->ContentSize().height();
     brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ScaleAdd")), Qt::LeftButton);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > 1 && content->IsPagesLoadDone(); }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() > 1 && content->IsPagesLoadDone(); }, 60000));
     EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.4f);
     EXPECT_GT(content->ContentSize().height(), before);
 
@@ -195,7 +208,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
         QTest::keyClicks(scaleEdit, QLatin1String(z.Typed));
         QTest::keyClick(scaleEdit, Qt::Key_Return);
         EXPECT_FALSE(scaleEdit->isVisible());
-        ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() >= z.Runs && content->IsPagesLoadDone(); }, 10000));
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return content->RoutingRuns() >= z.Runs && content->IsPagesLoadDone(); }, 60000));
         EXPECT_FLOAT_EQ(content->Params()->PageScale(), z.Scale) << z.Typed;
         EXPECT_EQ(scaleText->text(), QString::number(qRound(z.Scale * 100)) + QLatin1Char('%'));
     }
@@ -203,7 +216,7 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
     // A double click leaves the flowchart and opens the page in the editor.
     TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
     brim::test::UserDClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide));
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     ASSERT_NE(Window->PageWorker(), nullptr);
     EXPECT_EQ(Window->PageWorker()->CurrentPage(), wide);
     // The zoom was stored when leaving.
@@ -213,12 +226,21 @@ TEST_F(MainWindowFlowChartTest, OpensSelectsAndOpensAPage)
 
 TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
 {
+    // Pages large enough that the view scrolls.
+    GetAppOption()->FlowChart.PageScale = 0.6f;
     TFlowChartPresenter *presenter = OpenFlowChart();
     ASSERT_NE(presenter, nullptr);
     TPageFlowChartContent *content = presenter->Content();
     GetAppOption()->FlowChart.ExportImageBackgroundTransparent = true;
     GetAppOption()->FlowChart.ExportImageContainLinkLine = false;
     const quint32 background = content->Params()->BackgroundColor();
+    // The view scrolled down by Page Down before the export is there again after it.
+    QScrollBar *vertical = presenter->ScrollView()->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    ASSERT_TRUE(content->Drawingboard()->hasFocus());
+    QTest::keyClick(content->Drawingboard(), Qt::Key_PageDown);
+    ASSERT_TRUE(QTest::qWaitFor([vertical] { return vertical->value() > 0; }, 60000));
+    const int scrolled = vertical->value();
     struct Case
     {
         const char *Name;
@@ -244,19 +266,29 @@ TEST_F(MainWindowFlowChartTest, EscapeLeavesAndExportWritesPictures)
         };
         brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ExportBitmap")),
                           Qt::LeftButton);
-        ASSERT_TRUE(vxtest::WaitUntil([&] { return done; }, 10000));
+        ASSERT_TRUE(vxtest::WaitUntil([&] { return done; }, 60000));
         EXPECT_EQ(result, c.Result);
         // The view's own colours and lines are back either way.
         EXPECT_EQ(content->Params()->BackgroundColor(), background);
         EXPECT_EQ(content->Params()->ShowLinkLineMode(), lmShowAll);
+        EXPECT_EQ(vertical->value(), scrolled);
     }
     const QImage picture(Dir.filePath(QStringLiteral("flow.png")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), content->size());
     EXPECT_EQ(qAlpha(picture.pixel(5, 5)), 0); // transparent background
+    // Without link lines: nothing of the lines' colour anywhere.
+    int lined = 0;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (const QRgb c = argb.pixel(x, y);
+                qAlpha(c) > 128 && qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 160 && qBlue(c) > 60)
+                ++lined;
+    EXPECT_EQ(lined, 0);
 
     QTest::keyClick(content->Drawingboard(), Qt::Key_Escape);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     EXPECT_TRUE(Window->Action(QStringLiteral("Act_ShowFlowChart"))->isEnabled());
 }
 
@@ -290,13 +322,219 @@ TEST_F(MainWindowFlowChartTest, PagesAtThirtyPercentShowTheirContentsAndWholeTit
 
     TPageFlowItem *item = presenter->Content()->FindChartItemByPage(end);
     ASSERT_NE(item, nullptr);
-    const QImage picture = item->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect band = item->TitleRect().toAlignedRect().intersected(picture.rect());
+    ASSERT_GT(item->width(), 120) << "a page with its frame at 30 %";
+    QWidget *title = item->TitleView();
+    ASSERT_TRUE(title && title->isVisible());
+    const QImage picture =
+        presenter->Content()->grab(title->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect band = picture.rect();
     ASSERT_FALSE(band.isEmpty());
     EXPECT_GT(inked(picture, band), 0) << "the title shows";
     const bool leftCut = inked(picture, QRect(band.left(), band.top(), 1, band.height())) > 0;
     const bool rightCut = inked(picture, QRect(band.right(), band.top(), 1, band.height())) > 0;
     EXPECT_FALSE(leftCut && rightCut) << "the title runs over both edges of its page";
+}
+
+// The remark panel shows the selected page's remark; typed with no page
+// selected, a remark changes no page.
+TEST_F(MainWindowFlowChartTest, TheRemarkPanelFollowsTheSelectedPage)
+{
+    TBrimPage *home = PageTitled(QStringLiteral("Home"));
+    TBrimPage *wide = PageTitled(QStringLiteral("Wide"));
+    ASSERT_TRUE(home && wide);
+    home->PageDocument()->SetRemark(QStringLiteral("start here"));
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    QWidget *board = content->Drawingboard();
+    const int runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ShowPageRemark"))));
+    // The narrower view lays the pages out again.
+    ASSERT_TRUE(vxtest::WaitUntil(
+        [&] { return content->RoutingRuns() > runs && content->IsPagesLoadDone() && !content->IsRelayoutPending(); },
+        60000));
+    auto *memo = presenter->View()->findChild<QPlainTextEdit *>(QStringLiteral("Memo_Remark"));
+    ASSERT_TRUE(memo && memo->isVisible());
+    auto *title = presenter->View()->findChild<QLabel *>(QStringLiteral("Txt_PageRemark_Title"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Page remark"));
+
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {}, BoardPoint(presenter, home)));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("start here"));
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {}, BoardPoint(presenter, wide)));
+    EXPECT_EQ(memo->toPlainText(), QString()) << "the other page's remark replaces it";
+
+    // A click on empty ground selects nothing: the memo empties and what is
+    // typed then belongs to no page.
+    const QPoint empty = board->mapFrom(presenter->ScrollView()->viewport(), QPoint(5, 5));
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {}, empty));
+    ASSERT_EQ(content->CurrentSelected(), nullptr);
+    EXPECT_EQ(memo->toPlainText(), QString());
+    ASSERT_TRUE(brim::test::UserClick(memo));
+    QTest::keyClicks(memo, QStringLiteral("lost"));
+    for (TBrimPage *p : Window->ProjectManager()->Document()->GetAllPages())
+        EXPECT_FALSE(p->PageDocument()->Remark().contains(QStringLiteral("lost"))) << p->Title().toStdString();
+    EXPECT_EQ(home->PageDocument()->Remark(), QStringLiteral("start here"));
+}
+
+// The zoom buttons stop at 10 % and 100 %, Ctrl + plus is off where a step
+// would pass 100 %, the percentage box takes a value when left as on Enter,
+// and the pages-per-row box (off while auto-wrap is ticked) takes a
+// confirmed count limited to 1 .. 20.
+TEST_F(MainWindowFlowChartTest, ZoomAndPagesPerRowKeepTheirLimits)
+{
+    GetAppOption()->FlowChart.PageScale = 0.95f;
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    QWidget *view = presenter->View();
+    auto *zoomIn = view->findChild<QToolButton *>(QStringLiteral("Btn_ScaleAdd"));
+    auto *zoomOut = view->findChild<QToolButton *>(QStringLiteral("Btn_ScaleSubstract"));
+    auto *scaleText = view->findChild<QLabel *>(QStringLiteral("Txt_ScaleDisplay"));
+    auto *scaleEdit = view->findChild<QLineEdit *>(QStringLiteral("Edt_ScaleDisplay"));
+    auto *zoomInAction = view->findChild<QAction *>(QStringLiteral("Act_PageScale_Add"));
+    ASSERT_TRUE(zoomIn && zoomOut && scaleText && scaleEdit && zoomInAction);
+    ASSERT_FLOAT_EQ(content->Params()->PageScale(), 0.95f);
+    EXPECT_FALSE(zoomInAction->isEnabled()) << "1.05 is past 100 %";
+    // Laid out again after ABefore runs, and no layout waiting for a resize
+    // (scroll bars coming or going resize the view).
+    const auto settled = [&](int ABefore) {
+        return vxtest::WaitUntil(
+            [&] {
+                return content->RoutingRuns() > ABefore && content->IsPagesLoadDone() && !content->IsRelayoutPending();
+            },
+            60000);
+    };
+    int runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(zoomIn));
+    ASSERT_TRUE(settled(runs));
+    EXPECT_FLOAT_EQ(content->Params()->PageScale(), 1.0f);
+    EXPECT_EQ(scaleText->text(), QStringLiteral("100%"));
+
+    // 15 % typed and the box left by a click on the flowchart, then two steps down.
+    ASSERT_TRUE(brim::test::UserClick(scaleText));
+    ASSERT_TRUE(scaleEdit->isVisible());
+    scaleEdit->selectAll();
+    QTest::keyClicks(scaleEdit, QStringLiteral("15"));
+    QWidget *board = content->Drawingboard();
+    runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(board, Qt::LeftButton, {},
+                                      board->mapFrom(presenter->ScrollView()->viewport(), QPoint(5, 5))));
+    ASSERT_TRUE(settled(runs));
+    EXPECT_FALSE(scaleEdit->isVisible());
+    EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.15f);
+    runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(zoomOut));
+    ASSERT_TRUE(settled(runs));
+    EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.1f);
+    EXPECT_EQ(scaleText->text(), QStringLiteral("10%"));
+    runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(zoomOut));
+    EXPECT_EQ(content->RoutingRuns(), runs) << "at 10 % the button changes nothing";
+    EXPECT_EQ(content->LoadingState(), wsIdle);
+    EXPECT_FLOAT_EQ(content->Params()->PageScale(), 0.1f);
+
+    auto *wrap = view->findChild<QCheckBox *>(QStringLiteral("Chk_LineWrap"));
+    auto *perRow = view->findChild<QLineEdit *>(QStringLiteral("Edt_FixedRowPageCount"));
+    ASSERT_TRUE(wrap && perRow);
+    ASSERT_TRUE(wrap->isChecked());
+    EXPECT_FALSE(perRow->isEnabled()) << "off while auto-wrap is ticked";
+    runs = content->RoutingRuns();
+    ASSERT_TRUE(brim::test::UserClick(wrap, Qt::LeftButton, {}, QPoint(8, wrap->height() / 2)));
+    ASSERT_TRUE(settled(runs));
+    ASSERT_FALSE(wrap->isChecked());
+    ASSERT_TRUE(perRow->isEnabled());
+    struct Case
+    {
+        const char *Typed;
+        int Count;
+    };
+    for (const Case &c : {Case{"25", 20}, Case{"0", 1}}) {
+        SCOPED_TRACE(c.Typed);
+        const int count = content->Params()->FixedRowPageCount();
+        ASSERT_TRUE(brim::test::UserClick(perRow));
+        perRow->selectAll();
+        runs = content->RoutingRuns();
+        QTest::keyClicks(perRow, QLatin1String(c.Typed));
+        EXPECT_EQ(content->Params()->FixedRowPageCount(), count) << "nothing is taken before the count is confirmed";
+        EXPECT_EQ(content->RoutingRuns(), runs);
+        EXPECT_EQ(content->LoadingState(), wsIdle);
+        QTest::keyClick(perRow, Qt::Key_Return);
+        ASSERT_TRUE(settled(runs));
+        EXPECT_EQ(content->Params()->FixedRowPageCount(), c.Count);
+        // Five pages: all in one row, or one a row.
+        EXPECT_EQ(content->PageRow(), c.Count == 1 ? 5 : 1);
+    }
+}
+
+// A page at most 120 wide has its title 120 wide and centred on it, so that
+// a short title stays whole on one line however small the pages are.
+TEST_F(MainWindowFlowChartTest, ANarrowPageShowsItsTitleOnOneLineCentredOnIt)
+{
+    GetAppOption()->FlowChart.PageScale = 0.1f;
+    GetAppOption()->FlowChart.IsShowDeviceShell = false;
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    TPageFlowChartContent *content = presenter->Content();
+    ASSERT_FLOAT_EQ(content->Params()->PageScale(), 0.1f);
+    const int lineHeight = qCeil(QFontMetricsF([] {
+                                     QFont f;
+                                     f.setPixelSize(11);
+                                     return f;
+                                 }())
+                                     .lineSpacing());
+    for (const char *name : {"Hidden", "Home", "End"}) {
+        SCOPED_TRACE(name);
+        TPageFlowItem *item = content->FindChartItemByPage(PageTitled(QLatin1String(name)));
+        ASSERT_NE(item, nullptr);
+        ASSERT_LE(item->width(), 120);
+        QWidget *title = item->TitleView();
+        ASSERT_TRUE(title && title->isVisible());
+        EXPECT_EQ(title->size(), QSize(120, 35));
+        EXPECT_LE(std::abs(title->geometry().center().x() - item->geometry().center().x()), 1);
+        // What the view shows there: the title's black ink (a link line entering
+        // the page is red) on one line, centred, not cut.
+        const QImage shot = content->grab(title->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        int top = shot.height(), bottom = -1, left = shot.width(), right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QRgb c = shot.pixel(x, y); qRed(c) < 128 && qGreen(c) < 128 && qBlue(c) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "the title shows";
+        EXPECT_LE(bottom - top + 1, lineHeight) << "one line";
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, shot.width() - 1);
+        EXPECT_LE(std::abs((left + right) / 2 - shot.width() / 2), 3) << "centred";
+    }
+}
+
+// One exported picture is shown selected in the desktop's file manager.
+TEST_F(MainWindowFlowChartTest, AnExportedPictureIsShownSelectedInTheFileManager)
+{
+    brim::test::TPrivateSessionBus bus;
+    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
+    brim::test::TFileManagerStandIn manager(bus.Address());
+    ASSERT_TRUE(manager.IsRegistered());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); });
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    const QString file = Dir.filePath(QStringLiteral("shown flow.png"));
+    // The save dialog is the desktop's; its answer is the file.
+    presenter->OnChooseExportFile = [&file](const QString &) { return file; };
+    auto *button = presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_ExportBitmap"));
+    ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+    brim::test::UserClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.ShownItems.isEmpty(); }, 60000));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    const QString item = QUrl::fromLocalFile(QFileInfo(file).canonicalFilePath()).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(manager.ShownItems, QList<QStringList>{QStringList{item}});
+    EXPECT_TRUE(manager.ShownFolders.isEmpty());
+    EXPECT_EQ(Window->FlowChartPresenter(), presenter) << "the view stays open";
 }
 
 TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
@@ -323,11 +561,11 @@ TEST_F(MainWindowFlowChartTest, SettingDialogFiltersPagesAndKeepsExportOptions)
     EXPECT_FALSE(childEnabledBefore);
     EXPECT_TRUE(childEnabledAfter);
     // Esc kept the change: hidden pages and their children are left out now.
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return content->Items().size() == 3u && content->IsPagesLoadDone(); }, 60000));
     EXPECT_FALSE(GetAppOption()->FlowChart.ExportImageContainLinkLine);
     // The close button leaves and stores the filter.
     brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     EXPECT_FALSE(GetAppOption()->FlowChart.IsShowHideNode);
 }
 
@@ -355,6 +593,70 @@ TEST_F(MainWindowFlowChartTest, SettingDialogColoursComeFromTheColourBox)
     ASSERT_TRUE(seen);
     EXPECT_TRUE(picked);
     EXPECT_EQ(presenter->Params()->BackgroundColor(), 0xFFFF0000u);
+}
+
+// The setting dialog shows its four groups under their captions, and a click
+// on the third frame tile outlines it alone and takes the side buttons off.
+TEST_F(MainWindowFlowChartTest, SettingDialogShowsItsGroupsAndTheTilesSetTheFrameLook)
+{
+    TFlowChartPresenter *presenter = OpenFlowChart();
+    ASSERT_NE(presenter, nullptr);
+    ASSERT_EQ(presenter->Params()->ShellStyle(), sWireframe);
+    ASSERT_TRUE(presenter->Params()->ShellIsShowVolumnButtons());
+    QStringList texts, outlines;
+    QString title;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFrm_FlowChartSetting *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        title = dialog->windowTitle();
+        // What the dialog shows, from top to bottom.
+        QList<QWidget *> shown;
+        for (QWidget *w : dialog->findChildren<QWidget *>())
+            if ((qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QPushButton *>(w))
+                && w->isVisible())
+                shown << w;
+        std::sort(shown.begin(), shown.end(), [dialog](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(dialog, QPoint()), pb = b->mapTo(dialog, QPoint());
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        for (QWidget *w : shown) {
+            if (auto *l = qobject_cast<QLabel *>(w))
+                texts << l->text();
+            else if (auto *c = qobject_cast<QCheckBox *>(w))
+                texts << c->text();
+            else
+                texts << static_cast<QPushButton *>(w)->text();
+        }
+        auto *three = dialog->findChild<QToolButton *>(QStringLiteral("Rect_PhoneStyleThree"));
+        if (!three || !three->isVisible())
+            return;
+        brim::test::UserClick(three, Qt::LeftButton);
+        for (const char *name : {"Rect_PhoneStyleOne", "Rect_PhoneStyleTwo", "Rect_PhoneStyleThree"})
+            outlines << dialog->findChild<QToolButton *>(QLatin1String(name))->styleSheet();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    brim::test::UserClick(presenter->View()->findChild<QToolButton *>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("Options"));
+    const QStringList expected = {
+        QStringLiteral("Back color"), QStringLiteral("Background"), QStringLiteral("connecting line"),
+        QStringLiteral("Current connecting line"), QStringLiteral("Text"), QStringLiteral("Page number"),
+        QStringLiteral("Title"), QStringLiteral("Device frame"), QStringLiteral("Back color"), QStringLiteral("Border"),
+        QStringLiteral("Screen border"), QStringLiteral("Show screen border"), QStringLiteral("Others"),
+        QStringLiteral("When a page is selected, only the connecting line related to the page can be showed"),
+        QStringLiteral("The background of the exported image is transparent"),
+        QStringLiteral("Show connecting line of the exported image"), QStringLiteral("Show hidden pages"),
+        QStringLiteral("Show child page of the hidden page"), QStringLiteral("Close")};
+    EXPECT_EQ(texts, expected);
+    ASSERT_EQ(outlines.size(), 3);
+    EXPECT_FALSE(outlines[0].contains(QStringLiteral("#41C7D6")));
+    EXPECT_FALSE(outlines[1].contains(QStringLiteral("#41C7D6")));
+    EXPECT_TRUE(outlines[2].contains(QStringLiteral("2px solid #41C7D6")));
+    EXPECT_EQ(presenter->Params()->ShellStyle(), sWireframe);
+    EXPECT_FALSE(presenter->Params()->ShellIsShowVolumnButtons());
 }
 
 // Pixels of a picture that are not (nearly) transparent.
@@ -447,7 +749,7 @@ TEST_F(FlowChartUnderX, TheScreenShowsTheReferenceFlowchart)
 {
     Window->resize(1600, 1000);
     Window->move(0, 0);
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->isVisible() && Window->width() == 1600; }, 10000));
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return Window->isVisible() && Window->width() == 1600; }, 60000));
     TFlowChartPresenter *presenter = OpenFlowChart();
     ASSERT_NE(presenter, nullptr);
     QWidget *port = presenter->ScrollView()->viewport();

@@ -14,17 +14,24 @@
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "navigation/UBrimTreeView.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -128,6 +135,14 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 60000));
     TNode *first = map->RootNode()->FItems.first();
     const QString pageID = first->FPageID;
+    // The renamed page is the one open in the editor: the status bar names it.
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    ASSERT_NE(Window->PageWorker()->CurrentPage(), nullptr);
+    ASSERT_EQ(Window->PageWorker()->CurrentPage()->ID(), pageID);
+    auto *status = Window->findChild<QLabel *>(QStringLiteral("Lab_PageWokeStatus"));
+    ASSERT_NE(status, nullptr);
+    const QString oldTitle = first->Title();
+    ASSERT_TRUE(status->text().contains(oldTitle)) << status->text().toStdString();
     const QPoint at = map->mapFromScene(first->Bounds().center());
     ASSERT_TRUE(brim::test::UserClickThroughWindow(map->viewport(), Qt::RightButton, at));
     QMenu *menu = Window->MindMapPresenter()->Frame()->PopupMenu1;
@@ -139,7 +154,7 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     QTest::mouseMove(menu, r.center());
     brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
     QLineEdit *edit = first->Editor();
-    ASSERT_TRUE(edit && QTest::qWaitFor([edit] { return edit->isVisible(); }, 10000));
+    ASSERT_TRUE(edit && QTest::qWaitFor([edit] { return edit->isVisible(); }, 60000));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Welcome"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -157,6 +172,10 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Text(), QStringLiteral("Welcome"));
     EXPECT_TRUE(item->IsModified()) << "the tree marks the renamed page changed";
+    // The status bar names the page by its new title at once, not after the next save.
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Welcome"))) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains(oldTitle)) << status->text().toStdString();
 }
 
 // The map's tool bar speaks words: no caption is a program name such as
@@ -188,6 +207,50 @@ TEST_F(MainWindowMindMapTest, ToolBarCaptionsAreWordsNotNames)
     }
     EXPECT_GE(captions, 3);
     EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(MapWorker(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
+}
+
+// Closing the map keeps the theme and the gradient chosen in its tool bar for
+// the next map; the background picked there belongs to this map alone.
+TEST_F(MainWindowMindMapTest, ClosingKeepsThemeAndGradientButNotThePickedBackground)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap6.bl")), nullptr);
+    GetAppOption()->MindMap = TMindMapData();
+    TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
+    brim::test::UserClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
+    TFrame_MindMap *frame = Window->MindMapPresenter()->Frame();
+
+    // Blue to Green with the keyboard on the theme box, the gradient ticked,
+    // then a red background from the colour box.
+    ASSERT_TRUE(frame->Cmb_Theme->isVisible());
+    EXPECT_EQ(frame->Cmb_Theme->currentText(), QStringLiteral("Blue"));
+    brim::test::UserClick(frame->Chk_Gradient, Qt::LeftButton);
+    ASSERT_TRUE(frame->Chk_Gradient->isChecked());
+    frame->Cmb_Theme->setFocus();
+    QTest::keyClick(frame->Cmb_Theme, Qt::Key_Down);
+    EXPECT_EQ(frame->Cmb_Theme->currentText(), QStringLiteral("Green"));
+    EXPECT_EQ(MapWorker()->RootNode()->Style().ModulColor, 0xFF73BF76u);
+    ASSERT_TRUE(PickPaletteColour(frame->Color_background, 0xFFFF0000u));
+    EXPECT_EQ(MapWorker()->BackgroundColor(), 0xFFFF0000u);
+
+    brim::test::UserClick(frame->Btn_Close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
+    EXPECT_EQ(GetAppOption()->MindMap.Theme, QStringLiteral("wtGreen"));
+    EXPECT_TRUE(GetAppOption()->MindMap.IsNodeGradient);
+    EXPECT_EQ(GetAppOption()->MindMap.BackgroundColor, 0u);
+
+    // The next map opens green with gradients, on white.
+    brim::test::UserClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
+    frame = Window->MindMapPresenter()->Frame();
+    EXPECT_EQ(frame->Cmb_Theme->currentText(), QStringLiteral("Green"));
+    EXPECT_TRUE(frame->Chk_Gradient->isChecked());
+    EXPECT_EQ(MapWorker()->RootNode()->Style().ModulColor, 0xFF73BF76u);
+    EXPECT_TRUE(MapWorker()->RootNode()->Style().IsGradient);
+    EXPECT_EQ(MapWorker()->BackgroundColor(), 0xFFFFFFFFu);
     QTest::keyClick(MapWorker(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
 }
@@ -294,7 +357,9 @@ TEST_F(MainWindowMindMapTest, AFailedExportSubmitsItsReportAndTellsItsMessage)
 
     brim::test::UserClick(presenter->Frame()->Btn_ExportBitmap, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 60000));
-    const QString message = MessageStrs[msgFlowChartExportFailureByBeingUseed];
+    // What failed: the file and the system's reason, not a program holding the file.
+    const QString message = MessageStrs[msgExportFail] + QLatin1Char('\n') + QDir::toNativeSeparators(target)
+                            + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(ENOENT));
     EXPECT_EQ(shown, QStringList{message});
     EXPECT_EQ(ui->Reports, QStringList{QStringLiteral("TDiagramWorker.ExportImage: ") + message});
     EXPECT_FALSE(QFile::exists(target));

@@ -121,13 +121,21 @@ TEST_F(FlowContentTest, DefaultScaleAndItemSizes)
         int Width;
         QRectF Title, Bar;
     };
-    // A narrow item keeps its title inside its own width.
-    for (const BarCase &c : QList<BarCase>{{100, QRectF(0, 12, 100, 35), QRectF(20, 51, 60, 3)},
-                                           {50, QRectF(0, 12, 50, 35), QRectF(4, 51, 42, 3)}}) {
+    // The title of an item at most 120 wide is 120 wide and centred on it
+    // (sticking out of its sides); a wider item's title is as wide as it.
+    for (const BarCase &c : QList<BarCase>{{100, QRectF(-10, 12, 120, 35), QRectF(20, 51, 60, 3)},
+                                           {50, QRectF(-35, 12, 120, 35), QRectF(4, 51, 42, 3)},
+                                           {120, QRectF(0, 12, 120, 35), QRectF(30, 51, 60, 3)},
+                                           {187, QRectF(0, 12, 187, 35), QRectF(63.5, 51, 60, 3)}}) {
         item->resize(c.Width, 300);
         item->RealignContent();
         EXPECT_EQ(item->TitleRect(), c.Title) << c.Width;
         EXPECT_EQ(item->MarkerRect(), c.Bar) << c.Width;
+        // The title the user sees lies there, in the content, whole.
+        QWidget *title = item->TitleView();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->parentWidget(), content);
+        EXPECT_EQ(title->geometry(), c.Title.translated(item->pos()).toRect()) << c.Width;
     }
 }
 

@@ -3,6 +3,10 @@
 #include "flowchart/UFlowChartParams.h"
 #include "flowchart/UPageFlowDataHelper.h"
 #include "flowchart/UPageLinkLines.h"
+#include "flowchart/ULinkLineDrawingboard.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,69 @@ TEST(FlowLinkAreas, LineListsHitTheLastAdded)
     EXPECT_EQ(lines.FinLinkLinePath(QPoint(50, 50)), nullptr);
 }
 
+// Which lines the board draws in which colour: all in the link colour while
+// no page is selected; with a page selected its lines in the selected colour
+// and the others hidden (freeze) or faded; only the selected page's lines in
+// the "current page" mode; none in the "none" mode.
+TEST(FlowLinkAreas, BoardColoursFollowTheSelectedPageAndTheMode)
+{
+    auto *pageA = reinterpret_cast<TBrimPage *>(0x10);
+    auto *pageB = reinterpret_cast<TBrimPage *>(0x20);
+    auto line = [](int AY) {
+        auto p = std::make_unique<TLinkLinePath>();
+        p->SetStartRect(TFlowRect(10, AY - 5, 20, AY + 5));
+        p->MoveTo(QPoint(15, AY));
+        p->LineTo(QPoint(100, AY));
+        p->LineTo(QPoint(180, AY));
+        p->BuildLinkArea();
+        return p;
+    };
+    TDocumentLinkLines lines;
+    lines.AddLinePath(pageA, line(50));
+    lines.AddLinePath(pageB, line(150));
+    TFlowChartParams params;
+    params.SetLinkLineColor(0xFF0000FFu);
+    params.SetPageSelectedLinkLineColor(0xFF00FF00u);
+    const QRgb faded = params.NoneSecletedPageLinkLineColor();
+    ASSERT_EQ(qAlpha(faded), 0x30);
+    // The colour painted on a straight stretch of the line at height AY.
+    auto drawn = [&](TBrimPage *ASelected, int AY) {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        PaintDocumentLinkLines(p, lines, params, ASelected, nullptr);
+        p.end();
+        return image.pixel(60, AY - 1);
+    };
+    struct Case
+    {
+        const char *Name;
+        TShowLinkLineMode Mode;
+        bool Freeze;
+        TBrimPage *Selected;
+        QRgb A, B;
+    };
+    const QList<Case> cases = {
+        {"all, nothing selected", lmShowAll, true, nullptr, 0xFF0000FF, 0xFF0000FF},
+        {"all, A selected, others hidden", lmShowAll, true, pageA, 0xFF00FF00, 0},
+        {"all, A selected, others faded", lmShowAll, false, pageA, 0xFF00FF00, faded},
+        {"current page, A selected", lmShowSelectPage, false, pageA, 0xFF00FF00, 0},
+        {"current page, nothing selected", lmShowSelectPage, false, nullptr, 0, 0},
+        {"none", lmNone, false, pageB, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        params.SetShowLinkLineMode(c.Mode);
+        params.SetSelectedPageFreezeLinkLine(c.Freeze);
+        const QRgb a = drawn(c.Selected, 50), b = drawn(c.Selected, 150);
+        EXPECT_EQ(QColor::fromRgba(a), QColor::fromRgba(c.A));
+        // A faded line is drawn with the faded colour's alpha over nothing.
+        EXPECT_EQ(qAlpha(b), qAlpha(c.B));
+        if (qAlpha(c.B) != 0)
+            EXPECT_EQ(qRgb(qRed(b), qGreen(b), qBlue(b)), qRgb(qRed(c.B), qGreen(c.B), qBlue(c.B)));
+    }
+}
+
 TEST(FlowParams, LimitsAndAnnouncements)
 {
     TFlowChartParams params;
@@ -116,7 +183,7 @@ TEST(FlowParams, LimitsAndAnnouncements)
     {
         float In, Stored;
     };
-    for (const ScaleCase &c : QList<ScaleCase>{{5, 1.0f}, {0.01f, 0.1f}, {-3, 0.1f}, {1.0005f, 1.0005f}, {0.5f, 0.5f}}) {
+    for (const ScaleCase &c : QList<ScaleCase>{{5, 1.0f}, {0.01f, 0.1f}, {-3, 0.1f}, {1.0005f, 1.0005f}, {0.101f, 0.1f}, {1.001f, 1.001f}, {0.5f, 0.5f}}) {
         params.SetPageScale(c.In);
         EXPECT_FLOAT_EQ(params.PageScale(), c.Stored) << c.In;
     }

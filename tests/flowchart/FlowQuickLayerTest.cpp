@@ -3,6 +3,7 @@
 #include "FlowFixture.h"
 
 #include "components/core/UBrimGroup.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/pages/UBrimComXmlProject.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,30 @@ TEST_F(FlowQuickLayerTest, BuildsThePageOnTheUiThread)
     EXPECT_EQ(QColor(shot.pixel(360, 650)), QColor(Qt::white));
     // The hidden hotspot leaves no trace.
     EXPECT_EQ(QColor(shot.pixel(140, 540)), QColor(Qt::white));
+}
+
+// The picture shows the page, never the editor's markers of links,
+// interactions and remarks, whether the editor shows them or not.
+TEST_F(FlowQuickLayerTest, NoMarkersOfLinksInteractionsOrRemarks)
+{
+    const bool shown = GetAppOption()->Worker.IsShowComLinkFlag;
+    QList<QImage> shots;
+    for (const bool editorShows : {true, false}) {
+        SCOPED_TRACE(editorShows);
+        GetAppOption()->Worker.IsShowComLinkFlag = editorShows;
+        Done = 0;
+        auto layer = Start(Pages.Home);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 60000));
+        for (TBrimComponent *c : layer->RootGroup()->Items()) {
+            EXPECT_FALSE(c->LinkFlagVisible()) << c->TypeID().toStdString();
+            EXPECT_FALSE(c->InteractiveFlagVisible()) << c->TypeID().toStdString();
+            EXPECT_FALSE(c->RemarkFlagVisible()) << c->TypeID().toStdString();
+        }
+        shots << layer->Snapshot();
+    }
+    GetAppOption()->Worker.IsShowComLinkFlag = shown;
+    ASSERT_EQ(shots.size(), 2);
+    EXPECT_EQ(shots[0], shots[1]) << "the linked buttons look the same either way";
 }
 
 TEST_F(FlowQuickLayerTest, StopsWithOneDoneEvent)

@@ -4,10 +4,18 @@
 
 #include "pcommon/language/UMessageID.h"
 #include "support/ImageCompare.h"
+#include "support/TestSupport.h"
+#include "support/UserInput.h"
+#include "talvik/TalvikSystemUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
+
+#include <cerrno>
+#include <cstring>
 
 using MindMapExportTest = MindMapProjectTest;
 
@@ -83,25 +91,69 @@ TEST_F(MindMapExportTest, PictureOverTheLimitIsRefusedWithAMessage)
     EXPECT_TRUE(QFile::exists(file));
 }
 
+// A file that cannot be written: the message says what failed (the file and
+// the system's reason), the old file stays as it was and the map stays open.
 TEST_F(MindMapExportTest, UnwritableFileShowsTheErrorAndLeavesTheMapOpen)
 {
     Open();
-    EXPECT_FALSE(Presenter->ExportImageTo(Path("no/such/folder/map.png")));
-    EXPECT_EQ(Errors, QStringList({MessageStrs[msgFlowChartExportFailureByBeingUseed]}));
-    EXPECT_FALSE(Presenter->IsReleased());
+    ASSERT_TRUE(QDir().mkpath(Path("taken.png")));
+    ASSERT_TRUE(brim::test::WriteFile(Path("old.png"), "old"));
+    struct Case
+    {
+        const char *Name;
+        QString File;
+        int Code;
+        bool DiskFull;
+    };
+    const QList<Case> cases = {
+        {"a folder that does not exist", Path("no/such/folder/map.png"), ENOENT, false},
+        {"a folder of that name", Path("taken.png"), EISDIR, false},
+        {"a full disk", Path("old.png"), ENOSPC, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.DiskFull)
+            SetFileWriteTestHooks({[](const QString &) { return qint64(10); }, {}});
+        Errors.clear();
+        EXPECT_FALSE(Presenter->ExportImageTo(c.File));
+        SetFileWriteTestHooks({});
+        const QString expected = MessageStrs[msgExportFail] + QLatin1Char('\n') + QDir::toNativeSeparators(c.File)
+                                 + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(c.Code));
+        EXPECT_EQ(Errors, QStringList{expected});
+        EXPECT_FALSE(Errors.join(QString()).contains(QStringLiteral("in use by another program")));
+        EXPECT_FALSE(Presenter->IsReleased());
+    }
+    EXPECT_EQ(brim::test::ReadFile(Path("old.png")), QByteArray("old"));
 }
 
-TEST_F(MindMapExportTest, ExportButtonProposesTheProjectName)
+TEST_F(MindMapExportTest, ExportButtonProposesTheProjectNameAndWritesTheTypedFormat)
 {
     Open();
-    QString proposed;
-    Presenter->AskExportFileName = [&](const QString &AName) {
-        proposed = AName;
-        return Path("via-button");
+    struct Case
+    {
+        const char *Typed, *Written, *Format;
     };
-    Presenter->Frame()->Btn_ExportBitmap->click();
-    EXPECT_EQ(proposed, Manager->Name() + QStringLiteral(".png"));
-    EXPECT_TRUE(QFile::exists(Path("via-button.png")));
+    // A name without an extension becomes a PNG picture; a typed extension
+    // is kept and chooses the format.
+    const QList<Case> cases = {
+        {"via-button", "via-button.png", "png"},
+        {"Upper.PNG", "Upper.PNG", "png"},
+        {"photo.jpg", "photo.jpg", "jpeg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QString proposed;
+        Presenter->AskExportFileName = [&](const QString &AName) {
+            proposed = AName;
+            return Path(c.Typed);
+        };
+        ASSERT_TRUE(brim::test::UserClick(Presenter->Frame()->Btn_ExportBitmap, Qt::LeftButton));
+        EXPECT_EQ(proposed, Manager->Name() + QStringLiteral(".png"));
+        QImageReader reader(Path(c.Written));
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(c.Format));
+        EXPECT_FALSE(QFile::exists(Path(c.Written) + QStringLiteral(".png")));
+    }
 }
 
 TEST_F(MindMapExportTest, ShownMapAndItsExportMatchTheReferences)

@@ -319,7 +319,14 @@ TEST_F(MindMapMouseTest, ContextMenuSelectsTheNodeAndEnablesItsCommands)
     EXPECT_TRUE(frame->PopupMenu1->isVisible());
     EXPECT_TRUE(frame->Act_Delete->isEnabled());
     EXPECT_FALSE(frame->Act_PasteChild->isEnabled());
-    EXPECT_EQ(frame->Act_Copy->shortcut().toString(), QStringLiteral("Ctrl+C"));
+    // The entries in their order, each with the key shown beside it (after the
+    // tab); Rename is the menu's own addition.
+    QStringList shown;
+    for (QAction *a : frame->PopupMenu1->actions())
+        shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(shown, QStringList({"New child page", "New page\tEnter", "New child folder", "New folder", "-",
+                                  "Rename\tF2", "Delete\tDelete", "-", "Copy\tCtrl+C", "Cut\tCtrl+X", "-",
+                                  "Paste\tCtrl+V"}));
     frame->PopupMenu1->hide();
     frame->Act_NewChild->trigger();
     EXPECT_EQ(MapLines(), QStringList({"Home", "A", "  A1", "    Page", "  A2", "F", "  P1", "B"}));

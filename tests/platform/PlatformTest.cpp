@@ -2,11 +2,16 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/ShellLauncher.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <optional>
 
 using namespace brim::platform;
 
@@ -69,6 +74,85 @@ TEST(ShellLauncher, OpensOnlySafeTargets)
         g_opened.clear();
         EXPECT_EQ(OpenExternal(c.target), c.opens) << qPrintable(c.target);
         EXPECT_EQ(!g_opened.isEmpty(), c.opens) << qPrintable(c.target);
+    }
+    SetOpenHookForTests(nullptr);
+}
+
+// A file the program wrote is shown selected by the file manager on the
+// session bus; without a file manager that answers, its folder opens.
+TEST(ShellLauncher, ShowsAnOwnFileSelectedInTheFileManagerOrOpensItsFolder)
+{
+    brim::test::TPrivateSessionBus bus;
+    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
+    SetOpenHookForTests(&recordOpen);
+    QTemporaryDir tmp;
+    const QString own = tmp.path() + QStringLiteral("/my flow \u00e4.png");
+    const QString foreign = tmp.path() + QStringLiteral("/other.png");
+    ASSERT_TRUE(brim::test::WriteFile(own, "x"));
+    ASSERT_TRUE(brim::test::WriteFile(foreign, "x"));
+    RegisterOwnPath(own);
+    const QString item = QUrl::fromLocalFile(QFileInfo(own).canonicalFilePath()).toString(QUrl::FullyEncoded);
+    const QString folder = QUrl::fromLocalFile(QFileInfo(own).canonicalPath()).toString();
+    ASSERT_TRUE(item.contains(QStringLiteral("my%20flow%20%C3%A4.png"))) << qPrintable(item);
+
+    enum class TManager { Answers, Refuses, None };
+    struct Case
+    {
+        const char *Name;
+        TManager Manager;
+        QString Address;
+        bool Selected;
+    };
+    const Case cases[] = {
+        {"a file manager answers", TManager::Answers, bus.Address(), true},
+        {"the file manager fails", TManager::Refuses, bus.Address(), false},
+        {"no file manager on the bus", TManager::None, bus.Address(), false},
+        {"no bus", TManager::Answers, QString(), false},
+        {"a bus that does not listen", TManager::Answers, QStringLiteral("unix:path=%1/none").arg(tmp.path()), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::optional<brim::test::TFileManagerStandIn> manager;
+        if (c.Manager != TManager::None) {
+            manager.emplace(bus.Address(), c.Manager == TManager::Refuses);
+            ASSERT_TRUE(manager->IsRegistered());
+        }
+        g_opened.clear();
+        std::optional<bool> shown;
+        ASSERT_TRUE(ShowInFileManagerOnBus(own, c.Address, [&shown](bool ASelected) { shown = ASelected; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 60000));
+        EXPECT_EQ(*shown, c.Selected);
+        if (manager && c.Address == bus.Address())
+            EXPECT_EQ(manager->ShownItems, QList<QStringList>{QStringList{item}});
+        else if (manager)
+            EXPECT_TRUE(manager->ShownItems.isEmpty());
+        // The folder opens exactly when no file manager showed the file.
+        EXPECT_EQ(g_opened, c.Selected ? QString() : folder);
+    }
+
+    // Only files the program wrote, and only existing files.
+    const QStringList refused = {foreign, tmp.path() + QStringLiteral("/missing.png"), tmp.path(), QString()};
+    for (const QString &path : refused) {
+        g_opened.clear();
+        bool called = false;
+        EXPECT_FALSE(ShowInFileManagerOnBus(path, bus.Address(), [&called](bool) { called = true; })) << qPrintable(path);
+        EXPECT_FALSE(called);
+        EXPECT_TRUE(g_opened.isEmpty());
+    }
+
+    // Without an address given, the bus the environment names now.
+    {
+        brim::test::TFileManagerStandIn manager(bus.Address());
+        ASSERT_TRUE(manager.IsRegistered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+        EXPECT_EQ(SessionBusAddress(), bus.Address());
+        std::optional<bool> shown;
+        ASSERT_TRUE(ShowInFileManager(own, [&shown](bool ASelected) { shown = ASelected; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 60000));
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(manager.ShownItems, QList<QStringList>{QStringList{item}});
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_TRUE(SessionBusAddress().isEmpty()) << "the test's runtime folder holds no bus";
     }
     SetOpenHookForTests(nullptr);
 }

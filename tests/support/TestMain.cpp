@@ -36,6 +36,9 @@ int main(int argc, char **argv)
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", base);
+    // No request reaches the desktop's own session bus; a test that needs a
+    // bus starts its own.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
     // A locale with "," as decimal point, if the system has one.
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
