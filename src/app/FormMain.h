@@ -485,6 +485,8 @@ public:
     class TBrimLinkDragManager *LinkDragManager() const { return FLinkDragManager.get(); }
     // Hands the selected component's link points to the link-drag manager.
     void HookLinkDragManager(class TBrimComponent *ASelCom);
+    // The picture of a hovered link point's target page beside the point.
+    void ShowLinkPointTargetThumb(class TBrimLinkDragButton *AButton, bool AShow);
     void HideLinkTargetIndicator();
     void OnComLinkEnter(class TBrimComponent *ASourceCom, const struct TTriggerRecord &ATrigger);
     void OnComLinkLeave();

@@ -518,12 +518,9 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
         FPageWorker->ActiveGroup()->SelItems().size() == 1 &&
         dynamic_cast<ITable *>(FPageWorker->ActiveGroup()->SelItems().first()))
         return false; // the table's own editor moves between its cells
-    // The crop and slice tools take every key while they run (Ctrl+W ends them).
-    if (TImageCropManager *crop = TImageCropManager::Existing(); crop && crop->IsRuning()) {
-        if (Key == Qt::Key_W && (Shift & Qt::ControlModifier))
-            crop->Stop();
+    // The crop and slice tools take every key while they run.
+    if (TImageCropManager *crop = TImageCropManager::Existing(); crop && crop->IsRuning())
         return false;
-    }
     FKeyPress = true;
     if (AppStatusManager()->AppStatus() == TBrimAppStatus::asSuspend || FFormatPainterOpen)
         return false;

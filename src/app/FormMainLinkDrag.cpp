@@ -30,6 +30,9 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "talvik/TalvikLogger.h"
 
+#include <QPointer>
+#include <QTimer>
+
 void TFrm_Main::CreateLinkDragManager()
 {
     FLinkDragHost = std::make_shared<TLinkDragNavigationHost>(this);
@@ -100,14 +103,44 @@ void TFrm_Main::HookLinkDragManager(TBrimComponent *ASelCom)
                                           const QString &ATargetID, const QString &AParam, const QVariant &AValue) {
         OnInteractiveTargetSelect(Sender, ASource, AEntry, ATargetID, AParam, AValue);
     };
+    m->OnLinkPointHover = [this](TBrimLinkDragButton *AButton, bool AShow) { ShowLinkPointTargetThumb(AButton, AShow); };
     m->OnLinkDragManagerStart = [this](QObject *) { OnLinkDragManagerStart(); };
     m->OnLinkDragManagerEnd = [this](QObject *) { OnLinkDragManagerEnd(); };
+}
+
+void TFrm_Main::ShowLinkPointTargetThumb(TBrimLinkDragButton *AButton, bool AShow)
+{
+    TBrimLinkTargetPageThumbPanel *panel = FPageWorker ? FPageWorker->LinkTargetPageThumbPanel() : nullptr;
+    if (!panel)
+        return;
+    if (!AShow) {
+        // Moving from the point onto the picture keeps it, so that it can be clicked.
+        QPointer<TBrimPageWorker> worker(FPageWorker);
+        QTimer::singleShot(0, this, [worker] {
+            if (worker && worker->LinkTargetPageThumbPanel() && !worker->LinkTargetPageThumbPanel()->IsMouseOver())
+                worker->HideLinkTargetPagePanel();
+        });
+        return;
+    }
+    TBrimLink *link = AButton ? AButton->Link() : nullptr;
+    TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    TBrimPage *page = link && link->IsValidLink() && doc ? doc->FindPageByID(link->TargetPageID()) : nullptr;
+    if (!page)
+        return;
+    // Right of the point, its top at the point's top.
+    const QPointF at = FPageWorker->AbsoluteToLocal(AButton->LocalToAbsolute(QPointF(AButton->Width(), 0)));
+    panel->OnSkip = [this](QObject *, const QString &AComID, const QString &ATargetPageID) {
+        OnPageWorkerSkipToTargetPage(AComID, ATargetPageID);
+    };
+    FPageWorker->ShowLinkTargetPageThumbPanel(page, at);
 }
 
 void TFrm_Main::OnLinkDragManagerStart()
 {
     AppStatusManager()->SetAppStatus(TBrimAppStatus::asSuspend);
     FCurrentPageNodeEnsureInViewAllowed = false;
+    if (FPageWorker)
+        FPageWorker->HideLinkTargetPagePanel();
     if (FLinkDragManager) {
         FLinkDragManager->SetProjectPanelVisible(Rect_LeftPanel && !Rect_LeftPanel->isHidden());
         FLinkDragManager->UpdateStartPos();

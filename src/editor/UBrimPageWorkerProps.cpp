@@ -489,6 +489,7 @@ void TBrimPageWorker::CopyComStyle(TBrimComponent *ASourceCom, const QList<TBrim
     cmd->SetIsAutoSelected(false);
     static const QStringList again = {QStringLiteral("Radius"), QStringLiteral("FontWeightStyle")};
     for (TBrimComponent *target : targets) {
+        const QRectF boundsBefore = target->BoundsRect();
         QList<TUndoKeyValue> writes;
         for (const QString &n : names) {
             if (!target->HasPublishedProperty(n))
@@ -503,6 +504,18 @@ void TBrimPageWorker::CopyComStyle(TBrimComponent *ASourceCom, const QList<TBrim
         for (const TUndoKeyValue &kv : writes)
             if (again.contains(kv.PropName))
                 target->SetComponentPropValue(kv.PropName, kv.Value);
+        // A target that sizes itself to its text may have moved and grown on
+        // the way: the step records that too, after the style, so that undo
+        // and redo end where the paint left it and where it was before.
+        const QRectF boundsAfter = target->BoundsRect();
+        const auto bound = [&](const char *AName, qreal AOld, qreal ANew) {
+            cmd->AddPropValue(target, QLatin1String(AName), QVariant::fromValue(float(AOld)),
+                              QVariant::fromValue(float(ANew)), false, true);
+        };
+        bound("X", boundsBefore.x(), boundsAfter.x());
+        bound("Y", boundsBefore.y(), boundsAfter.y());
+        bound("Width", boundsBefore.width(), boundsAfter.width());
+        bound("Height", boundsBefore.height(), boundsAfter.height());
         target->Repaint();
         if (AIsNotifyPropertiesChange)
             UpdateSelection(true);

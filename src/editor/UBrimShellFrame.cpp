@@ -611,7 +611,8 @@ void TBrimShellFrame::PaintPart(TCanvas &Canvas, TPaintPart APart)
             TStrokeBrush grip(TBrushKind::Solid, 0xFFFAFAFA);
             grip.Thickness = 2;
             const float gl = W / 2 - 20 + 1;
-            const float gt = std::floor(H - FFramePadding.Height() / 4 - 5);
+            // Bottom holds both borders: the grip sits about halfway down the bottom one.
+            const float gt = std::floor(H - FFramePadding.Bottom / 4 - 5);
             for (float y : {gt, gt + 5, gt + 10})
                 Canvas.DrawLine(QPointF(gl, y), QPointF(gl + 40, y), AbsoluteOpacity(), grip);
             TStrokeBrush cam(TBrushKind::Solid, 0xFFFAFAFA);

@@ -18,6 +18,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -429,3 +430,48 @@ TEST_F(MainWindowAssistTest, OtherActionsNeedNothingOfTheWindow)
 }
 
 } // namespace
+
+// Crop and slice end by Return, Escape, a cut or their toolbar's Cancel
+// only: a click beside the canvas (on the project tree) or Ctrl+W leaves the
+// tool on; Cancel ends it without selecting the picture again.
+TEST_F(MainWindowAssistTest, TheImageToolsEndOnlyTheirOwnWays)
+{
+    TBrimImage *image = AddImage(QRectF(40, 40, 200, 100), AssistQuarterPicture(200, 100));
+    ASSERT_NE(image, nullptr);
+    QWidget *tree = Window->ProjectManager()->Display()->GetControl();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isVisible());
+    struct Case
+    {
+        const char *Name;
+        int Action;
+    };
+    for (const Case &c : {Case{"crop", msgCropImage}, Case{"slice", msgSliceImage}}) {
+        SCOPED_TRACE(c.Name);
+        Select(image);
+        ClickAssistButton(c.Action);
+        ASSERT_TRUE(Crop() && Crop()->IsRuning());
+        const int undoBefore = UndoCount();
+        const QRectF before = image->BoundsRect();
+
+        // The tree lies under the layer: the click reaches the layer there.
+        const QPoint onTree = Layer()->mapFromGlobal(tree->mapToGlobal(tree->rect().center()));
+        ASSERT_FALSE(Layer()->ActivityRect().contains(onTree));
+        brim::test::UserClick(Layer(), Qt::LeftButton, {}, onTree);
+        EXPECT_TRUE(Crop()->IsRuning()) << "a click on the project tree keeps the tool on";
+        QTest::keyClick(Layer(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(Crop()->IsRuning()) << "Ctrl+W keeps the tool on";
+        EXPECT_NE(Window->ProjectManager()->Document(), nullptr) << "and closes no project";
+        EXPECT_TRUE(Layer()->isVisible());
+
+        QWidget *cancel = c.Action == msgCropImage ? static_cast<QWidget *>(Crop()->CropBar()->Btn_Cancel)
+                                                   : static_cast<QWidget *>(Crop()->BreakBar()->Btn_Cancel);
+        brim::test::UserClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(Crop()->IsRuning());
+        EXPECT_FALSE(Layer()->isVisible());
+        EXPECT_TRUE(W->ActiveGroup()->SelItems().isEmpty()) << "Cancel leaves the picture unselected";
+        EXPECT_EQ(image->BoundsRect(), before);
+        EXPECT_EQ(UndoCount(), undoBefore);
+        EXPECT_FALSE(Window->IsActionListSuspended());
+    }
+}

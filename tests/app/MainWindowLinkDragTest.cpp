@@ -14,6 +14,7 @@
 #include "editor/tools/UBrimLinks.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UBrimHints.h"
+#include "libs/vxlib/kit/VxCallout.h"
 #include "pcommon/language/UMessageID.h"
 #include "navigation/UBrimProjectTree.h"
 #include "navigation/UBrimSimpleProject.h"
@@ -425,3 +426,110 @@ TEST_F(MainWindowLinkDragTest, TheNewPageButtonMakesAPageAndLinksToIt)
 }
 
 } // namespace
+
+// Calls back when any widget is shown.
+class TShowWatch : public QObject
+{
+public:
+    explicit TShowWatch(std::function<void(QObject *)> AProc) : FProc(std::move(AProc)) {}
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Show && AObject->isWidgetType())
+            FProc(AObject);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *)> FProc;
+};
+
+// Resting on the link point on the canvas brings "Drag-and-drop to set
+// target" after one second; pressing the point takes it away.
+TEST_F(MainWindowLinkDragTest, TheLinkPointExplainsItselfAfterTheHintDelay)
+{
+    BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
+    TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+    const QPoint at = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+    // The bubble may come and go again while a loaded machine is slow: what
+    // it said when it showed is kept.
+    QString said;
+    QWidget *saidOn = nullptr;
+    TShowWatch watch([&](QObject *AShown) {
+        if (AShown == static_cast<QObject *>(HintManager()->Bubble()) && HintManager()->BubbleText() && said.isEmpty()) {
+            said = HintManager()->BubbleText()->text();
+            saidOn = HintManager()->TipControl();
+        }
+    });
+    qApp->installEventFilter(&watch);
+    auto unwatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), at));
+    ASSERT_TRUE(btn->IsHovered());
+    EXPECT_EQ(btn->HoverHintTimer().interval(), 1000) << "the hint waits a second";
+    EXPECT_TRUE(QTest::qWaitFor([&said] { return !said.isEmpty(); }, 60000));
+    EXPECT_EQ(said, QStringLiteral("Drag-and-drop to set target"));
+    EXPECT_EQ(saidOn, View()->viewport());
+    // Hovering again starts the wait again, and a press ends the hint.
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), at + QPoint(0, 60)));
+    ASSERT_FALSE(btn->IsHovered());
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), at));
+    ASSERT_TRUE(btn->IsHovered());
+
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(btn->HoverHintTimer().isActive());
+    EXPECT_FALSE(HintManager()->IsBubbleShown()) << "a press on the point ends the hint";
+    brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, View()->viewport()->mapTo(Window.get(), at));
+}
+
+// Resting on a link point that leads to a page shows that page's picture and
+// title beside the point; the pointer may move onto the picture, and a click
+// there opens the page. A point that leads nowhere shows no picture.
+TEST_F(MainWindowLinkDragTest, ALinkedPointShowsItsTargetPagesPictureThatOpensThePage)
+{
+    TBrimLinkTargetPageThumbPanel *panel = W->LinkTargetPageThumbPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto pointOf = [this] {
+        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+        return View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+    };
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), pointOf()));
+    EXPECT_FALSE(panel->isVisible()) << "no picture for a link that leads nowhere";
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), pointOf() + QPoint(0, 200)));
+
+    DragLinkPointTo(TreePointOf(Second));
+    ASSERT_EQ(LinkTarget(), Second->ID());
+    BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
+    TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), pointOf()));
+    ASSERT_TRUE(btn->IsHovered());
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->TargetPage(), Second);
+    EXPECT_EQ(panel->Label(), QStringLiteral("Second"));
+    const QRect shown = View()->mapFromScene(panel->sceneBoundingRect()).boundingRect();
+    const QRect point = View()->mapFromScene(btn->sceneBoundingRect()).boundingRect();
+    EXPECT_NEAR(shown.left(), point.right() + 1, 1) << "beside the point";
+    EXPECT_NEAR(shown.top(), point.top(), 1);
+
+    // Onto the picture: it stays, and a click opens the page.
+    const QPoint onPanel = shown.center();
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), onPanel));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->isVisible()) << "moving onto the picture keeps it";
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onPanel);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return W->CurrentPage() == Second; }, 60000));
+}
+
+// Leaving the point elsewhere takes the picture away.
+TEST_F(MainWindowLinkDragTest, LeavingALinkedPointHidesItsTargetPagesPicture)
+{
+    DragLinkPointTo(TreePointOf(Second));
+    ASSERT_EQ(LinkTarget(), Second->ID());
+    BRIM_WAIT_TRUE(!W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(), 10000);
+    TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+    const QPoint at = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), at));
+    ASSERT_TRUE(W->LinkTargetPageThumbPanel()->isVisible());
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), at - QPoint(40, 0)));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !W->LinkTargetPageThumbPanel()->isVisible(); }, 60000));
+}

@@ -464,6 +464,49 @@ TEST_F(MainWindowFormatPainterTest, TheToolbarBrushAsksOnceWithItsHelpLinkThenPa
     EXPECT_EQ(ColorOf(target), before);
 }
 
+// A Button's style painted onto an auto-size Label makes it larger and moves
+// it; one Ctrl+Z brings the Label back as it was, where it was, and the saved
+// page is unchanged again.
+TEST_F(MainWindowFormatPainterTest, UndoAfterPaintingAnAutoSizeLabelPutsItBackWhereItWas)
+{
+    OpenWebProject(QStringLiteral("PainterLabel.bl"));
+    TBrimComponent *source = Add(40, 40, 140, 48);
+    source->SetComponentPropValue(QStringLiteral("TextSize"), 20);
+    TBrimComponent *label =
+        W->ActiveGroup()->CreateNewCom(QStringLiteral("Label"), QPointF(20, 200), true, QString());
+    ASSERT_NE(label, nullptr);
+    label->SetPosition(QPointF(20, 200));
+    ASSERT_TRUE(label->GetComponentPropValue(QStringLiteral("IsAutoSize")).toBool());
+    const QRectF before = label->BoundsRect();
+    const int fontBefore = label->GetComponentPropValue(QStringLiteral("TextSize")).toInt();
+    SelectOnly(source);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !W->CurrentPage()->IsModified(); }, 60000));
+
+    Window->StartFormatPainter();
+    TFormatPainterLayer *layer = Window->FormatPainterLayer();
+    ASSERT_TRUE(layer->isVisible());
+    const int steps = UndoCount();
+    brim::test::UserClick(layer, Qt::LeftButton, {}, LayerPoint(before.center()));
+    ASSERT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(label->GetComponentPropValue(QStringLiteral("TextSize")).toInt(), 20);
+    EXPECT_NE(label->BoundsRect(), before) << "the painted style changed the Label's size";
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    ASSERT_FALSE(layer->isVisible());
+
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    EXPECT_EQ(label->GetComponentPropValue(QStringLiteral("TextSize")).toInt(), fontBefore);
+    EXPECT_EQ(label->BoundsRect(), before);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(W->CurrentPage()->IsModified()) << "back at the saved state";
+
+    // Redo paints it again, as it was painted.
+    Window->Action(QStringLiteral("Act_Redo"))->trigger();
+    EXPECT_EQ(label->GetComponentPropValue(QStringLiteral("TextSize")).toInt(), 20);
+    EXPECT_NE(label->BoundsRect(), before);
+}
+
 // ---------------------------------------------------------------- hand-pan
 
 TEST_F(MainWindowHandPanTest, OurOpenHandFollowsTheMouseAndClosesWhilePressed)

@@ -93,6 +93,45 @@ TEST_F(MeasureOverlay, ALineOnTheViewsLeftEdgeIsHiddenWithItsLabel)
     EXPECT_GT(AccentPixels(image, QRect(35, 100, 10, 200)), 150);
 }
 
+// Whether a line is drawn is decided at its control's position (the line
+// less 5), which must lie more than 1 inside the view on the line's axis.
+TEST_F(MeasureOverlay, ALineIsDrawnWhenItsControlLiesInsideTheView)
+{
+    struct Case
+    {
+        const char *Name;
+        QPointF From, To;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {"vertical, control at x 1", {6, 100}, {6, 300}, false},
+        {"vertical, control at x 2", {7, 100}, {7, 300}, true},
+        {"vertical, control at x 798", {803, 100}, {803, 300}, true},
+        {"vertical, control at x 799", {804, 100}, {804, 300}, false},
+        {"horizontal, control at y 1", {100, 6}, {300, 6}, false},
+        {"horizontal, control at y 2", {100, 7}, {300, 7}, true},
+        {"horizontal, control at y 598", {100, 603}, {300, 603}, true},
+        {"horizontal, control at y 599", {100, 604}, {300, 604}, false},
+    };
+    TMeasureMentLayer layer;
+    layer.SetParent(Parent.get());
+    layer.SetViewSize(QSizeF(800, 600));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        layer.SetMeasureMnetCordRecs({TMeasureMentRec::Create(c.From, c.To, 200)});
+        TMeasuringLine *line = layer.MeasuringLines().Control(0);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->IsLineShown(), c.Shown);
+        if (!c.Shown)
+            EXPECT_FALSE(line->IsLabelShown());
+    }
+    // Drawn or not, as the view shows it: the line at x 6 leaves no mark.
+    layer.SetMeasureMnetCordRecs({TMeasureMentRec::Create(QPointF(6, 100), QPointF(6, 300), 200)});
+    EXPECT_EQ(AccentPixels(Render(), QRect(0, 90, 30, 220)), 0);
+    layer.SetMeasureMnetCordRecs({TMeasureMentRec::Create(QPointF(7, 100), QPointF(7, 300), 200)});
+    EXPECT_GT(AccentPixels(Render(), QRect(0, 100, 20, 200)), 150);
+}
+
 TEST_F(MeasureOverlay, ALinePastTheRightEdgeIsCutAndALabelAboveTheViewMovesDown)
 {
     TMeasureMentLayer layer;

@@ -212,6 +212,30 @@ TEST_F(ShellFrame, UpdateShellFaceSetsEverythingAtOnce)
     EXPECT_EQ(f->ContentRect().topLeft(), QPointF(std::round(f->FramePadding().Left), std::round(f->FramePadding().Top)));
 }
 
+// The grip of a phone in the editor: three light lines 5 apart, the first at
+// the integer part of H - FramePadding.Bottom / 4 - 5 (Bottom holding the top
+// and the bottom border together).
+TEST_F(ShellFrame, TheGripSitsAQuarterOfBothBordersAboveTheBottom)
+{
+    TBrimShellFrame *f = Make(MtMobile, QSize(360, 640));
+    WaitForPictures();
+    const QSizeF shell = f->ShellSize();
+    f->SetSize(float(shell.width()), float(shell.height()));
+    const TBounds pad = f->FramePadding();
+    ASSERT_GT(pad.Bottom, pad.Height()) << "Bottom holds both borders";
+    const QImage img = PaintControlToImage(f, 1).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull());
+    const int x = int(shell.width() / 2);
+    const int contentBottom = int(std::round(pad.Top + f->ContentSize().height()));
+    QList<int> light;
+    for (int y = contentBottom + 1; y < img.height(); ++y)
+        if (qRed(img.pixel(x, y)) > 235 && qGreen(img.pixel(x, y)) > 235 && qBlue(img.pixel(x, y)) > 235)
+            light << y;
+    const int top = int(std::floor(shell.height() - pad.Bottom / 4 - 5));
+    // Each line is 2 thick around its y: it covers the rows y - 1 and y.
+    EXPECT_EQ(light, (QList<int>{top - 1, top, top + 4, top + 5, top + 9, top + 10}));
+}
+
 TEST_F(ShellFrame, EveryFourthGridLineIsDarker)
 {
     TBrimShellFrame *f = Make(MtWeb, QSize(200, 100));

@@ -379,12 +379,20 @@ void TBrimLinkDragManager::InstallHandlers(TBrimLinkDragButton *ABtn)
             self->DragStart(Sender, Button);
     };
     ABtn->OnDragMouseEnter = [self](QObject *Sender) {
-        if (self)
-            self->ShowTargetsOfButton(Sender);
+        if (!self)
+            return;
+        self->ShowTargetsOfButton(Sender);
+        auto *btn = qobject_cast<TBrimLinkDragButton *>(Sender);
+        if (btn && qobject_cast<TBrimLinkDragButtonBar *>(btn->ParentControl()) && self->OnLinkPointHover)
+            self->OnLinkPointHover(btn, true);
     };
-    ABtn->OnDragMouseLeave = [self](QObject *) {
-        if (self)
-            self->HideLinkTargetIndicator();
+    ABtn->OnDragMouseLeave = [self](QObject *Sender) {
+        if (!self)
+            return;
+        self->HideLinkTargetIndicator();
+        auto *btn = qobject_cast<TBrimLinkDragButton *>(Sender);
+        if (btn && qobject_cast<TBrimLinkDragButtonBar *>(btn->ParentControl()) && self->OnLinkPointHover)
+            self->OnLinkPointHover(btn, false);
     };
 }
 

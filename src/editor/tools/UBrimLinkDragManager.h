@@ -285,6 +285,8 @@ public:
 
     TLinkDragPropChangeEvent OnLinkPropertyChange;
     TInteractiveTargetSelectEvent OnInteractiveTargetSelect;
+    // The pointer came onto (AShow) or left a link point of the canvas.
+    std::function<void(TBrimLinkDragButton *AButton, bool AShow)> OnLinkPointHover;
     std::function<void(QObject *Sender)> OnLinkDragManagerStart;
     std::function<void(QObject *Sender)> OnLinkDragManagerEnd;
 

@@ -7,7 +7,10 @@
 #include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -65,6 +68,29 @@ TBrimLinkDragButton::TBrimLinkDragButton(TControl *AOwner)
     FInnerStroke.Thickness = 1;
     SetSize(DefaultSize, DefaultSize);
     setCursor(Qt::PointingHandCursor);
+    FHoverHintTimer.setSingleShot(true);
+    connect(&FHoverHintTimer, &QTimer::timeout, this, &TBrimLinkDragButton::ShowHoverHint);
+}
+
+void TBrimLinkDragButton::SetHoverHint(const QString &AText, int ADelay)
+{
+    FHoverHint = AText;
+    FHoverHintTimer.setInterval(ADelay);
+}
+
+void TBrimLinkDragButton::ShowHoverHint()
+{
+    if (!FIsHovered || FHoverHint.isEmpty() || !scene())
+        return;
+    // The bubble points at the button in the view that shows it.
+    for (QGraphicsView *view : scene()->views()) {
+        QWidget *port = view->viewport();
+        const QRect area = view->mapFromScene(sceneBoundingRect()).boundingRect().intersected(port->rect());
+        if (port->isVisible() && !area.isEmpty()) {
+            HintManager()->ShowHintAt(port, area, FHoverHint);
+            return;
+        }
+    }
 }
 
 TBrimComponent *TBrimLinkDragButton::SourceCom() const
@@ -97,6 +123,7 @@ TInteractiveEntry *TBrimLinkDragButton::Entry() const
 
 void TBrimLinkDragButton::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
+    FHoverHintTimer.stop();
     const QPointF local = AbsoluteToLocal(LocalToAbsolute(QPointF(X, Y)));
     if (OnDragMouseDown)
         OnDragMouseDown(this, Button, Shift, static_cast<float>(local.x()), static_cast<float>(local.y()));
@@ -107,6 +134,8 @@ void TBrimLinkDragButton::DoMouseEnter()
     TControl::DoMouseEnter();
     FIsHovered = true;
     Repaint();
+    if (!FHoverHint.isEmpty())
+        FHoverHintTimer.start();
     if (OnDragMouseEnter)
         OnDragMouseEnter(this);
 }
@@ -115,6 +144,7 @@ void TBrimLinkDragButton::DoMouseLeave()
 {
     TControl::DoMouseLeave();
     FIsHovered = false;
+    FHoverHintTimer.stop();
     Repaint();
     if (OnDragMouseLeave)
         OnDragMouseLeave(this);
@@ -178,8 +208,7 @@ TBrimLinkDragButtonBar::TBrimLinkDragButtonBar(TControl *AOwner, bool AIsCreateB
     FDragBtn = new TBrimLinkDragButton(this);
     FDragBtn->SetParentControl(this);
     FDragBtn->SetSize(Width(), Height());
-    // The hint manager serves widgets; on the canvas the item's tool tip does it.
-    FDragBtn->setToolTip(MessageStrs[msgInteractionDragHereSetTarget]);
+    FDragBtn->SetHoverHint(MessageStrs[msgInteractionDragHereSetTarget], 1000);
 }
 
 QImage TBrimLinkDragButtonBar::MakeScreenshotWithNotScenceScale()
@@ -229,6 +258,12 @@ void TBrimLinkTargetPageThumbPanel::MouseDown(TMouseButton Button, TShiftState S
     Q_UNUSED(Y)
     if (Button == TMouseButton::mbLeft)
         Click();
+}
+
+void TBrimLinkTargetPageThumbPanel::DoMouseLeave()
+{
+    TControl::DoMouseLeave();
+    HideThumb();
 }
 
 void TBrimLinkTargetPageThumbPanel::Click()

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,10 @@ public:
     bool IsDragToComAllowed() const { return FIsDragToComAllowed; }
     void SetIsDragToComAllowed(bool AValue) { FIsDragToComAllowed = AValue; }
     bool IsHovered() const { return FIsHovered; }
+    // A hover hint shown once the pointer has rested ADelay ms on the button.
+    void SetHoverHint(const QString &AText, int ADelay);
+    const QString &HoverHint() const { return FHoverHint; }
+    const QTimer &HoverHintTimer() const { return FHoverHintTimer; }
 
     TLinkDragMouseEvent OnDragMouseDown;
     TLinkDragNotifyEvent OnDragMouseEnter;
@@ -73,6 +78,9 @@ private:
     bool FIsDragToPageAllowed = true;
     bool FIsDragToComAllowed = true;
     bool FIsHovered = false;
+    QString FHoverHint;
+    QTimer FHoverHintTimer;
+    void ShowHoverHint();
     TStrokeBrush FStroke;
     TStrokeBrush FInnerStroke;
     TBrush FFill;
@@ -133,6 +141,8 @@ public:
 
     void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
     void Click() override;
+    // The picture goes when the pointer leaves it.
+    void DoMouseLeave() override;
 
 protected:
     void Paint(TCanvas &Canvas) override;

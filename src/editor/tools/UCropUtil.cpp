@@ -272,16 +272,9 @@ void TCropFrame::mousePressEvent(QMouseEvent *e)
     if (FIsSuspended || !isVisible())
         return;
     const QPointF p = e->position();
-    if (e->button() == Qt::LeftButton && !FActivityRect.contains(p)) {
-        // A click beside the canvas ends the tool.
-        if (FCropType == ctCrop)
-            EndCrop(false);
-        else
-            EndBreak(false);
-        return;
-    }
     if (FCropType == ctBreak) {
-        if (e->button() == Qt::LeftButton) {
+        // Only a press over the visible canvas cuts; elsewhere the tool stays.
+        if (e->button() == Qt::LeftButton && FActivityRect.contains(p)) {
             SetBreakPoint(p);
             EndBreak(true);
         }
@@ -936,8 +929,6 @@ void TImageCropManager::LayerKeyDown(QKeyEvent *AEvent)
     if (AEvent->key() == Qt::Key_Escape) {
         SelectMaster();
         Stop();
-    } else if (AEvent->key() == Qt::Key_W && (AEvent->modifiers() & Qt::ControlModifier)) {
-        Stop();
     } else if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat()) {
         if (TBrimPageWorker *worker = PageWorker())
             worker->SetIsDragging(true);
@@ -1010,10 +1001,9 @@ void TImageCropManager::LayerEndBreak(const QPointF &APoint, TBreakMode AMode, b
 void TImageCropManager::CropModeChanged(TCropMode AMode)
 {
     try {
+        // Cancel only ends the tool: the picture stays unselected.
         if (AMode != cmCancel && FCropLayer)
             CutOut(AMode, FCropLayer->CropRect());
-        else
-            SelectMaster();
     } catch (const std::exception &e) {
         TLogger::GetInstance(&staticMetaObject)
             ->Error(QStringLiteral("OnCropModeChanged error ") + QString::fromUtf8(e.what()));
@@ -1024,7 +1014,6 @@ void TImageCropManager::CropModeChanged(TCropMode AMode)
 void TImageCropManager::BreakModeChanged(TBreakMode AMode)
 {
     if (AMode == BmCancel) {
-        SelectMaster();
         Stop();
         return;
     }

@@ -273,13 +273,10 @@ void TMeasuringLine::SetMaxSize(const QSizeF &AValue)
 
 bool TMeasuringLine::IsLineShown() const
 {
-    // The position of the line itself (the middle of the control).
-    if (FMeasureRec.IsVertical()) {
-        const double x = X() + LineThickness / 2;
-        return x > 1 && x < FMaxSize.width() - 1;
-    }
-    const double y = Y() + LineThickness / 2;
-    return y > 1 && y < FMaxSize.height() - 1;
+    // Tested at the control's own position.
+    if (FMeasureRec.IsVertical())
+        return X() > 1 && X() < FMaxSize.width() - 1;
+    return Y() > 1 && Y() < FMaxSize.height() - 1;
 }
 
 void TMeasuringLine::UpdateLabel()
