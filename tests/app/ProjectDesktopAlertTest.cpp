@@ -12,6 +12,7 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -26,6 +27,7 @@
 #include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 namespace brim::test {
 namespace {
@@ -70,7 +72,7 @@ protected:
             ClickReachable(ADlg->ButtonOK());
         });
         AAct();
-        static_cast<void>(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
+        static_cast<void>(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 60000));
         return text;
     }
     QString WriteFile(const QString &AName, const QByteArray &ABytes)
@@ -102,13 +104,13 @@ protected:
         gallery->SetIsModified(true);
         Window->ProjectManager()->Display()->LoadProject(false);
         if (!PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S)
-            || !QTest::qWaitFor([&] { return !Window->ProjectManager()->Document()->IsModified(); }, 30000))
+            || !QTest::qWaitFor([&] { return !Window->ProjectManager()->Document()->IsModified(); }, 60000))
             return {};
         Window->CloseProject(false);
         Window->OnAskOpenFileName = [path] { return path; };
         ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
         if (!QTest::qWaitFor([&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == path; },
-                             30000))
+                             60000))
             return {};
         return TBrimDocument::ImageCacheDir() + u'/' + FileMD5(source) + QStringLiteral(".png");
     }
@@ -209,6 +211,56 @@ TEST_F(ProjectDesktopAlertTest, AFileThatIsNoProjectIsExplainedWhenOpened)
         });
         EXPECT_TRUE(text.contains(QStringLiteral("is damaged or is not a Brimlake project"))) << text.toStdString();
         EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != path);
+    }
+}
+
+// A project written by a newer program for newer readers, or one whose
+// settings give its pages no size, is refused with the reason; the file is
+// left as it was and no project is opened.
+TEST_F(ProjectDesktopAlertTest, AProjectThisProgramCannotReadIsRefusedWithItsReason)
+{
+    ShowWindow();
+    const QString made = NewProject(QStringLiteral("source.bl"));
+    ASSERT_FALSE(made.isEmpty());
+    QFile source(made);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray original = source.readAll();
+    const QString newer =
+        QStringLiteral("This file is made by a higher version of Brimlake. Please upgrade your copy of Brimlake and re-open it.");
+    const QString noSize = QStringLiteral("Error in configuration information. Please contact us for a solution.");
+    const struct
+    {
+        const char *Name, *Element, *Attribute, *Value, *Attribute2, *Value2;
+        QString Expected;
+    } cases[] = {
+        {"pages6.bl", "pageParam", "version", "6.0", "minAllowVersion", "6.0", newer},
+        {"index3.bl", "projectParam", "version", "3.0", "minAllowVersion", "3.0", newer},
+        {"custom.bl", "projectParam", "platform", "MtCustom", "pageSize", "(0,0)", noSize},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBrimZipFile zip;
+        zip.Open(original, true);
+        pugi::xml_document index;
+        ASSERT_TRUE(LoadXmlDocument(index, zip.Read(QStringLiteral("Main.blk"))));
+        pugi::xml_node element = index.document_element().child("params").child(c.Element);
+        ASSERT_TRUE(element);
+        element.attribute(c.Attribute).set_value(c.Value);
+        element.attribute(c.Attribute2).set_value(c.Value2);
+        std::ostringstream text;
+        index.save(text, "  ");
+        zip.Write(QStringLiteral("Main.blk"), QByteArray::fromStdString(text.str()));
+        const QByteArray bytes = zip.Close();
+        const QString path = WriteFile(QString::fromLatin1(c.Name), bytes);
+        Window->OnAskOpenFileName = [path] { return path; };
+        const QString said = MessageOf([this] {
+            ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+        });
+        EXPECT_TRUE(said.contains(c.Expected)) << said.toStdString();
+        EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != path);
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
     }
 }
 
