@@ -1103,8 +1103,8 @@ QString ShortStringToStr(const QByteArray &shortString)
 
 QString RandomString(int count)
 {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789";
-    constexpr int kSize = sizeof kAlphabet - 1; // 61
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890";
+    constexpr int kSize = sizeof kAlphabet - 1; // 62
     QString out;
     out.reserve(qMax(0, count));
     // The process-wide generator is seeded once by the system; reseeding from

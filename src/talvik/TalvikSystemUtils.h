@@ -184,7 +184,7 @@ QString ShortStringToStr(const QByteArray &shortString);
 
 // ---------------------------------------------------------------- random strings
 
-// N characters drawn uniformly from A-Z, a-z, 1-9 (no "0").
+// N characters drawn uniformly from A-Z, a-z, 1-9 and 0, in that order.
 QString RandomString(int count);
 // RandomString(count) that differs from oldText.
 QString NewRandomString(const QString &oldText, int count);

@@ -11,7 +11,11 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxcoms/VXControls.h"
 #include "options/UBrimLakeOptions.h"
+#include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "support/UserInput.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -20,6 +24,7 @@
 #include "vx/VxTestUtil.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,6 +73,53 @@ TEST_F(MainWindowPageTest, OnlyAnEmptyMobilePageRotates)
     Window->Action(QStringLiteral("Act_ChangeScreenOrint"))->trigger();
     EXPECT_EQ(w->ScreenOrientation(), MoPortrait);
     EXPECT_TRUE(alert.contains(MessageStrs[msgMainRotateToLandscape])) << alert.toStdString();
+}
+
+// The new-page button gives each new page the default title, followed by a
+// number where a page beside it already has that title; a title typed with
+// blanks around it is kept without them.
+TEST_F(MainWindowPageTest, NewPagesTakeTheDefaultTitleMadeUniqueAndTypedTitlesLoseTheirBlanks)
+{
+    const QString file = NewProject(QStringLiteral("Titles.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, false));
+    TBrimProjectTree *tree = Window->MainProjectPanel()->findChild<TBrimProjectTree *>();
+    ASSERT_NE(tree, nullptr);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    QWidget *add = Window->MainProjectPanel()->Btn_NewPage;
+    const auto renameEditor = [tree]() -> QLineEdit * {
+        for (QLineEdit *edit : tree->findChildren<QLineEdit *>())
+            if (edit->isVisible() && edit->hasFocus())
+                return edit;
+        return nullptr;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 60000));
+        brim::test::UserClick(add, Qt::LeftButton, {}, add->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([doc, i] { return doc->GetAllPageCount() == 1 + i; }, 60000));
+        // The new page's title is offered for editing.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renameEditor() != nullptr; }, 60000));
+        QLineEdit *edit = renameEditor();
+        if (i < 3) {
+            QTest::keyClick(edit, Qt::Key_Escape);
+        } else {
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("  Spaced  "));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renameEditor() == nullptr; }, 60000));
+    }
+    TBrimTreeViewItem *root = tree->FindTreeViewItem(doc->MainModule());
+    ASSERT_NE(root, nullptr);
+    const QStringList expected{QStringLiteral("Home"), QStringLiteral("Page"), QStringLiteral("Page1"),
+                               QStringLiteral("Spaced")};
+    const auto shown = [root] {
+        QStringList texts;
+        for (TBrimTreeViewItem *item : root->Items())
+            texts << item->Text();
+        return texts;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 60000)) << shown().join(u'|').toStdString();
 }
 
 TEST_F(MainWindowPageTest, OptionsDialogWorksOnTheOpenEditor)

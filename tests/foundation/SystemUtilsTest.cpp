@@ -230,11 +230,14 @@ TEST(ShapeTextTest, RectangleArrayJson)
     EXPECT_THROW(StrToRectFArray(QStringLiteral("[{\"left\":1.5}]")), EConvertError);
 }
 
-TEST(RandomStringTest, AlphabetWithoutZeroAndNoRepeats)
+// Every character of the 62-letter alphabet (A-Z, a-z, 1-9, 0) is drawn, and
+// nothing else.
+TEST(RandomStringTest, DrawsFromTheWholeAlphabetWithZeroAndNeverRepeats)
 {
-    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789");
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890");
+    ASSERT_EQ(alphabet.size(), 62);
     QSet<QChar> seen;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const QString s = RandomString(10);
         ASSERT_EQ(s.size(), 10);
         for (QChar c : s) {
@@ -242,7 +245,9 @@ TEST(RandomStringTest, AlphabetWithoutZeroAndNoRepeats)
             seen.insert(c);
         }
     }
-    EXPECT_GT(seen.size(), 55); // the whole alphabet is used
+    // 4,000 draws miss a given letter with a chance of about e^-64.
+    EXPECT_EQ(seen.size(), 62);
+    EXPECT_TRUE(seen.contains(QLatin1Char('0')));
     // Back-to-back calls must not repeat (a clock reseed would make them equal).
     QSet<QString> codes;
     for (int i = 0; i < 1000; ++i)

@@ -154,6 +154,49 @@ TEST_F(ProjectFileTest, IndexReaderRules)
         EXPECT_THROW(open(QString::fromLatin1(bad)), EBrimError) << bad;
 }
 
+// Values that do not convert read as their defaults; booleans take any
+// letter case and numbers; a master's creation date is trimmed before it is
+// read; only page references above 0 are kept.
+TEST_F(ProjectFileTest, IndexValuesReadAsWrittenOrAsTheirDefaults)
+{
+    const QByteArray base = WriteFull(*NewWebDocument());
+    const QByteArray index = IndexWith("5.3", "5.3", "2.9", "2.9", "pageSize=\"(10,10)\" isShowTitleIndex=\"tRuE\" "
+                                                                  "projectType=\"ptNoSuchType\"");
+    QByteArray body = "<pages>"
+                      "<page name=\"A\" ID=\"a\" expanded=\"2\" status=\"psNoSuchColour\" isshownode=\"0\"/>"
+                      "<page name=\"B\" ID=\"b\" expanded=\"yes\" status=\"psRed\" isshownode=\"maybe\"/>"
+                      "<page name=\"C\" ID=\"c\" expanded=\"FALSE\" isshownode=\"TRUE\"/>"
+                      "</pages><masters><master name=\"M\" ID=\"m\" createDate=\" 2020-01-02 03:04:05 \">"
+                      "<refPages><page ID=\"none\" refCount=\"0\"/><page ID=\"two\" refCount=\"2\"/>"
+                      "<page ID=\"\" refCount=\"3\"/><page ID=\"less\" refCount=\"-1\"/></refPages></master></masters>";
+    QByteArray withBody = index;
+    withBody.replace("<pages/>", body);
+    const QByteArray file = WithEntry(WithEntry(base, QStringLiteral("Main.blk"), withBody),
+                                      QStringLiteral("Master/m.bbx"), "<master version=\"5.3\" ID=\"m\"/>");
+    auto doc = OpenBytes(file);
+    EXPECT_TRUE(doc->ProjectParam()->Params.FIsShowIndexTitle);
+    EXPECT_EQ(doc->ProjectParam()->ProjectType, ptPersonalProject);
+    const QList<TBrimAbstractNode *> pages = doc->MainModule()->AllNodeItems();
+    ASSERT_EQ(TitlesOf(pages), (QStringList{"A", "B", "C"}));
+    const struct
+    {
+        bool Expanded;
+        TBrimPageStatus Status;
+        bool Shown;
+    } expected[] = {{true, psWhite, false}, {false, psRed, true}, {false, psWhite, true}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pages.at(i)->Title().toStdString());
+        EXPECT_EQ(pages.at(i)->IsExpanded(), expected[i].Expanded);
+        EXPECT_EQ(pages.at(i)->PageStatus(), expected[i].Status);
+        EXPECT_EQ(pages.at(i)->IsShowNode(), expected[i].Shown);
+    }
+    auto *master = doc->FindMasterByID(QStringLiteral("m"));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->CreateDate(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(master->PageReferences().keys(), QStringList{QStringLiteral("two")});
+    EXPECT_EQ(master->PageReferences().value(QStringLiteral("two")), 2);
+}
+
 TEST_F(ProjectFileTest, VersionsCompareAsDottedNumbers)
 {
     EXPECT_GT(CompareVersion(QStringLiteral("10.0"), QStringLiteral("5.3")), 0);

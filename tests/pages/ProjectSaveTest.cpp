@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -369,6 +370,37 @@ TEST_F(ProjectFileTest, WritingThroughAFileReplacesItWhole)
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.readAll(), brim::test::ReadFile(path));
     EXPECT_EQ(OpenBytes(brim::test::ReadFile(path))->FindPageByID(page->ID())->Title(), QStringLiteral("B"));
+}
+
+// Every edit gives a page a new change code of ten characters, each drawn from
+// A-Z, a-z and the digits 1-9 and 0; the saved index keeps the codes.
+TEST_F(ProjectFileTest, SavedChangeCodesAreDrawnFromTheWholeAlphabet)
+{
+    auto doc = NewWebDocument();
+    QList<TBrimPage *> pages;
+    for (int i = 0; i < 200; ++i)
+        pages << doc->AddPage(doc->MainModule(), QStringLiteral("P%1").arg(i));
+    for (TBrimPage *page : pages)
+        page->SetPageStatus(psBlue); // an edit: a fresh code
+    const QByteArray bytes = WriteFull(*doc);
+    pugi::xml_document index;
+    ASSERT_TRUE(LoadXmlDocument(index, Entry(bytes, QStringLiteral("Main.blk"))));
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890");
+    QSet<QChar> seen;
+    int codes = 0;
+    for (const pugi::xpath_node &xn : index.select_nodes("/project/pages/page")) {
+        const QString code = QString::fromUtf8(xn.node().attribute("code").value());
+        ASSERT_EQ(code.size(), 10) << code.toStdString();
+        for (QChar c : code) {
+            ASSERT_TRUE(alphabet.contains(c)) << code.toStdString();
+            seen.insert(c);
+        }
+        ++codes;
+    }
+    EXPECT_EQ(codes, 200);
+    // 2,000 characters miss a given one of the 62 with a chance of about e^-32.
+    EXPECT_EQ(seen.size(), 62);
+    EXPECT_TRUE(seen.contains(QLatin1Char('0')));
 }
 
 } // namespace

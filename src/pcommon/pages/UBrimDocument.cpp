@@ -2,6 +2,7 @@
 
 #include "UProjectManagerFactory.h"
 #include "UProjectMessages.h"
+#include "UProjectUserInterface.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -636,8 +637,10 @@ void TBrimDocument::SaveImageEntityToZip(TImageCacheEntity *AEntity)
         return;
     QFile file(AEntity->CachePath);
     if (AEntity->CachePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        // The save goes on without the picture; the report says which one is lost.
         Log()->Error(QStringLiteral("save image file not exist, path = ") + AEntity->CachePath);
-        Log()->Error(QStringLiteral("SaveImageEntityToZip: file not exist, path = ") + AEntity->CachePath);
+        ProjectUI()->SubmitErrorReport(QStringLiteral("SaveImageEntityToZip"),
+                                       QStringLiteral("file not exist, path = ") + AEntity->CachePath);
         return;
     }
     StrategyWrite(entry, file.readAll());

@@ -162,7 +162,11 @@ QString MsgProjectReadFileError() { return MessageText(msgProjectReadFileError, 
 
 QString MsgProjectOpenErrorByExtractImage()
 {
-    return MessageText(msgProjectOpenErrorByExtractImage, "Failed to load image. ");
+    // The reason follows the text: the tables trim the blank that parts them.
+    QString text = MessageText(msgProjectOpenErrorByExtractImage, "Failed to load image. ");
+    if (!text.isEmpty() && !text.back().isSpace())
+        text += u' ';
+    return text;
 }
 
 int CompareVersion(const QString &A, const QString &B)
