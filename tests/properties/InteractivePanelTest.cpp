@@ -236,6 +236,20 @@ TEST_F(InteractivePanelTest, AParameterChangeWithoutItsBeforePictureRecordsNothi
     EXPECT_EQ(UndoCount(), 0);
 }
 
+// Only a change while the editor is shown is an edit: a value set on the
+// command while the editor is hidden records no undo step.
+TEST_F(InteractivePanelTest, AValueSetWhileTheEditorIsHiddenRecordsNoStep)
+{
+    TInteractiveCommand *cmd = Panel->SelectedCommand();
+    ASSERT_NE(cmd, nullptr);
+    Panel->hide();
+    cmd->SetValue(QStringLiteral("Delay"), 300);
+    EXPECT_EQ(UndoCount(), 0);
+    Panel->show();
+    cmd->SetValue(QStringLiteral("Delay"), 400);
+    EXPECT_EQ(UndoCount(), 1);
+}
+
 TEST_F(InteractivePanelTest, ADestroyedEditorIsNeverCalled)
 {
     TInteractiveCommand *cmd = Panel->SelectedCommand();
@@ -320,6 +334,21 @@ TEST_F(InteractiveCmdFrameTest, LoadAndWriteCases)
         EXPECT_EQ(f->Spn_ScaleX->singleStep(), 10);
         TFrame_CmdScale::AdaptStep(f->Spn_ScaleX, 150);
         EXPECT_EQ(f->Spn_ScaleX->singleStep(), 100);
+    }
+    // Keeping the aspect copies the width to the height, writes both factors
+    // and fits both boxes' steps to their values.
+    {
+        auto cmd = Proto(InteractiveCmdNames::Scale, Com("s1"));
+        cmd->SetValue(QStringLiteral("ToScaleX"), 3.0);
+        cmd->SetValue(QStringLiteral("ToScaleY"), 0.5);
+        auto f = Open<TFrame_CmdScale>(cmd.get(), &Target);
+        ASSERT_EQ(f->Spn_ScaleX->singleStep(), 10);
+        brim::test::UserClick(f->Chk_Bind, Qt::LeftButton, {}, QPoint(5, f->Chk_Bind->height() / 2));
+        ASSERT_TRUE(f->Chk_Bind->isChecked());
+        EXPECT_EQ(f->Spn_ScaleY->value(), 300.0);
+        EXPECT_DOUBLE_EQ(cmd->GetValue(QStringLiteral("ToScaleY")).toDouble(), 3.0);
+        EXPECT_EQ(f->Spn_ScaleX->singleStep(), 100);
+        EXPECT_EQ(f->Spn_ScaleY->singleStep(), 100);
     }
     // Move writes numbers, and reads numbers stored as text.
     {
