@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -273,7 +274,8 @@ protected:
     {
         PropsWorkerTest::SetUp();
         MakeWorker(MtWeb);
-        LoadControls({Control("s1", "Shape", 10, 10, 120, 80), Control("sp", "StackPanel", 200, 10, 200, 200)});
+        LoadControls({Control("s1", "Shape", 10, 10, 120, 80), Control("sp", "StackPanel", 200, 10, 200, 200),
+                      Control("lb", "Label", 10, 300, 100, 20), Control("bt", "Button", 10, 340, 100, 30)});
         Target.SetTargetCom(Com("s1"));
     }
     std::unique_ptr<TInteractiveCommand> Proto(const QString &AName, TBrimComponent *ATarget)
@@ -398,6 +400,93 @@ TEST_F(InteractiveCmdFrameTest, InterpolationNoneDisablesDurationAndVisibilityHa
     EXPECT_TRUE(ani->Spn_AniDuration->isEnabled());
     EXPECT_FALSE(ani->Chk_AutoReverse->isEnabled());
     EXPECT_EQ(cmd->GetValue(QStringLiteral("AniInterpolation")).toInt(), 1);
+}
+
+// "Set Text" shows a 70-px memo for a component of several lines and a
+// one-line box for a label; what the user types is the new text.
+TEST_F(InteractiveCmdFrameTest, SetTextShowsAMemoForSeveralLinesAndAnEditForOne)
+{
+    const struct
+    {
+        const char *Id;
+        bool Multi;
+    } cases[] = {{"bt", true}, {"lb", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Id);
+        TBrimComponent *com = Com(c.Id);
+        auto cmd = Proto(InteractiveCmdNames::SetText, com);
+        ASSERT_TRUE(cmd->Params.HasParam(QStringLiteral("ToValue")));
+        TInteractiveTarget t;
+        t.SetTargetCom(com);
+        auto f = Open<TFrame_CmdText>(cmd.get(), &t);
+        const int high = c.Multi ? 70 : 22;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->Lay_Text->height() == high; }, 60000)) << f->Lay_Text->height();
+        EXPECT_EQ(f->Memo1->isVisible(), c.Multi);
+        EXPECT_EQ(f->Edit1->isVisible(), !c.Multi);
+        QWidget *box = c.Multi ? static_cast<QWidget *>(f->Memo1->viewport()) : f->Edit1;
+        ASSERT_TRUE(brim::test::UserClick(box, Qt::LeftButton));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("Hello"));
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("ToValue")).toString(), QStringLiteral("Hello"));
+    }
+}
+
+// The choices of the visibility, popup, scroll and rotate editors, made with
+// real clicks and keys, write the numbers the command table gives them.
+TEST_F(InteractiveCmdFrameTest, ChoicesWriteTheirNumbers)
+{
+    auto click = [](QAbstractButton *AButton) {
+        brim::test::UserClick(AButton, Qt::LeftButton, {}, QPoint(5, AButton->height() / 2));
+    };
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "popup" : "visibility");
+        TInteractiveCommand cmd(popup ? InteractiveCmdNames::PopupState : InteractiveCmdNames::Visibility, QString());
+        cmd.Params.Add(new TInteractiveCommandParam{QStringLiteral("Value"), 2, QString()});
+        cmd.Params.Add(new TInteractiveCommandParam{QStringLiteral("AniInterpolation"), 0, QString()});
+        auto f = popup ? std::unique_ptr<TFrame_CmdThreeState>(Open<TFrame_CmdPopup>(&cmd, &Target))
+                       : std::unique_ptr<TFrame_CmdThreeState>(Open<TFrame_CmdVisibility>(&cmd, &Target));
+        EXPECT_EQ(f->Rad_First->text(), popup ? QStringLiteral("Popup") : QStringLiteral("Show"));
+        EXPECT_EQ(f->Rad_Second->text(), popup ? QStringLiteral("Close") : QStringLiteral("Hide"));
+        EXPECT_EQ(f->Rad_Toggle->text(), QStringLiteral("Toggle"));
+        EXPECT_TRUE(f->Rad_Toggle->isChecked());
+        click(f->Rad_Second);
+        EXPECT_EQ(cmd.GetValue(QStringLiteral("Value")).toInt(), 1);
+        click(f->Rad_First);
+        EXPECT_EQ(cmd.GetValue(QStringLiteral("Value")).toInt(), 0);
+        EXPECT_EQ(f->Manager()->AnimateFrame() != nullptr, !popup) << "a popup has no animation settings";
+    }
+    {
+        TInteractiveCommand cmd(InteractiveCmdNames::Scroll, QString());
+        cmd.Params.Add(new TInteractiveCommandParam{QStringLiteral("ScrollTo"), 0, QString()});
+        auto f = Open<TFrame_CmdScroll>(&cmd, &Target);
+        QStringList texts;
+        for (int i = 0; i < f->Cmb_ScrollTo->count(); ++i)
+            texts << f->Cmb_ScrollTo->itemText(i);
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Bottom")}));
+        ASSERT_TRUE(brim::test::UserClick(f->Cmb_ScrollTo, Qt::LeftButton));
+        QAbstractItemView *list = f->Cmb_ScrollTo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(cmd.GetValue(QStringLiteral("ScrollTo")).toInt(), 2);
+        EXPECT_EQ(f->Manager()->DelayFrame(), nullptr) << "scrolling happens at once";
+    }
+    {
+        auto cmd = Proto(InteractiveCmdNames::Rotate, Com("s1"));
+        auto f = Open<TFrame_CmdRotate>(cmd.get(), &Target);
+        EXPECT_TRUE(f->Chk_Clockwise->isChecked());
+        click(f->Chk_Clockwise);
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("RotateDirection")).toInt(), 1);
+        click(f->Chk_RotateMode);
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("ValueMode")).toInt(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->FPointPanel->Button(ptBottomRight)->width() > 4; }, 60000));
+        brim::test::UserClick(f->FPointPanel->Button(ptBottomRight), Qt::LeftButton);
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("CenterMode")).toInt(), 3);
+        f->Spn_Angle->selectAll();
+        QTest::keyClicks(f->Spn_Angle, QStringLiteral("45"));
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("ToAngle")).toDouble(), 45.0);
+    }
 }
 
 TEST(InteractivePointPanel, SquaredToAMultipleOfThree)
