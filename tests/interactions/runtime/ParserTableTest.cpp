@@ -82,6 +82,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"ToScaleX", 2.0}, {"ToScaleY", 2.0}}, nullptr, XOf, 25, 0, 50},
         TParserCase{"ScaleFactor", "Shape", QRectF(50, 0, 100, 100), "Scale", {{"ToScaleX", 2.0}, {"ToScaleY", 2.0}},
                     nullptr, [](TBrimComponent *t) { return double(t->GetScaleX()); }, 1.5, 2, 1},
+        // By the component's own height upwards, and by its own width to the left.
+        TParserCase{"MoveUpByItsHeight", "Shape", QRectF(10, 100, 100, 50), "Move",
+                    {{"MoveMode", int(mmMovePlaceVert)}, {"MovePlaceVert", 2}}, nullptr,
+                    [](TBrimComponent *t) { return double(t->Y()); }, 75, 50, 100},
+        TParserCase{"MoveLeftByItsWidth", "Shape", QRectF(200, 10, 100, 50), "Move",
+                    {{"MoveMode", int(mmMovePlaceHori)}, {"MovePlaceHori", 0}}, nullptr, XOf, 150, 100, 200},
+        // Relative factors multiply the current scale: 2 x 1.5.
+        TParserCase{"ScaleRelativeToTheCurrentScale", "Shape", QRectF(0, 0, 100, 100), "Scale",
+                    {{"ScaleDirection", int(smTopLeft)}, {"ToScaleX", 1.5}, {"ToScaleY", 1.5}},
+                    [](TBrimComponent *t) { t->SetScaleX(2); },
+                    [](TBrimComponent *t) { return double(t->GetScaleX()); }, 2.5, 3, 2},
+        // Anchored at the bottom right, the box grows up and to the left and
+        // comes back.
+        TParserCase{"ScaleAboutTheBottomRight", "Shape", QRectF(50, 0, 100, 100), "Scale",
+                    {{"ScaleDirection", int(smBottomRight)}, {"ToScaleX", 2.0}, {"ToScaleY", 2.0}}, nullptr, XOf, 0,
+                    -50, 50},
+        // The default top-left anchor only widens: 100 + 50.
+        TParserCase{"ResizeFromTheTopLeft", "Shape", QRectF(10, 0, 100, 40), "Resize", {{"ToWidth", 50}}, nullptr,
+                    [](TBrimComponent *t) { return double(t->Width()); }, 125, 150, 100},
+        TParserCase{"ResizeFromTheTopLeftKeepsX", "Shape", QRectF(10, 0, 100, 40), "Resize", {{"ToWidth", 50}},
+                    nullptr, XOf, 10, 10, 10},
         // Resized about the centre from 100 to 60 wide.
         TParserCase{"ResizeAboutTheCentre", "Shape", QRectF(10, 0, 100, 40), "Resize",
                     {{"ResizeDirection", int(rdCenter)}, {"ValueMode", 1}, {"ToWidth", 60}, {"ToHeight", 40}},
