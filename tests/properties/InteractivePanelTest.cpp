@@ -641,6 +641,12 @@ TEST_F(InteractionPickerTest, TheTreeLeavesOutBorders)
     tree.SetPageWorker(Worker);
     EXPECT_NE(tree.ItemOf(Com("s1")), nullptr);
     EXPECT_EQ(tree.ItemOf(Com("bd")), nullptr);
+    // The selected component carries the marker picture beside its caption.
+    QTreeWidgetItem *selected = tree.ItemOf(Com("b1"));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), Com("b1")->Caption());
+    EXPECT_FALSE(selected->icon(0).isNull());
+    EXPECT_TRUE(tree.ItemOf(Com("s1"))->icon(0).isNull());
     TBrimComponent *picked = nullptr;
     tree.ClickProc = [&](TBrimComponent *ACom) { picked = ACom; };
     tree.resize(300, 400);
