@@ -525,6 +525,63 @@ TEST(InteractivePointPanel, ClickingAnotherPointFiresOnce)
     EXPECT_EQ(p.SelPointType(), ptBottom);
 }
 
+// Dark ink inside a button of the picker, counted by halves.
+struct TPointInk
+{
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+    int All() const { return Left + Right; }
+};
+
+TPointInk PointInkOf(QWidget *AButton)
+{
+    const QImage img = AButton->grab().toImage();
+    TPointInk ink;
+    const QRect inner = img.rect().adjusted(4, 4, -4, -4);
+    const QPointF mid = QRectF(inner).center();
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) {
+                (x + 0.5 < mid.x() ? ink.Left : ink.Right)++;
+                (y + 0.5 < mid.y() ? ink.Top : ink.Bottom)++;
+            }
+    return ink;
+}
+
+// The selected point shows a dot and, in arrow mode, its neighbours arrows
+// pointing away from it; in rotate mode only the dot is drawn.
+TEST(InteractivePointPanel, TheSelectionsNeighboursPointAwayFromIt)
+{
+    TPointPanel p;
+    p.resize(48, 48);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    auto inked = [&] {
+        QList<int> out;
+        for (int i = 0; i < 9; ++i)
+            if (PointInkOf(p.Button(TPointType(i))).All() > 0)
+                out << i;
+        return out;
+    };
+    EXPECT_EQ(inked(), QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8})) << "the centre: a dot and eight arrows";
+    brim::test::UserClick(p.Button(ptTopLeft), Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_EQ(p.SelPointType(), ptTopLeft);
+    EXPECT_EQ(inked(), QList<int>({int(ptTopLeft), int(ptTop), int(ptLeft), int(ptCenter)}));
+    const TPointInk right = PointInkOf(p.Button(ptTop));
+    EXPECT_GT(right.Right, right.Left) << "the top button points right, away from the corner";
+
+    p.SetButtonsLayoutMode(plCorner);
+    const TPointInk along = PointInkOf(p.Button(ptTopRight));
+    EXPECT_GT(along.All(), 0);
+    EXPECT_GT(along.Right, along.Left) << "along the top edge to the right";
+    const TPointInk down = PointInkOf(p.Button(ptBottomLeft));
+    EXPECT_GT(down.All(), 0);
+    EXPECT_GT(down.Bottom, down.Top) << "along the left edge downwards";
+
+    p.SetButtonsLayoutMode(plAll);
+    p.SetButtonsMode(pbRotate);
+    EXPECT_EQ(inked(), QList<int>({int(ptTopLeft)})) << "rotate mode draws the dot alone";
+}
+
 // ---------------------------------------------------------------- picker and tree
 
 class InteractionPickerTest : public PropsWorkerTest
