@@ -225,7 +225,8 @@ void TCommonCmdParamPanelManager::SetCommandValue(TInteractiveCommand *ACmd)
             FPanel->FOnCommandValueChangeBefore(FPanel);
     };
     ACmd->OnValueChange = [this](const QString &, const QVariant &ANew, const QVariant &AOld) {
-        if (FPanel && ANew != AOld && FPanel->FOnCommandValueChange)
+        // A value set while the editor is not shown is no edit of the user's.
+        if (FPanel && FPanel->isVisible() && ANew != AOld && FPanel->FOnCommandValueChange)
             FPanel->FOnCommandValueChange(FPanel);
     };
 }
@@ -517,6 +518,10 @@ TFrame_CmdScale::TFrame_CmdScale(QWidget *AParent) : TFrame_CmdBase(AParent)
         Spn_ScaleY->setValue(Spn_ScaleX->value());
         Write(QStringLiteral("ToScaleX"), Spn_ScaleX->value() / 100.0);
         Write(QStringLiteral("ToScaleY"), Spn_ScaleY->value() / 100.0);
+        AdaptStep(Spn_ScaleX, FLastX);
+        FLastX = Spn_ScaleX->value();
+        AdaptStep(Spn_ScaleY, FLastY);
+        FLastY = Spn_ScaleY->value();
     });
     connect(Chk_ValueMode, &QCheckBox::toggled, this,
             [this](bool AChecked) { Write(QStringLiteral("ValueMode"), AChecked ? 0 : 1); });

@@ -9,12 +9,15 @@
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "pcommon/language/UMessageID.h"
+#include "resources/UUiPictures.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -82,8 +85,9 @@ void TComponentTreeView::AddChildren(TBrimGroup *AGroup, QTreeWidgetItem *AParen
         auto *item = new QTreeWidgetItem(AParent);
         item->setText(0, child->Caption());
         item->setData(0, kSelectorComRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(child)));
+        // The marker shows which component the selection starts from.
         if (child == firstSel)
-            item->setText(0, QStringLiteral("\u25CF ") + child->Caption());
+            item->setIcon(0, QIcon(QPixmap::fromImage(UiPicture(QStringLiteral("tree_circle"), 12))));
         auto *group = dynamic_cast<TBrimGroup *>(child);
         if (!group || type == QLatin1String("Master"))
             continue;

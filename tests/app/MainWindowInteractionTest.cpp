@@ -31,6 +31,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QGraphicsView>
@@ -321,6 +322,81 @@ TEST_F(MainWindowInteractionTest, TerminateIsOfferedAndAddedLikeAnyOtherCommand)
     EXPECT_TRUE(titles.contains(TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Terminate)))
         << titles.join(u',').toStdString();
     panel->Pop_CmdItems->hide();
+}
+
+// The list of a combo box, opened with a click as a user does: the texts it
+// shows; with AChoose set, that entry is taken with the arrow keys and Return.
+QStringList OpenListAndChoose(QComboBox *ABox, const QString &AChoose = QString())
+{
+    QStringList shown;
+    if (!brim::test::UserClick(ABox, Qt::LeftButton))
+        return shown;
+    QAbstractItemView *list = ABox->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 60000))
+        return shown;
+    int chosen = -1;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        shown << list->model()->index(i, 0).data().toString();
+        if (shown.last() == AChoose)
+            chosen = i;
+    }
+    if (chosen < 0) {
+        QTest::keyClick(list, Qt::Key_Escape);
+    } else {
+        // The arrow keys walk the open list to the entry; Return takes it.
+        const int from = list->currentIndex().row();
+        for (int i = from; i < chosen; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        for (int i = from; i > chosen; --i)
+            QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    (void)QTest::qWaitFor([list] { return !list->isVisible(); }, 60000);
+    return shown;
+}
+
+// The move editor names its modes and the animation settings their curves in
+// the words of the interface texts; choosing "1x Width" shows the left/right
+// choice in place of the X and Y boxes and stores the mode.
+TEST_F(MainWindowInteractionTest, TheMoveEditorsListsReadInTheirOwnWords)
+{
+    DragLinkPointOnto(Shape);
+    TFrame_InteractivePanel *panel = Window->PropPanelContainer()->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->Lst_Commands->count() == 1, 10000);
+    auto *move = dynamic_cast<TFrame_CmdMove *>(panel->ParamPanel());
+    ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([move] { return move->Cmb_MoveMode->isVisible(); }, 60000));
+    const TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(event, nullptr);
+    TInteractiveCommand *cmd = event->BehaviourItems[0]->TargetItems[0]->CommandItems[0];
+
+    ASSERT_TRUE(QTest::qWaitFor([move] {
+        BringIntoView(move->Cmb_MoveMode);
+        return brim::test::IsUserClickable(move->Cmb_MoveMode);
+    }, 60000));
+    EXPECT_EQ(OpenListAndChoose(move->Cmb_MoveMode, QStringLiteral("1x Width")),
+              (QStringList{QStringLiteral("By"), QStringLiteral("To"), QStringLiteral("1x Width"),
+                           QStringLiteral("1x Height")}));
+    ASSERT_TRUE(QTest::qWaitFor([move] { return move->Rad_Left->isVisible(); }, 60000));
+    EXPECT_TRUE(move->Rad_Right->isVisible());
+    EXPECT_FALSE(move->Spn_X->isVisible());
+    EXPECT_FALSE(move->Spn_Y->isVisible());
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("MoveMode")).toInt(), 2);
+
+    TAniFrameControl *ani = move->Manager()->AnimateFrame();
+    ASSERT_NE(ani, nullptr);
+    EXPECT_TRUE(ani->Lab_Ani->isVisible());
+    EXPECT_EQ(ani->Lab_Ani->text(), QStringLiteral("Animate"));
+    // Scrolled to as a user does, once the panel has made room for the editor.
+    ASSERT_TRUE(QTest::qWaitFor([ani] {
+        BringIntoView(ani->Cmb_Ani);
+        return brim::test::IsUserClickable(ani->Cmb_Ani);
+    }, 60000));
+    // The table's "Linear " loses its trailing blank when the table is read.
+    EXPECT_EQ(OpenListAndChoose(ani->Cmb_Ani, QStringLiteral("Accelerative")),
+              (QStringList{QStringLiteral("None"), QStringLiteral("Linear"), QStringLiteral("Accelerative"),
+                           QStringLiteral("Back"), QStringLiteral("Elastic"), QStringLiteral("Bounce")}));
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("AniInterpolation")).toInt(), 2);
 }
 
 // An edit made in the interaction tab, through its own menu, makes Save and

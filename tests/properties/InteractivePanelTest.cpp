@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -236,6 +237,20 @@ TEST_F(InteractivePanelTest, AParameterChangeWithoutItsBeforePictureRecordsNothi
     EXPECT_EQ(UndoCount(), 0);
 }
 
+// Only a change while the editor is shown is an edit: a value set on the
+// command while the editor is hidden records no undo step.
+TEST_F(InteractivePanelTest, AValueSetWhileTheEditorIsHiddenRecordsNoStep)
+{
+    TInteractiveCommand *cmd = Panel->SelectedCommand();
+    ASSERT_NE(cmd, nullptr);
+    Panel->hide();
+    cmd->SetValue(QStringLiteral("Delay"), 300);
+    EXPECT_EQ(UndoCount(), 0);
+    Panel->show();
+    cmd->SetValue(QStringLiteral("Delay"), 400);
+    EXPECT_EQ(UndoCount(), 1);
+}
+
 TEST_F(InteractivePanelTest, ADestroyedEditorIsNeverCalled)
 {
     TInteractiveCommand *cmd = Panel->SelectedCommand();
@@ -259,7 +274,8 @@ protected:
     {
         PropsWorkerTest::SetUp();
         MakeWorker(MtWeb);
-        LoadControls({Control("s1", "Shape", 10, 10, 120, 80), Control("sp", "StackPanel", 200, 10, 200, 200)});
+        LoadControls({Control("s1", "Shape", 10, 10, 120, 80), Control("sp", "StackPanel", 200, 10, 200, 200),
+                      Control("lb", "Label", 10, 300, 100, 20), Control("bt", "Button", 10, 340, 100, 30)});
         Target.SetTargetCom(Com("s1"));
     }
     std::unique_ptr<TInteractiveCommand> Proto(const QString &AName, TBrimComponent *ATarget)
@@ -321,6 +337,21 @@ TEST_F(InteractiveCmdFrameTest, LoadAndWriteCases)
         TFrame_CmdScale::AdaptStep(f->Spn_ScaleX, 150);
         EXPECT_EQ(f->Spn_ScaleX->singleStep(), 100);
     }
+    // Keeping the aspect copies the width to the height, writes both factors
+    // and fits both boxes' steps to their values.
+    {
+        auto cmd = Proto(InteractiveCmdNames::Scale, Com("s1"));
+        cmd->SetValue(QStringLiteral("ToScaleX"), 3.0);
+        cmd->SetValue(QStringLiteral("ToScaleY"), 0.5);
+        auto f = Open<TFrame_CmdScale>(cmd.get(), &Target);
+        ASSERT_EQ(f->Spn_ScaleX->singleStep(), 10);
+        brim::test::UserClick(f->Chk_Bind, Qt::LeftButton, {}, QPoint(5, f->Chk_Bind->height() / 2));
+        ASSERT_TRUE(f->Chk_Bind->isChecked());
+        EXPECT_EQ(f->Spn_ScaleY->value(), 300.0);
+        EXPECT_DOUBLE_EQ(cmd->GetValue(QStringLiteral("ToScaleY")).toDouble(), 3.0);
+        EXPECT_EQ(f->Spn_ScaleX->singleStep(), 100);
+        EXPECT_EQ(f->Spn_ScaleY->singleStep(), 100);
+    }
     // Move writes numbers, and reads numbers stored as text.
     {
         auto cmd = Proto(InteractiveCmdNames::Move, Com("s1"));
@@ -371,6 +402,93 @@ TEST_F(InteractiveCmdFrameTest, InterpolationNoneDisablesDurationAndVisibilityHa
     EXPECT_EQ(cmd->GetValue(QStringLiteral("AniInterpolation")).toInt(), 1);
 }
 
+// "Set Text" shows a 70-px memo for a component of several lines and a
+// one-line box for a label; what the user types is the new text.
+TEST_F(InteractiveCmdFrameTest, SetTextShowsAMemoForSeveralLinesAndAnEditForOne)
+{
+    const struct
+    {
+        const char *Id;
+        bool Multi;
+    } cases[] = {{"bt", true}, {"lb", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Id);
+        TBrimComponent *com = Com(c.Id);
+        auto cmd = Proto(InteractiveCmdNames::SetText, com);
+        ASSERT_TRUE(cmd->Params.HasParam(QStringLiteral("ToValue")));
+        TInteractiveTarget t;
+        t.SetTargetCom(com);
+        auto f = Open<TFrame_CmdText>(cmd.get(), &t);
+        const int high = c.Multi ? 70 : 22;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->Lay_Text->height() == high; }, 60000)) << f->Lay_Text->height();
+        EXPECT_EQ(f->Memo1->isVisible(), c.Multi);
+        EXPECT_EQ(f->Edit1->isVisible(), !c.Multi);
+        QWidget *box = c.Multi ? static_cast<QWidget *>(f->Memo1->viewport()) : f->Edit1;
+        ASSERT_TRUE(brim::test::UserClick(box, Qt::LeftButton));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("Hello"));
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("ToValue")).toString(), QStringLiteral("Hello"));
+    }
+}
+
+// The choices of the visibility, popup, scroll and rotate editors, made with
+// real clicks and keys, write the numbers the command table gives them.
+TEST_F(InteractiveCmdFrameTest, ChoicesWriteTheirNumbers)
+{
+    auto click = [](QAbstractButton *AButton) {
+        brim::test::UserClick(AButton, Qt::LeftButton, {}, QPoint(5, AButton->height() / 2));
+    };
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "popup" : "visibility");
+        TInteractiveCommand cmd(popup ? InteractiveCmdNames::PopupState : InteractiveCmdNames::Visibility, QString());
+        cmd.Params.Add(new TInteractiveCommandParam{QStringLiteral("Value"), 2, QString()});
+        cmd.Params.Add(new TInteractiveCommandParam{QStringLiteral("AniInterpolation"), 0, QString()});
+        auto f = popup ? std::unique_ptr<TFrame_CmdThreeState>(Open<TFrame_CmdPopup>(&cmd, &Target))
+                       : std::unique_ptr<TFrame_CmdThreeState>(Open<TFrame_CmdVisibility>(&cmd, &Target));
+        EXPECT_EQ(f->Rad_First->text(), popup ? QStringLiteral("Popup") : QStringLiteral("Show"));
+        EXPECT_EQ(f->Rad_Second->text(), popup ? QStringLiteral("Close") : QStringLiteral("Hide"));
+        EXPECT_EQ(f->Rad_Toggle->text(), QStringLiteral("Toggle"));
+        EXPECT_TRUE(f->Rad_Toggle->isChecked());
+        click(f->Rad_Second);
+        EXPECT_EQ(cmd.GetValue(QStringLiteral("Value")).toInt(), 1);
+        click(f->Rad_First);
+        EXPECT_EQ(cmd.GetValue(QStringLiteral("Value")).toInt(), 0);
+        EXPECT_EQ(f->Manager()->AnimateFrame() != nullptr, !popup) << "a popup has no animation settings";
+    }
+    {
+        TInteractiveCommand cmd(InteractiveCmdNames::Scroll, QString());
+        cmd.Params.Add(new TInteractiveCommandParam{QStringLiteral("ScrollTo"), 0, QString()});
+        auto f = Open<TFrame_CmdScroll>(&cmd, &Target);
+        QStringList texts;
+        for (int i = 0; i < f->Cmb_ScrollTo->count(); ++i)
+            texts << f->Cmb_ScrollTo->itemText(i);
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Bottom")}));
+        ASSERT_TRUE(brim::test::UserClick(f->Cmb_ScrollTo, Qt::LeftButton));
+        QAbstractItemView *list = f->Cmb_ScrollTo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(cmd.GetValue(QStringLiteral("ScrollTo")).toInt(), 2);
+        EXPECT_EQ(f->Manager()->DelayFrame(), nullptr) << "scrolling happens at once";
+    }
+    {
+        auto cmd = Proto(InteractiveCmdNames::Rotate, Com("s1"));
+        auto f = Open<TFrame_CmdRotate>(cmd.get(), &Target);
+        EXPECT_TRUE(f->Chk_Clockwise->isChecked());
+        click(f->Chk_Clockwise);
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("RotateDirection")).toInt(), 1);
+        click(f->Chk_RotateMode);
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("ValueMode")).toInt(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->FPointPanel->Button(ptBottomRight)->width() > 4; }, 60000));
+        brim::test::UserClick(f->FPointPanel->Button(ptBottomRight), Qt::LeftButton);
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("CenterMode")).toInt(), 3);
+        f->Spn_Angle->selectAll();
+        QTest::keyClicks(f->Spn_Angle, QStringLiteral("45"));
+        EXPECT_EQ(cmd->GetValue(QStringLiteral("ToAngle")).toDouble(), 45.0);
+    }
+}
+
 TEST(InteractivePointPanel, SquaredToAMultipleOfThree)
 {
     TPointPanel p;
@@ -405,6 +523,63 @@ TEST(InteractivePointPanel, ClickingAnotherPointFiresOnce)
     brim::test::UserClick(p.Button(ptBottom), Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(p.SelPointType(), ptBottom);
+}
+
+// Dark ink inside a button of the picker, counted by halves.
+struct TPointInk
+{
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+    int All() const { return Left + Right; }
+};
+
+TPointInk PointInkOf(QWidget *AButton)
+{
+    const QImage img = AButton->grab().toImage();
+    TPointInk ink;
+    const QRect inner = img.rect().adjusted(4, 4, -4, -4);
+    const QPointF mid = QRectF(inner).center();
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) {
+                (x + 0.5 < mid.x() ? ink.Left : ink.Right)++;
+                (y + 0.5 < mid.y() ? ink.Top : ink.Bottom)++;
+            }
+    return ink;
+}
+
+// The selected point shows a dot and, in arrow mode, its neighbours arrows
+// pointing away from it; in rotate mode only the dot is drawn.
+TEST(InteractivePointPanel, TheSelectionsNeighboursPointAwayFromIt)
+{
+    TPointPanel p;
+    p.resize(48, 48);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    auto inked = [&] {
+        QList<int> out;
+        for (int i = 0; i < 9; ++i)
+            if (PointInkOf(p.Button(TPointType(i))).All() > 0)
+                out << i;
+        return out;
+    };
+    EXPECT_EQ(inked(), QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8})) << "the centre: a dot and eight arrows";
+    brim::test::UserClick(p.Button(ptTopLeft), Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_EQ(p.SelPointType(), ptTopLeft);
+    EXPECT_EQ(inked(), QList<int>({int(ptTopLeft), int(ptTop), int(ptLeft), int(ptCenter)}));
+    const TPointInk right = PointInkOf(p.Button(ptTop));
+    EXPECT_GT(right.Right, right.Left) << "the top button points right, away from the corner";
+
+    p.SetButtonsLayoutMode(plCorner);
+    const TPointInk along = PointInkOf(p.Button(ptTopRight));
+    EXPECT_GT(along.All(), 0);
+    EXPECT_GT(along.Right, along.Left) << "along the top edge to the right";
+    const TPointInk down = PointInkOf(p.Button(ptBottomLeft));
+    EXPECT_GT(down.All(), 0);
+    EXPECT_GT(down.Bottom, down.Top) << "along the left edge downwards";
+
+    p.SetButtonsLayoutMode(plAll);
+    p.SetButtonsMode(pbRotate);
+    EXPECT_EQ(inked(), QList<int>({int(ptTopLeft)})) << "rotate mode draws the dot alone";
 }
 
 // ---------------------------------------------------------------- picker and tree
@@ -523,6 +698,12 @@ TEST_F(InteractionPickerTest, TheTreeLeavesOutBorders)
     tree.SetPageWorker(Worker);
     EXPECT_NE(tree.ItemOf(Com("s1")), nullptr);
     EXPECT_EQ(tree.ItemOf(Com("bd")), nullptr);
+    // The selected component carries the marker picture beside its caption.
+    QTreeWidgetItem *selected = tree.ItemOf(Com("b1"));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), Com("b1")->Caption());
+    EXPECT_FALSE(selected->icon(0).isNull());
+    EXPECT_TRUE(tree.ItemOf(Com("s1"))->icon(0).isNull());
     TBrimComponent *picked = nullptr;
     tree.ClickProc = [&](TBrimComponent *ACom) { picked = ACom; };
     tree.resize(300, 400);

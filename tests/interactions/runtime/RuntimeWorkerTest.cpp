@@ -298,6 +298,30 @@ TEST_F(Runtime, SwitchingAContentPanelChecksTheIndex)
     EXPECT_EQ(Manager().State(), wsNone);
 }
 
+// A behaviour and a target never repeat: their loop flags read false after
+// the first run. A move of no duration still animates (over a thousandth of
+// a second) and reports its end.
+TEST_F(Runtime, ARunClearsTheLoopFlagsAndAZeroDurationStillEnds)
+{
+    TBrimComponent *source = Button();
+    TBrimComponent *target = Shape();
+    AddCmd(source, target, QStringLiteral("Move"), {{"ByX", 50}, {"AniDuration", 0}});
+    TInteractiveTarget *t = TargetOf(source, target);
+    TInteractiveBehaviour *b = source->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"))->BehaviourItems[0];
+    b->IsLoop = true;
+    t->IsLoop = true;
+    SetPreview(true);
+    Fire(source);
+    Advance(TInteractiveManager::StartDeferral);
+    EXPECT_EQ(Manager().State(), wsRunning) << "the move animates";
+    Advance(1);
+    EXPECT_EQ(target->X(), 50);
+    EXPECT_EQ(Manager().State(), wsNone);
+    EXPECT_EQ(RunEnds, QList<bool>({false}));
+    EXPECT_FALSE(b->IsLoop);
+    EXPECT_FALSE(t->IsLoop);
+}
+
 TEST_F(Runtime, TheEndOfAllRunsCallsTheExtraProceduresOnce)
 {
     TBrimComponent *source = Button();
