@@ -1309,6 +1309,76 @@ TEST(ServiceHostileMemory, LargeFilesAreSentAsTheClientReads)
     EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB after a whole download";
 }
 
+// A large member of a published prototype goes out the same way.
+TEST(ServiceHostileMemory, LargePackageMembersAreSentAsTheVisitorReads)
+{
+    BrimServiceFixture service;
+    service.SetEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=16"));
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(service.RegisterAccount(QStringLiteral("pub@hostile.test"), KPassword));
+    const QString token = service.LoginToken(QStringLiteral("pub@hostile.test"), KPassword);
+    const QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages/></project>";
+    const QJsonObject pushed = service.CallWithFiles(
+        QStringLiteral("/sync/push"),
+        {{"id", "pub"}, {"title", "Pub"},
+         {"diff", QString::fromLatin1("{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\""
+                                      + QCryptographicHash::hash(index, QCryptographicHash::Md5).toHex().toUpper() + "\"}]}}")}},
+        {{"patch", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), index}})}}, token);
+    ASSERT_EQ(pushed.value("code").toInt(-1), 0) << QJsonDocument(pushed).toJson().toStdString();
+    const QString id = service.Call(QStringLiteral("/sync/list"), {}, token)
+                           .value("projects").toArray().at(0).toObject().value("ID").toString();
+    ASSERT_FALSE(id.isEmpty());
+    // 64 MB: a megabyte of random bytes, the rest zeros (an archive may
+    // inflate to a hundred times its size).
+    constexpr qint64 KSize = 64LL * 1024 * 1024;
+    QByteArray member(KSize, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(member.data()), 256 * 1024);
+    const QJsonObject published = service.CallWithFiles(
+        QStringLiteral("/sync/sharepackage"), {{"ID", id}},
+        {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.html"), "<!DOCTYPE html><title>p</title>"},
+                                                 {QStringLiteral("big.bin"), member}})}},
+        token);
+    ASSERT_EQ(published.value("code").toInt(-1), 0) << QJsonDocument(published).toJson().toStdString();
+    const QByteArray memberMd5 = QCryptographicHash::hash(member, QCryptographicHash::Md5);
+    member.clear();
+    const HostileClient client(service);
+    const QByteArray entry = client.Get(QUrl(published.value("ShareURL").toString()).path());
+    const QRegularExpressionMatch location =
+        QRegularExpression(QStringLiteral("\r\nLocation: ([^\r]*)index\\.html\r\n")).match(QString::fromLatin1(entry));
+    ASSERT_TRUE(location.hasMatch()) << entry.left(200).toStdString();
+    const QByteArray path = location.captured(1).toLatin1() + "big.bin";
+    // What the upload took counts no more.
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(service.ProcessId()));
+        ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+        clear.write("5");
+    }
+    const QByteArray headAnswer = client.Raw("HEAD " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(headAnswer.startsWith("HTTP/1.1 200")) << headAnswer.left(60).toStdString();
+    EXPECT_TRUE(headAnswer.contains(QByteArray("\r\nContent-Length: " + QByteArray::number(KSize) + "\r\n")));
+    std::vector<int> readers;
+    for (int i = 0; i < 24; ++i) {
+        const int fd = RawConnect(QStringLiteral("127.%1.0.1").arg(60 + i % 3), client.Port());
+        ASSERT_GE(fd, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        RawSend(fd, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        readers.push_back(fd);
+    }
+    for (int fd : readers) {
+        QByteArray status(12, '\0');
+        EXPECT_EQ(::recv(fd, status.data(), size_t(status.size()), MSG_PEEK | MSG_WAITALL), 12);
+        EXPECT_EQ(status, QByteArray("HTTP/1.1 200"));
+    }
+    EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB with the members unread";
+    for (int fd : readers)
+        ::close(fd);
+    const QByteArray whole = client.Get(QString::fromLatin1(path));
+    EXPECT_EQ(QCryptographicHash::hash(whole.mid(whole.indexOf("\r\n\r\n") + 4), QCryptographicHash::Md5), memberMd5);
+}
+
 // Bodies that declare all the room there is for uploads and then trickle
 // take none of it: an honest upload of another network goes through.
 TEST(ServiceHostileSpool, TricklingBodiesLeaveTheUploadRoomToOthers)
