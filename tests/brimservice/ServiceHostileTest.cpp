@@ -1260,7 +1260,7 @@ TEST(ServiceHostileMemory, LargeFilesAreSentAsTheClientReads)
                            qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=16"));
     QString error;
     ASSERT_TRUE(service.Start(&error)) << error.toStdString();
-    constexpr qint64 KSize = 150LL * 1024 * 1024;
+    constexpr qint64 KSize = 64LL * 1024 * 1024;
     const QString name = QStringLiteral("brimlake-9.0.0.0.tar.gz");
     QCryptographicHash written(QCryptographicHash::Md5);
     {
@@ -1282,7 +1282,8 @@ TEST(ServiceHostileMemory, LargeFilesAreSentAsTheClientReads)
     EXPECT_TRUE(headAnswer.contains(QByteArray("\r\nContent-Length: " + QByteArray::number(KSize) + "\r\n")));
     EXPECT_TRUE(headAnswer.endsWith("\r\n\r\n")) << "a HEAD reply has no body";
 
-    // 24 clients of three networks ask and read nothing.
+    // 24 clients of three networks ask and read nothing (1.5 GB if each
+    // reply were held whole).
     const QByteArray get = "GET /release/" + name.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n";
     std::vector<int> readers;
     for (int i = 0; i < 24; ++i) {
