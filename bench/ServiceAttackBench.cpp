@@ -4,15 +4,18 @@
 // over sooner). For each attack: the client's idle latency
 // on a fresh service, its median and worst latency during the attack, and
 // the service's peak resident memory during it. The goal: within five times
-// the idle latency, never over a second, and the peak under 200 MB.
+// the idle latency, never over a second, and the peak under 200 MB. Attacks
+// 11-17 come from many networks (127.N.0.1) at once; for them the share of
+// the client's requests answered at the first try counts too (at least 99 %).
 // BRIM_BENCH_SERVICE names another brimservice executable (an older build,
-// to compare); BRIM_BENCH_ITEMS a comma list of the attacks to run (1-10).
+// to compare); BRIM_BENCH_ITEMS a comma list of the attacks to run (1-17).
 #include "ServiceZip.h"
 #include "support/HostileInputs.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -314,6 +318,7 @@ QList<QPair<QByteArray, QByteArray>> TemplateFields()
 struct TLatencies
 {
     std::vector<double> Ms;
+    int Answered = 0; // requests answered at the first try
     double Median() const
     {
         if (Ms.empty())
@@ -336,9 +341,12 @@ TLatencies Victim(const TBenchService &AService, const QString &AToken, std::ato
     while (!AStop && (ACount < 0 || int(l.Ms.size()) < ACount)) {
         const qint64 start = NowMs();
         const double preciseStart = NowPreciseMs();
-        while (NowMs() - start < 120000) {
-            if (Exchange("127.0.1.1", AService.Port, request, 120000 - (NowMs() - start)).startsWith("HTTP/1.1 200"))
+        for (bool first = true; NowMs() - start < 120000; first = false) {
+            if (Exchange("127.0.1.1", AService.Port, request, 120000 - (NowMs() - start)).startsWith("HTTP/1.1 200")) {
+                if (first)
+                    ++l.Answered;
                 break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         l.Ms.push_back(NowPreciseMs() - preciseStart);
@@ -350,13 +358,19 @@ TLatencies Victim(const TBenchService &AService, const QString &AToken, std::ato
 struct TAttackSetup
 {
     QString Token; // of the attacker, signed in
+    std::vector<QString> Tokens; // more accounts of the attacker, one per network
     QString TemplateId; // a stored 20 MB template file
     QString ProjectId; // a team project of the attacker
 };
 
 using TAttack = std::function<void(const TBenchService &, const TAttackSetup &, const std::atomic<bool> &AStop)>;
 
-void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = false, bool ATemplate = false)
+// Honest uploads made during an attack, and how many of them succeeded.
+std::atomic<int> g_uploads{0};
+std::atomic<int> g_uploadsOk{0};
+
+void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = false, bool ATemplate = false,
+               int AAccounts = 0, const std::function<void(const TBenchService &)> &APrepare = {})
 {
     for (auto _ : AState) {
         TBenchService service;
@@ -371,6 +385,14 @@ void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = fa
             AState.SkipWithError("no accounts");
             return;
         }
+        // One account per network, each registered from its own.
+        for (int i = 0; i < AAccounts; ++i)
+            setup.Tokens.push_back(service.Register("attacker" + QByteArray::number(i) + "@bench.test",
+                                                    QByteArray("127." + QByteArray::number(100 + i) + ".0.1").constData()));
+        if (APrepare)
+            APrepare(service);
+        g_uploads = 0;
+        g_uploadsOk = 0;
         if (ATeam) {
             service.Admin({"teams", "create", "Bench", "--owner", "attacker@bench.test"});
             const QByteArray project = *brimservice::WriteServiceZip(
@@ -420,6 +442,11 @@ void RunAttack(benchmark::State &AState, const TAttack &AAttack, bool ATeam = fa
         AState.counters["peak_MB"] = service.PeakMb();
         AState.counters["requests"] = double(during.Ms.size());
         AState.counters["attacks"] = attacks.load();
+        AState.counters["answered_pct"] = during.Ms.empty() ? 0 : 100.0 * during.Answered / double(during.Ms.size());
+        if (g_uploads > 0) {
+            AState.counters["uploads"] = g_uploads.load();
+            AState.counters["uploads_ok"] = g_uploadsOk.load();
+        }
     }
 }
 
@@ -603,6 +630,221 @@ void BM_10_WrongLoginsAtFullRounds(benchmark::State &AState)
     });
 }
 
+// Connections from many networks that are opened again as soon as the
+// service cuts them, until the attack's time is up.
+void Crowd(const TBenchService &AService, int ANetworks, int APerNetwork, const std::atomic<bool> &AStop)
+{
+    struct THeld
+    {
+        QByteArray From;
+        int Fd;
+    };
+    std::vector<THeld> held;
+    for (int n = 0; n < ANetworks; ++n)
+        for (int i = 0; i < APerNetwork; ++i) {
+            // At most 32 of one address.
+            const QByteArray from = "127." + QByteArray::number(2 + n) + ".0." + QByteArray::number(1 + i / 32);
+            held.push_back({from, Connect(from.constData(), AService.Port)});
+        }
+    const qint64 until = NowMs() + 10000;
+    while (!AStop && NowMs() < until) {
+        for (THeld &h : held) {
+            pollfd p{h.Fd, POLLIN, 0};
+            if (h.Fd < 0 || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)))) {
+                if (h.Fd >= 0)
+                    ::close(h.Fd);
+                h.Fd = Connect(h.From.constData(), AService.Port);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const THeld &h : held)
+        if (h.Fd >= 0)
+            ::close(h.Fd);
+}
+
+void BM_11_ConnectionsOf8Networks(benchmark::State &AState)
+{
+    RunAttack(AState, [](const TBenchService &AService, const TAttackSetup &, const std::atomic<bool> &AStop) {
+        Crowd(AService, 8, 32, AStop);
+    });
+}
+
+void BM_12_ConnectionsOf64Networks(benchmark::State &AState)
+{
+    RunAttack(AState, [](const TBenchService &AService, const TAttackSetup &, const std::atomic<bool> &AStop) {
+        Crowd(AService, 64, 4, AStop);
+    });
+}
+
+const char *const KInstaller = "brimlake-9.0.0.0.tar.gz";
+
+void BM_13_InstallersNobodyReads(benchmark::State &AState)
+{
+    RunAttack(
+        AState,
+        [](const TBenchService &AService, const TAttackSetup &, const std::atomic<bool> &AStop) {
+            std::vector<int> fds;
+            const QByteArray path = QByteArray("/release/") + KInstaller;
+            for (int i = 0; i < 24; ++i) {
+                const int fd = Connect(QByteArray("127." + QByteArray::number(2 + i) + ".0.1").constData(), AService.Port);
+                const int small = 4096;
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+                if (fd >= 0)
+                    SendAll(fd, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n", NowMs() + 1000);
+                fds.push_back(fd);
+                Exchange(QByteArray("127." + QByteArray::number(40 + i) + ".0.1").constData(), AService.Port,
+                         "HEAD " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 5000);
+            }
+            Hold(fds, {}, AStop, 10000);
+        },
+        false, false, 0, [](const TBenchService &AService) {
+            QDir().mkpath(AService.Data() + QStringLiteral("/releases"));
+            QFile file(AService.Data() + QStringLiteral("/releases/") + QLatin1String(KInstaller));
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            QByteArray block(MB, Qt::Uninitialized);
+            for (int i = 0; i < 150; ++i) {
+                for (qsizetype j = 0; j < block.size(); ++j)
+                    block[j] = char(((qint64(i) * MB + j) * 2654435761u) >> 13);
+                file.write(block);
+            }
+        });
+}
+
+// An honest cloud upload of a megabyte of random bytes, from its own network.
+void HonestUpload(const TBenchService &AService, const QString &AToken, int AIndex)
+{
+    QByteArray noise(int(MB), Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char(std::rand());
+    const QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages/></project>";
+    const auto md5 = [](const QByteArray &ABytes) {
+        return QCryptographicHash::hash(ABytes, QCryptographicHash::Md5).toHex().toUpper();
+    };
+    const QByteArray request = MultipartRequest(
+        "/v6/sync/push",
+        {{"id", "honest" + QByteArray::number(AIndex)}, {"title", "Honest"},
+         {"diff", "{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\"" + md5(index)
+                      + "\"},{\"name\":\"BBX/noise.bbx\",\"MD5\":\"" + md5(noise) + "\"}]}}"}},
+        {{"patch", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), index}, {QStringLiteral("BBX/noise.bbx"), noise}})}},
+        AToken);
+    ++g_uploads;
+    if (JsonOf(Exchange("127.99.0.1", AService.Port, request, 60000)).value("code").toInt(-1) == 0)
+        ++g_uploadsOk;
+}
+
+void BM_14_TricklingHeadsOfFourNetworks(benchmark::State &AState)
+{
+    RunAttack(
+        AState,
+        [](const TBenchService &AService, const TAttackSetup &ASetup, const std::atomic<bool> &AStop) {
+            // 2 GB declared in all: the most one network may on three, the rest on a fourth.
+            const QList<QPair<int, qint64>> heads = {{0, 264 * MB}, {0, 264 * MB}, {0, 72 * MB}, {1, 264 * MB},
+                                                     {1, 264 * MB}, {1, 72 * MB},  {2, 264 * MB}, {2, 264 * MB},
+                                                     {2, 72 * MB},  {3, 248 * MB}};
+            std::vector<int> fds;
+            for (const auto &[network, length] : heads) {
+                const int fd = Connect(QByteArray("127." + QByteArray::number(2 + network) + ".0.1").constData(), AService.Port);
+                const QByteArray path = length == 72 * MB ? "/v6/template/upload" : "/v6/sync/push";
+                if (fd >= 0)
+                    SendAll(fd, "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                                "Content-Length: " + QByteArray::number(length) + "\r\n\r\n", NowMs() + 1000);
+                fds.push_back(fd);
+            }
+            std::thread trickle([&] { Hold(fds, "-", AStop, 15000); });
+            for (int i = 0; i < 10 && !AStop; ++i) {
+                HonestUpload(AService, ASetup.Tokens.at(0), i);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            }
+            trickle.join();
+        },
+        false, false, 1);
+}
+
+// Cloud pushes at once, each from a network and an account of its own.
+void Pushes(const TBenchService &AService, const TAttackSetup &ASetup, const std::vector<QByteArray> &ARequests)
+{
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < ASetup.Tokens.size(); ++i)
+        threads.emplace_back([&, i] {
+            Exchange(QByteArray("127." + QByteArray::number(100 + int(i)) + ".0.1").constData(), AService.Port,
+                     SignedIn(ARequests[i % ARequests.size()], ASetup.Tokens[i]), 120000);
+        });
+    for (std::thread &t : threads)
+        t.join();
+}
+
+void BM_15_PushesInflatingTo300MB(benchmark::State &AState)
+{
+    // 3 MB of random bytes beside 297 MB of zeros: an archive of about 3 MB,
+    // within the ratio of inflated bytes an archive may have.
+    const QByteArray zeros(297 * MB, '\0');
+    QByteArray noise(3 * MB, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char(std::rand());
+    const QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages/></project>";
+    const QByteArray diff = "{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\""
+                            + QCryptographicHash::hash(index, QCryptographicHash::Md5).toHex().toUpper()
+                            + "\"},{\"name\":\"BBX/zeros.bbx\",\"MD5\":\""
+                            + QCryptographicHash::hash(zeros, QCryptographicHash::Md5).toHex().toUpper()
+                            + "\"},{\"name\":\"BBX/noise.bbx\",\"MD5\":\""
+                            + QCryptographicHash::hash(noise, QCryptographicHash::Md5).toHex().toUpper() + "\"}]}}";
+    const QByteArray zip = *brimservice::WriteServiceZip(
+        {{QStringLiteral("Main.blk"), index}, {QStringLiteral("BBX/zeros.bbx"), zeros}, {QStringLiteral("BBX/noise.bbx"), noise}});
+    std::vector<QByteArray> requests;
+    for (int i = 0; i < 16; ++i)
+        requests.push_back(MultipartRequest("/v6/sync/push", {{"id", "big" + QByteArray::number(i)}, {"title", "Big"}, {"diff", diff}},
+                                            {{"patch", zip}}, QString()));
+    RunAttack(
+        AState,
+        [&](const TBenchService &AService, const TAttackSetup &ASetup, const std::atomic<bool> &) {
+            Pushes(AService, ASetup, requests);
+        },
+        false, false, 16);
+}
+
+void BM_16_PushesOf19999Entries(benchmark::State &AState)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    QByteArray added;
+    const QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages/></project>";
+    entries.append({QStringLiteral("Main.blk"), index});
+    for (int i = 0; i < 19998; ++i)
+        entries.append({QStringLiteral("BBX/e%1.bbx").arg(i), "<brimup n=\"" + QByteArray::number(i) + "\"/>"});
+    for (const auto &[name, bytes] : entries)
+        added += (added.isEmpty() ? "" : ",") + QByteArray("{\"name\":\"") + name.toUtf8() + "\",\"MD5\":\""
+                 + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper() + "\"}";
+    const QByteArray zip = *brimservice::WriteServiceZip(entries);
+    std::vector<QByteArray> requests;
+    for (int i = 0; i < 16; ++i)
+        requests.push_back(MultipartRequest("/v6/sync/push",
+                                            {{"id", "many" + QByteArray::number(i)}, {"title", "Many"},
+                                             {"diff", "{\"index\":{\"added\":[" + added + "]}}"}},
+                                            {{"patch", zip}}, QString()));
+    RunAttack(
+        AState,
+        [&](const TBenchService &AService, const TAttackSetup &ASetup, const std::atomic<bool> &) {
+            Pushes(AService, ASetup, requests);
+        },
+        false, false, 16);
+}
+
+void BM_17_WrongLoginsFrom64Networks(benchmark::State &AState)
+{
+    RunAttack(AState, [](const TBenchService &AService, const TAttackSetup &, const std::atomic<bool> &) {
+        std::vector<std::thread> threads;
+        for (int n = 0; n < 64; ++n)
+            threads.emplace_back([&, n] {
+                const QByteArray from = "127." + QByteArray::number(130 + n) + ".0.1";
+                Exchange(from.constData(), AService.Port,
+                         FormRequest("/v6/user/login", "email=w" + QByteArray::number(n) + "%40bench.test&password=wrong-1"));
+            });
+        for (std::thread &t : threads)
+            t.join();
+    });
+}
+
 bool Wanted(int AItem)
 {
     const QByteArray items = qgetenv("BRIM_BENCH_ITEMS");
@@ -630,6 +872,13 @@ int main(int argc, char **argv)
         {8, "8_forms_of_260_and_240_MB", BM_8_FormsOf260And240MB},
         {9, "9_replies_nobody_reads", BM_9_RepliesNobodyReads},
         {10, "10_wrong_logins_at_full_rounds", BM_10_WrongLoginsAtFullRounds},
+        {11, "11_connections_of_8_networks", BM_11_ConnectionsOf8Networks},
+        {12, "12_connections_of_64_networks", BM_12_ConnectionsOf64Networks},
+        {13, "13_installers_nobody_reads", BM_13_InstallersNobodyReads},
+        {14, "14_trickling_heads_of_four_networks", BM_14_TricklingHeadsOfFourNetworks},
+        {15, "15_pushes_inflating_to_300_MB", BM_15_PushesInflatingTo300MB},
+        {16, "16_pushes_of_19999_entries", BM_16_PushesOf19999Entries},
+        {17, "17_wrong_logins_from_64_networks", BM_17_WrongLoginsFrom64Networks},
     };
     for (const auto &item : items)
         if (Wanted(item.Item))

@@ -616,6 +616,11 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
         return TServiceResult::Fail(scFailed, entries.IndexTooLarge ? KCloudIndexTooLarge : KCloudBadPatch);
     for (const auto &[name, md5] : removed)
         manifest.remove(name);
+    // The entries are checked and stored as files without the records'
+    // lock, let go of once for them all: one hand-over per entry would make
+    // every other request wait its turn thousands of times.
+    std::optional<TServiceLock::TOutside> filesOnly;
+    filesOnly.emplace();
     QHash<QString, QString> fresh; // md5 -> the file of an entry not stored yet
     for (const auto &list : {added, updated})
         for (const auto &[name, md5] : list) {
@@ -643,6 +648,7 @@ TServiceResult TCloudService::Push(const QString &AToken, const QString &ALocalI
         if (!FCore.Files().PutFile(key, it.value()))
             return TServiceResult::Fail(scFailed, KCloudStoreFailed);
     }
+    filesOnly.reset();
     // The index's facts: read as it came up, else those of the version
     // whose index it is.
     TCloudIndexFacts facts;

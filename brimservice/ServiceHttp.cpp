@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSslServer>
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace brimservice {
 
@@ -120,8 +122,12 @@ quint16 TServiceHttpServer::listen(const QHostAddress &AAddress, quint16 APort)
         FListener.reset();
         return 0;
     }
-    if (!FPool)
-        FPool = std::make_unique<TWorkerPool>(std::clamp(QThread::idealThreadCount(), 4, 16), 2);
+    if (!FPool) {
+        // Heavy jobs take half of the threads at most: the rest, and the
+        // processors they need, stay free for quick requests.
+        const int threads = std::clamp(QThread::idealThreadCount(), 4, 16);
+        FPool = std::make_unique<TWorkerPool>(threads, 2, threads / 2);
+    }
     return FListener->serverPort();
 }
 
@@ -139,19 +145,83 @@ void TServiceHttpServer::OnConnection()
         const QString network = connection->Network();
         ++FConnections;
         const int mine = ++FConnectionsOf[peer];
-        const int ours = ++FConnectionsOfNetwork[network];
+        FOpenOfNetwork[network].append(connection);
+        const int ours = int(FOpenOfNetwork.value(network).size());
         connect(connection, &THttpConnection::Finished, this, [this, connection, peer, network] {
             --FConnections;
             if (--FConnectionsOf[peer] <= 0)
                 FConnectionsOf.remove(peer);
-            if (--FConnectionsOfNetwork[network] <= 0)
-                FConnectionsOfNetwork.remove(network);
+            auto open = FOpenOfNetwork.find(network);
+            if (open != FOpenOfNetwork.end()) {
+                open->removeAll(connection);
+                if (open->isEmpty())
+                    FOpenOfNetwork.erase(open);
+            }
             connection->deleteLater();
         });
-        if (FConnections > FLimits.MaxConnections || mine > FLimits.MaxConnectionsPerAddress
-            || ours > FLimits.MaxConnectionsPerNetwork)
+        if (mine > FLimits.MaxConnectionsPerAddress || ours > FLimits.MaxConnectionsPerNetwork
+            || (FConnections > FLimits.MaxConnections && !MakeRoomFor(network)))
             connection->RefuseBusy();
     }
+}
+
+bool TServiceHttpServer::MakeRoomFor(const QString &ANetwork)
+{
+    // The places are shared out by network: a newcomer takes one from the
+    // network holding the most, so that clients spread over a few networks
+    // never keep everyone else out.
+    const qsizetype ours = FOpenOfNetwork.value(ANetwork).size();
+    QString widest;
+    qsizetype most = ours;
+    for (auto it = FOpenOfNetwork.cbegin(); it != FOpenOfNetwork.cend(); ++it)
+        if (it.value().size() > most) {
+            widest = it.key();
+            most = it.value().size();
+        }
+    if (widest.isEmpty())
+        return false;
+    // Its oldest connection that waits for the least.
+    THttpConnection *victim = nullptr;
+    int rank = std::numeric_limits<int>::max();
+    for (const QPointer<THttpConnection> &c : FOpenOfNetwork.value(widest)) {
+        const int r = c ? c->DropRank() : -1;
+        if (r >= 0 && r < rank) {
+            victim = c;
+            rank = r;
+        }
+    }
+    if (!victim)
+        return false;
+    victim->Drop();
+    return true;
+}
+
+bool TServiceHttpServer::IsHeavy(const TServiceRequest &ARequest)
+{
+    // A spooled body is an upload of some size, whatever its address.
+    if (ARequest.BodySpool)
+        return true;
+    static const QRegularExpression api(QStringLiteral("^/v[67](/.+)$"));
+    const QRegularExpressionMatch m = api.match(ARequest.Path);
+    if (!m.hasMatch())
+        return false;
+    // Password hashing, and the requests that read or build archives.
+    static const QSet<QString> heavy = {
+        QStringLiteral("/user/login"),           QStringLiteral("/user/register"),
+        QStringLiteral("/team/createmember"),    QStringLiteral("/team/updatemember"),
+        QStringLiteral("/sync/preSync"),         QStringLiteral("/sync/push"),
+        QStringLiteral("/sync/pull"),            QStringLiteral("/sync/download"),
+        QStringLiteral("/sync/sharepackage"),    QStringLiteral("/coprojectsync/sharepackage"),
+        QStringLiteral("/coprojectsync/check"),  QStringLiteral("/coprojectsync/pull"),
+        QStringLiteral("/coprojectsync/merge"),  QStringLiteral("/coprojectsync/push"),
+        QStringLiteral("/coprojectsync/download"), QStringLiteral("/coprojectsync/fetch"),
+        QStringLiteral("/template/upload"),      QStringLiteral("/lib/upload"),
+        QStringLiteral("/lib/patch"),            QStringLiteral("/lib/sync"),
+        QStringLiteral("/lib/download"),         QStringLiteral("/style/upload"),
+        QStringLiteral("/style/patch"),          QStringLiteral("/style/sync"),
+        QStringLiteral("/style/download"),       QStringLiteral("/upload/image"),
+        QStringLiteral("/user/setavatar"),       QStringLiteral("/feedback/submit")};
+    return heavy.contains(m.captured(1));
 }
 
 void TServiceHttpServer::Submit(THttpConnection *AConnection, TServiceRequest ARequest)
@@ -159,7 +229,19 @@ void TServiceHttpServer::Submit(THttpConnection *AConnection, TServiceRequest AR
     const quint64 id = ++FNextRequest;
     FWaiting.insert(id, AConnection);
     const THttpLimits limits = FLimits;
-    FPool->Submit(AConnection->Network(), [this, id, limits, request = std::move(ARequest)]() mutable {
+    const bool heavy = IsHeavy(ARequest);
+    // The account a heavy job counts for: its login token, as the headers
+    // carry it (the form is read on the worker). Digested, so that no token
+    // is kept in the clear longer than the request.
+    QString account;
+    if (heavy) {
+        const QByteArray auth = ARequest.Header("Authorization").trimmed();
+        QByteArray token = auth.size() > 7 && auth.left(7).toLower() == "bearer " ? auth.mid(7).trimmed()
+                                                                                   : ARequest.Header("Token").trimmed();
+        if (!token.isEmpty())
+            account = TokenDigest(QString::fromLatin1(token));
+    }
+    auto job = [this, id, limits, request = std::move(ARequest)]() mutable {
         THttpReply reply;
         // The form is read before the records are touched.
         if (!THttpConnection::ParseForm(request, limits)) {
@@ -170,7 +252,11 @@ void TServiceHttpServer::Submit(THttpConnection *AConnection, TServiceRequest AR
         }
         request = TServiceRequest(); // the body's spool goes now
         QMetaObject::invokeMethod(this, [this, id, reply] { Deliver(id, reply); }, Qt::QueuedConnection);
-    });
+    };
+    if (heavy)
+        FPool->SubmitHeavy(AConnection->Network(), account, std::move(job));
+    else
+        FPool->Submit(AConnection->Network(), std::move(job));
 }
 
 void TServiceHttpServer::Deliver(quint64 AId, const THttpReply &AReply)
@@ -319,6 +405,8 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
                    && FTeamProjects.IsProject(ARequest.Value(QStringLiteral("id")).trimmed()))) {
         result = FTeamProjects.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
+        if (result.Code == scOk && AEndpoint == QLatin1String("/coprojectsync/remove"))
+            FSharePackages.ProjectRemoved(true, ARequest.Value(QStringLiteral("id")).trimmed());
         if (TTeamProjectService::IsTopLevelReply(AEndpoint))
             return TopLevelEnvelope(result);
         // A refused upload says so with its status too, the envelope in the
@@ -335,6 +423,8 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
     } else if (TCloudService::Handles(AEndpoint)) {
         result = FCloud.Answer(AEndpoint, ARequest, client);
         ACode = result.Code;
+        if (result.Code == scOk && AEndpoint == QLatin1String("/sync/delete"))
+            FSharePackages.ProjectRemoved(false, ARequest.Value(QStringLiteral("ID")));
         return TopLevelEnvelope(result);
     } else if (TStyleService::Handles(AEndpoint)) {
         result = FStyles.Answer(AEndpoint, ARequest, client);
@@ -513,7 +603,10 @@ THttpReply TServiceHttpServer::Design(const TServiceRequest &ARequest, int &ACod
 {
     const QString rest = ARequest.Path.mid(8);
     if (rest.startsWith(QLatin1String("files/"))) {
-        return FileReply(FDesign.FileFor(rest.mid(6), ARequest.Query), TDesignService::ContentTypeOf(rest).toLatin1(), {});
+        // An uploaded SVG may carry scripts: opened as a page it runs none
+        // and loads nothing.
+        return FileReply(FDesign.FileFor(rest.mid(6), ARequest.Query), TDesignService::ContentTypeOf(rest).toLatin1(),
+                         {{"Content-Security-Policy", "default-src 'none'"}});
     }
     const TServiceResult result = FDesign.Answer(rest, ARequest, ClientOf(ARequest));
     ACode = result.Code;

@@ -55,6 +55,10 @@ public:
     // The data folder, where the release file of the update check lies.
     void SetDataFolder(const QString &AFolder) { FDataFolder = AFolder; }
 
+    // Whether a request is heavy work (password hashing, archives, large
+    // bodies): such requests run on part of the workers only.
+    static bool IsHeavy(const TServiceRequest &ARequest);
+
     // Answers one request (the HTTP-free part, for tests).
     virtual THttpReply Answer(const TServiceRequest &ARequest);
 
@@ -64,6 +68,9 @@ public:
 
 private:
     void OnConnection();
+    // Ends a connection of the network holding the most, when it holds
+    // more than ANetwork; false when there is none to end.
+    bool MakeRoomFor(const QString &ANetwork);
     // Has a connection's request answered on the worker threads.
     void Submit(THttpConnection *AConnection, TServiceRequest ARequest);
     void Deliver(quint64 AId, const THttpReply &AReply);
@@ -103,7 +110,8 @@ private:
     THttpLimits FLimits;
     int FConnections = 0;
     QHash<QString, int> FConnectionsOf; // by peer address
-    QHash<QString, int> FConnectionsOfNetwork;
+    // The open connections of each network, oldest first.
+    QHash<QString, QList<QPointer<THttpConnection>>> FOpenOfNetwork;
     // Connections whose request is being answered, by the number it went with.
     QHash<quint64, QPointer<THttpConnection>> FWaiting;
     quint64 FNextRequest = 0;

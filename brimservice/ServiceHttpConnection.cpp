@@ -117,17 +117,15 @@ THttpConnection::THttpConnection(QTcpSocket *ASocket, const THttpLimits &ALimits
             FSocket->abort();
     });
     connect(ASocket, &QTcpSocket::readyRead, this, &THttpConnection::OnReadable);
-    connect(ASocket, &QTcpSocket::bytesWritten, this, [this] {
+    connect(ASocket, &QTcpSocket::bytesWritten, this, [this](qint64 AWritten) {
         Touch();
+        if (FState == stWriting) {
+            FSent += AWritten;
+            KeepPace(FLimits.IdleTimeoutMs, FSent);
+        }
         Pump();
     });
-    connect(ASocket, &QTcpSocket::disconnected, this, [this] {
-        FState = stClosing;
-        FIdle.stop();
-        FDeadline.stop();
-        EndReplyFile();
-        emit Finished();
-    });
+    connect(ASocket, &QTcpSocket::disconnected, this, &THttpConnection::End);
     FIdle.start();
     // Bytes that came with the connection.
     if (ASocket->bytesAvailable() > 0)
@@ -148,6 +146,37 @@ void THttpConnection::Touch()
 void THttpConnection::StartDeadline(qint64 AMs)
 {
     FDeadline.start(int(std::min<qint64>(AMs, std::numeric_limits<int>::max())));
+}
+
+void THttpConnection::End()
+{
+    FState = stClosing;
+    FIdle.stop();
+    FDeadline.stop();
+    EndReplyFile();
+    if (!FEnded) {
+        FEnded = true;
+        emit Finished();
+    }
+}
+
+int THttpConnection::DropRank() const
+{
+    switch (FState) {
+    case stClosing: return 0;
+    case stHead: return FBuffer.isEmpty() ? 1 : 2;
+    case stBody: return 3;
+    case stWriting: return 4;
+    case stWorking: break;
+    }
+    return -1;
+}
+
+void THttpConnection::Drop()
+{
+    if (FSocket)
+        FSocket->abort();
+    End();
 }
 
 void THttpConnection::RefuseBusy()
@@ -289,20 +318,17 @@ bool THttpConnection::ReadHead()
     FBody.clear();
     FSpool.reset();
     if (FBodyLength > FLimits.MemoryBodyBytes) {
-        // The whole body's room on disk is taken before it is read.
-        auto reservation = std::make_unique<TSpoolReservation>();
-        if (!reservation->Reserve(FNetwork, FBodyLength)) {
-            Refuse(503, "The service is busy. Please try again.\n");
-            return false;
-        }
-        FSpool = std::make_shared<TByteSpool>(std::move(reservation));
+        // Room on disk is taken as the bytes come, so a body that never
+        // comes holds none.
+        FSpool = std::make_shared<TByteSpool>(FNetwork);
     } else {
         FBody.reserve(qsizetype(FBodyLength));
     }
     if (expectContinue && FBodyLength > 0 && parts[2] == "HTTP/1.1")
         FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     FState = stBody;
-    StartDeadline(TransferDeadline(FLimits.HeadTimeoutMs, FBodyLength, FLimits.MinBytesPerSecond));
+    FPhase.start();
+    KeepPace(FLimits.HeadTimeoutMs, 0);
     return true;
 }
 
@@ -316,11 +342,12 @@ bool THttpConnection::ReadBody()
         }
         return FSpool->Append(AData, ASize);
     };
+    const qint64 before = FBodyRead;
     qint64 need = FBodyLength - FBodyRead;
     if (need > 0 && !FBuffer.isEmpty()) {
         const qint64 n = std::min<qint64>(need, FBuffer.size());
         if (!take(FBuffer.constData(), n)) {
-            Refuse(507, "The service could not keep the request body.\n");
+            RefuseBody();
             return false;
         }
         FBuffer.remove(0, qsizetype(n));
@@ -330,15 +357,35 @@ bool THttpConnection::ReadBody()
         if (chunk.isEmpty())
             break;
         if (!take(chunk.constData(), chunk.size())) {
-            Refuse(507, "The service could not keep the request body.\n");
+            RefuseBody();
             return false;
         }
     }
-    if (FBodyRead < FBodyLength)
+    if (FBodyRead < FBodyLength) {
+        if (FBodyRead != before)
+            KeepPace(FLimits.HeadTimeoutMs, FBodyRead);
         return false;
+    }
     FDeadline.stop();
     Dispatch();
     return false;
+}
+
+void THttpConnection::RefuseBody()
+{
+    if (FSpool && FSpool->OutOfRoom())
+        Refuse(503, "The service is busy. Please try again.\n");
+    else
+        Refuse(507, "The service could not keep the request body.\n");
+}
+
+void THttpConnection::KeepPace(qint64 AGraceMs, qint64 ADone)
+{
+    // Past the grace, the bytes moved so far must keep up with the least
+    // rate at every moment, not only on the whole: a client that trickles
+    // holds a connection and its room for the grace at most.
+    const qint64 due = TransferDeadline(AGraceMs, ADone, FLimits.MinBytesPerSecond);
+    StartDeadline(std::max<qint64>(due - FPhase.elapsed(), 0));
 }
 
 void THttpConnection::Dispatch()
@@ -409,8 +456,10 @@ void THttpConnection::Send(const THttpReply &AReply, bool AClose, bool AHead)
     FOut = std::move(out);
     FCloseAfterReply = AClose;
     FState = stWriting;
+    FSent = 0;
+    FPhase.start();
     Touch();
-    StartDeadline(TransferDeadline(FLimits.IdleTimeoutMs, FOut.size() + FOutFileLeft, FLimits.MinBytesPerSecond));
+    KeepPace(FLimits.IdleTimeoutMs, 0);
     Pump();
 }
 

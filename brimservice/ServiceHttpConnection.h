@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -81,6 +82,12 @@ public:
 
     // Refuses the connection at once (too many of them) and ends it.
     void RefuseBusy();
+    // How willingly the connection gives up its place to another client's:
+    // the lower, the sooner (one that waits for nothing first); -1 while its
+    // request is being answered.
+    int DropRank() const;
+    // Ends the connection at once; Finished comes before it returns.
+    void Drop();
     // The answer to the request handed to Submit.
     void Reply(const THttpReply &AReply);
     QString Network() const { return FNetwork; }
@@ -106,6 +113,12 @@ private:
     // Hands the socket more of the reply while it has room.
     void Pump();
     void Refuse(int AStatus, const QByteArray &AText);
+    // A body that could not be kept: no room left (503) or a failed write.
+    void RefuseBody();
+    // Sets the deadline by which the phase's bytes must have moved past
+    // ADone, at the least rate after AGraceMs from the phase's start.
+    void KeepPace(qint64 AGraceMs, qint64 ADone);
+    void End();
     void Close();
     void Touch();
     void StartDeadline(qint64 AMs);
@@ -134,6 +147,9 @@ private:
     bool FOutFileIsTemporary = false;
     qint64 FOutFileLeft = 0;
     bool FCloseAfterReply = false;
+    qint64 FSent = 0; // of the reply, taken by the network
+    QElapsedTimer FPhase; // since the body, resp. the reply, began
+    bool FEnded = false;
     QTimer FIdle;
     QTimer FDeadline;
 };

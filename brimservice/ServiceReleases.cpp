@@ -62,13 +62,16 @@ THttpReply TReleaseService::File(const QString &ADataFolder, const QString &ANam
 {
     if (ADataFolder.isEmpty() || !IsReleaseFileName(AName))
         return {404, "text/plain; charset=utf-8", "no such file\n", {}};
-    QFile in(ADataFolder + QStringLiteral("/releases/") + AName);
-    if (!in.open(QIODevice::ReadOnly))
+    // Sent from disk as the client takes it, never read whole.
+    const QString path = ADataFolder + QStringLiteral("/releases/") + AName;
+    if (!QFileInfo(path).isFile())
         return {404, "text/plain; charset=utf-8", "no such file\n", {}};
     return {200,
             "application/octet-stream",
-            in.readAll(),
-            {{"Content-Disposition", "attachment; filename=\"" + AName.toLatin1() + "\""}}};
+            {},
+            {{"Content-Disposition", "attachment; filename=\"" + AName.toLatin1() + "\""}},
+            path,
+            false};
 }
 
 } // namespace brimservice

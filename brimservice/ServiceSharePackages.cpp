@@ -28,9 +28,11 @@ const QString KSpIndex = QStringLiteral("index.html");
 const QString KSpConfig = QStringLiteral("js/config.js");
 const QString KSpQRCode = QStringLiteral("qrcode.png");
 
+// Under the package's own policy too: the prototype's origin serves nothing
+// without it.
 THttpReply SpNotFound()
 {
-    return {404, "text/plain; charset=utf-8", "no such file\n", {}};
+    return {404, "text/plain; charset=utf-8", "no such file\n", TSharePackageService::PackageHeaders(false)};
 }
 
 QByteArray SpContentType(const QString &AName)
@@ -216,6 +218,26 @@ TServiceResult TSharePackageService::Upload(const QString &AEndpoint, const TSer
     return published;
 }
 
+void TSharePackageService::ProjectRemoved(bool ATeam, const QString &AProjectId)
+{
+    if (AProjectId.isEmpty() || !EnsureSchema())
+        return;
+    const QString scope = ATeam ? KSpScopeTeam : KSpScopeCloud;
+    QSqlQuery q(FCore.Store().Database());
+    q.prepare(QStringLiteral("SELECT package_id FROM share_packages WHERE scope = ? AND project_id = ?"));
+    q.addBindValue(scope);
+    q.addBindValue(AProjectId);
+    if (!TServiceStore::Exec(q) || !q.next())
+        return;
+    const QString packageId = q.value(0).toString();
+    QSqlQuery remove(FCore.Store().Database());
+    remove.prepare(QStringLiteral("DELETE FROM share_packages WHERE scope = ? AND project_id = ?"));
+    remove.addBindValue(scope);
+    remove.addBindValue(AProjectId);
+    if (TServiceStore::Exec(remove))
+        RemovePackageFiles(packageId);
+}
+
 std::optional<QString> TSharePackageService::EntryPath(const QString &AShareKey)
 {
     const std::optional<TShare> share = ShareOf(AShareKey);
@@ -250,10 +272,11 @@ THttpReply TSharePackageService::Member(const QString &AShareKey, const QString 
             return SpNotFound();
         return {200, "image/png", *png, PackageHeaders(false)};
     }
-    const std::optional<QByteArray> bytes = FCore.Files().Get(MemberKey(package->Id, member));
-    if (!bytes)
+    // Sent from disk as the visitor reads it.
+    const std::optional<TServedFile> file = FCore.Files().Served(MemberKey(package->Id, member));
+    if (!file)
         return SpNotFound();
-    return {200, SpContentType(member), *bytes, PackageHeaders(member != KSpIndex)};
+    return {200, SpContentType(member), {}, PackageHeaders(member != KSpIndex), file->Path, false};
 }
 
 std::optional<QByteArray> TSharePackageService::PlayerConfigScript(const QString &AConfig)

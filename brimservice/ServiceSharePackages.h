@@ -39,6 +39,9 @@ public:
     // answers.
     TServiceResult Upload(const QString &AEndpoint, const TServiceRequest &ARequest, const TClientInfo &AClient);
 
+    // A project is gone: its package goes with it, files and all.
+    void ProjectRemoved(bool ATeam, const QString &AProjectId);
+
     // The address of the package's first page, with its access token; none
     // without a package. Only for a visitor who has passed the share's
     // password (or when it has none).

@@ -81,28 +81,6 @@ QString NewSpoolFileName()
                                .arg(QString::number(QRandomGenerator::global()->generate64(), 16));
 }
 
-TSpoolReservation::~TSpoolReservation()
-{
-    Release();
-}
-
-bool TSpoolReservation::Reserve(const QString &ANetwork, qint64 ABytes)
-{
-    Release();
-    if (!Count(ANetwork, ABytes))
-        return false;
-    FNetwork = ANetwork;
-    FBytes = ABytes;
-    return true;
-}
-
-void TSpoolReservation::Release()
-{
-    if (FBytes > 0)
-        Count(FNetwork, -FBytes);
-    FBytes = 0;
-}
-
 void SetSpoolFolder(const QString &AFolder)
 {
     SpoolFolderSetting() = AFolder;
@@ -114,14 +92,10 @@ QString SpoolFolder()
     return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
-TByteSpool::TByteSpool() : FFile(SpoolFolder() + QStringLiteral("/spool-XXXXXX"))
+TByteSpool::TByteSpool(QString ANetwork)
+    : FFile(SpoolFolder() + QStringLiteral("/spool-XXXXXX")), FNetwork(std::move(ANetwork))
 {
     FOk = FFile.open();
-}
-
-TByteSpool::TByteSpool(std::unique_ptr<TSpoolReservation> AReservation) : TByteSpool()
-{
-    FReservation = std::move(AReservation);
 }
 
 TByteSpool::~TByteSpool()
@@ -129,16 +103,18 @@ TByteSpool::~TByteSpool()
     if (FMap)
         FFile.unmap(FMap);
     if (FCounted > 0)
-        Count(QString(), -FCounted);
+        Count(FNetwork, -FCounted);
 }
 
 bool TByteSpool::Append(const char *AData, qint64 ASize)
 {
     if (!FOk || FMap)
         return false;
-    if (!FReservation && ASize > 0) {
-        if (!Count(QString(), ASize))
+    if (ASize > 0) {
+        if (!Count(FNetwork, ASize)) {
+            FOutOfRoom = true;
             return FOk = false;
+        }
         FCounted += ASize;
     }
     if (ASize > 0 && FFile.write(AData, ASize) != ASize)

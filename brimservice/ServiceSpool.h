@@ -19,9 +19,9 @@ QString SpoolFolder();
 // A new name for a temporary file in the spool folder (nothing is made).
 QString NewSpoolFileName();
 
-// The room spool files take on disk, in all and per client network. A body
-// reserves its whole length before its first byte is read; other spools
-// (inflated archive entries) count their bytes as they are written.
+// The room spool files take on disk, in all and per client network. Every
+// spool counts its bytes as they are written, so that a client holds room
+// only for what it has really sent.
 struct TSpoolLimits
 {
     qint64 Total = 2048LL * 1024 * 1024;
@@ -29,38 +29,23 @@ struct TSpoolLimits
 };
 void SetSpoolLimits(const TSpoolLimits &ALimits);
 TSpoolLimits SpoolLimits();
-// Bytes spooled or reserved now (for tests and benchmarks).
+// Bytes spooled now (for tests and benchmarks).
 qint64 SpoolBytesInUse();
-
-// Room for one body of a client's network, given back with the object.
-class TSpoolReservation
-{
-public:
-    TSpoolReservation() = default;
-    ~TSpoolReservation();
-    TSpoolReservation(const TSpoolReservation &) = delete;
-    TSpoolReservation &operator=(const TSpoolReservation &) = delete;
-    // False (and nothing reserved) when the room is not there.
-    bool Reserve(const QString &ANetwork, qint64 ABytes);
-    void Release();
-
-private:
-    QString FNetwork;
-    qint64 FBytes = 0;
-};
 
 class TByteSpool
 {
 public:
-    // Without a reservation every byte written counts against the total.
-    TByteSpool();
-    explicit TByteSpool(std::unique_ptr<TSpoolReservation> AReservation);
+    // Every byte written counts against the total, and against the
+    // network's share when one is given (a request body's).
+    explicit TByteSpool(QString ANetwork = QString());
     ~TByteSpool();
     TByteSpool(const TByteSpool &) = delete;
     TByteSpool &operator=(const TByteSpool &) = delete;
 
-    // False when the temporary file could not be made or written.
+    // False when the temporary file could not be made or written, or the
+    // room ran out (then OutOfRoom()).
     bool Append(const char *AData, qint64 ASize);
+    bool OutOfRoom() const { return FOutOfRoom; }
     qint64 Size() const { return FSize; }
     // The whole content, mapped; valid while the spool lives. None on failure.
     // Nothing may be appended afterwards.
@@ -68,8 +53,9 @@ public:
 
 private:
     QTemporaryFile FFile;
-    std::unique_ptr<TSpoolReservation> FReservation;
-    qint64 FCounted = 0; // bytes counted without a reservation
+    QString FNetwork;
+    qint64 FCounted = 0;
+    bool FOutOfRoom = false;
     qint64 FSize = 0;
     bool FOk = true;
     uchar *FMap = nullptr;

@@ -59,7 +59,9 @@ void TServiceLock::SetInTransaction(bool AOpen)
     t_inTransaction = AOpen;
 }
 
-TWorkerPool::TWorkerPool(int AThreads, int APerKey) : FPerKey(std::max(1, APerKey))
+TWorkerPool::TWorkerPool(int AThreads, int APerKey, int AHeavyThreads)
+    : FPerKey(std::max(1, APerKey)),
+      FHeavyThreads(AHeavyThreads > 0 ? std::min(AHeavyThreads, std::max(1, AThreads)) : std::max(1, AThreads))
 {
     for (int i = 0; i < std::max(1, AThreads); ++i)
         FThreads.emplace_back([this] { Work(); });
@@ -80,19 +82,38 @@ void TWorkerPool::Submit(const QString &AKey, std::function<void()> AJob)
 {
     {
         std::lock_guard<std::mutex> guard(FMutex);
-        FQueue.push_back({AKey, std::move(AJob)});
+        FQueue.push_back({AKey, std::move(AJob), false, {}});
     }
     FReady.notify_one();
+}
+
+void TWorkerPool::SubmitHeavy(const QString &AKey, const QString &AAccount, std::function<void()> AJob)
+{
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        FQueue.push_back({AKey, std::move(AJob), true, AAccount});
+    }
+    FReady.notify_one();
+}
+
+bool TWorkerPool::MayRun(const TJob &AJob) const
+{
+    if (FRunning.value(AJob.Key) >= FPerKey)
+        return false;
+    if (!AJob.Heavy)
+        return true;
+    return FHeavyRunning < FHeavyThreads && FHeavyOfKey.value(AJob.Key) == 0
+           && (AJob.Account.isEmpty() || FHeavyOfAccount.value(AJob.Account) == 0);
 }
 
 void TWorkerPool::Work()
 {
     std::unique_lock<std::mutex> lock(FMutex);
     for (;;) {
-        // The oldest job whose key has room.
+        // The oldest job that may run now.
         auto next = FQueue.end();
         for (auto it = FQueue.begin(); it != FQueue.end(); ++it)
-            if (FRunning.value(it->Key) < FPerKey) {
+            if (MayRun(*it)) {
                 next = it;
                 break;
             }
@@ -105,13 +126,26 @@ void TWorkerPool::Work()
         TJob job = std::move(*next);
         FQueue.erase(next);
         ++FRunning[job.Key];
+        if (job.Heavy) {
+            ++FHeavyRunning;
+            ++FHeavyOfKey[job.Key];
+            if (!job.Account.isEmpty())
+                ++FHeavyOfAccount[job.Account];
+        }
         lock.unlock();
         job.Run();
         job.Run = nullptr;
         lock.lock();
         if (--FRunning[job.Key] <= 0)
             FRunning.remove(job.Key);
-        // A job of that key may wait for this one's place.
+        if (job.Heavy) {
+            --FHeavyRunning;
+            if (--FHeavyOfKey[job.Key] <= 0)
+                FHeavyOfKey.remove(job.Key);
+            if (!job.Account.isEmpty() && --FHeavyOfAccount[job.Account] <= 0)
+                FHeavyOfAccount.remove(job.Account);
+        }
+        // A job may wait for this one's place.
         FReady.notify_all();
     }
 }

@@ -54,31 +54,46 @@ public:
 // A fixed number of threads working through jobs in the order they came,
 // except that no key (a client's network) has more than a few jobs running
 // at once: a client that sends many slow requests waits for its own, and
-// everyone else's still find a free thread.
+// everyone else's still find a free thread. Heavy jobs (password hashing,
+// archives, large bodies) run on part of the threads only, one at a time
+// per network and per account, so that quick requests always find a thread
+// however many heavy ones wait.
 class TWorkerPool
 {
 public:
-    TWorkerPool(int AThreads, int APerKey);
+    // AHeavyThreads: how many threads heavy jobs may take at once (all of
+    // them when 0).
+    TWorkerPool(int AThreads, int APerKey, int AHeavyThreads = 0);
     ~TWorkerPool(); // runs the queued jobs to their end first
     TWorkerPool(const TWorkerPool &) = delete;
     TWorkerPool &operator=(const TWorkerPool &) = delete;
 
     void Submit(const QString &AKey, std::function<void()> AJob);
+    // A heavy job of the key (a network) and an account (none when empty).
+    void SubmitHeavy(const QString &AKey, const QString &AAccount, std::function<void()> AJob);
     int Threads() const { return int(FThreads.size()); }
+    int HeavyThreads() const { return FHeavyThreads; }
 
 private:
     struct TJob
     {
         QString Key;
         std::function<void()> Run;
+        bool Heavy = false;
+        QString Account;
     };
     void Work();
+    bool MayRun(const TJob &AJob) const;
 
     std::mutex FMutex;
     std::condition_variable FReady;
     std::deque<TJob> FQueue;
     QHash<QString, int> FRunning;
+    QHash<QString, int> FHeavyOfKey;
+    QHash<QString, int> FHeavyOfAccount;
+    int FHeavyRunning = 0;
     int FPerKey;
+    int FHeavyThreads;
     bool FStopping = false;
     std::vector<std::thread> FThreads;
 };

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -360,12 +361,12 @@ TEST_F(ServiceCloudTest, APublishedPackageIsServedBehindItsTokenAndPassword)
     };
     THttpReply index = call("GET", location, {}, QString());
     EXPECT_EQ(index.Status, 200);
-    EXPECT_EQ(index.Body, QByteArray("<!DOCTYPE html><title>p</title>"));
+    EXPECT_EQ(index.BodyBytes(), QByteArray("<!DOCTYPE html><title>p</title>"));
     EXPECT_TRUE(policy(index).startsWith("sandbox allow-scripts")) << policy(index).toStdString();
     EXPECT_FALSE(policy(index).contains("allow-same-origin"));
-    EXPECT_EQ(call("GET", base + QStringLiteral("app/BBX/a.xml"), {}, QString()).Body, QByteArray("<brimup/>"));
+    EXPECT_EQ(call("GET", base + QStringLiteral("app/BBX/a.xml"), {}, QString()).BodyBytes(), QByteArray("<brimup/>"));
     // Without stored options the package's own settings; then the stored ones, checked.
-    EXPECT_EQ(call("GET", base + QStringLiteral("js/config.js"), {}, QString()).Body,
+    EXPECT_EQ(call("GET", base + QStringLiteral("js/config.js"), {}, QString()).BodyBytes(),
               QByteArray("window.config={\"showQRCode\":false};"));
     ASSERT_EQ(Cloud->SetConfig(Token, id,
                                QStringLiteral("{\"showQRCode\":true,\"showControlPanel\":\"yes\",\"background\":"
@@ -373,7 +374,7 @@ TEST_F(ServiceCloudTest, APublishedPackageIsServedBehindItsTokenAndPassword)
                   .Code,
               scOk);
     const QJsonObject config =
-        QJsonDocument::fromJson(call("GET", base + QStringLiteral("js/config.js"), {}, QString()).Body.mid(14).chopped(2))
+        QJsonDocument::fromJson(call("GET", base + QStringLiteral("js/config.js"), {}, QString()).BodyBytes().mid(14).chopped(2))
             .object();
     EXPECT_TRUE(config.value("showQRCode").toBool());
     EXPECT_FALSE(config.value("showControlPanel").toBool()) << "a text is no switch";
@@ -382,14 +383,18 @@ TEST_F(ServiceCloudTest, APublishedPackageIsServedBehindItsTokenAndPassword)
     EXPECT_FALSE(config.contains("extra"));
     const THttpReply qr = call("GET", base + QStringLiteral("qrcode.png"), {}, QString());
     EXPECT_EQ(qr.ContentType, QByteArray("image/png"));
-    EXPECT_FALSE(QImage::fromData(qr.Body, "PNG").isNull());
+    EXPECT_FALSE(QImage::fromData(qr.BodyBytes(), "PNG").isNull());
     // Nothing but members, and nothing behind another token.
     const QStringList refusedPaths = {QString(base + QStringLiteral("../../download")),
                                       QString(base + QStringLiteral("../../../db")),
                                       QString(base + QStringLiteral("app/BBX/b.xml")),
                                       QString(QStringLiteral("/share/") + key + u'/' + QString(32, u'0') + QStringLiteral("/index.html"))};
-    for (const QString &refused : refusedPaths)
-        EXPECT_EQ(call("GET", refused, {}, QString()).Status, 404) << refused.toStdString();
+    for (const QString &refused : refusedPaths) {
+        const THttpReply notFound = call("GET", refused, {}, QString());
+        EXPECT_EQ(notFound.Status, 404) << refused.toStdString();
+        // A refusal in the prototype's origin is sandboxed like its members.
+        EXPECT_TRUE(policy(notFound).startsWith("sandbox allow-scripts")) << refused.toStdString();
+    }
 
     // A password: the old address of the package ends; the form asks.
     ASSERT_EQ(Cloud->SetPassword(Token, id, QStringLiteral("pw-1")).Code, scOk);
@@ -403,6 +408,23 @@ TEST_F(ServiceCloudTest, APublishedPackageIsServedBehindItsTokenAndPassword)
             location = QString::fromUtf8(value);
     EXPECT_FALSE(location.contains(QStringLiteral("pw-1")));
     EXPECT_EQ(call("GET", location, {}, QString()).Status, 200);
+
+    // Deleting the project takes its published package with it, files and all.
+    const QString packages = Dir.filePath(QStringLiteral("files/sharepkg"));
+    const auto storedFiles = [&packages] {
+        int n = 0;
+        for (QDirIterator it(packages, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++n;
+        return n;
+    };
+    ASSERT_GT(storedFiles(), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(call("POST", QStringLiteral("/v6/sync/delete"), {{"ID", id}}, Token).BodyBytes())
+                  .object()
+                  .value("code")
+                  .toInt(-1),
+              0);
+    EXPECT_EQ(storedFiles(), 0);
+    EXPECT_EQ(call("GET", location, {}, QString()).Status, 404);
 }
 
 } // namespace

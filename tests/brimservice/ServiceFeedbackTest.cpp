@@ -202,7 +202,7 @@ TEST_F(ServiceFeedbackTest, TheCheckOffersThePlatformsInstallerWithItsDigests)
     r.PeerAddress = QStringLiteral("127.0.0.1");
     brimservice::THttpReply reply = Server->Answer(r);
     EXPECT_EQ(reply.Status, 200);
-    EXPECT_EQ(reply.Body, installer);
+    EXPECT_EQ(reply.BodyBytes(), installer);
     for (const char *refused : {"/release/../release.json", "/release/release.json", "/release/.hidden", "/release/"}) {
         r.Path = QLatin1String(refused);
         EXPECT_EQ(Server->Answer(r).Status, 404) << refused;

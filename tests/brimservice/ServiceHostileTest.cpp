@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageAuthenticationCode>
@@ -21,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
@@ -31,8 +33,12 @@
 
 #include <functional>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using brim::test::BrimServiceFixture;
 using brim::test::SharedBlockPackage;
@@ -497,7 +503,9 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
          }},
         {"unfinished 200 MB uploads that keep the disk",
          [&]() -> QString {
-             // Twelve uploads of one network, each stopping after a kilobyte.
+             // Twelve uploads of one network, each stopping after a kilobyte:
+             // they hold no room for what never came, and each is cut once
+             // it falls behind the least rate.
              const HostileClient from(*Service, QStringLiteral("127.0.2.1"));
              std::vector<std::unique_ptr<QTcpSocket>> uploads;
              for (int i = 0; i < 12; ++i) {
@@ -510,19 +518,18 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
                  socket->waitForBytesWritten(1000);
                  uploads.push_back(std::move(socket));
              }
-             // Those past the network's room on disk are refused at once.
-             int refused = 0;
+             int timedOut = 0;
              QElapsedTimer clock;
              clock.start();
-             while (refused < 9 && clock.elapsed() < KHostileWaitMs) {
-                 refused = 0;
+             while (timedOut < 12 && clock.elapsed() < KHostileWaitMs) {
+                 timedOut = 0;
                  for (auto &socket : uploads) {
                      socket->waitForReadyRead(10);
-                     if (socket->peek(12).startsWith("HTTP/1.1 503"))
-                         ++refused;
+                     if (socket->peek(12).startsWith("HTTP/1.1 408"))
+                         ++timedOut;
                  }
              }
-             return refused == 9 ? QString() : QStringLiteral("%1 of 12 refused").arg(refused);
+             return timedOut == 12 ? QString() : QStringLiteral("%1 of 12 cut").arg(timedOut);
          }},
         {"a URL-encoded body of 20 MB",
          [&]() -> QString {
@@ -671,6 +678,25 @@ TEST_F(ServiceHostileTest, EveryAttackIsRefusedAndTheServiceStillAnswers)
                      .toHex());
              const QByteArray forged = client.Get(url.path() + QStringLiteral("?expires=%1&sig=%2").arg(expires).arg(sig));
              return HostileClient::Status(forged) == 404 ? QString() : QStringLiteral("served for ten years");
+         }},
+        {"an SVG with a script, opened from the design files",
+         [&]() -> QString {
+             const QByteArray form = "email=" + QUrl::toPercentEncoding(Email("stranger")) + "&token=" + stranger.toUtf8();
+             const QString design = HostileClient::Json(client.PostForm(QStringLiteral("/design/v1/user/signin"), form))
+                                        .value("payload").toObject().value("token").toString();
+             const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>fetch('/v6/user/userinfo')</script></svg>";
+             const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.svg\"\r\n\r\n" + svg + "\r\n--b--\r\n";
+             const QByteArray answer = client.Raw("POST /design/v1/uploadFiles HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                  "Authorization: Bearer " + design.toUtf8() + "\r\nContent-Type: multipart/form-data; "
+                                                  "boundary=b\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+             const QUrl url(HostileClient::Json(answer).value("payload").toObject().value("url").toString());
+             const QByteArray given = client.Get(url.path() + QLatin1Char('?') + url.query());
+             if (HostileClient::Status(given) != 200 || !given.endsWith(svg))
+                 return QStringLiteral("not served: ") + QString::fromLatin1(given.left(60));
+             const QByteArray head = given.left(given.indexOf("\r\n\r\n") + 2);
+             return head.contains("\r\nContent-Security-Policy: default-src 'none'\r\n")
+                        ? QString()
+                        : QStringLiteral("served without a policy: ") + QString::fromLatin1(head);
          }},
         {"a line break in the path forges a log line",
          [&]() -> QString {
@@ -1119,6 +1145,336 @@ TEST(ServiceHostileRegistration, RegistrationsFromOneAddressSlowDown)
     EXPECT_EQ(third.value("code").toInt(-1), 1002) << third.value("message").toString().toStdString();
     EXPECT_TRUE(service.LoginToken(QStringLiteral("three@hostile.test"), KPassword).isEmpty());
     EXPECT_FALSE(service.LoginToken(QStringLiteral("one@hostile.test"), KPassword).isEmpty());
+}
+
+// A plain connection from a loopback address, for attacks of many
+// connections; -1 when it could not be made.
+int RawConnect(const QString &AFrom, quint16 APort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, AFrom.toLatin1().constData(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(APort);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    // A read waits no longer than any wait of these tests.
+    const timeval wait{KHostileWaitMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the service has answered or ended the connection.
+bool RawAnsweredOrClosed(int AFd)
+{
+    pollfd p{AFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+void RawSend(int AFd, const QByteArray &ABytes)
+{
+    qint64 sent = 0;
+    while (sent < ABytes.size()) {
+        const ssize_t n = ::send(AFd, ABytes.constData() + sent, size_t(ABytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += n;
+    }
+}
+
+// Clients of a few networks that hold every connection they may, and open
+// a new one as soon as one is cut, leave room for a client of another network.
+TEST(ServiceHostileCrowd, ConnectionsOfAFewNetworksLeaveRoomForEveryoneElse)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Networks;
+        int AddressesPerNetwork; // 32 connections each
+    };
+    const TCase cases[] = {{"32 connections from each of 8 networks", 8, 1},
+                           {"64 connections from each of 4 networks", 4, 2}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        BrimServiceFixture service;
+        QString error;
+        ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+        const HostileClient client(service, QStringLiteral("127.1.0.1"));
+        struct THeld
+        {
+            QString From;
+            int Fd;
+        };
+        std::vector<THeld> held;
+        for (int n = 0; n < c.Networks; ++n)
+            for (int a = 1; a <= c.AddressesPerNetwork; ++a)
+                for (int i = 0; i < 32; ++i) {
+                    const QString from = QStringLiteral("127.%1.0.%2").arg(30 + n).arg(a);
+                    held.push_back({from, RawConnect(from, client.Port())});
+                    ASSERT_GE(held.back().Fd, 0);
+                }
+        // The crowd connected first; each of the other client's requests
+        // comes after, while every cut connection is opened again.
+        int answered = 0;
+        for (int round = 0; round < 10; ++round) {
+            if (HostileClient::Status(client.Get(QStringLiteral("/"))) == 200)
+                ++answered;
+            for (THeld &h : held)
+                if (RawAnsweredOrClosed(h.Fd)) {
+                    ::close(h.Fd);
+                    h.Fd = RawConnect(h.From, client.Port());
+                }
+        }
+        EXPECT_EQ(answered, 10);
+        // One address still holds no more than its own share.
+        std::vector<int> more;
+        for (int i = 0; i < 33; ++i)
+            more.push_back(RawConnect(QStringLiteral("127.1.0.2"), client.Port()));
+        ASSERT_GE(more.back(), 0);
+        RawSend(more.back(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray refused(64, '\0');
+        const ssize_t n = ::recv(more.back(), refused.data(), size_t(refused.size()), 0);
+        EXPECT_TRUE(n > 0 && refused.startsWith("HTTP/1.1 503")) << refused.constData();
+        for (int fd : more)
+            ::close(fd);
+        for (const THeld &h : held)
+            if (h.Fd >= 0)
+                ::close(h.Fd);
+    }
+}
+
+// Large stored files go out from disk as the client reads them: clients
+// that ask and never read, and a HEAD request, cost the service no copy.
+TEST(ServiceHostileMemory, LargeFilesAreSentAsTheClientReads)
+{
+    BrimServiceFixture service;
+    service.SetEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=16"));
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    constexpr qint64 KSize = 64LL * 1024 * 1024;
+    const QString name = QStringLiteral("brimlake-9.0.0.0.tar.gz");
+    QCryptographicHash written(QCryptographicHash::Md5);
+    {
+        ASSERT_TRUE(QDir().mkpath(service.DataDir() + QStringLiteral("/releases")));
+        QFile file(service.DataDir() + QStringLiteral("/releases/") + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (qint64 done = 0; done < KSize; done += block.size()) {
+            for (qsizetype i = 0; i < block.size(); ++i)
+                block[i] = char(((done + i) * 2654435761u) >> 13);
+            written.addData(block);
+            ASSERT_EQ(file.write(block), block.size());
+        }
+    }
+    const HostileClient client(service);
+    const QByteArray head = "HEAD /release/" + name.toUtf8() + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const QByteArray headAnswer = client.Raw(head);
+    EXPECT_TRUE(headAnswer.startsWith("HTTP/1.1 200")) << headAnswer.left(60).toStdString();
+    EXPECT_TRUE(headAnswer.contains(QByteArray("\r\nContent-Length: " + QByteArray::number(KSize) + "\r\n")));
+    EXPECT_TRUE(headAnswer.endsWith("\r\n\r\n")) << "a HEAD reply has no body";
+
+    // 24 clients of three networks ask and read nothing (1.5 GB if each
+    // reply were held whole).
+    const QByteArray get = "GET /release/" + name.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<int> readers;
+    for (int i = 0; i < 24; ++i) {
+        const int fd = RawConnect(QStringLiteral("127.%1.0.1").arg(60 + i % 3), client.Port());
+        ASSERT_GE(fd, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        RawSend(fd, get);
+        readers.push_back(fd);
+    }
+    for (int fd : readers) {
+        QByteArray status(12, '\0');
+        EXPECT_EQ(::recv(fd, status.data(), size_t(status.size()), MSG_PEEK | MSG_WAITALL), 12);
+        EXPECT_EQ(status, QByteArray("HTTP/1.1 200"));
+    }
+    EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB with the downloads unread";
+    for (int fd : readers)
+        ::close(fd);
+
+    // What a client reads is the file.
+    const QByteArray whole = client.Get(QStringLiteral("/release/") + name);
+    EXPECT_EQ(QCryptographicHash::hash(whole.mid(whole.indexOf("\r\n\r\n") + 4), QCryptographicHash::Md5),
+              written.result());
+    EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB after a whole download";
+}
+
+// A large member of a published prototype goes out the same way.
+TEST(ServiceHostileMemory, LargePackageMembersAreSentAsTheVisitorReads)
+{
+    BrimServiceFixture service;
+    service.SetEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=16"));
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(service.RegisterAccount(QStringLiteral("pub@hostile.test"), KPassword));
+    const QString token = service.LoginToken(QStringLiteral("pub@hostile.test"), KPassword);
+    const QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages/></project>";
+    const QJsonObject pushed = service.CallWithFiles(
+        QStringLiteral("/sync/push"),
+        {{"id", "pub"}, {"title", "Pub"},
+         {"diff", QString::fromLatin1("{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\""
+                                      + QCryptographicHash::hash(index, QCryptographicHash::Md5).toHex().toUpper() + "\"}]}}")}},
+        {{"patch", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), index}})}}, token);
+    ASSERT_EQ(pushed.value("code").toInt(-1), 0) << QJsonDocument(pushed).toJson().toStdString();
+    const QString id = service.Call(QStringLiteral("/sync/list"), {}, token)
+                           .value("projects").toArray().at(0).toObject().value("ID").toString();
+    ASSERT_FALSE(id.isEmpty());
+    // 64 MB: a megabyte of random bytes, the rest zeros (an archive may
+    // inflate to a hundred times its size).
+    constexpr qint64 KSize = 64LL * 1024 * 1024;
+    QByteArray member(KSize, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(member.data()), 256 * 1024);
+    const QJsonObject published = service.CallWithFiles(
+        QStringLiteral("/sync/sharepackage"), {{"ID", id}},
+        {{"file", *brimservice::WriteServiceZip({{QStringLiteral("index.html"), "<!DOCTYPE html><title>p</title>"},
+                                                 {QStringLiteral("big.bin"), member}})}},
+        token);
+    ASSERT_EQ(published.value("code").toInt(-1), 0) << QJsonDocument(published).toJson().toStdString();
+    const QByteArray memberMd5 = QCryptographicHash::hash(member, QCryptographicHash::Md5);
+    member.clear();
+    const HostileClient client(service);
+    const QByteArray entry = client.Get(QUrl(published.value("ShareURL").toString()).path());
+    const QRegularExpressionMatch location =
+        QRegularExpression(QStringLiteral("\r\nLocation: ([^\r]*)index\\.html\r\n")).match(QString::fromLatin1(entry));
+    ASSERT_TRUE(location.hasMatch()) << entry.left(200).toStdString();
+    const QByteArray path = location.captured(1).toLatin1() + "big.bin";
+    // What the upload took counts no more.
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(service.ProcessId()));
+        ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+        clear.write("5");
+    }
+    const QByteArray headAnswer = client.Raw("HEAD " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(headAnswer.startsWith("HTTP/1.1 200")) << headAnswer.left(60).toStdString();
+    EXPECT_TRUE(headAnswer.contains(QByteArray("\r\nContent-Length: " + QByteArray::number(KSize) + "\r\n")));
+    std::vector<int> readers;
+    for (int i = 0; i < 24; ++i) {
+        const int fd = RawConnect(QStringLiteral("127.%1.0.1").arg(60 + i % 3), client.Port());
+        ASSERT_GE(fd, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        RawSend(fd, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        readers.push_back(fd);
+    }
+    for (int fd : readers) {
+        QByteArray status(12, '\0');
+        EXPECT_EQ(::recv(fd, status.data(), size_t(status.size()), MSG_PEEK | MSG_WAITALL), 12);
+        EXPECT_EQ(status, QByteArray("HTTP/1.1 200"));
+    }
+    EXPECT_LT(PeakMemoryKb(service.ProcessId()), 200 * 1024) << "peak kB with the members unread";
+    for (int fd : readers)
+        ::close(fd);
+    const QByteArray whole = client.Get(QString::fromLatin1(path));
+    EXPECT_EQ(QCryptographicHash::hash(whole.mid(whole.indexOf("\r\n\r\n") + 4), QCryptographicHash::Md5), memberMd5);
+}
+
+// Bodies that declare all the room there is for uploads and then trickle
+// take none of it: an honest upload of another network goes through.
+TEST(ServiceHostileSpool, TricklingBodiesLeaveTheUploadRoomToOthers)
+{
+    BrimServiceFixture service;
+    // The trickling bodies stay open for the whole test.
+    service.SetServeOptions({QStringLiteral("--request-seconds"), QStringLiteral("600")});
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(service.RegisterAccount(QStringLiteral("honest@hostile.test"), KPassword));
+    const QString token = service.LoginToken(QStringLiteral("honest@hostile.test"), KPassword);
+    const HostileClient client(service);
+    // Ten heads of four networks declare 2 GB in all: 600 MB on each of
+    // three networks (the most one network may), the rest on the fourth.
+    constexpr qint64 MB = 1024 * 1024;
+    const QList<QPair<int, qint64>> heads = {{0, 264 * MB}, {0, 264 * MB}, {0, 72 * MB}, {1, 264 * MB}, {1, 264 * MB},
+                                             {1, 72 * MB},  {2, 264 * MB}, {2, 264 * MB}, {2, 72 * MB}, {3, 248 * MB}};
+    std::vector<int> trickling;
+    for (const auto &[network, length] : heads) {
+        const int fd = RawConnect(QStringLiteral("127.%1.0.1").arg(70 + network), client.Port());
+        ASSERT_GE(fd, 0);
+        const QByteArray path = length == 72 * MB ? "/v6/template/upload" : "/v6/sync/push";
+        RawSend(fd, "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                                     "Content-Length: " + QByteArray::number(length) + "\r\n\r\n--b");
+        trickling.push_back(fd);
+    }
+    // Each has been read as far as it came: one more byte each, answered by nobody.
+    for (int fd : trickling)
+        RawSend(fd, "\r");
+    // An honest push of a project over 256 KB, from another network.
+    // Random bytes: the archive stays as large as they are.
+    QByteArray noise(512 * 1024, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    const QByteArray index = "<project><params><projectParam version=\"9\" platform=\"MtWeb\"/></params><pages/></project>";
+    const auto md5 = [](const QByteArray &ABytes) {
+        return QCryptographicHash::hash(ABytes, QCryptographicHash::Md5).toHex().toUpper();
+    };
+    const QJsonObject pushed = service.CallWithFiles(
+        QStringLiteral("/sync/push"),
+        {{"id", "honest"}, {"title", "Honest"},
+         {"diff", QString::fromLatin1("{\"index\":{\"added\":[{\"name\":\"Main.blk\",\"MD5\":\"" + md5(index)
+                                      + "\"},{\"name\":\"BBX/noise.bbx\",\"MD5\":\"" + md5(noise) + "\"}]}}")}},
+        {{"patch", *brimservice::WriteServiceZip({{QStringLiteral("Main.blk"), index}, {QStringLiteral("BBX/noise.bbx"), noise}})}},
+        token);
+    EXPECT_EQ(pushed.value("code").toInt(-1), 0) << QJsonDocument(pushed).toJson().toStdString();
+    int open = 0;
+    for (int fd : trickling) {
+        if (!RawAnsweredOrClosed(fd))
+            ++open;
+        ::close(fd);
+    }
+    EXPECT_EQ(open, 10) << "the trickling bodies were still being read";
+}
+
+// Heavy requests (here wrong logins whose hashing never ends while the test
+// runs) from many networks, and several from one, leave quick requests a
+// thread: of another network, and of the attackers' own.
+TEST(ServiceHostileWork, HeavyRequestsLeaveQuickOnesAThread)
+{
+    BrimServiceFixture service;
+    service.SetServeOptions({QStringLiteral("--pbkdf2-iterations"), QStringLiteral("2000000000")});
+    QString error;
+    ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+    const HostileClient client(service, QStringLiteral("127.1.0.1"));
+    std::vector<int> logins;
+    const auto login = [&](const QString &AFrom, int AIndex) {
+        const int fd = RawConnect(AFrom, client.Port());
+        ASSERT_GE(fd, 0);
+        const QByteArray body = "email=n" + QByteArray::number(AIndex) + "%40hostile.test&password=wrong-1";
+        RawSend(fd, "POST /v6/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                    "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        logins.push_back(fd);
+    };
+    for (int n = 0; n < 32; ++n)
+        login(QStringLiteral("127.%1.0.1").arg(80 + n), n);
+    for (int i = 0; i < 8; ++i)
+        login(QStringLiteral("127.80.0.%1").arg(2 + i), 100 + i);
+    const QByteArray userinfo = "GET /v6/user/userinfo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Bearer none\r\n\r\n";
+    for (const QString &from : {QStringLiteral("127.1.0.1"), QStringLiteral("127.80.0.20")}) {
+        SCOPED_TRACE(from.toStdString());
+        const QByteArray page = HostileClient(service, from).Get(QStringLiteral("/"));
+        EXPECT_EQ(HostileClient::Status(page), 200) << page.left(60).toStdString();
+        const QByteArray info = HostileClient(service, from).Raw(userinfo);
+        EXPECT_EQ(HostileClient::Status(info), 200) << info.left(60).toStdString();
+        EXPECT_TRUE(HostileClient::Json(info).contains(QStringLiteral("code")));
+    }
+    int unanswered = 0;
+    for (int fd : logins)
+        if (!RawAnsweredOrClosed(fd))
+            ++unanswered;
+    EXPECT_EQ(unanswered, int(logins.size())) << "the logins were still hashing";
+    // Its hashing would outlast any wait for the end.
+    ::kill(pid_t(service.ProcessId()), SIGKILL);
+    for (int fd : logins)
+        ::close(fd);
 }
 
 } // namespace
