@@ -279,6 +279,63 @@ TEST_F(ComInteractionTest, PageLinkIsFollowedTenMsLaterAndOnlyWhileItExists)
     EXPECT_TRUE(followed.isEmpty());
 }
 
+// Under a page link the link takes the event it waits for; of the other
+// events only the pointer entering or leaving still starts the area's
+// interaction. Without a link every event starts it.
+TEST_F(ComInteractionTest, UnderAPageLinkOnlyEnterAndLeaveStillStartTheInteraction)
+{
+    TTestCom *c = NewCom(Root.get(), 0, 0, 100, 40);
+    TTestCom *target = NewCom(Root.get(), 200, 0, 20, 20);
+    const QStringList events = {"atClick",      "atRightClick", "atDoubleClick", "atMouseEnter",
+                                "atMouseLeave", "atMouseHovered"};
+    for (const QString &e : events)
+        AddEvent(c, e, target);
+    c->LinkList()->Items[0]->SetTargetPageID("PAGE-2");
+    EnterPreview(MtDesktop);
+    const struct
+    {
+        TPageLinkEventType LinkEvent;
+        const char *Follows;
+    } links[] = {{AtClick, "atClick"}, {AtRightClick, "atRightClick"}, {AtDoubleClick, "atDoubleClick"}};
+    for (const auto &l : links) {
+        c->LinkList()->SetEventType(l.LinkEvent);
+        for (const QString &e : events) {
+            SCOPED_TRACE(QStringLiteral("%1 under a link on %2").arg(e, QLatin1String(l.Follows)).toStdString());
+            Started.clear();
+            TTriggerRecord trigger;
+            c->FillTrigger(trigger, QPointF(5, 5));
+            ASSERT_TRUE(trigger.Link);
+            EXPECT_EQ(c->TriggerInteraction(e, trigger), e == QLatin1String(l.Follows));
+            const bool starts = e == QLatin1String("atMouseEnter") || e == QLatin1String("atMouseLeave");
+            EXPECT_EQ(StartedTypes(), starts ? QStringList{e} : QStringList());
+        }
+    }
+
+    // The user's way: a single click on a component whose link waits for a
+    // double click starts nothing, the double click follows the link.
+    QList<TBrimLink *> followed;
+    c->InputState().OnTriggerLinkEvent = [&](TBrimComponent *, TBrimLink *link) { followed << link; };
+    c->LinkList()->SetEventType(AtDoubleClick);
+    Started.clear();
+    Now += 10000;
+    Click(c, TMouseButton::mbLeft, 0);
+    EXPECT_TRUE(Started.isEmpty()) << StartedTypes().join(',').toStdString();
+    Now += 200;
+    Click(c, TMouseButton::mbLeft, 0);
+    EXPECT_TRUE(Started.isEmpty()) << StartedTypes().join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !followed.isEmpty(); }, 5000));
+
+    // Without a target the link is none: every event starts its interaction.
+    c->LinkList()->Items[0]->SetTargetPageID(QString());
+    for (const QString &e : events) {
+        Started.clear();
+        TTriggerRecord trigger;
+        c->FillTrigger(trigger, QPointF(5, 5));
+        EXPECT_FALSE(c->TriggerInteraction(e, trigger));
+        EXPECT_EQ(StartedTypes(), QStringList{e});
+    }
+}
+
 TEST_F(ComInteractionTest, StartInteractionNeedsEveryTarget)
 {
     TTestCom *c = NewCom(Root.get(), 0, 0, 100, 40);
@@ -365,6 +422,23 @@ TEST_F(ComInteractionTest, NestedPlainGroupChildHitTestsOnlyWithSomethingToDo)
     child->SetExternalURL("https://example.org/");
     child->SetIsPreview(true);
     EXPECT_TRUE(child->HitTest());
+    child->SetIsPreview(false);
+
+    // Hidden on entering the preview and shown by an interaction there, the
+    // idle child still leaves the click to its group; with an address it
+    // takes it. Hidden again, it takes nothing.
+    for (const bool withAddress : {false, true}) {
+        SCOPED_TRACE(withAddress ? "with an address" : "idle");
+        child->SetExternalURL(withAddress ? QStringLiteral("https://example.org/") : QString());
+        child->SetIsShow(false);
+        child->SetIsPreview(true);
+        EXPECT_FALSE(child->HitTest());
+        child->SetIsShow(true);
+        EXPECT_EQ(child->HitTest(), withAddress);
+        child->SetIsShow(false);
+        EXPECT_FALSE(child->HitTest());
+        child->SetIsPreview(false);
+    }
 }
 
 TEST_F(ComInteractionTest, FrameColourAndHiddenPlaceholderInTheEditor)

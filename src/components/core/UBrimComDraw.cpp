@@ -3,6 +3,7 @@
 // interaction flags in the editor and the coloured areas in preview.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "components/core/UBrimComText.h"
 
 #include "libs/vxlib/USysUtils.h"
 #include "resources/UAppRes.h"
@@ -326,21 +327,10 @@ void TBrimComponent::DrawScrollBars(TCanvas &Canvas)
 {
     QRectF vertical, horizontal;
     GetScrollBarRects(vertical, horizontal);
-    // The look of the bars belongs to the shared drawing helpers; until they
-    // are registered a plain track and thumb stand in.
-    auto draw = [&](const QRectF &track, float progress, bool isVertical) {
-        Canvas.FillRect(track, 0, 0, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0x20000000));
-        const qreal len = isVertical ? track.height() : track.width();
-        const qreal thumb = std::max<qreal>(kScrollBarBreadth, len / 4);
-        const qreal at = (len - thumb) * std::clamp<qreal>(progress / 100.0, 0, 1);
-        const QRectF t = isVertical ? QRectF(track.left() + 3, track.top() + at, track.width() - 6, thumb)
-                                    : QRectF(track.left() + at, track.top() + 3, thumb, track.height() - 6);
-        Canvas.FillRect(t, 3, 3, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0x80000000));
-    };
     if (FIsShowVerticalbar && FShowVerticalbarAllowed)
-        draw(vertical, FVerticalProgress.Value(), true);
+        DrawVScrollBar(Canvas, vertical, FVerticalProgress.Value(), AbsoluteOpacity());
     if (FIsShowHorizontalBar && FShowHorizontalBarAllowed)
-        draw(horizontal, FHorizontalProgress.Value(), false);
+        DrawHScrollBar(Canvas, horizontal, FHorizontalProgress.Value(), AbsoluteOpacity());
 }
 
 // ====================================================================== flags and switches
