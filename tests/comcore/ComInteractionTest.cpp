@@ -3,12 +3,14 @@
 #include "ComFakes.h"
 
 #include "components/core/UBrimComInteraction.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "talvik/TalvikError.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace comfakes;
@@ -333,6 +335,37 @@ TEST_F(ComInteractionTest, UnderAPageLinkOnlyEnterAndLeaveStillStartTheInteracti
         c->FillTrigger(trigger, QPointF(5, 5));
         EXPECT_FALSE(c->TriggerInteraction(e, trigger));
         EXPECT_EQ(StartedTypes(), QStringList{e});
+    }
+}
+
+// Links animate on phone and tablet pages only: a new component's links take
+// the last animation chosen there, and links read from a file on a desktop or
+// web page lose theirs. A page's root group takes the last one everywhere.
+TEST_F(ComInteractionTest, LinksAnimateOnPhoneAndTabletPagesOnly)
+{
+    GetAppOption()->Worker.LastLinkAnimateType = AmFade;
+    auto restore = qScopeGuard([] { GetAppOption()->RestoreDefaultOption(opRestoreDefault); });
+    const struct
+    {
+        TBrimPlatform Platform;
+        TBrimLinkAnimateType Expected;
+    } cases[] = {{MtDesktop, AmNone}, {MtWeb, AmNone}, {MtMobile, AmFade}, {MtPad, AmFade}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Platform));
+        Layer.Platform = c.Platform;
+        std::unique_ptr<TTestCom> fresh(NewCom(Root.get(), 0, 0, 100, 40));
+        EXPECT_EQ(fresh->LinkList()->Animate(), c.Expected);
+        std::unique_ptr<TFakeGroup> root(TBrimComponent::Construct<TFakeGroup>(nullptr, "__group__", &Layer, -1));
+        EXPECT_EQ(root->LinkList()->Animate(), AmFade);
+
+        // Read from a file that stores a pushing link.
+        std::unique_ptr<TTestCom> read(NewCom(Root.get(), 0, 0, 100, 40));
+        read->LinkList()->Items[0]->SetTargetPageID("PAGE-2");
+        read->LinkList()->SetAnimate(AmPushLeft);
+        pugi::xml_document doc;
+        doc.append_copy(read->GetXmlNode());
+        read->SetXmlNode(doc.first_child());
+        EXPECT_EQ(read->LinkList()->Animate(), c.Expected == AmNone ? AmNone : AmPushLeft);
     }
 }
 
