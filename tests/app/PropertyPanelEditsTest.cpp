@@ -141,6 +141,78 @@ TEST_F(PropertyPanelEditsTest, ABoundTypedPastItsLimitCountsAsTheLimit)
     }
 }
 
+// An address typed into the link address row is kept as typed when it names
+// a scheme and a host; a text without them is taken as a web address. The
+// saved page keeps what the row took.
+TEST_F(PropertyPanelEditsTest, ATypedAddressGetsHttpOnlyWithoutSchemeOrHost)
+{
+    const struct
+    {
+        const char *Typed, *Stored;
+    } cases[] = {{"https://example.com/a b", "https://example.com/a b"},
+                 {"example.com/page?q=1", "http://example.com/page?q=1"},
+                 {"www.example.com/a b", "http://www.example.com/a b"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TBrimComponent *com = Place(QStringLiteral("Shape"));
+        ASSERT_NE(com, nullptr);
+        const QString id = com->ID();
+        ASSERT_TRUE(ClickToSelect(com));
+        auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("ExternalURL")));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        BringIntoView(edit);
+        ASSERT_TRUE(TypeInto(edit, QString::fromUtf8(c.Typed), Qt::Key_Return));
+        const QString stored = QString::fromUtf8(c.Stored);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->GetComponentPropValue(QStringLiteral("ExternalURL")) == stored; },
+                                    3000))
+            << com->GetComponentPropValue(QStringLiteral("ExternalURL")).toString().toStdString();
+        TBrimComponent *back = SaveAndReopen(id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetComponentPropValue(QStringLiteral("ExternalURL")).toString(), stored);
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+// The scroll bar switched on in the panel shows on the canvas as a pictured
+// bar inside the border at the right: white, with an arrow box at each end.
+TEST_F(PropertyPanelEditsTest, AScrollBarSwitchedOnShowsAsAPicturedBar)
+{
+    TBrimComponent *list = Place(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ClickToSelect(list));
+    auto *box = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("ShowVerticalScrollBar")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->isChecked());
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->ShowVerticalScrollBar(); }, 3000));
+    // Nothing selected, so that no frame lies over the bar.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 3000));
+    ASSERT_GE(list->Height(), 80);
+    // The bar: 14 wide at the right, 1 in from the border, the whole height
+    // but the border.
+    const float left = list->Width() - 15, top = 1, length = list->Height() - 2;
+    const auto shown = [&](QPointF ALocal) {
+        const QPoint at = View()->mapFromScene(list->LocalToAbsolute(ALocal));
+        return View()->viewport()->grab().toImage().pixel(at);
+    };
+    const struct
+    {
+        QPointF Local;
+        QRgb Colour;
+        const char *What;
+    } probes[] = {
+        {{left + 2, top + 3}, qRgb(0xDD, 0xDD, 0xDD), "top arrow box"},
+        {{left + 2, top + length - 3}, qRgb(0xDD, 0xDD, 0xDD), "bottom arrow box"},
+        {{left + 7, top + length - 17}, qRgb(0xFF, 0xFF, 0xFF), "track"},
+        {{left + 7, top + 17}, qRgb(0x66, 0x66, 0x66), "thumb at the top"},
+    };
+    for (const auto &p : probes)
+        EXPECT_EQ(shown(p.Local), p.Colour) << p.What << " " << std::hex << shown(p.Local);
+}
+
 // The bracket between the width and height rows locks their proportion: a
 // width typed while it is locked carries the height along in one undo step;
 // a second click frees them again. The lock is kept with the options.
