@@ -506,6 +506,23 @@ TEST_F(ComInteractionTest, FrameColourAndHiddenPlaceholderInTheEditor)
     EXPECT_EQ(paint().pixel(20, 10), 0u);
 }
 
+// The picture of one component shows it as on the page, without its frame
+// or flags, also when it is hidden; afterwards it is selected and hidden as
+// before.
+TEST_F(ComInteractionTest, ASnapshotShowsTheComponentAloneAndLeavesItAsItWas)
+{
+    auto *c = NewCom<TProbeCom>(Root.get(), 0, 0, 40, 20);
+    c->SetColor(0xFF00FF00);
+    c->SetIsSelected(true);
+    c->SetIsShow(false);
+    const QImage shot = c->MakeShotFeatureBitmap();
+    ASSERT_EQ(shot.size(), QSize(40, 20));
+    EXPECT_EQ(shot.pixel(20, 0), 0xFF00FF00u) << "no selection frame";
+    EXPECT_EQ(shot.pixel(20, 10), 0xFF00FF00u) << "drawn, not the hidden placeholder";
+    EXPECT_TRUE(c->IsSelected());
+    EXPECT_FALSE(c->IsShowInParent());
+}
+
 TEST_F(ComInteractionTest, OnlyTheHoveredAreaShowsInPreviewAtOpacityZero)
 {
     auto *c = NewCom<TProbeCom>(Root.get(), 0, 0, 100, 40);
