@@ -3,6 +3,7 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimKeptXmlCom.h"
+#include "components/core/UBrimRepeaterInsert.h"
 #include "components/core/UBrimRootGroup.h"
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikError.h"
@@ -18,6 +19,12 @@ namespace {
 // The masters whose content is being built into instances right now, outer
 // first. A master that holds an instance of itself, directly or through
 // other masters, would otherwise be expanded without end.
+TBrimRepeaterInsertCheck &RepeaterInsertCheck()
+{
+    static TBrimRepeaterInsertCheck check;
+    return check;
+}
+
 QStringList &MastersInExpansion()
 {
     static QStringList list;
@@ -101,6 +108,16 @@ void RenewOrClearRepeatIDs(pugi::xml_node ANode, bool ARenew)
 }
 
 } // namespace
+
+void RegisterRepeaterInsertCheck(TBrimRepeaterInsertCheck ACheck)
+{
+    RepeaterInsertCheck() = std::move(ACheck);
+}
+
+bool RepeaterAcceptsInsert(const QString &AXmlText)
+{
+    return RepeaterInsertCheck() ? RepeaterInsertCheck()(AXmlText) : true;
+}
 
 // ---------------------------------------------------------------- acceptance
 
@@ -454,6 +471,9 @@ void TBrimGroup::ImportCom(const QString &XMLDataStr, QList<TBrimComponent *> *L
 {
     SelNone(true);
     if ((FEditMode == emCreateDeleteChildDeny && !FIsForceCreateChild) || XMLDataStr.isEmpty())
+        return;
+    // An item of a repeater takes only what its cells may hold.
+    if (!RepeatID().isEmpty() && !RepeaterAcceptsInsert(XMLDataStr))
         return;
     Q_UNUSED(Pos); // the page worker moved the copies into place already
     QList<TBrimComponent *> localList;

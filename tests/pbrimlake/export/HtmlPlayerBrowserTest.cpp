@@ -479,11 +479,16 @@ TEST_F(HtmlPlayerBrowserTest, AWebPagesLinkPlaysNoTransition)
     EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
 }
 
+// The player on its virtual clock with the link-events fixture.
+class HtmlPlayerLinkEventsTest : public HtmlPlayerBrowserTest
+{
+};
+
 // Under a page link only the link's own event acts, as in the program's
 // preview: a plain click on a button whose link waits for a right click or a
 // double click runs no click interaction; the right click and the double
 // click follow their links.
-TEST_F(HtmlPlayerBrowserTest, UnderALinkAPlainClickRunsNoInteraction)
+TEST_F(HtmlPlayerLinkEventsTest, UnderALinkAPlainClickRunsNoInteraction)
 {
     const QString home = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000071");
     const QString arrived = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000072");
