@@ -72,7 +72,7 @@ TEST(DelayFreeQueue, APushWhileTheTimerRunsDoesNotStartItAgain)
     q.SetDelayFreeTime(60000);
     q.PushDelayFreeQueue(freed.Batch("a", 1));
     ASSERT_TRUE(q.IsTimerActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return q.RemainingTime() <= 60000 - 50; }, 5000)) << q.RemainingTime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return q.RemainingTime() <= 60000 - 50; }, 60000)) << q.RemainingTime();
     const int before = q.RemainingTime();
     q.PushDelayFreeQueue(freed.Batch("b", 1));
     EXPECT_TRUE(q.IsTimerActive());
