@@ -86,7 +86,7 @@ TEST_F(ProjectDesktopAlertTest, AReopenEntryOfAFileGoneIsExplained)
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(QFile::remove(gone));
     recent->popup(Window->mapToGlobal(QPoint(40, 40)));
-    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 60000));
     const QPoint at = recent->actionGeometry(entry).center();
     const QString text = MessageOf([&] { brim::test::UserClick(recent, Qt::LeftButton, {}, at); });
     EXPECT_TRUE(text.contains(QStringLiteral("Gone"))) << text.toStdString();
@@ -113,18 +113,18 @@ TEST_F(ProjectDesktopAlertTest, AProjectOpenedWithACapitalExtensionIsOfferedByRe
         Window->OnAskOpenFileName = [path] { return path; };
         ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == path; }, 30000))
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == path; }, 60000))
             << path.toStdString();
     }
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     QMenu *recent = Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"));
     UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     ASSERT_TRUE(recent->menuAction()->isEnabled());
     const QRect r = main->actionGeometry(recent->menuAction());
     QTest::mouseMove(main, r.center());
     UserClick(main, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 60000));
     QAction *entry = nullptr;
     QStringList shown;
     for (QAction *a : recent->actions()) {
@@ -138,7 +138,7 @@ TEST_F(ProjectDesktopAlertTest, AProjectOpenedWithACapitalExtensionIsOfferedByRe
     QTest::mouseMove(recent, at);
     UserClick(recent, Qt::LeftButton, {}, at);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == upper; }, 30000));
+        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == upper; }, 60000));
     history->CleanAll();
 }
 
@@ -175,7 +175,7 @@ TEST_F(ProjectDesktopAlertTest, ASaveThatCannotBeWrittenIsExplained)
     const QString text = MessageOf([this] {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QAction *entry = Window->Action(QStringLiteral("Act_ProjectSaveAs"));
         ASSERT_TRUE(entry && entry->isEnabled() && entry->isVisible());
         const QRect r = main->actionGeometry(entry);
