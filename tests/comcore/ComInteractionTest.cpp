@@ -506,6 +506,71 @@ TEST_F(ComInteractionTest, FrameColourAndHiddenPlaceholderInTheEditor)
     EXPECT_EQ(paint().pixel(20, 10), 0u);
 }
 
+// A model whose skin is a nine-patch: its content lies inside the edges of
+// the patch and the model's padding.
+class TNinePatchModel : public IBrimComModel, public IBrimComModelSkin
+{
+public:
+    QString GetDisplayName() const override { return QStringLiteral("Toolbar"); }
+    QMarginsF GetCanvasPadding() const override { return {1, 2, 3, 4}; }
+    QSize GetMeasuredSize(TBrimPlatform) const override { return {146, 27}; }
+    QImage GetSkinBitmap() const override { return QImage(); }
+    void GetSkinRects(QRectF ARects[8]) const override
+    {
+        // A 146 by 27 picture cut at x 140 and 141, y 2 and 25.
+        ARects[0] = QRectF(0, 0, 140, 2);
+        ARects[1] = QRectF(141, 0, 5, 2);
+        ARects[2] = QRectF(0, 25, 140, 2);
+        ARects[3] = QRectF(141, 25, 5, 2);
+        ARects[4] = QRectF(0, 2, 140, 23);
+        ARects[5] = QRectF(140, 0, 1, 2);
+        ARects[6] = QRectF(141, 2, 5, 23);
+        ARects[7] = QRectF(140, 25, 1, 2);
+    }
+};
+
+// The content rect is the local rect less the edges of the model's
+// nine-patch and its padding; the remark flag stands at its top-left.
+TEST_F(ComInteractionTest, ContentLiesInsideTheNinePatchEdgesAndTheRemarkFlagAtItsCorner)
+{
+    TNinePatchModel model;
+    RegisterComModelFinder([&](const QString &) -> IBrimComModel * { return &model; });
+    auto restore = qScopeGuard([this] {
+        RegisterComModelFinder([this](const QString &) -> IBrimComModel * { return &Services.Model; });
+    });
+    auto *c = NewCom<TProbeCom>(Root.get(), 0, 0, 300, 40);
+    QRectF content;
+    c->GetContentRect(content);
+    // left 140 + 1, top 2 + 2, width 300 - 140 - 5 - (1 + 3), height 40 - 2 - 2 - (2 + 4)
+    EXPECT_EQ(content, QRectF(141, 4, 151, 30));
+    restore.dismiss();
+    RegisterComModelFinder([this](const QString &) -> IBrimComModel * { return &Services.Model; });
+    auto *plain = NewCom<TProbeCom>(Root.get(), 0, 0, 300, 40);
+    plain->GetContentRect(content);
+    EXPECT_EQ(content, QRectF(0, 0, 300, 40)) << "no patch, no padding: the local rect";
+
+    c->SetColor(0xFF00FF00);
+    c->SetRemarkFlagVisible(true);
+    c->SetRemarkText(QStringLiteral("a note"));
+    QImage img(300, 40, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        TCanvas canvas(&p);
+        c->Paint(canvas);
+        c->AfterPaint(canvas);
+    }
+    const auto marked = [&](int AX0, int AX1) {
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = AX0; x < AX1; ++x)
+                n += img.pixel(x, y) != 0xFF00FF00u;
+        return n;
+    };
+    EXPECT_EQ(marked(0, 141), 0) << "nothing left of the content";
+    EXPECT_GT(marked(141, 170), 0) << "the flag at the content's top-left";
+}
+
 // The picture of one component shows it as on the page, without its frame
 // or flags, also when it is hidden; afterwards it is selected and hidden as
 // before.

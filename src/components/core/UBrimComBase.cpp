@@ -1,5 +1,6 @@
 #include "components/core/UBrimComBase.h"
 
+#include "components/core/UBrimComInteraction.h"
 #include "components/core/UBrimComText.h"
 
 #include "editor/messages/UBrimDispatchMessage.h"
@@ -424,7 +425,17 @@ bool TBrimComponent::PointInObjectLocal(float X, float Y) const
 
 void TBrimComponent::GetContentRect(QRectF &ARect) const
 {
-    ARect = LocalRect().marginsRemoved(FCanvasPadding);
+    ARect = LocalRect();
+    if (!FModel)
+        return;
+    // Inside the edges of a nine-patch skin as well as the padding.
+    QRectF rects[8];
+    if (const auto *skin = dynamic_cast<const IBrimComModelSkin *>(FModel))
+        skin->GetSkinRects(rects);
+    const QRectF &left = rects[4], &top = rects[5], &right = rects[6], &bottom = rects[7];
+    ARect = QRectF(ARect.left() + left.width() + FCanvasPadding.left(), ARect.top() + top.height() + FCanvasPadding.top(),
+                   ARect.width() - left.width() - right.width() - (FCanvasPadding.left() + FCanvasPadding.right()),
+                   ARect.height() - top.height() - bottom.height() - (FCanvasPadding.top() + FCanvasPadding.bottom()));
 }
 
 bool TBrimComponent::IsMobilePlatform() const

@@ -37,16 +37,17 @@ QRectF FrameRect(const QRectF &ALocal)
     return ALocal.adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
-// The note at the top-left corner of a component that carries a remark, at
-// the picture's own size whatever the zoom.
-void DrawRemarkFlag(TCanvas &ACanvas, bool AShown, const QRectF &ALocal, float AScale, float AOpacity)
+// The note at the top-left corner of the content of a component that
+// carries a remark, at the picture's own size whatever the zoom.
+void DrawRemarkFlag(TCanvas &ACanvas, bool AShown, const QRectF &ALocal, const QPointF &AAt, float AScale,
+                    float AOpacity)
 {
     if (!AShown)
         return;
     const QImage pic = FlagPicture(QStringLiteral("remarkFlag"));
     if (pic.isNull())
         return;
-    const QRectF r(ALocal.topLeft(), QSizeF(pic.width() / AScale, pic.height() / AScale));
+    const QRectF r(AAt, QSizeF(pic.width() / AScale, pic.height() / AScale));
     if (ALocal.contains(r))
         ACanvas.DrawBitmap(pic, QRectF(pic.rect()), r, AOpacity, true);
 }
@@ -131,15 +132,18 @@ void TBrimComponent::AfterPaint(TCanvas &Canvas)
         return;
     const bool remark = FRemarkTextFlagVisible && !FRemarkText.isEmpty();
     const float scale = FPageLayer && FPageLayer->GetScaleValue() > 0 ? FPageLayer->GetScaleValue() : 1;
+    QRectF content;
+    if (remark)
+        GetContentRect(content);
     if (IsPreview()) {
         if (FIsShowInParent) {
             DrawLinkAreas(Canvas);
-            DrawRemarkFlag(Canvas, remark, LocalRect(), scale, AbsoluteOpacity());
+            DrawRemarkFlag(Canvas, remark, LocalRect(), content.topLeft(), scale, AbsoluteOpacity());
         }
         return;
     }
     DrawSelection(Canvas);
-    DrawRemarkFlag(Canvas, remark, LocalRect(), scale, AbsoluteOpacity());
+    DrawRemarkFlag(Canvas, remark, LocalRect(), content.topLeft(), scale, AbsoluteOpacity());
     // The default link and entry have no flag to draw.
     if (!HasLinkLists())
         return;
