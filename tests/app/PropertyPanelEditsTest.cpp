@@ -5,6 +5,11 @@
 // bar's direction, a rectangle's border thickness, and a table's text rows.
 #include "PropertyEditing.h"
 #include "components/core/UBrimComText.h"
+#include "platform/ShellLauncher.h"
+#include "app/UPreviewControllerIntf.h"
+#include "components/core/UBrimComInteraction.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "preview/UBrimPreviewController.h"
 #include "pcommon/language/UMessageID.h"
 
 #include "components/data/UBrimComExtsTable.h"
@@ -16,6 +21,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -172,6 +178,57 @@ TEST_F(PropertyPanelEditsTest, ATypedAddressGetsHttpOnlyWithoutSchemeOrHost)
         EXPECT_EQ(back->GetComponentPropValue(QStringLiteral("ExternalURL")).toString(), stored);
         ASSERT_TRUE(Window->CloseProject(false));
     }
+}
+
+QStringList &PreviewOpenedAddresses()
+{
+    static QStringList opened;
+    return opened;
+}
+
+bool RecordPreviewOpenedAddress(const QString &AUrl)
+{
+    PreviewOpenedAddresses() << AUrl;
+    return true;
+}
+
+// An address typed into the panel is opened by a click on the component in
+// the preview, in the form the component keeps it.
+TEST_F(PropertyPanelEditsTest, AClickInThePreviewOpensTheTypedAddress)
+{
+    PreviewOpenedAddresses().clear();
+    brim::platform::SetOpenHookForTests(&RecordPreviewOpenedAddress);
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+    AniClock().SetVirtual(true);
+    InstallInteractionRuntime();
+    const auto unhook = qScopeGuard([this] {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        brim::platform::SetOpenHookForTests(nullptr);
+        RegisterPreviewControllerFactory({});
+        RegisterInteractionStarter({});
+        AniClock().SetVirtual(false);
+    });
+    TBrimComponent *com = Place(QStringLiteral("Shape"));
+    ASSERT_NE(com, nullptr);
+    const QString id = com->ID();
+    ASSERT_TRUE(ClickToSelect(com));
+    auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("ExternalURL")));
+    ASSERT_NE(edit, nullptr);
+    BringIntoView(edit);
+    ASSERT_TRUE(TypeInto(edit, QStringLiteral("example.com/page?q=1"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com->ExternalURL() == QLatin1String("http://example.com/page?q=1"); },
+                                60000));
+    // A click beside it hands the keyboard back to the canvas.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    com = ComByID(id);
+    ASSERT_NE(com, nullptr);
+    const QPoint at = View()->mapFromScene(com->LocalToAbsolute(QPointF(com->Width() / 2, com->Height() / 2)));
+    ASSERT_TRUE(brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PreviewOpenedAddresses().isEmpty(); }, 60000));
+    EXPECT_EQ(PreviewOpenedAddresses(), QStringList{QStringLiteral("http://example.com/page?q=1")});
 }
 
 // The scroll bar switched on in the panel shows on the canvas as a pictured
