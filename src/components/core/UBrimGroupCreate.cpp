@@ -4,6 +4,7 @@
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimKeptXmlCom.h"
 #include "components/core/UBrimRepeaterInsert.h"
+#include "components/core/UBrimCurveIntf.h"
 #include "components/core/UBrimRootGroup.h"
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikError.h"
@@ -407,6 +408,11 @@ TBrimComponent *TBrimGroup::CreateNewCom(const QString &TypeID, const QPointF &P
         return nullptr;
     com->SetIsShow(com->IsShow());
     com->SetAlias(AAlias);
+    // A new line is a straight one; the editor's curve handles reach it when
+    // it is selected.
+    if (TypeID == QLatin1String("Line"))
+        if (auto *curve = dynamic_cast<IBrimCurveCom *>(com))
+            curve->HoldStraightAsNew();
     if (!FItems.contains(com)) {
         FItems.append(com);
         InsertControl(ControlsCount(), com);
