@@ -17,15 +17,16 @@
 
 namespace {
 
-// The masters whose content is being built into instances right now, outer
-// first. A master that holds an instance of itself, directly or through
-// other masters, would otherwise be expanded without end.
+// What a repeater's item may take in, told by the repeater's library.
 TBrimRepeaterInsertCheck &RepeaterInsertCheck()
 {
     static TBrimRepeaterInsertCheck check;
     return check;
 }
 
+// The masters whose content is being built into instances right now, outer
+// first. A master that holds an instance of itself, directly or through
+// other masters, would otherwise be expanded without end.
 QStringList &MastersInExpansion()
 {
     static QStringList list;
