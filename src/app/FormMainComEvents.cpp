@@ -55,7 +55,7 @@ void TFrm_Main::OnComExternalLink(TBrimComponent *ACom)
 {
     if (!ACom)
         return;
-    const QString address = ACom->GetComponentPropValue(QStringLiteral("ExternalLink")).toString().trimmed();
+    const QString address = ACom->ExternalURL().trimmed();
     // Only web and mail addresses leave the program; anything else a project
     // carries is refused by the shell helper.
     if (!address.isEmpty())

@@ -5,6 +5,7 @@
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "app/UPreviewControllerIntf.h"
+#include "components/core/UBrimComInteraction.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -26,6 +27,10 @@
 #include "properties/FramePropNavigateBar.h"
 #include "properties/UPageLinkPanel.h"
 #include "properties/UBrimPropConsts.h"
+#include "components/core/UBrimComStates.h"
+#include "properties/colors/BrimColorboxs.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimInteractiveStatePopupPanel.h"
 #include "properties/UInteractiveCmdFrames.h"
 #include "properties/UPropPanelContainer.h"
 #include "support/TestSupport.h"
@@ -37,6 +42,7 @@
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
 #include <QPushButton>
@@ -141,9 +147,9 @@ protected:
         }
     }
 
-    // The button's click moves the shape; its link, taken by a right click
-    // only, opens ATarget, a new page.
-    void ClickMovesShapeRightClickOpens(TBrimPage *&ATarget)
+    // The button's click moves the shape; a link of ALinkOwner, taken by
+    // AEvent only, opens ATarget, a new page.
+    void ClickMovesShapeLinkOpens(TBrimPage *&ATarget, TBrimComponent *ALinkOwner, TPageLinkEventType AEvent)
     {
         DragLinkPointOnto(Shape);
         BRIM_WAIT_TRUE(Window->PropPanelContainer()->InteractivePanel()->Lst_Commands->count() == 1, 10000);
@@ -151,10 +157,39 @@ protected:
         ASSERT_TRUE(tree);
         ATarget = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
         ASSERT_TRUE(ATarget);
-        Button->LinkList()->Items[0]->SetTargetPageID(ATarget->ID());
-        Button->LinkList()->SetEventType(AtRightClick);
+        ALinkOwner->LinkList()->Items[0]->SetTargetPageID(ATarget->ID());
+        ALinkOwner->LinkList()->SetEventType(AEvent);
         W->CurrentPage()->SetIsModified(true);
     }
+
+    // The button's link waits for AEvent and its click moves the shape. In
+    // the preview a plain click on it starts nothing; AFollow (the user's
+    // action for AEvent) follows the link. The preview counts the time
+    // between releases on Tick.
+    void ExpectOnlyTheLinksOwnEventActs(TPageLinkEventType AEvent, const std::function<void()> &AFollow)
+    {
+        SetComTickSource([this] { return Tick; });
+        auto restore = qScopeGuard([] { SetComTickSource({}); });
+        TBrimPage *home = W->CurrentPage();
+        TBrimPage *other = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ClickMovesShapeLinkOpens(other, Button, AEvent));
+        const float startX = Shape->Position().x();
+        ASSERT_NO_FATAL_FAILURE(StartPreview());
+        ASSERT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+        ClickButtonAndPlay(startX);
+        EXPECT_EQ(Shape->Position().x(), startX) << "the click's interaction does not run under the link";
+        EXPECT_EQ(W->CurrentPage(), home);
+
+        Tick += 10000;
+        AFollow();
+        for (int i = 0; i < 20 && W->CurrentPage() != other; ++i) {
+            AniClock().Advance(100);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(W->CurrentPage(), other) << "the link's own event follows it";
+        EXPECT_EQ(Shape->Position().x(), startX);
+    }
+    qint64 Tick = 1000000;
 
     TBrimPageWorker *W = nullptr;
     TBrimComponent *Shape = nullptr;
@@ -244,26 +279,80 @@ TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
     EXPECT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
 }
 
-// A page link that waits for a right click takes only that: a plain click
-// still runs the button's interaction, and the right click opens the page.
-TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForARightClick)
+// Under a page link only the link's own event acts: a plain click on a
+// button whose link waits for a right click, or for a double click, runs
+// no click interaction; the right click, or the double click, opens the page.
+TEST_F(MainWindowInteractionTest, UnderALinkOnARightClickAPlainClickRunsNothing)
 {
-    TBrimPage *home = W->CurrentPage();
-    TBrimPage *other = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeRightClickOpens(other));
+    ExpectOnlyTheLinksOwnEventActs(AtRightClick, [this] {
+        brim::test::UserClick(View()->viewport(), Qt::RightButton, {}, ViewPointOf(Button));
+    });
+}
 
-    const float startX = Shape->Position().x();
+TEST_F(MainWindowInteractionTest, UnderALinkOnADoubleClickAPlainClickRunsNothing)
+{
+    ExpectOnlyTheLinksOwnEventActs(AtDoubleClick, [this] {
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+        Tick += 200;
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    });
+}
+
+// A hover colour set in the state popup beside the colour row, whose lines
+// are named "MouseHover" and "ClickOn": in the preview the button takes it
+// while the pointer is over it and gives it back when the pointer leaves.
+TEST_F(MainWindowInteractionTest, AHoverColourFromTheStatePopupShowsWhileThePointerIsOver)
+{
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}, 10000);
+    TStateButton *flag = nullptr;
+    BRIM_WAIT_TRUE([&] {
+        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+            if (b->isVisible() && b->PropObject() && b->PropObject()->PropName() == QLatin1String("Color"))
+                flag = b;
+        return flag != nullptr;
+    }(), 10000);
+    BringIntoView(flag);
+    BRIM_WAIT_TRUE(brim::test::IsUserClickable(flag), 10000);
+    ASSERT_TRUE(brim::test::UserClick(flag, Qt::LeftButton));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    BRIM_WAIT_TRUE(states->IsPopup() && states->StateCheckBoxes().size() == 2, 10000);
+    const QList<TStateCheckBox *> boxes = states->StateCheckBoxes();
+    // The words beside each box.
+    const auto caption = [](TStateCheckBox *ABox) {
+        QStringList texts;
+        for (QLabel *l : ABox->PropLayout->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                texts << l->text();
+        return texts.join(u'|');
+    };
+    EXPECT_EQ(caption(boxes[0]), QStringLiteral("MouseHover"));
+    EXPECT_EQ(caption(boxes[1]), QStringLiteral("ClickOn"));
+    BRIM_WAIT_TRUE(brim::test::IsUserClickable(boxes[0], QPoint(6, boxes[0]->height() / 2)), 10000);
+    ASSERT_TRUE(brim::test::UserClick(boxes[0], Qt::LeftButton, {}, QPoint(6, boxes[0]->height() / 2)));
+    BRIM_WAIT_TRUE(boxes[0]->isChecked(), 10000);
+    auto *colour = boxes[0]->PropLayout->findChild<TVxComboColorBox *>();
+    ASSERT_NE(colour, nullptr);
+    ASSERT_TRUE(PickPaletteColour(colour, 0xFFFF0000u));
+    const auto stored = [this] {
+        const TBrimComState *s = Button->States().FindItem(QStringLiteral("Color"), QStringLiteral("state_mouseOver"));
+        return s && s->IsChecked() && quint32(s->Value().toLongLong()) == 0xFFFF0000u;
+    };
+    BRIM_WAIT_TRUE(stored(), 10000);
+    // A click beside the popups ends them.
+    ASSERT_TRUE(brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+                                      View()->viewport()->rect().bottomRight() - QPoint(20, 20)));
+    BRIM_WAIT_TRUE(!colour->IsPopupShown() && !states->IsPopup(), 10000);
+    const quint32 normal = Button->GetComponentPropValue(QStringLiteral("Color")).toUInt();
+    ASSERT_NE(normal, 0xFFFF0000u);
+
     ASSERT_NO_FATAL_FAILURE(StartPreview());
-    ClickButtonAndPlay(startX);
-    EXPECT_NEAR(Shape->Position().x(), startX + 200, 1) << "the click's interaction runs";
-    EXPECT_EQ(W->CurrentPage(), home);
-
-    brim::test::UserClick(View()->viewport(), Qt::RightButton, {}, ViewPointOf(Button));
-    for (int i = 0; i < 20 && W->CurrentPage() != other; ++i) {
-        AniClock().Advance(100);
-        QApplication::processEvents();
-    }
-    EXPECT_EQ(W->CurrentPage(), other) << "the right click follows the link";
+    const auto colourNow = [this] { return Button->GetComponentPropValue(QStringLiteral("Color")).toUInt(); };
+    EXPECT_EQ(colourNow(), normal);
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), ViewPointOf(Button)));
+    BRIM_WAIT_TRUE(colourNow() == 0xFFFF0000u, 10000);
+    ASSERT_TRUE(brim::test::UserHover(View()->viewport(), ViewPointOf(Shape)));
+    BRIM_WAIT_TRUE(colourNow() == normal, 10000);
 }
 
 // Following a link while the click's move still plays ends the move before
@@ -271,7 +360,7 @@ TEST_F(MainWindowInteractionTest, AClickInteractionRunsBesideALinkThatWaitsForAR
 TEST_F(MainWindowInteractionTest, FollowingALinkWhileAMovePlaysEndsTheMoveFirst)
 {
     TBrimPage *other = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeRightClickOpens(other));
+    ASSERT_NO_FATAL_FAILURE(ClickMovesShapeLinkOpens(other, Shape, AtRightClick));
 
     const float startX = Shape->Position().x();
     ASSERT_NO_FATAL_FAILURE(StartPreview());
@@ -286,7 +375,7 @@ TEST_F(MainWindowInteractionTest, FollowingALinkWhileAMovePlaysEndsTheMoveFirst)
     ASSERT_LT(Shape->Position().x(), startX + 199);
     ASSERT_EQ(InteractiveManager().State(), wsRunning);
 
-    brim::test::UserClick(View()->viewport(), Qt::RightButton, {}, ViewPointOf(Button));
+    brim::test::UserClick(View()->viewport(), Qt::RightButton, {}, ViewPointOf(Shape));
     // Looked at as soon as the next page shows, before the clock could end the move.
     BRIM_WAIT_TRUE(W->CurrentPage() == other || (AniClock().Advance(10), false), 10000);
     EXPECT_NE(InteractiveManager().State(), wsRunning) << "the move of the page left behind plays on";

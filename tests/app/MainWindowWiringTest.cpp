@@ -667,6 +667,21 @@ TEST_F(MainWindowCanvasTest, DroppedComponentsTakeTheCatalogueSize)
     }
 }
 
+// A line dragged from the drawer is a straight one ("As straight line"
+// ticked), and one Ctrl+Z takes it away again.
+TEST_F(MainWindowCanvasTest, ALineFromTheDrawerIsStraightAndOneUndoRemovesIt)
+{
+    ASSERT_NE(OpenNewProject(QStringLiteral("Line.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}), nullptr);
+    TBrimGroup *root = Window->PageWorker()->RootGroup();
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Line"), View()->mapFromScene(root->LocalToAbsolute(QPointF(100, 100)))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->Items().size() == 1; }, 60000));
+    TBrimComponent *line = root->Items().first();
+    ASSERT_EQ(line->TypeID(), QStringLiteral("Line"));
+    EXPECT_EQ(line->GetComponentPropValue(QStringLiteral("IsCurved")), QVariant(true));
+    QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root->Items().isEmpty(); }, 60000)) << "the line's creation is one step";
+}
+
 // Button, Label and Shape dragged from the drawer onto a web page, Ctrl+A
 // and Ctrl+G: one group of three. Their places on the page, by ID.
 class MainWindowGroupDeleteTest : public MainWindowCanvasTest

@@ -5,6 +5,11 @@
 // bar's direction, a rectangle's border thickness, and a table's text rows.
 #include "PropertyEditing.h"
 #include "components/core/UBrimComText.h"
+#include "platform/ShellLauncher.h"
+#include "app/UPreviewControllerIntf.h"
+#include "components/core/UBrimComInteraction.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "preview/UBrimPreviewController.h"
 #include "pcommon/language/UMessageID.h"
 
 #include "components/data/UBrimComExtsTable.h"
@@ -16,6 +21,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -139,6 +145,129 @@ TEST_F(PropertyPanelEditsTest, ABoundTypedPastItsLimitCountsAsTheLimit)
         EXPECT_EQ(past.toInt(), atLimit.toInt());
         EXPECT_NE(past.toInt(), (most + 100) / 10);
     }
+}
+
+// An address typed into the link address row is kept as typed when it names
+// a scheme and a host; a text without them is taken as a web address. The
+// saved page keeps what the row took.
+TEST_F(PropertyPanelEditsTest, ATypedAddressGetsHttpOnlyWithoutSchemeOrHost)
+{
+    const struct
+    {
+        const char *Typed, *Stored;
+    } cases[] = {{"https://example.com/a b", "https://example.com/a b"},
+                 {"example.com/page?q=1", "http://example.com/page?q=1"},
+                 {"www.example.com/a b", "http://www.example.com/a b"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TBrimComponent *com = Place(QStringLiteral("Shape"));
+        ASSERT_NE(com, nullptr);
+        const QString id = com->ID();
+        ASSERT_TRUE(ClickToSelect(com));
+        auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("ExternalURL")));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        BringIntoView(edit);
+        ASSERT_TRUE(TypeInto(edit, QString::fromUtf8(c.Typed), Qt::Key_Return));
+        const QString stored = QString::fromUtf8(c.Stored);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->GetComponentPropValue(QStringLiteral("ExternalURL")) == stored; },
+                                    60000))
+            << com->GetComponentPropValue(QStringLiteral("ExternalURL")).toString().toStdString();
+        TBrimComponent *back = SaveAndReopen(id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetComponentPropValue(QStringLiteral("ExternalURL")).toString(), stored);
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
+QStringList &PreviewOpenedAddresses()
+{
+    static QStringList opened;
+    return opened;
+}
+
+bool RecordPreviewOpenedAddress(const QString &AUrl)
+{
+    PreviewOpenedAddresses() << AUrl;
+    return true;
+}
+
+// An address typed into the panel is opened by a click on the component in
+// the preview, in the form the component keeps it.
+TEST_F(PropertyPanelEditsTest, AClickInThePreviewOpensTheTypedAddress)
+{
+    PreviewOpenedAddresses().clear();
+    brim::platform::SetOpenHookForTests(&RecordPreviewOpenedAddress);
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+    AniClock().SetVirtual(true);
+    InstallInteractionRuntime();
+    const auto unhook = qScopeGuard([this] {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        brim::platform::SetOpenHookForTests(nullptr);
+        RegisterPreviewControllerFactory({});
+        RegisterInteractionStarter({});
+        AniClock().SetVirtual(false);
+    });
+    TBrimComponent *com = Place(QStringLiteral("Shape"));
+    ASSERT_NE(com, nullptr);
+    const QString id = com->ID();
+    ASSERT_TRUE(ClickToSelect(com));
+    auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("ExternalURL")));
+    ASSERT_NE(edit, nullptr);
+    BringIntoView(edit);
+    ASSERT_TRUE(TypeInto(edit, QStringLiteral("example.com/page?q=1"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com->ExternalURL() == QLatin1String("http://example.com/page?q=1"); },
+                                60000));
+    // A click beside it hands the keyboard back to the canvas.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    com = ComByID(id);
+    ASSERT_NE(com, nullptr);
+    const QPoint at = View()->mapFromScene(com->LocalToAbsolute(QPointF(com->Width() / 2, com->Height() / 2)));
+    ASSERT_TRUE(brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PreviewOpenedAddresses().isEmpty(); }, 60000));
+    EXPECT_EQ(PreviewOpenedAddresses(), QStringList{QStringLiteral("http://example.com/page?q=1")});
+}
+
+// The scroll bar switched on in the panel shows on the canvas as a pictured
+// bar inside the border at the right: white, with an arrow box at each end.
+TEST_F(PropertyPanelEditsTest, AScrollBarSwitchedOnShowsAsAPicturedBar)
+{
+    TBrimComponent *list = Place(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ClickToSelect(list));
+    auto *box = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("ShowVerticalScrollBar")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->isChecked());
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->ShowVerticalScrollBar(); }, 60000));
+    // Nothing selected, so that no frame lies over the bar.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+    ASSERT_GE(list->Height(), 80);
+    // The bar: 14 wide at the right, 1 in from the border, the whole height
+    // but the border.
+    const float left = list->Width() - 15, top = 1, length = list->Height() - 2;
+    const auto shown = [&](QPointF ALocal) {
+        const QPoint at = View()->mapFromScene(list->LocalToAbsolute(ALocal));
+        return View()->viewport()->grab().toImage().pixel(at);
+    };
+    const struct
+    {
+        QPointF Local;
+        QRgb Colour;
+        const char *What;
+    } probes[] = {
+        {{left + 2, top + 3}, qRgb(0xDD, 0xDD, 0xDD), "top arrow box"},
+        {{left + 2, top + length - 3}, qRgb(0xDD, 0xDD, 0xDD), "bottom arrow box"},
+        {{left + 7, top + length - 17}, qRgb(0xFF, 0xFF, 0xFF), "track"},
+        {{left + 7, top + 17}, qRgb(0x66, 0x66, 0x66), "thumb at the top"},
+    };
+    for (const auto &p : probes)
+        EXPECT_EQ(shown(p.Local), p.Colour) << p.What << " " << std::hex << shown(p.Local);
 }
 
 // The bracket between the width and height rows locks their proportion: a

@@ -63,6 +63,9 @@ TEST_F(ArrowLineTest, NewComponentsDifferInTheirHeadsAndStraightness)
     // Type defaults: a line is held straight, an arrow bends.
     EXPECT_FALSE(arrow->IsCurved());
     EXPECT_EQ(a.find("<isCurved>"), std::string::npos);
+    EXPECT_TRUE(line->IsCurved()) << "a new line is made straight";
+    EXPECT_EQ(l.find("<isCurved>"), std::string::npos) << l;
+    EXPECT_EQ(line->ControlPoint(), (line->StartPoint() + line->EndPoint()) / 2);
     // The bounds wrap the curve: the start point sits inside the component.
     EXPECT_TRUE(arrow->LocalRect().adjusted(-1, -1, 1, 1).contains(arrow->StartPoint()));
     EXPECT_TRUE(arrow->LocalRect().adjusted(-1, -1, 1, 1).contains(arrow->EndPoint()));

@@ -248,6 +248,41 @@ TEST_F(RepeaterTest, InsertedXmlMustHoldOnlyCellContent)
     }
 }
 
+// Components brought into the cell being edited (a fragment, a library
+// component, a paste) must be what a cell may hold: otherwise nothing comes.
+TEST_F(RepeaterTest, ImportingIntoTheEditedCellTakesOnlyWhatACellMayHold)
+{
+    Build(MtDesktop, QSize(1024, 768), TwoCells);
+    Group()->SelOneItem(Rep());
+    W->EditGroup(Rep(), false, nullptr);
+    TBrimGroup *cell = W->ActiveGroup();
+    ASSERT_EQ(cell, Inner("C1"));
+    const struct
+    {
+        const char *Xml;
+        int Added;
+    } cases[] = {
+        {"<controls><control controlID=\"P1\" controlTypeID=\"Panel\" x=\"5\" y=\"5\" w=\"20\" h=\"20\" "
+         "zOrder=\"0\"><groupChildrenDescriptors/></control></controls>",
+         0},
+        {"<controls><control controlID=\"S1\" controlTypeID=\"Shape\" x=\"5\" y=\"5\" w=\"20\" h=\"20\" "
+         "zOrder=\"0\"/><control controlID=\"V1\" controlTypeID=\"ScrollView\" x=\"5\" y=\"5\" w=\"20\" "
+         "h=\"20\" zOrder=\"1\"><groupChildrenDescriptors/></control></controls>",
+         0},
+        {"<controls><control controlID=\"S2\" controlTypeID=\"Shape\" x=\"5\" y=\"5\" w=\"20\" h=\"20\" "
+         "zOrder=\"0\"/></controls>",
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Xml);
+        const qsizetype before = cell->Items().size();
+        QList<TBrimComponent *> list;
+        cell->ImportCom(QString::fromUtf8(c.Xml), &list, QPointF(5, 5));
+        EXPECT_EQ(list.size(), c.Added);
+        EXPECT_EQ(cell->Items().size(), before + c.Added);
+    }
+}
+
 // ---------------------------------------------------------------- synchronisation
 
 TEST_F(RepeaterTest, EditsInTheEditingCellReachAttachedCellsOnly)

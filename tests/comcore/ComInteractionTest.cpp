@@ -3,12 +3,14 @@
 #include "ComFakes.h"
 
 #include "components/core/UBrimComInteraction.h"
+#include "options/UBrimLakeOptions.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "talvik/TalvikError.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace comfakes;
@@ -279,6 +281,94 @@ TEST_F(ComInteractionTest, PageLinkIsFollowedTenMsLaterAndOnlyWhileItExists)
     EXPECT_TRUE(followed.isEmpty());
 }
 
+// Under a page link the link takes the event it waits for; of the other
+// events only the pointer entering or leaving still starts the area's
+// interaction. Without a link every event starts it.
+TEST_F(ComInteractionTest, UnderAPageLinkOnlyEnterAndLeaveStillStartTheInteraction)
+{
+    TTestCom *c = NewCom(Root.get(), 0, 0, 100, 40);
+    TTestCom *target = NewCom(Root.get(), 200, 0, 20, 20);
+    const QStringList events = {"atClick",      "atRightClick", "atDoubleClick", "atMouseEnter",
+                                "atMouseLeave", "atMouseHovered"};
+    for (const QString &e : events)
+        AddEvent(c, e, target);
+    c->LinkList()->Items[0]->SetTargetPageID("PAGE-2");
+    EnterPreview(MtDesktop);
+    const struct
+    {
+        TPageLinkEventType LinkEvent;
+        const char *Follows;
+    } links[] = {{AtClick, "atClick"}, {AtRightClick, "atRightClick"}, {AtDoubleClick, "atDoubleClick"}};
+    for (const auto &l : links) {
+        c->LinkList()->SetEventType(l.LinkEvent);
+        for (const QString &e : events) {
+            SCOPED_TRACE(QStringLiteral("%1 under a link on %2").arg(e, QLatin1String(l.Follows)).toStdString());
+            Started.clear();
+            TTriggerRecord trigger;
+            c->FillTrigger(trigger, QPointF(5, 5));
+            ASSERT_TRUE(trigger.Link);
+            EXPECT_EQ(c->TriggerInteraction(e, trigger), e == QLatin1String(l.Follows));
+            const bool starts = e == QLatin1String("atMouseEnter") || e == QLatin1String("atMouseLeave");
+            EXPECT_EQ(StartedTypes(), starts ? QStringList{e} : QStringList());
+        }
+    }
+
+    // The user's way: a single click on a component whose link waits for a
+    // double click starts nothing, the double click follows the link.
+    QList<TBrimLink *> followed;
+    c->InputState().OnTriggerLinkEvent = [&](TBrimComponent *, TBrimLink *link) { followed << link; };
+    c->LinkList()->SetEventType(AtDoubleClick);
+    Started.clear();
+    Now += 10000;
+    Click(c, TMouseButton::mbLeft, 0);
+    EXPECT_TRUE(Started.isEmpty()) << StartedTypes().join(',').toStdString();
+    Now += 200;
+    Click(c, TMouseButton::mbLeft, 0);
+    EXPECT_TRUE(Started.isEmpty()) << StartedTypes().join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !followed.isEmpty(); }, 60000));
+
+    // Without a target the link is none: every event starts its interaction.
+    c->LinkList()->Items[0]->SetTargetPageID(QString());
+    for (const QString &e : events) {
+        Started.clear();
+        TTriggerRecord trigger;
+        c->FillTrigger(trigger, QPointF(5, 5));
+        EXPECT_FALSE(c->TriggerInteraction(e, trigger));
+        EXPECT_EQ(StartedTypes(), QStringList{e});
+    }
+}
+
+// Links animate on phone and tablet pages only: a new component's links take
+// the last animation chosen there, and links read from a file on a desktop or
+// web page lose theirs. A page's root group takes the last one everywhere.
+TEST_F(ComInteractionTest, LinksAnimateOnPhoneAndTabletPagesOnly)
+{
+    GetAppOption()->Worker.LastLinkAnimateType = AmFade;
+    auto restore = qScopeGuard([] { GetAppOption()->RestoreDefaultOption(opRestoreDefault); });
+    const struct
+    {
+        TBrimPlatform Platform;
+        TBrimLinkAnimateType Expected;
+    } cases[] = {{MtDesktop, AmNone}, {MtWeb, AmNone}, {MtMobile, AmFade}, {MtPad, AmFade}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Platform));
+        Layer.Platform = c.Platform;
+        std::unique_ptr<TTestCom> fresh(NewCom(Root.get(), 0, 0, 100, 40));
+        EXPECT_EQ(fresh->LinkList()->Animate(), c.Expected);
+        std::unique_ptr<TFakeGroup> root(TBrimComponent::Construct<TFakeGroup>(nullptr, "__group__", &Layer, -1));
+        EXPECT_EQ(root->LinkList()->Animate(), AmFade);
+
+        // Read from a file that stores a pushing link.
+        std::unique_ptr<TTestCom> read(NewCom(Root.get(), 0, 0, 100, 40));
+        read->LinkList()->Items[0]->SetTargetPageID("PAGE-2");
+        read->LinkList()->SetAnimate(AmPushLeft);
+        pugi::xml_document doc;
+        doc.append_copy(read->GetXmlNode());
+        read->SetXmlNode(doc.first_child());
+        EXPECT_EQ(read->LinkList()->Animate(), c.Expected == AmNone ? AmNone : AmPushLeft);
+    }
+}
+
 TEST_F(ComInteractionTest, StartInteractionNeedsEveryTarget)
 {
     TTestCom *c = NewCom(Root.get(), 0, 0, 100, 40);
@@ -365,6 +455,23 @@ TEST_F(ComInteractionTest, NestedPlainGroupChildHitTestsOnlyWithSomethingToDo)
     child->SetExternalURL("https://example.org/");
     child->SetIsPreview(true);
     EXPECT_TRUE(child->HitTest());
+    child->SetIsPreview(false);
+
+    // Hidden on entering the preview and shown by an interaction there, the
+    // idle child still leaves the click to its group; with an address it
+    // takes it. Hidden again, it takes nothing.
+    for (const bool withAddress : {false, true}) {
+        SCOPED_TRACE(withAddress ? "with an address" : "idle");
+        child->SetExternalURL(withAddress ? QStringLiteral("https://example.org/") : QString());
+        child->SetIsShow(false);
+        child->SetIsPreview(true);
+        EXPECT_FALSE(child->HitTest());
+        child->SetIsShow(true);
+        EXPECT_EQ(child->HitTest(), withAddress);
+        child->SetIsShow(false);
+        EXPECT_FALSE(child->HitTest());
+        child->SetIsPreview(false);
+    }
 }
 
 TEST_F(ComInteractionTest, FrameColourAndHiddenPlaceholderInTheEditor)
@@ -397,6 +504,88 @@ TEST_F(ComInteractionTest, FrameColourAndHiddenPlaceholderInTheEditor)
     Layer.Preview = true;
     c->SetIsPreview(true);
     EXPECT_EQ(paint().pixel(20, 10), 0u);
+}
+
+// A model whose skin is a nine-patch: its content lies inside the edges of
+// the patch and the model's padding.
+class TNinePatchModel : public IBrimComModel, public IBrimComModelSkin
+{
+public:
+    QString GetDisplayName() const override { return QStringLiteral("Toolbar"); }
+    QMarginsF GetCanvasPadding() const override { return {1, 2, 3, 4}; }
+    QSize GetMeasuredSize(TBrimPlatform) const override { return {146, 27}; }
+    QImage GetSkinBitmap() const override { return QImage(); }
+    void GetSkinRects(QRectF ARects[8]) const override
+    {
+        // A 146 by 27 picture cut at x 140 and 141, y 2 and 25.
+        ARects[0] = QRectF(0, 0, 140, 2);
+        ARects[1] = QRectF(141, 0, 5, 2);
+        ARects[2] = QRectF(0, 25, 140, 2);
+        ARects[3] = QRectF(141, 25, 5, 2);
+        ARects[4] = QRectF(0, 2, 140, 23);
+        ARects[5] = QRectF(140, 0, 1, 2);
+        ARects[6] = QRectF(141, 2, 5, 23);
+        ARects[7] = QRectF(140, 25, 1, 2);
+    }
+};
+
+// The content rect is the local rect less the edges of the model's
+// nine-patch and its padding; the remark flag stands at its top-left.
+TEST_F(ComInteractionTest, ContentLiesInsideTheNinePatchEdgesAndTheRemarkFlagAtItsCorner)
+{
+    TNinePatchModel model;
+    RegisterComModelFinder([&](const QString &) -> IBrimComModel * { return &model; });
+    auto restore = qScopeGuard([this] {
+        RegisterComModelFinder([this](const QString &) -> IBrimComModel * { return &Services.Model; });
+    });
+    auto *c = NewCom<TProbeCom>(Root.get(), 0, 0, 300, 40);
+    QRectF content;
+    c->GetContentRect(content);
+    // left 140 + 1, top 2 + 2, width 300 - 140 - 5 - (1 + 3), height 40 - 2 - 2 - (2 + 4)
+    EXPECT_EQ(content, QRectF(141, 4, 151, 30));
+    restore.dismiss();
+    RegisterComModelFinder([this](const QString &) -> IBrimComModel * { return &Services.Model; });
+    auto *plain = NewCom<TProbeCom>(Root.get(), 0, 0, 300, 40);
+    plain->GetContentRect(content);
+    EXPECT_EQ(content, QRectF(0, 0, 300, 40)) << "no patch, no padding: the local rect";
+
+    c->SetColor(0xFF00FF00);
+    c->SetRemarkFlagVisible(true);
+    c->SetRemarkText(QStringLiteral("a note"));
+    QImage img(300, 40, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        TCanvas canvas(&p);
+        c->Paint(canvas);
+        c->AfterPaint(canvas);
+    }
+    const auto marked = [&](int AX0, int AX1) {
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = AX0; x < AX1; ++x)
+                n += img.pixel(x, y) != 0xFF00FF00u;
+        return n;
+    };
+    EXPECT_EQ(marked(0, 141), 0) << "nothing left of the content";
+    EXPECT_GT(marked(141, 170), 0) << "the flag at the content's top-left";
+}
+
+// The picture of one component shows it as on the page, without its frame
+// or flags, also when it is hidden; afterwards it is selected and hidden as
+// before.
+TEST_F(ComInteractionTest, ASnapshotShowsTheComponentAloneAndLeavesItAsItWas)
+{
+    auto *c = NewCom<TProbeCom>(Root.get(), 0, 0, 40, 20);
+    c->SetColor(0xFF00FF00);
+    c->SetIsSelected(true);
+    c->SetIsShow(false);
+    const QImage shot = c->MakeShotFeatureBitmap();
+    ASSERT_EQ(shot.size(), QSize(40, 20));
+    EXPECT_EQ(shot.pixel(20, 0), 0xFF00FF00u) << "no selection frame";
+    EXPECT_EQ(shot.pixel(20, 10), 0xFF00FF00u) << "drawn, not the hidden placeholder";
+    EXPECT_TRUE(c->IsSelected());
+    EXPECT_FALSE(c->IsShowInParent());
 }
 
 TEST_F(ComInteractionTest, OnlyTheHoveredAreaShowsInPreviewAtOpacityZero)

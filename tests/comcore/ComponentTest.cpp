@@ -301,6 +301,34 @@ TEST_F(ComponentTest, ExternalUrlOfAnExistingFileWithBackslashes)
     EXPECT_TRUE(c->ExternalURL().isEmpty());
 }
 
+// A typed address is kept as it stands when it names a scheme and a host;
+// only a text that is no whole address becomes a web address.
+TEST_F(ComponentTest, ExternalUrlGetsHttpOnlyWhenItHasNoSchemeOrHost)
+{
+    const struct
+    {
+        const char *Typed, *Stored;
+    } cases[] = {
+        {"https://example.com/a b", "https://example.com/a b"},
+        {"https://example.com/a?q=1#part", "https://example.com/a?q=1#part"},
+        {"ftp://user:pw@files.example.org:21/x", "ftp://user:pw@files.example.org:21/x"},
+        {"http://[::1]:8080/x", "http://[::1]:8080/x"},
+        {"https://example.com\\docs\\a.html", "https://example.com/docs/a.html"},
+        {"example.com/a b", "http://example.com/a b"},
+        {"example.com/page?q=1", "http://example.com/page?q=1"},
+        {"www.example.com", "http://www.example.com"},
+        {"mailto:someone@example.org", "http://mailto:someone@example.org"},
+        {"http:///no-host", "http://http:///no-host"},
+        {"http://user@/no-host", "http://http://user@/no-host"},
+        {"://example.com", "http://://example.com"},
+    };
+    std::unique_ptr<TTestCom> c(NewCom(nullptr));
+    for (const auto &tc : cases) {
+        c->SetExternalURL(QString::fromUtf8(tc.Typed));
+        EXPECT_EQ(c->ExternalURL(), QString::fromUtf8(tc.Stored)) << tc.Typed;
+    }
+}
+
 // ---------------------------------------------------------------- XML
 
 TEST_F(ComponentTest, DefaultValuedComponentWritesOnlyAttributes)
@@ -705,6 +733,52 @@ TEST_F(ComponentTest, RotatedTranslucentGroupPaintsItsClippedChild)
     EXPECT_TRUE(near(img.pixel(100, 110), qRgb(191, 63, 127))) << std::hex << img.pixel(100, 110);
     // The part of the child outside the group is clipped away.
     EXPECT_TRUE(near(img.pixel(100, 140), qRgb(255, 255, 255))) << std::hex << img.pixel(100, 140);
+    delete root;
+}
+
+// Shown scroll bars are pictured bars: white, with an arrow box at each end
+// and the thumb at the progress; the vertical one ends above the bottom strip.
+TEST_F(ComponentTest, ScrollBarsArePicturedBarsInsideTheBorder)
+{
+    QGraphicsScene scene;
+    auto *root = NewRoot();
+    scene.addItem(root);
+    root->SetMinSize({0, 0});
+    root->SetSize(300, 200);
+    TTestCom *c = NewCom(root);
+    c->SetSize(200, 120);
+    c->SetColor(0xFFFF0000);
+    c->SetShowVerticalScrollBar(true);
+    c->SetShowHorizontalScrollBar(true);
+    c->HScrollProgress()->SetValue(100);
+    c->SetHScrollProgress(c->HScrollProgress());
+    QImage img(300, 200, QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        scene.render(&p, QRectF(0, 0, 300, 200), QRectF(0, 0, 300, 200));
+    }
+    const QRgb box = qRgb(0xDD, 0xDD, 0xDD), white = qRgb(255, 255, 255), dark = qRgb(0x66, 0x66, 0x66),
+               red = qRgb(255, 0, 0);
+    // Vertical: x 185..199, y 1..105 (120 - 2 - 14): boxes at both ends, the
+    // thumb at the top (progress 0).
+    // Horizontal: x 1..185 (200 - 2 - 14), y 105..119: thumb at the right end.
+    const struct
+    {
+        int X, Y;
+        QRgb Colour;
+        const char *What;
+    } probes[] = {
+        {187, 4, box, "top arrow box"},       {187, 102, box, "bottom arrow box"},
+        {192, 20, dark, "vertical thumb"},    {192, 70, white, "vertical track"},
+        {4, 108, box, "left arrow box"},      {182, 108, box, "right arrow box"},
+        {150, 112, dark, "horizontal thumb"}, {50, 112, white, "horizontal track"},
+        {192, 112, red, "corner below the vertical bar"},
+        {183, 50, red, "left of the vertical bar"},
+        {199, 50, red, "the border column"},
+    };
+    for (const auto &pr : probes)
+        EXPECT_EQ(img.pixel(pr.X, pr.Y), pr.Colour) << pr.What << " " << std::hex << img.pixel(pr.X, pr.Y);
     delete root;
 }
 

@@ -3,6 +3,7 @@
 #include "components/core/UBrimDelayFreeQueue.h"
 
 #include <QStringList>
+#include <QTest>
 
 namespace {
 
@@ -60,6 +61,23 @@ TEST(DelayFreeQueue, EmptyPushDoesNothingAndSameTimeKeepsTimer)
     EXPECT_FALSE(q.IsTimerActive());
     q.SetDelayFreeTime(10);
     EXPECT_EQ(q.DelayFreeTime(), 10);
+}
+
+// A push while the timer runs leaves it running as it was: batches pushed
+// more often than the interval are still freed on time.
+TEST(DelayFreeQueue, APushWhileTheTimerRunsDoesNotStartItAgain)
+{
+    TFreed freed;
+    TBrimComponentDelayFreeQueue q;
+    q.SetDelayFreeTime(60000);
+    q.PushDelayFreeQueue(freed.Batch("a", 1));
+    ASSERT_TRUE(q.IsTimerActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return q.RemainingTime() <= 60000 - 50; }, 60000)) << q.RemainingTime();
+    const int before = q.RemainingTime();
+    q.PushDelayFreeQueue(freed.Batch("b", 1));
+    EXPECT_TRUE(q.IsTimerActive());
+    EXPECT_LE(q.RemainingTime(), before);
+    EXPECT_EQ(q.BatchCount(), 2);
 }
 
 TEST(DelayFreeQueue, DestroyingAndClearingFreeEverythingWaiting)

@@ -1378,8 +1378,13 @@
         }
       }
     }
+    // Under a link a click of another kind belongs to the link too: it
+    // starts no interaction (entering and leaving still do).
+    var pressKind = kind === 'click' || kind === 'dblclick' || kind === 'contextmenu';
+    var underLink = pressKind && p && c.links && c.links.items.some(function (l) { return inArea(l.area, p); });
+    if (underLink && kind === 'contextmenu') ev.preventDefault();
     var type = domToEvent[kind];
-    for (var e = 0; e < c.entries.length; e++) {
+    for (var e = 0; e < c.entries.length && !underLink; e++) {
       var entry = c.entries[e];
       if (p && !inArea(entry.area, p)) continue;
       var event = null;

@@ -24,6 +24,7 @@
 #include "components/basic/UbrimComExtsTimer.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRepeaterInsert.h"
 #include "libs/vxlib/USysUtils.h"
 
 namespace {
@@ -93,4 +94,7 @@ void RegisterBasicComponents()
     BrimFactory->RegisterCreator(QStringLiteral("StackPanel"), CreateBasicCom<TBrimStackPanel>, &TBrimStackPanel::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("ImageSlider"), CreateBasicCom<TBrimImageSlider>, &TBrimImageSlider::staticMetaObject);
     BrimFactory->RegisterCreator(QStringLiteral("CompositeComboBox"), CreateBasicCom<TCompositeComboBox>, &TCompositeComboBox::staticMetaObject);
+    // Copies, fragments and library components dropped into a repeater's
+    // item hold only what its cells may hold.
+    RegisterRepeaterInsertCheck(&TBrimRepeater::ValidateInsertXML);
 }

@@ -431,6 +431,18 @@ void TBrimArrowBase::SetIsCurved(bool AValue)
     Repaint();
 }
 
+void TBrimArrowBase::HoldStraightAsNew()
+{
+    FIsCurved = true;
+    FControlPoint = MidPoint();
+    if (IsAttached()) {
+        FCurveAdjuster->SetControlAbsolutePoint(LocalToAbsolute(FControlPoint));
+        FCurveAdjuster->SetControlPointVisible(false);
+    }
+    FitBounds();
+    Repaint();
+}
+
 void TBrimArrowBase::RecordCoordinateUndo(const QString &AOldValue)
 {
     if (!PageLayer())

@@ -89,6 +89,7 @@ public:
     ICurveAdjuster *GetCurveAdjuster() const override { return FCurveAdjuster; }
     void SetCurveAdjuster(ICurveAdjuster *AValue) override;
     bool GetIsCurved() const override { return FIsCurved; }
+    void HoldStraightAsNew() override;
     void WHVisibleOnInspector() override;
 
     // Reads the component again from an element.

@@ -1,5 +1,6 @@
 #include "components/core/UBrimComBase.h"
 
+#include "components/core/UBrimComInteraction.h"
 #include "components/core/UBrimComText.h"
 
 #include "editor/messages/UBrimDispatchMessage.h"
@@ -16,7 +17,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QtMath>
 #include <QMetaEnum>
-#include <QUrl>
 
 #include <cmath>
 
@@ -85,6 +85,27 @@ int StateVarType(const QVariant &v)
 bool IsUrlEncodedStateProp(const QString &APropName)
 {
     return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
+}
+
+// Whether an address can be taken apart into a scheme and a host the way the
+// URI routines of the stored format do: "scheme://[user[:password]@]host[:port]/...".
+// Anything else (no "://", no scheme, no host) is not a whole address.
+bool HasSchemeAndHost(const QString &AUrl)
+{
+    const qsizetype sep = AUrl.indexOf(QLatin1String("://"));
+    if (sep <= 0)
+        return false;
+    QString authority = AUrl.mid(sep + 3);
+    authority.truncate(authority.indexOf(QLatin1Char('/')) < 0 ? authority.size() : authority.indexOf(QLatin1Char('/')));
+    const qsizetype at = authority.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+        authority.remove(0, at + 1);
+    const qsizetype open = authority.indexOf(QLatin1Char('['));
+    const qsizetype close = authority.indexOf(QLatin1Char(']'));
+    if (open >= 0 && close > open)
+        return close - open > 1;
+    const qsizetype colon = authority.indexOf(QLatin1Char(':'));
+    return (colon < 0 ? authority.size() : colon) > 0;
 }
 
 } // namespace
@@ -404,7 +425,17 @@ bool TBrimComponent::PointInObjectLocal(float X, float Y) const
 
 void TBrimComponent::GetContentRect(QRectF &ARect) const
 {
-    ARect = LocalRect().marginsRemoved(FCanvasPadding);
+    ARect = LocalRect();
+    if (!FModel)
+        return;
+    // Inside the edges of a nine-patch skin as well as the padding.
+    QRectF rects[8];
+    if (const auto *skin = dynamic_cast<const IBrimComModelSkin *>(FModel))
+        skin->GetSkinRects(rects);
+    const QRectF &left = rects[4], &top = rects[5], &right = rects[6], &bottom = rects[7];
+    ARect = QRectF(ARect.left() + left.width() + FCanvasPadding.left(), ARect.top() + top.height() + FCanvasPadding.top(),
+                   ARect.width() - left.width() - right.width() - (FCanvasPadding.left() + FCanvasPadding.right()),
+                   ARect.height() - top.height() - bottom.height() - (FCanvasPadding.top() + FCanvasPadding.bottom()));
 }
 
 bool TBrimComponent::IsMobilePlatform() const
@@ -466,8 +497,14 @@ void TBrimComponent::SetIsShow(bool AValue)
 void TBrimComponent::DoSetIsShowInParent(bool AValue)
 {
     FIsShowInParent = AValue && FIsShow;
-    if (FIsPreview && FHitTestChangedByIsShow)
-        SetHitTest(FIsShowInParent);
+    if (FIsPreview && FHitTestChangedByIsShow) {
+        // Shown again, it takes the pointer by the preview's rule (an idle
+        // member of a nested group leaves clicks to its group).
+        if (FIsShowInParent)
+            UpdatePreviewHitTest();
+        else
+            SetHitTest(false);
+    }
 }
 
 void TBrimComponent::SetHitTest(bool AValue)
@@ -579,8 +616,10 @@ void TBrimComponent::SetExternalURL(const QString &AValue)
         FExternalURL = QStringLiteral("file:///") + (slashed.startsWith(QLatin1Char('/')) ? slashed.mid(1) : slashed);
         return;
     }
-    const QUrl url(AValue, QUrl::StrictMode);
-    FExternalURL = url.isValid() ? AValue : QStringLiteral("http://") + AValue;
+    // Encoding and decoding again gives the address back (backslashes as "/",
+    // its "#" part kept); it fails only for a text without scheme or host,
+    // which then is taken as a web address.
+    FExternalURL = HasSchemeAndHost(slashed) ? slashed : QStringLiteral("http://") + AValue;
 }
 
 void TBrimComponent::SetIsCommentCom(bool AValue)

@@ -3,6 +3,7 @@
 // interaction flags in the editor and the coloured areas in preview.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "components/core/UBrimComText.h"
 
 #include "libs/vxlib/USysUtils.h"
 #include "resources/UAppRes.h"
@@ -36,16 +37,17 @@ QRectF FrameRect(const QRectF &ALocal)
     return ALocal.adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
-// The note at the top-left corner of a component that carries a remark, at
-// the picture's own size whatever the zoom.
-void DrawRemarkFlag(TCanvas &ACanvas, bool AShown, const QRectF &ALocal, float AScale, float AOpacity)
+// The note at the top-left corner of the content of a component that
+// carries a remark, at the picture's own size whatever the zoom.
+void DrawRemarkFlag(TCanvas &ACanvas, bool AShown, const QRectF &ALocal, const QPointF &AAt, float AScale,
+                    float AOpacity)
 {
     if (!AShown)
         return;
     const QImage pic = FlagPicture(QStringLiteral("remarkFlag"));
     if (pic.isNull())
         return;
-    const QRectF r(ALocal.topLeft(), QSizeF(pic.width() / AScale, pic.height() / AScale));
+    const QRectF r(AAt, QSizeF(pic.width() / AScale, pic.height() / AScale));
     if (ALocal.contains(r))
         ACanvas.DrawBitmap(pic, QRectF(pic.rect()), r, AOpacity, true);
 }
@@ -130,15 +132,18 @@ void TBrimComponent::AfterPaint(TCanvas &Canvas)
         return;
     const bool remark = FRemarkTextFlagVisible && !FRemarkText.isEmpty();
     const float scale = FPageLayer && FPageLayer->GetScaleValue() > 0 ? FPageLayer->GetScaleValue() : 1;
+    QRectF content;
+    if (remark)
+        GetContentRect(content);
     if (IsPreview()) {
         if (FIsShowInParent) {
             DrawLinkAreas(Canvas);
-            DrawRemarkFlag(Canvas, remark, LocalRect(), scale, AbsoluteOpacity());
+            DrawRemarkFlag(Canvas, remark, LocalRect(), content.topLeft(), scale, AbsoluteOpacity());
         }
         return;
     }
     DrawSelection(Canvas);
-    DrawRemarkFlag(Canvas, remark, LocalRect(), scale, AbsoluteOpacity());
+    DrawRemarkFlag(Canvas, remark, LocalRect(), content.topLeft(), scale, AbsoluteOpacity());
     // The default link and entry have no flag to draw.
     if (!HasLinkLists())
         return;
@@ -326,21 +331,10 @@ void TBrimComponent::DrawScrollBars(TCanvas &Canvas)
 {
     QRectF vertical, horizontal;
     GetScrollBarRects(vertical, horizontal);
-    // The look of the bars belongs to the shared drawing helpers; until they
-    // are registered a plain track and thumb stand in.
-    auto draw = [&](const QRectF &track, float progress, bool isVertical) {
-        Canvas.FillRect(track, 0, 0, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0x20000000));
-        const qreal len = isVertical ? track.height() : track.width();
-        const qreal thumb = std::max<qreal>(kScrollBarBreadth, len / 4);
-        const qreal at = (len - thumb) * std::clamp<qreal>(progress / 100.0, 0, 1);
-        const QRectF t = isVertical ? QRectF(track.left() + 3, track.top() + at, track.width() - 6, thumb)
-                                    : QRectF(track.left() + at, track.top() + 3, thumb, track.height() - 6);
-        Canvas.FillRect(t, 3, 3, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0x80000000));
-    };
     if (FIsShowVerticalbar && FShowVerticalbarAllowed)
-        draw(vertical, FVerticalProgress.Value(), true);
+        DrawVScrollBar(Canvas, vertical, FVerticalProgress.Value(), AbsoluteOpacity());
     if (FIsShowHorizontalBar && FShowHorizontalBarAllowed)
-        draw(horizontal, FHorizontalProgress.Value(), false);
+        DrawHScrollBar(Canvas, horizontal, FHorizontalProgress.Value(), AbsoluteOpacity());
 }
 
 // ====================================================================== flags and switches

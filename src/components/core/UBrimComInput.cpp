@@ -556,10 +556,9 @@ bool TBrimComponent::TriggerInteraction(const QString &AEventType, const TTrigge
             });
         result = true;
     }
-    // Only the event the link follows is taken by it: the pointer entering or
-    // leaving, and a click when the link waits for a right click, still run
-    // their interactions.
-    if (!matches)
+    // Under a page link only the pointer entering or leaving still runs the
+    // area's interaction; every other event belongs to the link.
+    if (AEventType == ComEventTypes::MouseEnter || AEventType == ComEventTypes::MouseLeave)
         StartInteraction(AEventType, ATrigger.Entry, nullptr);
     return result;
 }

@@ -50,6 +50,9 @@ public:
     virtual void SetCurveAdjuster(ICurveAdjuster *AValue) = 0;
     // True: held straight (the control handle is hidden).
     virtual bool GetIsCurved() const = 0;
+    // A component just made from the toolbox is held straight; no undo step
+    // of its own (its creation is the step).
+    virtual void HoldStraightAsNew() = 0;
     // Which size rows the property panel offers, after a geometry change.
     virtual void WHVisibleOnInspector() = 0;
     // The line the editor outlines while the component is selected, in its

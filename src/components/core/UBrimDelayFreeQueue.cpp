@@ -24,7 +24,10 @@ void TBrimComponentDelayFreeQueue::PushDelayFreeQueue(const QList<QObject *> &AL
     for (QObject *o : AList)
         batch.append(QPointer<QObject>(o));
     FInstanceList.append(batch);
-    FTimer->start();
+    // Switched on, not started again: pushes coming faster than the interval
+    // must not keep the waiting batches from ever being freed.
+    if (!FTimer->isActive())
+        FTimer->start();
 }
 
 void TBrimComponentDelayFreeQueue::SetDelayFreeTime(int AValue)

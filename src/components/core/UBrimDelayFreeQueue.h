@@ -24,6 +24,8 @@ public:
 
     int BatchCount() const { return static_cast<int>(FInstanceList.size()); }
     bool IsTimerActive() const { return FTimer->isActive(); }
+    // Milliseconds until the next tick, -1 with the timer off.
+    int RemainingTime() const { return FTimer->remainingTime(); }
     // The tick handler; public so that tests and the root group can drive it.
     void DoTimer();
 

@@ -3,6 +3,8 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
 #include "components/core/UBrimKeptXmlCom.h"
+#include "components/core/UBrimRepeaterInsert.h"
+#include "components/core/UBrimCurveIntf.h"
 #include "components/core/UBrimRootGroup.h"
 #include "libs/vxlib/USysUtils.h"
 #include "talvik/TalvikError.h"
@@ -14,6 +16,13 @@
 #include <sstream>
 
 namespace {
+
+// What a repeater's item may take in, told by the repeater's library.
+TBrimRepeaterInsertCheck &RepeaterInsertCheck()
+{
+    static TBrimRepeaterInsertCheck check;
+    return check;
+}
 
 // The masters whose content is being built into instances right now, outer
 // first. A master that holds an instance of itself, directly or through
@@ -101,6 +110,16 @@ void RenewOrClearRepeatIDs(pugi::xml_node ANode, bool ARenew)
 }
 
 } // namespace
+
+void RegisterRepeaterInsertCheck(TBrimRepeaterInsertCheck ACheck)
+{
+    RepeaterInsertCheck() = std::move(ACheck);
+}
+
+bool RepeaterAcceptsInsert(const QString &AXmlText)
+{
+    return RepeaterInsertCheck() ? RepeaterInsertCheck()(AXmlText) : true;
+}
 
 // ---------------------------------------------------------------- acceptance
 
@@ -390,6 +409,11 @@ TBrimComponent *TBrimGroup::CreateNewCom(const QString &TypeID, const QPointF &P
         return nullptr;
     com->SetIsShow(com->IsShow());
     com->SetAlias(AAlias);
+    // A new line is a straight one; the editor's curve handles reach it when
+    // it is selected.
+    if (TypeID == QLatin1String("Line"))
+        if (auto *curve = dynamic_cast<IBrimCurveCom *>(com))
+            curve->HoldStraightAsNew();
     if (!FItems.contains(com)) {
         FItems.append(com);
         InsertControl(ControlsCount(), com);
@@ -454,6 +478,9 @@ void TBrimGroup::ImportCom(const QString &XMLDataStr, QList<TBrimComponent *> *L
 {
     SelNone(true);
     if ((FEditMode == emCreateDeleteChildDeny && !FIsForceCreateChild) || XMLDataStr.isEmpty())
+        return;
+    // An item of a repeater takes only what its cells may hold.
+    if (!RepeatID().isEmpty() && !RepeaterAcceptsInsert(XMLDataStr))
         return;
     Q_UNUSED(Pos); // the page worker moved the copies into place already
     QList<TBrimComponent *> localList;

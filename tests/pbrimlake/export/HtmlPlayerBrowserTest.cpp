@@ -479,4 +479,63 @@ TEST_F(HtmlPlayerBrowserTest, AWebPagesLinkPlaysNoTransition)
     EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
 }
 
+// The player on its virtual clock with the link-events fixture.
+class HtmlPlayerLinkEventsTest : public HtmlPlayerBrowserTest
+{
+};
+
+// Under a page link only the link's own event acts, as in the program's
+// preview: a plain click on a button whose link waits for a right click or a
+// double click runs no click interaction; the right click and the double
+// click follow their links.
+TEST_F(HtmlPlayerLinkEventsTest, UnderALinkAPlainClickRunsNoInteraction)
+{
+    const QString home = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000071");
+    const QString arrived = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000072");
+    const QString out = Dir.path() + QStringLiteral("/links");
+    QString log;
+    ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"),
+                                                 QStringLiteral(BRIM_TESTS_DIR) +
+                                                     QStringLiteral("/pbrimlake/export/fixtures/link-events.bl"),
+                                                 QStringLiteral("--out"), out, QStringLiteral("--folder")},
+                  &log),
+              0)
+        << log.toStdString();
+    ASSERT_TRUE(B.Start(Chromium, 1400, 1000)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(out + QStringLiteral("/link-events/index.html")).toString()))
+        << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(home)))
+        << B.Error.toStdString();
+    B.Eval(QStringLiteral("brimPlayer.useVirtualClock(true)"));
+    const double x = State(QStringLiteral("MOVED"))[QStringLiteral("x")].toDouble();
+    for (const char *com : {"RC", "DC"}) {
+        SCOPED_TRACE(com);
+        ClickCom(QLatin1String(com));
+        B.Eval(QStringLiteral("brimPlayer.advance(1000)"));
+        EXPECT_EQ(State(QStringLiteral("MOVED"))[QStringLiteral("x")].toDouble(), x) << "the click moved the shape";
+        EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), home);
+    }
+    // The link's own event, sent where the button shows.
+    const struct
+    {
+        const char *Com, *Event;
+        int Button;
+    } follows[] = {{"RC", "contextmenu", 2}, {"DC", "dblclick", 0}};
+    for (const auto &f : follows) {
+        SCOPED_TRACE(f.Com);
+        B.Eval(QStringLiteral("(function(){var e=document.querySelector('[data-com-id=\"%1\"]');"
+                              "var r=e.getBoundingClientRect();e.dispatchEvent(new MouseEvent('%2',{bubbles:true,"
+                              "cancelable:true,clientX:r.left+r.width/2,clientY:r.top+r.height/2,button:%3}));})()")
+                   .arg(QLatin1String(f.Com), QLatin1String(f.Event))
+                   .arg(f.Button));
+        B.Eval(QStringLiteral("brimPlayer.advance(100)"));
+        EXPECT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), arrived);
+        B.Eval(QStringLiteral("brimPlayer.showPage('%1')").arg(home));
+        B.Eval(QStringLiteral("brimPlayer.advance(100)"));
+        ASSERT_EQ(B.Eval(QStringLiteral("brimPlayer.currentPage()")).toString(), home);
+    }
+    EXPECT_EQ(State(QStringLiteral("MOVED"))[QStringLiteral("x")].toDouble(), x);
+    EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
+}
+
 } // namespace
