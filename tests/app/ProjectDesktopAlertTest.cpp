@@ -3,6 +3,8 @@
 // information panel while a large file opens.
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
+#include "support/SmallFileSystem.h"
+#include "support/TestSupport.h"
 #include "support/UserInput.h"
 
 #include "app/FormMain.h"
@@ -10,16 +12,24 @@
 #include "dialogs/FormConfirmDlg.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "navigation/UBrimProjectTree.h"
+#include "pcommon/pages/UBackupManager.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 namespace brim::test {
 namespace {
@@ -185,6 +195,148 @@ TEST_F(ProjectDesktopAlertTest, ASaveThatCannotBeWrittenIsExplained)
     EXPECT_TRUE(text.contains(QStringLiteral("could not be saved"))) << "the failed save said: " << text.toStdString();
     EXPECT_EQ(Window->ProjectManager()->FileName(), opened) << "the project stays with its own file";
     EXPECT_FALSE(QFileInfo::exists(UI->SaveName));
+}
+
+// The question about a file changed elsewhere, as the program asks it.
+class TChangedFileUI : public TSaveAsProjectUI
+{
+public:
+    TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) override
+    {
+        return TProjectDesktopUserInterface().AskFileChangedOnDisk(AText);
+    }
+};
+
+QStringList PageTitlesOf(TBrimDocument *ADoc)
+{
+    QStringList titles;
+    for (TBrimPage *page : ADoc->GetAllPages())
+        titles << page->Title();
+    return titles;
+}
+
+QStringList StoredPageTitles(const QString &AFile)
+{
+    QBuffer bytes;
+    bytes.setData(ReadFile(AFile));
+    bytes.open(QIODevice::ReadOnly);
+    TBrimDocument doc;
+    doc.Open(bytes, omRead, QString());
+    return PageTitlesOf(&doc);
+}
+
+// Reload chosen at Ctrl+S for a project file that another program replaced
+// by one of a newer format: no file changes, a message says why, and the
+// window keeps the user's version, still unsaved and also in the backups.
+TEST_F(ProjectDesktopAlertTest, AReloadOfAFileOfANewerFormatChangesNoFileAndSaysWhy)
+{
+    UseProjectUI(std::make_shared<TChangedFileUI>());
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("Shared.bl")), nullptr);
+    TProjectManager *m = Window->ProjectManager();
+    const QString file = m->FileName();
+    // The user adds a page: Ctrl+Return on the open page's row of the tree.
+    auto *tree = dynamic_cast<TBrimProjectTree *>(m->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *row = tree->FindTreeViewItem(m->Document()->GetAllPages().constFirst());
+    ASSERT_NE(row, nullptr);
+    UserClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    const QStringList mine = PageTitlesOf(m->Document());
+    ASSERT_EQ(mine.size(), 2);
+    ASSERT_TRUE(m->CanSave());
+
+    // The other program's version: a newer format, its first page renamed.
+    TBrimZipFile zip;
+    zip.Open(ReadFile(file), true);
+    QByteArray index = zip.Read(QStringLiteral("Main.blk"));
+    ASSERT_TRUE(index.contains("<projectParam version=\"2.9\" minAllowVersion=\"2.9\""));
+    index.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                  "<projectParam version=\"9.0\" minAllowVersion=\"9.0\"");
+    const QByteArray firstName = QByteArray("name=\"") + mine.constFirst().toUtf8() + QByteArray("\"");
+    index.replace(firstName, QByteArray("name=\"Theirs\""));
+    zip.Write(QStringLiteral("Main.blk"), index);
+    const QByteArray theirs = zip.Close();
+    ASSERT_TRUE(brim::test::WriteFile(file + QStringLiteral(".new"), theirs));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".new"), file));
+
+    QString question, shown;
+    bool asked = false, told = false;
+    std::unique_ptr<QTimer> tell;
+    auto ask = DriveModal<TFrm_Dialog>(asked, [&](TFrm_Dialog *ADlg) {
+        auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+        question = box ? box->Label1->text() : QStringLiteral("another dialog");
+        tell = DriveModal<TFrm_Dialog>(told, [&shown](TFrm_Dialog *AAlert) {
+            auto *alert = qobject_cast<TFrm_ConfirmDlg *>(AAlert);
+            shown = alert ? alert->Label1->text() : QStringLiteral("another dialog");
+            ClickReachable(AAlert->ButtonOK());
+        });
+        EXPECT_EQ(ADlg->ButtonYes()->text(), QStringLiteral("Reload"));
+        ClickReachable(ADlg->ButtonYes());
+    });
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told && !QApplication::activeModalWidget(); }, 20000))
+        << "asked: " << asked << " " << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("\"Shared.bl\" was changed by another program")))
+        << question.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Reload project exception occurred!"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("This file is made by a higher version of Brimlake.")))
+        << shown.toStdString();
+    EXPECT_EQ(ReadFile(file), theirs) << "the other version stays on disk";
+    ASSERT_EQ(Window->ProjectManager(), m);
+    EXPECT_EQ(PageTitlesOf(m->Document()), mine);
+    EXPECT_TRUE(m->CanSave());
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_ProjectSave"))->isEnabled());
+    const QList<TBackupEntry *> &backups = m->BackupManager()->BackupList();
+    ASSERT_FALSE(backups.isEmpty());
+    EXPECT_EQ(backups.constFirst()->BackupMode(), bmSynchronize);
+    EXPECT_EQ(StoredPageTitles(backups.constFirst()->BackupFilename()), mine);
+}
+
+// A read-only project chosen with Open opens for editing, its flag
+// cleared; one on a read-only disk keeps the flag and is explained.
+TEST_F(ProjectDesktopAlertTest, AReadOnlyProjectOpensUnlessItMustStayReadOnly)
+{
+    ShowWindow();
+    const QString locked = NewProject(QStringLiteral("Locked.bl"));
+    ASSERT_FALSE(locked.isEmpty());
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(locked, readOnly));
+    Window->OnAskOpenFileName = [locked] { return locked; };
+    {
+        // Any message box is a refusal: closed, and its text reported.
+        bool boxed = false;
+        QString boxText;
+        auto refusal = DriveModal<TFrm_Dialog>(boxed, [&boxText](TFrm_Dialog *ADlg) {
+            auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+            boxText = box ? box->Label1->text() : QStringLiteral("another dialog");
+            ClickReachable(ADlg->ButtonOK());
+        });
+        ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == locked; }, 30000))
+            << boxText.toStdString();
+        EXPECT_FALSE(boxed) << boxText.toStdString();
+    }
+    EXPECT_FALSE(TProjectManager::IsReadOnlyFile(locked));
+
+    TSmallFileSystem disk(8 * 1024 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString stuck = disk.FilePath(QStringLiteral("Stuck.bl"));
+    ASSERT_TRUE(QFile::copy(locked, stuck));
+    ASSERT_TRUE(QFile::setPermissions(stuck, readOnly));
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    auto writable = qScopeGuard([&disk] { disk.SetReadOnly(false); });
+    Window->OnAskOpenFileName = [stuck] { return stuck; };
+    const QString text = MessageOf([this] {
+        ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+    });
+    EXPECT_EQ(text, QStringLiteral("File cannot be opened because it is read only. Please remove the read-only "
+                                   "attribute and try again."));
+    EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != stuck);
+    EXPECT_TRUE(TProjectManager::IsReadOnlyFile(stuck));
 }
 
 TEST(ProjectDesktopAlert, TheInformationPanelIsForLargeFilesAndGoesAway)
