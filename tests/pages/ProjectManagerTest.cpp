@@ -368,6 +368,19 @@ TEST_F(ProjectManagerTest, ATeamProjectsFileFollowsItsTitle)
     // Unchanged, the next save writes nothing and moves nothing.
     EXPECT_FALSE(m->Save());
     EXPECT_EQ(m->FileName(), moved);
+    // Another copy already has the new title's name: it is not written over.
+    const QString taken = folder + QStringLiteral("/Taken_") + m->ID() + QStringLiteral("_.blt");
+    ASSERT_TRUE(brim::test::WriteFile(taken, "another copy"));
+    m->Document()->MainModule()->SetTitle(QStringLiteral("Taken"));
+    m->Document()->ProjectParam()->Title = QStringLiteral("Taken");
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_EQ(m->FileName(), moved);
+    EXPECT_EQ(brim::test::ReadFile(taken), "another copy");
+    ASSERT_TRUE(QFile::remove(taken));
+    m->Document()->MainModule()->SetTitle(QStringLiteral("Renamed"));
+    m->Document()->ProjectParam()->Title = QStringLiteral("Renamed");
+    ASSERT_TRUE(m->Save());
+    ASSERT_EQ(m->FileName(), moved);
 
     // Moved aside by another program: the reload takes it back to its name.
     const QString aside = folder + QStringLiteral("/aside.blt");

@@ -1039,6 +1039,12 @@ void TProjectManager::MoveTeamFile(const QString &ANewPath)
 {
     if (ANewPath.isEmpty() || ANewPath == FFileName)
         return;
+    // Another file of that name (another copy of the project) is never
+    // written over: the project keeps its file.
+    if (QFileInfo::exists(ANewPath)) {
+        Log()->Warn(QStringLiteral("The team file keeps its name, \"%1\" exists: ").arg(ANewPath) + FFileName);
+        return;
+    }
     const QString previous = FFileName;
     ForceFileDirectory(ANewPath);
     WriteProjectFile(ANewPath, ReadProjectFile(previous));

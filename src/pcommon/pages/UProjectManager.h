@@ -200,7 +200,8 @@ private:
     QString AskSaveAsFileName();
     void HandleSaveError(const std::exception &AError, const QString &AMethod);
     void DoReopenProject();
-    // Copies the team file to ANewPath, deletes the old one and takes the new path.
+    // Copies the team file to ANewPath, deletes the old one and takes the new
+    // path; an existing file there is left alone and the project keeps its file.
     void MoveTeamFile(const QString &ANewPath);
     // Raises what opening the file would raise; nothing is changed.
     void CheckFileOpens(const QString &AFileName) const;
