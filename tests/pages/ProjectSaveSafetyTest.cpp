@@ -440,3 +440,38 @@ TEST_F(ProjectManagerTest, SaveAsFromTheChangedFileQuestionProposesAFreeNameBesi
     EXPECT_FALSE(mine->SaveAs()) << "the dialog was cancelled";
     EXPECT_EQ(UI->ProposedNames, QStringList{Path(QStringLiteral("Shared(2).bl"))});
 }
+
+// What reaches the disk is read back: a save whose file does not read as a
+// project is written again in full; a Save As whose file does not read as
+// one fails, and the project stays with its own file.
+TEST_F(ProjectManagerTest, AWrittenFileThatIsNoProjectIsWrittenAgainOrRefused)
+{
+    auto m = SavedProject(QStringLiteral("Check.bl"), MtWeb, QSize(1024, 768));
+    const QString path = Path(QStringLiteral("Check.bl"));
+    int spoil = 1; // how many of the next writes reach the disk damaged
+    int writes = 0;
+    SetFileWriteTestHooks({{}, [&](const QString &ATemp) {
+                               ++writes;
+                               if (spoil > 0) {
+                                   --spoil;
+                                   QFile::resize(ATemp, 10);
+                               }
+                           }});
+    m->Document()->AddPage(m->Document()->MainModule(), QStringLiteral("More"));
+    EXPECT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_EQ(writes, 2) << "written again in full";
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(path));
+    EXPECT_TRUE(StoredPageTitles(path).contains(QStringLiteral("More")));
+    EXPECT_FALSE(m->CanSave());
+
+    spoil = 100;
+    m->Document()->AddPage(m->Document()->MainModule(), QStringLiteral("Later"));
+    UI->SaveNames.enqueue(Path(QStringLiteral("Other.bl")));
+    EXPECT_FALSE(m->SaveAs());
+    SetFileWriteTestHooks({});
+    EXPECT_EQ(m->FileName(), path);
+    EXPECT_EQ(m->Document()->MainModule()->Title(), QStringLiteral("Check"));
+    EXPECT_TRUE(m->CanSave()) << "nothing was saved";
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_TRUE(StoredPageTitles(path).contains(QStringLiteral("Later")));
+}

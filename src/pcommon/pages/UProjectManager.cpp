@@ -787,7 +787,17 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
-        LoadProjectFileToMemory(AFileName);
+        try {
+            LoadProjectFileToMemory(AFileName);
+        } catch (...) {
+            // A file that does not read back saved nothing: the changes stay
+            // unsaved, under the project's own name and file.
+            restoreNames();
+            FDocument->RestoreBeforeSaveNodeModified();
+            FMemoryMatchesFile = false;
+            RememberFileContentAfterFailedWrite();
+            throw;
+        }
     }
     if (!ValidateFileFormat(FFileName))
         throw ETalvikError(ProjectMsg(msgProjectSaveAsValidateFileError,
