@@ -339,6 +339,47 @@ TEST_F(ProjectDesktopAlertTest, AReadOnlyProjectOpensUnlessItMustStayReadOnly)
     EXPECT_TRUE(TProjectManager::IsReadOnlyFile(stuck));
 }
 
+// A page exported as a fragment from the tree's menu: the outcome is told,
+// a failure with the fixed text and the reason under it.
+TEST_F(ProjectDesktopAlertTest, ExportingAPageFragmentSaysItIsDoneOrWhyNot)
+{
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("Parts.bl")), nullptr);
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *page = tree->FindTreeViewItem(Window->ProjectManager()->Document()->GetAllPages().first());
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        const char *Name;
+        QString Target;
+        QString Shown;
+        bool Written;
+    } cases[] = {
+        {"written", Dir.filePath(QStringLiteral("page.bx")), QStringLiteral("Export completed."), true},
+        {"below a plain file", WriteFile(QStringLiteral("plain"), "x") + QStringLiteral("/page.bx"),
+         QStringLiteral("Export error."), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        UI->SaveName = c.Target;
+        const QString text = MessageOf([&] {
+            QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
+            ASSERT_TRUE(UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(page).center()));
+            ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 10000));
+            QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ExportFragment"));
+            ASSERT_TRUE(entry->isEnabled() && entry->isVisible());
+            const QRect r = pages->actionGeometry(entry);
+            QTest::mouseMove(pages, r.center());
+            UserClick(pages, Qt::LeftButton, {}, r.center());
+        });
+        EXPECT_TRUE(text.startsWith(c.Shown)) << text.toStdString();
+        EXPECT_EQ(TProjectManager::ValidateFileFormat(c.Target), c.Written);
+        if (!c.Written)
+            EXPECT_GT(text.size(), c.Shown.size() + 1) << "the reason is given: " << text.toStdString();
+    }
+}
+
 TEST(ProjectDesktopAlert, TheInformationPanelIsForLargeFilesAndGoesAway)
 {
     QTemporaryDir dir;
