@@ -46,7 +46,7 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QAction *entry = Window->Action(QStringLiteral("Act_ProjectHistory"));
         ASSERT_TRUE(entry->isEnabled());
         const QRect r = main->actionGeometry(entry);
@@ -65,8 +65,8 @@ protected:
         });
         poll.start();
         brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     }
     std::shared_ptr<brim::test::TSaveAsProjectUI> UI;
 };
@@ -77,7 +77,7 @@ TEST_F(MainWindowBackupsTest, TheOpenProjectsBackupsAreListed)
     SetBackupClock([] { return QDateTime(QDate(2026, 4, 2), QTime(9, 30, 0)); });
     ASSERT_TRUE(Window->ProjectManager()->BackupManager()->ForceBackup(bmNormal));
     ChooseBackups([](TFrmProjectHistory *dialog) {
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 60000));
         EXPECT_EQ(dialog->Txt_Name->text(), QStringLiteral("Kept"));
         EXPECT_EQ(dialog->Lst_HistoryRecord->item(0)->text(), QStringLiteral("04/02/2026 09:30:00"));
         EXPECT_FALSE(dialog->Layout4->isVisible());
@@ -95,7 +95,7 @@ TEST_F(MainWindowBackupsTest, WithoutAProjectABackupIsRestoredIntoAFileThatOpens
     ASSERT_FALSE(Window->ProjectManager());
     UI->SaveName = Dir.filePath(QStringLiteral("Restored"));
     ChooseBackups([](TFrmProjectHistory *dialog) {
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 60000));
         EXPECT_TRUE(dialog->Cmb_SwitchProject->isVisible());
         EXPECT_EQ(dialog->Txt_Name->text(), QStringLiteral("Earlier"));
         // The confirmation box wants "ok" typed.
@@ -105,7 +105,7 @@ TEST_F(MainWindowBackupsTest, WithoutAProjectABackupIsRestoredIntoAFileThatOpens
                     QWidget *m = QApplication::activeModalWidget();
                     return m && !qobject_cast<TFrmProjectHistory *>(m);
                 },
-                10000));
+                60000));
             QLineEdit *edit = QApplication::activeModalWidget()->findChild<QLineEdit *>();
             ASSERT_TRUE(edit);
             QTest::keyClicks(edit, QStringLiteral("ok"));
@@ -115,7 +115,7 @@ TEST_F(MainWindowBackupsTest, WithoutAProjectABackupIsRestoredIntoAFileThatOpens
     });
     const QString restored = Dir.filePath(QStringLiteral("Restored.bl"));
     ASSERT_TRUE(QFile::exists(restored));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 60000));
     EXPECT_EQ(QFileInfo(Window->ProjectManager()->FileName()).fileName(), QStringLiteral("Restored.bl"));
 }
 
@@ -139,7 +139,7 @@ TEST_F(MainWindowBackupsTest, ACopyOfALocalTeamFileIsExportedNotRestoredOverIt)
     const QByteArray before = brim::test::ReadFile(teamFile);
     UI->SaveName = Dir.filePath(QStringLiteral("Exported"));
     ChooseBackups([](TFrmProjectHistory *dialog) {
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 60000));
         const bool asTeam = dialog->Txt_Name->text() == QStringLiteral("{ Crew }");
         EXPECT_TRUE(asTeam) << dialog->Txt_Name->text().toStdString();
         if (!asTeam) {

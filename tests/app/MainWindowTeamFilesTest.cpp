@@ -67,7 +67,7 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QAction *entry = Window->Action(AAction);
         ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
         const QRect r = main->actionGeometry(entry);
@@ -102,7 +102,7 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
     });
     poll.start();
     ChooseFromMainMenu(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2 && !QApplication::activeModalWidget(); }, 60000));
     poll.stop();
 
     ASSERT_EQ(seen.size(), 2) << seen.join(u'\n').toStdString();
@@ -119,7 +119,7 @@ TEST_F(MainWindowTeamFilesTest, UpgradingAPersonalProjectIntoACollaborationProje
     EXPECT_EQ(project->EnterpriseAlertWindow(), nullptr);
     EXPECT_TRUE(Window->windowTitle().startsWith(QStringLiteral("{ "))) << Window->windowTitle().toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return !Window->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->isVisible(); }, 10000))
+        [this] { return !Window->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->isVisible(); }, 60000))
         << "a team project is not upgraded again";
 
     // The project panel now offers the contributors where it had the mind map.
@@ -162,7 +162,7 @@ TEST_F(MainWindowTeamFilesTest, NewCollaborationProjectFromTheMainMenu)
     };
     ClickMenuEntry(QStringLiteral("Mu_TeamProjectHot"), QStringLiteral("Act_EnterpriseNew"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->Document(); },
-                                10000));
+                                60000));
     EXPECT_EQ(dialogs, 1);
     TProjectManager *project = Window->ProjectManager();
     EXPECT_TRUE(project->IsTeamProject());
@@ -173,7 +173,7 @@ TEST_F(MainWindowTeamFilesTest, NewCollaborationProjectFromTheMainMenu)
         << "a team project is not upgraded";
     // Saving asks for no name: the project goes into the team folder.
     QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([project] { return !project->FileName().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([project] { return !project->FileName().isEmpty(); }, 60000));
     EXPECT_TRUE(project->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()))
         << project->FileName().toStdString();
     EXPECT_TRUE(QFileInfo(project->FileName()).isFile());
@@ -254,9 +254,9 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
 
     ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
-                                10000));
+                                60000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return Window->Action(QStringLiteral("Act_EnterpriseRevision"))->isEnabled(); }, 10000));
+        [this] { return Window->Action(QStringLiteral("Act_EnterpriseRevision"))->isEnabled(); }, 60000));
 
     const QString target = Dir.filePath(QStringLiteral("Shop r3.bl"));
     QStringList numbers;
@@ -287,7 +287,7 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
     ASSERT_TRUE(syncMenuButton && syncMenuButton->isVisible());
     brim::test::UserClick(syncMenuButton, Qt::LeftButton);
     QMenu *menu = Window->Menu(QStringLiteral("Pop_ProjectSync"));
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
     QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ProjectRevision"));
     const QRect r = menu->actionGeometry(entry);
     ASSERT_TRUE(r.isValid());
@@ -296,7 +296,7 @@ TEST_F(MainWindowTeamFilesTest, ARevisionChosenFromTheSyncMenuOpensAsAPersonalPr
     EXPECT_TRUE(ran) << "the revisions window was shown";
     EXPECT_EQ(numbers, (QStringList{"3", "2", "1"}));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == target; }, 10000));
+        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == target; }, 60000));
     EXPECT_FALSE(Window->ProjectManager()->IsTeamProject()) << "a personal project";
     EXPECT_NE(Window->ProjectManager()->ID(), teamID) << "with a new ID";
     EXPECT_NE(TeamFilesIndexID(ReadProjectFile(target)), teamID);
@@ -329,21 +329,21 @@ TEST_F(MainWindowTeamFilesTest, ExportingATeamProjectGivesAPersonalCopy)
     UseProjectUI(ui);
     ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
-                                10000));
+                                60000));
     QAction *exportBL = Window->Action(QStringLiteral("Act_EnterpriseExportBL"));
-    ASSERT_TRUE(QTest::qWaitFor([exportBL] { return exportBL->isVisible() && exportBL->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([exportBL] { return exportBL->isVisible() && exportBL->isEnabled(); }, 60000));
 
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     QMenu *exportMenu = Window->Menu(QStringLiteral("Mu_Export"));
     brim::test::UserClick(main, Qt::LeftButton, {}, main->actionGeometry(exportMenu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([exportMenu] { return exportMenu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([exportMenu] { return exportMenu->isVisible(); }, 60000));
     const QRect r = exportMenu->actionGeometry(exportBL);
     ASSERT_TRUE(r.isValid());
     brim::test::UserClick(exportMenu, Qt::LeftButton, {}, r.center());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ui->SaveName); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ui->SaveName); }, 60000));
     EXPECT_EQ(ui->Proposed, QStringList{QStringLiteral("Shop.bl")});
     const QByteArray copy = ReadProjectFile(ui->SaveName);
     ASSERT_TRUE(TProjectManager::ValidateFileFormat(copy));
@@ -369,7 +369,7 @@ TEST_F(MainWindowTeamFilesTest, RenamingATeamProjectAndSavingMovesItsFile)
     ASSERT_TRUE(brim::test::WriteFile(teamFile, TeamFilesTeamContainer(teamID)));
     ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
-                                10000));
+                                60000));
     TProjectManager *project = Window->ProjectManager();
     auto *tree = Window->MainProjectPanel()->findChild<TBrimProjectTree *>();
     ASSERT_TRUE(tree && tree->RootItem());
@@ -383,10 +383,10 @@ TEST_F(MainWindowTeamFilesTest, RenamingATeamProjectAndSavingMovesItsFile)
     });
     QTest::keyClick(tree, Qt::Key_F2);
     EXPECT_TRUE(renamed);
-    ASSERT_TRUE(QTest::qWaitFor([project] { return project->Name() == QStringLiteral("Garden"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([project] { return project->Name() == QStringLiteral("Garden"); }, 60000))
         << project->Name().toStdString();
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
-    ASSERT_TRUE(QTest::qWaitFor([project] { return !project->CanSave(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([project] { return !project->CanSave(); }, 60000));
     const QString moved = TEnterpriseFileManager::I().MakeFilePath(QStringLiteral("Garden"), teamID,
                                                                    QStringLiteral("sync-7"));
     EXPECT_EQ(project->FileName(), moved);

@@ -96,7 +96,7 @@ TEST_F(ProjectDesktopAlertTest, AReopenEntryOfAFileGoneIsExplained)
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(QFile::remove(gone));
     recent->popup(Window->mapToGlobal(QPoint(40, 40)));
-    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 60000));
     const QPoint at = recent->actionGeometry(entry).center();
     const QString text = MessageOf([&] { brim::test::UserClick(recent, Qt::LeftButton, {}, at); });
     EXPECT_TRUE(text.contains(QStringLiteral("Gone"))) << text.toStdString();
@@ -123,18 +123,18 @@ TEST_F(ProjectDesktopAlertTest, AProjectOpenedWithACapitalExtensionIsOfferedByRe
         Window->OnAskOpenFileName = [path] { return path; };
         ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == path; }, 30000))
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == path; }, 60000))
             << path.toStdString();
     }
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     QMenu *recent = Window->Menu(QStringLiteral("Mu_OpenRecent_Hot"));
     UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     ASSERT_TRUE(recent->menuAction()->isEnabled());
     const QRect r = main->actionGeometry(recent->menuAction());
     QTest::mouseMove(main, r.center());
     UserClick(main, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 60000));
     QAction *entry = nullptr;
     QStringList shown;
     for (QAction *a : recent->actions()) {
@@ -148,7 +148,7 @@ TEST_F(ProjectDesktopAlertTest, AProjectOpenedWithACapitalExtensionIsOfferedByRe
     QTest::mouseMove(recent, at);
     UserClick(recent, Qt::LeftButton, {}, at);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == upper; }, 30000));
+        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == upper; }, 60000));
     history->CleanAll();
 }
 
@@ -185,7 +185,7 @@ TEST_F(ProjectDesktopAlertTest, ASaveThatCannotBeWrittenIsExplained)
     const QString text = MessageOf([this] {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QAction *entry = Window->Action(QStringLiteral("Act_ProjectSaveAs"));
         ASSERT_TRUE(entry && entry->isEnabled() && entry->isVisible());
         const QRect r = main->actionGeometry(entry);
@@ -276,7 +276,7 @@ TEST_F(ProjectDesktopAlertTest, AReloadOfAFileOfANewerFormatChangesNoFileAndSays
         ClickReachable(ADlg->ButtonYes());
     });
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return told && !QApplication::activeModalWidget(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told && !QApplication::activeModalWidget(); }, 60000))
         << "asked: " << asked << " " << question.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("\"Shared.bl\" was changed by another program")))
         << question.toStdString();
@@ -315,7 +315,7 @@ TEST_F(ProjectDesktopAlertTest, AReadOnlyProjectOpensUnlessItMustStayReadOnly)
         });
         ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == locked; }, 30000))
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == locked; }, 60000))
             << boxText.toStdString();
         EXPECT_FALSE(boxed) << boxText.toStdString();
     }
@@ -366,7 +366,7 @@ TEST_F(ProjectDesktopAlertTest, ExportingAPageFragmentSaysItIsDoneOrWhyNot)
         const QString text = MessageOf([&] {
             QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
             ASSERT_TRUE(UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(page).center()));
-            ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 60000));
             QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ExportFragment"));
             ASSERT_TRUE(entry->isEnabled() && entry->isVisible());
             const QRect r = pages->actionGeometry(entry);

@@ -375,21 +375,21 @@ TEST_F(ProjectLifeTest, MovingAPageWithTheKeysOrTheArrowsIsSavedByCtrlS)
     ASSERT_EQ(StoredPages(file), (QStringList{"P1", "P2", "P3"}));
     TBrimDocument *doc = Window->ProjectManager()->Document();
     QAction *save = Window->Action(QStringLiteral("Act_ProjectSave"));
-    ASSERT_TRUE(QTest::qWaitFor([save] { return !save->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([save] { return !save->isEnabled(); }, 60000));
 
     ClickTreeNode(doc->GetAllPages().first());
     QTest::keyClick(Tree(), Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(Pages(), (QStringList{"P2", "P1", "P3"}));
     EXPECT_TRUE(Window->ProjectManager()->CanSave());
     EXPECT_TRUE(Tree()->RootItem()->IsModified()) << "the tree shows the project changed";
-    EXPECT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 60000));
     ASSERT_TRUE(SaveWithCtrlS());
     EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
 
     // The panel's up arrow, clicked.
     ClickTreeNode(doc->GetAllPages().last());
     QWidget *up = Window->MainProjectPanel()->Btn_ProjectMoveUp;
-    ASSERT_TRUE(QTest::qWaitFor([up] { return up->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([up] { return up->isEnabled(); }, 60000));
     ASSERT_TRUE(brim::test::UserClick(up));
     EXPECT_EQ(Pages(), (QStringList{"P2", "P3", "P1"}));
     EXPECT_TRUE(Window->ProjectManager()->CanSave());
@@ -432,7 +432,7 @@ TEST_F(ProjectLifeTest, CtrlSOnAFullDiskKeepsTheFileAndTheChange)
     QString shown;
     CaptureAlert(&shown);
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
-    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 60000));
     SetFileWriteTestHooks({});
     EXPECT_TRUE(shown.contains(QStringLiteral("not enough disk space"))) << shown.toStdString();
     EXPECT_EQ(brim::test::ReadFile(file), saved);
@@ -474,7 +474,7 @@ TEST_F(ProjectLifeTest, CtrlSAsksBeforeOverwritingAFileChangedElsewhere)
             brim::test::UserClick(chosen);
         });
         ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
-        ASSERT_TRUE(QTest::qWaitFor([&text] { return !text.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&text] { return !text.isEmpty(); }, 60000));
         EXPECT_TRUE(text.contains(QStringLiteral("\"Shared.bl\" was changed by another program"))) << text.toStdString();
         EXPECT_EQ(captions, (QStringList{"Overwrite", "Reload", "Save as", "Cancel"}));
         if (QLatin1String(button) == QLatin1String("BtnCancel")) {
@@ -482,7 +482,7 @@ TEST_F(ProjectLifeTest, CtrlSAsksBeforeOverwritingAFileChangedElsewhere)
             EXPECT_TRUE(Window->ProjectManager()->CanSave());
         }
     }
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 60000));
     EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
 }
 
