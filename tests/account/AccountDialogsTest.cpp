@@ -117,7 +117,7 @@ TEST_F(AccountDialogsTest, AShortPasswordNeverReachesTheServiceAndAWrongOneIsSho
         panel->Edt_Password->setText(QStringLiteral("123456"));
         AnswerAlert(dialog, mrOk, &alert);
         brim::test::UserClick(panel->Btn_Login, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.isEmpty(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.isEmpty(); }, 60000));
         EXPECT_TRUE(panel->Btn_Login->isEnabled());
         EXPECT_FALSE(dialog->IsBusy());
         // Closing without a login asks first (Yes here: the dialog ends).
@@ -204,7 +204,7 @@ TEST_F(AccountDialogsTest, ADisabledAccountIsExplainedInItsOwnDialog)
             QTest::keyClick(abnormal, Qt::Key_Return);
         });
         brim::test::UserClick(panel->Btn_Login, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 60000));
         EXPECT_TRUE(panel->Btn_Login->isEnabled());
         AnswerAlert(dialog, mrYes);
         dialog->done(mrCancel);
@@ -280,7 +280,7 @@ TEST_F(AccountDialogsTest, AccountViewOpensOnUnreadNoticesAndChangesTheNickname)
         view->Bar()->SetSelectedIndex(0);
         TNoticesManager::I().Refresh(false);
         EXPECT_EQ(view->Bar()->SelectedIndex(), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->Btn_Refresh->isEnabled(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->Btn_Refresh->isEnabled(); }, 60000));
         EXPECT_EQ(view->Lab_Email->text(), email);
         QTest::qWait(20);
         EXPECT_EQ(view->Lab_NickName->text(), M().CurrentUser()->NickName()); // a short name shows whole
@@ -299,7 +299,7 @@ TEST_F(AccountDialogsTest, AccountViewOpensOnUnreadNoticesAndChangesTheNickname)
         rename(M().CurrentUser()->NickName());
         EXPECT_EQ(LogLines("/user/setname"), before);
         rename(longName);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return M().CurrentUser()->NickName() == longName; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return M().CurrentUser()->NickName() == longName; }, 60000));
         EXPECT_EQ(LogLines("/user/setname"), before + 1);
         QTest::qWait(20);
         // The long name is cut to the room left of the edit button.

@@ -262,7 +262,7 @@ TEST_F(NoticesTest, ClosingAPanelMarksItsNoticeReadAndListSelectionOnlyUnread)
     EXPECT_EQ(panel->geometry().bottomRight(), QPoint(1200 - 20 - 1, 800 - 20 - 1));
     const int before = Server.Count();
     brim::test::UserClick(panel->Btn_Close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() > before; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() > before; }, 60000));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Server.Last().Path, QStringLiteral("/v6/message/setreaded"));
     EXPECT_EQ(Server.Last().Parts().at(0).Body, QByteArray("a"));

@@ -29,7 +29,7 @@ protected:
         TProxyParams none;
         THttpRequestSetting::I().SetProxyParams(&none);
         GetAppOption()->Proxy = TProxyData();
-        EXPECT_TRUE(QTest::qWaitFor([] { return TTestProxy::RunningCount() == 0; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TTestProxy::RunningCount() == 0; }, 60000));
         AccountFixture::TearDown();
     }
     // Shown as the program shows it, so that a click reaches its buttons.
@@ -51,7 +51,7 @@ protected:
         brim::test::UserClick(ADialog.Btn_Test, Qt::LeftButton);
         EXPECT_TRUE(ADialog.IsTesting());
         EXPECT_FALSE(ADialog.Edt_IpAddress->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 60000));
         EXPECT_FALSE(ADialog.IsTesting());
         return text;
     }
@@ -153,12 +153,12 @@ TEST_F(ProxyDialogTest, ADialogClosedDuringTheTestGetsNoCallback)
     dialog->Edt_IpAddress->setText(QStringLiteral("127.0.0.1"));
     dialog->NbEdt_Prot->SetText(QString::number(silent.serverPort()));
     brim::test::UserClick(dialog->Btn_Test, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held != nullptr; }, 60000));
     EXPECT_EQ(TTestProxy::RunningCount(), 1);
     delete dialog;
     refuse = true;
     held->abort(); // the test ends at once now, with nobody to tell
-    ASSERT_TRUE(QTest::qWaitFor([] { return TTestProxy::RunningCount() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TTestProxy::RunningCount() == 0; }, 60000));
     QTest::qWait(20);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

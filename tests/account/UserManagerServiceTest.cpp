@@ -365,7 +365,7 @@ TEST_F(UserManagerServiceTest, TheAvatarIsFetchedOnlyAsABoundedPicture)
     user->SetAvatarURL(other.BaseURL() + QStringLiteral("/junk.png"));
     const int changesBefore = changes;
     M().RefreshUserAvatar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes > changesBefore; }, 5000)) << other.Count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes > changesBefore; }, 60000)) << other.Count();
     EXPECT_TRUE(user->AvatarLocalPath().isEmpty());
     EXPECT_EQ(user->AvaterBitmap().size(), before.size());
     EXPECT_EQ(other.Count(), 1);

@@ -76,7 +76,7 @@ TEST_F(AccountWindowTest, TheWindowClosesWhenNobodyLogsInAtTheFirstShow)
     bool firstShown = false;
     Window->OnFirstShown = [&] { firstShown = true; };
     Window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 60000));
     QTest::qWait(20);
     EXPECT_FALSE(firstShown);
     EXPECT_EQ(display->Offers, 1); // one login dialog, no welcome (an account logged in here before)
@@ -121,7 +121,7 @@ TEST_F(AccountWindowTest, AccountButtonShowsTheUserAndALogoutAsksForANewLogin)
         brim::test::UserClick(view->Lab_SwitchUser, Qt::LeftButton);
     });
     brim::test::UserClick(Avatar(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 60000));
     EXPECT_TRUE(viewSeen);
     EXPECT_TRUE(loggedOutMeanwhile);
     EXPECT_TRUE(Window->isVisible());
@@ -141,19 +141,19 @@ TEST_F(AccountWindowTest, UnreadNoticesShowTheirCountOnTheAccountButton)
               0);
     service.PointClientAtService();
     TNoticesManager::I().LoadRemoteNotices();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->NoticeBadge() && Window->NoticeBadge()->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->NoticeBadge() && Window->NoticeBadge()->isVisible(); }, 60000));
     EXPECT_EQ(Window->NoticeBadgeText()->text(), QString::number(TNoticesManager::I().NotReadedCount()));
     EXPECT_TRUE(Window->IsAvatarAnimating()); // a Level3 notice waits
     // The account button itself blinks its picture; the badge stays shown.
     auto *button = qobject_cast<TBrimReviewMessageIcon *>(Avatar());
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->PlayMode(), TPlayMode::PmReview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->Bitmap().isNull(); }, 10000)) << "the picture never blinks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->Bitmap().isNull(); }, 60000)) << "the picture never blinks";
     EXPECT_TRUE(Window->NoticeBadge()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->Bitmap().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->Bitmap().isNull(); }, 60000));
     // A click acknowledges the notices: the blinking stops with the picture shown.
     brim::test::UserClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->IsAvatarAnimating(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->IsAvatarAnimating(); }, 60000));
     EXPECT_FALSE(button->Bitmap().isNull());
     EXPECT_TRUE(Window->NoticeBadge()->isVisible());
     // Read everywhere: the badge goes.

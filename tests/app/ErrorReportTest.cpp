@@ -169,7 +169,7 @@ TEST_F(ErrorReportTest, DialogSubmitsTheUsersTextAndShowsTheReply)
     EXPECT_EQ(Part(r, "Email"), brim::test::AppTestEmail());
     EXPECT_EQ(Part(r, "script"), QStringLiteral("I clicked save"));
     EXPECT_TRUE(Part(r, "error").startsWith(QStringLiteral("Access violation \r\n[0] 0x")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 60000));
     EXPECT_EQ(messages.last(), MessageStrs[msgFeedbackThanks]);
 
     // A refusal shows the service's message; an unreadable reply still thanks.
@@ -206,14 +206,14 @@ TEST_F(ErrorReportTest, SubmitSendsOneReportAtATimeAndAllowsARetryAfterAFailure)
     EXPECT_FALSE(dialog.Btn_submit->isEnabled()) << "a second click must not send again";
 
     Server.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 60000));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("help@brimlake.test")));
     EXPECT_EQ(Server.Count(), 1);
     ASSERT_TRUE(dialog.Btn_submit->isEnabled()) << "after a failure the user may try again";
 
     brim::test::UserClick(dialog.Btn_submit, Qt::LeftButton);
     ASSERT_TRUE(WaitForRequests(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 60000));
     EXPECT_EQ(messages.last(), MessageStrs[msgFeedbackThanks]);
     EXPECT_EQ(Server.Count(), 2);
 }

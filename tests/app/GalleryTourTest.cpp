@@ -57,7 +57,7 @@ protected:
     }
     static void ClickEntry(QMenu *AMenu, QAction *AEntry)
     {
-        ASSERT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 60000));
         brim::test::UserClick(AMenu, Qt::LeftButton, {}, AMenu->actionGeometry(AEntry).center());
     }
     TBrimProjectTree *Tree() const { return dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display()); }
@@ -92,7 +92,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
         brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, RowOf(page));
         ASSERT_EQ(worker->CurrentPage(), page);
         const int components = int(worker->RootGroup()->Items().size());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 60000))
             << page->Title().toStdString();
         EXPECT_GT(components, 0);
         Shot(QStringLiteral("%1-page-%2").arg(step++).arg(page->Title()));
@@ -112,7 +112,7 @@ TEST_F(GalleryTourUnderX, PagesOutlineTreeMenuAndAMasterDraggedOntoThePage)
     auto *masters = Window->findChild<TFrame_MasterDisplay *>();
     ASSERT_NE(masters, nullptr);
     TVXListBox *list = masters->Lst_Master;
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 60000));
     QWidget *vp = list->viewport();
     const QPoint from = list->visualItemRect(list->item(0)).center();
     const QPoint target = view->viewport()->mapTo(

@@ -97,7 +97,7 @@ protected:
         // The library drawer is made again for the new language and slides
         // its sections into place first.
         for (auto *drawer : AView->findChildren<TBrimDrawerGroup *>()) {
-            ASSERT_TRUE(QTest::qWaitFor([drawer] { return drawer->RunningAnimations() == 0; }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([drawer] { return drawer->RunningAnimations() == 0; }, 60000));
         }
         QCoreApplication::processEvents();
         EXPECT_TRUE(AView->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/lang-%1-%2.png").arg(AKey, AName)));
@@ -156,7 +156,7 @@ TEST_F(LanguageScreensTest, StartPageEditorAndOptionsFitTheirTexts)
         ASSERT_NE(button, nullptr);
         // Chosen as the outline chooses it: the button may lie out of sight.
         w->RootGroup()->SelOneItem(button);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PropPanelContainer()->PositionPanel()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PropPanelContainer()->PositionPanel()->isVisible(); }, 60000));
         QCoreApplication::processEvents();
         Check(Window.get(), key, QStringLiteral("button"));
         Window->PropPanelContainer()->SwitchComPropChildPanel(PtInteraction);

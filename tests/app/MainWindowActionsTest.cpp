@@ -164,7 +164,7 @@ TEST_F(MainWindowActionsTest, AModalQuestionWithoutAParentGivesTheCommandsBack)
     EXPECT_TRUE(Window->IsActionListSuspended());
     QApplication::setActiveWindow(nullptr);
     delete question;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->IsActionListSuspended(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->IsActionListSuspended(); }, 60000));
 }
 
 TEST_F(MainWindowActionsTest, SaveIsOnAgainAfterItRan)

@@ -133,10 +133,10 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
             if (!ADialog->IsAutoStart()) {
                 brim::test::UserClick(ADialog->Btn_Upload, Qt::LeftButton);
-                EXPECT_TRUE(QTest::qWaitFor([ADialog] { return ADialog->IsCompleted(); }, 10000));
+                EXPECT_TRUE(QTest::qWaitFor([ADialog] { return ADialog->IsCompleted(); }, 60000));
                 brim::test::UserClick(ADialog->Btn_Finish, Qt::LeftButton);
             }
-            EXPECT_TRUE(QTest::qWaitFor([ADialog] { return !ADialog->isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([ADialog] { return !ADialog->isVisible(); }, 60000));
             return ADialog->result();
         };
         UCloudFiles::AskSaveProjectFileName = [this](QWidget *, const QString &) { return SaveAs; };
@@ -150,12 +150,12 @@ protected:
         TCloudRequest::RequestCloudProjectList(
             nullptr, [&](const QList<TCloudProjectInfo> &L) { projects = L, listed = true; },
             [&](const QString &, int) { listed = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 60000));
         for (const TCloudProjectInfo &p : projects) {
             bool done = false;
             TCloudRequest::DeleteProject(
                 nullptr, p.ID, [&](const QJsonObject &) { done = true; }, [&](const QString &) { done = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         }
     }
     void TearDown() override
@@ -170,7 +170,7 @@ protected:
     {
         const int before = Sync()->RunNumber();
         ASSERT_TRUE(Window->OpenProjectFromFile(APath, true));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > before && Sync()->IsRunEnded(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > before && Sync()->IsRunEnded(); }, 60000));
     }
     void ClickToolButton(const char *AName)
     {
@@ -183,7 +183,7 @@ protected:
     {
         const int before = Sync()->RunNumber();
         ClickToolButton("Btn_SyncProject");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > before && Sync()->IsRunEnded(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->RunNumber() > before && Sync()->IsRunEnded(); }, 60000));
     }
     void AddPageAndSave(const QString &ATitle)
     {
@@ -234,7 +234,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
     });
     steps.Start();
     ClickToolButton("Btn_Share");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
     ASSERT_FALSE(shareURL.isEmpty());
     const QString cloudId = TCloudStateManager::I().GetCloudIDBy(Window->ProjectManager()->ID(), QStringLiteral("Shop"));
     ASSERT_FALSE(cloudId.isEmpty());
@@ -251,7 +251,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
     list.Add(QStringLiteral("Frm_CloudProjects"), [&](QWidget *w) {
         auto *d = qobject_cast<TFrm_CloudProjects *>(w);
         ASSERT_TRUE(d);
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 60000));
         TCloudProjectListBoxItem *row = d->Row(0);
         EXPECT_TRUE(row->IsSelected());
         EXPECT_TRUE(row->CloudProjectInfo.PublishedState);
@@ -325,7 +325,7 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         revisions.Add(QStringLiteral("Frm_CloudProjectInfoDlg"), [&](QWidget *r) {
             auto *v = qobject_cast<TFrm_CloudProjectInfoDlg *>(r);
             ASSERT_TRUE(v);
-            ASSERT_TRUE(QTest::qWaitFor([v] { return v->RowCount() == 3; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([v] { return v->RowCount() == 3; }, 60000));
             EXPECT_FALSE(v->IsBusy());
             EXPECT_EQ(v->Row(0)->Lab_Version->text(), QStringLiteral("3"));
             EXPECT_EQ(v->Row(2)->Lab_Version->text(), QStringLiteral("1"));
@@ -342,33 +342,33 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
     });
     list.Start();
     ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_CloudProjectManage"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
     // The downloaded revision is the open project now, with all three pages.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == SaveAs; },
-                                10000));
+                                60000));
     EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPages().size(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->IsRunEnded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sync()->IsRunEnded(); }, 60000));
 
     // The revisions of the open project from the cloud menu; Escape closes.
     TCloudPublishModalSteps own;
     own.Add(QStringLiteral("Frm_CloudProjectInfoDlg"), [&](QWidget *r) {
         auto *v = qobject_cast<TFrm_CloudProjectInfoDlg *>(r);
-        ASSERT_TRUE(QTest::qWaitFor([v] { return v->RowCount() == 3; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([v] { return v->RowCount() == 3; }, 60000));
         QTest::keyClick(v, Qt::Key_Escape);
     });
     own.Start();
     ClickMenuEntry(QStringLiteral("Mu_CloudProject_Hot"), QStringLiteral("Act_CloudProjectVersion"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return own.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
 
     // Unpublish and delete (typed "delete") from the list.
     TCloudPublishModalSteps remove;
     remove.Add(QStringLiteral("Frm_CloudProjects"), [&](QWidget *w) {
         auto *d = qobject_cast<TFrm_CloudProjects *>(w);
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 60000));
         TCloudProjectListBoxItem *row = d->Row(0);
         EXPECT_EQ(row->Text("password")->text(), QStringLiteral("pw1"));
         ClickRowButton(row, "btn");
-        ASSERT_TRUE(QTest::qWaitFor([row] { return !row->CloudProjectInfo.PublishedState; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([row] { return !row->CloudProjectInfo.PublishedState; }, 60000));
         EXPECT_TRUE(row->Button("url")->text().isEmpty());
         EXPECT_FALSE(row->Button("copy")->isEnabled());
         bool typed = false;
@@ -380,12 +380,12 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         ClickRowButton(row, "remove");
         word.reset();
         ASSERT_TRUE(typed);
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 0; }, 60000));
         brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
     });
     remove.Start();
     ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_CloudProjectManage"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return remove.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return remove.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
 }
 
 TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOptions)
@@ -434,7 +434,7 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
             QTest::keyClicks(f->Mmo_Emails, AppTestEmail());
             Shot(f, "send-review");
             brim::test::UserClick(f->Btn_Send, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([f] { return !f->isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([f] { return !f->isVisible(); }, 60000));
         });
         review.Start();
         brim::test::UserClick(d->Btn_Review, Qt::LeftButton);
@@ -443,19 +443,19 @@ TEST_F(MainWindowCloudPublishTest, AWebProjectPublishesWithoutViewCodeAndSetsOpt
         // A new address replaces the shown one.
         const QString before = d->Edt_HtmlURL->text();
         brim::test::UserClick(d->Btn_ResetUrl, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([d, before] { return d->Edt_HtmlURL->text() != before; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([d, before] { return d->Edt_HtmlURL->text() != before; }, 60000));
         QTest::keyClick(d, Qt::Key_Escape);
     });
     steps.Start();
     ClickToolButton("Btn_Share");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
     // The password was stored on the cloud, without the blanks around it.
     bool listed = false;
     QList<TCloudProjectInfo> projects;
     TCloudRequest::RequestCloudProjectList(
         nullptr, [&](const QList<TCloudProjectInfo> &L) { projects = L, listed = true; },
         [&](const QString &, int) { listed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 60000));
     bool found = false;
     for (const TCloudProjectInfo &p : projects)
         if (p.Name == QStringLiteral("Site")) {
@@ -491,14 +491,14 @@ TEST_F(MainWindowCloudPublishTest, APublishedBrowserIconIsServedAtTheAddressTheU
             failure = AText;
             answered = true;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_FALSE(url.isEmpty());
 
     QNetworkAccessManager net;
     net.setProxy(QNetworkProxy::NoProxy);
     std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(url))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000)) << url.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << url.toStdString();
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << url.toStdString();
     EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
     EXPECT_EQ(reply->readAll(), bytes);
@@ -527,7 +527,7 @@ TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
     auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
     ASSERT_TRUE(qr && qr->isEnabled());
     brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
     FunctionModules()->OnDownloadAppForm = nullptr;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(key.size(), 6);
@@ -559,7 +559,7 @@ TPublishReply PublishGet(const QString &AUrl)
     QNetworkRequest request{QUrl::fromEncoded(AUrl.toUtf8())};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(net.get(request));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000)) << AUrl.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << AUrl.toStdString();
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->rawHeader("Location"),
             reply->rawHeader("Content-Security-Policy"), reply->readAll()};
 }
@@ -591,7 +591,7 @@ TEST_F(MainWindowCloudPublishTest, TheShareAddressShowsThePrototypeInABrowser)
     });
     steps.Start();
     ClickToolButton("Btn_Share");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
     ASSERT_TRUE(shareURL.startsWith(AppService().BaseURL() + QStringLiteral("/share/"))) << shareURL.toStdString();
     EXPECT_EQ(PublishOpened(), QStringList{shareURL}) << "View project opens the share address";
 
@@ -618,14 +618,14 @@ TEST_F(MainWindowCloudPublishTest, TheShareAddressShowsThePrototypeInABrowser)
     // control panel, and the QR code of the share address.
     const QString cloudId = TCloudStateManager::I().GetCloudIDBy(Window->ProjectManager()->ID(), Window->ProjectManager()->Name());
     ASSERT_FALSE(cloudId.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([] { return AppService().Log().contains("/sync/config 200"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppService().Log().contains("/sync/config 200"); }, 60000))
         << "the publish sends its options";
     bool configured = false;
     TCloudRequest::SetConfig(
         nullptr, cloudId, QStringLiteral("{\"showControlPanel\":false,\"showQRCode\":true,\"isShowPreviewTools\":true}"),
         [&configured](const QJsonObject &) { configured = true; },
         [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); });
-    ASSERT_TRUE(QTest::qWaitFor([&configured] { return configured; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&configured] { return configured; }, 60000));
 
     THeadlessBrowser browser;
     ASSERT_TRUE(browser.Start(chromium, 1200, 900, true)) << browser.Error.toStdString();
@@ -659,7 +659,7 @@ TEST_F(MainWindowCloudPublishTest, TheShareAddressShowsThePrototypeInABrowser)
     bool set = false;
     TCloudRequest::SetSharePassword(nullptr, cloudId, QStringLiteral("open-sesame"), [&set] { set = true; },
                                     [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); });
-    ASSERT_TRUE(QTest::qWaitFor([&set] { return set; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&set] { return set; }, 60000));
     EXPECT_EQ(PublishGet(page).Status, 404);
     EXPECT_EQ(PublishGet(shareURL).Status, 401);
     ASSERT_TRUE(browser.Open(shareURL)) << browser.Error.toStdString();

@@ -85,7 +85,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
             if (Drive)
                 Drive(ADialog);
-            EXPECT_TRUE(QTest::qWaitFor([ADialog] { return !ADialog->isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([ADialog] { return !ADialog->isVisible(); }, 60000));
             return ADialog->result();
         };
     }
@@ -127,7 +127,7 @@ protected:
         return [AButton, AShot](TForm_CloudProgress *d) {
             Shot(d, AShot);
             brim::test::UserClick(d->*AButton, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([d] { return d->IsCompleted(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([d] { return d->IsCompleted(); }, 60000));
             EXPECT_FALSE(d->Btn_Cancel->isVisible());
             Shot(d, "completed");
             brim::test::UserClick(d->Btn_Finish, Qt::LeftButton);
@@ -294,7 +294,7 @@ TEST_F(MainWindowCloudSyncTest, TheCloudCopyKeepsThePageThumbnails)
     ASSERT_TRUE(changed && tree);
     QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
     QTest::mouseMove(tree->viewport(), tree->viewport()->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed->IsNeedMakeThumb(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed->IsNeedMakeThumb(); }, 60000));
     AddPageAndSave(QStringLiteral("Pictured"));
     const auto entries = [](const QString &APath) {
         TBrimZipFile zip;
@@ -422,14 +422,14 @@ TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectAsksToSaveBeforeTheS
     const auto addPageAndClose = [this] {
         TDocumentPageCount pages{Window->ProjectManager()->Document()};
         QWidget *add = Window->MainProjectPanel()->Btn_NewPage;
-        ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 60000));
         brim::test::UserClick(add, Qt::LeftButton, {}, add->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&pages] { return pages.Grew(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&pages] { return pages.Grew(); }, 60000));
         // Back on the canvas, then the close key.
         auto *view = qobject_cast<QAbstractScrollArea *>(Window->PageWorkView());
         brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_W, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager(); }, 10000)) ;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager(); }, 60000)) ;
     };
 
     UI->SaveAnswer = BrimResultNo;

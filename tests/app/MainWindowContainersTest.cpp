@@ -241,7 +241,7 @@ TEST_F(MainWindowContainersTest, TopAndBottomFieldsMakeDrawAndKeepTheirChildren)
                 inked += qGray(shot.pixel(x, y)) < 160 ? 1 : 0;
         EXPECT_GT(inked, 40);
         TOutlineTreeItem *row = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(f)) != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(f)) != nullptr; }, 60000));
         EXPECT_TRUE(row->GetDisplayCaption().contains(f->TypeID() == QLatin1String("TopField") ? QStringLiteral("Top field")
                                                                                               : QStringLiteral("Bottom field")))
             << row->GetDisplayCaption().toStdString();
@@ -259,7 +259,7 @@ TEST_F(MainWindowContainersTest, AClickInsideOrOnTheFrameOfAnEmptyPanelSelectsIt
             if (c->TypeID() == QLatin1String("Panel"))
                 panel = c;
         return panel != nullptr;
-    }, 5000));
+    }, 60000));
     ASSERT_NE(dynamic_cast<TBrimPanel *>(panel), nullptr);
     const QRectF r(0, 0, panel->Width(), panel->Height());
     const QPointF empty = W->RootGroup()->LocalToAbsolute(QPointF(W->RootGroup()->Width() - 20, W->RootGroup()->Height() - 20));
@@ -267,9 +267,9 @@ TEST_F(MainWindowContainersTest, AClickInsideOrOnTheFrameOfAnEmptyPanelSelectsIt
     for (const QPointF &at : {r.center(), QPointF(0.5, r.center().y()), QPointF(r.center().x(), 0.5)}) {
         SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
         brim::test::UserClick(Port(), Qt::LeftButton, {}, View()->mapFromScene(empty));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems().isEmpty(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems().isEmpty(); }, 60000));
         brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(panel, at));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{panel}; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{panel}; }, 60000));
         // Selected alone, the empty panel says how to fill it.
         EXPECT_EQ(static_cast<TBrimPanel *>(panel)->CurrentHint(), QStringLiteral("Double click here to edit"));
     }

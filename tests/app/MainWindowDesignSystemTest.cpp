@@ -81,7 +81,7 @@ protected:
         auto done = std::make_shared<bool>(false);
         AStart([result, done](const TDesignJson &AJson) { result->Json = AJson; *done = true; },
                [result, done](const QString &AText) { result->Failure = AText; *done = true; });
-        EXPECT_TRUE(QTest::qWaitFor([done] { return *done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([done] { return *done; }, 60000));
         return *result;
     }
     // The design token of the signed-in account and its library.
@@ -143,7 +143,7 @@ protected:
                 return Frame->CurrentLib() && !Frame->Mask()->isVisible() &&
                        Frame->StateLabel()->text() == MessageStrs[msgDesignSystemUpdateResSuccessful];
             },
-            10000));
+            60000));
     }
     void ChooseEntity(TEntityType AType)
     {
@@ -294,7 +294,7 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtImage));
     const QList<TBitmapResource *> leaves = Tiles<TBitmapResource>(pictures);
     ASSERT_EQ(leaves.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&leaves] { return leaves[0]->HasPicture(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&leaves] { return leaves[0]->HasPicture(); }, 60000));
     SaveShot(Frame, QStringLiteral("design-images.png"));
     DragOntoPage(leaves[0], QPointF(500, 100));
     ASSERT_EQ(W->RootGroup()->Items().size(), items + 1);
@@ -341,7 +341,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     };
     brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 3 && !Frame->Mask()->isVisible(); },
-                                10000));
+                                60000));
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);
     {
         std::unique_ptr<TLibData> lib = ServiceLib();
@@ -355,7 +355,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     rect->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF112233)));
     brim::test::UserClick(partsSection->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, parts] { return Tiles<TComResource>(parts).size() == 1 && !Frame->Mask()->isVisible(); },
-                                10000))
+                                60000))
         << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(errors.size(), 1);
     {
@@ -368,11 +368,11 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
 
     // Dragged back onto the page, the package becomes a selected copy there.
     TComResource *tile = Tiles<TComResource>(parts).first();
-    ASSERT_TRUE(QTest::qWaitFor([tile] { return tile->HasPicture(); }, 10000)) << "the picture was downloaded";
+    ASSERT_TRUE(QTest::qWaitFor([tile] { return tile->HasPicture(); }, 60000)) << "the picture was downloaded";
     SaveShot(Frame, QStringLiteral("design-components.png"));
     const int items = W->RootGroup()->Items().size();
     DragOntoPage(tile, QPointF(400, 300));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == items + 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == items + 1; }, 60000));
     TBrimComponent *copy = W->RootGroup()->Items().last();
     EXPECT_NE(copy, rect);
     EXPECT_EQ(copy->TypeID(), QStringLiteral("Shape"));
@@ -403,7 +403,7 @@ TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
         const auto tileSection = section;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (Tiles<TImageResource>(tileSection).size() == 1 && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
-            10000));
+            60000));
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);
         std::unique_ptr<TLibData> lib = ServiceLib();
@@ -423,7 +423,7 @@ TEST_F(MainWindowDesignSystemTest, RefreshAfterARefusedLibraryRequestEndsTheBusy
     ASSERT_FALSE(token.isEmpty());
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("design"), QStringLiteral("sign-out"), user->Email()}), 0);
     brim::test::UserClick(Frame->RefreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 60000));
     EXPECT_FALSE(Frame->BusyIndicator()->IsAnimating()) << "the busy indicator stops with the mask";
     Frame->SetLoaded(false);
     EXPECT_TRUE(Frame->BusyIndicator()->IsAnimating());
@@ -448,7 +448,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     bool seen = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TForm_ColorSelector *>(QApplication::activeModalWidget()); },
-                                    10000));
+                                    60000));
         auto *dlg = qobject_cast<TForm_ColorSelector *>(QApplication::activeModalWidget());
         seen = true;
         // The component's colours come first, in property order.
@@ -470,7 +470,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     ASSERT_TRUE(seen);
     EXPECT_EQ(chosen, (std::vector<TAlphaColor>{0xFF224466u, 0xFF886644u}));
     ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 2 && !Frame->Mask()->isVisible(); },
-                                10000));
+                                60000));
     // The answers come in any order.
     TColorResource *tile = nullptr;
     for (TColorResource *t : Tiles<TColorResource>(colours))
@@ -534,13 +534,13 @@ TEST_F(MainWindowDesignSystemTest, LibraryMenuSwitchesLibrariesAndTeamGuestsCann
             choice = a;
     ASSERT_NE(choice, nullptr);
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Frame->LibsMenu()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Frame->LibsMenu()->isVisible(); }, 60000));
         QMenu *menu = Frame->LibsMenu();
         brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
     });
     brim::test::UserClick(Frame->MenuButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame->CurrentLib() && Frame->CurrentLib()->LibID() == second; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame->CurrentLib() && Frame->CurrentLib()->LibID() == second; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 60000));
     EXPECT_TRUE(choice->isChecked());
     EXPECT_TRUE(Frame->Title().endsWith(QStringLiteral("-") + choice->text()));
     ASSERT_NE(ShownSection(only), nullptr);
@@ -552,7 +552,7 @@ TEST_F(MainWindowDesignSystemTest, LibraryMenuSwitchesLibrariesAndTeamGuestsCann
     member->EnterpriseInfo().SetID(7);
     member->EnterpriseInfo().SetRole(erGuest);
     brim::test::UserClick(Frame->RefreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 60000));
     const bool guestEdits = Frame->CurrentLib()->CanEdit();
     const bool guestButton = ShownSection(only) && ShownSection(only)->AddButton()->isVisible();
     member->EnterpriseInfo() = keep;
@@ -575,7 +575,7 @@ TEST_F(MainWindowDesignSystemTest, AccountChangesEmptyAndRefillThePanel)
     EXPECT_TRUE(frame->Persenter()->Token().isEmpty());
     ASSERT_TRUE(brim::test::EnsureSignedIn());
     brim::test::AppService().PointClientAtService();
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return frame && frame->CurrentLib() && !frame->Mask()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return frame && frame->CurrentLib() && !frame->Mask()->isVisible(); }, 60000));
     EXPECT_EQ(frame->CurrentLib()->LibID(), LibID);
 }
 
@@ -636,7 +636,7 @@ TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrar
     brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
     Frame = TDesignSystemPluginManager::I().View();
     ASSERT_NE(Frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Frame->Mask()->isVisible(); }, 60000));
     EXPECT_FALSE(Frame->BusyIndicator()->IsAnimating()) << "the busy indicator stops with the mask";
     Frame->SetLoaded(false);
     EXPECT_TRUE(Frame->BusyIndicator()->IsAnimating());

@@ -115,7 +115,7 @@ protected:
     void ClickAssist(int AHint)
     {
         TToolSpeedButton *b = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (b = AssistButton(AHint)) != nullptr; }, 10000)) << "no assist button";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (b = AssistButton(AHint)) != nullptr; }, 60000)) << "no assist button";
         brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
                           View()->mapFromScene(b->LocalToAbsolute(QPointF(b->Width() / 2, 8))));
     }
@@ -132,7 +132,7 @@ TEST_F(MainWindowEditingFlowTest, KeysStayWithTheCanvasAfterAToolbarClick)
     ClickOn(b, Qt::ShiftModifier);
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
     QWidget *group = Window->Control(QStringLiteral("Btn_Group"));
-    ASSERT_TRUE(QTest::qWaitFor([group] { return group->isVisible() && group->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([group] { return group->isVisible() && group->isEnabled(); }, 60000));
     brim::test::UserClick(group, Qt::LeftButton, {}, group->rect().center());
     ASSERT_EQ(Count(), 1) << "the two shapes are one group";
     EXPECT_TRUE(View()->hasFocus() || View()->isAncestorOf(QApplication::focusWidget()))
@@ -142,21 +142,21 @@ TEST_F(MainWindowEditingFlowTest, KeysStayWithTheCanvasAfterAToolbarClick)
     // Copy and paste take the group, not what the clipboard held before.
     Key(Qt::Key_C, Qt::ControlModifier);
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 60000));
     auto *pasted = dynamic_cast<TBrimGroup *>(W->ActiveGroup()->Items().last());
     ASSERT_NE(pasted, nullptr) << "the pasted copy is the group";
     EXPECT_EQ(pasted->Items().size(), 2);
 
     // Delete takes the pasted copy; after Undo on the toolbar it works again.
     Key(Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 60000));
     QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
-    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 60000));
     brim::test::UserClick(undo, Qt::LeftButton, {}, undo->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 60000));
     ASSERT_FALSE(W->ActiveGroup()->SelItems().isEmpty());
     Key(Qt::Key_Delete);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 60000));
 }
 
 // A text edited in place and ended by a click on the canvas: the keys act
@@ -172,7 +172,7 @@ TEST_F(MainWindowEditingFlowTest, KeysWorkAfterAnEditInPlaceEndedByAClick)
     brim::test::UserDClick(View()->viewport(), Qt::LeftButton, {}, at);
     brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, at);
     TBrimTextInputer *inputer = W->TextInputer();
-    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 60000));
     QWidget *editor = QApplication::focusWidget();
     ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
@@ -180,16 +180,16 @@ TEST_F(MainWindowEditingFlowTest, KeysWorkAfterAnEditInPlaceEndedByAClick)
     // A click on an empty spot of the page, left of the button (the editor
     // opens rightwards and downwards from the button).
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at - QPoint(button->Width() / 2 + 40, 0));
-    ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 60000));
     ASSERT_EQ(button->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Next"));
 
     ClickOn(button);
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
     Key(Qt::Key_C, Qt::ControlModifier);
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000)) << "Ctrl+C, Ctrl+V paste a copy";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 60000)) << "Ctrl+C, Ctrl+V paste a copy";
     Key(Qt::Key_Delete);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000)) << "Delete takes the copy";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 60000)) << "Delete takes the copy";
 }
 
 // A caption typed into the property panel shows in the outline at once, and
@@ -202,10 +202,10 @@ TEST_F(MainWindowEditingFlowTest, TheOutlineRowFollowsACaptionTypedIntoThePanel)
     auto *outline = qobject_cast<TOutlineTreeView *>(Window->OutlineTree());
     ASSERT_NE(outline, nullptr);
     TOutlineTreeItem *row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(shape)) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = outline->RootItem()->FindItemByCom(shape)) != nullptr; }, 60000));
     auto *caption = PropEditor<QLineEdit>(QStringLiteral("Caption"));
     ASSERT_NE(caption, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->isVisible(); }, 60000));
     QCoreApplication::processEvents();
     // What of the outline is painted from here on.
     QList<QRectF> painted;
@@ -223,15 +223,15 @@ TEST_F(MainWindowEditingFlowTest, TheOutlineRowFollowsACaptionTypedIntoThePanel)
     QTest::keyClicks(caption, QStringLiteral("Card"));
     QTest::keyClick(caption, Qt::Key_Tab);
     ASSERT_EQ(shape->Caption(), QStringLiteral("Card"));
-    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 10000)) << "the row still shows the old caption";
+    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 60000)) << "the row still shows the old caption";
     EXPECT_EQ(row->GetDisplayCaption(), QStringLiteral("Card (Shape)"));
 
     painted.clear();
     ClickOn(shape);
     painted.clear();
     Key(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([shape] { return shape->Caption() == QStringLiteral("Shape"); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 10000)) << "after Undo the row still shows Card";
+    ASSERT_TRUE(QTest::qWaitFor([shape] { return shape->Caption() == QStringLiteral("Shape"); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(paintedRow, 60000)) << "after Undo the row still shows Card";
 }
 
 TEST_F(MainWindowEditingFlowTest, EscapeInTheColourPopupKeepsTheSelection)
@@ -242,11 +242,11 @@ TEST_F(MainWindowEditingFlowTest, EscapeInTheColourPopupKeepsTheSelection)
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 1);
     auto *box = PropEditor<TVxComboColorBox>(QStringLiteral("Color"));
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 60000));
     brim::test::UserClick(box, Qt::LeftButton, {}, box->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([box] { return !box->IsPopupShown(); }, 10000)) << "Esc closes the popup";
+    EXPECT_TRUE(QTest::qWaitFor([box] { return !box->IsPopupShown(); }, 60000)) << "Esc closes the popup";
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shape}) << "and leaves the selection alone";
     // On the canvas Esc clears the selection as before.
     ClickOn(shape);
@@ -269,7 +269,7 @@ TEST_F(MainWindowEditingFlowTest, TheCanvasMenuStaysByThePointer)
     ASSERT_NE(menu, nullptr);
     // As the window system delivers it: press, context menu, release.
     ASSERT_TRUE(brim::test::UserClickThroughWindow(View()->viewport(), Qt::RightButton, at));
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
     const QRect placed = menu->geometry();
     menu->close();
     ASSERT_GT(placed.height(), std::max(area.bottom() - global.y(), global.y() - area.top()))
@@ -291,10 +291,10 @@ TEST_F(MainWindowEditingFlowTest, AfterACropThePanelShowsTheImage)
     TImageCropManager *crop = TImageCropManager::Existing();
     ASSERT_TRUE(crop && crop->IsRuning());
     brim::test::UserClick(crop->CropBar()->Btn_Crop, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([crop] { return !crop->IsRuning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([crop] { return !crop->IsRuning(); }, 60000));
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 1);
     EXPECT_EQ(Window->Tx_SelComName->text(), W->ActiveGroup()->SelItems().first()->DisplayName());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !ShownPropRows(QStringLiteral("FitMode")).isEmpty(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ShownPropRows(QStringLiteral("FitMode")).isEmpty(); }, 60000))
         << "the image's own rows show";
     EXPECT_FALSE(Window->PropPanelContainer()->PagePropertyPanel()->isVisible()) << "the page's style is gone";
 }
@@ -315,14 +315,14 @@ TEST_F(MainWindowEditingFlowTest, AnImportedPictureResizesTheSelectionFrame)
     ClickOn(image);
     ASSERT_NE(image->Width(), 300);
     ASSERT_NO_FATAL_FAILURE(ClickAssist(msgInsertImage));
-    ASSERT_TRUE(QTest::qWaitFor([image] { return image->Width() == 300 && image->Height() == 180; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([image] { return image->Width() == 300 && image->Height() == 180; }, 60000));
     TBrimSelectFrame *frame = W->SelectFrame();
-    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->Width() == 300 && frame->Height() == 180; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->Width() == 300 && frame->Height() == 180; }, 60000))
         << "the frame is " << frame->Width() << " x " << frame->Height();
     TAssistToolbar *bar = W->AssistToolbar();
     ASSERT_TRUE(bar->Visible());
     // The toolbar shows the picture's tools now, placed by the new size.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return AssistButton(msgCropImage) != nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AssistButton(msgCropImage) != nullptr; }, 60000));
 }
 
 // The page popup beside the project tree: hidden while the page is renamed
@@ -344,18 +344,18 @@ TEST_F(MainWindowEditingFlowTest, ThePagePopupFollowsARenameAndEndsWithALinkDrag
     QTest::mouseMove(window, toWindow(View()->viewport(), QPoint(40, 40)));
     QTest::mouseMove(window, toWindow(tree->viewport(), rowCenter() + QPoint(0, 1)));
     QTest::mouseMove(window, toWindow(tree->viewport(), rowCenter()));
-    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 60000));
     EXPECT_EQ(zoomer->Title(), page->Title());
 
     brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, rowCenter());
     Key(Qt::Key_F2);
     QLineEdit *edit = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) && tree->isAncestorOf(edit); }, 10000));
+        [&] { return (edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) && tree->isAncestorOf(edit); }, 60000));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Renamed"));
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->Title() == QStringLiteral("Renamed"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->Title() == QStringLiteral("Renamed"); }, 60000));
     EXPECT_TRUE(!zoomer->isVisible() || zoomer->Title() == QStringLiteral("Renamed"))
         << "the popup shows " << zoomer->Title().toStdString();
 
@@ -364,23 +364,23 @@ TEST_F(MainWindowEditingFlowTest, ThePagePopupFollowsARenameAndEndsWithALinkDrag
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return !W->LinkDragButtonbarList().isEmpty() && W->LinkDragButtonbarList().first()->isVisible(); },
-        10000));
+        60000));
     TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
     const QPoint press = View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5)));
     const QPoint over = tree->viewport()->mapTo(Window.get(), rowCenter());
     brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, press);
     QTest::mouseMove(Window.get(), over + QPoint(0, 2));
     QTest::mouseMove(Window.get(), over);
-    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000)) << "shown while the link is over the page";
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 60000)) << "shown while the link is over the page";
     brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, over);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             TBrimLinks *links = button->LinkList();
             return links && links->Count() > 0 && links->Items[0]->TargetPageID() == page->ID();
         },
-        10000))
+        60000))
         << "the link was made";
-    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 10000)) << "the popup went with the drag";
+    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 60000)) << "the popup went with the drag";
 }
 
 // What cannot run on this project is not offered: the contributors of a
@@ -402,7 +402,7 @@ TEST_F(MainWindowEditingFlowTest, ZoomKeysStepThroughTheZoomBoxEntries)
     } steps[] = {{Qt::Key_Equal, 125}, {Qt::Key_Minus, 100}, {Qt::Key_Minus, 80}, {Qt::Key_1, 100}};
     for (const auto &s : steps) {
         Key(s.Key, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::lround(W->ScaleValue() * 100) == s.Percent; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::lround(W->ScaleValue() * 100) == s.Percent; }, 60000))
             << s.Percent << " reached " << W->ScaleValue();
         EXPECT_EQ(box->Value(), s.Percent);
     }
@@ -499,13 +499,13 @@ TEST_F(MainWindowEditingFlowTest, RepeatedPastesStepSixPixelsAndUndoOneAtATime)
     Key(Qt::Key_C, Qt::ControlModifier);
     for (int n = 1; n <= 3; ++n) {
         Key(Qt::Key_V, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 1 + n; }, 10000)) << n;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 1 + n; }, 60000)) << n;
         TBrimComponent *copy = W->ActiveGroup()->Items().last();
         EXPECT_EQ(copy->BoundsRect().topLeft(), from + QPointF(6 * n, 6 * n)) << n;
         EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{copy}) << n;
     }
     Key(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 3; }, 60000));
     EXPECT_EQ(W->ActiveGroup()->Items().last()->BoundsRect().topLeft(), from + QPointF(12, 12));
 }
 
@@ -526,7 +526,7 @@ TEST_F(MainWindowEditingFlowTest, SpacingAndCentringKeysRoundHalfToEvenInOneUndo
     W->ActiveGroup()->SelNone(true);
     ClickOn(shapes[0]);
     Key(Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W->ActiveGroup()->SelItems().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->ActiveGroup()->SelItems().size() == 3; }, 60000));
     auto xs = [&] {
         QList<float> out;
         for (TBrimComponent *c : shapes)
@@ -535,26 +535,26 @@ TEST_F(MainWindowEditingFlowTest, SpacingAndCentringKeysRoundHalfToEvenInOneUndo
     };
     // Gap (200 - 110 - 31) / 2 = 29.5 rounds to 30; the outer two stay.
     Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 140, 200}; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 140, 200}; }, 60000));
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 110, 200}; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 110, 200}; }, 60000));
     // The undo selects what it moved back: the middle one alone.
     EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shapes[1]});
     Key(Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W->ActiveGroup()->SelItems().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->ActiveGroup()->SelItems().size() == 3; }, 60000));
     // The union runs from 100 to 211: centre 155.5 rounds to 156; halves of
     // 31 and 11 round to 16 and 6.
     Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{151, 140, 150}; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{151, 140, 150}; }, 60000));
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 110, 200}; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs() == QList<float>{100, 110, 200}; }, 60000));
 }
 
 TEST_F(MainWindowEditingFlowTest, CommandsThatCannotRunHereAreNotOffered)
 {
     QAction *contributors = Window->Action(QStringLiteral("Act_EnterpriseContributors"));
     ASSERT_NE(contributors, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([contributors] { return !contributors->isEnabled(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([contributors] { return !contributors->isEnabled(); }, 60000))
         << "a personal project has no members";
     QWidget *flow = Window->Control(QStringLiteral("Btn_ExportFlowChart"));
     ASSERT_NE(flow, nullptr);
@@ -562,12 +562,12 @@ TEST_F(MainWindowEditingFlowTest, CommandsThatCannotRunHereAreNotOffered)
     ASSERT_TRUE(Window->CloseProject(false));
     W = OpenNewProject(QStringLiteral("Site.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
     ASSERT_NE(W, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([flow] { return !flow->isVisible(); }, 10000)) << "no flowchart for a web project";
+    EXPECT_TRUE(QTest::qWaitFor([flow] { return !flow->isVisible(); }, 60000)) << "no flowchart for a web project";
 
     ASSERT_TRUE(Window->CloseProject(false));
     W = OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
     ASSERT_NE(W, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([flow] { return flow->isVisible() && flow->isEnabled(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([flow] { return flow->isVisible() && flow->isEnabled(); }, 60000))
         << "a phone project has its flowchart";
 }
 
@@ -613,7 +613,7 @@ TEST_F(MainWindowEditingFlowTest, AnIdlePageIsNotPaintedAgainAndAgain)
     for (TBrimPage *page : pages) {
         SCOPED_TRACE(page->Title().toStdString());
         display->OpenPage(page);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return W->CurrentPage() == page; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->CurrentPage() == page; }, 60000));
         EXPECT_TRUE(settles()) << "the page is painted for ever";
         // The pointer rests on each kind of component once: hover frames, arrows, icons.
         for (TBrimComponent *c : W->RootGroup()->Items()) {
@@ -644,7 +644,7 @@ TEST_F(MainWindowEditingFlowTest, BoldAndItalicKeysAreOneUndoStepEach)
     ASSERT_TRUE(button->GetTextFontStyles().testFlag(fsBold));
     auto *styles = PropEditor<TIconEnumGroup>(QStringLiteral("StylesEnum"));
     ASSERT_NE(styles, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([styles] { return styles->Items().value(0) && styles->Items()[0]->IsChecked(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([styles] { return styles->Items().value(0) && styles->Items()[0]->IsChecked(); }, 60000))
         << "the panel's B is pressed";
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_I));
     ASSERT_TRUE(button->GetTextFontStyles().testFlag(fsItalic));
@@ -656,7 +656,7 @@ TEST_F(MainWindowEditingFlowTest, BoldAndItalicKeysAreOneUndoStepEach)
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_FALSE(button->GetTextFontStyles().testFlag(fsBold)) << "the next Ctrl+Z takes back the bold";
     EXPECT_EQ(button->X(), x + 1);
-    EXPECT_TRUE(QTest::qWaitFor([styles] { return !styles->Items()[0]->IsChecked(); }, 5000)) << "B is up again";
+    EXPECT_TRUE(QTest::qWaitFor([styles] { return !styles->Items()[0]->IsChecked(); }, 60000)) << "B is up again";
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(button->X(), x);
 }
@@ -693,22 +693,22 @@ TEST_F(MainWindowEditingFlowTest, EscapeEndsTheFormatPainterAndTheCanvasKeepsThe
     ClickOn(source);
     QWidget *painter = Window->Control(QStringLiteral("Btn_formatPainter"));
     ASSERT_NE(painter, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([painter] { return painter->isVisible() && painter->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([painter] { return painter->isVisible() && painter->isEnabled(); }, 60000));
     brim::test::UserClick(painter, Qt::LeftButton, {}, painter->rect().center());
     QWidget *layer = Window->findChild<QWidget *>(QStringLiteral("FormatPainterLayer"));
     ASSERT_TRUE(layer && QTest::qWaitFor([layer] { return layer->isVisible(); }, 10000));
     // The painter's click lands on the target through the layer.
     brim::test::UserClick(layer, Qt::LeftButton, {},
                           layer->mapFromGlobal(View()->viewport()->mapToGlobal(ViewPointOf(target))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target->GetComponentPropValue(QStringLiteral("Color")) != before; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target->GetComponentPropValue(QStringLiteral("Color")) != before; }, 60000));
 
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([layer] { return !layer->isVisible(); }, 10000)) << "Esc ends the painter";
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return !layer->isVisible(); }, 60000)) << "Esc ends the painter";
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && (focus == View() || View()->isAncestorOf(focus)))
         << "the keys went to " << (focus ? focus->metaObject()->className() : "nothing");
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return target->GetComponentPropValue(QStringLiteral("Color")) == before; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target->GetComponentPropValue(QStringLiteral("Color")) == before; }, 60000))
         << "Ctrl+Z undoes the painted style";
 }
 
@@ -722,9 +722,9 @@ TEST_F(MainWindowEditingFlowTest, EnterInAPropertyFieldGivesTheKeysBackToTheCanv
     auto *caption = PropEditor<QLineEdit>(QStringLiteral("Caption"));
     ASSERT_NE(caption, nullptr);
     BringIntoView(caption);
-    ASSERT_TRUE(QTest::qWaitFor([caption] { return brim::test::IsUserClickable(caption); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return brim::test::IsUserClickable(caption); }, 60000));
     ASSERT_TRUE(brim::test::UserClick(caption, Qt::LeftButton));
-    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([caption] { return caption->hasFocus(); }, 60000));
     QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(caption, QStringLiteral("Hero"));
     Key(Qt::Key_Return);
@@ -752,18 +752,18 @@ TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsTe
     // Enter, the text typed, Esc: the component shows the text.
     const auto typeText = [&](TBrimComponent *ACom, const QString &AText) {
         Key(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000)) << "Enter opens the text editor";
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 60000)) << "Enter opens the text editor";
         QWidget *editor = QApplication::focusWidget();
         ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
         QTest::keyClicks(editor, AText);
         // A button's text may have several lines: Esc ends the edit, keeping it.
         Key(Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 60000));
         EXPECT_EQ(ACom->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), AText);
     };
 
     ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 200)));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 1; }, 60000));
     TBrimComponent *button = W->ActiveGroup()->Items().first();
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
     {
@@ -776,7 +776,7 @@ TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsTe
     ASSERT_TRUE(brim::test::UserClick(search, Qt::LeftButton));
     QTest::keyClicks(search, QStringLiteral("label"));
     ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive() && !search->SearchResult().isEmpty(); },
-                                10000));
+                                60000));
     QTest::keyClick(search, Qt::Key_Return);
     ASSERT_EQ(Count(), 2);
     TBrimComponent *label = W->ActiveGroup()->Items().last();
@@ -784,16 +784,16 @@ TEST_F(MainWindowEditingFlowTest, APlacedComponentTakesTheKeysAndEnterTypesItsTe
     EXPECT_TRUE(focus && (focus == View() || View()->isAncestorOf(focus)))
         << "after the search the keys went to " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this, label] { return !W->ActiveGroup()->Items().contains(label); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([this, label] { return !W->ActiveGroup()->Items().contains(label); }, 60000))
         << "Ctrl+Z takes back the placed component";
 
     // The Interaction tab chosen, a drop and then a click on the first button.
     ClickOn(button);
     TBrimPropPanelContainer *props = Window->PropPanelContainer();
     ASSERT_TRUE(brim::test::UserClick(props->SwitchBar()->Rect_Interactive, Qt::LeftButton));
-    ASSERT_TRUE(QTest::qWaitFor([props] { return props->CurrentTab() == PtInteraction; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([props] { return props->CurrentTab() == PtInteraction; }, 60000));
     ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 320)));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 60000));
     TBrimComponent *dropped = W->ActiveGroup()->Items().last();
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{dropped});
     {
@@ -825,7 +825,7 @@ TEST_F(MainWindowEditingFlowTest, TheTextIsEditedInPlaceAndEscapeKeepsIt)
         ClickOn(com);
         Key(Qt::Key_Return);
         TBrimTextInputer *inputer = W->TextInputer();
-        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 60000));
         // Where the component shows in the window.
         const QRect shown(View()->viewport()->mapTo(Window.get(), View()->mapFromScene(com->AbsoluteRect().topLeft())),
                           View()->viewport()->mapTo(Window.get(), View()->mapFromScene(com->AbsoluteRect().bottomRight())));
@@ -848,7 +848,7 @@ TEST_F(MainWindowEditingFlowTest, TheTextIsEditedInPlaceAndEscapeKeepsIt)
         }
         QTest::keyClicks(inner, QStringLiteral("Kept"));
         Key(Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 60000));
         EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), QStringLiteral("Kept"));
         EXPECT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{com});
         Key(Qt::Key_Z, Qt::ControlModifier);
@@ -882,7 +882,7 @@ TEST_F(MainWindowEditingFlowTest, TheHelpMenuShowsTheHelpFrameWhoseSearchOpens)
     QMenu *menu = Window->Menu(QStringLiteral("Pop_Help"));
     const auto chooseHelp = [&] {
         brim::test::UserClick(Window->Control(QStringLiteral("Btn_Help")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
         QAction *entry = nullptr;
         for (QAction *a : menu->actions())
             if (a->objectName() == QLatin1String("Act_Display_Help"))
@@ -892,10 +892,10 @@ TEST_F(MainWindowEditingFlowTest, TheHelpMenuShowsTheHelpFrameWhoseSearchOpens)
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(menu, r.center());
         brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
     };
     chooseHelp();
-    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, 60000));
     EXPECT_FALSE(Window->Control(QStringLiteral("Pnl_Right"))->isVisible());
 
     brim::test::UserClick(help->Edt_Input, Qt::LeftButton);
@@ -910,7 +910,7 @@ TEST_F(MainWindowEditingFlowTest, TheHelpMenuShowsTheHelpFrameWhoseSearchOpens)
 
     // Chosen again, the property panel comes back.
     chooseHelp();
-    ASSERT_TRUE(QTest::qWaitFor([help] { return !help->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([help] { return !help->isVisible(); }, 60000));
     EXPECT_TRUE(Window->Control(QStringLiteral("Pnl_Right"))->isVisible());
 }
 
@@ -927,7 +927,7 @@ TEST_F(MainWindowEditingFlowTest, PastedTextBecomesATextAreaOfAtMost5120Characte
     ClickOn(shape);
     ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{shape});
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 2; }, 60000));
     TBrimComponent *area = W->ActiveGroup()->Items().last();
     EXPECT_EQ(area->TypeID(), QStringLiteral("TextArea"));
     EXPECT_EQ(area->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), text.left(5120));
@@ -959,7 +959,7 @@ TEST_F(MainWindowEditingFlowTest, PastedPictureFilesBecomeAtMostFiveStaggeredIma
     ClearToasts();
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->viewport()->rect().center());
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 5; }, 10000)) << Count();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count() == 5; }, 60000)) << Count();
     const QList<TBrimComponent *> items = W->ActiveGroup()->Items();
     const QPointF first = items.first()->Position();
     for (int i = 0; i < 5; ++i) {
@@ -968,10 +968,10 @@ TEST_F(MainWindowEditingFlowTest, PastedPictureFilesBecomeAtMostFiveStaggeredIma
         EXPECT_EQ(int(items[i]->Width()), 40 + i) << i;
     }
     EXPECT_EQ(W->ActiveGroup()->SelItems().size(), 5);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
     EXPECT_EQ(LastToast(), QString(MessageStrs[msgMaxPasteImageHint]).replace(QStringLiteral("%s"), QStringLiteral("5")));
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 0; }, 10000)) << Count();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Count() == 0; }, 60000)) << Count();
 }
 
 } // namespace

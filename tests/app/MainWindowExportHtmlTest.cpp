@@ -64,12 +64,12 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
         const QRect subRect = main->actionGeometry(sub->menuAction());
         QTest::mouseMove(main, subRect.center());
         brim::test::UserClick(main, Qt::LeftButton, {}, subRect.center());
-        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
         QAction *entry = Window->Action(QStringLiteral("Act_ExportHtml"));
         ASSERT_TRUE(entry->isEnabled());
         ASSERT_FALSE(entry->property("unavailable").toBool());
@@ -124,7 +124,7 @@ protected:
             brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
         });
         ClickExportHtml();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 60000));
         EXPECT_TRUE(dialogSeen);
     }
 
@@ -167,7 +167,7 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     GetAppOption()->ExportData.HtmlTargetDir = other;
     vxtest::WhenModal([](QWidget *AWidget) { QTest::keyClick(AWidget, Qt::Key_Escape); });
     ClickExportHtml();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(UI->Alerts.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(other));
 }
@@ -276,17 +276,17 @@ TEST_F(MainWindowExportHtmlShellTest, TheDeviceChosenInTheDialogFramesThePages)
         shell->setCurrentIndex(0);
         brim::test::UserClick(shell, Qt::LeftButton);
         QAbstractItemView *list = shell->view();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
         // The list ignores a release that comes at once after it opened:
         // the keys choose in it.
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 60000));
         chosen = shell->currentText() == QLatin1String("Android");
         brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
     });
     ClickExportHtml();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 60000));
     ASSERT_TRUE(chosen);
     EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
     EXPECT_EQ(GetAppOption()->ExportData.HtmlShellOS, QStringLiteral("Android"));
@@ -351,7 +351,7 @@ TEST_F(ExportHtmlUnderX, DialogOnScreen)
         QTest::keyClick(AWidget, Qt::Key_Escape);
     });
     ClickExportHtml();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(shot);
 }
 

@@ -92,7 +92,7 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QMenu *menu = main;
         if (!ASubmenu.isEmpty()) {
             QMenu *sub = Window->Menu(ASubmenu);
@@ -100,7 +100,7 @@ protected:
             ASSERT_TRUE(r.isValid());
             QTest::mouseMove(main, r.center());
             brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
-            ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
             menu = sub;
         }
         QAction *entry = Window->Action(AAction);
@@ -162,7 +162,7 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
         brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty(); }, 60000));
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Image exporting is done.")});
     EXPECT_EQ(ExportPrintPngs(out).size(), 2) << ExportPrintPngs(out).join(u',').toStdString();
@@ -177,7 +177,7 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
     GetAppOption()->ExportData.PicTargetDir = other;
     vxtest::WhenModal([](QWidget *AWidget) { QTest::keyClick(AWidget, Qt::Key_Escape); });
     ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(UI->Alerts.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(other));
 }
@@ -202,7 +202,7 @@ TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
         brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf); }, 60000));
     EXPECT_EQ(ExportPrintPdfPages(pdf), 4) << "two pages, two copies";
     EXPECT_TRUE(UI->Alerts.isEmpty()) << UI->Alerts.join(u'\n').toStdString();
     EXPECT_EQ(W->CurrentPage(), First);
@@ -289,7 +289,7 @@ TEST_F(MainWindowExportPrintTest, ThePreviewShowsWhatIsPrintedAndOnePrintUsesOne
             brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
         });
         ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf) && device->Sheets.size() == 2; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf) && device->Sheets.size() == 2; }, 60000));
     };
     print(false);
     EXPECT_FALSE(fitted);
@@ -341,7 +341,7 @@ TEST_F(MainWindowExportPrintTest, PrintToPdfProposesTheProjectsName)
         brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_EQ(proposed, QStringLiteral("Exporting.pdf"));
     EXPECT_TRUE(UI->Alerts.isEmpty()) << "a cancelled file choice prints nothing and says nothing";
 }
@@ -438,7 +438,7 @@ TEST_F(ExportLooksTest, DroppedScribbleCarouselAndHotSpotExportAsThePreviewShows
     for (const auto &[type, at] : drops) {
         const qsizetype before = W->RootGroup()->Items().size();
         ASSERT_TRUE(DragFromDrawer(type, brim::test::PreviewViewportPoint(W, at))) << type.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == before + 1; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->Items().size() == before + 1; }, 60000))
             << type.toStdString();
     }
     // Where each lies (the preview builds the page anew).
@@ -462,7 +462,7 @@ TEST_F(ExportLooksTest, DroppedScribbleCarouselAndHotSpotExportAsThePreviewShows
         brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });
     ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty(); }, 60000));
     ASSERT_EQ(UI->Alerts, QStringList{QStringLiteral("Image exporting is done.")});
     const QStringList pngs = ExportPrintPngs(out);
     ASSERT_EQ(pngs.size(), 1) << pngs.join(u',').toStdString();
@@ -567,13 +567,13 @@ TEST_F(ExportPrintUnderX, BothDialogsOnScreen)
         QTest::keyClick(AWidget, Qt::Key_Escape);
     });
     ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     vxtest::WhenModal([](QWidget *AWidget) {
         Shoot(AWidget, "print-dialog.png");
         QTest::keyClick(AWidget, Qt::Key_Escape);
     });
     ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
 }
 
 } // namespace

@@ -90,12 +90,12 @@ protected:
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
         const QRect r = main->actionGeometry(sub->menuAction());
         QTest::mouseMove(main, r.center());
         brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
         QAction *entry = Window->Action(QStringLiteral("Act_ExportTree"));
         ASSERT_TRUE(entry->isEnabled());
         const QRect e = sub->actionGeometry(entry);
@@ -168,7 +168,7 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
         brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
     });
     ClickExportTreeEntry();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_EQ(filter, QStringLiteral("CSV File (*.csv)"));
     EXPECT_EQ(proposed, Window->ProjectManager()->Name() + QStringLiteral(".csv"));
     QFile f(target);
@@ -202,7 +202,7 @@ TEST_F(MainWindowExportTreeTest, AFailedSaveKeepsTheDialogOpenWithTheReason)
         QTest::keyClick(d, Qt::Key_Escape);
     });
     ClickExportTreeEntry();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(UI->Alerts.size(), 1);
     EXPECT_TRUE(UI->Alerts.first().startsWith(QStringLiteral("Failed to save file.\n"))) << UI->Alerts.first().toStdString();

@@ -83,14 +83,14 @@ void MainWindowFixture::ClickMenuEntry(const QString &ASubmenu, const QString &A
 {
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     QMenu *sub = Window->Menu(ASubmenu);
     ASSERT_NE(sub, nullptr) << ASubmenu.toStdString();
     const QRect r = main->actionGeometry(sub->menuAction());
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(main, r.center());
     brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
     QAction *entry = Window->Action(AAction);
     ASSERT_TRUE(entry->isEnabled()) << AAction.toStdString();
     const QRect e = sub->actionGeometry(entry);

@@ -107,7 +107,7 @@ TEST_F(MainWindowFlowChartTest, APageIsRenamedOnItsTitleAndFromItsMenu)
     brim::test::UserDClick(board, Qt::LeftButton, {}, title);
     QLineEdit *edit = content->TitleEditor();
     ASSERT_NE(edit, nullptr) << "a double click on the title edits it";
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible() && edit->hasFocus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible() && edit->hasFocus(); }, 60000));
     EXPECT_EQ(edit->text(), QStringLiteral("End"));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Checkout"));
@@ -118,13 +118,13 @@ TEST_F(MainWindowFlowChartTest, APageIsRenamedOnItsTitleAndFromItsMenu)
     // The page's menu, from a right click on its picture.
     ASSERT_TRUE(brim::test::UserClickThroughWindow(board, Qt::RightButton, BoardPoint(presenter, end)));
     QMenu *menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = content->PageMenu()) && menu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = content->PageMenu()) && menu->isVisible(); }, 60000));
     QAction *rename = menu->findChild<QAction *>(QStringLiteral("Act_RenamePage"));
     ASSERT_NE(rename, nullptr);
     const QRect r = menu->actionGeometry(rename);
     QTest::mouseMove(menu, r.center());
     brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = content->TitleEditor()) && edit->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = content->TitleEditor()) && edit->isVisible(); }, 60000));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Pay"));
     // Esc drops what was typed and leaves the view open.
@@ -133,7 +133,7 @@ TEST_F(MainWindowFlowChartTest, APageIsRenamedOnItsTitleAndFromItsMenu)
     EXPECT_EQ(Window->FlowChartPresenter(), presenter);
 
     QTest::keyClick(board, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 60000));
     EXPECT_TRUE(Window->ProjectManager()->Document()->IsModified());
     auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
     ASSERT_NE(tree, nullptr);

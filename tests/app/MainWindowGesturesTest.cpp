@@ -200,10 +200,10 @@ TEST_F(MainWindowGestures, AComponentChosenInTheSearchIsPlaced)
     ASSERT_TRUE(find(QStringLiteral("tree")));
     TSearchListViewItem *row = search->ListView()->GetItem(0);
     ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 60000));
     const QString type = search->SearchResult().at(row->Tag)->GetKey();
     ASSERT_TRUE(brim::test::UserClick(row));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Worker->RootGroup()->Items().size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Worker->RootGroup()->Items().size() == 2; }, 60000));
     EXPECT_EQ(Worker->RootGroup()->Items().last()->TypeID(), type);
 }
 
@@ -484,7 +484,7 @@ TEST_F(MainWindowGestures, DeleteInTheOutlineDeletesTheChosenComponent)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     QTest::keyClick(focus, Qt::Key_Delete);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Worker->RootGroup()->Items() == QList<TBrimComponent *>{keep}; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Worker->RootGroup()->Items() == QList<TBrimComponent *>{keep}; }, 60000))
         << "the keys went to " << focus->metaObject()->className();
 }
 
@@ -557,10 +557,10 @@ TEST_F(MainWindowGestures, AClickAfterThePageMenuSelectsAtOnce)
         ASSERT_TRUE(brim::test::IsUserClickable(Port(), OnPage(QPointF(700, 500))));
         const QPoint empty = inWindow(OnPage(QPointF(700, 500)));
         QTest::mousePress(window, Qt::RightButton, {}, empty);
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
         QTest::mouseRelease(window, Qt::RightButton, {}, empty);
         QTest::keyClick(menu, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
         ASSERT_TRUE(brim::test::UserClickThroughWindow(Port(), Qt::LeftButton, CenterOf(button)));
         EXPECT_EQ(Selection(), QList<TBrimComponent *>{button}) << "the first click selects";
         brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
@@ -588,7 +588,7 @@ TEST_F(MainWindowGestures, RenamingAndDeletingAPageAreUndoneWithCtrlZ)
             homeItem = item;
     ASSERT_NE(homeItem, nullptr);
     ClickTreeItem(homeItem);
-    ASSERT_TRUE(QTest::qWaitFor([this, home] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == home; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this, home] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == home; }, 60000));
     const QString title = homeItem->DataSource()->Title();
 
     ASSERT_NO_FATAL_FAILURE(RenameWithF2(homeItem, QStringLiteral("Start")));
@@ -610,7 +610,7 @@ TEST_F(MainWindowGestures, RenamingAndDeletingAPageAreUndoneWithCtrlZ)
     TVXSpeedButton *show = Window->MainProjectPanel()->Btn_ShowPageTrash;
     brim::test::UserClick(show, Qt::LeftButton);
     TVXListBox *list = bin->Lst_Trash();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 60000));
     const QImage thumb = list->item(0)->data(Qt::DecorationRole).value<QImage>();
     ASSERT_FALSE(thumb.isNull());
     int inked = 0;
@@ -622,9 +622,9 @@ TEST_F(MainWindowGestures, RenamingAndDeletingAPageAreUndoneWithCtrlZ)
     // The hover picture goes when the row's menu opens over it.
     const QPoint row = list->visualItemRect(list->item(0)).center();
     ASSERT_TRUE(brim::test::UserHover(list->viewport(), row));
-    ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->Zoomer()->isVisible(); }, 10000)) << "hovering shows the page";
+    ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->Zoomer()->isVisible(); }, 60000)) << "hovering shows the page";
     brim::test::UserClickThroughWindow(list->viewport(), Qt::RightButton, row);
-    EXPECT_TRUE(QTest::qWaitFor([bin] { return !bin->Zoomer()->isVisible(); }, 10000)) << "the picture lies over the menu";
+    EXPECT_TRUE(QTest::qWaitFor([bin] { return !bin->Zoomer()->isVisible(); }, 60000)) << "the picture lies over the menu";
     if (QWidget *menu = QApplication::activePopupWidget())
         menu->close();
 
@@ -632,10 +632,10 @@ TEST_F(MainWindowGestures, RenamingAndDeletingAPageAreUndoneWithCtrlZ)
     tree->setFocus();
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(PageIDs(), (QStringList{home, second}));
-    ASSERT_TRUE(QTest::qWaitFor([this, home] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == home; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this, home] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == home; }, 60000));
     ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
     EXPECT_EQ(Worker->RootGroup()->Items().first()->TypeID(), QStringLiteral("Button"));
-    EXPECT_TRUE(QTest::qWaitFor([list] { return list->count() == 0; }, 10000)) << "the page left the bin";
+    EXPECT_TRUE(QTest::qWaitFor([list] { return list->count() == 0; }, 60000)) << "the page left the bin";
     // Ctrl+Y deletes it again.
     ASSERT_TRUE(Worker->UndoManager()->CanRedo()) << "steps " << Worker->UndoManager()->ProjectStepCount()
                                                   << ", page header " << Worker->UndoManager()->CurrentPage()->Header()

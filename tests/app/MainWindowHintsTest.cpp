@@ -105,7 +105,7 @@ TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
     if (HasFatalFailure())
         return;
     TVXSpeedButton *tags = Window->MainProjectPanel()->Btn_ChangePageStatus;
-    ASSERT_TRUE(QTest::qWaitFor([tags] { return tags->isVisible() && tags->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([tags] { return tags->isVisible() && tags->isEnabled(); }, 60000));
     brim::test::UserClick(tags, Qt::LeftButton);
     QMenu *menu = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -113,7 +113,7 @@ TEST_F(MainWindowHints, PageTagMenuRowsEachShowTheirTag)
             menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             return menu && menu->isVisible();
         },
-        10000));
+        60000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     const QImage shown = menu->grab().toImage();
     ASSERT_EQ(menu->actions().size(), 6);

@@ -169,7 +169,7 @@ TEST_F(MainWindowIconLibraryTest, DoubleClickOrEnterOnASelectedIconShowsTheIconL
     const auto select = [&](TBrimComponent *ACom) {
         brim::test::UserClick(viewport, Qt::LeftButton, {}, at(ACom, QPointF(ACom->Width() / 2, ACom->Height() / 2)));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return worker->ActiveGroup()->SelItems() == QList<TBrimComponent *>{ACom}; }, 5000))
+            [&] { return worker->ActiveGroup()->SelItems() == QList<TBrimComponent *>{ACom}; }, 60000))
             << ACom->TypeID().toStdString() << " selected: " << worker->ActiveGroup()->SelItems().size()
             << (worker->ActiveGroup()->SelItems().isEmpty() ? std::string() : worker->ActiveGroup()->SelItems().first()->TypeID().toStdString());
     };

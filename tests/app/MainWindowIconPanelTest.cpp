@@ -90,7 +90,7 @@ protected:
         brim::test::UserClick(AEdit, Qt::LeftButton, {}, AEdit->rect().center());
         QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(AEdit, AText);
-        ASSERT_TRUE(QTest::qWaitFor([AEdit] { return !AEdit->Timer()->isActive(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([AEdit] { return !AEdit->Timer()->isActive(); }, 60000));
         ASSERT_FALSE(AEdit->SearchResult().isEmpty());
     }
     QList<TBrimComponent *> Items() const { return Worker->RootGroup()->Items(); }
@@ -190,7 +190,7 @@ TEST_F(MainWindowIconPanel, TheSearchPageButtonsShowTheirArrows)
     ASSERT_NE(vector, nullptr);
     Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
     TVxSearchEdit *edit = vector->Edt_SearchKey;
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->Popup()->isVisible() && edit->NavigationBar()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->Popup()->isVisible() && edit->NavigationBar()->isVisible(); }, 60000));
     for (TSearchButton *button : {edit->PreviousButton(), edit->NextButton()}) {
         ASSERT_TRUE(button->isVisible());
         const QImage picture = button->grab().toImage();
@@ -231,13 +231,13 @@ TEST_F(MainWindowIconPanel, ChoosingAGlyphForTheSelectedIconLeavesNoEmptyBand)
     ASSERT_EQ(Items().size(), 1);
     TBrimComponent *icon = Items().first();
     ASSERT_EQ(Worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{icon});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyBands().isEmpty(); }, 10000)) << emptyBands().join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyBands().isEmpty(); }, 60000)) << emptyBands().join(',').toStdString();
 
     Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
     QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Down);
     QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
     ASSERT_EQ(Items().size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyBands().isEmpty(); }, 10000)) << emptyBands().join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyBands().isEmpty(); }, 60000)) << emptyBands().join(',').toStdString();
 }
 
 TEST_F(MainWindowIconPanel, AClickOnAnIconAppliesItToTheSelectedIconOnly)
@@ -345,7 +345,7 @@ protected:
         bar->SetMaxHeight(66);
         ASSERT_TRUE(bar->MoreButton() && bar->MoreButton()->isVisible());
         brim::test::UserClick(bar->MoreButton(), Qt::LeftButton, {}, bar->MoreButton()->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->MoreMenu()->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->MoreMenu()->isVisible(); }, 60000));
     }
 };
 

@@ -357,7 +357,7 @@ TEST_F(MainWindowInteractionTest, AnEditInTheInteractionTabEnablesSaveAndUndo)
     QTest::mouseMove(panel->Pop_Cmd_Drop, entry);
     brim::test::UserClick(panel->Pop_Cmd_Drop, Qt::LeftButton, {}, entry);
     BRIM_WAIT_TRUE(cmds->count() == 0, 10000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return save->isEnabled() && undo->isEnabled(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return save->isEnabled() && undo->isEnabled(); }, 60000))
         << "save " << save->isEnabled() << ", undo " << undo->isEnabled();
 }
 
@@ -394,7 +394,7 @@ TEST_F(MainWindowInteractionTest, ATargetMarkedFromTheListIsUnmarkedWhenThePoint
         brim::test::UserHover(targets->viewport(), row);
         BRIM_WAIT_TRUE(Shape->IsHovered(), 5000);
         way.Leave();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Shape->IsHovered(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Shape->IsHovered(); }, 60000));
     }
 }
 

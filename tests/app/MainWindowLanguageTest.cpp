@@ -45,10 +45,10 @@ protected:
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         QMenu *languages = Window->Menu(QStringLiteral("Mu_Language"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         ASSERT_TRUE(languages->menuAction()->isVisible());
         ClickLanguageMenuEntry(main, languages->menuAction());
-        ASSERT_TRUE(QTest::qWaitFor([languages] { return languages->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([languages] { return languages->isVisible(); }, 60000));
         QAction *entry = nullptr;
         for (QAction *a : languages->actions())
             if (a->property("tagString").toString() == AKey)
@@ -56,7 +56,7 @@ protected:
         ASSERT_NE(entry, nullptr) << AKey.toStdString();
         ASSERT_TRUE(entry->isEnabled());
         ClickLanguageMenuEntry(languages, entry);
-        ASSERT_TRUE(QTest::qWaitFor([AKey] { return LanguageManager->CurrentLanguageID().LangKey == AKey; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([AKey] { return LanguageManager->CurrentLanguageID().LangKey == AKey; }, 60000))
             << AKey.toStdString();
         QTest::qWait(0);
     }

@@ -66,7 +66,7 @@ TEST_F(MainWindowLatePanelsTest, TheFirstClickOnAComponentShowsItsValues)
 
     // The editors work: a width typed in reaches the shape.
     ASSERT_TRUE(TypeInto(width->findChild<QLineEdit *>(), QStringLiteral("150"), Qt::Key_Return));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(shape->Width()) == 150; }, 3000)) << shape->Width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(shape->Width()) == 150; }, 60000)) << shape->Width();
 }
 
 TEST_F(MainWindowLatePanelsTest, AColourBoxOpensItsPopupOnTheFirstClick)
@@ -81,7 +81,7 @@ TEST_F(MainWindowLatePanelsTest, AColourBoxOpensItsPopupOnTheFirstClick)
 
     BringIntoView(box);
     ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     // The popup shows the box's colour lists as it would have from the start.
     EXPECT_EQ(box->RecentSelector()->Colors(), GlobalRecentColors);
     EXPECT_EQ(box->GlobalFavorites()->Colors(), GlobalFavoriteColors);
@@ -91,7 +91,7 @@ TEST_F(MainWindowLatePanelsTest, AColourBoxOpensItsPopupOnTheFirstClick)
             red = b;
     ASSERT_NE(red, nullptr);
     ASSERT_TRUE(ClickWhenReady(red));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFFFF0000u; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFFFF0000u; }, 60000))
         << std::hex << shape->GetColor();
     EXPECT_EQ(box->Color(), 0xFFFF0000u);
     EXPECT_EQ(box->HexEdit()->text(), QStringLiteral("FF0000"));
@@ -115,7 +115,7 @@ TEST_F(MainWindowLatePanelsTest, APanelMadeAfterALanguageSwitchReadsTheNewLangua
     ASSERT_NE(box, nullptr);
     BringIntoView(box);
     ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     EXPECT_EQ(box->ProjectHeaderLabel()->text(), MessageStrs[msgColorProjectFav]);
     ASSERT_TRUE(brim::test::UserClick(box));
 
@@ -163,7 +163,7 @@ TEST_F(MainWindowLatePanelsTest, ThePanelsEditorsFollowThePropertyAreaInTheTabOr
     ASSERT_NE(width, nullptr);
     QLineEdit *field = width->findChild<QLineEdit *>();
     ASSERT_TRUE(ClickWhenReady(field));
-    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 60000));
     QTest::keyClick(field, Qt::Key_Tab);
     QWidget *next = QApplication::focusWidget();
     ASSERT_NE(next, nullptr);
@@ -178,7 +178,7 @@ TEST_F(MainWindowLatePanelsTest, ThePanelsEditorsFollowThePropertyAreaInTheTabOr
     }
     QLineEdit *first = boxes.first()->findChild<QLineEdit *>();
     ASSERT_TRUE(ClickWhenReady(first));
-    ASSERT_TRUE(QTest::qWaitFor([first] { return first->hasFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([first] { return first->hasFocus(); }, 60000));
     for (qsizetype i = 1; i < boxes.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();

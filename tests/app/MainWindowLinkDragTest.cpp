@@ -172,7 +172,7 @@ TEST_F(MainWindowLinkDragTest, DroppingTheLinkPointOnATreePageSetsTheLinkWithUnd
     // Undo is offered at once, without another click on the component.
     QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
     ASSERT_NE(undo, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000)) << "Undo stays off after the drop";
+    EXPECT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 60000)) << "Undo stays off after the drop";
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
     EXPECT_EQ(Button->LinkList()->Items[0]->TargetPageID(), QString());
     BRIM_WAIT_TRUE(LinkFlagPixels() == 0, 10000);

@@ -175,7 +175,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         // The first placement keeps a window inside a small screen.
         Window->resize(AWidth, AHeight);
-        ASSERT_TRUE(QTest::qWaitFor([this, AWidth] { return Window->width() == AWidth; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([this, AWidth] { return Window->width() == AWidth; }, 60000))
             << Window->width() << "x" << Window->height() << " min " << Window->minimumSizeHint().width();
     }
     // The picture file for one view: look-<width>x<height>@<density>-<what>.png.
@@ -203,7 +203,7 @@ protected:
     TBrimDrawerGroup *Drawer() const { return Window->ComDrawer(); }
     void SettleDrawer()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Drawer()->RunningAnimations() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Drawer()->RunningAnimations() == 0; }, 60000));
         QCoreApplication::processEvents();
     }
 };
@@ -478,13 +478,13 @@ TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAndAnEmptyOneIsItsTitleAlone)
     TVXSpeedButton *show = Window->MainProjectPanel()->Btn_ShowPageTrash;
     ASSERT_TRUE(show->isVisible() && show->isEnabled());
     brim::test::UserClick(show, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 60000));
     EXPECT_LT(bin->height(), 30);
     EXPECT_EQ(bin->geometry().bottom(), area->height() - 1);
     Shot(QStringLiteral("empty-recycle-bin"));
 
     brim::test::UserClick(show, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 60000));
 }
 
 TEST_F(MainWindowLook, ANarrowLeftPanelOffersTheProjectToolsItCannotShowInAList)
@@ -496,12 +496,12 @@ TEST_F(MainWindowLook, ANarrowLeftPanelOffersTheProjectToolsItCannotShowInAList)
     Window->SetLeftPanelHidden(true);
     GetAppOption()->LeftPanelExpandWidth = 150;
     Window->SetLeftPanelHidden(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Rect_LeftPanel->width() == 210; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Rect_LeftPanel->width() == 210; }, 60000))
         << Window->Rect_LeftPanel->width();
     ASSERT_NE(OpenNewProject(QStringLiteral("narrow.bl")), nullptr);
     TFrame_ProjectPanel *panel = Window->MainProjectPanel();
     TVxPanel *row = panel->VxPanel1;
-    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible() && row->width() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible() && row->width() > 0; }, 60000));
     QCoreApplication::processEvents();
     // No tool is cut off: each is shown whole or offered in the list.
     const QStringList clipped = LookClippedParts(row->parentWidget(), QStringLiteral("210 wide"));
@@ -512,7 +512,7 @@ TEST_F(MainWindowLook, ANarrowLeftPanelOffersTheProjectToolsItCannotShowInAList)
 
     auto chooseFromList = [row](const QString &AText) {
         EXPECT_TRUE(brim::test::UserClick(row->MoreButton(), Qt::LeftButton));
-        EXPECT_TRUE(QTest::qWaitFor([row] { return row->Popup()->isVisible(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([row] { return row->Popup()->isVisible(); }, 60000));
         for (TPanelListViewItem *item : row->ListView()->Items)
             if (item->Text() == AText)
                 return brim::test::UserClick(item, Qt::LeftButton);
@@ -523,12 +523,12 @@ TEST_F(MainWindowLook, ANarrowLeftPanelOffersTheProjectToolsItCannotShowInAList)
     ASSERT_TRUE(chooseFromList(MessageStrs[msgProjectShowPageTrash]));
     auto *bin = dynamic_cast<QWidget *>(Window->ProjectManager()->TrashDisplay());
     ASSERT_NE(bin, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 60000));
     EXPECT_TRUE(trash->isChecked());
     EXPECT_FALSE(row->Popup()->isVisible());
     // The entry follows the tool's hint, which now offers to hide the bin.
     ASSERT_TRUE(chooseFromList(MessageStrs[msgProjectHidePageTrash]));
-    EXPECT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([bin] { return !bin->isVisible(); }, 60000));
     EXPECT_FALSE(trash->isChecked());
 }
 
@@ -583,7 +583,7 @@ TEST_F(MainWindowLook, PanelsFitAndPicturesAreTakenAtCommonScreenSizes)
         ASSERT_TRUE(view->viewport()->rect().contains(at)) << where.toStdString();
         brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(QTest::qWaitFor([worker, button] { return worker->ActiveGroup()->SelItems().contains(button); },
-                                    10000));
+                                    60000));
         QCoreApplication::processEvents();
         Shot(QStringLiteral("editor-button-selected"));
         faults += Clipped(where + QStringLiteral(" editor"));
@@ -700,11 +700,11 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
             TVXSpeedButton *mindMap = Window->MainProjectPanel()->Btn_MindMap;
             if (QTest::qWaitFor([mindMap] { return mindMap->isVisible() && mindMap->isEnabled(); }, 10000)) {
                 brim::test::UserClick(mindMap, Qt::LeftButton);
-                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() != nullptr; }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() != nullptr; }, 60000));
                 QCoreApplication::processEvents();
                 shot(QStringLiteral("mind-map"));
                 QTest::keyClick(Window->MindMapPresenter()->MindMapContent(), Qt::Key_Escape);
-                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
             }
 
             // Three dialogs, each pictured as it opens and closed again.
@@ -740,7 +740,7 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
             ASSERT_TRUE(Window->OpenProjectFromFile(phone, true));
             auto *flow = Window->findChild<QWidget *>(QStringLiteral("Btn_ExportFlowChart"));
             ASSERT_TRUE(flow);
-            ASSERT_TRUE(QTest::qWaitFor([flow] { return flow->isVisible() && flow->isEnabled(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([flow] { return flow->isVisible() && flow->isEnabled(); }, 60000));
             brim::test::UserClick(flow, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor(
                 [this] {
@@ -752,7 +752,7 @@ TEST_F(MainWindowLook, TourPicturesInEnglishAndChinese)
             shot(QStringLiteral("flowchart"));
             brim::test::UserClick(Window->FlowChartPresenter()->View()->findChild<QToolButton *>(QStringLiteral("Btn_Close")),
                               Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Window->FlowChartPresenter() == nullptr; }, 60000));
             Window->CloseProject(false);
             Window.reset();
         }

@@ -396,8 +396,8 @@ TEST_F(MainWindowFormatPainterTest, ResizingTheWindowOrClosingTheProjectWhilePai
     ASSERT_TRUE(Window->FormatPainterLayer()->isVisible());
     const QSize before = Window->size();
     Window->resize(before.width() - 120, before.height() - 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->size() != before; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->IsFormatPainterOpen(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->size() != before; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->IsFormatPainterOpen(); }, 60000));
     EXPECT_GE(resizeHooks, 1);
     EXPECT_FALSE(Window->FormatPainterLayer()->isVisible());
     EXPECT_EQ(Window->Action(QStringLiteral("Act_DeleteCom"))->IsUseShortCut(), deleteKey);

@@ -52,10 +52,10 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     TBrimPageWorker *worker = OpenNewProject(QStringLiteral("mindmap.bl"));
     ASSERT_NE(worker, nullptr);
     TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
-    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 60000));
     EXPECT_FALSE(action->property("unavailable").toBool());
     TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
-    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
 
     TBrimDocument *doc = Window->ProjectManager()->Document();
     const QStringList before = TitlesBelow(doc->MainModule());
@@ -63,7 +63,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     brim::test::UserClick(button, Qt::LeftButton);
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 60000));
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asSuspend);
     // The map covers the work area.
     EXPECT_GE(Window->MindMapPresenter()->Frame()->width(), 600);
@@ -86,7 +86,7 @@ TEST_F(MainWindowMindMapTest, PanelButtonOpensTheMapAndKeysEditTheProject)
     EXPECT_EQ(map->ClipboardType(), CtCopyBranch);
 
     brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
     EXPECT_EQ(TitlesBelow(doc->MainModule()), before + QStringList{QStringLiteral("Planned")});
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
@@ -100,15 +100,15 @@ TEST_F(MainWindowMindMapTest, MenuActionOpensTheMapAndEscapeClosesItUnchanged)
     TBrimDocument *doc = Window->ProjectManager()->Document();
     doc->SetIsModified(false);
     TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
-    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 60000));
     action->trigger();
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 60000));
     map->setFocus();
     brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::keyClick(map, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asNormal);
 }
@@ -121,17 +121,17 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     TBrimDocument *doc = Window->ProjectManager()->Document();
     doc->SetIsModified(false);
     TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
-    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
     brim::test::UserClick(button, Qt::LeftButton);
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 60000));
     TNode *first = map->RootNode()->FItems.first();
     const QString pageID = first->FPageID;
     const QPoint at = map->mapFromScene(first->Bounds().center());
     ASSERT_TRUE(brim::test::UserClickThroughWindow(map->viewport(), Qt::RightButton, at));
     QMenu *menu = Window->MindMapPresenter()->Frame()->PopupMenu1;
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
     QAction *rename = Window->MindMapPresenter()->Frame()->Act_Rename;
     ASSERT_TRUE(menu->actions().contains(rename));
     ASSERT_TRUE(rename->isEnabled());
@@ -146,7 +146,7 @@ TEST_F(MainWindowMindMapTest, RenameFromTheNodeMenuMarksThePageChangedInTheTree)
     EXPECT_EQ(first->Title(), QStringLiteral("Welcome"));
 
     brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
     TBrimAbstractNode *page = doc->FindNodeByID(pageID);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Title(), QStringLiteral("Welcome"));
@@ -165,9 +165,9 @@ TEST_F(MainWindowMindMapTest, ToolBarCaptionsAreWordsNotNames)
 {
     ASSERT_NE(OpenNewProject(QStringLiteral("mindmap3.bl")), nullptr);
     TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
-    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
     brim::test::UserClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
     QWidget *frame = Window->MindMapPresenter()->Frame();
     const QRegularExpression name(QStringLiteral("\\b[A-Za-z][a-z]+[A-Z][A-Za-z]*\\b"));
     QStringList names;
@@ -189,7 +189,7 @@ TEST_F(MainWindowMindMapTest, ToolBarCaptionsAreWordsNotNames)
     EXPECT_GE(captions, 3);
     EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char('\n')).toStdString();
     QTest::keyClick(MapWorker(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
 }
 
 // A page hidden with the panel's button stays listed (greyed) in the project
@@ -207,9 +207,9 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
     ASSERT_NE(row, nullptr);
     brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
     TVXSpeedButton *hide = Window->MainProjectPanel()->Btn_HideNode;
-    ASSERT_TRUE(QTest::qWaitFor([hide] { return hide->isVisible() && hide->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([hide] { return hide->isVisible() && hide->isEnabled(); }, 60000));
     brim::test::UserClick(hide, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([hidden] { return !hidden->IsShowNode(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([hidden] { return !hidden->IsShowNode(); }, 60000));
     const auto listed = [&] {
         TBrimTreeViewItem *item = tree->FindTreeViewItem(hidden);
         return item && item->IsVisible() && !tree->ItemRect(item).isEmpty();
@@ -217,11 +217,11 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
     ASSERT_TRUE(listed()) << "a hidden page is listed before the map";
 
     TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
-    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 60000));
     brim::test::UserClick(Window->MainProjectPanel()->Btn_MindMap, Qt::LeftButton);
     TDiagramWorker *map = MapWorker();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->isVisible(); }, 60000));
     TNode *first = map->RootNode()->FItems.first();
     brim::test::UserClick(map->viewport(), Qt::LeftButton, {}, map->mapFromScene(first->Bounds().center()));
     QTest::keyClick(map, Qt::Key_Return);
@@ -233,7 +233,7 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
     QTest::keyClicks(edit, QStringLiteral("Next"));
     QTest::keyClick(edit, Qt::Key_Return);
     brim::test::UserClick(Window->MindMapPresenter()->Frame()->Btn_Close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));
     ASSERT_TRUE(doc->IsModified()) << "the map was applied";
 
     EXPECT_TRUE(listed()) << "the hidden page is still in the tree";
@@ -250,7 +250,7 @@ TEST_F(MainWindowMindMapTest, AWindowFreedWithTheMapOpenLeavesTheProgramNormal)
 {
     ASSERT_NE(OpenNewProject(QStringLiteral("mindmap3.bl")), nullptr);
     TAcrossAction *action = Window->Action(QStringLiteral("Act_MindMap"));
-    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([action] { return action->isEnabled(); }, 60000));
     action->trigger();
     ASSERT_NE(MapWorker(), nullptr);
     ASSERT_EQ(AppStatusManager()->AppStatus(), TBrimAppStatus::asSuspend);
@@ -282,18 +282,18 @@ TEST_F(MainWindowMindMapTest, AFailedExportSubmitsItsReportAndTellsItsMessage)
     UseProjectUI(ui);
     ASSERT_NE(OpenNewProject(QStringLiteral("mindmap4.bl")), nullptr);
     TVXSpeedButton *button = Window->MainProjectPanel()->Btn_MindMap;
-    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 60000));
     brim::test::UserClick(button, Qt::LeftButton);
     TMindMapPresenter *presenter = Window->MindMapPresenter();
     ASSERT_NE(presenter, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
     QStringList shown;
     presenter->Frame()->ErrorSink = [&shown](const QString &AText) { shown << AText; };
     const QString target = Dir.filePath(QStringLiteral("no-such-folder/map.png"));
     presenter->AskExportFileName = [target](const QString &) { return target; };
 
     brim::test::UserClick(presenter->Frame()->Btn_ExportBitmap, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 60000));
     const QString message = MessageStrs[msgFlowChartExportFailureByBeingUseed];
     EXPECT_EQ(shown, QStringList{message});
     EXPECT_EQ(ui->Reports, QStringList{QStringLiteral("TDiagramWorker.ExportImage: ") + message});

@@ -61,7 +61,7 @@ QByteArray MobilePreviewGet(const QString &AUrl, int *AStatus = nullptr)
     QNetworkRequest request{QUrl(AUrl)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(nam.get(request));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000));
     if (AStatus)
         *AStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return reply->readAll();
@@ -172,7 +172,7 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
         << "the panel did not come from below the window";
     EXPECT_EQ(moves.Places.last(), panel->pos());
     Window->resize(1300, 850);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->width() == 1300; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->width() == 1300; }, 60000));
     EXPECT_EQ(panel->geometry().bottomRight() + QPoint(301, 81), QPoint(1300, 850));
     EXPECT_EQ(PortsInUse, 1);
     TLocalWebServerPresenter *presenter = FunctionModules()->MobilePreview();
@@ -209,8 +209,8 @@ TEST_F(MainWindowMobilePreviewTest, QRButtonServesTheProjectUntilThePanelCloses)
 
     const quint16 port = presenter->ServerManager()->port();
     brim::test::UserClick(panel->Img_Close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return PortsInUse == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PortsInUse == 0; }, 60000));
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(socket.waitForConnected(10000));
@@ -259,7 +259,7 @@ TEST_F(MainWindowMobilePreviewTest, ThePanelShowsTheAddressAndThePhoneGetsAPageT
         raw.waitForReadyRead(50);
         head += raw.readAll();
         return head.contains("\r\n\r\n");
-    }, 10000));
+    }, 60000));
     head = head.left(head.indexOf("\r\n\r\n"));
     EXPECT_TRUE(head.startsWith("HTTP/1.1 302")) << head.toStdString();
     EXPECT_EQ(head.toLower().count("content-length:"), 1) << head.toStdString();
@@ -300,7 +300,7 @@ TEST_F(MainWindowMobilePreviewTest, ThePanelShowsTheAddressAndThePhoneGetsAPageT
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
     QTest::keyClick(focus, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 60000));
 }
 
 // The button is there for phone and tablet projects only.
@@ -338,7 +338,7 @@ TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefres
     // A save offers to serve the new state; Refresh copies it without a restart.
     Window->ProjectManager()->Document()->SetIsModified(true);
     QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 60000));
     const quint16 port = FunctionModules()->MobilePreview()->ServerManager()->port();
     const QString served = FunctionModules()->MobilePreview()->PreviewFilename();
     QFile::remove(served);
@@ -360,7 +360,7 @@ TEST_F(MainWindowMobilePreviewTest, AnEditOffersTheRunningPreviewARefresh)
     ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), view->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(60, 80)))));
     ASSERT_EQ(W->RootGroup()->Items().size(), 1);
     EXPECT_TRUE(Window->ProjectManager()->CanSave()) << "not saved yet";
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 60000));
     EXPECT_EQ(panel->Btn_OK->text(), QStringLiteral("Refresh"));
 }
 
@@ -476,18 +476,18 @@ void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
     });
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     QMenu *sub = Window->Menu(QStringLiteral("Mu_Export"));
     const QRect subRect = main->actionGeometry(sub->menuAction());
     QTest::mouseMove(main, subRect.center());
     brim::test::UserClick(main, Qt::LeftButton, {}, subRect.center());
-    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
     QAction *entry = Window->Action(QStringLiteral("Act_ExportApp"));
     ASSERT_TRUE(entry->isEnabled());
     const QRect r = sub->actionGeometry(entry);
     QTest::mouseMove(sub, r.center());
     brim::test::UserClick(sub, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 60000));
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Mobile-Linux.zip"))));

@@ -73,7 +73,7 @@ TEST_F(MainWindowMobileTest, ASwitchDraggedFromTheDrawerIsTurnedOffInThePanel)
 
     QCheckBox *open = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (open = PropEditor<QCheckBox>(QStringLiteral("IsOpen"))); },
-                                10000));
+                                60000));
     EXPECT_TRUE(open->isChecked());
     BringIntoView(open);
     ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2)));

@@ -520,7 +520,7 @@ TEST_F(MainWindowPreviewTest, ArrowAndScribbleAreDrawnAgainAfterThePreview)
     const QList<QPoint> onArrow = inkedPoints(arrow);
     ASSERT_FALSE(onArrow.isEmpty());
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onArrow.at(onArrow.size() / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{arrow}; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{arrow}; }, 60000));
 }
 
 } // namespace

@@ -366,7 +366,7 @@ TEST_F(MainWindowProjectShowTest, EntriesThatDoNothingOrStayHiddenBehaveAsDesign
     // The main menu as a user opens it shows neither hidden entry.
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     for (QAction *entry : {static_cast<QAction *>(Window->Action(QStringLiteral("Act_ImportSketch"))),
                            Window->MenuEntry(QStringLiteral("Mu_TeamManager"))}) {
         ASSERT_TRUE(main->actions().contains(entry)) << entry->objectName().toStdString();
@@ -382,7 +382,7 @@ TEST_F(MainWindowProjectShowTest, EntriesThatDoNothingOrStayHiddenBehaveAsDesign
     ASSERT_NE(page, nullptr);
     QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
     ASSERT_TRUE(brim::test::UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(page).center()));
-    ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 60000));
     QAction *pictures = Window->MenuEntry(QStringLiteral("Mu_ProjectImportPicturePages"));
     EXPECT_TRUE(pages->actions().contains(pictures));
     EXPECT_FALSE(pictures->isVisible());

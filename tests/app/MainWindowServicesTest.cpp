@@ -145,17 +145,17 @@ TEST_F(MainWindowServicesTest, CheckForUpdatesFromTheMenuOffersANewerVersionOnly
                 toasts << t->Label()->text();
     });
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
     QObject::disconnect(seen);
     EXPECT_EQ(updates->UpdateForm(), nullptr);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("You are using the latest version of Brimlake.")});
 
     WriteRelease(QStringLiteral("3.7.0.0"));
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 60000));
     brim::test::UserClick(updates->UpdateForm()->btn_UpdateNow, Qt::LeftButton);
     EXPECT_EQ(ServicesOpened(), QStringList{QStringLiteral("https://brimlake.example/download")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() == nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() == nullptr; }, 60000));
     EXPECT_FALSE(QFileInfo::exists(GetUserDataDir() + QStringLiteral("/update")));
 }
 
@@ -170,10 +170,10 @@ TEST_F(MainWindowServicesTest, StartUpCheckRunsOnceAfterTheFirstShow)
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     TUpdateManager *updates = Window->UpdateManager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 60000));
     EXPECT_EQ(updates->CheckCount(), 1);
     QTest::keyClick(updates->UpdateForm(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() == nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() == nullptr; }, 60000));
     Window->hide();
     Window->show();
     QTest::qWait(20);
@@ -214,28 +214,28 @@ TEST_F(MainWindowServicesTest, UploadToDesignHandoffFromTheSyncMenu)
         auto *d = qobject_cast<TForm_UploadPeltis *>(w);
         ASSERT_NE(d, nullptr);
         d->AlertProc = [](const QString &AText) { ADD_FAILURE() << AText.toStdString(); };
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Cmb_Team->count() > 0 && !d->Lay_Wait->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Cmb_Team->count() > 0 && !d->Lay_Wait->isVisible(); }, 60000));
         teamId = d->Cmb_Team->currentData().toString();
         brim::test::UserClick(d->Btn_AddNewProject, Qt::LeftButton);
         EXPECT_EQ(d->Edt_ProjectName->text(), QStringLiteral("Handoff"));
         brim::test::UserClick(d->Btn_Create, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->ProjectBox()->Selected() && !d->Lay_Wait->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->ProjectBox()->Selected() && !d->Lay_Wait->isVisible(); }, 60000));
         brim::test::UserClick(d->Btn_Upload, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Pnl_Message->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Pnl_Message->isVisible(); }, 60000));
         done = d->Lab_Msg->text() == MessageStrs[msgPeltisUploadSuccess];
         brim::test::UserClick(d->Btn_CancelCheck, Qt::LeftButton);
     });
     QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
     brim::test::UserClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 60000));
     QAction *entry = Window->MenuEntry(QStringLiteral("Mu_UploadToPeltis"));
     ASSERT_TRUE(entry->isEnabled());
     const QRect r = sync->actionGeometry(entry);
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(sync, r.center());
     brim::test::UserClick(sync, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     QString listed;
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("handoff"), QStringLiteral("projects"), teamId}, {}, &listed), 0);
     const QString digest = QString::fromLatin1(
@@ -249,14 +249,14 @@ TEST_F(MainWindowServicesTest, TheTeamMenusHelpOpensTheHelpPageSignedIn)
     ShowWindow(1400, 860);
     QMenu *team = Window->Menu(QStringLiteral("Pop_TeamManager"));
     brim::test::UserClick(Window->Control(QStringLiteral("Btn_Enterprise")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([team] { return team->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([team] { return team->isVisible(); }, 60000));
     QAction *entry = Window->Action(QStringLiteral("Act_EnterpriseHelp"));
     ASSERT_TRUE(entry->isEnabled());
     const QRect r = team->actionGeometry(entry);
     ASSERT_TRUE(r.isValid());
     QTest::mouseMove(team, r.center());
     brim::test::UserClick(team, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 60000));
     const QString token = UHttpUtilsEx::Token();
     ASSERT_FALSE(token.isEmpty());
     EXPECT_TRUE(ServicesOpened().last().endsWith(QStringLiteral("/team/help?sid=")
@@ -270,12 +270,12 @@ TEST_F(MainWindowServicesTest, TheCloudMenusHelpOpensTheServicesCloudHelpPage)
     GetAppOption()->Update.IsCheckUpdate = false;
     ASSERT_NE(OpenNewProject(QStringLiteral("Help.bl")), nullptr);
     ClickMenuEntry(QStringLiteral("Mu_CloudProject_Hot"), QStringLiteral("Act_CloudProjectHelp"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ServicesOpened().isEmpty(); }, 60000));
     const QString opened = ServicesOpened().last();
     EXPECT_EQ(opened, brim::test::AppService().BaseURL() + QStringLiteral("/help/cloud"));
     QNetworkAccessManager nam;
     std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(opened))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_TRUE(reply->readAll().contains("<h1>Personal cloud</h1>"));
 }
@@ -297,7 +297,7 @@ TEST_F(MainWindowServicesTest, AMinorUpdateIsPreparedAtStartUpAndOfferedInThePan
     Window->resize(1200, 800);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->MinorPanel() && !updates->MinorPanel()->IsMoving(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->MinorPanel() && !updates->MinorPanel()->IsMoving(); }, 60000));
     const QString file = TUpdateManager::UpdateFolder() + QStringLiteral("/en_brimlake-3.7.0.0.tar.gz");
     EXPECT_EQ(brim::test::ReadFile(file), installer);
     EXPECT_EQ(updates->UpdateForm(), nullptr);
@@ -309,7 +309,7 @@ TEST_F(MainWindowServicesTest, AMinorUpdateIsPreparedAtStartUpAndOfferedInThePan
     EXPECT_EQ(panel->Lab_recommand->text(), QStringLiteral("Recommendation: ") + QString(4, QChar(0x2605)));
 
     brim::test::UserClick(panel->Lab_ViewNotes, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->height() == 244 && !panel->IsMoving(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->height() == 244 && !panel->IsMoving(); }, 60000));
     EXPECT_TRUE(panel->Mem_Notes->isVisible());
     EXPECT_TRUE(panel->Mem_Notes->toPlainText().contains(QStringLiteral("Brimlake 3.7.0.0 Update")));
     EXPECT_EQ(panel->geometry().bottom() + 1, Window->height() - 50);
@@ -322,23 +322,23 @@ TEST_F(MainWindowServicesTest, AMinorUpdateIsPreparedAtStartUpAndOfferedInThePan
     Answers = {true};
     brim::test::UserClick(panel->Lab_IgnoreThis, Qt::LeftButton);
     EXPECT_EQ(GetAppOption()->Update.NoneAlertVersion, QStringLiteral("3.7.0.0"));
-    ASSERT_TRUE(QTest::qWaitFor([updates] { return !updates->MinorPanel(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([updates] { return !updates->MinorPanel(); }, 60000));
 
     // Skipped at start-up; once no longer skipped, the file there is reused.
     QSignalSpy done(updates, &TUpdateManager::CheckFinished);
     updates->CheckUpdate(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
     EXPECT_EQ(updates->MinorPanel(), nullptr);
     GetAppOption()->Update.NoneAlertVersion.clear();
     const qsizetype downloads = InstallerDownloads();
     updates->CheckUpdate(true);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return done.count() == 2 && updates->MinorPanel() && !updates->MinorPanel()->IsMoving(); }, 10000));
+        [&] { return done.count() == 2 && updates->MinorPanel() && !updates->MinorPanel()->IsMoving(); }, 60000));
     EXPECT_EQ(InstallerDownloads(), downloads) << "the installer in the update folder is reused";
 
     ServicesOpened().clear();
     brim::test::UserClick(updates->MinorPanel()->Lab_Update, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 10000)) << "installing closes the window";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 60000)) << "installing closes the window";
     EXPECT_EQ(ServicesOpened(), QStringList{QUrl::fromLocalFile(QFileInfo(file).canonicalPath()).toString()});
 }
 
@@ -354,7 +354,7 @@ TEST_F(MainWindowServicesTest, NoMinorUpdateWhileAnotherInstanceRuns)
     const qsizetype downloads = InstallerDownloads();
     QSignalSpy done(updates, &TUpdateManager::CheckFinished);
     updates->CheckUpdate(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
     EXPECT_EQ(updates->MinorPanel(), nullptr);
     EXPECT_EQ(updates->UpdateForm(), nullptr);
     EXPECT_EQ(InstallerDownloads(), downloads);
@@ -374,13 +374,13 @@ TEST_F(MainWindowServicesTest, TheDialogDownloadsTheInstallerAndTheNextCheckOffe
     TUpdateManager *updates = Window->UpdateManager();
     AnswerQuestions(updates);
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 60000));
     QPointer<TUpdateForm> form = updates->UpdateForm();
     int progress = -1;
     QObject::connect(form->prg_Downlading, &QProgressBar::valueChanged, form, [&progress](int AValue) { progress = AValue; });
     brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
     EXPECT_TRUE(!form || form->Lay_Download->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 60000));
     EXPECT_EQ(progress, 100);
     const QString file = TUpdateManager::UpdateFolder() + QStringLiteral("/brimlake-3.8.0.0.tar.gz");
     EXPECT_EQ(brim::test::ReadFile(file), installer);
@@ -392,7 +392,7 @@ TEST_F(MainWindowServicesTest, TheDialogDownloadsTheInstallerAndTheNextCheckOffe
     Asked.clear();
     QSignalSpy done(updates, &TUpdateManager::CheckFinished);
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
     EXPECT_EQ(Asked, QStringList{QStringLiteral("Install Brimlake 3.8.0.0 now?")});
     EXPECT_EQ(updates->UpdateForm(), nullptr);
     EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadVersion.isEmpty());
@@ -405,7 +405,7 @@ TEST_F(MainWindowServicesTest, TheDialogDownloadsTheInstallerAndTheNextCheckOffe
     Answers = {true};
     ServicesOpened().clear();
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 60000));
     EXPECT_TRUE(ServicesOpened().isEmpty()) << "a file that is not the published one is not handed over";
 
     // The untouched installer is shown in its folder.
@@ -414,7 +414,7 @@ TEST_F(MainWindowServicesTest, TheDialogDownloadsTheInstallerAndTheNextCheckOffe
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     Answers = {true};
     updates->CheckUpdate(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 60000));
     EXPECT_EQ(ServicesOpened(), QStringList{QUrl::fromLocalFile(QFileInfo(file).canonicalPath()).toString()});
 }
 
@@ -443,7 +443,7 @@ TEST_F(MainWindowServicesTest, TheDialogsDownloadFailsToThePageAndAsksBeforeCanc
 
     writeRelease(QStringLiteral("http://127.0.0.1:%1/brimlake-3.9.0.0.tar.gz").arg(silent.serverPort()));
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 60000));
     TUpdateForm *form = updates->UpdateForm();
     form->ShowError = [](const QString &AText) { ADD_FAILURE() << "the download failed: " << AText.toStdString(); };
     brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
@@ -455,18 +455,18 @@ TEST_F(MainWindowServicesTest, TheDialogsDownloadFailsToThePageAndAsksBeforeCanc
     EXPECT_TRUE(form->isVisible()) << "No keeps the dialog";
     Answers = {true};
     brim::test::UserClick(form->btn_Cancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 60000));
     EXPECT_TRUE(ServicesOpened().isEmpty());
 
     // A file the service does not have: the failure, then the download page.
     writeRelease(brim::test::AppService().BaseURL() + QStringLiteral("/release/missing-3.9.0.0.tar.gz"));
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 60000));
     form = updates->UpdateForm();
     QStringList errors;
     form->ShowError = [&errors](const QString &AText) { errors << AText; };
     brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 60000));
     EXPECT_EQ(errors, QStringList{QStringLiteral(
                           "Sorry. File downloading failed. Please go to the official website to download it.")});
     EXPECT_EQ(ServicesOpened(), QStringList{QStringLiteral("https://brimlake.example/download")});

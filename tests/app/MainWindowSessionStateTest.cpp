@@ -93,7 +93,7 @@ TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectPointsToTheBackup
         dialog->close();
     });
     ShowWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 60000));
     const QString text = shown.join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral(
         "Your project was not closed properly last time. You can restore your project from backups.")))

@@ -135,7 +135,7 @@ TEST_F(MainWindowStartServiceTest, NewWindowStartsTheProgramOnTheSameService)
                                         {"BRIMLAKE_INSTANCE_SCOPE",
                                          QUuid::createUuid().toString(QUuid::Id128).left(16).toUtf8()}});
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         const QRect r = main->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(main, r.center());

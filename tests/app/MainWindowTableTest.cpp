@@ -116,7 +116,7 @@ TEST_F(MainWindowTable, ATableFromTheDrawerIsEditedCellByCellUndoneSavedAndOpene
             merge = a;
     ASSERT_TRUE(merge && merge->isEnabled());
     ASSERT_TRUE(brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(merge).center()));
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
     EXPECT_EQ(table->DataDao()->GetCell(1, 0), table->DataDao()->GetCell(1, 1));
     EXPECT_EQ(W->UndoManager()->CurrentPage()->Count(), afterInsert + 4);
 

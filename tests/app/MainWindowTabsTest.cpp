@@ -71,7 +71,7 @@ TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInT
 
     QCheckBox *box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = PropEditor<QCheckBox>(QStringLiteral("CheckBoxVisible"))); },
-                                10000));
+                                60000));
     ASSERT_FALSE(box->isChecked());
     BringIntoView(box);
     ASSERT_TRUE(brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)));

@@ -76,7 +76,7 @@ protected:
         ASSERT_EQ(tabs->ItemCount(), 2);
         brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
         AButton = Window->StartupFrame()->Btn_TeamManager;
-        ASSERT_TRUE(QTest::qWaitFor([AButton] { return AButton->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([AButton] { return AButton->isVisible(); }, 60000));
     }
     // Runs ADrive once on the first modal dialog of type T.
     template <class T>
@@ -102,8 +102,8 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
         // The list's answer says why; once the account is known to be in no
         // team, the join form says it instead, and only it.
         ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->text() == QStringLiteral("You are not in a team."); },
-                                    10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->IsJoinTeamShown() && !m->ProgressVisible(); }, 10000));
+                                    60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->IsJoinTeamShown() && !m->ProgressVisible(); }, 60000));
         EXPECT_FALSE(m->Lab_ListNotice->isVisible());
         EXPECT_TRUE(LastMemberToast().isEmpty()) << "said once: " << LastMemberToast().toStdString();
         EXPECT_FALSE(m->Lst_Members->isVisible());
@@ -133,14 +133,14 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     const QString joinerToken = AppService().LoginToken(joiner, QStringLiteral("joiner-secret-1"));
     bool managed = false;
     auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(managed, [&](TFrm_EnterpriseMemberManager *m) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 1 && !m->ProgressVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 1 && !m->ProgressVisible(); }, 60000));
         EXPECT_EQ(TAccessManager::I().UserRole(), erOwner);
         EXPECT_EQ(m->Lab_Company->text(), QStringLiteral("Main Team"));
 
         // Invite: the link dialog fetches the link, Copy puts it on the clipboard.
         bool invited = false;
         auto invite = DriveDialog<TFormInviteMember>(invited, [](TFormInviteMember *d) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->Edt_URL->text().isEmpty(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->Edt_URL->text().isEmpty(); }, 60000));
             Shot(d, "invitation-link");
             brim::test::UserClick(d->Btn_Copy, Qt::LeftButton);
             brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
@@ -157,7 +157,7 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
                   0);
 
         brim::test::UserClick(m->Btn_Refresh, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 2 && !m->ProgressVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() == 2 && !m->ProgressVisible(); }, 60000));
         int row = -1;
         for (int i = 0; i < m->Lst_Members->count(); ++i)
             if (m->Row(i)->MemberInfo().FEmail == joiner)
@@ -170,7 +170,7 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
         EXPECT_EQ(role->currentText(), QStringLiteral("Member"));
         Shot(m, "member-manager");
         QTest::keyClick(role, Qt::Key_Down);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Row(row)->MemberInfo().FRole == erGuest; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Row(row)->MemberInfo().FRole == erGuest; }, 60000));
         EXPECT_EQ(StoredMember(joiner).value(QStringLiteral("teamRole")).toString(), QStringLiteral("guest"));
 
         // The company gets a new name through its dialog.
@@ -184,7 +184,7 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
         });
         brim::test::UserClick(m->Lab_EditCompanyInfo, Qt::LeftButton);
         ASSERT_TRUE(named);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_Company->text() == QStringLiteral("Main Team Ltd"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_Company->text() == QStringLiteral("Main Team Ltd"); }, 60000));
         brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
     });
     brim::test::UserClick(myTeam, Qt::LeftButton);

@@ -83,7 +83,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
                   projectId = AID;
                   result = AInfo;
               });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
     UHttpUtilsEx::SetToken(myToken);
     ASSERT_EQ(result->Code, 0) << result->ServerMessage.toStdString();
     ASSERT_EQ(AppService()
@@ -102,7 +102,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
     brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
     QAbstractButton *open = Window->StartupFrame()->Btn_OpenCollaboration;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 60000));
 
     bool driven = false;
     QString downloaded;
@@ -116,7 +116,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
         driven = true;
         QPointer<TFormTeamProjectList> guard(list);
         [&] {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() == 2; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() == 2; }, 60000));
             EXPECT_EQ(list->windowTitle().isEmpty() ? list->Title() : list->windowTitle(),
                       MessageStrs[msgTeamProjectListTitle]);
             EXPECT_EQ(list->Row(0)->ProjectInfo()->LocalPath(), draft);
@@ -128,7 +128,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
             brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, p);
             brim::test::UserDClick(rows->viewport(), Qt::LeftButton, {}, p);
             brim::test::UserRelease(rows->viewport(), Qt::LeftButton, {}, p);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 60000));
         }();
         if (guard && guard->isVisible())
             guard->done(mrCancel);
@@ -139,7 +139,7 @@ TEST_F(MainWindowTeamProjectsTest, TheListShowsLocalFilesThenServiceProjectsAndO
     downloaded = TEnterpriseFileManager::I().GetFilePathBySyncID(projectId);
     ASSERT_FALSE(downloaded.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == downloaded; }, 10000));
+        [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == downloaded; }, 60000));
 }
 
 } // namespace

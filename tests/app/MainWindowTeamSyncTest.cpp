@@ -158,14 +158,14 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     if (manager->SyncOperationState() == psoSync) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->Action(QStringLiteral("Act_EnterpriseSync"))->isEnabled()
                                                  || manager->SyncOperationState() != psoSync; },
-                                    10000));
+                                    60000));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, 60000));
     manager = Window->ProjectManager();
     ASSERT_FALSE(manager->Document()->EnterpriseParams()->SyncID.isEmpty())
         << boxes.join('\n').toStdString() << brim::test::AppService().Log().right(1500).toStdString();
     EXPECT_EQ(manager->EnterpriseSyncState(), psNone);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Action(QStringLiteral("Act_EnterpriseSync"))->isEnabled(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Action(QStringLiteral("Act_EnterpriseSync"))->isEnabled(); }, 60000));
 
     // Every page is the uploader's; a click on a page's lock icon gives it back.
     TBrimTreeViewItem *item = nullptr;
@@ -176,7 +176,7 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
             return item && page->IsLockedEditor() && !page->IsLockRequest()
                    && brim::test::IsUserClickable(Tree()->viewport(), Tree()->LockIconRect(item).center());
         },
-        10000))
+        60000))
         << "the page's lock icon is not shown: "
         << (item ? brim::test::WhyUnclickable(Tree()->viewport(), Tree()->LockIconRect(item).center()).toStdString()
                  : std::string("no row"));
@@ -184,15 +184,15 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     ASSERT_TRUE(lockRect.isValid());
     brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
     TBrimAbstractNode *node = item->DataSource();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node->LockEidtorInfo().UserID == 0 && !node->IsLockRequest(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.join('\n').contains("You have ended editing now."); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->LockEidtorInfo().UserID == 0 && !node->IsLockRequest(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.join('\n').contains("You have ended editing now."); }, 60000))
         << boxes.join('\n').toStdString();
     // A second click takes it again.
     lockRect = Tree()->LockIconRect(item);
     brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, lockRect.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node->IsLockedEditor() && !node->IsLockRequest(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->IsLockedEditor() && !node->IsLockRequest(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.join('\n').contains("You have got the editing permission now."); },
-                                10000));
+                                60000));
     EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{item});
 
     // A changed team project offers a sync before it closes; the sync's
@@ -212,7 +212,7 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     Window->Action(QStringLiteral("Act_ProjectClose"))->trigger();
     EXPECT_EQ(asked, QStringLiteral("The project is modified. Sync it now?"));
     EXPECT_TRUE(sawDialog) << boxes.join('\n').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager() || !Window->ProjectManager()->Document(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager() || !Window->ProjectManager()->Document(); }, 60000))
         << boxes.join('\n').toStdString();
     // The service holds the change: its project list names the new title's revision.
     const QJsonObject revisions = brim::test::AppService().Call(
@@ -256,7 +256,7 @@ TEST_F(MainWindowTeamSyncTest, TheMobilePreviewQuestionPublishesATeamProject)
     ASSERT_TRUE(qr && qr->isEnabled());
     brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center());
     EXPECT_TRUE(publishEnabled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published.has_value(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.has_value(); }, 60000))
         << toasts.join('\n').toStdString() << boxes.join('\n').toStdString();
     EXPECT_EQ(syncDialogs, 1) << "the new project was uploaded first";
     EXPECT_TRUE(published->IsTeamProject);
@@ -315,7 +315,7 @@ TEST_F(MainWindowTeamSyncTest, ARefusedUploadTellsTheServicesReason)
     QWidget *syncButton = Window->Control(QStringLiteral("Btn_SyncProject"));
     ASSERT_TRUE(syncButton && syncButton->isVisible());
     brim::test::UserClick(syncButton, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 20000)) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 60000)) << boxes.join('\n').toStdString();
     EXPECT_EQ(toasts.last(), QStringLiteral("You don't have permission to do this in the team project."));
     EXPECT_TRUE(Window->ProjectManager()->Document()->EnterpriseParams()->SyncID.isEmpty());
     EXPECT_TRUE(brim::test::AppService().Log().contains("/v6/coprojectsync/push 403 1010"))

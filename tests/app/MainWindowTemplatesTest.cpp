@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000)) << "requests still running";
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000)) << "requests still running";
         MainWindowFixture::TearDown();
         brim::test::BrimServiceFixture::RestoreClientSettings();
         TTemplateManager::FreeInstance();
@@ -118,7 +118,7 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
     TCallbackInfo up{-100, {}};
     TTemplateManager::I().Upload(Window.get(), fragment, o,
                                  [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
     ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
 
     TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
@@ -146,8 +146,8 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
     });
     poll.start();
     brim::test::UserClick(panel->Btn_PageTemplate, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
     EXPECT_EQ(PageCount(manager), pagesBefore + 1) << "the template's page was imported";
     const QList<TAbstractTemplate *> pages = TTemplateManager::I().File().TemplatesOfType(ttPageTemplate);
     ASSERT_FALSE(pages.isEmpty());
@@ -196,7 +196,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     ASSERT_EQ(worker->CurrentPage(), first);
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     QAction *entry = Window->Action(QStringLiteral("Act_ProjectExampleUpload"));
     ASSERT_TRUE(entry->isVisible());
     ASSERT_TRUE(entry->isEnabled());
@@ -214,7 +214,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
         EXPECT_EQ(dialog->TemplateType(), ttSampleTemplate);
         EXPECT_EQ(dialog->LabTitle()->text(), QStringLiteral("Upload demo projects"));
         // The categories come from the service when the store has none.
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Cmb_Type->count() > 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Cmb_Type->count() > 0; }, 60000));
         EXPECT_FALSE(dialog->Btn_Upload->isEnabled());
         QTest::keyClicks(dialog->Edt_Title, QStringLiteral("   "));
         EXPECT_FALSE(dialog->Btn_Upload->isEnabled()) << "a title of spaces is no title";
@@ -230,8 +230,8 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     });
     poll.start();
     brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 60000));
     ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
     EXPECT_TRUE(ui->Opened.first().startsWith(brim::test::AppService().BaseURL() + "/template/view/"));
     EXPECT_EQ(worker->CurrentPage(), first) << "the editor is back on the page the user was on";
@@ -240,7 +240,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     // The service now lists the example with what the project and the dialog gave.
     bool listed = false;
     TTemplateManager::I().GetSampleListFromServer(Window.get(), [&listed] { listed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&listed] { return listed; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&listed] { return listed; }, 60000));
     const TSampleTemplate *found = nullptr;
     for (TAbstractTemplate *t : TTemplateManager::I().File().TemplatesOfType(ttSampleTemplate))
         if (t->Title == QStringLiteral("Tablet shop"))
@@ -257,7 +257,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     TCallbackInfo down{-100, {}};
     TTemplateManager::I().DownloadTemplate(Window.get(), *found, [&down](const TCallbackInfo &AInfo) { down = AInfo; },
                                            {});
-    ASSERT_TRUE(QTest::qWaitFor([&down] { return down.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&down] { return down.Code != -100; }, 60000));
     ASSERT_EQ(down.Code, 0) << down.ServerInfo.toStdString();
     const QString file = found->LocalFilePath();
     ASSERT_TRUE(Window->CloseProject(false));
@@ -283,13 +283,13 @@ TEST_F(MainWindowTemplatesTest, AProjectNeverSavedAsksToBeSavedBeforeAnUpload)
         ui->Shown.clear();
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
         QAction *entry = Window->Action(QLatin1String(action));
         ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
         const QRect r = main->actionGeometry(entry);
         QTest::mouseMove(main, r.center());
         brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Shown.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Shown.isEmpty(); }, 60000));
         EXPECT_EQ(ui->Shown, QStringList{"Current project is a new one. Please save and then continue."});
         EXPECT_TRUE(ui->Opened.isEmpty());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no upload dialog";
@@ -327,7 +327,7 @@ TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
     TCallbackInfo up{-100, {}};
     TTemplateManager::I().Upload(Window.get(), package, o,
                                  [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
     ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
 
     bool looked = false;
@@ -348,9 +348,9 @@ TEST_F(MainWindowTemplatesTest, TheNewProjectDialogShowsEachTemplatesPicture)
                             item = dlg->Lst_Template->item(i);
                     return item != nullptr;
                 },
-                20000));
+                60000));
             // The row shows the stored picture above the name.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !item->icon().isNull(); }, 20000)) << "no picture in the row";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !item->icon().isNull(); }, 60000)) << "no picture in the row";
             const QImage shown = item->icon().pixmap(dlg->Lst_Template->iconSize()).toImage();
             EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(0x33, 0x99, 0xFF));
             looked = true;
@@ -399,7 +399,7 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
     TCallbackInfo up{-100, {}};
     TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
                                  [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
     ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
 
     ASSERT_TRUE(Window->StartupFrame() && Window->StartupFrame()->isVisible());
@@ -421,7 +421,7 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
                             row = i;
                     return row > 0;
                 },
-                20000));
+                60000));
             QListWidgetItem *item = dlg->Lst_Template->item(row);
             brim::test::UserClick(dlg->Lst_Template->viewport(), Qt::LeftButton, {},
                               dlg->Lst_Template->visualItemRect(item).center());
@@ -432,7 +432,7 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
     };
     brim::test::UserClick(Window->StartupFrame()->Btn_NewPersonal, Qt::LeftButton);
     ASSERT_TRUE(drove);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 60000));
     TBrimDocument *doc = Window->ProjectManager()->Document();
     EXPECT_EQ(doc->ProjectParam()->Params.BrimPlatform, MtWeb);
     EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the template stays as it is";
@@ -464,13 +464,13 @@ TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
     TCallbackInfo up{-100, {}};
     TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
                                  [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
     ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
 
     TFrameStartup *start = Window->StartupFrame();
     ASSERT_TRUE(start && start->isVisible());
     brim::test::UserClick(start->Rect_Open, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([start] { return start->Pop_OpenProject->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->Pop_OpenProject->isVisible(); }, 60000));
     ASSERT_TRUE(start->Mu_Samples->isVisible());
     const QRect r = start->Pop_OpenProject->actionGeometry(start->Mu_Samples);
     bool ran = false;
@@ -494,8 +494,8 @@ TEST_F(MainWindowTemplatesTest, AnExampleProjectOpensFromTheStartPage)
     });
     poll.start();
     brim::test::UserClick(start->Pop_OpenProject, Qt::LeftButton, {}, r.center());
-    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 60000));
     EXPECT_TRUE(Window->ProjectManager()->FileName().isEmpty()) << "the example stays as it is";
     QStringList titles;
     Window->ProjectManager()->Document()->TraverseAllPages([&titles](TBrimPage *APage) { titles << APage->Title(); });

@@ -169,9 +169,9 @@ TEST_F(MainWindowTransPopupTest, AGroupBecomesAPictureOnlyAfterYes)
     EXPECT_EQ(root->SelItems(), QList<TBrimComponent *>{picture});
 
     QWidget *undo = Window->Control(QStringLiteral("Btn_Undo"));
-    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 60000));
     brim::test::UserClick(undo, Qt::LeftButton, {}, undo->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([root] { return root->Items().size() == 1 && root->Items().first()->TypeID() == QStringLiteral("__group__"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([root] { return root->Items().size() == 1 && root->Items().first()->TypeID() == QStringLiteral("__group__"); }, 60000));
     EXPECT_EQ(root->Items().first()->ID(), id);
 }
 

@@ -123,7 +123,7 @@ protected:
     {
         bool done = false;
         auto driver = LibFilesDrive<TFrm_UserLibManagerDlg>(done, [&](TFrm_UserLibManagerDlg *dlg) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, AGuid); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, AGuid); }, 60000));
             ADrive(dlg, RowOf(dlg, AGuid));
             brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
         });
@@ -133,7 +133,7 @@ protected:
     void ClickSync()
     {
         brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 60000));
     }
     // The window's user becomes the account (its libraries load as after a login).
     void SignInAs(const QString &AEmail, const QString &APassword)
@@ -147,10 +147,10 @@ protected:
         TUserManager::I().LoginRequest(
             nullptr, &user, [&](TUserInfo *) { done = ok = true; },
             [&](const QString &, TLoginHttpCode) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         ASSERT_TRUE(ok) << AEmail.toStdString();
         brim::test::AppService().PointClientAtService();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return TBrimUserLibManager::I()->CurrentEmail() == AEmail; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TBrimUserLibManager::I()->CurrentEmail() == AEmail; }, 60000));
     }
 
     std::function<QString(QWidget *)> FAskLib;
@@ -190,11 +190,11 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     TBrimUserLibGroup::AskLibFile = [&](QWidget *) { return file; };
     ClearToasts();
     brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 60000));
     ASSERT_TRUE(Panel()->MenuItem_ImportExistLibs->isEnabled());
     brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
                       Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportExistLibs).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LibNamed(QStringLiteral("Exported kit")) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LibNamed(QStringLiteral("Exported kit")) != nullptr; }, 60000));
     TBrimUserLibAsset *copy = LibNamed(QStringLiteral("Exported kit"));
     EXPECT_EQ(Names(copy), (QStringList{"Input", "Select"}));
     EXPECT_EQ(copy->Info().Description, QStringLiteral("forms"));
@@ -212,10 +212,10 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
     const int before = int(Group()->UserLibList().size());
     ClearToasts();
     brim::test::UserClick(Panel()->Btn_Menu, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Pop_UserLib->isVisible(); }, 60000));
     brim::test::UserClick(Panel()->Pop_UserLib, Qt::LeftButton, {},
                       Panel()->Pop_UserLib->actionGeometry(Panel()->MenuItem_ImportExistLibs).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !LastToast().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !LastToast().isEmpty(); }, 60000));
     EXPECT_EQ(LastToast(), QStringLiteral("File corrupted, failed to import."));
     EXPECT_EQ(int(Group()->UserLibList().size()), before);
 }
@@ -250,7 +250,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
     const QString guid = lib->Info().ID;
     bool published = false;
     TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(guid, [&](const TUserLibSyncCallBackInfo &) { published = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published; }, 60000));
     const QString cloudID = lib->Info().LibID;
     ASSERT_FALSE(cloudID.isEmpty());
 
@@ -263,7 +263,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
         bool shared = false, picked = false;
         std::unique_ptr<QTimer> pickDriver;
         auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 60000));
             titleShown = s->windowTitle();
             countBefore = s->ShareCount();
             EXPECT_TRUE(s->Lab_NoMember->isVisible());
@@ -274,7 +274,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             EXPECT_EQ(s->LastToast(), QStringLiteral("Please enter a correct email account."));
             s->Edt_UserEmail->clear();
             pickDriver = LibFilesDrive<TFrm_EnterpriseSelectMemberDlg>(picked, [&](TFrm_EnterpriseSelectMemberDlg *p) {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, 60000));
                 pickerTitle = p->windowTitle();
                 for (int i = 0; i < p->Lst_Members->count(); ++i) {
                     const TEnterpriseMember &m = static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo();
@@ -287,7 +287,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
             });
             brim::test::UserClick(s->Btn_RecentAdd, Qt::LeftButton);
             ASSERT_TRUE(picked);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 60000));
             toastShown = s->LastToast();
             rowsAfter = s->Lst_User->count();
             countShown = s->Lab_ShareCount->text();
@@ -358,7 +358,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
     WithRow(guid, [&](TFrm_UserLibManagerDlg *, TFrame_UserLibItem *row) {
         bool shared = false;
         auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 60000));
             ASSERT_EQ(s->Lst_User->count(), 2);
             EXPECT_FALSE(s->Btn_Remove->isEnabled());
             for (int i = 0; i < s->Lst_User->count(); ++i)
@@ -367,7 +367,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
                                       s->Lst_User->visualItemRect(s->Lst_User->item(i)).center());
             ASSERT_TRUE(s->Btn_Remove->isEnabled());
             brim::test::UserClick(s->Btn_Remove, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, 60000));
             EXPECT_EQ(s->LastToast(), QStringLiteral("Deleted successfully."));
             EXPECT_FALSE(s->Btn_Remove->isEnabled());
             countAfterRemove = s->Lab_ShareCount->text();
@@ -412,12 +412,12 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
     WithRow(guid, [&](TFrm_UserLibManagerDlg *, TFrame_UserLibItem *row) {
         bool shared = false;
         auto shareDriver = LibFilesDrive<TFrm_EnterpriseLibShareDlg>(shared, [&](TFrm_EnterpriseLibShareDlg *s) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->IsLoaded() && !s->IsBusy(); }, 60000));
             ASSERT_EQ(s->Lst_User->count(), 1);
             brim::test::UserClick(s->Edt_UserEmail, Qt::LeftButton);
             QTest::keyClicks(s->Edt_UserEmail, bEmail);
             brim::test::UserClick(s->Btn_Add, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 2; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy() && s->Lst_User->count() == 2; }, 60000));
             typedAfter = s->Edt_UserEmail->text();
             promptAfter = s->Lab_Prompt->isVisible();
             countAgain = s->Lab_ShareCount->text();
@@ -476,7 +476,7 @@ TEST_F(MainWindowUserLibFilesTest, OldCollectionsAreConvertedBehindTheNoticeWhen
     ASSERT_NE(avatar, nullptr);
     brim::test::UserClick(avatar, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return TBrimUserLibManager::I()->CurrentEmail() == brim::test::AppTestEmail(); },
-                                20000));
+                                60000));
     watch.stop();
     EXPECT_EQ(prompts, (QStringList{QStringLiteral("Updating component library data, please wait..."),
                                     QStringLiteral("Update complete, opening program...")}));

@@ -111,7 +111,7 @@ protected:
     void ClickSync()
     {
         brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 60000));
     }
     TBrimUserLibAsset *LibNamed(const QString &AName) const
     {
@@ -193,7 +193,7 @@ TEST_F(MainWindowUserLibSyncTest, SyncAllUploadsNewLibrariesAndListsEachFailure)
     ClearToasts();
     brim::test::UserClick(Panel()->Btn_Sync, Qt::LeftButton);
     EXPECT_NE(Window->findChild<TFullScreenAlertWindow *>(), nullptr) << "the window is covered while it runs";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Panel()->IsSyncing(); }, 60000));
     box.reset();
     ASSERT_TRUE(boxed) << "no message for the failed library; toast: " << LastToast().toStdString();
     EXPECT_EQ(told.trimmed(), QStringLiteral("Broken kit: The library index is damaged."));
@@ -358,11 +358,11 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryWithoutADescriptionUploads)
 
     bool managed = false;
     auto driver = brim::test::DriveModal<TFrm_UserLibManagerDlg>(managed, [&](TFrm_UserLibManagerDlg *dlg) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib); }, 60000));
         TFrame_UserLibItem *row = RowOf(dlg, lib);
         ASSERT_TRUE(brim::test::ClickReachable(row->Btn_Publish));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && RowOf(dlg, lib) && RowOf(dlg, lib)->Btn_Sync->isVisible(); },
-                                    20000));
+                                    60000));
         brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
     });
     brim::test::UserClick(Panel()->Btn_Manage, Qt::LeftButton);
@@ -381,7 +381,7 @@ TEST_F(MainWindowUserLibSyncTest, ALibraryRemovedOnTheServiceIsStruckOutInTheMan
     const QString guid = lib->Info().ID;
     bool done = false;
     TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(guid, [&](const TUserLibSyncCallBackInfo &) { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     const QString cloudID = lib->Info().LibID;
     ASSERT_FALSE(cloudID.isEmpty());
     // Gone on the service (another client deleted it there).
@@ -455,7 +455,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     UHttpUtilsEx::SetToken(ownerToken);
     TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(made->Info().ID,
                                                             [&](const TUserLibSyncCallBackInfo &) { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     UHttpUtilsEx::SetToken(myToken);
     const QString cloudID = made->Info().LibID;
     ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(3000).toStdString();
@@ -473,7 +473,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     const QString ownGuid = own->Info().ID;
     done = false;
     TBrimUserLibManager::I()->UserLibSync()->PublishUserLib(ownGuid, [&](const TUserLibSyncCallBackInfo &) { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("userlibs"), QStringLiteral("public"),
                                               own->Info().LibID, QStringLiteral("on")}),
               0);

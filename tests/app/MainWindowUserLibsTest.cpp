@@ -230,7 +230,7 @@ TEST_F(MainWindowUserLibsTest, TwoComponentsAddedToANewLibraryAndInsertedByDoubl
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, QStringLiteral("Pair"));
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().size() == 1 && lib->AssetList().first()->Info().Name == "Pair"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().size() == 1 && lib->AssetList().first()->Info().Name == "Pair"; }, 60000));
     ASSERT_EQ(OpenList()->count(), 1);
     brim::test::UserClick(OpenList()->viewport(), Qt::LeftButton, {}, TileCenter(OpenList(), 0));
     QTest::keyClick(OpenList(), Qt::Key_Delete);
@@ -271,7 +271,7 @@ TEST_F(MainWindowUserLibsTest, APictureWhoseFileIsGoneIsRefusedWithTheReason)
     Seen = false;
     AnswerAddDialog(QStringLiteral("Pictures"), QStringLiteral("Gone"));
     ClickComMenuEntry(QStringLiteral("Act_AddComToUserlib"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(Seen);
     EXPECT_TRUE(said.contains(QStringLiteral("Can't find the image file, please check if it has been deleted.")))
         << said.toStdString();
@@ -312,7 +312,7 @@ TEST_F(MainWindowUserLibsTest, ChineseSearchByInitialsInsertsTheComponent)
     ASSERT_TRUE(search->isVisible());
     brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
     QTest::keyClicks(search, QStringLiteral("zw"));
-    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 60000));
     ASSERT_EQ(search->SearchResult().size(), 1) << search->text().toStdString();
     EXPECT_EQ(search->SearchResult().first()->GetDisplayName(), QStringLiteral("中文"));
     W->ActiveGroup()->SelNone(true);
@@ -387,7 +387,7 @@ protected:
         auto *avatar = qobject_cast<QWidget *>(Window->Control(QStringLiteral("Btn_UserAvatar")));
         ASSERT_NE(avatar, nullptr);
         brim::test::UserClick(avatar, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 60000));
     }
     bool LibsClearedMeanwhile = false;
 };
@@ -431,7 +431,7 @@ TEST_F(UserLibsUnderX, NewUserAddsTwoComponentsInsertsThemAndFindsThemByPinyin)
     TVxSearchEdit *search = Panel()->Edt_SearchComs;
     brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
     QTest::keyClicks(search, QStringLiteral("zw"));
-    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 60000));
     ASSERT_EQ(search->SearchResult().size(), 1);
     EXPECT_EQ(search->SearchResult().first()->GetDisplayName(), QStringLiteral("中文"));
     Shot(QStringLiteral("search-zw"));

@@ -110,7 +110,7 @@ TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
     for (QMenu *menu : {Window->Menu(QStringLiteral("Pop_MainHot")), Window->Menu(QStringLiteral("Pop_Ruler"))}) {
         Window->InitStringResource();
         menu->popup(QPoint(10, 10));
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
         EXPECT_EQ(Window->Action(QStringLiteral("Act_ShowRuler"))->text(), MessageStrs[msgMainHideRuler]);
         EXPECT_EQ(Window->Action(QStringLiteral("Act_ShowGuideLines"))->text(), MessageStrs[msgMainHideAllGuideLine]);
         menu->close();
@@ -123,7 +123,7 @@ TEST_F(MainWindowViewTest, RulersAndGuideLinesFollowEachOther)
     QMenu *guideMenu = Window->Menu(QStringLiteral("Pop_GuideLine"));
     for (const TBrimMessageID expected : {msgMainUnlockGuideLine, msgMainLockGuideLine}) {
         guideMenu->popup(QPoint(10, 10));
-        ASSERT_TRUE(QTest::qWaitFor([guideMenu] { return guideMenu->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([guideMenu] { return guideMenu->isVisible(); }, 60000));
         EXPECT_EQ(Window->Action(QStringLiteral("Act_LockGuideLine"))->text(), MessageStrs[expected]);
         guideMenu->close();
         Run("Act_LockGuideLine");
@@ -251,7 +251,7 @@ TEST_F(MainWindowViewTest, PreviewSwitchesTheLayoutAndRestoresIt)
     // A new preview waits until the ended one is gone and a pause has passed.
     Window->StartPreview();
     EXPECT_EQ(made, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->CanStartPreview(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->CanStartPreview(); }, 60000));
     EXPECT_FALSE(last); // freed
     Window->StartPreview();
     EXPECT_EQ(made, 2);

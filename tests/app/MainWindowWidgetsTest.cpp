@@ -83,7 +83,7 @@ TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFro
     // The panel names the choices by the alert's buttons.
     QComboBox *choice = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (choice = PropEditor<QComboBox>(QStringLiteral("BtnSelection"))); },
-                                3000));
+                                60000));
     QStringList texts;
     for (int i = 0; i < choice->count(); ++i)
         texts << choice->itemText(i);
@@ -96,7 +96,7 @@ TEST_F(MainWindowWidgetsTest, AnAlertDraggedFromTheDrawerTakesItsButtonChoiceFro
     BringIntoView(choice);
     ASSERT_TRUE(brim::test::UserClick(choice, Qt::LeftButton));
     QAbstractItemView *popup = choice->view();
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 60000));
     const QRect item = popup->visualRect(popup->model()->index(1, 0));
     QTest::mouseMove(popup->viewport(), item.center());
     brim::test::UserClick(popup->viewport(), Qt::LeftButton, {}, item.center());

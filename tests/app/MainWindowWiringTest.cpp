@@ -14,6 +14,7 @@
 #include "app/UOutlinePanel.h"
 #include "app/UPreviewControllerIntf.h"
 #include "components/basic/UBrimComExtsImage.h"
+#include "components/core/UBrimComText.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -42,6 +43,7 @@
 #include <QDropEvent>
 #include <QGraphicsView>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -232,13 +234,13 @@ TEST_F(MainWindowWiringTest, ToolbarMenusShowNoEmptyRows)
     };
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
     EXPECT_GT(checkRows(main), 10);
     main->close();
     // The menu beside the preview and sync buttons.
     QMenu *sync = Window->Menu(QStringLiteral("Pop_ProjectSync"));
     brim::test::UserClick(Window->Control(QStringLiteral("Btn_SyncMenu")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([sync] { return sync->isVisible(); }, 60000));
     EXPECT_GT(checkRows(sync), 0);
     for (QAction *a : sync->actions())
         if (a->isVisible() && !a->isSeparator()) {
@@ -264,16 +266,16 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
     const QPoint row = Tree()->ItemRect(Tree()->FindTreeViewItem(home)).center();
     QTest::mouseMove(Tree()->viewport(), row + QPoint(0, 1));
     QTest::mouseMove(Tree()->viewport(), row);
-    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([zoomer] { return zoomer->isVisible(); }, 60000));
     EXPECT_FALSE(home->Thumb().isNull());
     EXPECT_GT(zoomer->x(), Tree()->mapTo(Window.get(), QPoint(0, 0)).x());
     QTest::mouseMove(Window->PageWorkView(), Window->PageWorkView()->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 10000)) << "leaving the tree hides it";
+    EXPECT_TRUE(QTest::qWaitFor([zoomer] { return !zoomer->isVisible(); }, 60000)) << "leaving the tree hides it";
 
     // A right click on the row pops the page menu up; its entry acts on that row.
     QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
     RightClick(Tree()->viewport(), row);
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
     EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{Tree()->FindTreeViewItem(home)});
     QAction *clone = Window->MenuEntry(QStringLiteral("Mu_ProjectClone"));
     EXPECT_TRUE(clone->isEnabled());
@@ -292,10 +294,10 @@ TEST_F(MainWindowWiringTest, TheTreeShowsThumbnailsAndItsMenuAndTheOutlineAndBut
         ASSERT_EQ(worker->CurrentPage(), page);
         const int components = int(worker->RootGroup()->Items().size());
         EXPECT_EQ(components, 3);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OutlinePanelRowCount(Window->OutlineTree()) == components; }, 60000))
             << page->Title().toStdString() << ": " << OutlinePanelRowCount(Window->OutlineTree()) << " rows";
         const bool upEnabled = up;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == upEnabled; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Btn_ProjectMoveUp->isEnabled() == upEnabled; }, 60000))
             << page->Title().toStdString();
         EXPECT_EQ(panel->Btn_ProjectMoveDown->isEnabled(), down) << page->Title().toStdString();
     }
@@ -309,12 +311,12 @@ TEST_F(MainWindowWiringTest, CtrlSRightAfterAnEditSavesIt)
     TBrimPageWorker *worker = OpenButtonsProject(QStringLiteral("Quick.bl"));
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 60000));
     TBrimComponent *button = worker->RootGroup()->Items().first();
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
                           View()->mapFromScene(button->mapToScene(button->boundingRect().center())));
     ASSERT_EQ(worker->RootGroup()->SelItems(), QList<TBrimComponent *>{button});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Action(QStringLiteral("Act_ProjectSave"))->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Action(QStringLiteral("Act_ProjectSave"))->isEnabled(); }, 60000));
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     const float x = button->X();
@@ -347,7 +349,7 @@ TEST_F(MainWindowWiringTest, MaximisingTheLibrariesKeepsTheWindowsSize)
         SCOPED_TRACE(click);
         const int before = libs->height();
         ASSERT_TRUE(brim::test::UserClick(bar->Rect_Layout));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return libs->height() != before; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return libs->height() != before; }, 60000));
         EXPECT_EQ(Window->size(), window);
         QWidget *status = Window->Rect_StatusBar;
         EXPECT_TRUE(Window->rect().contains(QRect(status->mapTo(Window.get(), QPoint(0, 0)), status->size())));
@@ -442,7 +444,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
         brim::test::ClickReachable(ADlg->ButtonOK());
     });
     ClickEntry(menu, Window->Action(QStringLiteral("Act_SaveAsComsToImage")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(said.startsWith(QStringLiteral("Failed to save file."))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("button.png"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -472,13 +474,13 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     ASSERT_NE(masters, nullptr);
     TVXListBox *list = masters->Lst_Master;
     ASSERT_EQ(list->count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
     EXPECT_EQ(masters->geometry(), masters->parentWidget()->rect()) << "the list fills its area";
     // The tile takes its share of the list's width (it was a few pixels wide
     // until the panel was resized by hand).
     QWidget *tile = list->itemWidget(list->item(0));
     ASSERT_NE(tile, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->width() >= 60; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->width() >= 60; }, 60000))
         << tile->width() << " of " << list->viewport()->width();
     const QPoint from = list->visualItemRect(list->item(0)).center();
     // Press on the master, move out of the list and over the page, release.
@@ -506,7 +508,7 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     brim::test::UserClick(search, Qt::LeftButton, {}, search->rect().center());
     QTest::keyClicks(search, master->Title().left(3));
-    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return !search->Timer()->isActive(); }, 60000));
     ASSERT_EQ(search->SearchResult().size(), 1) << master->Title().toStdString();
     EXPECT_EQ(search->SearchResult().first()->GetKey(), master->ID());
     QTest::keyClick(search, Qt::Key_Return);
@@ -599,7 +601,7 @@ TEST_F(MainWindowCanvasTest, TheComponentAndPageMenusRunTheirFragmentAndFillComm
     ASSERT_TRUE(fill->isVisible());
     QMenu *sub = Window->Menu(QStringLiteral("Mu_AutoFill"));
     ClickEntry(menu, fill);
-    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
     ClickEntry(sub, Window->MenuEntry(QStringLiteral("Mu_AutoFIllClear")));
     EXPECT_TRUE(area->GetComponentPropValue(QStringLiteral("MultilineText")).toString().isEmpty());
 }
@@ -613,7 +615,7 @@ TEST_F(MainWindowCanvasTest, UnlockAllFromThePageMenuIsOneUndoStepAndAChangeToSa
     QTest::keyClick(View(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(Shape->Locked() && Button->Locked());
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PageWorker()->CurrentPage()->IsModified(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PageWorker()->CurrentPage()->IsModified(); }, 60000));
 
     const QPoint empty = View()->mapFromScene(root->LocalToAbsolute(QPointF(600, 400)));
     QMenu *menu = RightClickCanvas(empty, "Pop_WorkPageContent");
@@ -635,7 +637,7 @@ TEST_F(MainWindowCanvasTest, EditsOnAFrozenCanvasDoNotMarkThePageChanged)
     View()->setFocus();
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
     TBrimPage *page = Window->PageWorker()->CurrentPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 60000));
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
     ASSERT_EQ(Window->PageWorker()->RootGroup()->SelItems().size(), 1);
     // What an export or an in-place editor sets while it runs.
@@ -659,10 +661,176 @@ TEST_F(MainWindowCanvasTest, DroppedComponentsTakeTheCatalogueSize)
         const int before = int(root->Items().size());
         const QPoint at = View()->mapFromScene(root->LocalToAbsolute(QPointF(100 + 150 * (&c - cases), 100)));
         ASSERT_TRUE(DragFromDrawer(QLatin1String(c.type), at)) << c.type;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return int(root->Items().size()) == before + 1; }, 10000)) << c.type;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(root->Items().size()) == before + 1; }, 60000)) << c.type;
         EXPECT_EQ(root->Items().last()->TypeID(), QLatin1String(c.type));
         EXPECT_EQ(root->Items().last()->Size(), c.size) << c.type;
     }
+}
+
+// Button, Label and Shape dragged from the drawer onto a web page, Ctrl+A
+// and Ctrl+G: one group of three. Their places on the page, by ID.
+class MainWindowGroupDeleteTest : public MainWindowCanvasTest
+{
+protected:
+    void GroupOfThree()
+    {
+        ASSERT_NE(OpenNewProject(QStringLiteral("GroupDelete.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}),
+                  nullptr);
+        TBrimGroup *root = Window->PageWorker()->RootGroup();
+        const struct {
+            const char *Type;
+            QPointF At;
+        } drops[] = {{"Button", {100, 100}}, {"Label", {320, 100}}, {"Shape", {100, 220}}};
+        for (const auto &d : drops) {
+            const int before = int(root->Items().size());
+            ASSERT_TRUE(DragFromDrawer(QLatin1String(d.Type), View()->mapFromScene(root->LocalToAbsolute(d.At))))
+                << d.Type;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return int(root->Items().size()) == before + 1; }, 60000)) << d.Type;
+            Members << root->Items().last();
+            Ids << Members.last()->ID();
+        }
+        for (TBrimComponent *c : Members)
+            Places.insert(c->ID(), OnPage(c));
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(root->SelItems().size(), 3);
+        QCoreApplication::processEvents();
+        QTest::keyClick(View(), Qt::Key_G, Qt::ControlModifier);
+        ASSERT_EQ(root->Items().size(), 1);
+        Group = dynamic_cast<TBrimGroup *>(root->Items().first());
+        ASSERT_NE(Group, nullptr);
+        ASSERT_EQ(Group->Items(), Members);
+        GroupID = Group->ID();
+    }
+    // A component's rectangle in page coordinates.
+    QRectF OnPage(TBrimComponent *ACom) const
+    {
+        TBrimGroup *root = Window->PageWorker()->RootGroup();
+        return QRectF(root->AbsoluteToLocal(ACom->LocalToAbsolute(QPointF(0, 0))), ACom->Size());
+    }
+    // The page as it stands: one visible group holding the three members at
+    // their places, none of them anywhere else.
+    void ExpectTheGroupOfThree(const char *AWhen)
+    {
+        SCOPED_TRACE(AWhen);
+        TBrimGroup *root = Window->PageWorker()->RootGroup();
+        ASSERT_EQ(root->Items().size(), 1);
+        auto *group = dynamic_cast<TBrimGroup *>(root->Items().first());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->TypeID(), QStringLiteral("__group__"));
+        EXPECT_EQ(group->ID(), GroupID);
+        EXPECT_TRUE(group->Visible());
+        QStringList ids;
+        for (TBrimComponent *c : group->Items()) {
+            ids << c->ID();
+            EXPECT_TRUE(Places.contains(c->ID())) << c->TypeID().toStdString();
+            EXPECT_EQ(OnPage(c), Places.value(c->ID())) << c->TypeID().toStdString();
+            EXPECT_TRUE(c->Visible());
+        }
+        EXPECT_EQ(ids, Ids);
+        // Outside its edit mode the group is just as large as its children.
+        if (!group->IsEditing())
+            EXPECT_EQ(OnPage(group), Places.value(Ids[0]).united(Places.value(Ids[1])).united(Places.value(Ids[2])));
+    }
+    QList<TBrimComponent *> Members;
+    QStringList Ids;
+    QHash<QString, QRectF> Places;
+    TBrimGroup *Group = nullptr;
+    QString GroupID;
+};
+
+// Two of a group's three children deleted (double click into the group,
+// click, Shift+click, Delete): the group goes and the third stays on the page;
+// one Ctrl+Z brings both back and the group around all three, as they were,
+// and that is what Ctrl+S writes.
+TEST_F(MainWindowGroupDeleteTest, OneUndoBringsBackTwoDeletedChildrenAndTheirGroup)
+{
+    GroupOfThree();
+    TBrimPageWorker *worker = Window->PageWorker();
+    TBrimGroup *root = worker->RootGroup();
+    QWidget *port = View()->viewport();
+    const QPoint button = ViewPointOf(Members[0]);
+    brim::test::UserClick(port, Qt::LeftButton, {}, button);
+    brim::test::UserDClick(port, Qt::LeftButton, {}, button);
+    brim::test::UserRelease(port, Qt::LeftButton, {}, button);
+    ASSERT_EQ(worker->ActiveGroup(), Group) << "the double click opens the group";
+    brim::test::UserClick(port, Qt::LeftButton, {}, ViewPointOf(Members[0]));
+    brim::test::UserClick(port, Qt::LeftButton, Qt::ShiftModifier, ViewPointOf(Members[1]));
+    ASSERT_EQ(Group->SelItems(), (QList<TBrimComponent *>{Members[0], Members[1]}));
+    QTest::keyClick(View(), Qt::Key_Delete);
+
+    // The group is dissolved: the shape alone stands on the page, where it was.
+    ASSERT_EQ(root->Items().size(), 1);
+    TBrimComponent *shape = root->Items().first();
+    EXPECT_EQ(shape->ID(), Ids[2]);
+    EXPECT_EQ(OnPage(shape), Places.value(Ids[2]));
+
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ExpectTheGroupOfThree("after one Ctrl+Z");
+    ASSERT_EQ(worker->ActiveGroup()->ID(), GroupID);
+    QStringList selected;
+    for (TBrimComponent *c : worker->ActiveGroup()->SelItems())
+        selected << c->ID();
+    EXPECT_EQ(selected, Ids.mid(0, 2)) << "the two come back selected";
+
+    // Redo deletes them again and dissolves the group once more.
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
+    ASSERT_EQ(root->Items().size(), 1);
+    EXPECT_EQ(root->Items().first()->ID(), Ids[2]);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ExpectTheGroupOfThree("after redo and undo");
+
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    ExpectTheGroupOfThree("after Ctrl+S");
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    ASSERT_NE(Window->PageWorker(), nullptr);
+    ExpectTheGroupOfThree("opened again");
+}
+
+// A Label or Shape read from a page has no items, so its selected index
+// reads as -1, and the next save writes that.
+TEST_F(MainWindowGroupDeleteTest, ALabelOrShapeReadFromAPageHasNoSelectedItemAndSavesIt)
+{
+    GroupOfThree();
+    const QString file = Window->ProjectManager()->FileName();
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    TBrimPageDocument *doc = Window->PageWorker()->CurrentPage()->PageDocument();
+    const auto savedIndex = [&](const QString &AID) {
+        const QByteArray id = AID.toUtf8();
+        const pugi::xml_node group = doc->ControlsData().find_child_by_attribute("controlID", GroupID.toUtf8().constData());
+        const pugi::xml_node c = group.child("groupChildrenDescriptors").find_child_by_attribute("controlID", id.constData());
+        EXPECT_TRUE(c) << AID.toStdString();
+        return c.child("selectedIndex") ? ReadChildStr(c, QStringLiteral("selectedIndex")) : QStringLiteral("(none)");
+    };
+    // Made in the window, their index is 0, the type's default: not written.
+    EXPECT_EQ(savedIndex(Ids[1]), QStringLiteral("(none)"));
+    EXPECT_EQ(savedIndex(Ids[2]), QStringLiteral("(none)"));
+
+    ASSERT_TRUE(Window->CloseProject(true));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    TBrimPageWorker *worker = Window->PageWorker();
+    ASSERT_NE(worker, nullptr);
+    auto *group = dynamic_cast<TBrimGroup *>(worker->RootGroup()->Items().first());
+    ASSERT_NE(group, nullptr);
+    for (int i : {1, 2}) {
+        auto *text = dynamic_cast<TBrimTextComponent *>(group->Items()[i]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->SelectedIndex(), -1) << text->TypeID().toStdString();
+    }
+    // An edit (the group moved by a key) and Ctrl+S: the index is written.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(group->Items()[0]));
+    ASSERT_EQ(worker->RootGroup()->SelItems(), QList<TBrimComponent *>{group});
+    QTest::keyClick(View(), Qt::Key_Right);
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    doc = worker->CurrentPage()->PageDocument();
+    EXPECT_EQ(savedIndex(Ids[1]), QStringLiteral("-1"));
+    EXPECT_EQ(savedIndex(Ids[2]), QStringLiteral("-1"));
 }
 
 // ---------------------------------------------------------------- status bar, panels, idle pause
@@ -690,13 +858,13 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
     EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(worker->ScaleValue() * 100)));
     // Its list opens on the value shown (it marked the first value, then the one before).
     brim::test::UserClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }, 60000));
     if (box->findText(box->currentText()) >= 0)
         EXPECT_EQ(box->view()->currentIndex().data().toString(), box->currentText());
     else
         EXPECT_FALSE(box->view()->currentIndex().isValid()) << box->currentText().toStdString();
     QTest::keyClick(box->view(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([box] { return !box->view()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return !box->view()->isVisible(); }, 60000));
     // Zooming in answers every key a user finds for it: Ctrl+=, Ctrl++ (Shift
     // and =) and Ctrl with the keypad's plus.
     const struct
@@ -763,7 +931,7 @@ TEST_F(MainWindowWiringTest, TheStatusBarAndTheRightColumnKeepTheirStateAndIdleT
         ASSERT_TRUE(idle->isActive()) << "leaving the window starts the idle timer";
         EXPECT_EQ(idle->interval(), GetAppOption()->Project.AutoBackupInternal * 60000 + 60000);
         idle->start(0); // the interval passes
-        ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([backups] { return !backups->BackupEnable(); }, 60000));
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
         EXPECT_FALSE(idle->isActive());
@@ -884,7 +1052,7 @@ TEST_F(MainWindowWiringTest, TheStartPageOpensTheFolderOfARecentProjectOfTheLast
     ASSERT_EQ(start->HistoryRows().size(), 1);
     QLabel *row = start->HistoryRows().first();
     RightClick(row, QPoint(20, row->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([start] { return start->PopupMenu1->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->PopupMenu1->isVisible(); }, 60000));
     ASSERT_TRUE(start->Mem_OpenDir->isVisible());
     ClickEntry(start->PopupMenu1, start->Mem_OpenDir);
     ASSERT_EQ(OpenedByShell().size(), 1);

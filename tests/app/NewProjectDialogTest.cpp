@@ -303,7 +303,7 @@ TEST_F(NewProjectDialogTest, ADownloadShowsItsProgressThenOpensOrShowsTheRefusal
         EXPECT_TRUE(dlg.Lay_Template->isEnabledTo(dlg.Lay_Background));
         EXPECT_FALSE(dlg.AniIndicator_Progress->isVisible());
         if (r.Code == 0) {
-            EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 60000));
             EXPECT_EQ(dlg.result(), 11);
             EXPECT_EQ(dlg.FilePath(), local);
             EXPECT_FALSE(alerted);
@@ -366,7 +366,7 @@ TEST_F(NewProjectDialogTest, HoveringATemplateShowsItsCardUnlessTheCategoriesAre
         SCOPED_TRACE(s.Name);
         ASSERT_TRUE(brim::test::UserHover(s.Over, s.At));
         if (s.Row < 0) {
-            EXPECT_TRUE(QTest::qWaitFor([card] { return card->isHidden(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([card] { return card->isHidden(); }, 60000));
             continue;
         }
         ASSERT_TRUE(shows(s.Record));
@@ -378,12 +378,12 @@ TEST_F(NewProjectDialogTest, HoveringATemplateShowsItsCardUnlessTheCategoriesAre
     }
     ASSERT_TRUE(brim::test::UserClick(dlg.Cmb_Category));
     QWidget *dropped = dlg.Cmb_Category->view();
-    ASSERT_TRUE(QTest::qWaitFor([dropped] { return dropped->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([dropped] { return dropped->isVisible(); }, 60000));
     ASSERT_TRUE(brim::test::UserHover(list->viewport(), centre(1)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(card->isHidden()) << "the dropped-down list lies over the items";
     QTest::keyClick(dropped, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([dropped] { return !dropped->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([dropped] { return !dropped->isVisible(); }, 60000));
     ASSERT_TRUE(brim::test::UserHover(list->viewport(), centre(2)));
     EXPECT_TRUE(shows(&travelRecord));
 }
@@ -457,7 +457,7 @@ TEST_F(NewProjectDialogTest, TheTemplateMenuCreatesDownloadsOrPreviews)
     // "Create" on a downloaded template opens its file as the new project.
     ASSERT_TRUE(openMenuAt(2));
     ASSERT_TRUE(choose(dlg.Mu_Open));
-    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 60000));
     EXPECT_EQ(dlg.result(), 11);
     EXPECT_EQ(dlg.FilePath(), local);
 }

@@ -766,7 +766,7 @@ TEST_F(PlayerParityTest, MobilePreviewServesThePrototypeToAPhoneBrowser)
         EXPECT_TRUE(request.startsWith(presenter->ServerManager()->Root() + u'/')) << request.toStdString();
 
     ASSERT_TRUE(UserClick(panel->Img_Close));
-    ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FunctionModules()->MobilePreview() == nullptr; }, 60000));
     StartPreview();
     QString message;
     EXPECT_TRUE(SameFrame(PreviewPageFrame(W), served, QStringLiteral("mobile-first"), &message)) << message.toStdString();

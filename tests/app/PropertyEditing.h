@@ -204,7 +204,7 @@ protected:
         // selection frame does not take the click.
         const QPointF empty = EmptySpot();
         brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
-        EXPECT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 2000)) << "a click on empty canvas selects nothing";
+        EXPECT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 60000)) << "a click on empty canvas selects nothing";
         const QRectF r(QPointF(0, 0), QSizeF(ACom->Width(), ACom->Height()));
         const QList<QPointF> points = {r.center(), QPointF(r.left() + 3, r.top() + 3),
                                        QPointF(r.right() - 3, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3)};

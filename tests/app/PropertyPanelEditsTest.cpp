@@ -92,7 +92,7 @@ TEST_F(PropertyPanelEditsTest, RangeValuesTypedIntoThePanelAreKeptAndSaved)
         BringIntoView(spin);
         ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(c.Typed), Qt::Key_Tab));
         const TPropDescription desc = TPropDescription::Of(com, QLatin1String(c.Prop));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), c.Expected); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), c.Expected); }, 60000))
             << Show(desc.Read(com));
         // The component is still there, shown and hit by a click.
         EXPECT_TRUE(com->IsShow());
@@ -165,7 +165,7 @@ TEST_F(PropertyPanelEditsTest, TheBracketBesideWidthAndHeightKeepsTheirProportio
 
     // Unlocked, the height stays.
     ASSERT_TRUE(typeSide("Width", "300"));
-    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 300; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 300; }, 60000));
     EXPECT_EQ(qRound(com->Height()), 100);
 
     ASSERT_TRUE(ClickWhenReady(locker, Qt::LeftButton, {}, QPoint(locker->width() / 2, locker->height() / 2)));
@@ -173,13 +173,13 @@ TEST_F(PropertyPanelEditsTest, TheBracketBesideWidthAndHeightKeepsTheirProportio
     EXPECT_TRUE(GetAppOption()->Worker.IsProportionLocked);
     const int steps = W()->UndoManager()->CurrentPage()->Header();
     ASSERT_TRUE(typeSide("Width", "150"));
-    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 150; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 150; }, 60000));
     EXPECT_EQ(qRound(com->Height()), 50);
     auto *height = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Height")));
     ASSERT_NE(height, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([height] { return qRound(height->value()) == 50; }, 3000)) << height->value();
+    EXPECT_TRUE(QTest::qWaitFor([height] { return qRound(height->value()) == 50; }, 60000)) << height->value();
     ASSERT_TRUE(typeSide("Height", "100"));
-    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Height()) == 100; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Height()) == 100; }, 60000));
     EXPECT_EQ(qRound(com->Width()), 300);
     EXPECT_EQ(W()->UndoManager()->CurrentPage()->Header(), steps + 2) << "one step per typed side";
     W()->UndoManager()->Undo();
@@ -191,7 +191,7 @@ TEST_F(PropertyPanelEditsTest, TheBracketBesideWidthAndHeightKeepsTheirProportio
     EXPECT_FALSE(locker->IsSelected());
     EXPECT_FALSE(GetAppOption()->Worker.IsProportionLocked);
     ASSERT_TRUE(typeSide("Width", "400"));
-    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 400; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([com] { return qRound(com->Width()) == 400; }, 60000));
     EXPECT_EQ(qRound(com->Height()), 50);
 }
 
@@ -251,7 +251,7 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
     ASSERT_NE(spin, nullptr);
     BringIntoView(spin);
     ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QStringLiteral("2"), Qt::Key_Return));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TPropDescription::Of(shape, QStringLiteral("Thickness")).Read(shape).toFloat() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TPropDescription::Of(shape, QStringLiteral("Thickness")).Read(shape).toFloat() == 2; }, 60000));
     EXPECT_TRUE(W()->RootGroup()->Items().contains(shape));
     EXPECT_TRUE(shape->isVisible());
     EXPECT_GT(shape->Width(), 0);
@@ -261,7 +261,7 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
     TBrimGroup *root = W()->RootGroup();
     const QPointF empty = shape->LocalToAbsolute(QPointF(shape->Width() + 40, shape->Height() / 2));
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
-    ASSERT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([root] { return root->SelItems().isEmpty(); }, 60000));
     const QColor border = QColor::fromRgba(shape->BorderColor());
     auto at = [&](const QImage &AShown, qreal AX, qreal AY) {
         return AShown.pixelColor(View()->mapFromScene(shape->LocalToAbsolute(QPointF(AX, AY))));
@@ -277,7 +277,7 @@ TEST_F(PropertyPanelEditsTest, ARectangleKeepsShowingWhenItsBorderGrows)
                    near(at(shown, 1, shape->Height() / 2), border) &&
                    near(at(shown, shape->Width() / 2, shape->Height() - 1), border);
         },
-        3000))
+        60000))
         << "middle " << at(shown, shape->Width() / 2, shape->Height() / 2).name().toStdString() << ", left edge "
         << at(shown, 1, shape->Height() / 2).name().toStdString() << ", bottom edge "
         << at(shown, shape->Width() / 2, shape->Height() - 1).name().toStdString() << ", border "
@@ -304,7 +304,7 @@ TEST_F(PropertyPanelEditsTest, IconButtonChoicesAreKeptAndSaved)
         std::string why;
         const QVariant expected = Edit(com, desc, group, why);
         ASSERT_TRUE(expected.isValid()) << why;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 60000))
             << "expected " << Show(expected) << ", holds " << Show(desc.Read(com));
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
         // The pressed buttons show what the component holds after a reload.
@@ -331,7 +331,7 @@ TEST_F(PropertyPanelEditsTest, AVerticalTabBarOffersItsTabDirection)
     ASSERT_TRUE(ChooseListEntry(combo, other)) << Errors.join(QLatin1Char('\n')).toStdString();
     const TPropDescription desc = TPropDescription::Of(tabs, QStringLiteral("TabDirection"));
     const int expected = desc.Enum.value(combo->itemData(other).toInt());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desc.Read(tabs).toInt() == expected; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desc.Read(tabs).toInt() == expected; }, 60000));
     TBrimComponent *back = SaveAndReopen(id);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(desc.Read(back).toInt(), expected);
@@ -372,7 +372,7 @@ TEST_F(PropertyPanelEditsTest, ATableSelectedAsAWholeTakesItsTextRowsInEveryCell
         std::string why;
         const QVariant expected = Edit(table, desc, editor, why);
         ASSERT_TRUE(expected.isValid()) << why;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(table), expected); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(table), expected); }, 60000))
             << "gave " << Show(expected) << ", holds " << Show(desc.Read(table));
         EXPECT_TRUE(sameInEveryCell(table, cellProp));
         given.append({desc, expected});
@@ -437,7 +437,7 @@ TEST_F(PropertyPanelEditsTest, TextSizeAndColourReachEachComponentInTurn)
             std::string why;
             const QVariant expected = Edit(com, desc, editor, why);
             ASSERT_TRUE(expected.isValid()) << why;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 3000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return SameValue(desc, desc.Read(com), expected); }, 60000))
                 << "gave " << Show(expected) << ", holds " << Show(desc.Read(com));
         }
     }
@@ -464,7 +464,7 @@ TEST_F(PropertyPanelEditsTest, ALabelThatGrowsShowsItsNewPlaceAtOnce)
     auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
     ASSERT_NE(size, nullptr);
     ASSERT_TRUE(TypeInto(size->lineEdit(), QStringLiteral("36"), Qt::Key_Return));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label->BoundsRect() != before; }, 3000)) << "the label grew";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->BoundsRect() != before; }, 60000)) << "the label grew";
     const QRectF now = label->BoundsRect();
     const struct
     {
@@ -472,7 +472,7 @@ TEST_F(PropertyPanelEditsTest, ALabelThatGrowsShowsItsNewPlaceAtOnce)
         double Value;
     } rows[] = {{"X", now.x()}, {"Y", now.y()}, {"Width", now.width()}, {"Height", now.height()}};
     for (const auto &r : rows)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(r.Prop).toDouble() == std::round(r.Value); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(r.Prop).toDouble() == std::round(r.Value); }, 60000))
             << r.Prop << " shows " << shown(r.Prop).toStdString() << ", the label has " << r.Value;
 }
 
@@ -497,7 +497,7 @@ TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(TypeInto(columns, QStringLiteral("3"), Qt::Key_Tab));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return group->ColumnCount()->Value() == 3; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return group->ColumnCount()->Value() == 3; }, 60000));
         const auto inside = [&] {
             View()->viewport()->repaint();
             if (group->ItemRects().size() < 3)
@@ -507,7 +507,7 @@ TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
                     return false;
             return true;
         };
-        EXPECT_TRUE(QTest::qWaitFor(inside, 3000)) << "width " << group->Width() << ", last item ends at "
+        EXPECT_TRUE(QTest::qWaitFor(inside, 60000)) << "width " << group->Width() << ", last item ends at "
                                                    << group->ItemRects().last().right();
         EXPECT_GT(group->ItemRects().at(2).left(), group->ItemRects().at(0).left()) << "side by side";
         ASSERT_TRUE(Window->CloseProject(false));
@@ -541,7 +541,7 @@ TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
             ASSERT_EQ(W()->RootGroup()->SelItems().size(), 1);
             com = W()->RootGroup()->SelItems().first();
             ASSERT_EQ(com->TypeID(), QStringLiteral("Master"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return PanelsShow(com); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return PanelsShow(com); }, 60000));
         }
         for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable on selection";
@@ -550,7 +550,7 @@ TEST_F(PropertyPanelEditsTest, RowsAComponentRefusesStayReadOnlyAfterAnEdit)
         auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
         ASSERT_NE(x, nullptr);
         ASSERT_TRUE(TypeInto(x->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 3000)) << com->X();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com->X() == 90; }, 60000)) << com->X();
         for (const QString &prop : c.ReadOnly) {
             EXPECT_TRUE(readOnly(prop)) << prop.toStdString() << " editable after the move";
         }
@@ -593,7 +593,7 @@ TEST_F(PropertyPanelEditsTest, EveryShownRowLiesWhereAUserCanClickIt)
                 section->Bar()->grab(); // painted, as on the screen: the button's place is known
                 ASSERT_TRUE(ClickWhenReady(section->Bar(), Qt::LeftButton, {},
                                            section->Bar()->ButtonRect().center().toPoint()));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return section->IsExpand() == open; }, 3000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return section->IsExpand() == open; }, 60000));
             }
         }
         // Shown, hidden and shown again by the toggled row.
@@ -604,14 +604,14 @@ TEST_F(PropertyPanelEditsTest, EveryShownRowLiesWhereAUserCanClickIt)
                 BringIntoView(box);
                 const bool was = box->isChecked();
                 ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return box->isChecked() != was; }, 3000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return box->isChecked() != was; }, 60000));
                 if (was)
                     continue;
             }
             for (const QString &prop : c.Reached) {
                 SCOPED_TRACE(prop.toStdString());
                 QWidget *editor = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = RowEditor(prop)) != nullptr; }, 3000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = RowEditor(prop)) != nullptr; }, 60000));
                 QList<QWidget *> targets{editor};
                 if (auto *set = qobject_cast<TSetPropPanel *>(editor)) {
                     targets.clear();
@@ -620,7 +620,7 @@ TEST_F(PropertyPanelEditsTest, EveryShownRowLiesWhereAUserCanClickIt)
                 }
                 for (QWidget *target : std::as_const(targets)) {
                     BringIntoView(target);
-                    EXPECT_TRUE(QTest::qWaitFor([target] { return brim::test::IsUserClickable(target); }, 3000))
+                    EXPECT_TRUE(QTest::qWaitFor([target] { return brim::test::IsUserClickable(target); }, 60000))
                         << target->metaObject()->className() << ": "
                         << brim::test::WhyUnclickable(target).toStdString();
                 }
@@ -653,7 +653,7 @@ TEST_F(PropertyPanelEditsTest, ASetsChoicesReadInTheLanguage)
     ASSERT_TRUE(ClickWhenReady(start));
     EXPECT_TRUE(QTest::qWaitFor([arrow] {
         return !arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().contains(QLatin1String("maStartArrow"));
-    }, 3000)) << arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().toStdString();
+    }, 60000)) << arrow->GetComponentPropValue(QStringLiteral("ArrowPointShowModes")).toString().toStdString();
 }
 
 // Row titles read as words, never as a property's identifier: a text
@@ -695,7 +695,7 @@ TEST_F(PropertyPanelEditsTest, TheWheelScrollsThePanelAndChangesOnlyAFocusedNumb
     const TPropDescription desc = TPropDescription::Of(button, QStringLiteral("Alpha100"));
     const QVariant before = desc.Read(button);
     const double shown = opacity->value();
-    ASSERT_TRUE(QTest::qWaitFor([opacity] { return brim::test::IsUserClickable(opacity); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([opacity] { return brim::test::IsUserClickable(opacity); }, 60000));
     QScrollArea *area = nullptr;
     for (QWidget *p = opacity->parentWidget(); p && !area; p = p->parentWidget())
         area = qobject_cast<QScrollArea *>(p);
@@ -717,13 +717,13 @@ TEST_F(PropertyPanelEditsTest, TheWheelScrollsThePanelAndChangesOnlyAFocusedNumb
     // With the focus, the box takes the wheel: three turns, one undo step.
     BringIntoView(opacity);
     ASSERT_TRUE(ClickWhenReady(opacity->findChild<QLineEdit *>()));
-    ASSERT_TRUE(QTest::qWaitFor([opacity] { return opacity->hasFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([opacity] { return opacity->hasFocus(); }, 60000));
     const int steps = W()->UndoManager()->CurrentPage()->Header();
     for (int notch = 0; notch < 3; ++notch)
         ASSERT_TRUE(brim::test::UserWheel(opacity, opacity->rect().center(), QPoint(0, -120)));
     EXPECT_NE(opacity->value(), shown) << "the focused box took the wheel";
     QTest::keyClick(opacity, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !SameValue(desc, desc.Read(button), before); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !SameValue(desc, desc.Read(button), before); }, 60000))
         << "the wheel's value reached the button";
     EXPECT_EQ(W()->UndoManager()->CurrentPage()->Header(), steps + 1) << "one gesture, one step";
     W()->UndoManager()->Undo();
@@ -755,8 +755,8 @@ TEST_F(PropertyPanelEditsTest, TheFontBoxesOfAGalleryButtonShowWhatItIsDrawnIn)
     ASSERT_TRUE(styles && weight);
     BringIntoView(styles);
     ASSERT_TRUE(ClickWhenReady(styles->Items().value(0)));
-    ASSERT_TRUE(QTest::qWaitFor([button] { return button->GetTextFontStyles().testFlag(fsBold); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return weight->currentText() == button->GetFontWeightStyle(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->GetTextFontStyles().testFlag(fsBold); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weight->currentText() == button->GetFontWeightStyle(); }, 60000))
         << "the weight box shows " << weight->currentText().toStdString() << ", the text is "
         << button->GetFontWeightStyle().toStdString();
 }

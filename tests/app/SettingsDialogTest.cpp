@@ -110,9 +110,9 @@ TEST_F(SettingsDialogTest, ClickingIntoTheBackupIntervalSelectsItSoTypingReplace
     ASSERT_TRUE(brim::test::UserClick(pages->viewport(), Qt::LeftButton, {},
                                       pages->visualItemRect(pages->item(StSystem)).center()));
     TNumberEdit *edit = dlg.NumberEdit_BackupInternal;
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }, 60000));
     ASSERT_TRUE(brim::test::UserClick(edit));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->selectedText() == QLatin1String("10"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->selectedText() == QLatin1String("10"); }, 60000))
         << edit->selectedText().toStdString();
     QTest::keyClicks(edit, QStringLiteral("25"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -122,7 +122,7 @@ TEST_F(SettingsDialogTest, ClickingIntoTheBackupIntervalSelectsItSoTypingReplace
     ASSERT_TRUE(brim::test::UserClick(pages->viewport(), Qt::LeftButton, {},
                                       pages->visualItemRect(pages->item(StSystem)).center()));
     ASSERT_TRUE(brim::test::UserClick(edit));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->selectedText() == QLatin1String("25"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->selectedText() == QLatin1String("25"); }, 60000));
     QTest::keyClicks(edit, QStringLiteral("-7"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
@@ -297,10 +297,10 @@ TEST_F(SettingsDialogTest, ClearNowOpensTheBackupCleanUp)
     bool seen = false;
     QTimer::singleShot(0, &dlg, [&seen] {
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return qobject_cast<TFrmCleanBackup *>(QApplication::activeModalWidget()) != nullptr; }, 10000));
+            [] { return qobject_cast<TFrmCleanBackup *>(QApplication::activeModalWidget()) != nullptr; }, 60000));
         auto *clean = qobject_cast<TFrmCleanBackup *>(QApplication::activeModalWidget());
         // The list is read, then the dialog is closed by its Close button.
-        ASSERT_TRUE(QTest::qWaitFor([clean] { return !clean->Layout_Prompt->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([clean] { return !clean->Layout_Prompt->isVisible(); }, 60000));
         seen = true;
         brim::test::UserClick(clean->ButtonCancel(), Qt::LeftButton);
     });

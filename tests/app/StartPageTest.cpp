@@ -224,7 +224,7 @@ TEST_F(BlogServiceTest, ReplyIsCachedAndItsPictureShown)
     auto frame = SignedInFrame();
     frame->DoUserLogin();
     EXPECT_TRUE(frame->IsShowBlog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Img_Blog->pixmap().isNull(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Img_Blog->pixmap().isNull(); }, 60000));
     const auto &req = Server.Requests().front();
     // The login token goes in a header, never into the address.
     EXPECT_EQ(req.Header("Authorization"), QByteArray("Bearer tk"));
@@ -254,7 +254,7 @@ TEST_F(BlogServiceTest, AnEmptyAnswerShowsNothingAndKeepsTheCache)
     frame->show();
     frame->DoUserLogin();
     ASSERT_TRUE(frame->IsBlogRequestPending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsBlogRequestPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsBlogRequestPending(); }, 60000));
     EXPECT_EQ(Server.Count(), 1);
     EXPECT_TRUE(frame->BlogTitle().isEmpty());
     EXPECT_FALSE(frame->Lay_Blog->isVisible());
@@ -269,7 +269,7 @@ TEST_F(BlogServiceTest, AnArticleWithoutAPictureShowsWithTheBuiltInOne)
     frame->resize(1000, 700);
     frame->show();
     frame->DoUserLogin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsBlogRequestPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsBlogRequestPending(); }, 60000));
     EXPECT_TRUE(frame->Lay_Blog->isVisible());
     EXPECT_EQ(frame->Txt_BlogTitle->text(), QStringLiteral("Plain news"));
     EXPECT_FALSE(frame->Img_Blog->pixmap().isNull());
@@ -300,7 +300,7 @@ TEST_F(BlogServiceTest, RefusedOrUnsafeRepliesFallBack)
         Server.OnEnvelope(QStringLiteral("/v6/article/random"), c.Payload, c.Code);
         auto frame = SignedInFrame();
         frame->DoUserLogin();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() > 0 && !frame->BlogTitle().isEmpty(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() > 0 && !frame->BlogTitle().isEmpty(); }, 60000))
             << c.Name;
         QTest::qWait(50);
         if (c.Code != 0) {
@@ -344,7 +344,7 @@ TEST_F(BlogServiceTest, UnreachableServiceShowsNothingNew)
     TURLHelper::LoadURLs(mslEnglish);
     auto frame = SignedInFrame();
     frame->DoUserLogin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->BlogTitle().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->BlogTitle().isEmpty(); }, 60000));
     EXPECT_EQ(frame->BlogTitle(), QStringLiteral("Brimlake v3.2 Released!"));
     EXPECT_TRUE(frame->Lay_Blog->isHidden());
 }

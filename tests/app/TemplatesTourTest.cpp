@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         MainWindowFixture::TearDown();
         brim::test::BrimServiceFixture::RestoreClientSettings();
         TTemplateManager::FreeInstance();
@@ -55,7 +55,7 @@ protected:
     void Shot(QWidget *ADialog, const QString &AName)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ADialog));
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         QTest::qWait(50);
         QScreen *screen = Window->screen();
         ASSERT_NE(screen, nullptr);

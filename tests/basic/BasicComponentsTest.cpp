@@ -6,6 +6,7 @@
 #include "components/basic/UBrimComExtsButton.h"
 #include "components/basic/UBrimComExtsCheckBox.h"
 #include "components/basic/UBrimComExtsLabels.h"
+#include "support/ComponentsAsRead.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -187,6 +188,7 @@ TEST(BasicComponents, WrittenAndReadBackUnchanged)
                 if (customised)
                     Customise(source.get());
                 Render(source.get()); // painting fills the item rectangles the groups store
+                brim::test::ClampSelectedIndexesAsRead(source.get());
                 const QString written = XmlWithoutID(source->GetXmlNode());
                 std::unique_ptr<TBrimComponent> copy = Create(type, &layer);
                 copy->SetXmlNode(source->GetXmlNode());

@@ -5,6 +5,7 @@
 #include "components/basic/UBrimComExtsPageControl.h"
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/basic/UBrimComExtsSlider.h"
+#include "support/ComponentsAsRead.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -147,6 +148,7 @@ TEST(BasicComsTable, WrittenAndReadBackToTheSameXml)
             ASSERT_TRUE(com);
             if (edited)
                 row.Edit(com);
+            brim::test::ClampSelectedIndexesAsRead(com);
             const QString written = first.SaveText();
 
             TBasicPage second(MtMobile);

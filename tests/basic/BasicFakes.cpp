@@ -2,6 +2,7 @@
 
 #include "components/core/UBrimComModels.h"
 #include "support/TestSupport.h"
+#include "support/ComponentsAsRead.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -56,6 +57,7 @@ QString Comparable(QString AXml)
 
 TBrimComponent *BasicPage::RoundTrip(TBrimComponent *ACom, QString *AFirst, const QString &AIgnore)
 {
+    brim::test::ClampSelectedIndexesAsRead(ACom);
     const QString first = ToXml(ACom);
     if (AFirst)
         *AFirst = first;

@@ -4,6 +4,7 @@
 
 #include "components/basic/UBrimComExtsArrow.h"
 #include "components/basic/UBrimComExtsGraffiti.h"
+#include "support/ComponentsAsRead.h"
 
 #include <QFile>
 
@@ -114,6 +115,7 @@ TEST_F(BasicRoundTripTest, EveryTypeRoundTripsThroughXmlAndDraws)
         ASSERT_EQ(com->metaObject()->className() == QByteArray("TBrimKeptXmlCom"), false);
         if (c.Configure)
             c.Configure(com, picture, gifPath);
+        brim::test::ClampSelectedIndexesAsRead(com);
         const std::string first = ControlXml(com);
         for (const QString &e : c.Expected) {
             EXPECT_NE(first.find(e.toStdString()), std::string::npos) << e.toStdString() << "\n" << first;

@@ -72,6 +72,8 @@ public:
 
 protected:
     void InitDefaultText() override { FText = QStringLiteral("Item 1\nItem 2\nItem 3"); }
+    // Its rows are its items, as the real list's are.
+    void DoSetText(const QString &) override { SetItems(GetRows()); }
     void DrawCom(TCanvas &Canvas) override
     {
         Canvas.FillRect(LocalRect(), 0, 0, AllCorners, AbsoluteOpacity(), TBrush(TBrushKind::Solid, 0xFFFFFFFF));

@@ -12,6 +12,7 @@
 #include "editor/UUndo.h"
 #include "interactions/UBrimAniClock.h"
 #include "libs/vxlib/kit/URootUI.h"
+#include "support/ComponentsAsRead.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -72,6 +73,7 @@ protected:
     // Written, read back and written again: the same text but for IDs.
     TBrimComponent *RoundTrip(TBrimComponent *ACom, QString *AFirst)
     {
+        brim::test::ClampSelectedIndexesAsRead(ACom);
         const QString first = ToXml(ACom);
         *AFirst = first;
         TBrimComponent *copy = LoadXml(first);

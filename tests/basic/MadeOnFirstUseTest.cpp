@@ -6,6 +6,7 @@
 #include "components/basic/UBrimComExtsShapes.h"
 #include "components/core/UBrimComInteraction.h"
 #include "libs/vxlib/UGraphicsUtils.h"
+#include "support/ComponentsAsRead.h"
 
 using namespace basicfixture;
 
@@ -25,6 +26,7 @@ protected:
         TRange radius(25, 0, 100, 1);
         made->SetRadius(&radius);
         made->SetRadiusIsPercent(true);
+        brim::test::ClampSelectedIndexesAsRead(made);
         const QString xml = QString::fromStdString(ControlXml(made));
         delete made;
         return xml;

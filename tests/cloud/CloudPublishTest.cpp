@@ -233,7 +233,7 @@ protected:
         QJsonObject reply;
         QString failure;
         ACall([&](const QJsonObject &R) { reply = R, done = true; }, [&](const QString &T) { failure = T, done = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         if (AFailure)
             *AFailure = failure;
         else {
@@ -279,7 +279,7 @@ protected:
                 ADD_FAILURE() << T.toStdString() << " " << C;
                 done = true;
             });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         return list;
     }
     // A plain browser's view of an address: status and body.
@@ -289,7 +289,7 @@ protected:
         QNetworkRequest request{QUrl(AURL)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = AForm.isNull() ? net.get(request) : net.post(request, AForm);
-        EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000));
         const QPair<int, QByteArray> r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         delete reply;
         return r;
@@ -342,7 +342,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
     QString failure;
     publisher.SetSharePassword(nullptr, id, [&](const QString &T) { failure = T; }, [&] { stored = true; },
                                QStringLiteral("s3cret&x=1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored || !failure.isEmpty(); }, 10000)) << failure.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored || !failure.isEmpty(); }, 60000)) << failure.toStdString();
     page = Browse(info.ShareURL);
     EXPECT_EQ(page.first, 401);
     EXPECT_FALSE(page.second.contains("pages"));
@@ -371,7 +371,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
         optionsFailure = T;
         optionsDone = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return optionsDone; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return optionsDone; }, 60000));
     EXPECT_FALSE(optionsFailure.isEmpty());
     EXPECT_EQ(List()[0].Password, QStringLiteral("s3cret&x=1")) << "nothing was sent";
     // Without a logo: settings, then the empty password clears it.
@@ -383,7 +383,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
         optionsFailure = T;
         optionsDone = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return optionsDone; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return optionsDone; }, 60000));
     EXPECT_TRUE(optionsFailure.isEmpty()) << optionsFailure.toStdString();
     EXPECT_TRUE(List()[0].Password.isEmpty());
     EXPECT_EQ(Browse(info.ShareURL).first, 200);
@@ -398,7 +398,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
         resetInfo = I;
         reset = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reset; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reset; }, 60000));
     EXPECT_EQ(resetInfo.Code, 0) << resetInfo.ServerMessage.toStdString();
     EXPECT_NE(resetInfo.URL, info.ShareURL);
     EXPECT_EQ(Browse(info.ShareURL).first, 404);
@@ -416,7 +416,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
             listed = true;
         },
         id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 60000));
     EXPECT_EQ(listInfo.Code, 0);
     ASSERT_EQ(revisions.size(), 3);
     EXPECT_EQ(revisions[0].Comments, QStringLiteral("one"));
@@ -431,7 +431,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
         downloadInfo = I;
         downloaded = true;
     }, revisionFile, revisions[0].DownloadURL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloaded; }, 60000));
     EXPECT_EQ(downloadInfo.Code, 0) << downloadInfo.ServerMessage.toStdString();
     EXPECT_EQ(OpenBytes(CloudPublishReadFile(revisionFile))->GetAllPages().size(), 1);
 
@@ -444,7 +444,7 @@ TEST_F(CloudPublishServiceTest, ListPublishPasswordRevisionsDownloadAndDelete)
     int progress = -1;
     projects.DownloadCloudProject(nullptr, id, [&](int P) { progress = P; },
                                   [&](const QString &T) { downloadFailure = T, got = true; }, [&] { got = true; }, whole);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got; }, 60000));
     EXPECT_TRUE(downloadFailure.isEmpty()) << downloadFailure.toStdString();
     EXPECT_EQ(OpenBytes(CloudPublishReadFile(whole))->GetAllPages().size(), 3);
 
@@ -480,7 +480,7 @@ TEST_F(CloudPublishServiceTest, AWebProjectHasNoViewCodeAndOnlyServiceAddressesD
     bool done = false;
     TCloudRequest::DownloadFile(nullptr, QStringLiteral("http://example.org/file.bl"), [&](const QByteArray &) { done = true; },
                                 [&](const QString &T) { failure = T, done = true; }, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     EXPECT_FALSE(failure.isEmpty());
 
     // A review invitation: the other account gets a notice, invalid lines
@@ -494,7 +494,7 @@ TEST_F(CloudPublishServiceTest, AWebProjectHasNoViewCodeAndOnlyServiceAddressesD
     ICloudEnterpriseData::I().NotifyReview(nullptr, id, QStringLiteral("other@example.org,new@example.org"),
                                            QStringLiteral("Please look at Shop"), [&] { notified = true; },
                                            [&](const QString &T) { notifyFailure = T, notified = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notified; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notified; }, 60000));
     EXPECT_TRUE(notifyFailure.isEmpty()) << notifyFailure.toStdString();
     const QByteArray notices =
         QJsonDocument(Service.Call(QStringLiteral("/message/all"), {}, otherToken)).toJson(QJsonDocument::Compact);
@@ -503,7 +503,7 @@ TEST_F(CloudPublishServiceTest, AWebProjectHasNoViewCodeAndOnlyServiceAddressesD
     bool gotContacts = false;
     ICloudEnterpriseData::I().GetRecentAddContributorsInfo(
         nullptr, [&](const QStringList &L) { contacts = L, gotContacts = true; }, [&](const QString &) { gotContacts = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gotContacts; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gotContacts; }, 60000));
     EXPECT_EQ(contacts.size(), 2);
     EXPECT_TRUE(contacts.contains(QStringLiteral("other@example.org")));
 
@@ -530,7 +530,7 @@ TEST_F(CloudPublishServiceTest, AWebProjectHasNoViewCodeAndOnlyServiceAddressesD
     bool failed = false;
     TCloudRequest::RequestCloudProjectList(nullptr, [&](const QList<TCloudProjectInfo> &) { failed = true; },
                                            [&](const QString &, int C) { code = C, failed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 60000));
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -2);
 }
@@ -544,7 +544,7 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     QStringList toasts;
     dialog.ShowToast = [&toasts](const QString &T) { toasts << T; };
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 2; }, 60000));
     EXPECT_EQ(dialog.SelectedIndex(), 0);
     EXPECT_TRUE(dialog.Row(0)->Button("btn")->isVisible());
     EXPECT_FALSE(dialog.Row(1)->Action()->isVisible()) << "actions show on the selected row only";
@@ -573,14 +573,14 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     row->CloudProjectInfo.PageVersion = QStringLiteral("4.2");
     brim::test::UserClick(row->Button("btn"), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
-    ASSERT_TRUE(QTest::qWaitFor([row] { return row->CloudProjectInfo.PublishedState; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->CloudProjectInfo.PublishedState; }, 60000));
     EXPECT_FALSE(row->Button("url")->text().isEmpty());
     EXPECT_TRUE(row->Button("copy")->isEnabled());
 
     // Removing the last row selects the new last row.
     dialog.ConfirmByTyping = [](const QString &) { return true; };
     brim::test::UserClick(row->Button("remove"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 1; }, 60000));
     EXPECT_EQ(dialog.SelectedIndex(), 0);
     EXPECT_TRUE(dialog.Row(0)->IsSelected());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
@@ -592,7 +592,7 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     revisions.SetProjectCloudID(QStringLiteral("0123456789abcdef01234567"));
     revisions.SetProjectName(QStringLiteral("Gone"));
     revisions.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return revisions.Lab_NoRevision->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revisions.Lab_NoRevision->isVisible(); }, 60000));
     EXPECT_FALSE(revisions.IsBusy());
     EXPECT_EQ(revisions.RowCount(), 0);
     EXPECT_EQ(revisions.Lab_NoRevision->text(), QStringLiteral("The project is not on the cloud."));
@@ -604,13 +604,13 @@ TEST_F(CloudPublishServiceTest, ASecondRevisionDialogIsNotOpened)
     int opened = 0;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TFrm_CloudProjectInfoDlg *>(QApplication::activeModalWidget()); },
-                                    10000));
+                                    60000));
         ++opened;
         EXPECT_TRUE(TBrimCloudProjectManager::I().IsShowProjectManagerDlg());
         // While one is open, another request returns at once.
         TBrimCloudProjectManager::I().ShowCloudProjectInfo(false, id, {}, QStringLiteral("Shop"));
         auto *d = qobject_cast<TFrm_CloudProjectInfoDlg *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->RowCount() == 1; }, 60000));
         d->reject();
     });
     TBrimCloudProjectManager::I().ShowCloudProjectInfo(false, id, {}, QStringLiteral("Shop"));

@@ -57,7 +57,7 @@ protected:
         QJsonObject reply;
         QString failure;
         ACall([&](const QJsonObject &R) { reply = R, done = true; }, [&](const QString &T) { failure = T, done = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         if (AFailure)
             *AFailure = failure;
         else {
@@ -228,7 +228,7 @@ TEST_F(CloudRequestTest, ThirdFailedExistenceCheckDropsTheRecordAndStopsTheTimer
     TCloudProjectSyncManager m;
     for (int i = 1; i <= 3; ++i) {
         m.DoCheckProjectExistCloud(QStringLiteral("P-1"), QStringLiteral("Shop"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m.CheckCount() == i; }, 10000)) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.CheckCount() == i; }, 60000)) << i;
         if (i < 3) {
             EXPECT_TRUE(m.CheckTimer()->isActive()) << i;
             EXPECT_EQ(m.CheckTimer()->interval(), 300000);

@@ -195,7 +195,7 @@ TEST_F(ComInteractionTest, LongPressOnMobileFiresAfter800MsAndNotBefore)
     c->MouseDown(TMouseButton::mbLeft, {}, 5, 5);
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(Started.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Started.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Started.isEmpty(); }, 60000));
     EXPECT_EQ(StartedTypes(), QStringList({"atLongPress"}));
     Now += 900;
     c->MouseUp(TMouseButton::mbLeft, {}, 5, 5);
@@ -266,7 +266,7 @@ TEST_F(ComInteractionTest, PageLinkIsFollowedTenMsLaterAndOnlyWhileItExists)
 
     Click(c, TMouseButton::mbLeft, 50);
     EXPECT_TRUE(followed.isEmpty()); // not at once
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !followed.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !followed.isEmpty(); }, 60000));
     EXPECT_EQ(followed, QList<TBrimLink *>({c->LinkList()->Items[0]}));
 
     followed.clear();

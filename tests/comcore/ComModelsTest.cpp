@@ -307,6 +307,14 @@ TEST_F(ComModels, SketchSkinAndDamagedCatalogue)
     EXPECT_EQ(cm.GetDefaultSelectedColor(), 0xFFCCCCCCu);
     EXPECT_TRUE(cm.GetModel("Button")->ThumbBmp().isNull());
     EXPECT_TRUE(cm.GetModel("IPhone")->ImageAssetData().isEmpty());
+    // No sketch pictures at all: the shared bitmaps stay empty too, where
+    // the wireframe skin has all five.
+    const QImage *shared[] = {&SeparatorBitmap, &CheckMarkBitmap, &DotBitmap, &HLineBitmap, &VLineBitmap};
+    for (const QImage *bmp : shared)
+        EXPECT_TRUE(bmp->isNull());
+    cm.Init(BcWireframe);
+    for (const QImage *bmp : shared)
+        EXPECT_FALSE(bmp->isNull());
 
     TBrimComModelManager other;
     other.Init(BcWireframe);

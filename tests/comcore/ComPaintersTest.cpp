@@ -1,5 +1,8 @@
 // The shared painters of the text widgets and the text-markup conversion.
+#include "ComFakes.h"
+#include "components/core/UBrimComModels.h"
 #include "components/core/UBrimComText.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,59 @@ TEST(ComPainters, ScrollBarThumbRunsTheWholeTrack)
     EXPECT_GT(qGray(v.pixel(7, 60)), 128);
     EXPECT_EQ(v.pixel(2, 5), qRgb(0xDD, 0xDD, 0xDD)) << "top arrow box";
     EXPECT_EQ(v.pixel(2, 194), qRgb(0xDD, 0xDD, 0xDD)) << "bottom arrow box";
+}
+
+// An item of a text list: its mark sits at the start or the end of the item,
+// centred across it, and the caption takes the rest; a disabled item is drawn
+// with the faded colour.
+TEST(ComPainters, ItemMarkSitsOnItsSideAndFadesWhenDisabled)
+{
+    brim::test::EnsureInterfaceTexts();
+    ComModelManager().Init(BcWireframe);
+    ASSERT_TRUE(ComModelManager().Load());
+    comfakes::TFakeLayer layer;
+    std::unique_ptr<TBrimTextComponent> label(
+        TBrimComponent::Construct<TBrimTextComponent>(nullptr, QStringLiteral("Label"), &layer, -1));
+    const TRange size(13, 1, 100, 1);
+    // Item (10, 10) 100 by 25, mark 13, gap 5: the mark square starts at
+    // x 10 (start) or 10 + 100 - 13 = 97 (end), at y 10 + (25 - 13) / 2 = 16.
+    struct TCase
+    {
+        bool Check;
+        int Side;
+        TBrimComStatus Status;
+        int MarkLeft;
+    };
+    const TCase cases[] = {{true, 1, MfEnabled, 10},  {true, 2, MfEnabled, 97},  {false, 1, MfEnabled, 10},
+                           {false, 2, MfEnabled, 97}, {true, 1, MfDisabled, 10}, {false, 2, MfSelectedAndDisabled, 97}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Check ? "check" : "radio") + " side " + std::to_string(c.Side) + " status "
+                     + std::to_string(c.Status));
+        const QImage img = Paint(130, 50, [&](TCanvas &canvas) {
+            if (c.Check)
+                DrawCheckItem(canvas, label.get(), QRectF(10, 10, 100, 25), &size, true, 0xFF000000, HaLeft, c.Side,
+                              QString(), 0xFF000000, c.Status, 5);
+            else
+                DrawRadioItem(canvas, label.get(), QRectF(10, 10, 100, 25), &size, true, 0xFF000000, HaLeft, c.Side,
+                              QString(), 0xFF000000, c.Status, 5);
+        });
+        // The darkest pixel of the mark's middle row, and nothing drawn
+        // outside the mark's square (the caption is empty).
+        int darkest = 255;
+        for (int x = c.MarkLeft; x < c.MarkLeft + 13; ++x)
+            darkest = std::min(darkest, qGray(img.pixel(x, 22)));
+        const bool disabled = c.Status == MfDisabled || c.Status == MfSelectedAndDisabled;
+        if (disabled) {
+            // Black at alpha 0x66 over white.
+            EXPECT_NEAR(darkest, 255 - 0x66, 12);
+        } else {
+            EXPECT_LT(darkest, 40);
+        }
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (x < c.MarkLeft || x >= c.MarkLeft + 13 || y < 16 || y >= 16 + 13)
+                    ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
 }
 
 } // namespace

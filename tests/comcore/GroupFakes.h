@@ -69,7 +69,7 @@ public:
                 UnGroupItem(g, AIsAddUndo);
     }
     // Moves the group's children into its parent, in its place, and frees it.
-    void UnGroupItem(TBrimGroup *AGroup, bool) override
+    void UnGroupItem(TBrimGroup *AGroup, bool AIsAddUndo) override
     {
         TBrimGroup *parent = AGroup->ParentGroup();
         if (!parent)
@@ -84,7 +84,7 @@ public:
             WriteAttrInt(n, QStringLiteral("y"), static_cast<int>(c->Y() + AGroup->Y()));
             WriteAttrInt(n, QStringLiteral("zOrder"), ++z);
         }
-        Undo << QStringLiteral("ungroupItem");
+        Undo << QStringLiteral("ungroupItem%1").arg(AIsAddUndo ? "+undo" : "");
         if (Active == AGroup)
             Active = parent;
         parent->CreateComItemsByXMLNode(root, nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);

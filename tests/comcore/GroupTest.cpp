@@ -535,8 +535,10 @@ TEST_F(GroupTest, DeletingTwoOfThreeIsOneUndoStepThatDissolvesTheGroup)
     g->AddComToSelItems(ById("a"));
     g->AddComToSelItems(ById("b"));
     g->DeleteSelComs(true);
-    EXPECT_EQ(Worker.Undo, QStringList({"begin", "delete:2", "endEdit", "groupUnEditGroup:0", "groupUnGroup:1",
-                                        "ungroupItem", "end+record"}));
+    // The dissolving is recorded by the page worker once the third child
+    // stands in the parent, so that undo finds it there.
+    EXPECT_EQ(Worker.Undo, QStringList({"begin", "delete:2", "endEdit", "groupUnEditGroup:0", "ungroupItem+undo",
+                                        "end+record"}));
     // The records outlive the freed components: path and text were taken first.
     ASSERT_EQ(Worker.Deleted.size(), 2);
     for (const TDeleteUndoEntry &e : Worker.Deleted) {

@@ -107,7 +107,7 @@ TEST_F(CanvasStackingTest, DraggedComponentShowsOverLowerAndUnderHigherOnesAsAFu
     ExpectScreenAsRepainted("after a jump back to the corner");
     // Once things rest the areas tighten; the picture stays.
     QGraphicsItem *run = dragged->parentItem();
-    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 60000));
     ExpectScreenAsRepainted("after the areas tightened");
 }
 

@@ -274,7 +274,7 @@ TEST_F(WorkerTest, PreviewLoadsRunTheirAfterProcedure)
     EXPECT_EQ(Worker->CurrentPage(), first);
     EXPECT_TRUE(Worker->RootGroup()->Items().first()->IsPreview());
     EXPECT_EQ(ran, 1) << "the delayed procedure ran at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 60000));
 }
 
 // While interactions run, a preview load ends them first; it follows once

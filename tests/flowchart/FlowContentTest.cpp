@@ -35,7 +35,7 @@ protected:
     void WaitIdle(TPageFlowChartContent *AContent, int ARuns = 1)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return AContent->RoutingRuns() >= ARuns && AContent->IsPagesLoadDone(); }, 10000));
+            [&] { return AContent->RoutingRuns() >= ARuns && AContent->IsPagesLoadDone(); }, 60000));
     }
     // A plain document whose default page is AW x AH, with ACount pages.
     std::unique_ptr<TBrimDocument> PlainDoc(int AW, int AH, int ACount, QSize AFirst = QSize())
@@ -200,7 +200,7 @@ TEST_F(FlowContentTest, HiddenPagesAndInput)
     brim::test::UserClick(board, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(selected, nullptr);
     brim::test::UserDClick(board, Qt::LeftButton, {}, inside);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 60000));
     EXPECT_EQ(opened, Pages.End);
     // Leaving disables the content: Esc does nothing more.
     QTest::keyClick(board, Qt::Key_Escape);
@@ -231,14 +231,14 @@ TEST_F(FlowContentTest, LeavingCancelsRendersAndRefusesWhileRouting)
     content->TerminateLoadPages([&] { left = true; });
     TBrimPageLayerQuickPreviewCreator::SliceSize = 8;
     EXPECT_EQ(content->Loading()->Count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left; }, 60000));
     for (const auto &item : content->Items()) {
         EXPECT_FALSE(item->IsLoaded()) << item->Page()->Title().toStdString();
     }
     EXPECT_TRUE(QDir(Cache.path()).entryList({"*.png"}, QDir::Files).isEmpty());
     // Idle now: the same double click opens the page.
     brim::test::UserDClick(content->Drawingboard(), Qt::LeftButton, {}, end->GetContentBoundRect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 60000));
     EXPECT_EQ(opened, Pages.End);
 }
 

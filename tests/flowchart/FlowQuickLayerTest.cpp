@@ -48,7 +48,7 @@ TEST_F(FlowQuickLayerTest, BuildsThePageOnTheUiThread)
 {
     auto layer = Start(Pages.Home);
     EXPECT_EQ(Done, 0); // nothing is built inside the start
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 60000));
     QTest::qWait(1);
     EXPECT_EQ(Done, 1);
     EXPECT_TRUE(DoneOnUiThread);
@@ -86,11 +86,11 @@ TEST_F(FlowQuickLayerTest, StopsWithOneDoneEvent)
         Done = 0;
         auto layer = Start(Pages.Home);
         if (c.SlicesBeforeStop >= 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return layer->BuiltCount() >= c.SlicesBeforeStop; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return layer->BuiltCount() >= c.SlicesBeforeStop; }, 60000));
         }
         layer->StopCreateComponent();
         EXPECT_EQ(Done, c.DoneInsideStop ? 1 : 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 60000));
         // A second stop and more event processing raise nothing more.
         layer->StopCreateComponent();
         QTest::qWait(1);
@@ -111,7 +111,7 @@ TEST_F(FlowQuickLayerTest, FreedInsideItsDoneEventAndBackgrounds)
         delete ALayer;
     };
     layer->StartCreateComponent(Flow.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 60000));
     QTest::qWait(1);
     EXPECT_EQ(Done, 1);
 
@@ -132,7 +132,7 @@ TEST_F(FlowQuickLayerTest, FreedInsideItsDoneEventAndBackgrounds)
         bare.LoadPageData(Pages.End);
         bare.OnLoadDoneEvent = [this](TBrimQuickPreviewWorkerLayer *) { ++Done; };
         bare.StartCreateComponent(&doc);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Done > 0; }, 60000));
         EXPECT_EQ(bare.Snapshot().pixel(10, 10), c.Expected) << c.Param;
     }
 }

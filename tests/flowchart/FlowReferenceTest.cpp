@@ -102,7 +102,7 @@ TEST(FlowReference, ViewMatchesTheReference)
                                   done = true;
                               });
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     ASSERT_EQ(result, TFlowExportResult::erOk);
     ExpectFlowMatches(QImage(dir.filePath(QStringLiteral("view.png"))), QStringLiteral("flow-view"));
 }

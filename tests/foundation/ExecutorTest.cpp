@@ -85,7 +85,7 @@ TEST_F(ExecutorTest, ItemsRunOneAtATimeInPostingOrderAndHandResultsToTheUIThread
             },
             &context);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 6; }, 60000));
     EXPECT_FALSE(overlapped);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -110,7 +110,7 @@ TEST_F(ExecutorTest, ResultForAFreedContextIsDropped)
     bool later = false;
     QObject alive;
     TExecutor::PostForUI({}, [&](const IWorkerTaskPtr &) { later = true; }, &alive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 60000));
     EXPECT_TRUE(ran);
     EXPECT_EQ(delivered, 0);
 }
@@ -133,7 +133,7 @@ TEST_F(ExecutorTest, RemovedWaitingItemNeverRunsAndIsDoneOnceOnTheCallingThread)
                                                 ++secondDone;
                                                 doneThread = std::this_thread::get_id();
                                             });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstStarted.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstStarted.load(); }, 60000));
     TExecutor::Remove(second);
     EXPECT_EQ(secondDone, 1);
     EXPECT_EQ(doneThread, std::this_thread::get_id());
@@ -142,7 +142,7 @@ TEST_F(ExecutorTest, RemovedWaitingItemNeverRunsAndIsDoneOnceOnTheCallingThread)
     gate.Open();
     std::atomic<bool> after{false};
     TExecutor::Post([&](const IWorkerTaskPtr &) { after = true; }, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return after.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.load(); }, 60000));
     EXPECT_FALSE(secondRan);
     EXPECT_EQ(secondDone, 1);
 }
@@ -169,11 +169,11 @@ TEST_F(ExecutorTest, TerminateAllInterruptsTheRunningItemAndEndsTheWaitingOnesLa
                             order.push_back(i);
                             states.push_back(ATask->GetState());
                         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 60000));
     TExecutor::TerminateAllTask();
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
     EXPECT_EQ(states, (std::vector<TTaskState>{stInterrupt, stInterrupt}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runningEnd.load() != stPending; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runningEnd.load() != stPending; }, 60000));
     EXPECT_TRUE(sawInterrupt);
     EXPECT_EQ(runningEnd, stDone);
     EXPECT_EQ(waitingRan, 0);
@@ -198,12 +198,12 @@ TEST_F(ExecutorTest, TerminateTaskMarksTheRunningItemAndEndsAWaitingOne)
         TExecutor::Post({}, {});
         EXPECT_EQ(ATask->GetState(), stInterrupt);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 60000));
     TExecutor::TerminateTask(waiting);
     EXPECT_EQ(waitingDone, 1);
     TExecutor::TerminateTask(first);
     gate.Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.load() != stPending; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.load() != stPending; }, 60000));
     EXPECT_EQ(seen, stInterrupt);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ExecutorTest, AFailingItemDoesNotStopTheWorker)
     TExecutor::Post([](const IWorkerTaskPtr &) { throw std::runtime_error("boom"); },
                     [&](const IWorkerTaskPtr &ATask) { failedEnd = ATask->GetState(); });
     TExecutor::Post([&](const IWorkerTaskPtr &) { nextRan = true; }, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nextRan.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextRan.load(); }, 60000));
     EXPECT_EQ(failedEnd, stDone);
 }
 

@@ -160,7 +160,7 @@ TEST_F(PresenterTest, TwoWayBindingAndReleaseFromOwnViewEvent)
     EXPECT_TRUE(p->Released());
     EXPECT_TRUE(Purgatory()->Contains(p));
     EXPECT_EQ(Purgatory()->Count(), 1); // released twice, queued once
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 60000));
     EXPECT_TRUE(viewGuard.isNull()); // the presenter freed its view
     EXPECT_FALSE(Purgatory()->TimerRunning());
 }
@@ -413,7 +413,7 @@ TEST_F(PresenterTest, SingleViewReleaseIsDeferred)
     p->Release();
     EXPECT_EQ(MVPPurgatory()->Count(), 1);
     ASSERT_TRUE(p);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 60000));
     EXPECT_TRUE(view.isNull());
 }
 

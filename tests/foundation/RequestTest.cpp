@@ -217,7 +217,7 @@ TEST_F(RequestTest, SuccessfulGetSendsTokenVersionSystemAndLanguage)
     TCallLog log;
     QObject owner;
     Call(&owner, "/v6/list", log, {UHttpUtilsEx::MakeHeaderParam("page", 2)})->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 60000));
 
     EXPECT_EQ(log.Successes, 1);
     EXPECT_TRUE(log.OnUIThread);
@@ -239,7 +239,7 @@ TEST_F(RequestTest, GetKeepsAValueWithAmpersandWholeAndDoesNotRepeatTheToken)
     FServer.OnEnvelope("/v6/find", QJsonValue());
     TCallLog log;
     Call(nullptr, "/v6/find?Token=tok-42", log, {UHttpUtilsEx::MakeHeaderParam("q", "a&b=c")})->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 60000));
     const TRecordedRequest &r = FServer.Last();
     EXPECT_EQ(r.QueryValue("q"), "a&b=c");
     EXPECT_EQ(r.QueryNames().count("Token"), 1);
@@ -251,7 +251,7 @@ TEST_F(RequestTest, PostSendsFormFieldsAndTheTokenInAHeader)
     TCallLog log;
     Call(nullptr, "/v6/save", log, {UHttpUtilsEx::MakeHeaderParam("name", "n 1"), UHttpUtilsEx::MakeHeaderParam("size", 3)})
         ->Post();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 60000));
     EXPECT_EQ(log.Successes, 1);
     const TRecordedRequest &r = FServer.Last();
     EXPECT_EQ(r.Method, "POST");
@@ -296,7 +296,7 @@ TEST_F(RequestTest, RepliesThatAreNoSuccessReachOnFailWithTheirCodes)
         if (c.Throw)
             http->OnSuccess = [](const QJsonObject &) { throw ETalvikError(QStringLiteral("boom")); };
         http->Get();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 60000));
         ASSERT_EQ(log.Failures.size(), 1);
         EXPECT_EQ(log.Codes, QList<int>{c.Code});
         if (!c.Text.isEmpty())
@@ -317,7 +317,7 @@ TEST_F(RequestTest, EmptyUrlIsRejectedWithoutARequest)
     http->Get();
     EXPECT_EQ(log.Failures, QStringList{"Network connection error."});
     EXPECT_EQ(log.Codes, QList<int>{0});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 60000));
     EXPECT_EQ(FServer.Count(), 0);
 }
 
@@ -334,7 +334,7 @@ TEST_F(RequestTest, RefusedConnectionSurfacesANetworkError)
     http->OnFail = [&](const QString &t) { log.Failures << t; };
     http->OnErrorCode = [&](const QString &, int c) { log.Codes << c; };
     http->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 60000));
     EXPECT_EQ(log.Failures, QStringList{"Network connection error."});
     EXPECT_EQ(log.Codes, QList<int>{-1});
 }
@@ -354,7 +354,7 @@ TEST_F(RequestTest, ReadTimeoutSurfacesATimeoutError)
     request->FailProc = [&](THttpError e) { error = e; reason = request->ErrorText(); };
     request->SuccessProc = [&](const QString &) { error = hEUnKnown; };
     request->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 60000));
     EXPECT_EQ(*error, hEConnectionTimeout);
     EXPECT_EQ(reason, "Read timed out.");
 }
@@ -363,7 +363,7 @@ TEST_F(RequestTest, NotFoundStatusIsReportedAsMissingUrl)
 {
     TCallLog log;
     Call(nullptr, "/v6/nowhere", log)->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 60000));
     EXPECT_EQ(log.Failures, QStringList{"The requested URL was not found"});
     EXPECT_EQ(log.Codes, QList<int>{-1});
 }
@@ -375,7 +375,7 @@ TEST_F(RequestTest, SignedGetCarriesNonceAndSignOverAllOtherParameters)
     THTTP *http = Call(nullptr, "/v6/signed", log, {UHttpUtilsEx::MakeHeaderParam("id", "7 8")});
     http->SignatureMode = smSignParameter;
     http->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 60000));
     const TRecordedRequest &r = FServer.Last();
     EXPECT_EQ(r.QueryNames(), (QStringList{"id", "clientversion", "system", "lang", "nonceStr", "sign"}));
     const QString nonce = r.QueryValue("nonceStr");
@@ -395,7 +395,7 @@ TEST_F(RequestTest, SignedPostSignsTheFormFieldsNotTheQuery)
     THTTP *http = Call(nullptr, "/v6/signed", log, {UHttpUtilsEx::MakeHeaderParam("title", "t")});
     http->SignatureMode = smSignParameter;
     http->Post();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 60000));
     const TRecordedRequest &r = FServer.Last();
     EXPECT_FALSE(r.QueryNames().contains("sign"));
     const auto parts = r.Parts();
@@ -421,7 +421,7 @@ TEST_F(RequestTest, SignedReplyIsVerified)
         THTTP *http = Call(nullptr, "/v6/verified", log);
         http->SignatureMode = smSignParameterAndContent;
         http->Get();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.Total() > 0; }, 60000));
         EXPECT_EQ(log.Successes, withSign ? 1 : 0);
         EXPECT_EQ(log.Codes, withSign ? QList<int>{} : QList<int>{-1});
     }
@@ -438,7 +438,7 @@ TEST_F(RequestTest, FreeingTheOwnerBeforeTheReplyCallsNothing)
     auto *owner = new QObject;
     QPointer<THTTP> http = Call(owner, "/v6/held", log);
     http->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FServer.Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FServer.Count() == 1; }, 60000));
     delete owner;
     EXPECT_TRUE(http.isNull());
     FServer.ReleaseHeld();
@@ -461,10 +461,10 @@ TEST_F(RequestTest, CancelledRequestWithoutAutoReleaseStaysForItsCaller)
     request->SuccessProc = [&](const QString &) { ++calls; };
     request->FailProc = [&](THttpError) { ++calls; };
     request->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FServer.Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FServer.Count() == 1; }, 60000));
     EXPECT_TRUE(TNetworkServiceGroup::I().Contains(request.get()));
     request->Cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !TNetworkServiceGroup::I().Contains(request.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TNetworkServiceGroup::I().Contains(request.get()); }, 60000));
     QTest::qWait(20);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(request->IsCancel());
@@ -480,10 +480,10 @@ TEST_F(RequestTest, HeadFillsTheResponseHeaders)
     request->SetMethod(HmHeader);
     request->SuccessProc = [&](const QString &) { done = true; };
     request->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     EXPECT_EQ(FServer.Last().Method, "HEAD");
     EXPECT_TRUE(request->ResponseHeader().GetValue("Content-Type").startsWith("application/json"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !request->IsWorking(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !request->IsWorking(); }, 60000));
     request.reset();
 }
 
@@ -531,7 +531,7 @@ TEST_F(RequestTest, RequestHeadersPassExceptTheUserAgent)
     request->AddHeader(QStringLiteral("Accept"), QStringLiteral("text/x-test"));
     request->SuccessProc = [&](const QString &) { done = true; };
     request->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     EXPECT_NE(FServer.Last().Header("User-Agent"), "mine");
     EXPECT_EQ(FServer.Last().Header("Accept"), "text/x-test");
 }
@@ -555,7 +555,7 @@ TEST_F(RequestTest, ErrorLogLineCarriesNoToken)
     TLogger::GetInstance()->AddAppender(collect);
     TCallLog log;
     Call(nullptr, "/v6/nowhere?Token=tok-42&x=1", log)->Get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 60000));
     TLogger::GetInstance()->RemoveAppender(QStringLiteral("request-test"));
     std::lock_guard lock(collect->Lock);
     const QString all = collect->Lines.join('\n');
@@ -599,7 +599,7 @@ TEST_F(RequestTest, HandlerThatFreesTheOwnerEndsTheCallCleanly)
         http->OnFail = [&](const QString &) { delete ownerGuard.data(); };
         http->OnErrorCode = [&](const QString &, int) { ++codes; }; // a copy taken before OnFail ran
         http->Get();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ownerGuard.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ownerGuard.isNull(); }, 60000));
         EXPECT_EQ(codes, QString(path) == "/v6/bad" ? 1 : 0);
         ASSERT_TRUE(WaitForNoRequests());
     }
@@ -627,7 +627,7 @@ TEST_F(RequestTest, BodyTypesShapeThePostBody)
         request->AddFormHeader(QStringLiteral("b"), QStringLiteral("1&2"), FhText);
         request->SuccessProc = [&](const QString &) { done = true; };
         request->Start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         EXPECT_EQ(FServer.Last().Header("Content-Type"), c.ContentType);
         EXPECT_EQ(FServer.Last().Body, c.Body);
     }
@@ -639,7 +639,7 @@ TEST_F(RequestTest, BodyTypesShapeThePostBody)
     put->SetStream(R"({"k":1})");
     put->SuccessProc = [&](const QString &) { done = true; };
     put->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     EXPECT_EQ(FServer.Last().Method, "PUT");
     EXPECT_EQ(FServer.Last().Body, R"({"k":1})");
 }

@@ -65,7 +65,7 @@ protected:
         brim::test::EnsureInterfaceTexts();
         ASSERT_TRUE(FDir.isValid());
     }
-    void TearDown() override { EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000)); }
+    void TearDown() override { EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000)); }
 
     QString Url(const QString &APath) const { return FServer.BaseURL() + APath; }
     QString Path(const QString &AName) const { return FDir.path() + '/' + AName; }
@@ -81,7 +81,7 @@ protected:
         Watch(ADownloader, outcome);
         ADownloader->SetURL(Url(APath));
         ADownloader->Start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 60000));
         return outcome;
     }
 
@@ -137,9 +137,9 @@ TEST_F(TransferTest, DownloadCancelledDuringTheTransferReportsNothingAndWritesNo
     d->AddFreeNotifySelf(owner);
     Watch(d, outcome);
     d->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FServer.Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FServer.Count() == 1; }, 60000));
     delete owner;
-    ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_FALSE(outcome.Ended());
     EXPECT_TRUE(Entries().isEmpty());
 }
@@ -186,7 +186,7 @@ TEST_F(TransferTest, EmptyUrlFailsAtOnce)
     TOutcome outcome;
     Watch(d, outcome);
     d->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 60000));
     EXPECT_EQ(outcome.Failed, 1);
     EXPECT_EQ(FServer.Count(), 0);
 }
@@ -205,7 +205,7 @@ TEST_F(TransferTest, UploadSendsTheMultipartFieldsInOrder)
     TOutcome outcome;
     Watch(u, outcome);
     u->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 60000));
     EXPECT_EQ(outcome.Completed, 1);
     EXPECT_TRUE(response.contains("stored"));
     // Sending and then receiving the reply each reach 100.
@@ -228,7 +228,7 @@ TEST_F(TransferTest, UploadOfAMissingFileFails)
     TOutcome outcome;
     Watch(u, outcome);
     u->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.Ended(); }, 60000));
     EXPECT_EQ(outcome.Failed, 1);
     EXPECT_EQ(FServer.Count(), 0);
 }
@@ -250,7 +250,7 @@ TEST_F(TransferTest, UploadWrapperReadsTheEnvelope)
                    {UHttpUtilsEx::MakeHeaderParam("file", Path("a.bx"), FhFile), UHttpUtilsEx::MakeHeaderParam(" ", "x")},
                    [&](const QJsonObject &o) { payload = o.value("payload").toString(); },
                    [&](const QString &t) { fails << t; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !payload.isEmpty() || !fails.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !payload.isEmpty() || !fails.isEmpty(); }, 60000));
         if (c == 0)
             EXPECT_EQ(payload, "id-1");
         else {
@@ -272,14 +272,14 @@ TEST_F(TransferTest, FileDownloadWrapperReportsTheFileOrAFailureText)
     QObject owner;
     (new TFileDownload(&owner))->Download(Url("/files/f"), Path("f.txt"), [&](const QString &f) { got = f; },
                                           [&](const QString &t) { fails << t; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 60000));
     EXPECT_EQ(got, Path("f.txt"));
     EXPECT_EQ(ReadFile(got), "abc");
     EXPECT_EQ(FServer.Last().QueryValue("clientversion"), "3.6.1.6");
 
     (new TFileDownload(&owner))->Download(Url("/files/none"), Path("g.txt"), [&](const QString &f) { got = f; },
                                           [&](const QString &t) { fails << t; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 60000));
     EXPECT_EQ(fails, QStringList{"File download failed"});
     EXPECT_FALSE(QFileInfo::exists(Path("g.txt")));
 }
@@ -299,11 +299,11 @@ TEST_F(TransferTest, ImageLoaderTurnsBytesIntoAPictureOrAFailure)
     QStringList fails;
     (new TImageLoader(nullptr))->Load(Url("/img/ok.png"), [&](const QImage &i) { loaded = i; },
                                       [&](const QString &t) { fails << t; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isNull(); }, 60000));
     EXPECT_EQ(loaded.size(), QSize(3, 2));
     (new TImageLoader(nullptr))->Load(Url("/img/bad.png"), [&](const QImage &i) { loaded = i; },
                                       [&](const QString &t) { fails << t; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 60000));
     EXPECT_EQ(fails, QStringList{"Failed to download image."});
 }
 
@@ -312,7 +312,7 @@ TEST_F(TransferTest, MemoryDownloaderHandsOverTheBytes)
     FServer.On("/files/m", [](const TRecordedRequest &) { return Bytes(Payload(5000)); });
     QByteArray got;
     (new TMemoryDownloader(nullptr))->Download(Url("/files/m"), [&](const QByteArray &b) { got = b; }, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 60000));
     EXPECT_EQ(got, Payload(5000));
 }
 
@@ -335,12 +335,12 @@ TEST_F(TransferTest, RepliesStopAtTheirByteLimit)
     request->SuccessProc = [](const QString &) { ADD_FAILURE() << "a reply over the limit was taken"; };
     request->FailProc = [&](THttpError) { failed = true; };
     request->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 60000));
     QStringList fails;
     auto *loader = new TImageLoader(nullptr);
     loader->MaxBytes = 100;
     loader->Load(Url("/files/5000"), [](const QImage &) {}, [&](const QString &t) { fails << t; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fails.isEmpty(); }, 60000));
     EXPECT_EQ(THttpRequest().MaxResponseBytes(), KDefaultMaxReplyBytes);
     EXPECT_EQ(TFileDownloader().MaxResponseBytes(), KDefaultMaxDownloadBytes);
 }

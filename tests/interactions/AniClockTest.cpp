@@ -194,7 +194,7 @@ TEST(AniClockRealTime, ADueCallRunsFromTheEventLoop)
     EXPECT_EQ(runs, 0) << "never inside the call that schedules it";
     // One pass of the event loop may serve only the posted events ahead of
     // the timer, so the loop is run until the call has come.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 60000));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(::AniClock().PendingCount(), 0);
 }

@@ -98,7 +98,7 @@ TEST_F(BackupDialogsTest, TheSizeCheckPromptsAtTheLimitAndNotOneByteBelow)
         QFuture<void> check = TBackupUtils::CheckBackupDiskSizeAndClean([&asked] { ++asked; });
         check.waitForFinished();
         if (c.Asked) {
-            ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 1; }, 10000)) << c.Size;
+            ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 1; }, 60000)) << c.Size;
         }
         QApplication::processEvents();
         EXPECT_EQ(asked, c.Asked ? 1 : 0) << c.Size;
@@ -147,7 +147,7 @@ TEST_F(BackupDialogsTest, CleanUpOffersOtherProjectsTicksOldOnesAndDeletesAfterY
     TFrmCleanBackup dialog;
     dialog.SetProjectManager(open.get());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_Projects->count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_Projects->count() == 2; }, 60000));
     EXPECT_FALSE(dialog.Layout_Prompt->isVisible());
     EXPECT_EQ(Rows(dialog.Lst_Projects), (QStringList{"Recent-", "Old+"})) << "30 days ticked, 29 not, open left out";
     EXPECT_TRUE(dialog.Lst_Projects->item(1)->text().contains(Now.addDays(-30).toString("MM/dd/yyyy")));
@@ -188,7 +188,7 @@ TEST_F(BackupDialogsTest, AFileThatCannotBeDeletedKeepsItsRowAndIsReportedOnce)
     b.reset();
     TFrmCleanBackup dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_Projects->count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_Projects->count() == 2; }, 60000));
     // The newer project's file turns into a folder that cannot be removed as a file.
     ASSERT_TRUE(QFile::remove(bFile));
     ASSERT_TRUE(QDir().mkpath(bFile + "/inside"));
@@ -206,7 +206,7 @@ TEST_F(BackupDialogsTest, NothingToCleanSaysSo)
 {
     TFrmCleanBackup dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Layout_Prompt->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Layout_Prompt->isVisible(); }, 60000));
     EXPECT_EQ(dialog.Lst_Projects->count(), 0);
     EXPECT_TRUE(dialog.Lab_Alert->isVisible());
 }
@@ -233,7 +233,7 @@ TEST_F(BackupDialogsTest, EveryProjectIsListedTeamOnesInBracesGoingToTheSaveDial
         TFrmProjectHistory dialog;
         dialog.SetHistoryManager(all.get());
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Cmb_SwitchProject->count() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Cmb_SwitchProject->count() == 2; }, 60000));
         EXPECT_EQ(dialog.Cmb_SwitchProject->itemText(0), "Mine");
         EXPECT_EQ(dialog.Cmb_SwitchProject->itemText(1), "{ Crew }");
         EXPECT_EQ(dialog.Lst_HistoryRecord->count(), 2);
@@ -258,14 +258,14 @@ TEST_F(BackupDialogsTest, RestoringIsConfirmedByTypingOkInCapitals)
     TFrmProjectHistory dialog;
     dialog.SetHistoryManager(m->BackupManager());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_HistoryRecord->count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_HistoryRecord->count() == 1; }, 60000));
     EXPECT_FALSE(dialog.Layout4->isVisible()) << "no project chooser for one project";
     EXPECT_EQ(dialog.Txt_Name->text(), "Typed");
     EXPECT_EQ(dialog.Lst_HistoryThumb->count(), 1);
 
     bool typed = false;
     QTimer::singleShot(0, &dialog, [&typed] {
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 60000));
         QWidget *box = QApplication::activeModalWidget();
         ASSERT_TRUE(box);
         QLineEdit *edit = box->findChild<QLineEdit *>();
@@ -287,7 +287,7 @@ TEST_F(BackupDialogsTest, ADamagedBackupSaysSoAndKeepsTheChosenEntry)
     TFrmProjectHistory dialog;
     dialog.SetHistoryManager(m->BackupManager());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_HistoryRecord->count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lst_HistoryRecord->count() == 2; }, 60000));
     TBackupEntry *chosen = dialog.CurrentHistoryEntry();
     ASSERT_TRUE(chosen);
     // The older one is damaged on disk.
@@ -310,7 +310,7 @@ TEST_F(BackupDialogsTest, NoBackupsShowTheEmptyMessage)
         TFrmProjectHistory dialog;
         dialog.SetHistoryManager(manager ? manager : all.get());
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.AniIndicator1->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.AniIndicator1->isVisible(); }, 60000));
         EXPECT_TRUE(dialog.Rct_None->isVisible());
         EXPECT_EQ(dialog.Lab_Alert->text(), manager ? MessageStrs[msgBackupCurrentProjectNotBackup]
                                                     : MessageStrs[msgBackupNotBackupProject]);

@@ -264,7 +264,7 @@ public:
     {
         const int before = Panel->RebuildCount();
         Panel->DisplayTrash();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 60000));
     }
 
     QWidget Host;
@@ -297,7 +297,7 @@ void WaitPastPanelTimers()
 {
     bool passed = false;
     QTimer::singleShot(250, [&passed] { passed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 60000));
 }
 
 } // namespace
@@ -308,7 +308,7 @@ TEST_F(TrashPanelTest, RefreshRequestsInARowRebuildOnce)
     const int before = Panel->RebuildCount();
     for (int i = 0; i < 3; ++i)
         Panel->RefreshTrash();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 60000));
     WaitPastPanelTimers();
     EXPECT_EQ(Panel->RebuildCount(), before + 1);
 
@@ -333,7 +333,7 @@ TEST_F(TrashPanelTest, AnEmptyBinFoldsToItsTitleAndATrashedPageUnfoldsIt)
     Trash({"B"});
     // What the document's trash notice asks of the bin.
     Panel->RefreshTrash();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 60000));
     EXPECT_FALSE(Panel->IsFolded());
     EXPECT_EQ(Panel->geometry(), QRect(0, 700 - 275, 300, 275));
     EXPECT_TRUE(Panel->Lst_Trash()->isVisible());

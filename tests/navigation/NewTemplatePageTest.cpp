@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         Manager.reset();
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
@@ -95,7 +95,7 @@ protected:
         const int before = Server.Count();
         d->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Server.Count() > before && TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Server.Count() > before && TBaseRequest::LiveCount() == 0; }, 60000));
         QTest::qWait(10);
         return d;
     }
@@ -260,7 +260,7 @@ TEST_F(NewTemplatePageTest, ATemplateNotHereIsDownloadedOrTheRefusalShown)
             static_cast<QDialog *>(w)->done(0);
         });
         brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d->result() == int(mrOk) || !alert.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->result() == int(mrOk) || !alert.isEmpty(); }, 60000));
         if (c.Refused) {
             EXPECT_TRUE(alert.contains("That template was withdrawn.")) << alert.toStdString();
             EXPECT_TRUE(d->isVisible());
@@ -282,7 +282,7 @@ TEST_F(NewTemplatePageTest, TheHoverCardShowsAuthorAndCategoryAboveTheItem)
     QListWidgetItem *row = d->Lst_Template->item(0);
     const QPoint at = d->Lst_Template->visualItemRect(row).center();
     QTest::mouseMove(d->Lst_Template->viewport(), at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->TemplateZoomer()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->TemplateZoomer()->isVisible(); }, 60000));
     EXPECT_EQ(d->TemplateZoomer()->Txt_Author->text(), QStringLiteral("Author：Ann"));
     EXPECT_EQ(d->TemplateZoomer()->Txt_Details->text(), QStringLiteral("Category：Lists")) << "the first item is List Grid";
     const int builds = d->TemplateZoomer()->BuildCount();

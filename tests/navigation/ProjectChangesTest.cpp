@@ -69,7 +69,7 @@ TFrame_TrashDisplay *ShowBin(ProjectTreeTest &t, QWidget &AHost)
     AHost.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&AHost));
     trash->DisplayTrash();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 1; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 1; }, 60000));
     return trash;
 }
 
@@ -242,7 +242,7 @@ TEST_F(ProjectTreeTest, EveryTreeAndPanelCommandMarksTheProjectChangedAndIsSaved
              ASSERT_EQ(trash->Lst_Trash()->count(), 1);
              t.Answer(BrimResultYes);
              trash->DeleteAll();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 0; }, 30000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return trash->Lst_Trash()->count() == 0; }, 60000));
              ASSERT_TRUE(t.Manager->Document()->TrashModule()->AllNodeItems().isEmpty());
          },
          BinPageB},

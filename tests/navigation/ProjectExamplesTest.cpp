@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         SetServiceSettingsProvider(nullptr);

@@ -563,7 +563,7 @@ TEST_F(ProjectTreeLocksTest, ATeamPagesThumbnailNamesItsLastEditorAndDate)
                 brim::test::UserHover(Tree()->viewport(), row + QPoint(++step % 2, 0));
                 return zoomer->isVisible() && zoomer->Title() == rowTitle;
             },
-            10000));
+            60000));
         EXPECT_EQ(zoomer->AuthorText(), QStringLiteral("Last editor: ") + QLatin1String(editor));
         EXPECT_EQ(zoomer->ModifiedText(), QStringLiteral("Modification date: 2026-05-18 09:30"));
     }

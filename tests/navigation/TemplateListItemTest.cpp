@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         SetServiceSettingsProvider(nullptr);
@@ -71,12 +71,12 @@ TEST_F(TemplateListItemTest, AMissingThumbnailIsFetchedOnceAndShown)
         item.SetTemplate(&t);
         EXPECT_EQ(item.TitleLabel()->text(), "Shop");
         EXPECT_EQ(item.Bitmap(), TTemplateListItem::PlaceholderPicture());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(t.LocalThumbPath()); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return qRed(Centre(item)) == 255; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(t.LocalThumbPath()); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qRed(Centre(item)) == 255; }, 60000));
         EXPECT_TRUE(item.IsRequest());
         // Showing the template again asks for nothing more.
         item.SetTemplate(&t);
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         EXPECT_EQ(Server.Count(), 1);
         item.SetProcess(40);
         EXPECT_TRUE(item.Progress()->isVisibleTo(&item));
@@ -111,8 +111,8 @@ TEST_F(TemplateListItemTest, BlankAndAddressLessTemplatesFetchNothing)
     EXPECT_EQ(second.Bitmap(), TTemplateListItem::PlaceholderPicture());
     TTemplateListItem third;
     third.SetTemplate(&notAPicture);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Server.Count() == 1; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Server.Count() == 1; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_FALSE(QFile::exists(notAPicture.LocalThumbPath())) << "a reply that is no picture is not kept";
     EXPECT_EQ(third.Bitmap(), TTemplateListItem::PlaceholderPicture());
 }

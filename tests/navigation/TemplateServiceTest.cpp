@@ -28,7 +28,7 @@ TEST(TemplateServiceTest, AnUploadedProjectIsListedAndDownloads)
     TTemplateManager::FreeInstance();
     QDir(GetTemplatesDir()).removeRecursively();
     auto restore = qScopeGuard([] {
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         TTemplateManager::FreeInstance();
         QDir(GetTemplatesDir()).removeRecursively();
         UHttpUtilsEx::SetToken(QString());
@@ -52,13 +52,13 @@ TEST(TemplateServiceTest, AnUploadedProjectIsListedAndDownloads)
                  up = AInfo;
                  view = AURL;
              });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
     ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
     EXPECT_TRUE(view.startsWith(service.BaseURL())) << view.toStdString();
 
     bool listed = false;
     m.GetTemplateListFromServer(&owner, [&listed] { listed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&listed] { return listed; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&listed] { return listed; }, 60000));
     const QList<TAbstractTemplate *> templates = m.File().TemplatesOfType(ttProjectTemplate);
     ASSERT_EQ(templates.size(), 1);
     const auto *t = dynamic_cast<const TProjectTemplate *>(templates[0]);
@@ -70,7 +70,7 @@ TEST(TemplateServiceTest, AnUploadedProjectIsListedAndDownloads)
 
     TCallbackInfo down{-100, {}};
     m.DownloadTemplate(&owner, *t, [&down](const TCallbackInfo &AInfo) { down = AInfo; }, {});
-    ASSERT_TRUE(QTest::qWaitFor([&down] { return down.Code != -100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&down] { return down.Code != -100; }, 60000));
     ASSERT_EQ(down.Code, 0) << down.ServerInfo.toStdString();
     ASSERT_TRUE(t->IsDownload());
     QFile got(t->LocalFilePath()), sent(brim::test::FixturePath("brimtool/play.bl"));

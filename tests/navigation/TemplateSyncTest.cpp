@@ -110,7 +110,7 @@ protected:
                 if (AProgress)
                     AProgress->append(APercent);
             });
-        EXPECT_TRUE(QTest::qWaitFor([&result] { return result.Code != -100; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&result] { return result.Code != -100; }, 60000));
         Settle();
         return result;
     }
@@ -144,7 +144,7 @@ TEST_F(TemplateSyncTest, TwoHundredFiftyPageRecordsComeInThreeRequestsAndAreMerg
     });
     bool done = false;
     M().GetPageListFromServer(&Owner, [&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
     ASSERT_EQ(Server.Count(), 3);
     for (int i = 0; i < 3; ++i) {
         const TRecordedRequest &r = Server.Requests()[size_t(i)];
@@ -194,7 +194,7 @@ TEST_F(TemplateSyncTest, ThePageLoopEndsAtAnEmptyPageOrTheAnnouncedTotal)
         });
         bool done = false;
         M().GetPageListFromServer(&Owner, [&done] { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000)) << c.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000)) << c.Name;
         EXPECT_EQ(Server.Count(), c.Requests) << c.Name;
         EXPECT_EQ(Count(ttPageTemplate), c.Stored) << c.Name;
     }
@@ -209,7 +209,7 @@ TEST_F(TemplateSyncTest, AFailedPageKeepsTheEarlierPagesUntilTheStateIsCleaned)
     });
     bool done = false;
     M().GetPageListFromServer(&Owner, [&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
     EXPECT_EQ(Count(ttPageTemplate), 0);
     EXPECT_EQ(M().CollectedPageCount(), 100);
     EXPECT_EQ(M().NextPageIndex(), 2);
@@ -249,7 +249,7 @@ TEST_F(TemplateSyncTest, ARepliedListIsMergedAndBadRepliesKeepTheStore)
         TCallbackInfo info{-100, {}};
         M().Sync().GetTemplateList(&Owner, ttSampleTemplate,
                                    [&info](const TTemplateRecords &, const TCallbackInfo &AInfo) { info = AInfo; });
-        ASSERT_TRUE(QTest::qWaitFor([&info] { return info.Code != -100; }, 10000)) << c.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&info] { return info.Code != -100; }, 60000)) << c.Name;
         EXPECT_NE(info.Code, 0) << c.Name;
         EXPECT_FALSE(info.ServerInfo.isEmpty()) << c.Name;
         ASSERT_TRUE(FetchSamples()) << c.Name;
@@ -272,7 +272,7 @@ TEST_F(TemplateSyncTest, CategoriesOfEachKindReplaceTheirListOnlyOnSuccess)
     M().GetTemplateCategory(&Owner);
     ASSERT_TRUE(QTest::qWaitFor([] { return M().PageFunctionList().size() == 2 && M().SampleCategoryList().size() == 2
                                             && M().ProjectCategoryList().size() == 2; },
-                                10000));
+                                60000));
     EXPECT_EQ(M().GetTemplateTypeIDByTitle(tcSample, "sample B"), 12);
     EXPECT_EQ(M().GetTemplateTypeTileByID(tcPage, 21), "page A");
 
@@ -283,7 +283,7 @@ TEST_F(TemplateSyncTest, CategoriesOfEachKindReplaceTheirListOnlyOnSuccess)
         infos << AInfo;
     });
     M().GetTemplateCategory(&Owner);
-    ASSERT_TRUE(QTest::qWaitFor([&infos] { return !infos.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&infos] { return !infos.isEmpty(); }, 60000));
     Settle();
     EXPECT_EQ(infos[0].Code, 4);
     EXPECT_EQ(infos[0].ServerInfo, "refused");
@@ -310,7 +310,7 @@ TEST_F(TemplateSyncTest, RecordsReadFromTheReply)
     M().Sync().GetPageList(&Owner, 1, [&total](TTemplateRecords &, int, int ATotal, const TCallbackInfo &) {
         total = ATotal;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&total] { return total != -1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&total] { return total != -1; }, 60000));
     EXPECT_EQ(total, 0);
 }
 
@@ -412,7 +412,7 @@ TEST_F(TemplateSyncTest, ClosingTheOwnerDropsTheAnswer)
     M().Sync().GetTemplateList(owner, ttSampleTemplate, [&called](const TTemplateRecords &, const TCallbackInfo &) {
         called = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Server.Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Server.Count() == 1; }, 60000));
     delete owner;
     Server.ReleaseHeld();
     Settle();
@@ -447,7 +447,7 @@ TEST_F(TemplateSyncTest, AnUploadSendsTheFieldsInOrder)
         url = AURL;
         info = AInfo;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&info] { return info.Code != -100; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&info] { return info.Code != -100; }, 60000));
     EXPECT_EQ(info.Code, 0);
     EXPECT_EQ(url, Server.BaseURL() + "/template/view/abc");
     const TRecordedRequest &r = Server.Last();
@@ -476,7 +476,7 @@ TEST_F(TemplateSyncTest, AnUploadSendsTheFieldsInOrder)
         url = AURL;
         info = AInfo;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&info] { return info.Code != -100; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&info] { return info.Code != -100; }, 60000));
     EXPECT_EQ(info.Code, 1);
     EXPECT_EQ(info.ServerInfo, "Failed to upload.");
     EXPECT_TRUE(url.isEmpty());

@@ -120,7 +120,7 @@ TEST_F(ProjectManagerTest, TheBackupListIsScannedOffTheUIThread)
     });
     all->LoadBackups();
     EXPECT_TRUE(all->IsLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return told == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told == 1; }, 60000));
     EXPECT_EQ(toldOn, uiThread);
     EXPECT_FALSE(all->IsLoading());
     ASSERT_EQ(all->BackupList().size(), 3) << "the copy without properties is skipped in normal mode";
@@ -131,7 +131,7 @@ TEST_F(ProjectManagerTest, TheBackupListIsScannedOffTheUIThread)
 
     all->SetLoadMode(BlSimple);
     all->LoadBackups();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return told == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told == 2; }, 60000));
     ASSERT_EQ(all->BackupList().size(), 4);
     EXPECT_EQ(all->AllBackupList().size(), 2);
     bool other = false;

@@ -73,18 +73,40 @@ QStringList NamesOf(const QList<TEntryCase> &cases)
     return names;
 }
 
-// Entries carry the time they were written, to two seconds: both archives are
-// made again when a tick fell between them.
+// Entries carry the time they were written, to two seconds, and a loaded
+// machine may take seconds between two archives: they are compared with the
+// time and date of every entry blanked, in the local headers and the central
+// directory alike. Anything that is no whole archive is left as it is.
+QByteArray WithoutEntryTimes(QByteArray AZip)
+{
+    const auto u16 = [&](qsizetype at) { return qsizetype(quint8(AZip[at])) | qsizetype(quint8(AZip[at + 1])) << 8; };
+    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    const auto blank = [&](qsizetype at) {
+        for (qsizetype i = 0; i < 4; ++i)
+            AZip[at + i] = 0;
+    };
+    const qsizetype end = AZip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > AZip.size())
+        return AZip;
+    qsizetype at = u32(end + 16);
+    for (qsizetype n = u16(end + 10); n > 0; --n) {
+        if (at + 46 > end || u32(at) != 0x02014b50)
+            return AZip;
+        blank(at + 12);
+        const qsizetype local = u32(at + 42);
+        if (local + 30 <= AZip.size() && u32(local) == 0x04034b50)
+            blank(local + 10);
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return AZip;
+}
+
 void ExpectSameArchive(const QList<TEntryCase> &cases, const std::shared_ptr<TBrimDeflateMemo> &memo)
 {
-    QByteArray serial, parallel;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        serial = ArchiveOf(cases, false);
-        parallel = ArchiveOf(cases, true, memo);
-        if (serial == parallel)
-            break;
-    }
-    EXPECT_EQ(parallel.toHex(), serial.toHex());
+    const QByteArray serial = ArchiveOf(cases, false);
+    const QByteArray parallel = ArchiveOf(cases, true, memo);
+    ASSERT_NE(WithoutEntryTimes(serial), serial) << "the entries' times were not found";
+    EXPECT_EQ(WithoutEntryTimes(parallel).toHex(), WithoutEntryTimes(serial).toHex());
     TBrimZipFile read;
     read.Open(parallel, false);
     QStringList names;
@@ -630,15 +652,10 @@ TEST(ZipWriting, OwnWriterWritesTheArchiveTheLibraryWrites)
     for (const auto &[name, base] : bases) {
         for (const TContainerEdit &edit : ContainerEdits()) {
             SCOPED_TRACE(qPrintable(name + QStringLiteral(": ") + QLatin1String(edit.What)));
-            // Entries carry the time they were written: a tick between the
-            // two makes both again.
-            QByteArray mine, library;
             bool stayedOwn = false;
-            for (int attempt = 0; attempt < 3 && (attempt == 0 || mine != library); ++attempt) {
-                mine = EditedArchive(base, edit, true, &stayedOwn);
-                library = EditedArchive(base, edit, false);
-            }
-            EXPECT_EQ(mine.toHex(), library.toHex());
+            const QByteArray mine = EditedArchive(base, edit, true, &stayedOwn);
+            const QByteArray library = EditedArchive(base, edit, false);
+            EXPECT_EQ(WithoutEntryTimes(mine).toHex(), WithoutEntryTimes(library).toHex());
             if (stayedOwn)
                 ++own;
             else
@@ -682,18 +699,11 @@ TEST(ZipWriting, TheDirectoryOfTheLastWriteServesOnlyItsOwnBytes)
         const QByteArray unshared(once.constData(), once.size());
         for (const TContainerEdit &next : {edits.at(0), edits.at(1), edits.at(3), edits.at(4)}) {
             SCOPED_TRACE(next.What);
-            QByteArray kept, read;
-            for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
-                kept = edit(once, next, directory, nullptr);
-                read = edit(unshared, next, directory, nullptr);
-            }
-            EXPECT_EQ(kept.toHex(), read.toHex());
+            EXPECT_EQ(WithoutEntryTimes(edit(once, next, directory, nullptr)).toHex(),
+                      WithoutEntryTimes(edit(unshared, next, directory, nullptr)).toHex());
             // Other bytes: the directory is not theirs.
-            for (int attempt = 0; attempt < 3 && (attempt == 0 || kept != read); ++attempt) {
-                kept = edit(base, next, directory, nullptr);
-                read = EditedArchive(base, next, false);
-            }
-            EXPECT_EQ(kept.toHex(), read.toHex());
+            EXPECT_EQ(WithoutEntryTimes(edit(base, next, directory, nullptr)).toHex(),
+                      WithoutEntryTimes(EditedArchive(base, next, false)).toHex());
         }
     }
 }

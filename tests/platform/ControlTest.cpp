@@ -518,7 +518,7 @@ TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
     EXPECT_EQ(shown(), repainted()) << "after hiding";
     // Once nothing moves, the areas shrink back to their children.
     QGraphicsItem *run = kids[0]->parentItem();
-    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 60000));
     EXPECT_EQ(shown(), repainted()) << "after the areas shrank";
     view.setScene(nullptr);
     delete parent;

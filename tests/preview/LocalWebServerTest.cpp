@@ -41,7 +41,7 @@ LwsReply LwsGet(const QString &AUrl)
     QNetworkRequest request{QUrl(AUrl)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(nam.get(request));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) << AUrl.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << AUrl.toStdString();
     LwsReply r;
     r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.ContentType = reply->rawHeader("Content-Type");

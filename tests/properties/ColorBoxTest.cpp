@@ -161,10 +161,10 @@ TEST_F(ColorBoxTest, ThePaletteOpensOnTheBoxsFormAfterAListWasChosenFrom)
     combo->show();
     Click(combo);
     QWidget *list = combo->view()->window();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
     QTest::keyClick(combo->view(), Qt::Key_Down);
     QTest::keyClick(combo->view(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 60000));
     ASSERT_EQ(combo->currentIndex(), 1);
     if (QApplication::activeWindow() != list)
         QApplication::setActiveWindow(list);

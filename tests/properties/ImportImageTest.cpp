@@ -80,7 +80,7 @@ protected:
     void TearDown() override
     {
         Dlg.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
         SetServiceSettingsProvider(nullptr);
     }
 

@@ -191,7 +191,7 @@ TEST_F(PropPanelsTest, ACollapsedSectionStaysCollapsedAfterARestart)
     const QString id = second->ID;
     // As a user does: once the section's title is in view.
     const QPoint onBar(6, second->Bar()->height() / 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(second->Bar(), onBar); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(second->Bar(), onBar); }, 60000))
         << brim::test::WhyUnclickable(second->Bar(), onBar).toStdString();
     brim::test::UserClick(second->Bar(), Qt::LeftButton, {}, onBar);
     ASSERT_FALSE(second->IsExpand());

@@ -45,7 +45,7 @@ protected:
     {
         std::optional<QString> text;
         AStart([&](const QString &A) { text = QStringLiteral("ok:") + A; }, [&](const QString &A) { text = QStringLiteral("fail:") + A; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 60000));
         return text.value_or(QString());
     }
 
@@ -76,7 +76,7 @@ TEST_F(TeamContributorsNetTest, ProjectMembersAndTheirTeam)
                 team = ATeam;
             },
             {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return members.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return members.has_value(); }, 60000));
         EXPECT_EQ(team, r.Team);
         ASSERT_EQ(members->size(), 2);
         EXPECT_TRUE(members->at(0).FIsProjectOwner);

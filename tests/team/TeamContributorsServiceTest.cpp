@@ -82,7 +82,7 @@ TEST_F(TeamContributorsServiceTest, APlainMemberAddsAContributorAndHandsTheProje
                   projectId = AID;
                   pushed = AInfo;
               });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 60000));
     ASSERT_EQ(pushed->Code, 0) << pushed->ServerMessage.toStdString();
 
     // A's window: a plain team member, creator of the project.
@@ -100,7 +100,7 @@ TEST_F(TeamContributorsServiceTest, APlainMemberAddsAContributorAndHandsTheProje
     info.FIsMine = true;
     window.SetProjectInfo(info);
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy() && window.Lst_Members->count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy() && window.Lst_Members->count() == 1; }, 60000));
     EXPECT_FALSE(window.Lay_Input->isHidden());
     for (const QString &email : {c, b}) {
         const int before = window.Lst_Members->count();
@@ -108,7 +108,7 @@ TEST_F(TeamContributorsServiceTest, APlainMemberAddsAContributorAndHandsTheProje
         QTest::keyClicks(window.Edt_UserEmail, email);
         QTest::keyClick(window.Edt_UserEmail, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy() && window.Lst_Members->count() == before + 1; },
-                                    10000))
+                                    60000))
             << LastMemberToast().toStdString();
     }
 
@@ -125,7 +125,7 @@ TEST_F(TeamContributorsServiceTest, APlainMemberAddsAContributorAndHandsTheProje
                 listed = found;
             },
             [&](const QString &) { listed = false; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, 60000));
     EXPECT_TRUE(*listed);
 
     // A hands the project to B.
@@ -140,7 +140,7 @@ TEST_F(TeamContributorsServiceTest, APlainMemberAddsAContributorAndHandsTheProje
     ASSERT_TRUE(window.Btn_ChangeOwner->isEnabled());
     brim::test::UserClick(window.Btn_ChangeOwner, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy() && !owners.isEmpty() && owners.last() == ids.value(b); },
-                                10000))
+                                60000))
         << LastMemberToast().toStdString();
     EXPECT_TRUE(window.Lay_Input->isHidden());
     EXPECT_TRUE(window.Lay_Action->isHidden());

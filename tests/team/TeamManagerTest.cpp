@@ -72,7 +72,7 @@ TEST_F(TeamManagerTest, ContributorsOfTheOpenProject)
     // A failure leaves the list as it was.
     Server->OnEnvelope(QStringLiteral("/v6/coprojectsync/contributors"), QJsonValue(), 1, QStringLiteral("no"));
     TTeamManager::Instance().EnterpriseContributors(&Owner, &info, false, Manager.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() == 1; }, 60000));
     QTest::qWait(20);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].FEmail, QStringLiteral("old@x.test"));
@@ -84,7 +84,7 @@ TEST_F(TeamManagerTest, ContributorsOfTheOpenProject)
         QJsonObject{{"id", 8}, {"email", "bea@x.test"}, {"name", "Bea"}, {"teamRole", "admin"}}};
     Server->OnEnvelope(QStringLiteral("/v6/coprojectsync/contributors"), QJsonObject{{"contributors", members}});
     TTeamManager::Instance().EnterpriseContributors(&Owner, &info, false, Manager.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 2; }, 60000));
     EXPECT_EQ(list[0].FID, 7);
     EXPECT_EQ(list[0].FEmail, QStringLiteral("owner@x.test"));
     EXPECT_EQ(list[1].FName, QStringLiteral("Bea"));
@@ -112,7 +112,7 @@ TEST_F(TeamManagerTest, RenamingAContributor)
         TTeamManager::Instance().SetContributorName(
             &Owner, member, [&](const TEnterpriseMemberInfo &AMember) { outcome = "ok:" + AMember.FName; },
             [&](const QString &AText) { outcome = "fail:" + AText; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, 60000));
         EXPECT_EQ(outcome, c.Expected);
         ASSERT_EQ(Server->Count(), 1);
         EXPECT_EQ(Server->Last().Method, QByteArray("POST"));

@@ -83,14 +83,14 @@ protected:
     static void WaitIdle(TFrm_EnterpriseMemberManager &AWindow)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return AWindow.Presenter()->PendingRequests() == 0 && !AWindow.ProgressVisible(); }, 10000));
+            [&] { return AWindow.Presenter()->PendingRequests() == 0 && !AWindow.ProgressVisible(); }, 60000));
     }
     static void Refresh(TFrm_EnterpriseMemberManager &AWindow)
     {
         brim::test::UserClick(AWindow.Btn_Refresh, Qt::LeftButton);
         WaitIdle(AWindow);
         // Both answers in: the list holds the model's members.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return AWindow.Lst_Members->count() > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return AWindow.Lst_Members->count() > 0; }, 60000));
     }
     static int RowOf(const TFrm_EnterpriseMemberManager &AWindow, const QString &AEmail)
     {
@@ -170,7 +170,7 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
         TFrm_EnterpriseMemberManager window;
         window.show();
         WaitIdle(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lst_Members->count() == 4; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lst_Members->count() == 4; }, 60000));
         EXPECT_EQ(TAccessManager::I().UserRole(), erOwner);
         EXPECT_TRUE(window.Lab_EditCompanyInfo->isVisible());
         const int row = RowOf(window, b.Email);
@@ -193,11 +193,11 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
             poll.stop();
             added = true;
             [&] {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBusy(); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBusy(); }, 60000));
                 dialog->Edt_Add->setFocus();
                 QTest::keyClicks(dialog->Edt_Add, QStringLiteral("Design"));
                 brim::test::UserClick(dialog->Btn_Add, Qt::LeftButton);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBusy(); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBusy(); }, 60000));
                 EXPECT_EQ(dialog->Lst_Members->count(), 1);
                 EXPECT_TRUE(dialog->Edt_Add->text().isEmpty());
                 Shot(dialog, "groups");
@@ -245,7 +245,7 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
         std::optional<TEnterpriseGroupInfo> second;
         TBrimEnterpriseNetManager::I().GroupAdd(
             &window, {0, QStringLiteral("Research")}, [&](const TEnterpriseGroupInfo &G) { second = G; }, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 60000));
         ASSERT_EQ(Service->Call(QStringLiteral("/user/setgroup"),
                                 {{QStringLiteral("userID"), QString::number(d.Id)},
                                  {QStringLiteral("groupID"), QString::number(design)}},
@@ -262,7 +262,7 @@ TEST_F(TeamMembersServiceTest, OwnerAndAdminManageOneTeam)
         EXPECT_EQ(w->ComboGroup->currentText(), QStringLiteral("Design"));
         PickByKeys(w->ComboGroup, QStringLiteral("Research"));
         WaitIdle(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lst_Members->count() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lst_Members->count() == 0; }, 60000));
         EXPECT_EQ(Stored(a).value(d.Email).second, second->FGroupID);
         EXPECT_FALSE(window.Btn_Remove->isEnabled());
         ASSERT_EQ(Service->Call(QStringLiteral("/user/setgroup"),

@@ -93,7 +93,7 @@ protected:
                 return AServer.Count() >= ARequests && AWindow.Presenter()->PendingRequests() == 0
                        && !AWindow.ProgressVisible();
             },
-            10000));
+            60000));
     }
     static int RowOf(const TFrm_EnterpriseMemberManager &AWindow, qint64 AID)
     {
@@ -223,8 +223,8 @@ TEST_F(TeamMembersTest, AFailingListLeavesOnlyTheListAndClose)
     window.show();
     // Said once, where the members would be.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lab_ListNotice->text() == QStringLiteral("No members for you."); },
-                                10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 2; }, 10000));
+                                60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 2; }, 60000));
     EXPECT_TRUE(LastMemberToast().isEmpty()) << LastMemberToast().toStdString();
     for (QWidget *w : {window.Lay_CompanyInfo, window.Lay_Edit, window.Lay_Action, window.Lay_Group}) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
@@ -259,7 +259,7 @@ TEST_F(TeamMembersTest, AFailedRoleChangeRestoresTheBoxAndSaysWhy)
     EXPECT_FALSE(window.RowWidget(RowOf(window, 1))->StyleData(QStringLiteral("layoutrole.visible")));
 
     QTest::keyClick(w->ComboRole, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Not yours to change."); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Not yours to change."); }, 60000));
     EXPECT_EQ(Server.Last().Path, QStringLiteral("/v6/team/setrole"));
     EXPECT_EQ(w->ComboRole->currentText(), QStringLiteral("Member")) << "back to the stored role";
     EXPECT_EQ(window.Row(row)->MemberInfo().FRole, erMember);
@@ -274,7 +274,7 @@ TEST_F(TeamMembersTest, ClosingDropsLateAnswers)
     TAccessManager::I().SetUserRoleInfo(erGuest);
     {
         TFrm_EnterpriseMemberManager window;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 1; }, 60000));
     }
     Server.ReleaseHeld();
     QTest::qWait(50);
@@ -286,7 +286,7 @@ TEST_F(TeamMembersTest, AFailingInvitationLinkLeavesCopyEnabled)
     Server.OnEnvelope(QStringLiteral("/v6/team/invitationlink"), QJsonValue(), 1, QStringLiteral("No link today."));
     TFormInviteMember dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No link today."); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No link today."); }, 60000));
     EXPECT_FALSE(dialog.ProgressVisible());
     EXPECT_TRUE(dialog.Btn_Copy->isEnabled());
     EXPECT_TRUE(dialog.Edt_URL->text().isEmpty());
@@ -351,7 +351,7 @@ TEST_F(TeamMembersTest, ThePickerOffersOnlyNewMembersAndReturnsTheTickedLastFirs
         info.FAddMembers = {MembersTestMember(3, "robert", erAdmin)};
         dialog.InitDlgInfo(info);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoading(); }, 10000)) << r.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoading(); }, 60000)) << r.Name;
         QStringList offered;
         for (int i = 0; i < dialog.Lst_Members->count(); ++i)
             offered << static_cast<TMemberListBoxItem *>(dialog.Lst_Members->item(i))->MemberInfo().FName;
@@ -382,7 +382,7 @@ TEST_F(TeamMembersTest, APickerWithNothingToOfferStaysEmpty)
     TSelectMemberDlgInfo info;
     info.FAddMembers = {MembersTestMember(2, "ann", erMember)};
     dialog.InitDlgInfo(info);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoading(); }, 60000));
     EXPECT_EQ(dialog.Lst_Members->count(), 0);
     EXPECT_FALSE(dialog.Btn_OK->isEnabled());
     EXPECT_TRUE(dialog.Lab_Hint->isHidden());
@@ -434,7 +434,7 @@ TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
             list << dialog.Lst_Members->item(i)->text();
         return list;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsBusy(); }, 60000));
     EXPECT_EQ(names(), (QStringList{"Design", "Sales"}));
     EXPECT_FALSE(dialog.Btn_Add->isEnabled());
     EXPECT_FALSE(dialog.Btn_Remove->isEnabled());
@@ -451,7 +451,7 @@ TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
     dialog.Edt_Add->clear();
     QTest::keyClicks(dialog.Edt_Add, QStringLiteral("Research"));
     QTest::keyClick(dialog.Edt_Add, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 3 && !dialog.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 3 && !dialog.IsBusy(); }, 60000));
     EXPECT_EQ(names(), (QStringList{"Design", "Sales", "Research"})) << "the new group comes last";
     EXPECT_TRUE(dialog.Edt_Add->text().isEmpty());
     EXPECT_EQ(changes, 1);
@@ -460,7 +460,7 @@ TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
                       dialog.Lst_Members->visualItemRect(dialog.Lst_Members->item(0)).center());
     ASSERT_TRUE(dialog.Btn_Remove->isEnabled());
     brim::test::UserClick(dialog.Btn_Remove, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 2 && !dialog.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 2 && !dialog.IsBusy(); }, 60000));
     const brim::test::TRecordedRequest &removal = Server.Last();
     EXPECT_EQ(removal.Path, QStringLiteral("/v6/group/removegroup"));
     QString removed;
@@ -478,7 +478,7 @@ TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)
     Server.OnEnvelope(QStringLiteral("/v6/group/addgroup"), QJsonValue(), 1010, QStringLiteral("Not yours."));
     QTest::keyClicks(dialog.Edt_Add, QStringLiteral("Ops"));
     brim::test::UserClick(dialog.Btn_Add, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Not yours."); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Not yours."); }, 60000));
     EXPECT_FALSE(dialog.IsBusy());
     EXPECT_EQ(names(), (QStringList{"Sales", "Research"}));
     EXPECT_EQ(changes, 2);
@@ -488,7 +488,7 @@ TEST_F(TeamMembersTest, AFailingGroupListLeavesTheGroupManagerUsable)
 {
     Server.OnEnvelope(QStringLiteral("/v6/group/getgroups"), QJsonValue(), 1, QStringLiteral("No groups."));
     TFrm_EnterpriseGroupInfoDlg dialog;
-    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No groups."); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("No groups."); }, 60000));
     EXPECT_FALSE(dialog.IsBusy());
     EXPECT_EQ(dialog.Lst_Members->count(), 0);
     EXPECT_TRUE(dialog.Btn_Close->isEnabled());

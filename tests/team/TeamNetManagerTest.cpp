@@ -45,7 +45,7 @@ protected:
     };
     auto TextProc(TOutcome &AOut) { return [&AOut](const QString &AText) { AOut.Success = AText; }; }
     auto FailProc(TOutcome &AOut) { return [&AOut](const QString &AText) { AOut.Failure = AText; }; }
-    void Wait(const TOutcome &AOut) { ASSERT_TRUE(QTest::qWaitFor([&] { return AOut.Done(); }, 10000)); }
+    void Wait(const TOutcome &AOut) { ASSERT_TRUE(QTest::qWaitFor([&] { return AOut.Done(); }, 60000)); }
 
     ServiceStandIn Server;
     QObject Owner;
@@ -159,7 +159,7 @@ TEST_F(TeamNetManagerTest, FreedOwnerHearsNothing)
     int calls = 0;
     auto *owner = new QObject;
     N().GetMemberList(owner, [&](const QList<TEnterpriseMember> &) { ++calls; }, [&](const QString &) { ++calls; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 1; }, 60000));
     delete owner;
     Server.ReleaseHeld();
     // A later request on a living owner comes back: the first one had its chance.

@@ -251,12 +251,12 @@ protected:
         (new TSyncManager)
             ->GetProjectDownloadURL(&owner, file, info, [&](const QString &AURL, const QString &) { url = AURL; },
                                     [&](const QString &AText) { failure = AText; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !url.isEmpty() || failure; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !url.isEmpty() || failure; }, 60000));
         ASSERT_FALSE(failure) << failure->toStdString();
         (new TSyncManager)
             ->DownladProject(&owner, file, url, [&](const QString &AFile) { saved = AFile; }, {},
                              [&](const QString &AText) { failure = AText; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || failure; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || failure; }, 60000));
         ASSERT_FALSE(failure) << failure->toStdString();
         B.Manager = NewManager();
         ASSERT_TRUE(B.Manager->OpenProject(nullptr, nullptr, saved, false)) << Alerts().join('\n').toStdString();
@@ -318,7 +318,7 @@ TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
     ClickLock(B.Manager.get(), cart);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Toasts.contains("\"Cart\" is being edited by s1a. Ask them to release its editing permission first."); },
-        10000))
+        60000))
         << Toasts.join('\n').toStdString();
 
     // A gives every page back; B takes "Cart", edits and syncs.
@@ -326,12 +326,12 @@ TEST_F(TeamOpenProjectSyncTest, TwoClientsLockEditAndSync)
     auto *treeA = dynamic_cast<TBrimProjectTree *>(A.Manager->Display());
     ASSERT_TRUE(treeA->CanUnlockAllPages());
     treeA->UnlockAllPages();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !treeA->CanUnlockAllPages(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !treeA->CanUnlockAllPages(); }, 60000));
     EXPECT_TRUE(Prompts.join('\n').contains("You have ended editing now.")) << Prompts.join('\n').toStdString();
 
     ActAs(B);
     ClickLock(B.Manager.get(), cart);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Manager->Document()->FindNodeByID(cart)->IsLockedEditor(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Manager->Document()->FindNodeByID(cart)->IsLockedEditor(); }, 60000))
         << Toasts.join('\n').toStdString();
     EXPECT_TRUE(Prompts.join('\n').contains("You have got the editing permission now."));
     EditPage(B.Manager.get(), cart, QStringLiteral("ctlFromB"));

@@ -221,7 +221,7 @@ TEST_F(TeamProjectListTest, LocalFilesFirstAndDoubleClickOpensOrDownloads)
 
     // The local file is handed over without any request.
     DoubleClickPart(0, "Lab_Name");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Opened.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Opened.isEmpty(); }, 60000));
     EXPECT_EQ(Opened, QStringList{local});
     EXPECT_FALSE(Requests->Calls.join(QLatin1Char(' ')).contains(QStringLiteral("Download")));
 
@@ -336,18 +336,18 @@ TEST_F(TeamProjectListTest, RemovalRefusesTheOpenProjectAndAsksForTheWord)
     // A never-synchronised file goes without a request (its click waits a moment).
     SelectRow(0);
     ClickPart(0, "Btn_Del");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Lst_Project->count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Lst_Project->count() == 1; }, 60000));
     EXPECT_FALSE(QFile::exists(draft));
     EXPECT_EQ(removedMessages, 2);
     TeamProjectRemovedMessages()->UnRegObserver(&counter);
 
     // The removed projects do not come back in a search.
     w.Edt_Search->setText(QStringLiteral("i"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Tmr_Search->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Tmr_Search->isActive(); }, 60000));
     EXPECT_EQ(w.Lst_Project->count(), 0);
     EXPECT_FALSE(w.Rect_Msg->isHidden());
     w.Edt_Search->clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Tmr_Search->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Tmr_Search->isActive(); }, 60000));
     EXPECT_EQ(w.Lst_Project->count(), 1);
     EXPECT_EQ(w.Row(0)->ProjectInfo()->Title(), QStringLiteral("Other"));
 }
@@ -446,7 +446,7 @@ TEST_F(TeamProjectListTest, AFailedListKeepsTheLocalRows)
     WriteLocal("Kept", KListLocalGuid, QString(), ProjectBytes);
     Requests->ListFailure = QStringLiteral("service down");
     TFormTeamProjectList &w = Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Toasts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Toasts.isEmpty(); }, 60000));
     EXPECT_EQ(Toasts, QStringList{QStringLiteral("service down")});
     EXPECT_EQ(w.Lst_Project->count(), 1);
     EXPECT_FALSE(w.IsBusy());

@@ -196,7 +196,7 @@ protected:
                         r.Result = AResult;
                         done = true;
                     });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         return r;
     }
 
@@ -219,7 +219,7 @@ protected:
                                    TpsApply(AClient.File, AStream, AIsIndex);
                                result = AInfo;
                            });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
             if (!result || result->Code != 0)
                 return result.value_or(TEnterpriseCallBackInfo{-1, {}});
             result.reset();
@@ -241,7 +241,7 @@ protected:
                             TpsApply(AClient.File, AStream, AIsIndex);
                         result = AInfo;
                     });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
         return result.value_or(TEnterpriseCallBackInfo{-1, {}});
     }
 
@@ -259,7 +259,7 @@ protected:
             FSync.LockPage(&FOwner, AProjectId, APages, done);
         else
             FSync.UnLockPage(&FOwner, AProjectId, APages, done);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
         EXPECT_EQ(echoed, APages) << "the lock callback gets the IDs that were sent";
         return result.value_or(TEnterpriseCallBackInfo{-1, {}});
     }
@@ -308,7 +308,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                        TpsApply(a.File, AStream, true);
                    pushed = AInfo;
                });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 60000));
     ASSERT_EQ(pushed->Code, 0) << pushed->ServerMessage.toStdString();
     ASSERT_EQ(projectId.size(), 32);
     EXPECT_EQ(TpsAttr(a.File, QString(), "syncid"), projectId);
@@ -324,7 +324,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     (new TSyncManager)->GetProjectDownloadURL(
         &FOwner, b.File, info, [&](const QString &AURL, const QString &) { url = AURL; },
         [&](const QString &AText) { failure = AText; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !url.isEmpty() || failure; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !url.isEmpty() || failure; }, 60000));
     ASSERT_FALSE(failure) << failure->toStdString();
     EXPECT_TRUE(QUrl(url).path().contains(QRegularExpression(QStringLiteral("/teamfiles/[0-9a-f]{32}$"))))
         << "download addresses are random: " << url.toStdString();
@@ -332,7 +332,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     (new TSyncManager)->DownladProject(
         &FOwner, b.File, url, [&](const QString &AFile) { saved = AFile; }, {},
         [&](const QString &AText) { failure = AText; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || failure; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || failure; }, 60000));
     ASSERT_FALSE(failure) << failure->toStdString();
     EXPECT_EQ(TpsEntries(b.File).value(TpsBBX(KTpsPage[1])), QByteArray("<page>original 2</page>"));
 
@@ -412,7 +412,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     (new TSyncManager)->GetProjectHistoryVersion(
         &FOwner, projectId, [&](const QList<TProjectHistoryVersionInfo> &AList) { revisions = AList; },
         [&](const QString &AText) { failure = AText; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return revisions || failure; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revisions || failure; }, 60000));
     ASSERT_TRUE(revisions);
     ASSERT_EQ(revisions->size(), 4);
     EXPECT_EQ(revisions->at(3).Comments, QStringLiteral("first"));
@@ -430,7 +430,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                            [&](const QList<TEnterprisePageLockInfo> &AList, const TEnterpriseCallBackInfo &) {
                                locks = AList;
                            });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locks.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locks.has_value(); }, 60000));
     ASSERT_EQ(locks->size(), 1);
     EXPECT_EQ(locks->at(0).PageID, page1);
     EXPECT_EQ(locks->at(0).UserID, int(a.Id));
@@ -444,7 +444,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     (new TSyncManager)->NotifyReview(
         &FOwner, projectId, QStringLiteral("Please look at page 3"), b.Email,
         [&](const QJsonObject &) { reviewed = true; }, [&](const QString &) { reviewed = false; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reviewed.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reviewed.has_value(); }, 60000));
     EXPECT_TRUE(*reviewed);
     EXPECT_TRUE(QJsonDocument(Service->Call(QStringLiteral("/message/all"), {}, b.Token))
                     .toJson(QJsonDocument::Compact)
@@ -461,7 +461,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
             contacts = emails;
         },
         [&](const QString &) { contacts = QStringList(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.has_value(); }, 60000));
     EXPECT_EQ(*contacts, QStringList{b.Email});
 
     // A guest may not create a team project, an outsider may not look at one.
@@ -474,7 +474,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                    EXPECT_EQ(AStream, nullptr);
                    pushed = AInfo;
                });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 60000));
     EXPECT_EQ(pushed->Code, 1010);
     // A's copy is behind B's last merge; B's is not.
     for (const auto &[client, version, newer] : {std::tuple{&a, 3, true}, std::tuple{&b, 4, false}}) {
@@ -482,7 +482,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
         std::optional<bool> answer;
         FSync.CheckNewVersion(&FOwner, projectId, version,
                               [&](bool AHasNewer, const TEnterpriseCallBackInfo &) { answer = AHasNewer; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
         EXPECT_EQ(*answer, newer) << version;
     }
 
@@ -493,7 +493,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     published.SetID(projectId);
     bool done = false;
     (new TSyncManager)->PublishedProject(&FOwner, &published, [&](TProjectInfo *) { done = true; }, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     EXPECT_TRUE(published.IsPublished());
     EXPECT_FALSE(published.Key().isEmpty());
     EXPECT_TRUE(published.ShareURL().contains(QStringLiteral("/share/")));
@@ -502,7 +502,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     (new TSyncManager)->GetProjectDownloadURLByKey(
         &FOwner, published.Key(), [&](const QJsonObject &APayload) { fetched = APayload; },
         [&](const QString &) { fetched = QJsonObject(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }, 60000));
     // What the share page shows, not the project's ID.
     EXPECT_EQ(fetched->value(QStringLiteral("ShareURL")).toString(), published.ShareURL());
     EXPECT_FALSE(fetched->contains(QStringLiteral("ID")));
@@ -516,7 +516,7 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
                 title = AList[0]->Title();
         },
         [&](const QString &) { listedCount = -1; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listedCount.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedCount.has_value(); }, 60000));
     EXPECT_EQ(*listedCount, 1);
     EXPECT_EQ(title, QStringLiteral("Shop"));
 

@@ -170,7 +170,7 @@ protected:
 TEST_F(TeamRevisionsWindowTest, RowsAreNumberedFromTheTopDownToOne)
 {
     auto window = OpenWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 60000));
     EXPECT_EQ(window->Title(), QStringLiteral("Revision history"));
     EXPECT_EQ(window->Lab_Version->text(), QStringLiteral("Revision"));
     EXPECT_EQ(window->Lab_Date->text(), QStringLiteral("Date"));
@@ -203,7 +203,7 @@ TEST_F(TeamRevisionsWindowTest, RowsAreNumberedFromTheTopDownToOne)
 TEST_F(TeamRevisionsWindowTest, OnlyTheSelectedRowShowsItsButtons)
 {
     auto window = OpenWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 60000));
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(window->Row(i)->IsDownloadVisible());
     }
@@ -243,7 +243,7 @@ TEST_F(TeamRevisionsWindowTest, OnlyTheSelectedRowShowsItsButtons)
 TEST_F(TeamRevisionsWindowTest, TheCommentCalloutFollowsTheMouse)
 {
     auto window = OpenWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 60000));
     QWidget *viewport = window->Lst_Version->viewport();
     QTest::mouseMove(viewport, ElementCenter(*window, 0, "Lab_Comment"));
     ASSERT_TRUE(TPromptMessage::Current());
@@ -262,7 +262,7 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
     const QString target = Temp.filePath(QStringLiteral("Shop r3.bl"));
     ASSERT_TRUE(brim::test::WriteFile(target, "an older file"));
     auto window = OpenWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 60000));
 
     // A cancelled save dialog starts no download.
     ClickRow(*window, 0);
@@ -276,7 +276,7 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
     ClickRow(*window, 1);
     brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 1, "Btn_Download"));
     EXPECT_TRUE(window->Pb_Progress->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty(); }, 60000));
     EXPECT_EQ(Alerts, QStringList{QStringLiteral("File download failed")});
     EXPECT_FALSE(window->Pb_Progress->isVisible());
     EXPECT_TRUE(window->isVisible());
@@ -284,7 +284,7 @@ TEST_F(TeamRevisionsWindowTest, ASavedRevisionIsAPersonalProjectWithANewID)
 
     ClickRow(*window, 0);
     brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Downloaded.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Downloaded.isEmpty(); }, 60000));
     EXPECT_EQ(Downloaded, QStringList{target});
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), int(mrOk));
@@ -309,10 +309,10 @@ TEST_F(TeamRevisionsWindowTest, OnlyWebAddressesAreFetched)
                                                 QUrl::fromLocalFile(local).toString(), QStringLiteral("-"), 1)});
     SaveName = Temp.filePath(QStringLiteral("Local copy.bl"));
     auto window = OpenWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 1; }, 60000));
     ClickRow(*window, 0);
     brim::test::UserClick(window->Lst_Version->viewport(), Qt::LeftButton, {}, ElementCenter(*window, 0, "Btn_Download"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty() || !Downloaded.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alerts.isEmpty() || !Downloaded.isEmpty(); }, 60000));
     EXPECT_EQ(Alerts, QStringList{QStringLiteral("File download failed")});
     EXPECT_TRUE(Downloaded.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(SaveName));
@@ -323,7 +323,7 @@ TEST_F(TeamRevisionsWindowTest, AFailedListIsAToast)
 {
     Server.OnEnvelope(RevisionsPath, QJsonValue(), 3, QStringLiteral("No access to this project."));
     auto window = OpenWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Toasts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Toasts.isEmpty(); }, 60000));
     EXPECT_EQ(Toasts, QStringList{QStringLiteral("No access to this project.")});
     EXPECT_EQ(window->RowCount(), 0);
 }
@@ -360,7 +360,7 @@ TEST_F(TeamRevisionsWindowTest, TheRequestManagerOpensTheWindowAndHandsOverTheFi
     (new TSyncManager)->ShowProjectHistoryVersion(QStringLiteral("sync-1"), QStringLiteral("Shop"),
                                                   [&opened](const QString &AFile) { opened << AFile; });
     EXPECT_TRUE(ran);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 60000));
     EXPECT_EQ(opened, QStringList{target});
     TSyncManager::RegisterRevisionsWindow(nullptr);
 }

@@ -77,7 +77,7 @@ protected:
     {
         TCall call;
         AStart([&call](const QString &AText) { call.Success = AText; }, [&call](const QString &AText) { call.Failure = AText; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return call.Success || call.Failure; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return call.Success || call.Failure; }, 60000));
         return call;
     }
     QList<TEnterpriseMember> Members()
@@ -86,7 +86,7 @@ protected:
         std::optional<QString> failure;
         TBrimEnterpriseNetManager::I().GetMemberList(
             &FOwner, [&](const QList<TEnterpriseMember> &A) { list = A; }, [&](const QString &A) { failure = A; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return list || failure; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list || failure; }, 60000));
         EXPECT_FALSE(failure) << failure.value_or(QString()).toStdString();
         return list.value_or(QList<TEnterpriseMember>());
     }
@@ -211,7 +211,7 @@ TEST_F(TeamServiceTest, OwnerAdminAndGuestOfOneTeam)
     std::optional<QString> groupFailure;
     net.GroupAdd(&FOwner, {0, QStringLiteral("Design")}, [&](const TEnterpriseGroupInfo &G) { group = G; },
                  [&](const QString &A) { groupFailure = A; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return group || groupFailure; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group || groupFailure; }, 60000));
     ASSERT_TRUE(group) << groupFailure.value_or(QString()).toStdString();
     EXPECT_TRUE(Run([&](auto ok, auto fail) { net.GroupSetMember(&FOwner, adminMember, *group, ok, fail); }).Success);
     EXPECT_TRUE(

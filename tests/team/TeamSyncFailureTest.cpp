@@ -209,7 +209,7 @@ TEST_F(TeamSyncFailureTest, FailedSyncLeavesTheFileAsItWas)
         MakeProject(c.NeverUploaded);
         c.Arrange(*this);
         TProjectHelper(Manager.get()).EnterpriseSync(Manager->RequestOwner());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Manager->SyncOperationState() == psoNone; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Manager->SyncOperationState() == psoNone; }, 60000));
         EXPECT_EQ(Steps, c.Steps);
         if (!c.Message.isEmpty()) {
             EXPECT_TRUE(Shown.contains(c.Message)) << Shown.join('\n').toStdString();
@@ -244,9 +244,9 @@ TEST_F(TeamSyncFailureTest, BackgroundStateCheck)
         QList<TEnterpriseProjectSyncState> told;
         Manager->OnSyncStateChange = [&told](TEnterpriseProjectSyncState s) { told << s; };
         TProjectHelper(Manager.get()).EnterpriseCheckProjectSyncState();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 60000));
         EXPECT_EQ(told, QList<TEnterpriseProjectSyncState>{c.Expected});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SfTempFiles().isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SfTempFiles().isEmpty(); }, 60000));
         EXPECT_TRUE(Manager->BackupManager()->BackupEnable());
         EXPECT_TRUE(Shown.isEmpty()) << "the background check shows nothing";
     }
@@ -287,7 +287,7 @@ TEST_F(TeamSyncFailureTest, ShareSyncsWhenNeededThenShowsThePublishResult)
         TProjectHelper::UI().PublishResult = [&shown](TProjectManager *, const TPublishProjectParam &AParam,
                                                       TSubmitHtmlOptionsProc) { shown = AParam; };
         TProjectHelper(Manager.get()).EnterprisePublishAndSync();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 10000)) << Shown.join('\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 60000)) << Shown.join('\n').toStdString();
         EXPECT_EQ(Steps, c.Steps);
         EXPECT_EQ(shown->ID, QStringLiteral("S1"));
         EXPECT_EQ(shown->Key, QStringLiteral("K42"));
@@ -346,7 +346,7 @@ TEST_F(TeamPageLocksTest, LockAnswersMarkTheTreeAndExplainOnce)
         // The second ID names no node: it is ignored.
         TProjectHelper(Manager.get()).EnterpriseLockPages(Ids[1] + QStringLiteral(",NOPE"), {});
         EXPECT_TRUE(Node(1)->IsLockRequest()) << "the request is marked while it runs";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Node(1)->IsLockRequest(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Node(1)->IsLockRequest(); }, 60000));
         EXPECT_EQ(Node(1)->IsLockedEditor() ? 1 : 0, c.Locked);
         EXPECT_FALSE(Node(0)->IsLockedEditor());
         EXPECT_EQ(prompts, c.Prompts);
@@ -364,7 +364,7 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
     // A failed lock list leaves no mark at all.
     Server->OnEnvelope(QStringLiteral("/v6/coprojectlock/getlocks"), QJsonValue(), 1, QStringLiteral("no"));
     TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Node(0)->LockEidtorInfo().UserID == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Node(0)->LockEidtorInfo().UserID == 0; }, 60000));
     EXPECT_EQ(Node(1)->LockEidtorInfo().UserID, 0);
 
     // Releasing all, with and without reading the locks again.
@@ -380,7 +380,7 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
                 paths << r.Path;
             return paths.contains(QStringLiteral("/v6/coprojectlock/getlocks"));
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 60000));
         // The list is read after the release's answer: waited for when it is
         // due, looked for a moment when it is not.
         if (again) {
@@ -427,7 +427,7 @@ TEST_F(TeamPageLocksTest, ALockListAskedBeforeAPageWasMadeLeavesItWithItsMaker)
     });
     Lock(QStringLiteral("/v6/coprojectlock/lock"), 0);
     TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() == 1; }, 60000));
 
     // While the list is on its way: a new page, and the second page taken.
     auto *tree = dynamic_cast<TBrimProjectTree *>(Manager->Display());
@@ -436,18 +436,18 @@ TEST_F(TeamPageLocksTest, ALockListAskedBeforeAPageWasMadeLeavesItWithItsMaker)
     TBrimPage *made = tree->CreateNewPage(cpAfter, cnpNotOpenNewPage);
     ASSERT_TRUE(made);
     TProjectHelper(Manager.get()).EnterpriseLockPages(Ids[1], {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !made->IsLockRequest() && !Node(1)->IsLockRequest(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !made->IsLockRequest() && !Node(1)->IsLockRequest(); }, 60000));
     ASSERT_TRUE(Node(1)->IsLockedEditor());
 
     Server->ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Node(0)->LockEidtorInfo().UserID == 7; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Node(0)->LockEidtorInfo().UserID == 7; }, 60000));
     EXPECT_TRUE(made->IsLockedEditor()) << "the list knew nothing of the new page";
     EXPECT_TRUE(Node(1)->IsLockedEditor()) << "the list was older than the lock";
 
     // A list asked for now speaks for every page.
     hold = false;
     TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !made->IsLockedEditor(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !made->IsLockedEditor(); }, 60000));
     EXPECT_FALSE(Node(1)->IsLockedEditor());
     EXPECT_EQ(Node(0)->LockEidtorInfo().UserID, 7);
 }

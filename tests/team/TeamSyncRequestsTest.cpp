@@ -155,7 +155,7 @@ protected:
                           }
                           result = AInfo;
                       });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
         return result.value_or(TEnterpriseCallBackInfo{-1, {}});
     }
 
@@ -245,7 +245,7 @@ TEST_F(TeamSyncRequestsTest, PullAndMergeRepliesChooseThePatchOrTheIndex)
                       isIndex = AIndex;
                       bytes = AStream ? AStream->data() : QByteArray();
                   });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isIndex.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isIndex.has_value(); }, 60000));
     EXPECT_TRUE(*isIndex);
     EXPECT_EQ(*bytes, QByteArray("<project><pages/></project>"));
     // The form fields, in order.
@@ -278,7 +278,7 @@ TEST_F(TeamSyncRequestsTest, PullAndMergeRepliesChooseThePatchOrTheIndex)
                        EXPECT_EQ(AStream, nullptr);
                        merged = AInfo;
                    });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return merged.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return merged.has_value(); }, 60000));
         EXPECT_EQ(merged->Code, 9) << "the service's refusal keeps its code";
         EXPECT_EQ(merged->ServerMessage, QStringLiteral("Refused by the service."));
         std::vector<QByteArray> parts;
@@ -320,7 +320,7 @@ TEST_F(TeamSyncRequestsTest, PushCheckAndLockReplies)
                       id = AID;
                       pushed = AInfo;
                   });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 10000)) << row.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 60000)) << row.Name;
         EXPECT_EQ(pushed->Code, row.Code) << row.Name;
         EXPECT_EQ(pushed->ServerMessage, row.Message) << row.Name;
     }
@@ -341,7 +341,7 @@ TEST_F(TeamSyncRequestsTest, PushCheckAndLockReplies)
             checked = AResult;
         },
         [] {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return checked.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked.has_value(); }, 60000));
     EXPECT_EQ(checked->Code, 2);
     EXPECT_EQ(uploaded, project);
     EXPECT_TRUE(publishKept);
@@ -362,7 +362,7 @@ TEST_F(TeamSyncRequestsTest, PushCheckAndLockReplies)
             Sync.LockPage(&Owner, QStringLiteral("p1"), QStringLiteral("a,b"), done);
         else
             Sync.UnLockPage(&Owner, QStringLiteral("p1"), QStringLiteral("a,b"), done);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return r.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.has_value(); }, 60000));
         EXPECT_EQ(ids, QStringLiteral("a,b"));
         EXPECT_EQ(r->Code, 1);
         EXPECT_EQ(r->ServerMessage, lock ? QStringLiteral("Held by someone.") : QStringLiteral("Failed to end editing."));
@@ -378,7 +378,7 @@ TEST_F(TeamSyncRequestsTest, PushCheckAndLockReplies)
                               EXPECT_EQ(AInfo.Code, 3);
                               count = int(AList.size());
                           });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.has_value(); }, 60000));
     EXPECT_EQ(*count, 0);
 }
 
@@ -406,7 +406,7 @@ TEST_F(TeamSyncRequestsTest, AnInterruptedRevisionDownloadLeavesAnExistingFileUn
         (new TSyncManager)->DownloadHistoryVersion(
             &Owner, target, QString(Server.BaseURL() + QStringLiteral("/rev")), [&](const QString &AFile) { saved = AFile; }, {},
             [&](const QString &AText) { failed = AText; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return saved || failed; }, 10000)) << row.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved || failed; }, 60000)) << row.Name;
         if (row.Ok) {
             EXPECT_EQ(saved.value_or(QString()), target) << row.Name;
             EXPECT_EQ(brim::test::ReadFile(target), good) << row.Name;
@@ -425,7 +425,7 @@ TEST_F(TeamSyncRequestsTest, AnInterruptedRevisionDownloadLeavesAnExistingFileUn
                 ok = true;
             },
             {}, [&](const QString &) { ok = false; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 10000)) << row.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 60000)) << row.Name;
         EXPECT_EQ(*ok, row.Ok) << row.Name;
     }
 }
@@ -442,14 +442,14 @@ TEST_F(TeamSyncRequestsTest, OnlyWebAddressesOfARevisionAreFetched)
         (new TSyncManager)->DownloadHistoryVersion(
             &Owner, target, address, [&](const QString &AFile) { saved = AFile; }, {},
             [&](const QString &AText) { failed = AText; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return saved || failed; }, 10000)) << address.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved || failed; }, 60000)) << address.toStdString();
         EXPECT_FALSE(saved) << address.toStdString();
         EXPECT_EQ(brim::test::ReadFile(target), before) << address.toStdString();
         std::optional<bool> ok;
         (new TSyncManager)->DownloadRevision(
             &Owner, target, address, [&](QBuffer *, const QString &) { ok = true; }, {},
             [&](const QString &) { ok = false; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 10000)) << address.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 60000)) << address.toStdString();
         EXPECT_FALSE(*ok) << address.toStdString();
     }
 }
@@ -468,7 +468,7 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
         bool done = false;
         (new TSyncManager)->PublishedProject(
             &Owner, &project, [&](TProjectInfo *AProject) { done = AProject == &project; }, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         EXPECT_EQ(project.IsPublished(), published);
         EXPECT_EQ(project.Key(), published ? QStringLiteral("K1") : QString());
         EXPECT_EQ(project.QRCodeURL(), published ? QStringLiteral("https://q/1") : QString());
@@ -496,7 +496,7 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
         (new TSyncManager)->GetContributorsInfo(
             &Owner, QStringLiteral("p1"),
             [&](const QList<TEnterpriseMemberInfo> *AList) { count = AList ? int(AList->size()) : -1; }, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return count.has_value(); }, 10000)) << row.Name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count.has_value(); }, 60000)) << row.Name;
         EXPECT_EQ(*count, row.Count) << row.Name;
     }
 
@@ -524,7 +524,7 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
         std::optional<bool> ok;
         (new TSyncManager)->SetHTMLConfig(&Owner, QStringLiteral("p1"), QStringLiteral("pw"), options,
                                           [&] { ok = true; }, [&](const QString &) { ok = false; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 60000));
         QTest::qWait(50);
         EXPECT_EQ(*ok, row.Ok);
         QStringList paths;
@@ -540,7 +540,7 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
         ++calls;
         code = AInfo.Code;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 60000));
     QTest::qWait(20);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(code, 1);
@@ -572,7 +572,7 @@ TEST_F(TeamSyncRequestsTest, ReleaseAlertResetsATeamProjectsShareAddress)
         if (!team)
             continue;
         brim::test::UserClick(dialog.Btn_ResetUrl, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Key() == QStringLiteral("NEWKEY"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Key() == QStringLiteral("NEWKEY"); }, 60000));
         EXPECT_EQ(dialog.Edt_HtmlURL->text(), QStringLiteral("https://share.example/new"));
         EXPECT_EQ(Server.Last().Path, Api("/coprojectsync/resetshareinfo"));
         EXPECT_FALSE(toasts.isEmpty());

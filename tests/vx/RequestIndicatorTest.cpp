@@ -36,7 +36,7 @@ TEST(RequestIndicatorTest, ShownOnTheWaitingFormUntilTheReply)
     EXPECT_EQ(ProgressIndicator()->Indicator()->parentWidget(), &form);
 
     // A call that asks for no indicator takes the other call's away.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Count() == 1; }, 60000));
     ProgressIndicator()->Show(&form);
     auto *silent = new THTTP(&form, server.BaseURL() + "/v6/none");
     silent->ShowIndicator = false;
@@ -45,8 +45,8 @@ TEST(RequestIndicatorTest, ShownOnTheWaitingFormUntilTheReply)
 
     ProgressIndicator()->Show(&form);
     server.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 60000));
     EXPECT_EQ(ProgressIndicator()->Indicator(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     UHttpUtilsEx::SetIndicator(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "components/web/UBrimComExtsMobile.h"
 #include "libs/vxlib/kit/URootUI.h"
+#include "support/ComponentsAsRead.h"
 
 using namespace webtest;
 
@@ -712,6 +713,7 @@ TEST(MobileXml, DefaultsAreNotWrittenAndEachTypeReadsBack)
         TBrimComponent *com = first.Create<TBrimComponent>(QString::fromLatin1(c.TypeID));
         ASSERT_TRUE(com);
         c.Configure(com);
+        brim::test::ClampSelectedIndexesAsRead(com);
         const QString xml = first.SaveText();
         for (const QString &e : c.Expected) {
             EXPECT_TRUE(xml.contains(e)) << e.toStdString();

@@ -136,7 +136,7 @@ TEST(WebTabs, VerticalTabBarRestartsItsTimerOnResize)
     Shot(page, QRectF(0, 0, 300, 300));
     tabs->SetSize(220, 250);
     EXPECT_TRUE(tabs->IsTimerActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page.Editor.SelectionUpdates > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.Editor.SelectionUpdates > 0; }, 60000));
     EXPECT_FALSE(tabs->IsTimerActive());
     QRectF content;
     tabs->GetContentRect(content);

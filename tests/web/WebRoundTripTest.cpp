@@ -15,6 +15,7 @@
 #include "components/web/UBrimComExtsAbandon.h"
 #include "components/web/UBrimComExtsComment.h"
 #include "components/web/UBrimComExtsTabs.h"
+#include "support/ComponentsAsRead.h"
 
 #include <functional>
 
@@ -362,6 +363,7 @@ TEST(WebRoundTrip, EveryTypeWritesTheSameChildrenAfterReadingThem)
         ASSERT_FALSE(dynamic_cast<TBrimKeptXmlCom *>(com)) << c.TypeID;
         c.Configure(com);
         Shot(page, QRectF(0, 0, 1200, 900));
+        brim::test::ClampSelectedIndexesAsRead(com);
         const QString first = ControlText(com);
         for (const QString &e : c.Expected) {
             EXPECT_TRUE(first.contains(e)) << c.TypeID << " lacks " << e.toStdString() << ": " << first.toStdString();

@@ -320,9 +320,6 @@ void TBrimShapeBase::XMLToProperty(pugi::xml_node AComNode)
 {
     TBrimTextComponent::XMLToProperty(AComNode);
     XmlReader()->SetComXmlNode(AComNode);
-    // A shape has no text items, so the base lowered the index to -1; keep
-    // it as stored so that reading and writing leave the page unchanged.
-    FSelectedIndex = static_cast<int>(ReadPropInt(QStringLiteral("selectedIndex")));
     FThickness.SetValue(ClampThickness(FThickness.Min(), FThickness.Max(), ReadPropFloat(QStringLiteral("thickness"))));
     Repaint();
     const float radius = ReadPropFloat(QStringLiteral("radius"));

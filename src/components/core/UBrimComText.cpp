@@ -672,11 +672,8 @@ void TBrimTextComponent::XMLToProperty(pugi::xml_node AComNode)
     FLineSpacingMultiple.SetValue(ReadPropFloat(QStringLiteral("lineSpacingMultiple")));
     SetUseDefaultTextSize(ReadPropBool(QStringLiteral("useDefaultTextSize")));
     FUseDefaultFamily = ReadAttrBool(font, QStringLiteral("useDefaultFontFamily"), true);
-    // A component without items keeps the index it has: clamping the stored
-    // index to "no item" would write a different value on the next save.
-    const int selectedIndex = static_cast<int>(ReadPropInt(QStringLiteral("selectedIndex")));
-    if (selectedIndex != FSelectedIndex || !FTextItemsList.isEmpty())
-        SetSelectedIndex(selectedIndex);
+    // Clamped to the items of the text just read: -1 without items.
+    SetSelectedIndex(static_cast<int>(ReadPropInt(QStringLiteral("selectedIndex"))));
     FSelectedColor = ColorOfInt(ReadPropInt(QStringLiteral("selectedColor")));
     FTextPadding = static_cast<int>(ReadPropInt(QStringLiteral("textPadding")));
 }

@@ -162,14 +162,15 @@ void TBrimGroup::DeleteSelComs(bool IsAddUndo)
             if (layer->GetActiveGroup() == this)
                 layer->EndEditGroup(this, false);
             layer->AddGroupUndo(this, GtUnEditGroup, {});
-            TBrimComponent *remaining = FItems.isEmpty() ? nullptr : FItems.first();
             TBrimGroup *parent = ParentGroup();
-            layer->AddGroupUndo(this, GtUnGroup, remaining ? QList<TBrimComponent *>{remaining}
-                                                            : QList<TBrimComponent *>{});
+            // The page worker records the dissolving itself, once the remaining
+            // child stands in the parent: undo finds it there and builds the
+            // group around it again before the deleted children come back.
+            // This group is freed here.
             if (parent && parent == layer->GetActiveGroup())
-                layer->UnGroup(false);
+                layer->UnGroup(true);
             else
-                layer->UnGroupItem(this, false);
+                layer->UnGroupItem(this, true);
             layer->EndUndoBatch(IsAddUndo);
             if (parent)
                 parent->SelNone(true);

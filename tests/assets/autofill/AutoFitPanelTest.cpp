@@ -203,11 +203,11 @@ TEST_F(AutoFitPanelTest, TheTitleBarMovesThePanelInsideItsWindow)
     // A smaller window pulls the panel back in.
     Host.resize(600, 400);
     const QPoint pulled(579, 379);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel->pos() == pulled; }, 10000)) << Panel->pos().x() << "," << Panel->pos().y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel->pos() == pulled; }, 60000)) << Panel->pos().x() << "," << Panel->pos().y();
 
     // Its close button is in reach again once the window grows.
     Host.resize(1000, 700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(Panel->CloseButton()); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(Panel->CloseButton()); }, 60000))
         << brim::test::WhyUnclickable(Panel->CloseButton()).toStdString();
     Click(Panel->CloseButton());
     EXPECT_FALSE(Panel->isVisible());

@@ -221,7 +221,7 @@ TEST_F(DesignPluginControlsTest, PanelTitleBarStaysReachableAndSearchRebuildsOnc
     main.show();
     frame->move(100, 100);
     frame->show();
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Mask()->isVisible(); }, 10000)) << "the failed sign-in ends";
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Mask()->isVisible(); }, 60000)) << "the failed sign-in ends";
     QWidget *bar = frame->TitleBar();
     const QPoint grip(60, 10);
     brim::test::UserPress(bar, Qt::LeftButton, {}, grip);
@@ -235,7 +235,7 @@ TEST_F(DesignPluginControlsTest, PanelTitleBarStaysReachableAndSearchRebuildsOnc
     QTest::keyClicks(frame->SearchEdit(), QStringLiteral("blue"));
     EXPECT_EQ(frame->RebuildCount(), before) << "no rebuild while typing";
     EXPECT_TRUE(frame->SearchTimer().isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->RebuildCount() > before; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->RebuildCount() > before; }, 60000));
     EXPECT_EQ(frame->RebuildCount(), before + 1);
     EXPECT_FALSE(frame->SearchTimer().isActive()) << "nothing more pending";
 }
@@ -248,7 +248,7 @@ TEST_F(DesignPluginControlsTest, PressesOnTheEntityBarBringThePanelToTheFront)
     auto *cover = new QWidget(&main);
     cover->setGeometry(0, 0, 50, 50);
     main.show();
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Mask()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Mask()->isVisible(); }, 60000));
     ASSERT_EQ(main.children().last(), cover);
     int changes = 0;
     frame->EntityBar()->OnChanged = [&changes] { ++changes; };

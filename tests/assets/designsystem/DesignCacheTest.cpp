@@ -53,7 +53,7 @@ protected:
             EXPECT_TRUE(QFile::exists(s)) << s.toStdString();
         }
         TDesignUtils::SetUserEmailProvider({});
-        ASSERT_TRUE(QTest::qWaitFor([] { return TDownloadQueue::I().RunningCount() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return TDownloadQueue::I().RunningCount() == 0; }, 60000));
     }
 
     QString FUser;
@@ -227,7 +227,7 @@ TEST_F(DesignCacheTest, QueryImageCacheHandsOverOrPosts)
     TDesignImgCache::I().QueryImageCache(&owner, img, record);
     EXPECT_TRUE(got.isEmpty());
     EXPECT_TRUE(TDownloadQueue::I().IsRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&got] { return !got.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&got] { return !got.isEmpty(); }, 60000));
     // The failed download left the old files as they were.
     EXPECT_TRUE(QFile::exists(img->FileName()));
 

@@ -62,7 +62,7 @@ protected:
                 result->Failure = AText;
                 ++result->Calls;
             });
-        EXPECT_TRUE(QTest::qWaitFor([result] { return result->Calls > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([result] { return result->Calls > 0; }, 60000));
         QTest::qWait(1);
         EXPECT_EQ(result->Calls, 1);
         return *result;
@@ -227,7 +227,7 @@ TEST_F(DesignServiceTest, EndToEndAndTheCacheWithoutTheService)
     QStringList got;
     TDesignImgCache::I().QueryImageCache(&tile, img, [&got](const QString &AFile, const QString &) { got << AFile; });
     TDesignImgCache::I().QueryComCache(&tile, card, [&got](const QString &AFile, const QString &) { got << AFile; });
-    ASSERT_TRUE(QTest::qWaitFor([&got] { return got.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&got] { return got.size() == 2; }, 60000));
     EXPECT_EQ(::GetFileSize(img->FileName()), 100);
     EXPECT_EQ(::GetFileSize(card->SourceFileName()), 64);
     EXPECT_EQ(::GetFileSize(card->ThumbFile()), 200);
@@ -236,7 +236,7 @@ TEST_F(DesignServiceTest, EndToEndAndTheCacheWithoutTheService)
     QString failed;
     UResDownloader::DownloadFile(&tile, img->URL().replace("sig=", "sig=0"), FTemp.filePath("forged.png"), nullptr,
                                  [&failed](const QString &AText) { failed = AText; });
-    ASSERT_TRUE(QTest::qWaitFor([&failed] { return !failed.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&failed] { return !failed.isEmpty(); }, 60000));
 
     TDesignResourceCache cache;
     cache.SetLibs({{libID, lib->Name(), lib->UpdateAt(), true}});

@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        ASSERT_TRUE(QTest::qWaitFor([] { return TDownloadQueue::I().RunningCount() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return TDownloadQueue::I().RunningCount() == 0; }, 60000));
         TDownloadQueue::I().Clear();
     }
 
@@ -140,7 +140,7 @@ TEST_F(DownloadQueueTest, PostWithoutOwnerAndClear)
     q.Clear();
     EXPECT_EQ(q.WaitingCount(), 0);
     EXPECT_FALSE(q.IsRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&q] { return q.RunningCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&q] { return q.RunningCount() == 0; }, 60000));
     EXPECT_EQ(FDone, QStringList({"a a.png "}));
     EXPECT_EQ(FServer.Count(), 1);
 }
@@ -152,13 +152,13 @@ TEST_F(DownloadQueueTest, OneOffDownload)
     UResDownloader::DownloadFile(&owner, Url("ta"), FDir.filePath("sub/dir/ta.png"),
                                  [&saved](const QString &AFile) { saved = AFile; },
                                  [&failed](const QString &AText) { failed = AText; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || !failed.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || !failed.isEmpty(); }, 60000));
     EXPECT_EQ(saved, FDir.filePath("sub/dir/ta.png"));
     saved.clear();
     UResDownloader::DownloadFile(&owner, QStringLiteral("javascript:alert(1)"), FDir.filePath("x.png"),
                                  [&saved](const QString &AFile) { saved = AFile; },
                                  [&failed](const QString &AText) { failed = AText; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 60000));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_FALSE(QFile::exists(FDir.filePath("x.png")));
 

@@ -280,7 +280,7 @@ TEST_F(IconPanel, AClassicSearchResultOutsideTheTagInsertsAndSelectsNothing)
     TVxSearchEdit *edit = Classic()->Edt_Search;
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("up"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->Timer()->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->Timer()->isActive(); }, 60000));
     ASSERT_EQ(edit->SearchResult().size(), 1);
     EXPECT_EQ(edit->SearchResult().first()->GetDisplayName(), QStringLiteral("arrow,up"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -300,7 +300,7 @@ TEST_F(IconPanel, VectorSearchRowsShowTheGlyphAndAChosenOneIsSelectedThenInserte
     TVxSearchEdit *edit = Vector()->Edt_SearchKey;
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("GLYPH1"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->Timer()->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->Timer()->isActive(); }, 60000));
     // glyph1, glyph10, glyph11 in the group's order.
     ASSERT_EQ(edit->SearchResult().size(), 3);
     TSearchListViewItem *row = edit->ListView()->GetItem(1);

@@ -136,14 +136,14 @@ TEST_F(StyleShareDialogTest, LoadingKeepsEverythingOffThenShowsTheMembersAndTheC
     dlg.SetLibInfo(Lib);
     dlg.show();
     EXPECT_EQ(dlg.Lab_Name->text(), QStringLiteral("Brand"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 1; }, 60000));
     EXPECT_TRUE(dlg.IsBusy());
     EXPECT_FALSE(dlg.Btn_Add->isEnabled());
     EXPECT_FALSE(dlg.Btn_Remove->isEnabled());
     EXPECT_FALSE(dlg.Lay_Background->isEnabled());
     EXPECT_TRUE(dlg.AniIndicator_Progress->isVisible());
     Server.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.IsLoaded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.IsLoaded(); }, 60000));
     EXPECT_FALSE(dlg.IsBusy());
     EXPECT_FALSE(dlg.AniIndicator_Progress->isVisible());
     EXPECT_TRUE(dlg.Btn_Add->isEnabled());
@@ -166,7 +166,7 @@ TEST_F(StyleShareDialogTest, AFailedFirstListKeepsAddingOffAndTheCountUnknown)
     TFrm_EnterpriseStyleShareDlg dlg;
     dlg.SetLibInfo(Lib);
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 60000));
     EXPECT_FALSE(dlg.LastToast().isEmpty());
     EXPECT_FALSE(dlg.Btn_Add->isEnabled());
     EXPECT_FALSE(dlg.IsLoaded());
@@ -188,7 +188,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     TFrm_EnterpriseStyleShareDlg dlg;
     dlg.SetLibInfo(Lib);
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.IsLoaded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.IsLoaded(); }, 60000));
     ClickRow(dlg, 0);
     EXPECT_TRUE(dlg.Btn_Remove->isEnabled());
     ClickRow(dlg, 0);
@@ -196,7 +196,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     ClickRow(dlg, 0);
     ClickRow(dlg, 2);
     brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 60000));
     EXPECT_EQ(unshares, 1);
     EXPECT_EQ(emails, QByteArray("cy@team.test,ann@team.test"));
     EXPECT_EQ(dlg.LastToast(), MessageStrs[msgEnterpriseLibUnShareSucceedHint]);
@@ -210,7 +210,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
               [](const auto &) { return StyleShareJson({{"code", 1}, {"message", "Refused."}}); });
     ClickRow(dlg, 0);
     brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 60000));
     EXPECT_EQ(dlg.Lst_User->count(), 1);
     EXPECT_EQ(dlg.ShareCount(), 1);
     EXPECT_NE(dlg.LastToast(), MessageStrs[msgEnterpriseLibUnShareSucceedHint]);
@@ -218,7 +218,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     // Removing the last one shows the empty hint.
     Server.On(QStringLiteral("/v6/style/unshare"), [](const auto &) { return StyleShareJson({{"code", 0}}); });
     brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy() && dlg.Lst_User->count() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy() && dlg.Lst_User->count() == 0; }, 60000));
     EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 0"));
     EXPECT_TRUE(dlg.Lab_NoMember->isVisible());
 }

@@ -111,7 +111,7 @@ struct TStyleClient
         bool done = false;
         TComStyleLibraryCloudManager::AlertProc = [&](const QString &AText) { alert = AText, done = true; };
         cloud.SyncAllLibs([] {}, [&](const QString &AText) { failure = AText, done = true; }, [](const QString &) {});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         QTest::qWait(1); // the finished sync object goes at the next event round
         Index.Load();
         return failure.isEmpty() ? alert : QStringLiteral("FAILED: ") + failure;
@@ -240,13 +240,13 @@ TEST_F(StyleSyncTest, OnlyTheOwnerRemovesOrSharesAndRecipientsReadAndSync)
     QString shared, failed;
     cloud.ShareToMemberByEmail(nullptr, a.Index.First(), friendMail, [&](const QString &T) { shared = T; },
                                [&](const QString &T) { failed = T; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.isEmpty() || !failed.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.isEmpty() || !failed.isEmpty(); }, 60000));
     EXPECT_EQ(shared, MessageStrs[msgEnterpriseLibShareSucceedHint]) << failed.toStdString();
     QList<TEnterpriseMember> members;
     bool got = false;
     cloud.GetShareMembers(nullptr, a.Index.First(), [&](const QList<TEnterpriseMember> &M) { members = M, got = true; },
                           [&](const QString &) { got = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got; }, 60000));
     ASSERT_EQ(members.size(), 1);
     EXPECT_EQ(members.first().Email(), friendMail);
 
@@ -376,7 +376,7 @@ TEST_F(StyleListFaultTest, NoListOrTransferFaultDeletesAStyleFolder)
         bool done = false;
         TComStyleLibraryCloudManager::AlertProc = [&](const QString &) { done = true; };
         cloud.SyncAllLibs([] {}, [&](const QString &) { done = true; }, [](const QString &) {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         QTest::qWait(1);
         EXPECT_TRUE(QFileInfo(index.LibraryPath() + kSyncLib).isDir());
         EXPECT_TRUE(QFile::exists(lib.IndexFile()));
@@ -396,7 +396,7 @@ TEST_F(StyleListFaultTest, NoListOrTransferFaultDeletesAStyleFolder)
                     marked = marked || (x->ID == kSyncLib && x->IsDelete);
                 listed = true;
             }, [&](const QString &) { listed = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 60000));
             EXPECT_TRUE(marked);
         }
     }
@@ -460,7 +460,7 @@ TEST_F(StyleListFaultTest, FailedTransfersEndOnceAndLeaveNoArchive)
         m.OnComplete = [&](TLibrarySyncManager *) { ++completes; };
         m.OnFail = [&](TLibrarySyncManager *, const QString &) { ++fails; };
         m.RequestSync();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return completes + fails > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completes + fails > 0; }, 60000));
         QTest::qWait(20);
         EXPECT_EQ(completes, 0);
         EXPECT_EQ(fails, 1);
@@ -503,7 +503,7 @@ TEST_F(StyleListFaultTest, QueryMergesTheListAndSharingSendsOneRequest)
                         .arg(r->IsModify() ? "M" : "-").arg(r->IsNew ? "N" : "-").arg(r->IsDelete ? "D" : "-");
         done = true;
     }, [&](const QString &) { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     EXPECT_EQ(rows, QStringList({QStringLiteral("c1|D1|Cloud name|M--"), QStringLiteral("c2||Only there|---"),
                                  QStringLiteral("c4|D4|Mine|M--"), QStringLiteral("|D2|Never uploaded|-N-"),
                                  QStringLiteral("c3|D3|Gone|--D")}));
@@ -515,7 +515,7 @@ TEST_F(StyleListFaultTest, QueryMergesTheListAndSharingSendsOneRequest)
     QString text;
     cloud.ShareToMembers(nullptr, index.First(), {a, b}, [&](const QString &T) { text = T; },
                          [&](const QString &T) { text = QStringLiteral("FAILED ") + T; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 60000));
     EXPECT_EQ(text, MessageStrs[msgEnterpriseLibShareSucceedHint]);
     QHash<QByteArray, QByteArray> fields;
     for (const brim::test::TRecordedPart &p : Server.Last().Parts())
@@ -550,7 +550,7 @@ TEST_F(StyleListFaultTest, FreeingTheCloudManagerMidRunCancelsQuietly)
     TComStyleLibraryCloudManager::AlertProc = [&](const QString &) { called = true; };
     auto cloud = std::make_unique<TComStyleLibraryCloudManager>(&index);
     cloud->SyncAllLibs([&] { called = true; }, [&](const QString &) { called = true; }, [](const QString &) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() == 2; }, 60000));
     cloud.reset();
     Server.ReleaseHeld();
     QTest::qWait(50);

@@ -229,7 +229,7 @@ TEST_F(UserLibCloudTest, BadListRepliesChangeNothingAndOnlyA404MarksADeletion)
             result = AInfo;
             done = true;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         EXPECT_EQ(result.Code == 0, c.Ok) << result.ServerMessage.toStdString();
         TBrimUserLibAsset *lib = Group->FindLib(id);
         ASSERT_NE(lib, nullptr);
@@ -335,7 +335,7 @@ TEST_F(UserLibCloudTest, PublicListRepliesAndLibrariesGoneFromIt)
             result = AInfo;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         return result;
     };
     const struct

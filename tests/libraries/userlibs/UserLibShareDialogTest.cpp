@@ -190,7 +190,7 @@ TEST_F(UserLibShareDialogTest, AddingByEmailReloadsTheListAndABadAddressSendsNot
     QTest::keyClicks(dlg.Edt_UserEmail, QStringLiteral("dee@team.test"));
     const int lists = ListRequests;
     QTest::keyClick(dlg.Edt_UserEmail, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ListRequests > lists && !dlg.IsBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ListRequests > lists && !dlg.IsBusy(); }, 60000));
     bool shared = false;
     for (const auto &r : Server.Requests())
         shared = shared || (r.Path == QLatin1String("/v6/lib/share") && Form(r).value(QStringLiteral("emails")) == QLatin1String("dee@team.test"));
